@@ -1,0 +1,52 @@
+#include "base/fonts.h"
+
+#include "base/log.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace base {
+
+QString laoFamily()
+{
+    return QStringLiteral("Noto Sans Lao");
+}
+
+QString latinFamily()
+{
+    return QStringLiteral("Noto Sans");
+}
+
+bool installAppFonts()
+{
+    static int loaded = -1;
+    if (loaded >= 0)
+        return loaded == 1;
+    const char *files[] = {":/fonts/NotoSansLao-Regular.ttf", ":/fonts/NotoSansLao-Bold.ttf",
+                           ":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf"};
+    bool ok = true;
+    for (const char *f : files) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(f)) < 0) {
+            logLine(QStringLiteral("fonts: cannot load %1").arg(QString::fromLatin1(f)));
+            ok = false;
+        }
+    }
+    // Latin text picks Noto Sans; characters it lacks (Lao) come from Noto Sans Lao.
+    QFont::insertSubstitution(latinFamily(), laoFamily());
+    QFont::insertSubstitution(laoFamily(), latinFamily());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setFont(appFont());
+    loaded = ok ? 1 : 0;
+    return ok;
+}
+
+QFont appFont(qreal pointSize, bool bold)
+{
+    QFont f;
+    f.setFamilies({laoFamily(), latinFamily()});
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace base

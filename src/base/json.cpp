@@ -1,0 +1,163 @@
+#include "base/json.h"
+
+#include <cmath>
+
+namespace base {
+
+QString errorText(const std::exception &e)
+{
+    if (auto *err = dynamic_cast<const Error *>(&e))
+        return err->message();
+    return QString::fromUtf8(e.what());
+}
+
+Json parseJson(const QByteArray &bytes)
+{
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const nlohmann::json::exception &e) {
+        throw DecodeError(QStringLiteral("JSON ບໍ່ຖືກຕ້ອງ"), QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<Json> tryParseJson(const QByteArray &bytes)
+{
+    Json v = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (v.is_discarded())
+        return std::nullopt;
+    return v;
+}
+
+QByteArray dumpJson(const Json &value)
+{
+    const std::string s = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+const Json *jFind(const Json &map, std::string_view key, std::string_view twin)
+{
+    if (!map.is_object())
+        return nullptr;
+    auto it = map.find(key);
+    if (it != map.end() && !it->is_null())
+        return &*it;
+    if (!twin.empty()) {
+        it = map.find(twin);
+        if (it != map.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+namespace {
+
+[[noreturn]] void wrongKind(std::string_view key, const char *expected, const Json &v)
+{
+    throw DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: %1").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))),
+                      QStringLiteral("%1: expected %2, got %3")
+                              .arg(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                                   QString::fromUtf8(expected), QString::fromUtf8(v.type_name())));
+}
+
+} // namespace
+
+QString jString(const Json &map, std::string_view key, const QString &def, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return def;
+    if (!v->is_string())
+        wrongKind(key, "text", *v);
+    return QString::fromStdString(v->get_ref<const std::string &>());
+}
+
+qint64 jInt(const Json &map, std::string_view key, qint64 def, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return def;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    if (v->is_number_unsigned())
+        return qint64(v->get<quint64>());
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (std::isfinite(d) && d == std::floor(d))
+            return qint64(d);
+    }
+    wrongKind(key, "integer", *v);
+}
+
+double jDouble(const Json &map, std::string_view key, double def, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return def;
+    if (!v->is_number())
+        wrongKind(key, "number", *v);
+    return v->get<double>();
+}
+
+double jNumber(const Json &map, std::string_view key, double def, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return def;
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v->get_ref<const std::string &>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    wrongKind(key, "number", *v);
+}
+
+bool jBool(const Json &map, std::string_view key, bool def, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return def;
+    if (!v->is_boolean())
+        wrongKind(key, "boolean", *v);
+    return v->get<bool>();
+}
+
+QStringList jStringList(const Json &map, std::string_view key, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return {};
+    if (!v->is_array())
+        wrongKind(key, "list", *v);
+    QStringList out;
+    for (const Json &e : *v) {
+        if (!e.is_string())
+            wrongKind(key, "list of text", e);
+        out << QString::fromStdString(e.get_ref<const std::string &>());
+    }
+    return out;
+}
+
+Json jObject(const Json &map, std::string_view key, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return Json::object();
+    if (!v->is_object())
+        wrongKind(key, "map", *v);
+    return *v;
+}
+
+Json jArray(const Json &map, std::string_view key, std::string_view twin)
+{
+    const Json *v = jFind(map, key, twin);
+    if (!v)
+        return Json::array();
+    if (!v->is_array())
+        wrongKind(key, "list", *v);
+    return *v;
+}
+
+} // namespace base

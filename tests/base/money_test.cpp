@@ -1,0 +1,65 @@
+#include "base/money.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase
+{
+    const char *name;
+    double value;
+    const char *pattern;
+    const char *expected;
+};
+
+const FormatCase formatCases[] = {
+        {"zeroWhole", 0.0, "#,###", "0"},
+        {"grouped", 1234567.0, "#,###", "1,234,567"},
+        {"wholeRoundsHalfUp", 2.5, "#,###", "3"},
+        {"wholeRoundsHalfAwayNegative", -2.5, "#,###", "-3"},
+        {"wholeRoundsDown", 1234.49, "#,###", "1,234"},
+        {"negativeGrouped", -1234567.0, "#,##0", "-1,234,567"},
+        {"minusZeroIsZero", -0.4, "#,###", "0"},
+        {"decimalsDropped", 1234.0, "#,##0.##", "1,234"},
+        {"oneDecimal", 1234.5, "#,##0.##", "1,234.5"},
+        {"decimalHalfAway", 2.675, "#,##0.##", "2.68"},
+        {"decimalHalfAwayNegative", -2.675, "#,##0.##", "-2.68"},
+        {"smallFraction", 0.125, "#,##0.##", "0.13"},
+        {"fixedDecimals", 7.0, "#,##0.00", "7.00"},
+        {"fixedDecimalsRound", 9.0909, "#,##0.00", "9.09"},
+        {"carryIntoWhole", 999.995, "#,##0.##", "1,000"},
+        {"tinyValue", 1e-7, "#,##0.##", "0"},
+        {"large", 400000000.0, "#,###", "400,000,000"},
+        {"nanShowsZero", std::numeric_limits<double>::quiet_NaN(), "#,###", "0"},
+};
+
+class MoneyFormat : public testing::TestWithParam<FormatCase>
+{};
+
+TEST_P(MoneyFormat, Formats)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(base::formatNumber(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MoneyFormat, testing::ValuesIn(formatCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MoneyRound, HalvesAwayFromZero)
+{
+    EXPECT_EQ(base::roundHalfAway(0.5), 1.0);
+    EXPECT_EQ(base::roundHalfAway(-0.5), -1.0);
+    EXPECT_EQ(base::roundHalfAway(1.005, 2), 1.01);
+    EXPECT_EQ(base::roundHalfAway(38.46, 0), 38.0);
+    EXPECT_EQ(base::roundHalfAway(9.0909090909, 2), 9.09);
+    EXPECT_EQ(base::roundHalfAway(12345678.5), 12345679.0);
+}
+
+TEST(MoneyFormat, MoneyPicksPatternByFraction)
+{
+    EXPECT_EQ(base::formatMoney(15000.0), QStringLiteral("15,000"));
+    EXPECT_EQ(base::formatMoney(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(base::formatMoney(0.0), QStringLiteral("0"));
+}
+
+} // namespace

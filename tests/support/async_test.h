@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs a coroutine to completion on the Qt event loop (tests only: product code never nests
+// event loops). A failure of the task is rethrown to the caller; QCoro's own waitFor would
+// wait forever on a task that throws.
+
+#include <QCoro/QCoroTask>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+namespace detail {
+
+template<typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> &out, std::exception_ptr &err)
+{
+    try {
+        out.emplace(co_await std::move(task));
+    } catch (...) {
+        err = std::current_exception();
+    }
+}
+
+inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr &err)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        err = std::current_exception();
+    }
+}
+
+} // namespace detail
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    std::exception_ptr err;
+    QCoro::waitFor(detail::capture(std::move(task), out, err));
+    if (err)
+        std::rethrow_exception(err);
+    return std::move(*out);
+}
+
+inline void run(QCoro::Task<> task)
+{
+    std::exception_ptr err;
+    QCoro::waitFor(detail::captureVoid(std::move(task), err));
+    if (err)
+        std::rethrow_exception(err);
+}
+
+// Spins the event loop until `done()` holds or `timeoutMs` passes; returns done().
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets queued events and zero-delay timers run.
+inline void spin(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace testsupport
