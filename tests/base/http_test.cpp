@@ -1,0 +1,76 @@
+#include "base/http.h"
+#include "support/async_test.h"
+#include "support/stub_server.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace {
+
+TEST(Http, SendsJsonAndReadsStatusBodyAndHeaders)
+{
+    testsupport::StubServer stub;
+    stub.post("/echo", [](const httplib::Request &req, httplib::Response &res) {
+        res.status = 201;
+        res.set_header("X-Seen-Auth", req.get_header_value("Authorization"));
+        res.set_content(req.body, "application/json");
+    });
+    stub.start();
+    QNetworkAccessManager nam;
+    base::HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(QString::fromStdString(stub.baseUrl() + "/echo"));
+    req.setHeader("Authorization", "tok123");
+    req.setJson(base::Json{{"a", 1}});
+    const auto reply = testsupport::run(base::send(nam, req));
+    EXPECT_EQ(reply.status, 201);
+    EXPECT_EQ(reply.header("x-seen-auth"), QByteArray("tok123"));
+    ASSERT_TRUE(reply.json().has_value());
+    EXPECT_EQ((*reply.json())["a"], 1);
+}
+
+TEST(Http, TimeoutAndRefusedGiveStatusZero)
+{
+    testsupport::StubServer stub;
+    stub.get("/slow", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        res.set_content("{}", "application/json");
+    });
+    stub.start();
+    QNetworkAccessManager nam;
+    base::HttpRequest req;
+    req.url = QUrl(QString::fromStdString(stub.baseUrl() + "/slow"));
+    req.timeoutMs = 200;
+    const auto slow = testsupport::run(base::send(nam, req));
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_TRUE(slow.timedOut);
+
+    base::HttpRequest refused;
+    refused.url = QUrl(QStringLiteral("http://127.0.0.1:1/none"));
+    const auto r = testsupport::run(base::send(nam, refused));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.networkError.isEmpty());
+}
+
+TEST(Http, BodyOverLimitIsRefused)
+{
+    testsupport::StubServer stub;
+    stub.get("/big", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(100000, 'x'), "application/octet-stream");
+    });
+    stub.start();
+    QNetworkAccessManager nam;
+    base::HttpRequest req;
+    req.url = QUrl(QString::fromStdString(stub.baseUrl() + "/big"));
+    req.maxBodyBytes = 1000;
+    const auto r = testsupport::run(base::send(nam, req));
+    EXPECT_TRUE(r.tooLarge);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.isEmpty());
+}
+
+} // namespace
