@@ -18,8 +18,10 @@ std::vector<PermDef> buildTable()
     constexpr bool Y = true;
     constexpr bool N = false;
     return {
+        // A void takes a paid sale out of the day's takings, the classic way for cash to leave
+        // the drawer unseen: cashiers may void only when the owner grants it.
         row("sale.void", "sale", "ຍົກເລີກບິນ",
-            "ລຶບບິນທີ່ຂາຍໄປແລ້ວອອກຈາກຍອດ · ເປີດໃຫ້ທຸກຄົນຢູ່ — ແນະນຳໃຫ້ລ໋ອກ", Y, Y, Y),
+            "ລຶບບິນທີ່ຂາຍໄປແລ້ວອອກຈາກຍອດ · ເປີດໃຫ້ທຸກຄົນຢູ່ — ແນະນຳໃຫ້ລ໋ອກ", Y, N, Y),
         row("sale.edit", "sale", "ແກ້ໄຂບິນທີ່ຂາຍແລ້ວ",
             "ປ່ຽນລາຍການ/ຈຳນວນ ໃນບິນເກົ່າ — ຫຼຸດຍອດລົງໄດ້ຄືກັນກັບຍົກເລີກ", Y, Y, Y),
         row("sale.paymethod", "sale", "ປ່ຽນວິທີຈ່າຍຂອງບິນເກົ່າ",

@@ -78,6 +78,15 @@ void Perms::setOverrides(const base::Json &raw)
     state().over = parse(raw);
 }
 
+void Perms::setOverrides(const PermOverrides &overrides)
+{
+    PermOverrides kept;
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        if (permDefByKey(it.key()))
+            kept.insert(it.key(), it.value());
+    state().over = std::move(kept);
+}
+
 PermOverrides Perms::parse(const base::Json &raw)
 {
     PermOverrides out;

@@ -37,6 +37,8 @@ public:
 
     static const PermOverrides &overrides();
     static void setOverrides(const nlohmann::ordered_json &raw);
+    // The typed form of the same step, as `ofShop` gives it; keys outside the table are dropped.
+    static void setOverrides(const PermOverrides &overrides);
 
     // Overrides from any value; never throws: what is not a table key with a boolean is dropped.
     static PermOverrides parse(const nlohmann::ordered_json &raw);
