@@ -23,13 +23,34 @@ CashierState &state()
 
 } // namespace
 
-QString ActiveCashier::loginUid() { return state().loginUid; }
-QString ActiveCashier::loginName() { return state().loginName; }
-QString ActiveCashier::loginRole() { return state().loginRole; }
-QString ActiveCashier::uid() { return state().uid; }
-QString ActiveCashier::name() { return state().name; }
-QString ActiveCashier::role() { return state().role; }
-int ActiveCashier::changes() { return state().changes; }
+QString ActiveCashier::loginUid()
+{
+    return state().loginUid;
+}
+QString ActiveCashier::loginName()
+{
+    return state().loginName;
+}
+QString ActiveCashier::loginRole()
+{
+    return state().loginRole;
+}
+QString ActiveCashier::uid()
+{
+    return state().uid;
+}
+QString ActiveCashier::name()
+{
+    return state().name;
+}
+QString ActiveCashier::role()
+{
+    return state().role;
+}
+int ActiveCashier::changes()
+{
+    return state().changes;
+}
 
 ActiveCashier *ActiveCashier::notifier()
 {

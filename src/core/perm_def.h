@@ -12,13 +12,13 @@ namespace core {
 
 struct PermDef
 {
-    QString key;   // unique in the table, e.g. "sale.void"
+    QString key; // unique in the table, e.g. "sale.void"
     QString group; // "sale", "stock", "money" or "manage"
     QString label; // short Lao label
-    QString desc;  // one-line Lao explanation
+    QString desc; // one-line Lao explanation
     bool manager = false; // default for the role "Manager"
     bool cashier = false; // default for every role other than "Admin" and "Manager"
-    bool risky = false;   // can change past sales or the cash in the drawer
+    bool risky = false; // can change past sales or the cash in the drawer
 };
 
 // The table in display order.

@@ -1,8 +1,7 @@
 #include "core/perms.h"
 
-#include "core/perm_def.h"
-
 #include "base/json.h"
+#include "core/perm_def.h"
 
 namespace core {
 
@@ -113,8 +112,8 @@ PermOverrides Perms::ofShop(const base::Json &config, const QString &uid)
     return parse(*entry);
 }
 
-base::Json Perms::mergedShopMap(const base::Json &config, const QString &uid,
-                                const PermOverrides &overrides)
+base::Json Perms::mergedShopMap(
+        const base::Json &config, const QString &uid, const PermOverrides &overrides)
 {
     base::Json out = base::Json::object();
     const std::string self = uid.toStdString();

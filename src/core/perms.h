@@ -47,7 +47,7 @@ public:
     // The new value of `staffPerms` with `uid`'s entry replaced by `overrides` (removed when
     // they are empty). Entries that are not maps are dropped.
     static nlohmann::ordered_json mergedShopMap(const nlohmann::ordered_json &config,
-                                                const QString &uid, const PermOverrides &overrides);
+            const QString &uid, const PermOverrides &overrides);
     // The stored form of overrides, keys in table order.
     static nlohmann::ordered_json toJson(const PermOverrides &overrides);
 

@@ -1,9 +1,8 @@
 #include "core/pin_attempts.h"
 
-#include "core/staff_pin.h"
-
 #include "base/clock.h"
 #include "base/prefs.h"
+#include "core/staff_pin.h"
 
 #include <algorithm>
 
@@ -18,7 +17,10 @@ QString cashierKey(const QString &shopId, const QString &uid)
 
 } // namespace
 
-PinAttempts::PinAttempts(base::Clock &clock, base::Prefs *prefs) : _clock(clock), _prefs(prefs) {}
+PinAttempts::PinAttempts(base::Clock &clock, base::Prefs *prefs)
+    : _clock(clock)
+    , _prefs(prefs)
+{ }
 
 QString PinAttempts::prefsKey()
 {
@@ -37,7 +39,8 @@ qint64 PinAttempts::waitAfter(int failures)
 
 PinAttempts::Count PinAttempts::count(const QString &key) const
 {
-    const base::Json all = _prefs ? _prefs->value(prefsKey()).value_or(base::Json::object()) : _counts;
+    const base::Json all =
+            _prefs ? _prefs->value(prefsKey()).value_or(base::Json::object()) : _counts;
     Count c;
     if (!all.is_object())
         return c;
@@ -88,8 +91,7 @@ int PinAttempts::failures(const QString &shopId, const QString &uid) const
 }
 
 PinAttempts::Result PinAttempts::tryPin(const base::Json &config, const QString &shopId,
-                                        const QString &uid, const QString &pin,
-                                        const PinSettings &settings)
+        const QString &uid, const QString &pin, const PinSettings &settings)
 {
     Result out;
     const QString key = cashierKey(shopId, uid);

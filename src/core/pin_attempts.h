@@ -6,9 +6,8 @@
 // counts are kept in the device preferences when given, so restarting the program does not
 // clear them. Owned by the PIN pad's model; event-loop thread.
 
-#include "core/pin_settings.h"
-
 #include "base/json.h"
+#include "core/pin_settings.h"
 
 #include <QString>
 
@@ -49,7 +48,7 @@ public:
     // Checks `pin` for `uid` unless the cashier must still wait. An entry that is not 4 to 6
     // digits is refused without counting: it cannot match, so it tells a guesser nothing.
     Result tryPin(const base::Json &config, const QString &shopId, const QString &uid,
-                  const QString &pin, const PinSettings &settings = {});
+            const QString &pin, const PinSettings &settings = {});
 
     qint64 waitMs(const QString &shopId, const QString &uid) const;
     int failures(const QString &shopId, const QString &uid) const;

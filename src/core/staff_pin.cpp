@@ -3,13 +3,13 @@
 #include "base/json.h"
 #include "base/random.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <QByteArray>
 #include <QCryptographicHash>
 
 #include <algorithm>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 namespace core {
 
@@ -39,9 +39,8 @@ QByteArray pbkdf2(const QByteArray &material, const QByteArray &salt, int iterat
 {
     QByteArray key(kKeyBytes, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(material.constData(), int(material.size()),
-                                     reinterpret_cast<const unsigned char *>(salt.constData()),
-                                     int(salt.size()), iterations, EVP_sha256(), kKeyBytes,
-                                     reinterpret_cast<unsigned char *>(key.data()));
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+            EVP_sha256(), kKeyBytes, reinterpret_cast<unsigned char *>(key.data()));
     return ok == 1 ? key : QByteArray();
 }
 
@@ -56,9 +55,8 @@ bool isLegacyForm(const QString &stored)
 {
     if (stored.size() != 64)
         return false;
-    return std::all_of(stored.begin(), stored.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
+    return std::all_of(stored.begin(), stored.end(),
+            [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 struct CurrentForm
@@ -80,10 +78,10 @@ std::optional<CurrentForm> parseCurrent(const QString &stored)
     f.iterations = parts[0].toInt(&ok);
     if (!ok || f.iterations < 1 || f.iterations > kMaxIterations)
         return std::nullopt;
-    const auto salt = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt = QByteArray::fromBase64Encoding(
+            parts[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(
+            parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kKeyBytes)
         return std::nullopt;
     f.salt = salt.decoded;
@@ -95,7 +93,8 @@ std::optional<CurrentForm> parseCurrent(const QString &stored)
 
 base::Json StaffPin::toJson() const
 {
-    return base::Json{{"name", name.toStdString()}, {"role", role.toStdString()}, {"pin", pin.toStdString()}};
+    return base::Json{
+            {"name", name.toStdString()}, {"role", role.toStdString()}, {"pin", pin.toStdString()}};
 }
 
 std::vector<StaffPin> staffPinsOf(const base::Json &config)
@@ -155,7 +154,7 @@ QString pinHash(const QString &shopId, const QString &uid, const QString &pin)
 }
 
 QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
-                int iterations)
+        int iterations)
 {
     QByteArray salt(kSaltBytes, '\0');
     random.fill(salt.data(), salt.size());
@@ -164,8 +163,8 @@ QString pinHash(const QString &shopId, const QString &uid, const QString &pin, b
             + QString::fromLatin1(salt.toBase64()) + u'$' + QString::fromLatin1(key.toBase64());
 }
 
-QString legacyPinHash(const QString &shopId, const QString &uid, const QString &pin,
-                      const QString &legacySalt)
+QString legacyPinHash(
+        const QString &shopId, const QString &uid, const QString &pin, const QString &legacySalt)
 {
     const QByteArray text = (legacySalt + shopId + u'|' + uid + u'|' + pin).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
@@ -177,17 +176,19 @@ bool isCurrentPinHash(const QString &stored)
 }
 
 PinCheck verifyPin(const base::Json &config, const QString &shopId, const QString &uid,
-                   const QString &pin, const PinSettings &settings)
+        const QString &pin, const PinSettings &settings)
 {
     PinCheck out;
     if (!validPin(pin))
         return out;
     const std::vector<StaffPin> pins = staffPinsOf(config);
-    const auto entry = std::find_if(pins.begin(), pins.end(), [&](const StaffPin &p) { return p.uid == uid; });
+    const auto entry =
+            std::find_if(pins.begin(), pins.end(), [&](const StaffPin &p) { return p.uid == uid; });
     if (entry == pins.end())
         return out;
     if (const auto current = parseCurrent(entry->pin)) {
-        const QByteArray key = pbkdf2(pinMaterial(shopId, uid, pin), current->salt, current->iterations);
+        const QByteArray key =
+                pbkdf2(pinMaterial(shopId, uid, pin), current->salt, current->iterations);
         out.ok = sameBytes(key, current->key);
         return out;
     }
@@ -203,13 +204,14 @@ PinCheck verifyPin(const base::Json &config, const QString &shopId, const QStrin
     return out;
 }
 
-bool checkPin(const base::Json &config, const QString &shopId, const QString &uid, const QString &pin,
-              const PinSettings &settings)
+bool checkPin(const base::Json &config, const QString &shopId, const QString &uid,
+        const QString &pin, const PinSettings &settings)
 {
     return verifyPin(config, shopId, uid, pin, settings).ok;
 }
 
-base::Json mergedPins(const base::Json &config, const QString &uid, const std::optional<StaffPin> &pin)
+base::Json mergedPins(
+        const base::Json &config, const QString &uid, const std::optional<StaffPin> &pin)
 {
     base::Json out = base::Json::object();
     const std::string self = uid.toStdString();

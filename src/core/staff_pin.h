@@ -15,9 +15,8 @@
 // Both forms bind the hash to the shop and the user: a hash copied to another entry or shop
 // does not match there.
 
-#include "core/pin_settings.h"
-
 #include "base/json.h"
+#include "core/pin_settings.h"
 
 #include <QString>
 
@@ -32,10 +31,10 @@ namespace core {
 
 struct StaffPin
 {
-    QString uid;  // key of the entry; never empty
+    QString uid; // key of the entry; never empty
     QString name; // empty when missing
     QString role = QStringLiteral("Cashier");
-    QString pin;  // the stored hash; never empty
+    QString pin; // the stored hash; never empty
 
     // The entry map {name, role, pin}; the uid stays the key.
     nlohmann::ordered_json toJson() const;
@@ -56,10 +55,10 @@ bool validPin(const QString &pin);
 // A new hash in the current form, with a fresh salt.
 QString pinHash(const QString &shopId, const QString &uid, const QString &pin);
 QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
-                int iterations = kPinHashIterations);
+        int iterations = kPinHashIterations);
 // The legacy form, for checking old entries (and for tests that make them).
 QString legacyPinHash(const QString &shopId, const QString &uid, const QString &pin,
-                      const QString &legacySalt = PinSettings::defaultLegacySalt());
+        const QString &legacySalt = PinSettings::defaultLegacySalt());
 // Whether `stored` is in the current form (so needs no rewrite after a match).
 bool isCurrentPinHash(const QString &stored);
 
@@ -73,13 +72,13 @@ struct PinCheck
 
 // Checks `pin` against the entry of `uid`. Comparison is constant-time.
 PinCheck verifyPin(const nlohmann::ordered_json &config, const QString &shopId, const QString &uid,
-                   const QString &pin, const PinSettings &settings = {});
+        const QString &pin, const PinSettings &settings = {});
 bool checkPin(const nlohmann::ordered_json &config, const QString &shopId, const QString &uid,
-              const QString &pin, const PinSettings &settings = {});
+        const QString &pin, const PinSettings &settings = {});
 
 // The new value of `staffPins`: the other entries that are maps, then `uid` mapped to `pin`
 // when given. Without a pin the user's entry is removed.
 nlohmann::ordered_json mergedPins(const nlohmann::ordered_json &config, const QString &uid,
-                                  const std::optional<StaffPin> &pin = std::nullopt);
+        const std::optional<StaffPin> &pin = std::nullopt);
 
 } // namespace core

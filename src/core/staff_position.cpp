@@ -29,14 +29,12 @@ QString asText(const base::Json &v)
 
 base::Json StaffPosition::toJson() const
 {
-    return base::Json{{"id", id.toStdString()},
-                      {"name", name.toStdString()},
-                      {"base", base.toStdString()},
-                      {"perms", Perms::toJson(perms)}};
+    return base::Json{{"id", id.toStdString()}, {"name", name.toStdString()},
+            {"base", base.toStdString()}, {"perms", Perms::toJson(perms)}};
 }
 
-StaffPosition StaffPosition::copyWith(std::optional<QString> newBase, std::optional<QString> newName,
-                                      std::optional<PermOverrides> newPerms) const
+StaffPosition StaffPosition::copyWith(std::optional<QString> newBase,
+        std::optional<QString> newName, std::optional<PermOverrides> newPerms) const
 {
     StaffPosition out = *this;
     if (newBase)
@@ -60,7 +58,8 @@ std::optional<StaffPosition> StaffPosition::fromJson(const base::Json &raw)
     if (p.id.isEmpty() || p.name.isEmpty())
         return std::nullopt;
     const auto base = raw.find("base");
-    const bool manager = base != raw.end() && base->is_string() && base->get<std::string>() == "Manager";
+    const bool manager =
+            base != raw.end() && base->is_string() && base->get<std::string>() == "Manager";
     p.base = manager ? QStringLiteral("Manager") : QStringLiteral("Cashier");
     const auto perms = raw.find("perms");
     if (perms != raw.end())
@@ -112,8 +111,8 @@ QString positionTitle(const base::Json &config, const QString &uid, const QStrin
     return QStringLiteral("ພະນັກງານຂາຍ");
 }
 
-base::Json mergedPositions(const base::Json &config, const std::optional<StaffPosition> &p,
-                           const QString &removeId)
+base::Json mergedPositions(
+        const base::Json &config, const std::optional<StaffPosition> &p, const QString &removeId)
 {
     base::Json out = base::Json::array();
     bool placed = false;

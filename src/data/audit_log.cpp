@@ -1,7 +1,5 @@
 #include "data/audit_log.h"
 
-#include "core/active_cashier.h"
-
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/http.h"
@@ -9,6 +7,7 @@
 #include "base/money.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/active_cashier.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -212,7 +211,8 @@ QString itemText(const Json &line)
 {
     QString name;
     const Json product = valueOf(line, "product");
-    for (const Json &candidate : {valueOf(product, "name"), valueOf(line, "name"), valueOf(line, "productName")}) {
+    for (const Json &candidate :
+            {valueOf(product, "name"), valueOf(line, "name"), valueOf(line, "productName")}) {
         if (candidate.is_string() && !candidate.get<std::string>().empty()) {
             name = q(candidate.get<std::string>());
             break;
@@ -241,7 +241,7 @@ struct FlushWaiter
 {
     bool await_ready() const noexcept { return !state().flushing; }
     void await_suspend(std::coroutine_handle<> h) { state().waiters.push_back(h); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 QCoro::Task<> sendAll(quint64 generation)
@@ -284,9 +284,11 @@ QCoro::Task<> sendAll(quint64 generation)
 
         if (reply.status == 200 || reply.status == 400) {
             if (reply.status == 400)
-                base::logLine(QStringLiteral("audit: the server refused a batch of %1 entries").arg(ids.size()));
+                base::logLine(QStringLiteral("audit: the server refused a batch of %1 entries")
+                                      .arg(ids.size()));
             std::vector<Json> &queue = state().queue;
-            std::erase_if(queue, [&ids](const Json &e) { return ids.contains(textOf(valueOf(e, "id"))); });
+            std::erase_if(queue,
+                    [&ids](const Json &e) { return ids.contains(textOf(valueOf(e, "id"))); });
             save();
             continue;
         }
@@ -346,7 +348,7 @@ void AuditLog::setDeviceName(const QString &name)
 }
 
 void AuditLog::record(const QString &action, const QString &kind, const QString &targetId,
-                      const QString &targetName, Json changes, const QString &note)
+        const QString &targetName, Json changes, const QString &note)
 {
     try {
         AuditState &s = state();
@@ -358,26 +360,20 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
         if (kind == u"stock" && !s.queue.empty()) {
             Json &last = s.queue.back();
             if (valueOf(last, "kind") == "stock" && valueOf(last, "target_id") == std8(targetId)
-                && base::dumpJson(valueOf(last, "changes")) == base::dumpJson(changes)
-                && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
+                    && base::dumpJson(valueOf(last, "changes")) == base::dumpJson(changes)
+                    && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
                 if (!note.isEmpty())
                     last["note"] = std8(note);
                 save();
                 return;
             }
         }
-        Json entry = {{"id", std8(newId())},
-                      {"shop", std8(s.shopId ? s.shopId() : QString())},
-                      {"at", now},
-                      {"kind", std8(kind)},
-                      {"action", std8(action)},
-                      {"target_id", std8(targetId)},
-                      {"target_name", std8(targetName)},
-                      {"changes", std::move(changes)},
-                      {"note", std8(note)},
-                      {"who", std8(core::ActiveCashier::name())},
-                      {"who_uid", std8(core::ActiveCashier::uid())},
-                      {"device", std8(s.device)}};
+        Json entry = {{"id", std8(newId())}, {"shop", std8(s.shopId ? s.shopId() : QString())},
+                {"at", now}, {"kind", std8(kind)}, {"action", std8(action)},
+                {"target_id", std8(targetId)}, {"target_name", std8(targetName)},
+                {"changes", std::move(changes)}, {"note", std8(note)},
+                {"who", std8(core::ActiveCashier::name())},
+                {"who_uid", std8(core::ActiveCashier::uid())}, {"device", std8(s.device)}};
         s.queue.push_back(std::move(entry));
         trim();
         save();
@@ -416,8 +412,10 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
     if (!before)
         return list;
 
-    diff(list, "isAvailable", QStringLiteral("ເປີດຂາຍ"), field("isAvailable", true), now("isAvailable", true));
-    diff(list, "trackStock", QStringLiteral("ນັບສະຕັອກ"), field("trackStock", false), now("trackStock", false));
+    diff(list, "isAvailable", QStringLiteral("ເປີດຂາຍ"), field("isAvailable", true),
+            now("isAvailable", true));
+    diff(list, "trackStock", QStringLiteral("ນັບສະຕັອກ"), field("trackStock", false),
+            now("trackStock", false));
 
     const Json beforeUnits = listOf(*before, "units");
     for (const Json &unit : listOf(after, "units")) {
@@ -434,7 +432,8 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
         Json to = valueOf(unit, "price");
         if (to.is_null())
             to = 0.0;
-        diff(list, std8(QStringLiteral("unit:") + name).c_str(), QStringLiteral("ລາຄາ (") + name + u')', from, to);
+        diff(list, std8(QStringLiteral("unit:") + name).c_str(),
+                QStringLiteral("ລາຄາ (") + name + u')', from, to);
     }
 
     const Json beforeVariants = listOf(*before, "variants");
@@ -446,8 +445,8 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
             Json from = valueOf(old, "price");
             Json to = valueOf(variant, "price");
             diff(list, std8(QStringLiteral("variant:") + label).c_str(),
-                 QStringLiteral("ລາຄາ (") + label + u')', from.is_null() ? Json(0.0) : from,
-                 to.is_null() ? Json(0.0) : to);
+                    QStringLiteral("ລາຄາ (") + label + u')', from.is_null() ? Json(0.0) : from,
+                    to.is_null() ? Json(0.0) : to);
             break;
         }
     }
@@ -483,15 +482,14 @@ void AuditLog::productSaved(const std::optional<Json> &before, const Json &after
 }
 
 void AuditLog::stock(double newStock, double oldStock, const QString &productId,
-                     const QString &productName, const QString &note)
+        const QString &productName, const QString &note)
 {
     if (newStock == oldStock)
         return;
-    Json change = Json::array({Json{{"f", "stock"},
-                                    {"l", std8(QStringLiteral("ສະຕັອກ"))},
-                                    {"from", std8(fmt(oldStock))},
-                                    {"to", std8(fmt(newStock))}}});
-    record(QStringLiteral("adjust"), QStringLiteral("stock"), productId, productName, std::move(change), note);
+    Json change = Json::array({Json{{"f", "stock"}, {"l", std8(QStringLiteral("ສະຕັອກ"))},
+            {"from", std8(fmt(oldStock))}, {"to", std8(fmt(newStock))}}});
+    record(QStringLiteral("adjust"), QStringLiteral("stock"), productId, productName,
+            std::move(change), note);
 }
 
 void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Json &patch)
@@ -504,31 +502,35 @@ void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Js
             return;
         const Json queueNumber = valueOf(before, "queueNumber");
         const QString targetName = queueNumber.is_number() && queueNumber.get<double>() > 0
-                ? QStringLiteral("ບິນ #") + QString::number(qint64(std::trunc(queueNumber.get<double>())))
+                ? QStringLiteral("ບິນ #")
+                        + QString::number(qint64(std::trunc(queueNumber.get<double>())))
                 : QStringLiteral("ບິນ ") + orderId;
 
         if (valueOf(patch, "status") == "voided") {
-            Json change = Json::array({Json{{"f", "finalAmount"},
-                                            {"l", std8(QStringLiteral("ຍອດ"))},
-                                            {"from", std8(fmt(valueOf(before, "finalAmount")))},
-                                            {"to", std8(QStringLiteral("ຍົກເລີກ"))}}});
-            record(QStringLiteral("void"), QStringLiteral("order"), orderId, targetName, std::move(change),
-                   textOf(valueOf(patch, "voidReason")));
+            Json change =
+                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
+                            {"from", std8(fmt(valueOf(before, "finalAmount")))},
+                            {"to", std8(QStringLiteral("ຍົກເລີກ"))}}});
+            record(QStringLiteral("void"), QStringLiteral("order"), orderId, targetName,
+                    std::move(change), textOf(valueOf(patch, "voidReason")));
             return;
         }
 
         Json changes = Json::array();
         if (!valueOf(patch, "items").is_null())
-            diff(changes, "items", QStringLiteral("ລາຍການ"), std8(itemsText(valueOf(before, "items"))),
-                 std8(itemsText(valueOf(patch, "items"))));
-        for (const auto &[key, label] : {std::pair{"finalAmount", "ຍອດ"}, std::pair{"paymentMethod", "ວິທີຈ່າຍ"}})
+            diff(changes, "items", QStringLiteral("ລາຍການ"),
+                    std8(itemsText(valueOf(before, "items"))),
+                    std8(itemsText(valueOf(patch, "items"))));
+        for (const auto &[key, label] :
+                {std::pair{"finalAmount", "ຍອດ"}, std::pair{"paymentMethod", "ວິທີຈ່າຍ"}})
             if (!valueOf(patch, key).is_null())
-                diff(changes, key, QString::fromUtf8(label), valueOf(before, key), valueOf(patch, key));
+                diff(changes, key, QString::fromUtf8(label), valueOf(before, key),
+                        valueOf(patch, key));
         if (changes.empty())
             return;
         const bool payment = changes.size() == 1 && changes[0]["f"] == "paymentMethod";
-        record(payment ? QStringLiteral("payment") : QStringLiteral("edit"), QStringLiteral("order"), orderId,
-               targetName, std::move(changes));
+        record(payment ? QStringLiteral("payment") : QStringLiteral("edit"),
+                QStringLiteral("order"), orderId, targetName, std::move(changes));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("audit: order entry failed: ") + base::errorText(e));
     }

@@ -76,16 +76,18 @@ public:
     static void setDeviceName(const QString &name);
 
     static void record(const QString &action, const QString &kind, const QString &targetId,
-                       const QString &targetName, base::Json changes = base::Json::array(),
-                       const QString &note = {});
+            const QString &targetName, base::Json changes = base::Json::array(),
+            const QString &note = {});
 
     // Product and order arguments are their stored maps (the product's `toJson`, the stored
     // order); `before` is none for a new product.
     static void productSaved(const std::optional<base::Json> &before, const base::Json &after);
-    static base::Json productChanges(const std::optional<base::Json> &before, const base::Json &after);
+    static base::Json productChanges(
+            const std::optional<base::Json> &before, const base::Json &after);
     static void stock(double newStock, double oldStock, const QString &productId,
-                      const QString &productName, const QString &note = {});
-    static void orderUpdated(const QString &orderId, const base::Json &before, const base::Json &patch);
+            const QString &productName, const QString &note = {});
+    static void orderUpdated(
+            const QString &orderId, const base::Json &before, const base::Json &patch);
 
     // Display form of a changed value: "" for none, "ເປີດ"/"ປິດ" for flags, grouped whole
     // numbers ("1,234"), other numbers with two decimals ("-0.50"), texts as they are.

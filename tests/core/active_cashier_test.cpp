@@ -18,7 +18,7 @@ TEST_F(ActiveCashierTest, CounterRisesOnlyOnRealChangesAndNotifies)
     QList<int> seen;
     QObject context;
     QObject::connect(ActiveCashier::notifier(), &ActiveCashier::changesChanged, &context,
-                     [&](int n) { seen << n; });
+            [&](int n) { seen << n; });
     EXPECT_EQ(ActiveCashier::changes(), 0);
     ActiveCashier::signIn(QStringLiteral("Owner"), QStringLiteral("Admin"), QStringLiteral("u1"));
     ActiveCashier::signIn(QStringLiteral("Owner"), QStringLiteral("Admin"), QStringLiteral("u1"));

@@ -1,9 +1,9 @@
 #include "core/pin_attempts.h"
-#include "core/staff_pin.h"
 
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/staff_pin.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TEST(PinAttempts, WrongPinsMakeThePadWaitPerCashier)
     const QString s = QStringLiteral("s");
     const QString u = QStringLiteral("u1");
     Json config = shopWithPin(u, QStringLiteral("2468"));
-    config["staffPins"].update(shopWithPin(QStringLiteral("u2"), QStringLiteral("1357"))["staffPins"]);
+    config["staffPins"].update(
+            shopWithPin(QStringLiteral("u2"), QStringLiteral("1357"))["staffPins"]);
 
     for (int i = 1; i <= 4; ++i) {
         const auto r = attempts.tryPin(config, s, u, QStringLiteral("0000"));
@@ -56,7 +57,8 @@ TEST(PinAttempts, WrongPinsMakeThePadWaitPerCashier)
     EXPECT_EQ(waiting.outcome, Outcome::Waiting);
     EXPECT_EQ(waiting.waitMs, 20000);
     // Another cashier is not held up.
-    EXPECT_EQ(attempts.tryPin(config, s, QStringLiteral("u2"), QStringLiteral("1357")).outcome, Outcome::Accepted);
+    EXPECT_EQ(attempts.tryPin(config, s, QStringLiteral("u2"), QStringLiteral("1357")).outcome,
+            Outcome::Accepted);
 
     // The count survives a restart of the program.
     core::PinAttempts restarted(clock, &prefs);
@@ -84,12 +86,15 @@ TEST(PinAttempts, AcceptedLegacyEntryHandsBackTheRewrite)
 {
     base::ManualClock clock;
     core::PinAttempts attempts(clock);
-    const QString legacy = core::legacyPinHash(QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
+    const QString legacy =
+            core::legacyPinHash(QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
     const Json config = {{"staffPins", {{"u", {{"name", "N"}, {"pin", legacy.toStdString()}}}}}};
-    const auto r = attempts.tryPin(config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
+    const auto r = attempts.tryPin(
+            config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
     EXPECT_EQ(r.outcome, Outcome::Accepted);
     ASSERT_TRUE(r.upgradedPins.has_value());
-    EXPECT_TRUE(core::isCurrentPinHash(QString::fromStdString((*r.upgradedPins)["u"]["pin"].get<std::string>())));
+    EXPECT_TRUE(core::isCurrentPinHash(
+            QString::fromStdString((*r.upgradedPins)["u"]["pin"].get<std::string>())));
 }
 
 } // namespace

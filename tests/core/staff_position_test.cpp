@@ -9,13 +9,15 @@ namespace {
 using base::Json;
 
 const Json kConfig = {
-    {"staffPositions",
-     Json::array({{{"id", "pos1"}, {"name", " Barista "}, {"base", "Manager"}, {"perms", {{"sale.void", false}}}},
-                  {{"id", "pos2"}, {"name", "   "}, {"base", "Cashier"}},
-                  {{"id", "pos3"}, {"name", "Runner"}, {"base", "Admin"}, {"perms", {{"x.y", true}, {"stock.view", true}}}},
-                  "junk",
-                  {{"name", "No id"}}})},
-    {"staffPositionOf", {{"u1", "pos1"}, {"u2", "pos3"}, {"u3", "pos1"}, {"u4", ""}, {"u5", 7}}}};
+        {"staffPositions",
+                Json::array({{{"id", "pos1"}, {"name", " Barista "}, {"base", "Manager"},
+                                     {"perms", {{"sale.void", false}}}},
+                        {{"id", "pos2"}, {"name", "   "}, {"base", "Cashier"}},
+                        {{"id", "pos3"}, {"name", "Runner"}, {"base", "Admin"},
+                                {"perms", {{"x.y", true}, {"stock.view", true}}}},
+                        "junk", {{"name", "No id"}}})},
+        {"staffPositionOf",
+                {{"u1", "pos1"}, {"u2", "pos3"}, {"u3", "pos1"}, {"u4", ""}, {"u5", 7}}}};
 
 TEST(StaffPosition, ReadsValidPositionsAndDropsTheRest)
 {
@@ -28,7 +30,8 @@ TEST(StaffPosition, ReadsValidPositionsAndDropsTheRest)
     EXPECT_EQ(list[1].perms, (core::PermOverrides{{QStringLiteral("stock.view"), true}}));
     EXPECT_TRUE(core::positionsOf(Json{{"staffPositions", Json::object()}}).empty());
     EXPECT_EQ(base::dumpJson(list[0].toJson()),
-              QByteArray(R"({"id":"pos1","name":"Barista","base":"Manager","perms":{"sale.void":false}})"));
+            QByteArray(
+                    R"({"id":"pos1","name":"Barista","base":"Manager","perms":{"sale.void":false}})"));
     const auto copy = list[0].copyWith(QStringLiteral("Cashier"));
     EXPECT_EQ(copy.id, QStringLiteral("pos1"));
     EXPECT_EQ(copy.base, QStringLiteral("Cashier"));
@@ -40,41 +43,53 @@ TEST(StaffPosition, LooksUpUsersAndTitles)
     EXPECT_EQ(core::positionOfUser(kConfig, QStringLiteral("u2"))->name, QStringLiteral("Runner"));
     EXPECT_FALSE(core::positionOfUser(kConfig, QStringLiteral("u4")).has_value());
     EXPECT_FALSE(core::positionById(kConfig, QString()).has_value());
-    EXPECT_EQ(core::usersInPosition(kConfig, QStringLiteral("pos1")), (QStringList{QStringLiteral("u1"), QStringLiteral("u3")}));
-    EXPECT_TRUE(core::usersInPosition(Json{{"staffPositionOf", Json::array()}}, QStringLiteral("pos1")).isEmpty());
+    EXPECT_EQ(core::usersInPosition(kConfig, QStringLiteral("pos1")),
+            (QStringList{QStringLiteral("u1"), QStringLiteral("u3")}));
+    EXPECT_TRUE(
+            core::usersInPosition(Json{{"staffPositionOf", Json::array()}}, QStringLiteral("pos1"))
+                    .isEmpty());
 
-    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u1"), QStringLiteral("Admin")), QStringLiteral("ເຈົ້າຂອງຮ້ານ"));
-    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u1"), QStringLiteral("Manager")), QStringLiteral("Barista"));
-    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u9"), QStringLiteral("Manager")), QStringLiteral("ຜູ້ຈັດການ"));
-    EXPECT_EQ(core::positionTitle(Json(), QStringLiteral("u9"), QStringLiteral("Cashier")), QStringLiteral("ພະນັກງານຂາຍ"));
+    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u1"), QStringLiteral("Admin")),
+            QStringLiteral("ເຈົ້າຂອງຮ້ານ"));
+    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u1"), QStringLiteral("Manager")),
+            QStringLiteral("Barista"));
+    EXPECT_EQ(core::positionTitle(kConfig, QStringLiteral("u9"), QStringLiteral("Manager")),
+            QStringLiteral("ຜູ້ຈັດການ"));
+    EXPECT_EQ(core::positionTitle(Json(), QStringLiteral("u9"), QStringLiteral("Cashier")),
+            QStringLiteral("ພະນັກງານຂາຍ"));
 }
 
 TEST(StaffPosition, MergedPositionsReplaceAppendAndRemove)
 {
-    core::StaffPosition fresh{QStringLiteral("pos9"), QStringLiteral("Cook"), QStringLiteral("Cashier"), {}};
+    core::StaffPosition fresh{
+            QStringLiteral("pos9"), QStringLiteral("Cook"), QStringLiteral("Cashier"), {}};
     auto ids = [](const Json &list) {
         QStringList out;
         for (const auto &p : list)
             out << QString::fromStdString(p["id"].get<std::string>());
         return out;
     };
-    EXPECT_EQ(ids(core::mergedPositions(kConfig, fresh)), (QStringList{QStringLiteral("pos1"), QStringLiteral("pos3"), QStringLiteral("pos9")}));
+    EXPECT_EQ(ids(core::mergedPositions(kConfig, fresh)),
+            (QStringList{QStringLiteral("pos1"), QStringLiteral("pos3"), QStringLiteral("pos9")}));
 
-    core::StaffPosition renamed = core::positionById(kConfig, QStringLiteral("pos1"))->copyWith(std::nullopt, QStringLiteral("Head"));
+    core::StaffPosition renamed = core::positionById(kConfig, QStringLiteral("pos1"))
+                                          ->copyWith(std::nullopt, QStringLiteral("Head"));
     const Json inPlace = core::mergedPositions(kConfig, renamed);
     EXPECT_EQ(ids(inPlace), (QStringList{QStringLiteral("pos1"), QStringLiteral("pos3")}));
     EXPECT_EQ(inPlace[0]["name"], "Head");
 
     const Json moved = core::mergedPositions(kConfig, renamed, QStringLiteral("pos1"));
     EXPECT_EQ(ids(moved), (QStringList{QStringLiteral("pos3"), QStringLiteral("pos1")}));
-    EXPECT_EQ(ids(core::mergedPositions(kConfig, std::nullopt, QStringLiteral("pos3"))), (QStringList{QStringLiteral("pos1")}));
+    EXPECT_EQ(ids(core::mergedPositions(kConfig, std::nullopt, QStringLiteral("pos3"))),
+            (QStringList{QStringLiteral("pos1")}));
 }
 
 TEST(StaffPosition, MergedPositionOfAssignsAndRemoves)
 {
-    EXPECT_EQ(core::mergedPositionOf(kConfig, QStringLiteral("u1"), QString()), (Json{{"u2", "pos3"}, {"u3", "pos1"}}));
+    EXPECT_EQ(core::mergedPositionOf(kConfig, QStringLiteral("u1"), QString()),
+            (Json{{"u2", "pos3"}, {"u3", "pos1"}}));
     EXPECT_EQ(core::mergedPositionOf(kConfig, QStringLiteral("u1"), QStringLiteral("pos3")),
-              (Json{{"u2", "pos3"}, {"u3", "pos1"}, {"u1", "pos3"}}));
+            (Json{{"u2", "pos3"}, {"u3", "pos1"}, {"u1", "pos3"}}));
 }
 
 } // namespace

@@ -1,15 +1,13 @@
 #include "data/audit_log.h"
 
-#include "core/active_cashier.h"
-
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/active_cashier.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
 
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <QNetworkAccessManager>
@@ -79,7 +77,8 @@ protected:
     void SetUp() override
     {
         core::ActiveCashier::resetAll();
-        core::ActiveCashier::signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
+        core::ActiveCashier::signIn(
+                QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
         restart();
     }
     void TearDown() override
@@ -97,17 +96,18 @@ protected:
     }
 
     void configure(QString url, QString shop = QStringLiteral("shop1"),
-                   std::optional<QString> token = QStringLiteral("tok-1"))
+            std::optional<QString> token = QStringLiteral("tok-1"))
     {
         currentShop = shop;
-        AuditLog::configure([url] { return url; }, [this] { return currentShop; }, [token] { return token; });
+        AuditLog::configure(
+                [url] { return url; }, [this] { return currentShop; }, [token] { return token; });
     }
 
     void recordN(int n, const QString &prefix = QStringLiteral("p"))
     {
         for (int i = 0; i < n; ++i)
-            AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"), prefix + QString::number(i),
-                             QStringLiteral("name"));
+            AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"),
+                    prefix + QString::number(i), QStringLiteral("name"));
     }
 
     static QStringList targets(const Json &entries)
@@ -133,20 +133,20 @@ TEST(AuditFormat, FormatsValuesForChanges)
         Json value;
         const char *expected;
     } cases[] = {
-        {"whole real", 2.0, "2"},
-        {"negative half", -0.5, "-0.50"},
-        {"two decimals", 12.5, "12.50"},
-        {"quarter", 0.25, "0.25"},
-        {"rounded", 1.005, "1.01"},
-        {"integer", 2, "2"},
-        {"seven digits", 1234567, "1,234,567"},
-        {"grouped real", -1234567.5, "-1,234,567.50"},
-        {"whole real grouped", 15000.0, "15,000"},
-        {"text", "Cash", "Cash"},
-        {"numeric text", "12.5", "12.5"},
-        {"none", nullptr, ""},
-        {"true", true, "ເປີດ"},
-        {"false", false, "ປິດ"},
+            {"whole real", 2.0, "2"},
+            {"negative half", -0.5, "-0.50"},
+            {"two decimals", 12.5, "12.50"},
+            {"quarter", 0.25, "0.25"},
+            {"rounded", 1.005, "1.01"},
+            {"integer", 2, "2"},
+            {"seven digits", 1234567, "1,234,567"},
+            {"grouped real", -1234567.5, "-1,234,567.50"},
+            {"whole real grouped", 15000.0, "15,000"},
+            {"text", "Cash", "Cash"},
+            {"numeric text", "12.5", "12.5"},
+            {"none", nullptr, ""},
+            {"true", true, "ເປີດ"},
+            {"false", false, "ປິດ"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +156,8 @@ TEST(AuditFormat, FormatsValuesForChanges)
 
 TEST_F(AuditLogTest, RecordsNothingUntilConfigured)
 {
-    AuditLog::record(QStringLiteral("add"), QStringLiteral("staff"), QStringLiteral("u1"), QStringLiteral("A"));
+    AuditLog::record(QStringLiteral("add"), QStringLiteral("staff"), QStringLiteral("u1"),
+            QStringLiteral("A"));
     AuditLog::stock(3, 1, QStringLiteral("p1"), QStringLiteral("Tea"));
     AuditLog::productSaved(std::nullopt, Json{{"id", "p1"}, {"name", "Tea"}});
     EXPECT_FALSE(AuditLog::enabled());
@@ -168,16 +169,22 @@ TEST_F(AuditLogTest, EntryCarriesShopCashierAndDevice)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
     AuditLog::setDeviceName(QStringLiteral("Windows · AB12"));
-    core::ActiveCashier::set(QStringLiteral("u9"), QStringLiteral("Bee"), QStringLiteral("Cashier"));
-    AuditLog::record(QStringLiteral("perms"), QStringLiteral("staff"), QStringLiteral("u3"), QStringLiteral("Ann"),
-                     Json::array({{{"f", "sale.void"}, {"l", "x"}, {"from", "ບໍ່ໄດ້"}, {"to", "ໄດ້"}}}), QStringLiteral("n"));
+    core::ActiveCashier::set(
+            QStringLiteral("u9"), QStringLiteral("Bee"), QStringLiteral("Cashier"));
+    AuditLog::record(QStringLiteral("perms"), QStringLiteral("staff"), QStringLiteral("u3"),
+            QStringLiteral("Ann"),
+            Json::array({{{"f", "sale.void"}, {"l", "x"}, {"from", "ບໍ່ໄດ້"}, {"to", "ໄດ້"}}}),
+            QStringLiteral("n"));
     const Json e = AuditLog::pending().at(0);
     QStringList keys;
     for (const auto &[k, v] : e.items())
         keys << QString::fromStdString(k);
-    EXPECT_EQ(keys.join(u','), QStringLiteral("id,shop,at,kind,action,target_id,target_name,changes,note,who,who_uid,device"));
+    EXPECT_EQ(keys.join(u','),
+            QStringLiteral("id,shop,at,kind,action,target_id,target_name,changes,note,who,who_uid,"
+                           "device"));
     EXPECT_EQ(e["id"].get<std::string>().size(), 15u);
-    EXPECT_EQ(e["id"].get<std::string>().find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
+    EXPECT_EQ(e["id"].get<std::string>().find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"),
+            std::string::npos);
     EXPECT_EQ(e["shop"], "shop1");
     EXPECT_EQ(e["at"], clock.nowMs());
     EXPECT_EQ(e["who"], "Bee");
@@ -212,7 +219,7 @@ TEST_F(AuditLogTest, QueueKeepsTheNewest3000)
     Json saved = Json::array();
     for (int i = 0; i < 3000; ++i)
         saved.push_back(Json{{"id", "e" + std::to_string(i)}, {"shop", "shop1"}, {"at", 1},
-                             {"target_id", "p" + std::to_string(i)}});
+                {"target_id", "p" + std::to_string(i)}});
     prefs.setString(AuditLog::prefsKey(), QString::fromUtf8(base::dumpJson(saved)));
     configure(QStringLiteral("http://127.0.0.1:1"));
     recordN(1, QStringLiteral("p3000-"));
@@ -235,7 +242,8 @@ TEST_F(AuditLogTest, QueueSurvivesARestart)
     recordN(1, QStringLiteral("new"));
     configure(QStringLiteral("http://127.0.0.1:1"));
     EXPECT_EQ(targets(AuditLog::pending()),
-              (QStringList{QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("new0")}));
+            (QStringList{QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"),
+                    QStringLiteral("new0")}));
 
     // A damaged saved queue is ignored, not fatal.
     prefs.setString(AuditLog::prefsKey(), QStringLiteral("{not json"));
@@ -345,8 +353,8 @@ TEST_F(AuditLogTest, NoTokenOrShopSendsNothingAndSchedulesNothing)
         QString shop;
         std::optional<QString> token;
     } cases[] = {{"no token", QStringLiteral("shop1"), std::nullopt},
-                 {"empty token", QStringLiteral("shop1"), QString()},
-                 {"no shop", QString(), QStringLiteral("tok")}};
+            {"empty token", QStringLiteral("shop1"), QString()},
+            {"no shop", QString(), QStringLiteral("tok")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         restart();
@@ -375,10 +383,10 @@ TEST_F(AuditLogTest, ConcurrentFlushesShareOneRun)
 
 Json product(const char *id, const char *name, double price)
 {
-    return Json{{"id", id},          {"name", name},  {"priceM", price},     {"priceL", 0.0},
-                {"priceS", 0.0},     {"cost", 0.0},   {"category", "Drink"}, {"isAvailable", true},
-                {"trackStock", true}, {"stock", 4},   {"barcode", ""},       {"units", Json::array()},
-                {"variants", Json::array()}, {"wholesalePrice", 0.0}};
+    return Json{{"id", id}, {"name", name}, {"priceM", price}, {"priceL", 0.0}, {"priceS", 0.0},
+            {"cost", 0.0}, {"category", "Drink"}, {"isAvailable", true}, {"trackStock", true},
+            {"stock", 4}, {"barcode", ""}, {"units", Json::array()}, {"variants", Json::array()},
+            {"wholesalePrice", 0.0}};
 }
 
 QStringList fields(const Json &changes)
@@ -398,8 +406,9 @@ TEST_F(AuditLogTest, NewProductRecordsAddWithFilledFieldsOnly)
     EXPECT_EQ(e["kind"], "product");
     EXPECT_EQ(e["target_name"], "Tea");
     // No barcode (empty), no priceL/priceS/wholesale (zero on both sides).
-    EXPECT_EQ(fields(e["changes"]), (QStringList{QStringLiteral("name"), QStringLiteral("priceM"), QStringLiteral("cost"),
-                                                 QStringLiteral("category"), QStringLiteral("stock")}));
+    EXPECT_EQ(fields(e["changes"]),
+            (QStringList{QStringLiteral("name"), QStringLiteral("priceM"), QStringLiteral("cost"),
+                    QStringLiteral("category"), QStringLiteral("stock")}));
     EXPECT_EQ(e["changes"][1]["to"], "15,000");
 }
 
@@ -424,7 +433,9 @@ TEST_F(AuditLogTest, ProductEditsStockOnlyAndNoChange)
     AuditLog::productSaved(before, edited);
     const Json e = AuditLog::pending().at(1);
     EXPECT_EQ(e["action"], "edit");
-    EXPECT_EQ(fields(e["changes"]), (QStringList{QStringLiteral("priceM"), QStringLiteral("priceL"), QStringLiteral("isAvailable")}));
+    EXPECT_EQ(fields(e["changes"]),
+            (QStringList{QStringLiteral("priceM"), QStringLiteral("priceL"),
+                    QStringLiteral("isAvailable")}));
     EXPECT_EQ(e["changes"][2]["from"], "ເປີດ");
     EXPECT_EQ(e["changes"][2]["to"], "ປິດ");
 }
@@ -433,18 +444,21 @@ TEST(AuditProductChanges, UnitsAndVariantsComparedByName)
 {
     Json before = product("p1", "Shirt", 100.0);
     before["units"] = Json::array({{{"name", "Box"}, {"price", 1000.0}, {"qty", 12}}});
-    before["variants"] = Json::array({{{"size", "M"}, {"color", "Red"}, {"stock", 1}, {"price", 100.0}},
-                                      {{"size", "L"}, {"color", " "}, {"stock", 1}, {"price", 120.0}}});
+    before["variants"] =
+            Json::array({{{"size", "M"}, {"color", "Red"}, {"stock", 1}, {"price", 100.0}},
+                    {{"size", "L"}, {"color", " "}, {"stock", 1}, {"price", 120.0}}});
     Json after = before;
     after["units"] = Json::array({{{"name", "Box"}, {"price", 1100.0}, {"qty", 12}},
-                                  {{"name", "Pack"}, {"price", 500.0}, {"qty", 6}}});
-    after["variants"] = Json::array({{{"size", "M"}, {"color", "Red"}, {"stock", 1}, {"price", 110.0}},
-                                     {{"size", "L"}, {"color", ""}, {"stock", 1}, {"price", 120.0}},
-                                     {{"size", "S"}, {"color", "Red"}, {"stock", 1}, {"price", 90.0}}});
+            {{"name", "Pack"}, {"price", 500.0}, {"qty", 6}}});
+    after["variants"] =
+            Json::array({{{"size", "M"}, {"color", "Red"}, {"stock", 1}, {"price", 110.0}},
+                    {{"size", "L"}, {"color", ""}, {"stock", 1}, {"price", 120.0}},
+                    {{"size", "S"}, {"color", "Red"}, {"stock", 1}, {"price", 90.0}}});
     after["stock"] = 50; // held per variant: not compared
     const Json changes = AuditLog::productChanges(before, after);
-    EXPECT_EQ(fields(changes), (QStringList{QStringLiteral("unit:Box"), QStringLiteral("unit:Pack"),
-                                            QStringLiteral("variant:M · Red")}));
+    EXPECT_EQ(fields(changes),
+            (QStringList{QStringLiteral("unit:Box"), QStringLiteral("unit:Pack"),
+                    QStringLiteral("variant:M · Red")}));
     EXPECT_EQ(changes[0]["l"], "ລາຄາ (Box)");
     EXPECT_EQ(changes[1]["from"], "");
     EXPECT_EQ(changes[1]["to"], "500");
@@ -454,30 +468,32 @@ TEST(AuditProductChanges, UnitsAndVariantsComparedByName)
 
 Json storedOrder(const char *status, Json queueNumber)
 {
-    return Json{{"id", "INV-1"},
-                {"queueNumber", queueNumber},
-                {"status", status},
-                {"finalAmount", 25000.0},
-                {"paymentMethod", "Cash"},
-                {"items", Json::array({{{"product", {{"name", "Tea"}}}, {"quantity", 2}, {"variantLabel", "L"}},
-                                       {{"name", "Cake"}, {"quantity", 1}}})}};
+    return Json{{"id", "INV-1"}, {"queueNumber", queueNumber}, {"status", status},
+            {"finalAmount", 25000.0}, {"paymentMethod", "Cash"},
+            {"items",
+                    Json::array({{{"product", {{"name", "Tea"}}}, {"quantity", 2},
+                                         {"variantLabel", "L"}},
+                            {{"name", "Cake"}, {"quantity", 1}}})}};
 }
 
 TEST_F(AuditLogTest, OrderUpdatesRecordVoidPaymentAndEdit)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("pending", 3), Json{{"finalAmount", 1.0}});
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("awaiting", 3), Json{{"status", "voided"}});
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 3), Json{{"paymentMethod", "Cash"}});
+    AuditLog::orderUpdated(
+            QStringLiteral("INV-1"), storedOrder("pending", 3), Json{{"finalAmount", 1.0}});
+    AuditLog::orderUpdated(
+            QStringLiteral("INV-1"), storedOrder("awaiting", 3), Json{{"status", "voided"}});
+    AuditLog::orderUpdated(
+            QStringLiteral("INV-1"), storedOrder("completed", 3), Json{{"paymentMethod", "Cash"}});
     EXPECT_TRUE(AuditLog::pending().empty());
 
     AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 3),
-                           Json{{"status", "voided"}, {"voidReason", "wrong table"}});
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 0), Json{{"paymentMethod", "Transfer"}});
+            Json{{"status", "voided"}, {"voidReason", "wrong table"}});
+    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 0),
+            Json{{"paymentMethod", "Transfer"}});
     AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 7),
-                           Json{{"items", Json::array({{{"product", {{"name", "Tea"}}}, {"quantity", 3}}})},
-                                {"finalAmount", 30000.5},
-                                {"paymentMethod", nullptr}});
+            Json{{"items", Json::array({{{"product", {{"name", "Tea"}}}, {"quantity", 3}}})},
+                    {"finalAmount", 30000.5}, {"paymentMethod", nullptr}});
     const Json q = AuditLog::pending();
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[0]["action"], "void");
@@ -488,7 +504,8 @@ TEST_F(AuditLogTest, OrderUpdatesRecordVoidPaymentAndEdit)
     EXPECT_EQ(q[1]["action"], "payment");
     EXPECT_EQ(q[1]["target_name"], "ບິນ INV-1");
     EXPECT_EQ(q[2]["action"], "edit");
-    EXPECT_EQ(fields(q[2]["changes"]), (QStringList{QStringLiteral("items"), QStringLiteral("finalAmount")}));
+    EXPECT_EQ(fields(q[2]["changes"]),
+            (QStringList{QStringLiteral("items"), QStringLiteral("finalAmount")}));
     EXPECT_EQ(q[2]["changes"][0]["from"], "Tea (L) ×2, Cake ×1");
     EXPECT_EQ(q[2]["changes"][0]["to"], "Tea ×3");
     EXPECT_EQ(q[2]["changes"][1]["to"], "30,000.50");
