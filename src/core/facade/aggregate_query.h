@@ -13,7 +13,9 @@ namespace core {
 class AggregateQuery
 {
 public:
-    explicit AggregateQuery(Query query) : _query(std::move(query)) {}
+    explicit AggregateQuery(Query query)
+        : _query(std::move(query))
+    { }
     QCoro::Task<AggregateQuerySnapshot> get() const;
     const Query &query() const { return _query; }
 

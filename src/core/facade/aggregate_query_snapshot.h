@@ -8,7 +8,9 @@ class AggregateQuerySnapshot
 {
 public:
     AggregateQuerySnapshot() = default;
-    explicit AggregateQuerySnapshot(int count) : _count(count) {}
+    explicit AggregateQuerySnapshot(int count)
+        : _count(count)
+    { }
     int count() const { return _count; }
 
 private:

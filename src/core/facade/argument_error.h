@@ -13,9 +13,10 @@ class ArgumentError : public base::Error
 public:
     ArgumentError(QString name, QString invalidValue, QString message)
         : base::Error(std::move(message),
-                      QStringLiteral("invalid argument (%1): \"%2\"").arg(name, invalidValue)),
-          _name(std::move(name)), _invalidValue(std::move(invalidValue))
-    {}
+                QStringLiteral("invalid argument (%1): \"%2\"").arg(name, invalidValue))
+        , _name(std::move(name))
+        , _invalidValue(std::move(invalidValue))
+    { }
     const QString &name() const { return _name; }
     const QString &invalidValue() const { return _invalidValue; }
 

@@ -12,7 +12,7 @@ QCoro::Task<DocumentReference> addDocument(QStringList collection, base::Json da
 {
     if (!data.is_object())
         throw ArgumentError(QStringLiteral("data"), QString::fromStdString(data.dump()),
-                            QStringLiteral("document data must be a map"));
+                QStringLiteral("document data must be a map"));
     auto backend = FirebaseFirestore::requireBackend();
     const QString id = backend->newId(collection, data);
     QStringList path = collection;

@@ -20,7 +20,9 @@ namespace core {
 class CollectionReference : public Query
 {
 public:
-    explicit CollectionReference(QStringList segments) : Query(std::move(segments)) {}
+    explicit CollectionReference(QStringList segments)
+        : Query(std::move(segments))
+    { }
 
     // A new document with an id from the backend (StateError without one).
     DocumentReference doc() const;

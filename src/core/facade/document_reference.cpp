@@ -18,7 +18,7 @@ void requireMap(const base::Json &data)
 {
     if (!data.is_object())
         throw ArgumentError(QStringLiteral("data"), QString::fromStdString(data.dump()),
-                            QStringLiteral("document data must be a map"));
+                QStringLiteral("document data must be a map"));
 }
 
 QCoro::Task<DocumentSnapshot> readDocument(QStringList path)
@@ -26,7 +26,7 @@ QCoro::Task<DocumentSnapshot> readDocument(QStringList path)
     auto backend = FirebaseFirestore::requireBackend();
     std::optional<FsDoc> doc = backend->get(path);
     co_return DocumentSnapshot(DocumentReference(std::move(path)),
-                               doc ? std::optional<base::Json>(std::move(doc->data)) : std::nullopt);
+            doc ? std::optional<base::Json>(std::move(doc->data)) : std::nullopt);
 }
 
 QCoro::Task<> setDocument(QStringList path, base::Json data, FsSetMode mode)
@@ -67,7 +67,7 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get() const
 QCoro::Task<> DocumentReference::set(base::Json data, std::optional<SetOptions> options) const
 {
     return setDocument(_segments, std::move(data),
-                       options && options->merge ? FsSetMode::Merge : FsSetMode::Replace);
+            options && options->merge ? FsSetMode::Merge : FsSetMode::Replace);
 }
 
 QCoro::Task<> DocumentReference::update(base::Json data) const
@@ -84,9 +84,8 @@ std::shared_ptr<DocumentWatch> DocumentReference::snapshots() const
 {
     const QString key = watchKey();
     const DocumentReference self = *this;
-    auto watch = FirebaseFirestore::instance().sharedWatch(key, [&key, &self] {
-        return std::make_shared<DocumentWatch>(key, self);
-    });
+    auto watch = FirebaseFirestore::instance().sharedWatch(
+            key, [&key, &self] { return std::make_shared<DocumentWatch>(key, self); });
     return std::static_pointer_cast<DocumentWatch>(watch);
 }
 

@@ -26,7 +26,9 @@ class DocumentReference
 {
 public:
     DocumentReference() = default;
-    explicit DocumentReference(QStringList segments) : _segments(std::move(segments)) {}
+    explicit DocumentReference(QStringList segments)
+        : _segments(std::move(segments))
+    { }
 
     QString id() const { return _segments.isEmpty() ? QString() : _segments.constLast(); }
     QString path() const { return _segments.join(QLatin1Char('/')); }

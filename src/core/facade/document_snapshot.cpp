@@ -28,8 +28,8 @@ base::Json DocumentSnapshot::get(const QString &field) const
 {
     const QString quoted = QLatin1Char('"') + field + QLatin1Char('"');
     if (!_data)
-        throw StateError(QStringLiteral("ບໍ່ມີເອກະສານ ") + id() + QStringLiteral(" — ອ່ານຊ່ອງ ")
-                         + quoted + QStringLiteral(" ບໍ່ໄດ້"));
+        throw StateError(QStringLiteral("ບໍ່ມີເອກະສານ ") + id() + QStringLiteral(" — ອ່ານຊ່ອງ ") + quoted
+                + QStringLiteral(" ບໍ່ໄດ້"));
     const base::Json *v = findPath(*_data, field.toStdString());
     if (!v)
         throw StateError(QStringLiteral("ຊ່ອງ ") + quoted + QStringLiteral(" ບໍ່ມີໃນເອກະສານ ") + id());

@@ -8,16 +8,17 @@
 namespace core {
 
 DocumentWatch::DocumentWatch(QString key, DocumentReference reference)
-    : SnapshotWatch(std::move(key), reference.parentSegments(), Sharing::Shared),
-      _reference(std::move(reference))
-{}
+    : SnapshotWatch(std::move(key), reference.parentSegments(), Sharing::Shared)
+    , _reference(std::move(reference))
+{ }
 
 SnapshotListener DocumentWatch::listen(QObject *context, OnSnapshot onSnapshot, OnError onError)
 {
     auto receiver = std::make_unique<QObject>();
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
-    auto deliver = [hasContext, guard, onSnapshot = std::move(onSnapshot)](const DocumentSnapshot &s) {
+    auto deliver = [hasContext, guard, onSnapshot = std::move(onSnapshot)](
+                           const DocumentSnapshot &s) {
         if (onSnapshot && (!hasContext || guard))
             onSnapshot(s);
     };
@@ -33,8 +34,8 @@ void DocumentWatch::recompute()
 {
     auto backend = FirebaseFirestore::requireBackend();
     std::optional<FsDoc> doc = backend->get(_reference.segments());
-    _last = DocumentSnapshot(_reference,
-                             doc ? std::optional<base::Json>(std::move(doc->data)) : std::nullopt);
+    _last = DocumentSnapshot(
+            _reference, doc ? std::optional<base::Json>(std::move(doc->data)) : std::nullopt);
 }
 
 void DocumentWatch::publish()

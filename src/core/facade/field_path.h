@@ -15,7 +15,9 @@ public:
     bool isDocumentId() const { return _text == QLatin1String("__name__"); }
 
 private:
-    explicit FieldPath(QString text) : _text(std::move(text)) {}
+    explicit FieldPath(QString text)
+        : _text(std::move(text))
+    { }
     QString _text;
 };
 

@@ -29,8 +29,7 @@ std::shared_ptr<FsBackend> FirebaseFirestore::requireBackend()
 {
     auto b = instance()._backend;
     if (!b)
-        throw StateError(QStringLiteral(
-                "ຍັງບໍ່ໄດ້ຕໍ່ບ່ອນເກັບ — ເອີ້ນ FirebaseFirestore.useBackend() ກ່ອນ"));
+        throw StateError(QStringLiteral("ຍັງບໍ່ໄດ້ຕໍ່ບ່ອນເກັບ — ເອີ້ນ FirebaseFirestore.useBackend() ກ່ອນ"));
     return b;
 }
 
@@ -39,13 +38,12 @@ CollectionReference FirebaseFirestore::collection(const QString &path) const
     QStringList segments = splitFsPath(path);
     if (segments.size() % 2 == 0)
         throw ArgumentError(QStringLiteral("path"), path,
-                            QStringLiteral("ເສັ້ນທາງ collection ຕ້ອງມີຈຳນວນສ່ວນເປັນຄີກ"));
+                QStringLiteral("ເສັ້ນທາງ collection ຕ້ອງມີຈຳນວນສ່ວນເປັນຄີກ"));
     return CollectionReference(std::move(segments));
 }
 
-std::shared_ptr<SnapshotWatch>
-FirebaseFirestore::sharedWatch(const QString &key,
-                               const std::function<std::shared_ptr<SnapshotWatch>()> &make)
+std::shared_ptr<SnapshotWatch> FirebaseFirestore::sharedWatch(
+        const QString &key, const std::function<std::shared_ptr<SnapshotWatch>()> &make)
 {
     const auto it = _watches.constFind(key);
     if (it != _watches.cend())

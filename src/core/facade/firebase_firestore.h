@@ -7,9 +7,12 @@
 // The slot holds a shared_ptr because live snapshots keep the backend whose change feed
 // they subscribed to alive: a feed must not outlive the backend that made it, even when
 // useBackend replaces the slot. Also holds the lookup of shared live snapshots by key.
-// UI thread only.
+// UI thread only. Including this header brings the whole facade.
 
+#include "core/facade/aggregate_query.h"
 #include "core/facade/collection_reference.h"
+#include "core/facade/document_watch.h"
+#include "core/facade/query_watch.h"
 #include "core/facade/write_batch.h"
 
 #include <QHash>
@@ -41,8 +44,8 @@ public:
     WriteBatch batch() const { return WriteBatch(); }
 
     // Shared live snapshots by key: the one registered, or a new one from `make`.
-    std::shared_ptr<SnapshotWatch> sharedWatch(const QString &key,
-                                               const std::function<std::shared_ptr<SnapshotWatch>()> &make);
+    std::shared_ptr<SnapshotWatch> sharedWatch(
+            const QString &key, const std::function<std::shared_ptr<SnapshotWatch>()> &make);
     // Drops the lookup entry of `key` when it still names `watch`.
     void forgetWatch(const QString &key, const SnapshotWatch *watch);
 

@@ -92,10 +92,9 @@ public:
     virtual void update(const QStringList &documentPath, const base::Json &data) = 0;
     virtual void remove(const QStringList &documentPath) = 0;
     virtual std::vector<FsDoc> list(const QStringList &collectionPath,
-                                    const std::vector<FsFilter> &filters,
-                                    const std::optional<FsPlan> &plan) = 0;
-    virtual QString newId(const QStringList &collectionPath,
-                          const std::optional<base::Json> &data) = 0;
+            const std::vector<FsFilter> &filters, const std::optional<FsPlan> &plan) = 0;
+    virtual QString newId(
+            const QStringList &collectionPath, const std::optional<base::Json> &data) = 0;
     virtual std::unique_ptr<FsChangeFeed> changes(const QStringList &collectionPath) = 0;
     virtual void commit(const std::vector<FsWrite> &writes) = 0;
 };

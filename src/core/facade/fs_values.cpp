@@ -60,7 +60,7 @@ void canonicalText(const base::Json &v, std::string &out)
         for (auto it = v.begin(); it != v.end(); ++it)
             entries.emplace_back(&it.key(), &it.value());
         std::sort(entries.begin(), entries.end(),
-                  [](const auto &x, const auto &y) { return *x.first < *y.first; });
+                [](const auto &x, const auto &y) { return *x.first < *y.first; });
         out += '{';
         for (size_t i = 0; i < entries.size(); ++i) {
             if (i)
@@ -91,7 +91,8 @@ std::vector<std::string> splitDots(const std::string &path)
     size_t start = 0;
     for (;;) {
         const size_t dot = path.find('.', start);
-        parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        parts.push_back(
+                path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos)
             return parts;
         start = dot + 1;
@@ -245,8 +246,8 @@ base::Json decodeFsMap(const base::Json &map)
     return decodeFsValue(map);
 }
 
-base::Json resolveFieldValues(const base::Json &stored, const base::Json &data,
-                              const base::Clock &clock)
+base::Json resolveFieldValues(
+        const base::Json &stored, const base::Json &data, const base::Clock &clock)
 {
     if (!data.is_object())
         return data;
@@ -261,7 +262,7 @@ base::Json resolveFieldValues(const base::Json &stored, const base::Json &data,
             base::Json list = current && current->is_array() ? *current : base::Json::array();
             for (const auto &e : FieldValue::unionElements(it.value())) {
                 const bool held = std::any_of(list.begin(), list.end(),
-                                              [&e](const base::Json &x) { return fsDeepEq(x, e); });
+                        [&e](const base::Json &x) { return fsDeepEq(x, e); });
                 if (!held)
                     list.push_back(e);
             }
@@ -364,7 +365,8 @@ std::optional<base::Json> addToNumber(const base::Json &current, const base::Jso
     };
     const auto x = asInt(c), y = asInt(amount);
     if (x && y) {
-        const qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        const qint64 max = std::numeric_limits<qint64>::max(),
+                     min = std::numeric_limits<qint64>::min();
         const bool overflows = (*y > 0 && *x > max - *y) || (*y < 0 && *x < min - *y);
         if (!overflows)
             return base::Json(*x + *y);

@@ -58,8 +58,8 @@ base::Json decodeFsMap(const base::Json &map);
 
 // A new map in which server-time and array-union sentinels of `data` are resolved against
 // `stored` (invariant 3); increments are left for the caller to apply.
-base::Json resolveFieldValues(const base::Json &stored, const base::Json &data,
-                              const base::Clock &clock);
+base::Json resolveFieldValues(
+        const base::Json &stored, const base::Json &data, const base::Clock &clock);
 // A new map in which the dotted keys of an update ("a.b.c") become nested maps merged with
 // the stored values, so an update changes only the leaves it names.
 base::Json expandDottedInto(const base::Json &stored, const base::Json &data);

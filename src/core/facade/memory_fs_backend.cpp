@@ -33,21 +33,23 @@ const base::Json *storedDoc(const std::map<QString, base::Json> &store, const QS
 
 // `current` + `amount`; the whole write fails, before anything is stored, when the stored
 // value is not a number.
-base::Json incremented(const base::Json *current, const base::Json &amount, const std::string &field)
+base::Json incremented(
+        const base::Json *current, const base::Json &amount, const std::string &field)
 {
     const auto sum = addToNumber(current ? *current : base::Json(), amount);
     if (!sum)
         throw base::Error(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                          QStringLiteral("increment of a field that is not a number: ")
-                                  + QString::fromStdString(field));
+                QStringLiteral("increment of a field that is not a number: ")
+                        + QString::fromStdString(field));
     return *sum;
 }
 
 } // namespace
 
 MemoryFsBackend::MemoryFsBackend(const base::Clock &clock, PlanUse planUse)
-    : _clock(clock), _planUse(planUse)
-{}
+    : _clock(clock)
+    , _planUse(planUse)
+{ }
 
 std::optional<FsDoc> MemoryFsBackend::get(const QStringList &documentPath)
 {
@@ -79,8 +81,7 @@ void MemoryFsBackend::remove(const QStringList &documentPath)
 }
 
 std::vector<FsDoc> MemoryFsBackend::list(const QStringList &collectionPath,
-                                         const std::vector<FsFilter> &filters,
-                                         const std::optional<FsPlan> &plan)
+        const std::vector<FsFilter> &filters, const std::optional<FsPlan> &plan)
 {
     ++_listCalls;
     if (_readFailure)
@@ -90,23 +91,25 @@ std::vector<FsDoc> MemoryFsBackend::list(const QStringList &collectionPath,
     if (col != _store.end())
         for (auto it = col->second.begin(); it != col->second.end(); ++it)
             docs.push_back(FsDoc{QString::fromStdString(it.key()), it.value()});
-    if (_planUse == PlanUse::Ignore || !plan)
+    if (_planUse == PlanUse::Ignore || !plan) {
+        _lastListSize = int(docs.size());
         return docs;
+    }
 
     // One exact page, as the contract of a planned list asks.
     const FsOrder order{plan->orderField, plan->descending};
-    std::vector<FsDoc> page = fsApplyQuery(std::move(docs), filters, {order}, std::nullopt,
-                                           std::nullopt);
+    std::vector<FsDoc> page =
+            fsApplyQuery(std::move(docs), filters, {order}, std::nullopt, std::nullopt);
     if (plan->startAfter) {
         const FsCursor cursor = *plan->startAfter;
-        page.erase(std::remove_if(page.begin(), page.end(),
-                                  [&](const FsDoc &d) {
-                                      return fsCompareToCursor(d, order, cursor) <= 0;
-                                  }),
-                   page.end());
+        page.erase(
+                std::remove_if(page.begin(), page.end(),
+                        [&](const FsDoc &d) { return fsCompareToCursor(d, order, cursor) <= 0; }),
+                page.end());
     }
     if (plan->limit && size_t(std::max(0, *plan->limit)) < page.size())
         page.resize(size_t(std::max(0, *plan->limit)));
+    _lastListSize = int(page.size());
     return page;
 }
 
@@ -151,8 +154,8 @@ void MemoryFsBackend::commit(const std::vector<FsWrite> &writes)
         notify(c);
 }
 
-void MemoryFsBackend::applySet(Store &store, const QStringList &path, const base::Json &data,
-                               FsSetMode mode) const
+void MemoryFsBackend::applySet(
+        Store &store, const QStringList &path, const base::Json &data, FsSetMode mode) const
 {
     const base::Json *found = storedDoc(store, path);
     const base::Json stored = found ? *found : base::Json::object();
@@ -169,7 +172,8 @@ void MemoryFsBackend::applySet(Store &store, const QStringList &path, const base
     store[collectionKey(path)][idOf(path)] = std::move(doc);
 }
 
-void MemoryFsBackend::applyUpdate(Store &store, const QStringList &path, const base::Json &data) const
+void MemoryFsBackend::applyUpdate(
+        Store &store, const QStringList &path, const base::Json &data) const
 {
     const base::Json *found = storedDoc(store, path);
     if (!found)

@@ -33,13 +33,16 @@ public:
     void update(const QStringList &documentPath, const base::Json &data) override;
     void remove(const QStringList &documentPath) override;
     std::vector<FsDoc> list(const QStringList &collectionPath, const std::vector<FsFilter> &filters,
-                            const std::optional<FsPlan> &plan) override;
-    QString newId(const QStringList &collectionPath, const std::optional<base::Json> &data) override;
+            const std::optional<FsPlan> &plan) override;
+    QString newId(
+            const QStringList &collectionPath, const std::optional<base::Json> &data) override;
     std::unique_ptr<FsChangeFeed> changes(const QStringList &collectionPath) override;
     void commit(const std::vector<FsWrite> &writes) override;
 
     int listCalls() const { return _listCalls; }
     int getCalls() const { return _getCalls; }
+    // How many documents the last list returned (a planned page may be short).
+    int lastListSize() const { return _lastListSize; }
     // Makes every later read fail with `error` (null restores), to test error paths.
     void failReads(std::exception_ptr error) { _readFailure = std::move(error); }
 
@@ -47,7 +50,8 @@ private:
     // Collection path text -> map of document id -> data, in insertion order.
     using Store = std::map<QString, base::Json>;
 
-    void applySet(Store &store, const QStringList &path, const base::Json &data, FsSetMode mode) const;
+    void applySet(
+            Store &store, const QStringList &path, const base::Json &data, FsSetMode mode) const;
     void applyUpdate(Store &store, const QStringList &path, const base::Json &data) const;
     void applyRemove(Store &store, const QStringList &path) const;
     void notify(const QString &collection);
@@ -58,6 +62,7 @@ private:
     std::multimap<QString, QPointer<FsChangeFeed>> _feeds;
     int _listCalls = 0;
     int _getCalls = 0;
+    int _lastListSize = 0;
     int _nextId = 1;
     std::exception_ptr _readFailure;
 };

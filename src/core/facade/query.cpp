@@ -57,8 +57,7 @@ Query Query::where(const QString &field, const Where &conditions) const
     if (conditions.isEqualTo)
         q._filters.push_back(FsFilter{field, QStringLiteral("=="), *conditions.isEqualTo});
     const std::pair<const std::optional<base::Json> *, const char *> bounds[] = {
-            {&conditions.isLessThanOrEqualTo, "<="},
-            {&conditions.isGreaterThan, ">"},
+            {&conditions.isLessThanOrEqualTo, "<="}, {&conditions.isGreaterThan, ">"},
             {&conditions.isGreaterThanOrEqualTo, ">="}};
     for (const auto &[value, op] : bounds)
         if (*value && !(*value)->is_null())
@@ -121,18 +120,19 @@ QuerySnapshot Query::snapshotNow() const
     std::optional<FsDoc> cursorDoc;
     if (_startAfter)
         cursorDoc = FsDoc{_startAfter->id(),
-                          _startAfter->exists() ? _startAfter->data() : base::Json::object()};
+                _startAfter->exists() ? _startAfter->data() : base::Json::object()};
 
     std::optional<FsPlan> plan;
     if (orders.size() == 1) {
         plan = FsPlan{orders.front().field, orders.front().descending, _limit, std::nullopt};
         if (cursorDoc)
-            plan->startAfter = FsCursor{readPath(cursorDoc->data, orders.front().field.toStdString()),
-                                        cursorDoc->id, false};
+            plan->startAfter =
+                    FsCursor{readPath(cursorDoc->data, orders.front().field.toStdString()),
+                            cursorDoc->id, false};
     }
 
-    std::vector<FsDoc> docs = fsApplyQuery(backend->list(_segments, _filters, plan), _filters,
-                                           orders, cursorDoc, _limit);
+    std::vector<FsDoc> docs = fsApplyQuery(
+            backend->list(_segments, _filters, plan), _filters, orders, cursorDoc, _limit);
     std::vector<QueryDocumentSnapshot> snaps;
     snaps.reserve(docs.size());
     for (auto &d : docs) {
@@ -153,7 +153,8 @@ QString Query::watchKey() const
         orders.append(o.field + (o.descending ? QLatin1Char('-') : QLatin1Char('+')));
     return QStringLiteral("q<Map>:") + path() + QLatin1Char('|') + filters.join(QLatin1Char('&'))
             + QLatin1Char('|') + orders.join(QLatin1Char(',')) + QLatin1Char('|')
-            + (_limit ? QString::number(*_limit) : QStringLiteral("null")) + QStringLiteral("|false");
+            + (_limit ? QString::number(*_limit) : QStringLiteral("null"))
+            + QStringLiteral("|false");
 }
 
 } // namespace core

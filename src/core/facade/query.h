@@ -9,6 +9,7 @@
 #include "core/facade/document_snapshot.h"
 #include "core/facade/fs_backend.h"
 #include "core/facade/query_rules.h"
+#include "core/facade/query_snapshot.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,7 +23,6 @@
 namespace core {
 
 class AggregateQuery;
-class QuerySnapshot;
 class QueryWatch;
 
 class Query
@@ -64,7 +64,9 @@ public:
     QString watchKey() const;
 
 protected:
-    explicit Query(QStringList segments) : _segments(std::move(segments)) {}
+    explicit Query(QStringList segments)
+        : _segments(std::move(segments))
+    { }
 
 private:
     QStringList _segments;

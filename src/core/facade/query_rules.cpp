@@ -27,8 +27,8 @@ int compareIds(const QString &a, const QString &b)
 }
 
 int compareKeyed(const std::vector<const base::Json *> &va, const QString &ida,
-                 const std::vector<const base::Json *> &vb, const QString &idb,
-                 const std::vector<FsOrder> &orders)
+        const std::vector<const base::Json *> &vb, const QString &idb,
+        const std::vector<FsOrder> &orders)
 {
     for (size_t i = 0; i < orders.size(); ++i) {
         const int c = compareFsValues(va[i] ? *va[i] : nullJson(), vb[i] ? *vb[i] : nullJson());
@@ -39,8 +39,8 @@ int compareKeyed(const std::vector<const base::Json *> &va, const QString &ida,
     return !orders.empty() && orders.back().descending ? -c : c;
 }
 
-std::vector<const base::Json *> valuesOf(const base::Json &data,
-                                         const std::vector<std::string> &fields)
+std::vector<const base::Json *> valuesOf(
+        const base::Json &data, const std::vector<std::string> &fields)
 {
     std::vector<const base::Json *> v;
     v.reserve(fields.size());
@@ -81,8 +81,8 @@ bool fsFilterMatches(const base::Json &data, const FsFilter &filter)
     return c >= 0;
 }
 
-std::vector<FsOrder> fsEffectiveOrders(const std::vector<FsOrder> &orders,
-                                       const std::vector<FsFilter> &filters)
+std::vector<FsOrder> fsEffectiveOrders(
+        const std::vector<FsOrder> &orders, const std::vector<FsFilter> &filters)
 {
     if (!orders.empty())
         return orders;
@@ -108,8 +108,8 @@ int fsCompareToCursor(const FsDoc &doc, const FsOrder &order, const FsCursor &cu
 }
 
 std::vector<FsDoc> fsApplyQuery(std::vector<FsDoc> docs, const std::vector<FsFilter> &filters,
-                                const std::vector<FsOrder> &effectiveOrders,
-                                const std::optional<FsDoc> &startAfter, std::optional<int> limit)
+        const std::vector<FsOrder> &effectiveOrders, const std::optional<FsDoc> &startAfter,
+        std::optional<int> limit)
 {
     std::vector<std::string> fields;
     for (const auto &o : effectiveOrders)
@@ -118,9 +118,8 @@ std::vector<FsDoc> fsApplyQuery(std::vector<FsDoc> docs, const std::vector<FsFil
     std::vector<Keyed> kept;
     kept.reserve(docs.size());
     for (auto &d : docs) {
-        const bool matches = std::all_of(filters.begin(), filters.end(), [&d](const FsFilter &f) {
-            return fsFilterMatches(d.data, f);
-        });
+        const bool matches = std::all_of(filters.begin(), filters.end(),
+                [&d](const FsFilter &f) { return fsFilterMatches(d.data, f); });
         if (!matches)
             continue;
         Keyed k{std::move(d), {}};
@@ -142,7 +141,8 @@ std::vector<FsDoc> fsApplyQuery(std::vector<FsDoc> docs, const std::vector<FsFil
         cursorValues = valuesOf(startAfter->data, fields);
     for (auto &k : kept) {
         if (startAfter
-            && compareKeyed(k.values, k.doc.id, cursorValues, startAfter->id, effectiveOrders) <= 0)
+                && compareKeyed(k.values, k.doc.id, cursorValues, startAfter->id, effectiveOrders)
+                        <= 0)
             continue;
         out.push_back(std::move(k.doc));
     }

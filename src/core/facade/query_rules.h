@@ -29,8 +29,8 @@ struct FsOrder
 bool fsHoldsField(const base::Json &data, const QString &field);
 bool fsFilterMatches(const base::Json &data, const FsFilter &filter);
 // The explicit orders, else one ascending order on the first range filter's field.
-std::vector<FsOrder> fsEffectiveOrders(const std::vector<FsOrder> &orders,
-                                       const std::vector<FsFilter> &filters);
+std::vector<FsOrder> fsEffectiveOrders(
+        const std::vector<FsOrder> &orders, const std::vector<FsFilter> &filters);
 // A total order of documents under the effective orders, ties by id.
 int fsCompareDocs(const FsDoc &a, const FsDoc &b, const std::vector<FsOrder> &orders);
 // Where a document stands against a cursor (value, id) under a single order.
@@ -39,8 +39,7 @@ int fsCompareToCursor(const FsDoc &doc, const FsOrder &order, const FsCursor &cu
 // Filters, drops documents lacking an order field, sorts, keeps what follows `startAfter`
 // and cuts to `limit`.
 std::vector<FsDoc> fsApplyQuery(std::vector<FsDoc> docs, const std::vector<FsFilter> &filters,
-                                const std::vector<FsOrder> &effectiveOrders,
-                                const std::optional<FsDoc> &startAfter,
-                                std::optional<int> limit);
+        const std::vector<FsOrder> &effectiveOrders, const std::optional<FsDoc> &startAfter,
+        std::optional<int> limit);
 
 } // namespace core

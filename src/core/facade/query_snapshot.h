@@ -12,7 +12,9 @@ class QuerySnapshot
 {
 public:
     QuerySnapshot() = default;
-    explicit QuerySnapshot(std::vector<QueryDocumentSnapshot> docs) : _docs(std::move(docs)) {}
+    explicit QuerySnapshot(std::vector<QueryDocumentSnapshot> docs)
+        : _docs(std::move(docs))
+    { }
 
     const std::vector<QueryDocumentSnapshot> &docs() const { return _docs; }
     int size() const { return int(_docs.size()); }

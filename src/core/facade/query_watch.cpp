@@ -5,8 +5,9 @@
 namespace core {
 
 QueryWatch::QueryWatch(QString key, Query query, Sharing sharing)
-    : SnapshotWatch(std::move(key), query.segments(), sharing), _query(std::move(query))
-{}
+    : SnapshotWatch(std::move(key), query.segments(), sharing)
+    , _query(std::move(query))
+{ }
 
 SnapshotListener QueryWatch::listen(QObject *context, OnSnapshot onSnapshot, OnError onError)
 {

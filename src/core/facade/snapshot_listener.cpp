@@ -4,14 +4,16 @@
 
 namespace core {
 
-SnapshotListener::SnapshotListener(std::shared_ptr<SnapshotWatch> watch,
-                                   std::unique_ptr<QObject> receiver)
-    : _watch(std::move(watch)), _receiver(std::move(receiver))
-{}
+SnapshotListener::SnapshotListener(
+        std::shared_ptr<SnapshotWatch> watch, std::unique_ptr<QObject> receiver)
+    : _watch(std::move(watch))
+    , _receiver(std::move(receiver))
+{ }
 
 SnapshotListener::SnapshotListener(SnapshotListener &&other) noexcept
-    : _watch(std::move(other._watch)), _receiver(std::move(other._receiver))
-{}
+    : _watch(std::move(other._watch))
+    , _receiver(std::move(other._receiver))
+{ }
 
 SnapshotListener &SnapshotListener::operator=(SnapshotListener &&other) noexcept
 {

@@ -9,7 +9,9 @@
 namespace core {
 
 SnapshotWatch::SnapshotWatch(QString key, QStringList sourcePath, Sharing sharing)
-    : _key(std::move(key)), _sourcePath(std::move(sourcePath)), _sharing(sharing)
+    : _key(std::move(key))
+    , _sourcePath(std::move(sourcePath))
+    , _sharing(sharing)
 {
     _timer.setSingleShot(true);
     _timer.setInterval(0);
@@ -34,8 +36,8 @@ void SnapshotWatch::subscribe()
     _feedBackend = std::move(backend);
 }
 
-SnapshotListener SnapshotWatch::attach(std::unique_ptr<QObject> receiver,
-                                       std::function<void()> replay)
+SnapshotListener SnapshotWatch::attach(
+        std::unique_ptr<QObject> receiver, std::function<void()> replay)
 {
     subscribe(); // throws before the listener counts, so a failed listen leaves no trace
     QObject *r = receiver.get();

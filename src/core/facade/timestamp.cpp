@@ -18,7 +18,8 @@ Timestamp Timestamp::now(const base::Clock &clock)
 
 Timestamp Timestamp::fromDate(MicroTime time)
 {
-    return Timestamp(std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count());
+    return Timestamp(
+            std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count());
 }
 
 Timestamp Timestamp::fromDate(const QDateTime &time)
@@ -34,10 +35,9 @@ std::optional<Timestamp> Timestamp::fromJson(const base::Json &value)
     if (it == value.end() || !it->is_number())
         return std::nullopt;
     if (it->is_number_integer())
-        return Timestamp(it->is_number_unsigned()
-                                 ? qint64(std::min<quint64>(it->get<quint64>(),
-                                                            quint64(std::numeric_limits<qint64>::max())))
-                                 : it->get<qint64>());
+        return Timestamp(it->is_number_unsigned() ? qint64(std::min<quint64>(
+                                 it->get<quint64>(), quint64(std::numeric_limits<qint64>::max())))
+                                                  : it->get<qint64>());
     const double d = it->get<double>();
     // Casting a real outside the 64-bit range (or NaN) is undefined; such a value is no time.
     if (!std::isfinite(d) || std::abs(d) >= 9.2e18)

@@ -26,7 +26,9 @@ class Timestamp
 {
 public:
     constexpr Timestamp() = default;
-    constexpr explicit Timestamp(qint64 ms) : _ms(ms) {}
+    constexpr explicit Timestamp(qint64 ms)
+        : _ms(ms)
+    { }
 
     static Timestamp now(const base::Clock &clock);
     static Timestamp fromMillisecondsSinceEpoch(qint64 ms) { return Timestamp(ms); }

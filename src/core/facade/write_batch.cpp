@@ -15,7 +15,7 @@ QCoro::Task<> commitWrites(bool alreadyCommitted, std::vector<FsWrite> writes)
     for (const auto &w : writes)
         if (w.op != FsWrite::Op::Remove && !w.data.is_object())
             throw ArgumentError(QStringLiteral("data"), QString::fromStdString(w.data.dump()),
-                                QStringLiteral("document data must be a map"));
+                    QStringLiteral("document data must be a map"));
     if (writes.empty())
         co_return;
     FirebaseFirestore::requireBackend()->commit(writes);

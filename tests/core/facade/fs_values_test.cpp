@@ -1,6 +1,7 @@
+#include "core/facade/fs_values.h"
+
 #include "base/clock.h"
 #include "core/facade/field_value.h"
-#include "core/facade/fs_values.h"
 #include "core/facade/timestamp.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ TEST(FsTimestamp, RoundsMicrosecondsDownAndKeepsTheStoredForm)
     EXPECT_EQ(stored, Json::parse(R"({"__ts":1999})"));
     EXPECT_EQ(core::Timestamp::fromJson(core::decodeFsValue(stored)), core::Timestamp(1999));
 
-    EXPECT_EQ(core::Timestamp::fromDate(core::MicroTime{microseconds(-1)}).millisecondsSinceEpoch(), -1);
+    EXPECT_EQ(core::Timestamp::fromDate(core::MicroTime{microseconds(-1)}).millisecondsSinceEpoch(),
+            -1);
     EXPECT_EQ(core::encodeFsValue(core::Timestamp(0)).dump(), R"({"__ts":0})");
 
     base::ManualClock clock(1735689600123);
@@ -46,7 +48,7 @@ TEST(FsDecode, OnlyASingleNumericTsEntryIsATime)
             {"text stays a map", R"({"__ts":"5"})", R"({"__ts":"5"})"},
             {"second key stays a map", R"({"__ts":5,"x":1})", R"({"__ts":5,"x":1})"},
             {"nested in list and map", R"({"a":[{"__ts":2.5}],"b":{"c":{"__ts":-1.5}}})",
-             R"({"a":[{"__ts":2}],"b":{"c":{"__ts":-1}}})"},
+                    R"({"a":[{"__ts":2}],"b":{"c":{"__ts":-1}}})"},
             {"key order kept", R"({"z":1,"a":2})", R"({"z":1,"a":2})"},
     };
     for (const auto &c : cases) {
@@ -119,8 +121,8 @@ TEST(FsResolve, ArrayUnionAddsEachMissingElementOnce)
             {"repeats added once", R"({"t":[2]})", Json::parse("[1,1,2]"), "[2,1]"},
             {"text replaced by list", R"({"t":"x"})", Json::parse("[1,2]"), "[1,2]"},
             {"missing field", R"({})", Json::parse("[1]"), "[1]"},
-            {"equal map adds nothing", R"({"t":[{"a":1,"b":2}]})", Json::parse(R"([{"b":2,"a":1}])"),
-             R"([{"a":1,"b":2}])"},
+            {"equal map adds nothing", R"({"t":[{"a":1,"b":2}]})",
+                    Json::parse(R"([{"b":2,"a":1}])"), R"([{"a":1,"b":2}])"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +135,9 @@ TEST(FsResolve, ArrayUnionAddsEachMissingElementOnce)
     // A dotted key is looked up as a path in the stored document.
     Json dotted = Json::object();
     dotted["a.t"] = core::FieldValue::arrayUnion(Json::parse("[3]"));
-    EXPECT_EQ(core::resolveFieldValues(Json::parse(R"({"a":{"t":[1]}})"), dotted, clock)["a.t"].dump(),
-              "[1,3]");
+    EXPECT_EQ(core::resolveFieldValues(Json::parse(R"({"a":{"t":[1]}})"), dotted, clock)["a.t"]
+                      .dump(),
+            "[1,3]");
 }
 
 TEST(FsResolve, ServerTimeAtTopLevelOnlyAndIncrementsLeftForTheBackend)
@@ -148,7 +151,8 @@ TEST(FsResolve, ServerTimeAtTopLevelOnlyAndIncrementsLeftForTheBackend)
     const Json out = core::resolveFieldValues(Json::object(), data, clock);
     EXPECT_EQ(out["at"].dump(), R"({"__ts":5000})");
     EXPECT_EQ(core::FieldValue::kindOf(out["n"]), core::FieldValue::Kind::Increment);
-    EXPECT_EQ(core::FieldValue::kindOf(out["inner"]["at"]), core::FieldValue::Kind::ServerTimestamp);
+    EXPECT_EQ(
+            core::FieldValue::kindOf(out["inner"]["at"]), core::FieldValue::Kind::ServerTimestamp);
 
     const core::FsSplitWrite split = core::splitIncrements(out);
     ASSERT_EQ(split.increments.size(), 1u);
@@ -169,17 +173,18 @@ TEST(FsExpand, DottedKeysChangeOnlyTheirLeaves)
     };
     const Case cases[] = {
             {"two keys under one map", R"({"a":{"z":0}})", R"({"a.x":1,"a.y":2})",
-             R"({"a":{"z":0,"x":1,"y":2}})"},
+                    R"({"a":{"z":0,"x":1,"y":2}})"},
             {"deep leaf keeps siblings", R"({"a":{"b":{"c":1,"d":2},"e":3}})", R"({"a.b.c":9})",
-             R"({"a":{"b":{"c":9,"d":2},"e":3}})"},
+                    R"({"a":{"b":{"c":9,"d":2},"e":3}})"},
             {"non-map replaced", R"({"a":5})", R"({"a.b":1})", R"({"a":{"b":1}})"},
             {"plain key copied", R"({"a":{"z":0}})", R"({"k":1})", R"({"k":1})"},
-            {"plain map then dotted key", R"({})", R"({"a":{"q":1},"a.r":2})", R"({"a":{"q":1,"r":2}})"},
+            {"plain map then dotted key", R"({})", R"({"a":{"q":1},"a.r":2})",
+                    R"({"a":{"q":1,"r":2}})"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(core::expandDottedInto(Json::parse(c.stored), Json::parse(c.data)).dump(),
-                  Json::parse(c.expected).dump());
+                Json::parse(c.expected).dump());
     }
 }
 
