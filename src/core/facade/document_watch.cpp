@@ -20,7 +20,7 @@ SnapshotListener DocumentWatch::listen(QObject *context, OnSnapshot onSnapshot, 
     auto deliver = [hasContext, guard, onSnapshot = std::move(onSnapshot)](
                            const DocumentSnapshot &s) {
         if (onSnapshot && (!hasContext || guard))
-            onSnapshot(s);
+            deliverSafely([&] { onSnapshot(s); });
     };
     connect(this, &DocumentWatch::snapshotReady, receiver.get(), deliver);
     connectError(receiver.get(), context, std::move(onError));

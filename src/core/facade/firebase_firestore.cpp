@@ -9,8 +9,9 @@ namespace core {
 
 FirebaseFirestore &FirebaseFirestore::instance()
 {
-    static FirebaseFirestore facade;
-    return facade;
+    // Never destroyed: a live snapshot released during exit must still find the lookup.
+    static auto *facade = new FirebaseFirestore;
+    return *facade;
 }
 
 void FirebaseFirestore::useBackend(std::shared_ptr<FsBackend> backend)

@@ -16,7 +16,7 @@ SnapshotListener QueryWatch::listen(QObject *context, OnSnapshot onSnapshot, OnE
     QPointer<QObject> guard(context);
     auto deliver = [hasContext, guard, onSnapshot = std::move(onSnapshot)](const QuerySnapshot &s) {
         if (onSnapshot && (!hasContext || guard))
-            onSnapshot(s);
+            deliverSafely([&] { onSnapshot(s); });
     };
     connect(this, &QueryWatch::snapshotReady, receiver.get(), deliver);
     connectError(receiver.get(), context, std::move(onError));

@@ -1,5 +1,7 @@
 #include "core/facade/snapshot_watch.h"
 
+#include "base/error.h"
+#include "base/log.h"
 #include "core/facade/firebase_firestore.h"
 #include "core/facade/fs_backend.h"
 #include "core/facade/snapshot_listener.h"
@@ -70,8 +72,20 @@ void SnapshotWatch::connectError(QObject *receiver, QObject *context, OnError on
     connect(this, &SnapshotWatch::snapshotFailed, receiver,
             [hasContext, guard, onError = std::move(onError)](std::exception_ptr e) {
                 if (!hasContext || guard)
-                    onError(e);
+                    deliverSafely([&] { onError(e); });
             });
+}
+
+void SnapshotWatch::deliverSafely(const std::function<void()> &callback)
+{
+    // A listener's callback runs inside a signal emission, which an exception must not cross.
+    try {
+        callback();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("snapshot listener failed: ") + base::errorText(e));
+    } catch (...) {
+        base::logLine(QStringLiteral("snapshot listener failed"));
+    }
 }
 
 void SnapshotWatch::detach(QObject *receiver)

@@ -71,6 +71,8 @@ protected:
     // value to this listener alone.
     SnapshotListener attach(std::unique_ptr<QObject> receiver, std::function<void()> replay);
     void connectError(QObject *receiver, QObject *context, OnError onError);
+    // Runs a listener's callback; what it throws is logged, never passed on.
+    static void deliverSafely(const std::function<void()> &callback);
 
 private:
     friend class SnapshotListener;

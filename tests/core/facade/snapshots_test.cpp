@@ -198,6 +198,19 @@ TEST_F(FacadeSnapshots, AListenerMayCancelFromItsOwnCallback)
     EXPECT_EQ(others, 2);
 }
 
+TEST_F(FacadeSnapshots, AThrowingListenerDoesNotStopTheOthers)
+{
+    int others = 0;
+    auto bad = pending().snapshots()->listen(&context,
+            [](const core::QuerySnapshot &) { throw base::Error(QStringLiteral("boom")); });
+    auto good = pending().snapshots()->listen(
+            &context, [&others](const core::QuerySnapshot &) { ++others; });
+    testsupport::spin();
+    put("shops/A/orders", "o1", Json{{"status", "pending"}});
+    testsupport::spin();
+    EXPECT_EQ(others, 2);
+}
+
 TEST_F(FacadeSnapshots, ADeadContextGetsNothing)
 {
     int calls = 0;
