@@ -1,0 +1,49 @@
+#pragma once
+
+// The state every repository of one store shares, owned by the device scope. Private to the
+// pos_repository*.cpp files.
+
+#include "data/pos_repository.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace data {
+
+struct PosRepository::Shared
+{
+    Shared(std::unique_ptr<local_core::LocalDb> store, base::Clock &clock, base::Random &random)
+        : store(std::move(store))
+        , clock(clock)
+        , random(random)
+    { }
+
+    // Declared first, destroyed last: everything below may still refer to it.
+    std::unique_ptr<local_core::LocalDb> store;
+    base::Clock &clock;
+    base::Random &random;
+
+    // Every repository of the store by shop id, the device scope included; `shops` owns the
+    // ones made by forShop.
+    std::map<QString, PosRepository *> repos;
+    std::vector<std::unique_ptr<PosRepository>> shops;
+
+    // Shared so that a push still running on a driver that was replaced keeps it alive.
+    std::shared_ptr<RepoSyncDriver> driver;
+
+    // Decoded raw product JSON by shop id + "/" + product id, valid while the store's
+    // productsRevision is rawCacheRevision.
+    std::map<QString, base::Json> rawCache;
+    int rawCacheRevision = -1;
+    // Products already logged as unreadable under the current revision (invariant 5).
+    std::set<QString> reportedBad;
+
+    // The last millisecond a counter sale id was made for.
+    qint64 lastSaleMs = 0;
+};
+
+} // namespace data
