@@ -90,8 +90,7 @@ public:
     // Opens (creating and migrating it when needed) the store at `path`, by default
     // "vexlo_pos.db" in the application support folder, and returns the device scope with its
     // pending count read. A failure to open the store reaches the caller.
-    static QCoro::Task<std::unique_ptr<PosRepository>> open(
-            Services services, QString path = {});
+    static QCoro::Task<std::unique_ptr<PosRepository>> open(Services services, QString path = {});
     ~PosRepository() override;
 
     // The repository of `shopId` over the same store: the same object for the same id, from
@@ -199,8 +198,8 @@ public:
     QString saveBackdatedSale(const BackDatedSale &sale);
     // Applies `amount` sold units of the line to stock (negative takes out) and writes one
     // "stock_movements" document per change.
-    void applyBackdatedStock(const core::CartItem &item, qint64 amount, const QString &reason,
-            const QString &user);
+    void applyBackdatedStock(
+            const core::CartItem &item, qint64 amount, const QString &reason, const QString &user);
 
 Q_SIGNALS:
     void pendingChanged(qint64 pending);

@@ -68,8 +68,9 @@ void PosRepository::applyBackdatedStock(
             adjustStock(c.productId, c.quantity);
             movement = {{"productId", std8(c.productId)}, {"productName", std8(c.productName)},
                     {"quantityChange", base::jReal(c.quantity)},
-                    {"reason", std8(reason + QStringLiteral(" (ສູດ ") + item.product.name
-                                       + QLatin1Char(')'))},
+                    {"reason",
+                            std8(reason + QStringLiteral(" (ສູດ ") + item.product.name
+                                    + QLatin1Char(')'))},
                     {"date", std8(date)}, {"userId", std8(user)}};
         } else {
             const std::optional<core::Product> stored = productById(c.productId);
@@ -78,8 +79,8 @@ void PosRepository::applyBackdatedStock(
             adjustStock(c.productId, double(change));
             movement = {{"productId", std8(c.productId)}, {"productName", std8(c.productName)},
                     {"quantityChange", change}, {"previousStock", previous},
-                    {"newStock", previous + change}, {"reason", std8(reason)},
-                    {"date", std8(date)}, {"userId", std8(user)}};
+                    {"newStock", previous + change}, {"reason", std8(reason)}, {"date", std8(date)},
+                    {"userId", std8(user)}};
         }
         addDoc(QStringLiteral("stock_movements"), movement);
     }

@@ -305,8 +305,8 @@ void PosRepository::rewriteOrderLines(const QString &orderId, const Json &items)
                              " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (size_t i = 0; i < lines.items.size(); ++i) {
         const local_core::LocalOrderItem &item = lines.items[i];
-        insert.bindAll(
-                      orderId, qint64(i), item.productId, item.name, item.qty, item.price, item.cost)
+        insert.bindAll(orderId, qint64(i), item.productId, item.name, item.qty, item.price,
+                      item.cost)
                 .run();
     }
     db.cached("UPDATE orders SET cost = ? WHERE shop_id = ? AND id = ?")
@@ -329,8 +329,7 @@ void PosRepository::deleteOrder(const QString &orderId)
 
     if (AuditLog::enabled()) {
         const std::optional<Json> before = orderDoc(orderId);
-        const QString status =
-                before ? text(*before, "status").value_or(QString()) : QString();
+        const QString status = before ? text(*before, "status").value_or(QString()) : QString();
         // Unpaid bills and bills awaiting payment confirmation go without an entry.
         if (before && status != u"pending" && status != u"awaiting") {
             const Json *queue = present(*before, "queueNumber");
@@ -338,9 +337,10 @@ void PosRepository::deleteOrder(const QString &orderId)
                     ? QStringLiteral("ບິນ #") + QString::number(qint64(queue->get<double>()))
                     : QStringLiteral("ບິນ ") + orderId;
             const Json *amount = present(*before, "finalAmount");
-            Json changes = Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
-                    {"from", std8(AuditLog::fmt(amount ? *amount : Json()))},
-                    {"to", std8(QStringLiteral("ລຶບອອກ"))}}});
+            Json changes =
+                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
+                            {"from", std8(AuditLog::fmt(amount ? *amount : Json()))},
+                            {"to", std8(QStringLiteral("ລຶບອອກ"))}}});
             AuditLog::record(QStringLiteral("delete"), QStringLiteral("order"), orderId, target,
                     std::move(changes));
         }

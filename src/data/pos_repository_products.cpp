@@ -183,9 +183,8 @@ std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
     for (const Json &row : rows) {
         const auto cached = _shared.rawCache.find(prefix + columnText(row, "id"));
         const Json empty = Json::object();
-        if (std::optional<core::Product> p =
-                        productFrom(row, cached != _shared.rawCache.end() ? cached->second : empty,
-                                stocks))
+        if (std::optional<core::Product> p = productFrom(
+                    row, cached != _shared.rawCache.end() ? cached->second : empty, stocks))
             out.push_back(std::move(*p));
     }
     return out;

@@ -2,8 +2,7 @@
 
 namespace data {
 
-std::vector<SaleLineStock::Change> SaleLineStock::changes(
-        const core::CartItem &item, qint64 amount)
+std::vector<SaleLineStock::Change> SaleLineStock::changes(const core::CartItem &item, qint64 amount)
 {
     std::vector<Change> out;
     if (amount == 0)

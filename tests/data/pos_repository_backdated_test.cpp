@@ -1,12 +1,12 @@
 // Back-dated sales and the stock a sale line moves.
 
-#include "repo_fixture.h"
-
 #include "core/cart_item.h"
 #include "data/back_dated_sale.h"
 #include "data/sale_line_stock.h"
 
 #include <QDateTime>
+
+#include "repo_fixture.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ TEST_F(RepoBackdated, StockOfASaleLine)
     EXPECT_EQ(moves[0]["previousStock"], 9);
     EXPECT_EQ(moves[0]["newStock"], 21);
 
-    shop->applyBackdatedStock(line(untracked, 3, 1), -3, QStringLiteral("x"), QStringLiteral("Noy"));
+    shop->applyBackdatedStock(
+            line(untracked, 3, 1), -3, QStringLiteral("x"), QStringLiteral("Noy"));
     EXPECT_EQ(movements().size(), 1u);
 }
 

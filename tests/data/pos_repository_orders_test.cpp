@@ -1,7 +1,5 @@
 // Orders through the repository: sales from order maps, edits, deletes, reads and reports.
 
-#include "repo_fixture.h"
-
 #include "base/prefs.h"
 #include "core/active_cashier.h"
 #include "core/report_range.h"
@@ -11,6 +9,8 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+
+#include "repo_fixture.h"
 
 namespace {
 
@@ -225,8 +225,8 @@ TEST_F(RepoOrders, ResavingWithoutItemsKeepsTheLines)
     EXPECT_EQ(storedDate("INV-1"), 1735700000000);
     EXPECT_EQ((*shop->orderDoc(QStringLiteral("INV-1")))["finalAmount"], 9000.0);
     EXPECT_EQ(jobs(),
-            (QStringList{QStringLiteral("order_create INV-1"),
-                    QStringLiteral("order_update INV-1")}));
+            (QStringList{
+                    QStringLiteral("order_create INV-1"), QStringLiteral("order_update INV-1")}));
 }
 
 TEST_F(RepoOrders, UpdateOrderMergesFieldsAndFollowsEditedLines)
@@ -237,8 +237,8 @@ TEST_F(RepoOrders, UpdateOrderMergesFieldsAndFollowsEditedLines)
     pushCreates();
 
     // A table bill gets another round: the lines, the cost and the reports follow.
-    const Json items = orderMap(nullptr, {{"p1", 1, 5000, 1000, 1}, {"p2", 2, 8000, 1500, 1}}, 0)
-                               ["items"];
+    const Json items =
+            orderMap(nullptr, {{"p1", 1, 5000, 1000, 1}, {"p2", 2, 8000, 1500, 1}}, 0)["items"];
     shop->updateOrder(QStringLiteral("INV-1"),
             Json{{"items", items}, {"finalAmount", 13000}, {"status", "completed"},
                     {"dateMs", Json{{"__ts", 1735692000000}}}});
@@ -270,8 +270,8 @@ TEST_F(RepoOrders, AnotherShopsOrderIdIsNeverTouched)
     const QStringList before = jobs();
     driver->calls = 0;
 
-    EXPECT_THROW(other.saveOrderMap(orderMap("INV-9", {{"x", 9, 9, 9, 9}}, 1)),
-            data::OrderIdTakenError);
+    EXPECT_THROW(
+            other.saveOrderMap(orderMap("INV-9", {{"x", 9, 9, 9, 9}}, 1)), data::OrderIdTakenError);
     EXPECT_THROW(other.deleteOrder(QStringLiteral("INV-9")), data::OrderIdTakenError);
     EXPECT_THROW(other.updateOrder(QStringLiteral("INV-9"), Json{{"status", "voided"}}),
             local_core::StoreStateError);
@@ -305,7 +305,8 @@ TEST_F(RepoOrders, DeletingLeavesAJobOnlyForOrdersTheServerSaw)
 TEST_F(RepoOrders, DeletingAPaidBillIsAudited)
 {
     base::MemoryPrefs prefs;
-    core::ActiveCashier::signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
+    core::ActiveCashier::signIn(
+            QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
     data::AuditLog::install({&clock, &prefs, nullptr, &random});
     data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
             [] { return std::nullopt; });
@@ -409,8 +410,8 @@ TEST_F(RepoOrders, ReportsCoverTheRangeOfThisShop)
     b["cashierName"] = "Noy";
     shop->saveOrderMap(a);
     shop->saveOrderMap(b);
-    device->forShop(QStringLiteral("s2")).saveOrderMap(
-            orderMap("INV-3", {{"p1", 1, 7000, 0, 1}}, 7000));
+    device->forShop(QStringLiteral("s2"))
+            .saveOrderMap(orderMap("INV-3", {{"p1", 1, 7000, 0, 1}}, 7000));
 
     const auto range = core::ReportRange::fromEpochMs(0, 1500);
     EXPECT_EQ(shop->summary(range)["bills"], 1);

@@ -1,8 +1,8 @@
 // Products, warehouse stock, stock changes and shop documents through the repository.
 
-#include "repo_fixture.h"
-
 #include "core/product.h"
+
+#include "repo_fixture.h"
 
 namespace {
 
@@ -10,8 +10,8 @@ using namespace repotest;
 
 core::Product product(const char *id, const char *name, qint64 stock, bool track = true)
 {
-    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 15000,
-            QStringLiteral("Drink"), QString());
+    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 15000, QStringLiteral("Drink"),
+            QString());
     p.stock = stock;
     p.trackStock = track;
     p.cost = 6000;
@@ -37,8 +37,8 @@ protected:
     }
     void warehouseOf(const char *warehouse)
     {
-        shop->applyRemoteDoc(
-                QStringLiteral("inventory_devices"), shop->stockDeviceId(), {{"warehouseId", warehouse}});
+        shop->applyRemoteDoc(QStringLiteral("inventory_devices"), shop->stockDeviceId(),
+                {{"warehouseId", warehouse}});
     }
     void managed(const char *productId)
     {
@@ -63,7 +63,8 @@ TEST_F(RepoProducts, SavingTurnsTheShownStockIntoAChange)
     EXPECT_EQ(stockColumn("p1"), 12);
     ASSERT_EQ(jobs().size(), 2);
     EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
-    EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#"))) << jobs()[1].toStdString();
+    EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
+            << jobs()[1].toStdString();
     EXPECT_EQ(deltas(), std::vector<double>{2.0});
     const Json put = entries()[0].payload;
     EXPECT_FALSE(put["data"].contains("stock")) << "the product document never carries stock";
@@ -115,11 +116,11 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
 TEST_F(RepoProducts, WrongKindsInInventoryDocumentsFailTheRead)
 {
     shop->saveProduct(product("p1", "Latte", 10));
-    shop->applyRemoteDoc(QStringLiteral("inventory_products"), QStringLiteral("ip"),
-            {{"productId", 5}});
+    shop->applyRemoteDoc(
+            QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", 5}});
     EXPECT_THROW(shop->loadProducts(), base::DecodeError);
-    shop->applyRemoteDoc(QStringLiteral("inventory_products"), QStringLiteral("ip"),
-            {{"productId", "p1"}});
+    shop->applyRemoteDoc(
+            QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", "p1"}});
     warehouseOf("w1");
     balance("b1", "w1", "p1", "7");
     EXPECT_THROW(shop->productById(QStringLiteral("p1")), base::DecodeError);
@@ -243,8 +244,9 @@ TEST_F(RepoProducts, StockAdjustmentsAndLedgerEntries)
     EXPECT_EQ(moves[0]["balanceAfter"], 4);
     EXPECT_EQ(moves[0]["byUser"], "Noy");
     EXPECT_EQ(moves[0]["dateMs"], clock.nowMs());
-    EXPECT_EQ(jobs().last(), QStringLiteral("doc_put s1/stock_moves/") + QString::fromStdString(
-                                                     moves[0]["id"].get<std::string>()));
+    EXPECT_EQ(jobs().last(),
+            QStringLiteral("doc_put s1/stock_moves/")
+                    + QString::fromStdString(moves[0]["id"].get<std::string>()));
 }
 
 TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
@@ -252,7 +254,8 @@ TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
     const QString members = QStringLiteral("members");
     shop->setDoc(members, QStringLiteral("m1"),
             {{"name", "Noy"}, {"points", 10}, {"joined", {{"__ts", 1735689600000}}}});
-    shop->setDoc(members, QStringLiteral("m1"), {{"phone", "020"}}, data::PosRepository::Merge::Yes);
+    shop->setDoc(
+            members, QStringLiteral("m1"), {{"phone", "020"}}, data::PosRepository::Merge::Yes);
     const Json m1 = *shop->doc(members, QStringLiteral("m1"));
     EXPECT_EQ(m1["id"], "m1");
     EXPECT_EQ(m1["name"], "Noy");
@@ -263,7 +266,8 @@ TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
             << "folded into a waiting whole-document put";
     for (const auto &e : entries())
         store().outboxDone(e);
-    shop->setDoc(members, QStringLiteral("m1"), {{"phone", "021"}}, data::PosRepository::Merge::Yes);
+    shop->setDoc(
+            members, QStringLiteral("m1"), {{"phone", "021"}}, data::PosRepository::Merge::Yes);
     EXPECT_EQ(entries()[0].payload["mergeKeys"], Json::array({"phone"}));
 
     shop->incField(members, QStringLiteral("m1"), QStringLiteral("points"), 5);
@@ -312,11 +316,12 @@ TEST_F(RepoProducts, ChangeStreamNamesTheCollection)
     QObject context;
     QStringList all, onlyMembers;
     shop->changes(&context, [&](const QString &c) { all << c; });
-    shop->changes(&context, [&](const QString &c) { onlyMembers << c; }, QStringLiteral("members"));
+    shop->changes(
+            &context, [&](const QString &c) { onlyMembers << c; }, QStringLiteral("members"));
     shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}});
     shop->saveProduct(product("p1", "Latte", 0));
-    device->forShop(QStringLiteral("s2")).setDoc(QStringLiteral("members"), QStringLiteral("m2"),
-            {{"name", "Bee"}});
+    device->forShop(QStringLiteral("s2"))
+            .setDoc(QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Bee"}});
     deliver();
     EXPECT_EQ(all,
             (QStringList{QStringLiteral("members"), QStringLiteral("products"),

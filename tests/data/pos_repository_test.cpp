@@ -1,9 +1,9 @@
 // Shop scopes, record ids, the pending count and push requests.
 
-#include "repo_fixture.h"
-
 #include <QRegularExpression>
 #include <QSignalSpy>
+
+#include "repo_fixture.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ TEST_F(RepoTest, CounterSaleIdsDifferBetweenDevicesAndWithinOneMillisecond)
     // Another counter of the shop (its own store, its own device id) selling at the same
     // moment.
     base::SeededRandom otherRandom(7);
-    auto other = testsupport::run(data::PosRepository::open(
-            {&clock, &otherRandom}, path(QStringLiteral("other.db"))));
+    auto other = testsupport::run(
+            data::PosRepository::open({&clock, &otherRandom}, path(QStringLiteral("other.db"))));
     const QString theirs = other->forShop(QStringLiteral("s1")).counterSaleId();
     EXPECT_TRUE(theirs.startsWith(QStringLiteral("INV-%1-").arg(clock.nowMs())));
     EXPECT_NE(theirs, first);

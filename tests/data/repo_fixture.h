@@ -19,8 +19,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 namespace repotest {
 
@@ -134,11 +134,12 @@ protected:
     {
         Json items = Json::array();
         for (const Line &l : lines) {
-            items.push_back({{"product",
-                                     {{"id", l.productId}, {"name", std::string("N-") + l.productId},
-                                             {"cost", l.cost}}},
-                    {"quantity", l.quantity}, {"totalPrice", l.totalPrice},
-                    {"unitQty", l.unitQty}});
+            items.push_back(
+                    {{"product",
+                             {{"id", l.productId}, {"name", std::string("N-") + l.productId},
+                                     {"cost", l.cost}}},
+                            {"quantity", l.quantity}, {"totalPrice", l.totalPrice},
+                            {"unitQty", l.unitQty}});
         }
         Json m = Json::object();
         if (id)
