@@ -99,9 +99,12 @@ void BM_SaveSale(benchmark::State &state)
 {
     TempStore store;
     store.db->database().exec(syncPragma(state.range(0)));
+    // The sale is built once, as the raw side's texts are; only its id changes.
+    local_core::LocalOrder sale = makeSale(1, kToday);
     qint64 n = 0;
     for (auto _ : state) {
-        store.db->saveSale(makeSale(n, kToday + n));
+        sale.id = QStringLiteral("INV-%1").arg(n);
+        store.db->saveSale(sale);
         if (++n % 64 == 0)
             QCoreApplication::processEvents(); // deliver the change events as the app would
     }
