@@ -20,7 +20,7 @@ QString menuGroupLabel(MenuGroup group, const QString &lang);
 quint32 menuGroupAccent(MenuGroup group);
 
 // `en` when `lang` is "en", else `lo`.
-inline const QString &pickLang(const QString &lang, const QString &lo, const QString &en)
+inline QString pickLang(const QString &lang, const QString &lo, const QString &en)
 {
     return lang == u"en" ? en : lo;
 }
