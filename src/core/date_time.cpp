@@ -78,7 +78,7 @@ std::optional<DateTime> DateTime::parseIso(QStringView text)
     static const QRegularExpression re(
             QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
                            R"((?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-                           R"(( ?[zZ]| ?([+-])(\d\d)(?::?(\d\d))?)?)?$)"));
+                           R"(( ?[zZ]| ?([+-])(\d\d)(?::?(\d\d))?)?)?\z)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/category_kind.h"
 #include "core/field_reader.h"
+#include "core/record_docs.h"
 #include "core/variant_axes.h"
 
 namespace core {
@@ -102,10 +103,8 @@ Product Product::fromJson(const base::Json &map)
 
 Product Product::fromFirestore(const QString &docId, const base::Json &data)
 {
-    if (!data.is_object())
-        throw base::DecodeError(QStringLiteral("ບໍ່ມີຂໍ້ມູນສິນຄ້າ"),
-                QStringLiteral("product document %1 has no data").arg(docId));
-    return read(data, Source::Document, docId.section(u'/', -1));
+    requireDocData(data, QStringLiteral("product"), docId);
+    return read(data, Source::Document, docIdOf(docId));
 }
 
 base::Json Product::toJson() const
