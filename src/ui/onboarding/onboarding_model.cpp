@@ -4,10 +4,11 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/facade/document_reference.h"
+#include "core/facade/set_options.h"
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
 #include "ui/onboarding/onboarding_pictures.h"
-#include "ui/onboarding/shop_doc_writer.h"
 
 #include <QPointer>
 
@@ -37,25 +38,31 @@ base::Json field(const char *key, base::Json value)
     return out;
 }
 
-QCoro::Task<> mergeOnboarded(ShopDocWriter *doc)
+// Each write is its own merge: keys the wizard does not name stay as they are.
+QCoro::Task<> merge(core::DocumentReference doc, base::Json fields)
+{
+    co_await doc.set(std::move(fields), core::SetOptions::merged());
+}
+
+QCoro::Task<> mergeOnboarded(core::DocumentReference doc)
 {
     try {
-        co_await doc->merge(field("onboarded", true));
+        co_await merge(doc, field("onboarded", true));
     } catch (const std::exception &e) {
         // Not fatal: the shop is offered the wizard again on the next start.
         base::logLine(u"Onboarding: marking the shop onboarded failed: "_s + base::errorText(e));
     }
 }
 
-QCoro::Task<> writeAll(Writes w, ShopDocWriter *doc, base::Prefs *prefs)
+QCoro::Task<> writeAll(Writes w, core::DocumentReference doc, base::Prefs *prefs)
 {
     if (w.categories)
-        co_await doc->merge(field("categories", std::move(*w.categories)));
+        co_await merge(doc, field("categories", std::move(*w.categories)));
     if (w.menuConfig)
-        co_await doc->merge(std::move(*w.menuConfig));
+        co_await merge(doc, std::move(*w.menuConfig));
     if (!w.name.isEmpty()) {
         prefs->setString(u"shop_name"_s, w.name);
-        co_await doc->merge(field("shopName", base::toStd(w.name)));
+        co_await merge(doc, field("shopName", base::toStd(w.name)));
     }
     if (!w.address.isEmpty())
         prefs->setString(u"shop_address"_s, w.address);
@@ -65,7 +72,7 @@ QCoro::Task<> writeAll(Writes w, ShopDocWriter *doc, base::Prefs *prefs)
         prefs->setString(u"shop_logo_path"_s, *w.logo);
         // Only an inline or web picture means anything on the shop's other devices.
         if (w.logo->startsWith(u"data:"_s) || w.logo->startsWith(u"http"_s))
-            co_await doc->merge(field("logo", base::toStd(*w.logo)));
+            co_await merge(doc, field("logo", base::toStd(*w.logo)));
     }
     if (w.qrPath)
         prefs->setString(u"shop_qr_path"_s, *w.qrPath);
@@ -74,11 +81,12 @@ QCoro::Task<> writeAll(Writes w, ShopDocWriter *doc, base::Prefs *prefs)
 
 } // namespace
 
-OnboardingModel::OnboardingModel(QString shopId, ShopDocWriter *shopDoc, base::Prefs *prefs,
-        OnboardingPictures *pictures, QObject *parent)
+OnboardingModel::OnboardingModel(
+        QString shopId, base::Prefs *prefs, OnboardingPictures *pictures, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
-    , _shopDoc(shopDoc)
+    // Built from segments, not from a path text: a shop id is one segment whatever it holds.
+    , _shopDoc(QStringList{QStringLiteral("shops"), _shopId})
     , _prefs(prefs)
     , _pictures(pictures)
 { }

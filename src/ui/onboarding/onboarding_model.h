@@ -11,6 +11,7 @@
 //   categories of the chosen type -> hidden menu set (only if the features page was shown)
 //   -> shop name -> address, phone (preferences only) -> logo -> QR path -> onboarded.
 
+#include "core/facade/document_reference.h"
 #include "core/menu/menu_hidden_set.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +29,6 @@ class Prefs;
 namespace ui {
 
 class OnboardingPictures;
-class ShopDocWriter;
 
 class OnboardingModel : public QObject
 {
@@ -37,9 +37,10 @@ public:
     static constexpr int kPageCount = 6;
     static constexpr int kFeaturesPage = 2;
 
-    // All three are borrowed and must outlive the model.
-    OnboardingModel(QString shopId, ShopDocWriter *shopDoc, base::Prefs *prefs,
-            OnboardingPictures *pictures, QObject *parent = nullptr);
+    // The shop configuration is the document "shops/<shopId>" of the document facade. `prefs`
+    // and `pictures` are borrowed and must outlive the model.
+    OnboardingModel(QString shopId, base::Prefs *prefs, OnboardingPictures *pictures,
+            QObject *parent = nullptr);
 
     const QString &shopId() const { return _shopId; }
 
@@ -92,7 +93,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
-    ShopDocWriter *_shopDoc;
+    core::DocumentReference _shopDoc;
     base::Prefs *_prefs;
     OnboardingPictures *_pictures;
 

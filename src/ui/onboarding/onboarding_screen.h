@@ -26,14 +26,13 @@ namespace ui {
 class FeatureTile;
 class OnboardingModel;
 class OnboardingPictures;
-class ShopDocWriter;
 
 class OnboardingScreen : public QDialog
 {
     Q_OBJECT
 public:
-    OnboardingScreen(QString shopId, ShopDocWriter *shopDoc, base::Prefs *prefs,
-            OnboardingPictures *pictures, QWidget *parent = nullptr);
+    OnboardingScreen(QString shopId, base::Prefs *prefs, OnboardingPictures *pictures,
+            QWidget *parent = nullptr);
 
     OnboardingModel *model() const { return _model; }
 
@@ -70,7 +69,7 @@ private:
 
 // Opens the wizard over `parent` and waits for it: true when finished, false after skip-all,
 // nullopt when it was left (or went away with its parent).
-QCoro::Task<std::optional<bool>> showOnboarding(QWidget *parent, QString shopId,
-        ShopDocWriter *shopDoc, base::Prefs *prefs, OnboardingPictures *pictures);
+QCoro::Task<std::optional<bool>> showOnboarding(
+        QWidget *parent, QString shopId, base::Prefs *prefs, OnboardingPictures *pictures);
 
 } // namespace ui

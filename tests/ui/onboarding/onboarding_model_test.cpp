@@ -24,10 +24,10 @@ base::Json json(const char *text)
 class OnboardingModelTest : public testing::Test
 {
 protected:
-    testsupport::FakeShopDoc doc;
+    testsupport::FacadeInstall facade;
     base::MemoryPrefs prefs;
     testsupport::FakePictures pictures;
-    ui::OnboardingModel model{u"shop1"_s, &doc, &prefs, &pictures};
+    ui::OnboardingModel model{u"shop1"_s, &prefs, &pictures};
     QSignalSpy closed{&model, &ui::OnboardingModel::closed};
 
     void walkTo(int page)
@@ -47,9 +47,11 @@ TEST_F(OnboardingModelTest, NoTypeWritesAllFeaturesOnAndOnboarded)
     EXPECT_TRUE(model.featuresVisited());
     EXPECT_EQ(model.effectiveFeatures(), core::allMenuFeatureIds());
     testsupport::run(model.finish());
-    ASSERT_EQ(doc.merges.size(), 2u);
-    EXPECT_EQ(doc.merges[0], json(R"({"menuHidden": [], "menuShown": ["rent", "tickets"]})"));
-    EXPECT_EQ(doc.merges[1], json(R"({"onboarded": true})"));
+    ASSERT_EQ(facade.backend->sets.size(), 2u);
+    EXPECT_EQ(facade.backend->sets[0].data,
+            json(R"({"menuHidden": [], "menuShown": ["rent", "tickets"]})"));
+    EXPECT_EQ(facade.backend->sets[1].data, json(R"({"onboarded": true})"));
+    EXPECT_TRUE(facade.allMergesInto(u"shop1"_s));
     EXPECT_TRUE(prefs.keys().isEmpty());
     EXPECT_TRUE(closedWith(true));
 }
@@ -61,16 +63,17 @@ TEST_F(OnboardingModelTest, CarWashWritesItsCategoriesAndHiddenSet)
     EXPECT_EQ(model.page(), 1); // choosing does not change page
     walkTo(5);
     testsupport::run(model.finish());
-    ASSERT_EQ(doc.merges.size(), 3u);
-    EXPECT_EQ(doc.merges[0], json(R"({"categories": [
+    ASSERT_EQ(facade.backend->sets.size(), 3u);
+    EXPECT_EQ(facade.backend->sets[0].data, json(R"({"categories": [
         {"value": "wash", "label": "ລ້າງລົດ", "icon": "clean"},
         {"value": "vacuum", "label": "ດູດຝຸ່ນ/ພາຍໃນ", "icon": "clean"},
         {"value": "coat", "label": "ເຄືອບ/ຂັດສີ", "icon": "star"},
         {"value": "cw_addon", "label": "ບໍລິການເສີມ", "icon": "tool"}]})"));
-    EXPECT_EQ(doc.merges[1], json(R"({"menuHidden": ["catalog", "delivery", "display", "docs",
+    EXPECT_EQ(facade.backend->sets[1].data,
+            json(R"({"menuHidden": ["catalog", "delivery", "display", "docs",
         "ingredients", "kitchen", "luckyGame", "online", "purchasing", "qrMenu", "slot", "stock",
         "tableQr", "tables"], "menuShown": []})"));
-    EXPECT_EQ(doc.merges[2], json(R"({"onboarded": true})"));
+    EXPECT_EQ(facade.backend->sets[2].data, json(R"({"onboarded": true})"));
 }
 
 TEST_F(OnboardingModelTest, ChoosingATypeDiscardsTheManualFeatureChoice)
@@ -99,10 +102,10 @@ TEST_F(OnboardingModelTest, FeaturesAreWrittenOnlyWhenTheirPageWasShown)
     model.setPhone(u"   "_s);
     EXPECT_EQ(model.stepCaption(), u"ຂັ້ນຕອນ 4/6"_s);
     testsupport::run(model.finish());
-    ASSERT_EQ(doc.merges.size(), 3u);
-    EXPECT_TRUE(doc.merges[0].contains("categories"));
-    EXPECT_EQ(doc.merges[1], json(R"({"shopName": "ຮ້ານລ້າງລົດ ດີດີ"})"));
-    EXPECT_FALSE(doc.doc.contains("menuHidden"));
+    ASSERT_EQ(facade.backend->sets.size(), 3u);
+    EXPECT_TRUE(facade.backend->sets[0].data.contains("categories"));
+    EXPECT_EQ(facade.backend->sets[1].data, json(R"({"shopName": "ຮ້ານລ້າງລົດ ດີດີ"})"));
+    EXPECT_FALSE(facade.shopDoc().contains("menuHidden"));
     EXPECT_EQ(prefs.getString(u"shop_name"_s), u"ຮ້ານລ້າງລົດ ດີດີ"_s);
     EXPECT_EQ(prefs.getString(u"shop_address"_s), u"ວຽງຈັນ"_s);
     EXPECT_FALSE(prefs.contains(u"shop_phone"_s));
@@ -112,7 +115,7 @@ TEST_F(OnboardingModelTest, BlankNameIsNeitherStoredNorWritten)
 {
     model.setName(u" \t "_s);
     testsupport::run(model.finish());
-    EXPECT_EQ(doc.doc, json(R"({"onboarded": true})"));
+    EXPECT_EQ(facade.shopDoc(), json(R"({"onboarded": true})"));
     EXPECT_FALSE(prefs.contains(u"shop_name"_s));
 }
 
@@ -127,10 +130,10 @@ TEST_F(OnboardingModelTest, LogoGoesToTheShopOnlyWhenInlineOrWeb)
             {"https://example.test/logo.png", true}, {"/home/shop/logo.png", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logo);
-        testsupport::FakeShopDoc doc;
+        testsupport::FacadeInstall facade;
         base::MemoryPrefs prefs;
         testsupport::FakePictures pictures;
-        ui::OnboardingModel model(u"shop1"_s, &doc, &prefs, &pictures);
+        ui::OnboardingModel model(u"shop1"_s, &prefs, &pictures);
         pictures.nextLogo = QString::fromLatin1(c.logo);
         pictures.nextQr = u"/pictures/qr.png"_s;
         testsupport::run(model.pickLogo());
@@ -138,8 +141,8 @@ TEST_F(OnboardingModelTest, LogoGoesToTheShopOnlyWhenInlineOrWeb)
         testsupport::run(model.finish());
         EXPECT_EQ(prefs.getString(u"shop_logo_path"_s), QString::fromLatin1(c.logo));
         EXPECT_EQ(prefs.getString(u"shop_qr_path"_s), u"/pictures/qr.png"_s);
-        EXPECT_EQ(doc.doc.contains("logo"), c.written);
-        EXPECT_FALSE(doc.doc.contains("qrPath"));
+        EXPECT_EQ(facade.shopDoc().contains("logo"), c.written);
+        EXPECT_FALSE(facade.shopDoc().contains("qrPath"));
     }
 }
 
@@ -160,12 +163,12 @@ TEST_F(OnboardingModelTest, AFailedWriteSkipsTheRestButStillCloses)
     model.chooseShopType(kCarWash);
     walkTo(5);
     model.setName(u"ຮ້ານ"_s);
-    doc.failAt = 1; // the menu merge
+    facade.backend->failAt = 1; // the menu merge
     testsupport::run(model.finish());
-    ASSERT_EQ(doc.merges.size(), 1u);
-    EXPECT_TRUE(doc.merges[0].contains("categories"));
+    ASSERT_EQ(facade.backend->sets.size(), 1u);
+    EXPECT_TRUE(facade.backend->sets[0].data.contains("categories"));
     EXPECT_FALSE(prefs.contains(u"shop_name"_s));
-    EXPECT_FALSE(doc.doc.contains("onboarded"));
+    EXPECT_FALSE(facade.shopDoc().contains("onboarded"));
     EXPECT_TRUE(closedWith(true));
     EXPECT_TRUE(model.isBusy());
 }
@@ -174,7 +177,7 @@ TEST_F(OnboardingModelTest, FinishingTwiceWritesOnce)
 {
     testsupport::run(model.finish());
     testsupport::run(model.finish());
-    EXPECT_EQ(doc.merges.size(), 1u);
+    EXPECT_EQ(facade.backend->sets.size(), 1u);
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -183,16 +186,17 @@ TEST_F(OnboardingModelTest, SkipAllWritesOnlyOnboarded)
     model.chooseShopType(kCarWash);
     model.setName(u"ຮ້ານ"_s);
     testsupport::run(model.skipAll());
-    EXPECT_EQ(doc.merges, std::vector<base::Json>{json(R"({"onboarded": true})")});
+    ASSERT_EQ(facade.backend->sets.size(), 1u);
+    EXPECT_EQ(facade.backend->sets[0].data, json(R"({"onboarded": true})"));
     EXPECT_TRUE(prefs.keys().isEmpty());
     EXPECT_TRUE(closedWith(false));
 }
 
 TEST_F(OnboardingModelTest, SkipAllClosesEvenWhenMarkingFails)
 {
-    doc.failAt = 0;
+    facade.backend->failAt = 0;
     testsupport::run(model.skipAll());
-    EXPECT_TRUE(doc.merges.empty());
+    EXPECT_TRUE(facade.backend->sets.empty());
     EXPECT_TRUE(closedWith(false));
 }
 
@@ -209,7 +213,7 @@ TEST_F(OnboardingModelTest, PagesStayInRangeAndNextFinishesOnTheLast)
     EXPECT_FALSE(model.featuresVisited());
     model.next(); // on the last page: finishes
     ASSERT_TRUE(testsupport::spinUntil([&] { return closed.count() == 1; }));
-    EXPECT_EQ(doc.doc, json(R"({"onboarded": true})"));
+    EXPECT_EQ(facade.shopDoc(), json(R"({"onboarded": true})"));
 }
 
 } // namespace

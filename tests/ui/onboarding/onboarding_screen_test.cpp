@@ -52,7 +52,7 @@ class OnboardingScreenTest : public testing::Test
 {
 protected:
     QWidget pos;
-    testsupport::FakeShopDoc doc;
+    testsupport::FacadeInstall facade;
     base::MemoryPrefs prefs;
     testsupport::FakePictures pictures;
     std::optional<std::optional<bool>> outcome;
@@ -61,12 +61,11 @@ protected:
     void SetUp() override
     {
         pos.show();
-        static auto open = [](QWidget *parent, ui::ShopDocWriter *doc, base::Prefs *prefs,
-                                   ui::OnboardingPictures *pictures,
+        static auto open = [](QWidget *parent, base::Prefs *prefs, ui::OnboardingPictures *pictures,
                                    std::optional<std::optional<bool>> *out) -> QCoro::Task<> {
-            *out = co_await ui::showOnboarding(parent, u"shop1"_s, doc, prefs, pictures);
+            *out = co_await ui::showOnboarding(parent, u"shop1"_s, prefs, pictures);
         };
-        _running.emplace(open(&pos, &doc, &prefs, &pictures, &outcome));
+        _running.emplace(open(&pos, &prefs, &pictures, &outcome));
         ASSERT_TRUE(testsupport::spinUntil([this] {
             screen = pos.findChild<ui::OnboardingScreen *>();
             return screen && screen->isVisible();
@@ -99,6 +98,14 @@ private:
 
 TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
 {
+    // A configuration the shop already has: keys the wizard does not name must survive, and
+    // its category list is replaced.
+    testsupport::run(core::FirebaseFirestore::instance()
+                             .collection(u"shops"_s)
+                             .doc(u"shop1"_s)
+                             .set(json(R"({"taxMode": "vat", "categories": [{"value": "old"}]})")));
+    facade.backend->sets.clear();
+
     EXPECT_EQ(caption(), u"ຂັ້ນຕອນ 1/6"_s);
     EXPECT_FALSE(find<QWidget>(u"onboarding-next"_s)->isVisible());
     click(u"onboarding-start"_s);
@@ -151,7 +158,7 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::optional<bool>(true));
 
-    EXPECT_EQ(doc.doc,
+    EXPECT_EQ(facade.shopDoc(),
             json((R"({"categories": [
         {"value": "wash", "label": "ລ້າງລົດ", "icon": "clean"},
         {"value": "vacuum", "label": "ດູດຝຸ່ນ/ພາຍໃນ", "icon": "clean"},
@@ -165,7 +172,8 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
                     + R"(",
       "onboarded": true})")
                             .c_str()));
-    EXPECT_EQ(doc.merges.size(), 5u); // categories, menu, name, logo, onboarded: one merge each
+    EXPECT_EQ(facade.backend->sets.size(), 5u); // categories, menu, name, logo, onboarded
+    EXPECT_TRUE(facade.allMergesInto(u"shop1"_s));
     EXPECT_EQ(prefs.getString(u"shop_name"_s), u"ລ້າງລົດ ສະອາດ"_s);
     EXPECT_EQ(prefs.getString(u"shop_address"_s), u"ບ້ານໂພນທັນ"_s);
     EXPECT_EQ(prefs.getString(u"shop_phone"_s), u"020 5555 1234"_s);
@@ -186,7 +194,7 @@ TEST_F(OnboardingScreenTest, NoTypeShowsAllFeaturesAndWritesTheVenueIdsShown)
     click(u"onboarding-finish"_s);
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::optional<bool>(true));
-    EXPECT_EQ(doc.doc,
+    EXPECT_EQ(facade.shopDoc(),
             json(R"({"menuHidden": [], "menuShown": ["rent", "tickets"], "onboarded": true})"));
     EXPECT_TRUE(prefs.keys().isEmpty());
 }
@@ -196,7 +204,7 @@ TEST_F(OnboardingScreenTest, SkipAllOnTheWelcomePage)
     click(u"onboarding-skip-all"_s);
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::optional<bool>(false));
-    EXPECT_EQ(doc.doc, json(R"({"onboarded": true})"));
+    EXPECT_EQ(facade.shopDoc(), json(R"({"onboarded": true})"));
 }
 
 TEST_F(OnboardingScreenTest, LeavingWritesNothing)
@@ -206,7 +214,7 @@ TEST_F(OnboardingScreenTest, LeavingWritesNothing)
     QTest::keyClick(screen, Qt::Key_Escape);
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::nullopt);
-    EXPECT_TRUE(doc.merges.empty());
+    EXPECT_TRUE(facade.backend->sets.empty());
 }
 
 } // namespace
