@@ -6,8 +6,9 @@
 namespace data {
 
 CachedNetImageModel::CachedNetImageModel(NetImageCache *cache, QObject *parent)
-    : QObject(parent), _cache(cache)
-{}
+    : QObject(parent)
+    , _cache(cache)
+{ }
 
 void CachedNetImageModel::setUrl(const QString &url)
 {
@@ -23,8 +24,8 @@ void CachedNetImageModel::setUrl(const QString &url)
     base::spawn(loadInto(QPointer(this), _cache, url), QStringLiteral("CachedNetImage"));
 }
 
-QCoro::Task<> CachedNetImageModel::loadInto(QPointer<CachedNetImageModel> model, NetImageCache *cache,
-                                            QString url)
+QCoro::Task<> CachedNetImageModel::loadInto(
+        QPointer<CachedNetImageModel> model, NetImageCache *cache, QString url)
 {
     const std::optional<QByteArray> bytes = co_await cache->load(url);
     if (model)

@@ -35,7 +35,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    static QCoro::Task<> loadInto(QPointer<CachedNetImageModel> model, NetImageCache *cache, QString url);
+    static QCoro::Task<> loadInto(
+            QPointer<CachedNetImageModel> model, NetImageCache *cache, QString url);
     void onLoaded(const QString &url, const std::optional<QByteArray> &bytes);
 
     NetImageCache *_cache;

@@ -14,12 +14,12 @@ enum class ImageFit { Cover, Contain };
 struct CustomImage
 {
     enum class Kind {
-        Inline,      // `bytes` hold the picture
-        Network,     // `source` is the address; the view loads it through NetImageCache
-        Asset,       // `source` is the resource path
-        LocalFile,   // `source` is the file path on this device
+        Inline, // `bytes` hold the picture
+        Network, // `source` is the address; the view loads it through NetImageCache
+        Asset, // `source` is the resource path
+        LocalFile, // `source` is the file path on this device
         Unavailable, // nothing to show: the view shows its error builder
-        Broken,      // the reference is damaged: a grey "image not supported" icon of `iconSize`
+        Broken, // the reference is damaged: a grey "image not supported" icon of `iconSize`
     };
 
     Kind kind = Kind::Unavailable;

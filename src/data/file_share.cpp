@@ -33,15 +33,16 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
 } // namespace
 
 FileShare::FileShare(ShareUi *ui, QString tempFolder)
-    : _ui(ui), _tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : std::move(tempFolder))
-{}
+    : _ui(ui)
+    , _tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : std::move(tempFolder))
+{ }
 
 QByteArray FileShare::readFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw base::Error(QStringLiteral("ອ່ານໄຟລ໌ບໍ່ໄດ້"),
-                          QStringLiteral("read %1: %2").arg(path, file.errorString()));
+                QStringLiteral("read %1: %2").arg(path, file.errorString()));
     return file.readAll();
 }
 
@@ -57,7 +58,8 @@ QString FileShare::safeFileName(const QString &name)
 {
     // Names come from screens and sometimes from documents: a "..\..\x" from either must
     // still land in the folder the user picked or in the temporary folder.
-    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+            std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     QString base = name.mid(cut + 1).trimmed();
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
         return QStringLiteral("file");
@@ -75,8 +77,8 @@ QString FileShare::withExtensionOf(const QString &picked, const QString &name)
     return picked + ext;
 }
 
-QCoro::Task<FileShare::SaveOutcome> FileShare::saveAndShareBytes(QByteArray bytes, QString name,
-                                                                 QString text)
+QCoro::Task<FileShare::SaveOutcome> FileShare::saveAndShareBytes(
+        QByteArray bytes, QString name, QString text)
 {
     const QString fileName = safeFileName(name);
     QString saved;
@@ -84,8 +86,8 @@ QCoro::Task<FileShare::SaveOutcome> FileShare::saveAndShareBytes(QByteArray byte
     try {
         if (!_ui)
             throw saveFailed(QStringLiteral("no share ui"));
-        const std::optional<QString> picked
-                = co_await _ui->askSavePath(QString::fromUtf8(kSaveTitle), fileName);
+        const std::optional<QString> picked =
+                co_await _ui->askSavePath(QString::fromUtf8(kSaveTitle), fileName);
         if (!picked || picked->isEmpty())
             co_return SaveOutcome::Cancelled;
         const QString target = withExtensionOf(*picked, fileName);

@@ -18,7 +18,8 @@ std::optional<QImage> decodeImage(const QByteArray &bytes, int maxWidth)
     const QSize declared = reader.size();
     QSize target = declared;
     if (declared.isValid() && maxWidth > 0 && declared.width() > maxWidth) {
-        target = QSize(maxWidth, std::max(1, qRound(double(declared.height()) * maxWidth / declared.width())));
+        target = QSize(maxWidth,
+                std::max(1, qRound(double(declared.height()) * maxWidth / declared.width())));
         reader.setScaledSize(target);
     }
     if (declared.isValid() && qint64(target.width()) * target.height() > kMaxDecodedPixels)

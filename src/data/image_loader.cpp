@@ -11,9 +11,10 @@ namespace data {
 
 ImageLoader::ImageLoader(NetImageCache *net)
     : _net(net)
-{}
+{ }
 
-QCoro::Task<std::optional<QByteArray>> ImageLoader::loadImageBytesAny(QString ref, ImageOrigin origin)
+QCoro::Task<std::optional<QByteArray>> ImageLoader::loadImageBytesAny(
+        QString ref, ImageOrigin origin)
 {
     try {
         switch (imageRefKind(ref)) {
@@ -34,7 +35,8 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::loadImageBytesAny(QString re
         }
         case ImageRefKind::LocalFile:
             if (!mayReadLocalFile(ImageRefKind::LocalFile, origin)) {
-                base::logLine(QStringLiteral("loadImageBytesAny: a synced reference names a local file; ignored"));
+                base::logLine(QStringLiteral(
+                        "loadImageBytesAny: a synced reference names a local file; ignored"));
                 co_return std::nullopt;
             }
             if (!FileShare::localFileExists(ref))
@@ -48,7 +50,7 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::loadImageBytesAny(QString re
 }
 
 CustomImage ImageLoader::buildCustomImage(const QString &ref, std::optional<double> width,
-                                          std::optional<double> height, ImageOrigin origin)
+        std::optional<double> height, ImageOrigin origin)
 {
     CustomImage out;
     out.width = width;
@@ -94,4 +96,3 @@ CustomImage ImageLoader::buildCustomImage(const QString &ref, std::optional<doub
 }
 
 } // namespace data
-

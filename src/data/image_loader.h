@@ -30,12 +30,12 @@ public:
     // The bytes of `ref`: decoded inline payload, the cached or downloaded picture, or a
     // local file's bytes (Device origin only). nullopt for none, an empty reference or any
     // failure.
-    QCoro::Task<std::optional<QByteArray>> loadImageBytesAny(QString ref, ImageOrigin origin = ImageOrigin::Synced);
+    QCoro::Task<std::optional<QByteArray>> loadImageBytesAny(
+            QString ref, ImageOrigin origin = ImageOrigin::Synced);
 
     // What a view of `ref` shows, at `width` x `height` when given.
     CustomImage buildCustomImage(const QString &ref, std::optional<double> width = std::nullopt,
-                                 std::optional<double> height = std::nullopt,
-                                 ImageOrigin origin = ImageOrigin::Synced);
+            std::optional<double> height = std::nullopt, ImageOrigin origin = ImageOrigin::Synced);
 
     NetImageCache *netCache() const { return _net; }
     InlineImageCache &inlineCache() { return _inline; }

@@ -45,7 +45,8 @@ PickedImage imageToDataUrl(const QByteArray &bytes, int maxWidth, qint64 maxRawB
     return {jpegDataUrl(bytes), false};
 }
 
-QCoro::Task<std::optional<QString>> pickImageAsBase64(ImagePicker *picker, int maxWidth, int quality)
+QCoro::Task<std::optional<QString>> pickImageAsBase64(
+        ImagePicker *picker, int maxWidth, int quality)
 {
     if (!picker)
         co_return std::nullopt;
@@ -69,7 +70,8 @@ std::optional<QString> avatarFromBytes(const QByteArray &bytes)
     const int side = std::min(image.width(), image.height());
     QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
     if (side > kAvatarSide)
-        square = square.scaled(kAvatarSide, kAvatarSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        square = square.scaled(
+                kAvatarSide, kAvatarSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QByteArray jpeg = encodeJpeg(square, 80);
     if (jpeg.isEmpty())
         return std::nullopt;
@@ -97,7 +99,8 @@ QString makeThumb(const QString &ref)
     const auto image = decodeImage(*bytes, kThumbWidth);
     if (!image)
         return {};
-    const QImage thumb = image->width() == kThumbWidth ? *image : scaledToWidth(*image, kThumbWidth);
+    const QImage thumb =
+            image->width() == kThumbWidth ? *image : scaledToWidth(*image, kThumbWidth);
     const QByteArray jpeg = encodeJpeg(thumb, 60);
     return jpeg.isEmpty() ? QString() : jpegDataUrl(jpeg);
 }

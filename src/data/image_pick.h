@@ -28,11 +28,13 @@ inline constexpr qint64 kMaxRawImageBytes = 2097152; // 2 MiB
 
 // Picked bytes as a JPEG data URL at most `maxWidth` wide (quality 82). Bytes that do not
 // decode are kept as they are, unless there are none or more than `maxRawBytes`.
-PickedImage imageToDataUrl(const QByteArray &bytes, int maxWidth, qint64 maxRawBytes = kMaxRawImageBytes);
+PickedImage imageToDataUrl(
+        const QByteArray &bytes, int maxWidth, qint64 maxRawBytes = kMaxRawImageBytes);
 
 // A picture from the gallery as a JPEG reference at most `maxWidth` wide; nullopt when
 // cancelled. `picker` is borrowed and must outlive the task.
-QCoro::Task<std::optional<QString>> pickImageAsBase64(ImagePicker *picker, int maxWidth, int quality = 82);
+QCoro::Task<std::optional<QString>> pickImageAsBase64(
+        ImagePicker *picker, int maxWidth, int quality = 82);
 
 // A photo as the largest centred square, at most 256 x 256, JPEG 80; nullopt when cancelled
 // or not a picture.

@@ -26,8 +26,7 @@ std::optional<QByteArray> decodeInlinePayload(const QString &ref)
 {
     const QStringView payload = QStringView(ref).mid(ref.lastIndexOf(QLatin1Char(',')) + 1);
     auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(),
-                                                  QByteArray::Base64Encoding
-                                                          | QByteArray::AbortOnBase64DecodingErrors);
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     // A non-Latin-1 character folds to "?", which the strict decoder refuses.

@@ -8,7 +8,7 @@ namespace data {
 
 InlineImageCache::InlineImageCache(int capacity)
     : _capacity(std::max(1, capacity))
-{}
+{ }
 
 std::optional<QByteArray> InlineImageCache::decode(const QString &ref)
 {

@@ -27,8 +27,9 @@ struct NetImageCache::PrefetchQueue
 };
 
 NetImageCache::NetImageCache(QString folder, QObject *parent)
-    : QObject(parent), _folderPath(std::move(folder))
-{}
+    : QObject(parent)
+    , _folderPath(std::move(folder))
+{ }
 
 NetImageCache::~NetImageCache() = default;
 
@@ -39,7 +40,8 @@ QString NetImageCache::defaultFolder()
 
 QString NetImageCache::cacheKey(const QString &url)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QString::fromLatin1(
+            QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 std::optional<QString> NetImageCache::folder()
@@ -162,8 +164,10 @@ QCoro::Task<NetImageCache::Result> NetImageCache::fetch(QString url)
         // The picture is good whether or not the disk copy can be written; a full disk must
         // not make every picture fail to show.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
-            base::logLine(QStringLiteral("NetImageCache: disk copy not written: ") + file.errorString());
+        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size()
+                || !file.commit())
+            base::logLine(
+                    QStringLiteral("NetImageCache: disk copy not written: ") + file.errorString());
     }
     co_return reply.body;
 }

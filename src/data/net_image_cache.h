@@ -32,8 +32,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
-template<typename T>
-class QPromise;
+template <typename T> class QPromise;
 
 namespace data {
 
@@ -80,8 +79,8 @@ private:
 
     QString _folderPath;
     std::optional<std::optional<QString>> _folder; // outer: looked up yet; inner: usable
-    QNetworkAccessManager *_client = nullptr;      // child, made on first use
-    std::list<QString> _order;                     // insertion order of _mem
+    QNetworkAccessManager *_client = nullptr; // child, made on first use
+    std::list<QString> _order; // insertion order of _mem
     QHash<QString, QByteArray> _mem;
     QHash<QString, QFuture<Result>> _inflight;
 };

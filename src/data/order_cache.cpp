@@ -8,8 +8,9 @@
 namespace data {
 
 OrderCache::OrderCache(base::Prefs *prefs, OrderCountSource *counter)
-    : _prefs(prefs), _counter(counter)
-{}
+    : _prefs(prefs)
+    , _counter(counter)
+{ }
 
 QString OrderCache::prefKey(const QString &shopId)
 {

@@ -19,7 +19,8 @@ public:
 
     // Asks where to save `suggestedName`; nullopt when the user cancelled. Throws when no
     // dialog can be shown.
-    virtual QCoro::Task<std::optional<QString>> askSavePath(QString title, QString suggestedName) = 0;
+    virtual QCoro::Task<std::optional<QString>> askSavePath(
+            QString title, QString suggestedName) = 0;
 
     // Tells the user a file was written to `path` and offers to open its folder.
     virtual QCoro::Task<> fileSaved(QString path) = 0;

@@ -1,5 +1,6 @@
-#include "base/error.h"
 #include "data/file_share.h"
+
+#include "base/error.h"
 #include "data/share_ui.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -73,8 +74,9 @@ TEST(FileShare, AppendsTheNamesExtensionOnlyWhenMissing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.picked);
-        EXPECT_EQ(data::FileShare::withExtensionOf(QString::fromUtf8(c.picked), QString::fromUtf8(c.name)),
-                  QString::fromUtf8(c.expected));
+        EXPECT_EQ(data::FileShare::withExtensionOf(
+                          QString::fromUtf8(c.picked), QString::fromUtf8(c.name)),
+                QString::fromUtf8(c.expected));
     }
 }
 
@@ -86,14 +88,19 @@ TEST(FileShare, ReducesNamesToTheirLastComponent)
         const char *expected;
     };
     const Case cases[] = {
-            {"stock.xlsx", "stock.xlsx"},   {"../../etc/passwd", "passwd"},
-            {"..\\..\\evil.bat", "evil.bat"}, {"C:\\Windows\\x.dll", "x.dll"},
-            {"..", "file"},                 {"", "file"},
-            {"dir/", "file"},               {"ລາຍງານ.pdf", "ລາຍງານ.pdf"},
+            {"stock.xlsx", "stock.xlsx"},
+            {"../../etc/passwd", "passwd"},
+            {"..\\..\\evil.bat", "evil.bat"},
+            {"C:\\Windows\\x.dll", "x.dll"},
+            {"..", "file"},
+            {"", "file"},
+            {"dir/", "file"},
+            {"ລາຍງານ.pdf", "ລາຍງານ.pdf"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(data::FileShare::safeFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(data::FileShare::safeFileName(QString::fromUtf8(c.name)),
+                QString::fromUtf8(c.expected));
     }
 }
 
@@ -113,8 +120,8 @@ protected:
 TEST_F(FileShareSave, WritesThePickedPathWithTheExtension)
 {
     ui.answer = path(QStringLiteral("out/stock"));
-    const auto outcome = testsupport::run(share.saveAndShareBytes("xlsx-bytes", QStringLiteral("stock.xlsx"),
-                                                                  QStringLiteral("Stock")));
+    const auto outcome = testsupport::run(share.saveAndShareBytes(
+            "xlsx-bytes", QStringLiteral("stock.xlsx"), QStringLiteral("Stock")));
     EXPECT_EQ(outcome, data::FileShare::SaveOutcome::Saved);
     EXPECT_EQ(ui.askedTitle, QStringLiteral("ບັນທຶກໄຟລ໌ລົງເຄື່ອງ"));
     EXPECT_EQ(ui.askedName, QStringLiteral("stock.xlsx"));
@@ -126,7 +133,8 @@ TEST_F(FileShareSave, WritesThePickedPathWithTheExtension)
 TEST_F(FileShareSave, CancelWritesNothing)
 {
     ui.answer = std::nullopt;
-    const auto outcome = testsupport::run(share.saveAndShareBytes("x", QStringLiteral("a.pdf"), {}));
+    const auto outcome =
+            testsupport::run(share.saveAndShareBytes("x", QStringLiteral("a.pdf"), {}));
     EXPECT_EQ(outcome, data::FileShare::SaveOutcome::Cancelled);
     EXPECT_TRUE(QDir(path(QStringLiteral("tmp"))).isEmpty());
     EXPECT_TRUE(QDir(path(QStringLiteral("out"))).isEmpty());
@@ -143,7 +151,8 @@ TEST_F(FileShareSave, FailedSaveSharesACopyInsideTheTemporaryFolder)
         const auto outcome = testsupport::run(share.saveAndShareBytes(
                 "pdf", QStringLiteral("../../report.pdf"), QStringLiteral("ລາຍງານ")));
         EXPECT_EQ(outcome, data::FileShare::SaveOutcome::Shared);
-        const QString copy = QDir(path(QStringLiteral("tmp"))).filePath(QStringLiteral("report.pdf"));
+        const QString copy =
+                QDir(path(QStringLiteral("tmp"))).filePath(QStringLiteral("report.pdf"));
         EXPECT_EQ(ui.sharedFiles, QStringList{copy});
         EXPECT_EQ(ui.sharedText, QStringLiteral("ລາຍງານ"));
         EXPECT_EQ(readAll(copy), QByteArray("pdf"));

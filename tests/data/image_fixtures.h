@@ -34,7 +34,8 @@ inline QImage decoded(const QByteArray &bytes)
 // The base64 payload of a data URL decoded.
 inline QByteArray payloadOf(const QString &dataUrl)
 {
-    return QByteArray::fromBase64(dataUrl.mid(dataUrl.lastIndexOf(QLatin1Char(',')) + 1).toLatin1());
+    return QByteArray::fromBase64(
+            dataUrl.mid(dataUrl.lastIndexOf(QLatin1Char(',')) + 1).toLatin1());
 }
 
 inline bool near(QColor a, QColor b, int tolerance = 40)

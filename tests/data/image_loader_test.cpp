@@ -1,13 +1,15 @@
-#include "data/image_codec.h"
 #include "data/image_loader.h"
+
+#include "data/image_codec.h"
 #include "data/image_ref.h"
-#include "image_fixtures.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include "image_fixtures.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ TEST(ImageRef, KindsAreToldApartByTheirBeginning)
         SCOPED_TRACE(c.ref);
         EXPECT_EQ(data::imageRefKind(QString::fromUtf8(c.ref)), c.kind);
     }
-    EXPECT_EQ(data::assetResourcePath(QStringLiteral("assets/images/a.png")), QStringLiteral(":/assets/images/a.png"));
+    EXPECT_EQ(data::assetResourcePath(QStringLiteral("assets/images/a.png")),
+            QStringLiteral(":/assets/images/a.png"));
     EXPECT_EQ(data::assetResourcePath(QStringLiteral("assets/../fonts/x.ttf")), QString());
 }
 
@@ -66,7 +69,8 @@ TEST_F(ImageLoaderTest, LoadsInlineAndDeviceFilesButNeverFilesNamedBySyncedDocum
     EXPECT_FALSE(load(file, data::ImageOrigin::Synced));
     EXPECT_FALSE(load(path(QStringLiteral("missing.png")), data::ImageOrigin::Device));
     EXPECT_FALSE(load({}, data::ImageOrigin::Device));
-    EXPECT_FALSE(load(QStringLiteral("data:image/png;base64,not*base64"), data::ImageOrigin::Synced));
+    EXPECT_FALSE(
+            load(QStringLiteral("data:image/png;base64,not*base64"), data::ImageOrigin::Synced));
     // No network cache configured: a web address gives none rather than failing.
     EXPECT_FALSE(load(QStringLiteral("https://shop.example/a.jpg"), data::ImageOrigin::Synced));
 }
@@ -84,21 +88,22 @@ TEST_F(ImageLoaderTest, DescribesViewsOfEveryKindOfReference)
     const auto broken = loader.buildCustomImage(QStringLiteral("data:image/png;base64,%%%"));
     EXPECT_EQ(broken.kind, data::CustomImage::Kind::Broken);
     EXPECT_EQ(broken.iconSize, 50);
-    EXPECT_EQ(loader.buildCustomImage(QStringLiteral("data:image/png;base64,%%%"), 32.0).iconSize, 32);
+    EXPECT_EQ(loader.buildCustomImage(QStringLiteral("data:image/png;base64,%%%"), 32.0).iconSize,
+            32);
 
     const QString file = writeFile(QStringLiteral("a.png"), png);
-    EXPECT_EQ(loader.buildCustomImage(file, {}, {}, data::ImageOrigin::Device).kind, data::CustomImage::Kind::LocalFile);
+    EXPECT_EQ(loader.buildCustomImage(file, {}, {}, data::ImageOrigin::Device).kind,
+            data::CustomImage::Kind::LocalFile);
     EXPECT_EQ(loader.buildCustomImage(file).kind, data::CustomImage::Kind::Unavailable);
-    EXPECT_EQ(loader.buildCustomImage(QStringLiteral("assets/a.png")).source, QStringLiteral(":/assets/a.png"));
+    EXPECT_EQ(loader.buildCustomImage(QStringLiteral("assets/a.png")).source,
+            QStringLiteral(":/assets/a.png"));
     EXPECT_EQ(loader.buildCustomImage({}).kind, data::CustomImage::Kind::Unavailable);
 }
 
 TEST(InlineImageCache, DropsTheLeastRecentlyShownBeyond80)
 {
     data::ImageLoader loader(nullptr);
-    auto ref = [](int i) {
-        return data::pngDataUrl(QByteArray::number(i).leftJustified(6, '-'));
-    };
+    auto ref = [](int i) { return data::pngDataUrl(QByteArray::number(i).leftJustified(6, '-')); };
     for (int i = 0; i < 80; ++i)
         loader.buildCustomImage(ref(i));
     EXPECT_EQ(loader.inlineCache().size(), 80);

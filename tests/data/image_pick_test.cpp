@@ -1,13 +1,15 @@
-#include "data/image_codec.h"
 #include "data/image_pick.h"
+
+#include "data/image_codec.h"
 #include "data/image_picker.h"
 #include "data/thumbnail_worker.h"
-#include "image_fixtures.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QtEndian>
+
+#include "image_fixtures.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ TEST(PickImageAsBase64, ScalesDownOnlyAndAlwaysReencodesAsJpeg)
 
     picker.picked->bytes = "raw-bytes";
     EXPECT_EQ(testsupport::run(data::pickImageAsBase64(&picker, 300)),
-              QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(QByteArray("raw-bytes").toBase64()));
+            QStringLiteral("data:image/jpeg;base64,")
+                    + QString::fromLatin1(QByteArray("raw-bytes").toBase64()));
 
     picker.picked.reset();
     EXPECT_FALSE(testsupport::run(data::pickImageAsBase64(&picker, 300)));
@@ -130,8 +133,10 @@ TEST(PickAvatarBase64, CropsTheCentredSquareAndStores256)
 
     // A small square stays its size; not a picture gives none.
     picker.picked->bytes = encoded(solid(100, 120));
-    EXPECT_EQ(decoded(payloadOf(*testsupport::run(data::pickAvatarBase64(&picker, data::PickSource::Gallery)))).size(),
-              QSize(100, 100));
+    EXPECT_EQ(decoded(payloadOf(*testsupport::run(
+                              data::pickAvatarBase64(&picker, data::PickSource::Gallery))))
+                      .size(),
+            QSize(100, 100));
     picker.picked->bytes = "junk";
     EXPECT_FALSE(testsupport::run(data::pickAvatarBase64(&picker, data::PickSource::Gallery)));
 }
@@ -143,7 +148,8 @@ TEST(MakeThumb, MakesA72PixelJpegOfInlinePicturesOnly)
     ASSERT_TRUE(thumb.startsWith(QStringLiteral("data:image/jpeg;base64,")));
     EXPECT_EQ(decoded(payloadOf(thumb)).size(), QSize(72, 36));
 
-    EXPECT_EQ(data::makeThumb(QStringLiteral("https://shop.example/api/files/p/1/a.jpg")), QString());
+    EXPECT_EQ(
+            data::makeThumb(QStringLiteral("https://shop.example/api/files/p/1/a.jpg")), QString());
     EXPECT_EQ(data::makeThumb(QStringLiteral("data:image/png;base64,@@@")), QString());
     EXPECT_EQ(data::makeThumb(QStringLiteral("/home/a.png")), QString());
 
@@ -156,7 +162,9 @@ TEST(CroppedPhotoToRef, StoresTheCapturedFrameAt500Wide)
     const QString ref = data::croppedPhotoToRef(encoded(solid(960, 684)));
     ASSERT_TRUE(ref.startsWith(QStringLiteral("data:image/jpeg;base64,")));
     EXPECT_EQ(decoded(payloadOf(ref)).size(), QSize(500, 356));
-    EXPECT_EQ(data::croppedPhotoToRef("xyz"), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("xyz").toBase64()));
+    EXPECT_EQ(data::croppedPhotoToRef("xyz"),
+            QStringLiteral("data:image/png;base64,")
+                    + QString::fromLatin1(QByteArray("xyz").toBase64()));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "data/cached_net_image_model.h"
 #include "data/net_image_cache.h"
+
+#include "data/cached_net_image_model.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
 #include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <QDir>
@@ -57,7 +57,8 @@ protected:
             } else if (name == "empty.jpg") {
                 res.status = 200;
             } else if (name == "huge.jpg") {
-                res.set_content(std::string(data::NetImageCache::kMaxBodyBytes + 1, 'h'), "image/jpeg");
+                res.set_content(
+                        std::string(data::NetImageCache::kMaxBodyBytes + 1, 'h'), "image/jpeg");
             } else {
                 res.set_content("img:" + name, "image/jpeg");
             }
@@ -115,7 +116,8 @@ TEST_F(NetImageCacheTest, KeepsADiskCopyNamedBySha1)
     }
     const QString key = data::NetImageCache::cacheKey(u);
     EXPECT_EQ(key.size(), 40);
-    EXPECT_EQ(data::NetImageCache::cacheKey(QStringLiteral("abc")), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(data::NetImageCache::cacheKey(QStringLiteral("abc")),
+            QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{key});
 
     // A new process reads the disk copy and asks the network nothing.
@@ -195,7 +197,7 @@ TEST_F(NetImageCacheTest, PrefetchLoadsDistinctWebUrlsThreeAtATime)
     slow.get(R"(/api/files/(.+))", [&](const httplib::Request &req, httplib::Response &res) {
         const int now = ++running;
         int seen = most.load();
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+        while (now > seen && !most.compare_exchange_weak(seen, now)) { }
         slowGate.wait();
         --running;
         res.set_content("x" + std::string(req.matches[1]), "image/jpeg");
@@ -207,11 +209,13 @@ TEST_F(NetImageCacheTest, PrefetchLoadsDistinctWebUrlsThreeAtATime)
 
     data::NetImageCache cache(folder());
     EXPECT_TRUE(load(cache, url("known.jpg")));
-    QStringList urls{url("known.jpg"), QStringLiteral("assets/a.png"), QStringLiteral("/local/a.png")};
+    QStringList urls{
+            url("known.jpg"), QStringLiteral("assets/a.png"), QStringLiteral("/local/a.png")};
     for (int i = 0; i < 7; ++i)
         urls << slowUrl(i) << slowUrl(i); // repeats are loaded once
     std::optional<int> loaded;
-    auto task = [](data::NetImageCache *c, QStringList u, std::optional<int> *out) -> QCoro::Task<> {
+    auto task = [](data::NetImageCache *c, QStringList u,
+                        std::optional<int> *out) -> QCoro::Task<> {
         *out = co_await c->prefetch(u);
     }(&cache, urls, &loaded);
     ASSERT_TRUE(testsupport::spinUntil([&] { return running.load() == 3; }));
@@ -236,7 +240,8 @@ TEST_F(NetImageCacheTest, AViewWhoseUrlChangesShowsOnlyTheNewPicture)
     ASSERT_TRUE(testsupport::spinUntil([&] { return view.bytes().has_value(); }));
     EXPECT_EQ(*view.bytes(), QByteArray("img:new.jpg"));
     gate.open();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return cache.peek(url("held/old.jpg")).has_value(); }));
+    ASSERT_TRUE(
+            testsupport::spinUntil([&] { return cache.peek(url("held/old.jpg")).has_value(); }));
     testsupport::spin();
     EXPECT_EQ(*view.bytes(), QByteArray("img:new.jpg"));
     EXPECT_EQ(view.url(), url("new.jpg"));
@@ -258,9 +263,9 @@ TEST(ImageUrlsIn, FindsStorageAddressesAtAnyDepth)
         "local": "/api/files/not-web.jpg"
     })");
     EXPECT_EQ(data::imageUrlsIn(doc),
-              (QStringList{QStringLiteral("https://shop.example/api/files/products/p1/a.jpg"),
-                           QStringLiteral("http://10.0.0.2:8090/api/files/v/1/b.png"),
-                           QStringLiteral("https://h/api/files/c.jpg")}));
+            (QStringList{QStringLiteral("https://shop.example/api/files/products/p1/a.jpg"),
+                    QStringLiteral("http://10.0.0.2:8090/api/files/v/1/b.png"),
+                    QStringLiteral("https://h/api/files/c.jpg")}));
     EXPECT_TRUE(data::imageUrlsIn(base::Json(3)).isEmpty());
 }
 

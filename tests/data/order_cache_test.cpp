@@ -1,6 +1,7 @@
+#include "data/order_cache.h"
+
 #include "base/error.h"
 #include "base/prefs.h"
-#include "data/order_cache.h"
 #include "data/order_count_source.h"
 #include "support/async_test.h"
 
