@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/http.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/paths.h"
 

@@ -16,9 +16,8 @@
 //
 // One instance for the process, owned by app. Event-loop thread.
 
-#include "base/json.h"
-
 #include <QCoro/QCoroTask>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QByteArray>
 #include <QFuture>
@@ -87,6 +86,6 @@ private:
 
 // The storage-file addresses inside a JSON value: texts that begin with "http" and contain
 // "/api/files/", found through maps and lists at any depth.
-QStringList imageUrlsIn(const base::Json &value);
+QStringList imageUrlsIn(const nlohmann::ordered_json &value); // base::Json
 
 } // namespace data

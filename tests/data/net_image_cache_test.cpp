@@ -1,5 +1,6 @@
 #include "data/net_image_cache.h"
 
+#include "base/json.h"
 #include "data/cached_net_image_model.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
