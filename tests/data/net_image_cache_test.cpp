@@ -107,6 +107,22 @@ TEST_F(NetImageCacheTest, TwoViewsOfOneUrlMakeOneRequest)
     EXPECT_EQ(requests.load(), 1);
 }
 
+TEST_F(NetImageCacheTest, ADownloadOutlivesTheViewThatStartedIt)
+{
+    data::NetImageCache cache(folder());
+    auto first = std::make_unique<data::CachedNetImageModel>(&cache);
+    data::CachedNetImageModel second(&cache);
+    const QString u = url("held/b.jpg");
+    first->setUrl(u);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return requests.load() == 1; }));
+    second.setUrl(u);
+    first.reset(); // its screen closed mid-download
+    gate.open();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return second.bytes().has_value(); }));
+    EXPECT_EQ(*second.bytes(), QByteArray("img:held/b.jpg"));
+    EXPECT_EQ(requests.load(), 1);
+}
+
 TEST_F(NetImageCacheTest, KeepsADiskCopyNamedBySha1)
 {
     const QString u = url("p/1/a.jpg");
