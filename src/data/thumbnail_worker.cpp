@@ -20,7 +20,11 @@ ThumbnailWorker::~ThumbnailWorker()
 
 QCoro::Task<QString> ThumbnailWorker::thumbnail(QString ref)
 {
-    co_return co_await QtConcurrent::run(&_pool, [ref] { return makeThumb(ref); });
+    // No lambda here: GCC 12 releases a coroutine parameter captured by a lambda inside an
+    // awaited expression once too often (a use-after-free seen under AddressSanitizer).
+    QFuture<QString> future = QtConcurrent::run(&_pool, &data::makeThumb, ref);
+    QString thumb = co_await future;
+    co_return thumb;
 }
 
 } // namespace data
