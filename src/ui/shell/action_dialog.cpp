@@ -45,8 +45,9 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    _body->setAutoFillBackground(false);
     _scroll->setWidget(_body);
+    // setWidget turns the fill on; the card's rounded surface shows through instead.
+    _body->setAutoFillBackground(false);
     cardLayout->addWidget(_scroll);
 
     auto *layout = new QVBoxLayout(_body);

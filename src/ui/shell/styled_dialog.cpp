@@ -60,8 +60,9 @@ StyledDialog::StyledDialog(QWidget *content, const QString &icon, QPushButton *p
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    _content->setAutoFillBackground(false);
     _scroll->setWidget(_content);
+    // setWidget turns the fill on; the card's rounded surface shows through instead.
+    _content->setAutoFillBackground(false);
     layout->addWidget(_scroll, 1);
 
     auto *row = new QHBoxLayout(_buttons);
