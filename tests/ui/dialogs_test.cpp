@@ -191,16 +191,14 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        QStringList asked;
-        ui::setPermissionCheck([&, c](const QString &key) {
-            asked << key;
-            return c.maySetUp;
-        });
+        // A cashier may set up printers by default; this shop took the right away.
+        core::Perms::setRole(QStringLiteral("Cashier"));
+        core::Perms::setOverrides(
+                core::PermOverrides{{QStringLiteral("printer.setup"), c.maySetUp}});
         ui::PrinterProblem problem;
         problem.notSet = c.notSet;
         auto *dialog = ui::showPrinterProblem(nullptr, problem);
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(asked, QStringList{QStringLiteral("printer.setup")});
         EXPECT_EQ(labelText("actionTitle"), QString::fromUtf8(c.title));
         EXPECT_EQ(labelText("actionMessage"), QString::fromUtf8(c.message));
         EXPECT_EQ(dialog->accent(), QColor::fromRgba(c.accent));
@@ -216,7 +214,7 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
 
 TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
 {
-    ui::setPermissionCheck([](const QString &) { return true; });
+    core::Perms::setRole(QStringLiteral("Admin"));
     ui::PrinterProblem problem;
     problem.error = QStringLiteral("Exception: connection refused");
     problem.what = QStringLiteral("ປ້າຍ");

@@ -5,6 +5,7 @@
 
 #include "base/boot_log.h"
 #include "base/clock.h"
+#include "core/perms.h"
 #include "support/async_test.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
@@ -24,12 +25,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace uitest {
 
 // Runs the deletes that deleteLater queued (processEvents alone leaves them queued).
@@ -43,7 +38,7 @@ inline void resetShellState()
     ui::themeNotifier().setValue(ui::ThemeMode::Light);
     ui::localeNotifier().setValue(QStringLiteral("lo"));
     ui::currentShopIdNotifier().clear();
-    ui::setPermissionCheck({});
+    core::Perms::reset();
     ui::AppColors::setDark(false);
     base::BootLog::instance().clear();
 }

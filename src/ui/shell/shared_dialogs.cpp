@@ -1,6 +1,7 @@
 #include "ui/shell/shared_dialogs.h"
 
 #include "base/error.h"
+#include "core/perms.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/printer_settings_screen.h"
@@ -10,27 +11,6 @@
 #include <QRegularExpression>
 
 namespace ui {
-
-namespace {
-
-PermissionCheck &permissionCheck()
-{
-    static PermissionCheck check;
-    return check;
-}
-
-} // namespace
-
-void setPermissionCheck(PermissionCheck check)
-{
-    permissionCheck() = std::move(check);
-}
-
-bool can(const QString &key)
-{
-    const auto &check = permissionCheck();
-    return check && check(key);
-}
 
 QWidget *dialogContext(QWidget *context)
 {
@@ -95,7 +75,7 @@ ActionDialog *showNoPermission(
 
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
 {
-    const bool maySetUp = can(QStringLiteral("printer.setup"));
+    const bool maySetUp = core::Perms::can(QStringLiteral("printer.setup"));
     QWidget *anchor = dialogContext(context);
     if (!anchor)
         return nullptr;

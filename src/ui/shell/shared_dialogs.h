@@ -17,7 +17,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -53,15 +52,8 @@ struct PrinterProblem
     QString what = QStringLiteral("ໃບບິນ"); // the printed thing: "ໃບຮັບເງິນ", "ປ້າຍ", "ປີ້"
 };
 
-// Opens the printer settings page when the user chooses "ຕັ້ງຄ່າເຄື່ອງພິມ" and the dialog's
-// context is still shown.
+// Offers "ຕັ້ງຄ່າເຄື່ອງພິມ" only to whom core::Perms allows "printer.setup", and opens the
+// printer settings page when it is chosen and the dialog's context is still shown.
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem = {});
-
-// Who may do what, by permission key ("printer.setup"). `app` installs the permission
-// table's check; until then every key is refused, so no one is offered more than their role
-// allows.
-using PermissionCheck = std::function<bool(const QString &key)>;
-void setPermissionCheck(PermissionCheck check);
-bool can(const QString &key);
 
 } // namespace ui
