@@ -185,6 +185,7 @@ HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
     auto &s = _impl->server;
     const size_t max = _impl->maxThreads;
     s.new_task_queue = [max] { return new GrowingPool(max); };
+    s.set_tcp_nodelay(true); // replies go out whole at once, not after a delayed ACK
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(5);
     s.set_payload_max_length(64 * 1024 * 1024);
