@@ -13,6 +13,11 @@
 
 namespace server {
 
+// With a charset the HTTP library leaves JSON uncompressed: clients on the same machine or
+// shop network gain nothing from it, and compressing every small reply cost the server
+// more than its database did.
+inline constexpr const char *kJsonType = "application/json; charset=utf-8";
+
 struct Request
 {
     std::string method;
@@ -49,7 +54,7 @@ struct Response
 {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = kJsonType;
     std::vector<std::pair<std::string, std::string>> headers;
     // A streamed body (event streams): called again and again on the request's worker thread
     // until it returns false, which ends the body; `streamEnded` runs once afterwards.
@@ -60,7 +65,7 @@ struct Response
     {
         status = code;
         body = value.dump();
-        contentType = "application/json";
+        contentType = kJsonType;
     }
     void setEmpty(int code)
     {

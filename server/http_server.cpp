@@ -195,7 +195,7 @@ HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
         if (!res.body.empty() || res.content_provider_)
             return httplib::Server::HandlerResponse::Unhandled;
         const std::string message = res.status == 404 ? "The requested resource wasn't found." : "Request failed.";
-        res.set_content(ApiError(res.status, message).toJson().dump(), "application/json");
+        res.set_content(ApiError(res.status, message).toJson().dump(), kJsonType);
         return httplib::Server::HandlerResponse::Handled;
     }));
 }

@@ -43,6 +43,9 @@ PasswordHasher::PasswordHasher(Strength strength, int maxConcurrent)
     if (strength == Strength::Moderate) {
         _impl->opsLimit = crypto_pwhash_OPSLIMIT_MODERATE;
         _impl->memLimit = crypto_pwhash_MEMLIMIT_MODERATE;
+    } else if (strength == Strength::Minimal) {
+        _impl->opsLimit = crypto_pwhash_OPSLIMIT_MIN;
+        _impl->memLimit = crypto_pwhash_MEMLIMIT_MIN;
     }
 }
 

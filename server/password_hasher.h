@@ -13,10 +13,12 @@ namespace server {
 class PasswordHasher
 {
 public:
-    // Interactive: about 64 MiB and 0.1 s per hash (tests, small machines). Moderate: 256 MiB
-    // and about 0.5 s, for a server facing the network. A stored hash records its own limits,
-    // so changing the strength keeps every existing password valid.
-    enum class Strength { Interactive, Moderate };
+    // Interactive: 64 MiB and a few tenths of a second per hash (the default). Moderate:
+    // 256 MiB and about a second, for a server facing the network. Minimal: the algorithm's
+    // lowest limits, for test servers on loopback only, where hundreds of accounts are made
+    // and thrown away. A stored hash records its own limits, so changing the strength keeps
+    // every existing password valid.
+    enum class Strength { Minimal, Interactive, Moderate };
 
     explicit PasswordHasher(Strength strength, int maxConcurrent = 4);
     ~PasswordHasher();

@@ -12,9 +12,17 @@ std::string randomText(int n)
     if (!ready)
         throw std::runtime_error("libsodium could not start");
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string out(size_t(n), ' ');
-    for (char &c : out)
-        c = alphabet[randombytes_uniform(36)];
+    // One call for a buffer of bytes, not one per character (each is a system call); bytes
+    // of 252 and above are skipped so every character is equally likely (252 = 7 * 36).
+    std::string out;
+    out.reserve(size_t(n));
+    unsigned char buf[64];
+    while (int(out.size()) < n) {
+        randombytes_buf(buf, sizeof buf);
+        for (unsigned char b : buf)
+            if (b < 252 && int(out.size()) < n)
+                out += alphabet[b % 36];
+    }
     return out;
 }
 

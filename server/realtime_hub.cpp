@@ -15,6 +15,8 @@ std::string frame(const std::string &clientId, const std::string &event, const s
     return "id:" + clientId + "\nevent:" + event + "\ndata:" + data + "\n\n";
 }
 
+constexpr size_t kBatchFrames = 32;
+
 bool topicMatches(const std::string &topic, const std::string &collection, const std::string &id)
 {
     if (topic == collection)
@@ -81,7 +83,7 @@ void RealtimeHub::publish(const ChangeEvent &event)
     for (auto &[clientId, s] : _streams) {
         if (s->_closed || s->_shop.empty() || s->_shop != event.shop)
             continue;
-        bool woke = false;
+        const size_t before = s->_frames.size();
         for (const std::string &topic : s->_topics) {
             if (!topicMatches(topic, collection, id))
                 continue;
@@ -92,9 +94,11 @@ void RealtimeHub::publish(const ChangeEvent &event)
                 break;
             }
             s->_frames.push_back(frame(clientId, topic, data));
-            woke = true;
         }
-        if (woke || s->_closed)
+        // Wake the writer when its queue starts or its batch is full (see nextFrame), not
+        // for every frame in between.
+        const size_t after = s->_frames.size();
+        if (s->_closed || (after > before && (before == 0 || (before < kBatchFrames && after >= kBatchFrames))))
             s->_wake.notify_one();
     }
 }
@@ -104,6 +108,11 @@ bool RealtimeHub::nextFrame(Stream &stream, std::string &out)
     std::unique_lock guard(_lock);
     if (stream._frames.empty() && !stream._closed)
         stream._wake.wait_for(guard, _keepAlive, [&] { return !stream._frames.empty() || stream._closed; });
+    // During a burst, let a few more frames gather so one write carries many: clients
+    // debounce events for hundreds of milliseconds, so 10 ms cost nothing but wake-ups.
+    if (!stream._frames.empty() && stream._frames.size() < kBatchFrames && !stream._closed)
+        stream._wake.wait_for(guard, std::chrono::milliseconds(10),
+                              [&] { return stream._frames.size() >= kBatchFrames || stream._closed; });
     if (stream._closed)
         return false;
     if (stream._frames.empty()) {

@@ -17,14 +17,15 @@ bool toInt(const std::string &s, int &out)
 const char *ServerOptions::usage()
 {
     return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
-           "                    [--token-key-file FILE] [--password-hash interactive|moderate]\n"
+           "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
            "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
            "  --enable-faults      offer the fault-injection routes for tests (loopback only)\n"
            "  --token-key-file F   sign tokens with the key in F (default: DIR/token.key, made once)\n"
-           "  --password-hash S    password hashing limits (default interactive)\n"
+           "  --password-hash S    password hashing limits (default interactive; minimal: test\n"
+           "                       servers on loopback only)\n"
            "  --keepalive-ms N     keep-alive comment interval of idle event streams (default 15000)\n"
            "  --threads N          most worker threads, event streams included (default 512)\n";
 }
@@ -78,12 +79,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         } else if (a == "--password-hash") {
             if (!value(v))
                 return std::nullopt;
-            if (v == "interactive")
+            if (v == "minimal")
+                o.passwordStrength = PasswordHasher::Strength::Minimal;
+            else if (v == "interactive")
                 o.passwordStrength = PasswordHasher::Strength::Interactive;
             else if (v == "moderate")
                 o.passwordStrength = PasswordHasher::Strength::Moderate;
             else {
-                error = "--password-hash wants interactive or moderate";
+                error = "--password-hash wants interactive, moderate or minimal";
                 return std::nullopt;
             }
         } else if (a == "--keepalive-ms") {
@@ -112,6 +115,11 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
     // The fault routes need no token: they must never be reachable from another machine.
     if (o.enableFaults && !isLoopback(o.host)) {
         error = "--enable-faults is allowed on a loopback address only";
+        return std::nullopt;
+    }
+    // Minimal hashing makes stolen hashes cheap to crack: test servers only.
+    if (o.passwordStrength == PasswordHasher::Strength::Minimal && !isLoopback(o.host)) {
+        error = "--password-hash minimal is allowed on a loopback address only";
         return std::nullopt;
     }
     return o;

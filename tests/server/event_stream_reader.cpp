@@ -58,10 +58,10 @@ void EventStreamReader::onReadyRead()
     if (!_reply)
         return;
     _buffer += _reply->readAll();
-    int nl;
-    while ((nl = _buffer.indexOf('\n')) >= 0) {
-        QByteArray line = _buffer.left(nl);
-        _buffer.remove(0, nl + 1);
+    qsizetype from = 0, nl;
+    while ((nl = _buffer.indexOf('\n', from)) >= 0) {
+        QByteArray line = _buffer.mid(from, nl - from);
+        from = nl + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty()) {
@@ -79,6 +79,7 @@ void EventStreamReader::onReadyRead()
             ++_comments;
         }
     }
+    _buffer.remove(0, from); // once per read: removing line by line is quadratic in a burst
 }
 
 } // namespace servertest

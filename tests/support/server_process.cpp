@@ -82,6 +82,8 @@ void ServerProcess::start()
         args << QStringLiteral("--enable-faults");
     if (_options.seedDemo)
         args << QStringLiteral("--seed-demo");
+    if (!_options.passwordHash.isEmpty())
+        args << QStringLiteral("--password-hash") << _options.passwordHash;
     if (_options.keepAliveMs > 0)
         args << QStringLiteral("--keepalive-ms") << QString::number(_options.keepAliveMs);
     args << _options.extraArgs;

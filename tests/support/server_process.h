@@ -47,7 +47,10 @@ struct ServerFault
     QString path;       // this path and every path below it
     int status = 0;     // answer this status without handling the request
     int delayMs = 0;    // hold the request this long, then handle it (past a client's time-out)
-    bool drop = false;  // handle it (a write is stored), then close the connection unanswered
+    bool drop = false;  // handle it (a write is stored), then close the connection unanswered.
+                        // Qt sends a request once more by itself when a reused connection
+                        // closes unanswered, so with times 1 a Qt client sees the reply to
+                        // that resend; leave times at -1 for the client to see the failure.
     int times = -1;     // requests it applies to; -1 until clearFaults()
 };
 
@@ -59,6 +62,9 @@ public:
         bool enableFaults = true;
         bool seedDemo = false;
         int keepAliveMs = 0;   // keep-alive comment interval of event streams; 0: the server's
+        // Password hashing limits: "minimal" keeps account-heavy tests fast (an interactive
+        // hash takes about half a second); "interactive" is the server's own default.
+        QString passwordHash = QStringLiteral("minimal");
         QString dataDir;       // empty: a fresh temporary folder, removed with the fixture
         QStringList extraArgs; // more command-line options
     };
