@@ -1,0 +1,61 @@
+// Cost of recording one audit entry when the queue is full: every recording saves the whole
+// queue to the device preferences, so this is the worst case a screen waits for.
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "data/audit_log.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void recordIntoFullQueue(benchmark::State &state, base::Prefs &prefs)
+{
+    base::ManualClock clock;
+    base::SeededRandom random(1);
+    data::AuditLog::reset();
+    data::AuditLog::install({&clock, &prefs, nullptr, &random});
+    data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("shop1"); },
+            [] { return std::nullopt; });
+    for (int i = 0; i < data::AuditLog::kMaxQueue; ++i)
+        data::AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"),
+                QString::number(i), QStringLiteral("Iced latte"),
+                base::Json::array(
+                        {{{"f", "priceM"}, {"l", "ລາຄາ"}, {"from", "25,000"}, {"to", "27,000"}}}));
+    int n = 0;
+    for (auto _ : state)
+        data::AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"),
+                QString::number(++n), QStringLiteral("Iced latte"));
+    data::AuditLog::reset();
+    data::AuditLog::install({});
+}
+
+void BM_RecordFullQueueMemoryPrefs(benchmark::State &state)
+{
+    base::MemoryPrefs prefs;
+    recordIntoFullQueue(state, prefs);
+}
+BENCHMARK(BM_RecordFullQueueMemoryPrefs)->Unit(benchmark::kMillisecond);
+
+void BM_RecordFullQueueFilePrefs(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    base::FilePrefs prefs(dir.filePath(QStringLiteral("prefs.json")));
+    recordIntoFullQueue(state, prefs);
+}
+BENCHMARK(BM_RecordFullQueueFilePrefs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Cost of one PIN check at the pad: the current hash form (the work factor is the point) and
+// the legacy form it replaces.
+
+#include "core/staff_pin.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_CheckCurrentPin(benchmark::State &state)
+{
+    const QString hash =
+            core::pinHash(QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"));
+    const base::Json config = {
+            {"staffPins", {{"u1", {{"name", "N"}, {"pin", hash.toStdString()}}}}}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::checkPin(
+                config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234")));
+}
+BENCHMARK(BM_CheckCurrentPin)->Unit(benchmark::kMillisecond);
+
+void BM_CheckLegacyPinWithoutRewrite(benchmark::State &state)
+{
+    const QString hash = core::legacyPinHash(
+            QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"));
+    const base::Json config = {
+            {"staffPins", {{"u1", {{"name", "N"}, {"pin", hash.toStdString()}}}}}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::checkPin(
+                config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("9999")));
+}
+BENCHMARK(BM_CheckLegacyPinWithoutRewrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

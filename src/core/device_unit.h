@@ -1,0 +1,42 @@
+#pragma once
+
+// One serial-numbered unit of stock, such as a phone with its IMEI, stored in the shop's
+// collection "units". It carries no id: readers ignore a stored "id" and the document id, so
+// a screen that updates the stored document keeps the document id beside the record.
+// Value type.
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace core {
+
+struct DeviceUnit
+{
+    QString productId;
+    QString productName;
+    QString variantLabel;
+    QString imei;
+    QString status = QStringLiteral("in_stock"); // "in_stock" or "sold"
+    double cost = 0;
+    qint64 receivedMs = 0; // 0 when none was recorded
+    std::optional<qint64> soldMs;
+    QString orderId;
+    QString memberId;
+    QString customerName;
+    QString note;
+    qint64 warrantyMonths = 0;
+    std::optional<qint64> warrantyEndMs;
+
+    static DeviceUnit fromJson(const base::Json &map);
+    static DeviceUnit fromFirestore(const QString &docId, const base::Json &data);
+    static DeviceUnit fromDoc(const QString &docId, const base::Json &data)
+    {
+        return fromFirestore(docId, data);
+    }
+    base::Json toJson() const;
+};
+
+} // namespace core

@@ -1,0 +1,30 @@
+#pragma once
+
+// The foreign currencies a product can be priced in, and amount texts in them ("$12.5",
+// "¥100", "1,234 ບາດ"). The rate preference of each row holds its exchange rate to kip; the
+// payment dialog and the product editors read it. Stateless; any thread.
+
+#include <QList>
+#include <QString>
+
+namespace core {
+
+struct ForeignCcy
+{
+    QString code;
+    QString symbol; // empty for baht, which is written after the amount as a word
+    QString laoWord;
+    QString ratePrefKey;
+
+    // "THB", "USD", "CNY", in that order.
+    static const QList<ForeignCcy> &all();
+};
+
+// The symbol of a currency in the table; "₭" for any other code, "LAK" included.
+QString ccySymbol(const QString &code);
+
+// The amount in that currency: the symbol then the amount ("$25"), or for baht the amount, a
+// blank and "ບາດ". Grouped, with up to two decimals only when it has a fraction.
+QString fmtForeign(const QString &code, double amount);
+
+} // namespace core

@@ -1,0 +1,44 @@
+#pragma once
+
+// A loyalty and credit customer of the shop, stored in its collection "members". The sale
+// screen may change `points` after a sale; the other fields are set at construction.
+// Value type.
+
+#include "base/json.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+struct Member
+{
+    QString id;
+    QString name;
+    QString phone;
+    qint64 points = 0;
+    qint64 freeSpins = 0; // free turns of the lucky wheel
+    double balance = 0; // owed from sales on credit
+    bool isWholesale = false;
+    QStringList rewardHistory; // "dd/MM HH:mm: prize name", one per prize won
+
+    Member() = default;
+    Member(QString id, QString name, QString phone)
+        : id(std::move(id))
+        , name(std::move(name))
+        , phone(std::move(phone))
+    { }
+
+    // DecodeError when points or freeSpins is not an integer (a real is refused too),
+    // balance not a number or rewardHistory not a list.
+    static Member fromJson(const base::Json &map);
+    // As fromJson, with the document's id, and name and phone, when present, texts.
+    static Member fromFirestore(const QString &docId, const base::Json &data);
+    static Member fromDoc(const QString &docId, const base::Json &data)
+    {
+        return fromFirestore(docId, data);
+    }
+    base::Json toJson() const;
+};
+
+} // namespace core

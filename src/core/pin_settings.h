@@ -1,0 +1,24 @@
+#pragma once
+
+// Device settings of the PIN check. The salt of the first PIN hash form lives here, as a
+// setting, and is used only to check PIN entries stored in that form until they are rewritten.
+
+#include <QString>
+
+namespace base {
+class Prefs;
+}
+
+namespace core {
+
+struct PinSettings
+{
+    QString legacySalt = defaultLegacySalt();
+
+    // Preference key of the legacy salt; absent means the default.
+    static QString legacySaltKey();
+    static QString defaultLegacySalt();
+    static PinSettings fromPrefs(const base::Prefs &prefs);
+};
+
+} // namespace core

@@ -1,0 +1,20 @@
+#pragma once
+
+// Price and amount texts of a product as the catalogue and the cart show them: in its own
+// foreign currency when it is priced in one, else in the shop's currency with its word.
+// Reads the shop currency; UI thread.
+
+#include <QString>
+
+namespace core {
+
+struct Product;
+
+// "$25", "300 ບາດ", or "15,000 ກີບ" for a product priced in the shop's currency.
+QString productPriceLabel(const Product &product);
+
+// A line amount in the shop currency, shown in baht for a baht-priced product in a kip shop
+// (at the product's own baht-to-kip ratio), else in the shop currency.
+QString productAmountText(const Product &product, double amount);
+
+} // namespace core

@@ -1,0 +1,208 @@
+#include "core/auth/firebase_auth.h"
+#include "core/auth/firebase_auth_exception.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+using core::AuthSession;
+using core::FirebaseAuth;
+
+AuthSession sessionFor(const QString &uid, const QString &token)
+{
+    AuthSession s;
+    s.uid = uid;
+    s.email = uid + QStringLiteral("@shop.la");
+    s.token = token;
+    return s;
+}
+
+class FakeBackend : public core::AuthBackend
+{
+public:
+    QString lastEmail, lastPassword;
+    std::optional<QString> lastToken;
+    int refreshMode = 0; // 0 new session, 1 rejected, 2 throws
+    QCoro::Task<AuthSession> signIn(QString email, QString password) override
+    {
+        lastEmail = email;
+        lastPassword = password;
+        if (password == u"bad")
+            throw core::FirebaseAuthException(QStringLiteral("invalid-credential"), QStringLiteral("x"));
+        co_return sessionFor(QStringLiteral("u1"), QStringLiteral("t1"));
+    }
+    QCoro::Task<AuthSession> createUser(QString email, QString password, std::optional<QString> token,
+                                        std::optional<base::Json>) override
+    {
+        lastEmail = email;
+        lastToken = token;
+        co_return sessionFor(QStringLiteral("staff"), QStringLiteral("ts"));
+    }
+    QCoro::Task<std::optional<AuthSession>> refresh(AuthSession s) override
+    {
+        if (refreshMode == 1)
+            co_return std::nullopt;
+        if (refreshMode == 2)
+            throw core::FirebaseAuthException(QStringLiteral("network-request-failed"), QStringLiteral("x"));
+        s.token = QStringLiteral("refreshed");
+        co_return s;
+    }
+    QCoro::Task<> sendPasswordReset(QString email) override
+    {
+        lastEmail = email;
+        co_return;
+    }
+};
+
+class MemoryStore : public core::SessionStore
+{
+public:
+    std::optional<AuthSession> saved;
+    int saves = 0;
+    QCoro::Task<std::optional<AuthSession>> load() override { co_return saved; }
+    QCoro::Task<> save(std::optional<AuthSession> s) override
+    {
+        saved = s;
+        ++saves;
+        co_return;
+    }
+};
+
+class FirebaseAuthTest : public testing::Test
+{
+protected:
+    void SetUp() override { FirebaseAuth::resetAll(); }
+    void TearDown() override { FirebaseAuth::resetAll(); }
+};
+
+TEST_F(FirebaseAuthTest, BeforeConfigureServerCallsFailNotConfigured)
+{
+    auto &auth = FirebaseAuth::instance();
+    try {
+        testsupport::run(auth.signInWithEmailAndPassword(QStringLiteral("a@b.la"), QStringLiteral("secret")));
+        FAIL();
+    } catch (const core::FirebaseAuthException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("not-configured"));
+        EXPECT_EQ(e.message(), QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຊີເວີ"));
+        EXPECT_EQ(e.toString(), QStringLiteral("[auth/not-configured] ຍັງບໍ່ໄດ້ຕັ້ງເຊີເວີ"));
+    }
+    EXPECT_THROW(testsupport::run(auth.createUserWithEmailAndPassword(QStringLiteral("a"), QStringLiteral("b"))),
+                 core::FirebaseAuthException);
+    EXPECT_THROW(testsupport::run(auth.sendPasswordResetEmail(QStringLiteral("a"))), core::FirebaseAuthException);
+    testsupport::run(auth.refreshSession());
+    auth.signOut();
+    EXPECT_FALSE(auth.currentUser().has_value());
+}
+
+TEST_F(FirebaseAuthTest, SignInTrimsEmailSavesSessionAndCallsHook)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    auto store = std::make_shared<MemoryStore>();
+    std::vector<std::optional<QString>> hookSeen;
+    FirebaseAuth::setSessionHook([&](const std::optional<AuthSession> &s) {
+        hookSeen.push_back(s ? std::optional<QString>(s->uid) : std::nullopt);
+    });
+    testsupport::run(FirebaseAuth::configure(backend, store));
+    EXPECT_EQ(store->saves, 0); // the start-up load is not saved again
+    ASSERT_EQ(hookSeen.size(), 1u);
+    EXPECT_FALSE(hookSeen[0].has_value());
+
+    auto &auth = FirebaseAuth::instance();
+    const auto cred = testsupport::run(auth.signInWithEmailAndPassword(QStringLiteral("  owner@shop.la \n"),
+                                                                        QStringLiteral(" pass word ")));
+    EXPECT_EQ(backend->lastEmail, QStringLiteral("owner@shop.la"));
+    EXPECT_EQ(backend->lastPassword, QStringLiteral(" pass word "));
+    ASSERT_TRUE(cred.user.has_value());
+    EXPECT_EQ(cred.user->uid, QStringLiteral("u1"));
+    EXPECT_EQ(store->saves, 1);
+    ASSERT_TRUE(store->saved.has_value());
+    EXPECT_EQ(hookSeen.back(), QStringLiteral("u1"));
+
+    EXPECT_THROW(testsupport::run(auth.signInWithEmailAndPassword(QStringLiteral("x"), QStringLiteral("bad"))),
+                 core::FirebaseAuthException);
+    EXPECT_EQ(auth.currentUser()->uid, QStringLiteral("u1"));
+}
+
+TEST_F(FirebaseAuthTest, AuthStateChangesDeliversCurrentFirstThenChanges)
+{
+    auto store = std::make_shared<MemoryStore>();
+    store->saved = sessionFor(QStringLiteral("u9"), QStringLiteral("t9"));
+    testsupport::run(FirebaseAuth::configure(std::make_shared<FakeBackend>(), store));
+    QObject ctx;
+    std::vector<std::optional<core::User>> seen;
+    FirebaseAuth::instance().authStateChanges(&ctx, [&](const std::optional<core::User> &u) { seen.push_back(u); });
+    EXPECT_TRUE(seen.empty()); // never inside the subscribing call
+    testsupport::spin();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->uid, QStringLiteral("u9"));
+    FirebaseAuth::instance().signOut();
+    testsupport::spin();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[1].has_value());
+    EXPECT_FALSE(store->saved.has_value()); // removal saved
+}
+
+TEST_F(FirebaseAuthTest, RefreshReplacesSignsOutOrKeeps)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    auto store = std::make_shared<MemoryStore>();
+    store->saved = sessionFor(QStringLiteral("u1"), QStringLiteral("t1"));
+    testsupport::run(FirebaseAuth::configure(backend, store));
+    auto &auth = FirebaseAuth::instance();
+    testsupport::run(auth.refreshSession());
+    EXPECT_EQ(auth.session()->token, QStringLiteral("refreshed"));
+    backend->refreshMode = 2; // timed out: session stays
+    testsupport::run(auth.refreshSession());
+    EXPECT_EQ(auth.session()->token, QStringLiteral("refreshed"));
+    backend->refreshMode = 1; // rejected: signed out
+    testsupport::run(auth.refreshSession());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_FALSE(store->saved.has_value());
+}
+
+TEST_F(FirebaseAuthTest, NamedInstanceCreatesStaffWithOwnersTokenAndKeepsOwner)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    auto store = std::make_shared<MemoryStore>();
+    store->saved = sessionFor(QStringLiteral("owner"), QStringLiteral("ownerToken"));
+    int hookCalls = 0;
+    FirebaseAuth::setSessionHook([&](const std::optional<AuthSession> &) { ++hookCalls; });
+    testsupport::run(FirebaseAuth::configure(backend, store));
+    const int hookAfterLoad = hookCalls;
+    const int savesAfterLoad = store->saves;
+
+    const auto app = core::Firebase::initializeApp(QStringLiteral("tempStaffCreate"));
+    auto &temp = FirebaseAuth::instanceFor(app.name);
+    EXPECT_EQ(&temp, &FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate")));
+    testsupport::run(temp.createUserWithEmailAndPassword(QStringLiteral(" staff@shop.la "), QStringLiteral("123456")));
+    EXPECT_EQ(backend->lastToken, QStringLiteral("ownerToken"));
+    EXPECT_EQ(temp.currentUser()->uid, QStringLiteral("staff"));
+    EXPECT_EQ(FirebaseAuth::instance().currentUser()->uid, QStringLiteral("owner"));
+    EXPECT_EQ(hookCalls, hookAfterLoad);
+    EXPECT_EQ(store->saves, savesAfterLoad);
+
+    core::Firebase::deleteApp(app.name);
+    EXPECT_FALSE(FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate")).currentUser().has_value());
+
+    FirebaseAuth::instance().signOut();
+    testsupport::run(FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate"))
+                             .createUserWithEmailAndPassword(QStringLiteral("s2"), QStringLiteral("123456")));
+    EXPECT_FALSE(backend->lastToken.has_value());
+}
+
+TEST(AuthSession, JsonFormIsStrictOnUidAndToken)
+{
+    const auto s = AuthSession::fromJson(base::Json::parse(R"({"uid":"a","email":"e@x","token":"t"})"));
+    ASSERT_TRUE(s.has_value());
+    EXPECT_TRUE(s->record.is_object());
+    EXPECT_EQ(base::dumpJson(s->toJson()), QByteArray(R"({"uid":"a","email":"e@x","token":"t","record":{}})"));
+    EXPECT_FALSE(AuthSession::fromJson(base::Json::parse(R"({"uid":"a"})")).has_value());
+    EXPECT_FALSE(AuthSession::fromJson(base::Json::parse(R"({"uid":1,"token":"t"})")).has_value());
+    EXPECT_FALSE(AuthSession::fromJson(base::Json::parse(R"({"uid":"a","token":"t","email":5})")).has_value());
+    EXPECT_FALSE(AuthSession::fromJson(base::Json::parse(R"([1])")).has_value());
+}
+
+} // namespace
