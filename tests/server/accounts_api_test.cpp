@@ -187,8 +187,9 @@ TEST_F(AccountsApi, WhoMayCreateAccountsAndWithWhatFields)
         b["password"] = b["passwordConfirm"] = "secret123";
         const auto r = server->post(kUsers, b, c.creator ? c.creator->token : QString());
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
-        if (r.status == 200)
+        if (r.status == 200) {
             EXPECT_EQ(body(r)["superAdmin"], false);
+        }
     }
 }
 

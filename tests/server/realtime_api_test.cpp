@@ -123,9 +123,11 @@ TEST_F(RealtimeApi, AStreamHearsItsOwnShopOnly)
     ASSERT_TRUE(testsupport::spinUntil([&] { return sa->changeCount() >= 1 && sb->changeCount() >= 3; }));
     testsupport::spin(30);
     EXPECT_EQ(names(*sa), (std::vector<std::string>{"orders:create"}));
-    for (const auto &e : sa->events())
-        if (e.name != "PB_CONNECT")
+    for (const auto &e : sa->events()) {
+        if (e.name != "PB_CONNECT") {
             EXPECT_EQ(Json::parse(e.data.toStdString())["record"]["shop"], a.shopId.toStdString());
+        }
+    }
     EXPECT_EQ(names(*sb), (std::vector<std::string>{"orders:create", "docs:create", "users:create"}));
     EXPECT_EQ(anonymous->changeCount(), 0);
 }
