@@ -148,6 +148,27 @@ int Statement::columnCount() const
     return sqlite3_column_count(_stmt);
 }
 
+Statement::ColumnKind Statement::columnKind(int col) const
+{
+    switch (sqlite3_column_type(_stmt, col)) {
+    case SQLITE_INTEGER:
+        return ColumnKind::Integer;
+    case SQLITE_FLOAT:
+        return ColumnKind::Real;
+    case SQLITE_TEXT:
+        return ColumnKind::Text;
+    case SQLITE_BLOB:
+        return ColumnKind::Blob;
+    default:
+        return ColumnKind::Null;
+    }
+}
+
+QString Statement::columnName(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_name(_stmt, col));
+}
+
 Database::Database(const QString &path, Mode mode) : _path(path)
 {
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY

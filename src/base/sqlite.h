@@ -74,6 +74,12 @@ public:
     QByteArray blob(int col) const;
     int columnCount() const;
 
+    // The storage class of a column of the current row, and the column's name; readers that
+    // hand rows on as maps keep integers and reals apart with these.
+    enum class ColumnKind { Integer, Real, Text, Blob, Null };
+    ColumnKind columnKind(int col) const;
+    QString columnName(int col) const;
+
 private:
     sqlite3 *_db;
     sqlite3_stmt *_stmt = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "core/facade/argument_error.h"
 
 namespace core {
 
@@ -23,12 +24,8 @@ private:
     std::string _text;
 };
 
-// A server address that is refused or malformed.
-class ArgumentError : public base::Error
-{
-public:
-    using base::Error::Error;
-};
+// A server address that is refused or malformed is a core::ArgumentError (one class for the
+// whole layer, shared with the document facade's path checks).
 
 namespace authtext {
 inline QString notConfigured() { return QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຊີເວີ"); }

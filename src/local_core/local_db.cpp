@@ -1,0 +1,349 @@
+// Opening, schema, meta and the change stream of the store. Orders, the catalogue, the
+// outbox and remote writes live in the other local_db_*.cpp files of this class.
+
+#include "local_core/local_db.h"
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/sqlite.h"
+#include "local_core/sql_values.h"
+#include "local_core/store_open_error.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace local_core {
+
+namespace {
+
+// Schema version 1 runs at every opening; each statement is idempotent, so an opening cut
+// off half-way is completed by the next one.
+const char *const kVersion1[] = {
+        "CREATE TABLE IF NOT EXISTS orders ("
+        " id TEXT PRIMARY KEY,"
+        " shop_id TEXT NOT NULL,"
+        " queue_no INTEGER,"
+        " date_ms INTEGER NOT NULL,"
+        " final_amount REAL NOT NULL DEFAULT 0,"
+        " cost REAL NOT NULL DEFAULT 0,"
+        " payment_method TEXT,"
+        " status TEXT NOT NULL DEFAULT 'pending',"
+        " order_type TEXT,"
+        " shift_id TEXT,"
+        " raw_json TEXT NOT NULL DEFAULT '{}',"
+        " synced INTEGER NOT NULL DEFAULT 0,"
+        " created_ms INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS ix_orders_shop_date ON orders(shop_id, date_ms DESC)",
+        "CREATE INDEX IF NOT EXISTS ix_orders_status ON orders(shop_id, status)",
+        "CREATE INDEX IF NOT EXISTS ix_orders_unsynced ON orders(synced) WHERE synced = 0",
+        "CREATE INDEX IF NOT EXISTS ix_orders_shift ON orders(shift_id)",
+        "CREATE TABLE IF NOT EXISTS order_items ("
+        " order_id TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,"
+        " line_no INTEGER NOT NULL,"
+        " product_id TEXT,"
+        " name TEXT NOT NULL,"
+        " qty REAL NOT NULL DEFAULT 0,"
+        " price REAL NOT NULL DEFAULT 0,"
+        " cost REAL NOT NULL DEFAULT 0,"
+        " PRIMARY KEY (order_id, line_no))",
+        "CREATE INDEX IF NOT EXISTS ix_items_product ON order_items(product_id)",
+        "CREATE TABLE IF NOT EXISTS outbox ("
+        " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " op TEXT NOT NULL,"
+        " ref_id TEXT NOT NULL,"
+        " payload TEXT NOT NULL,"
+        " created_ms INTEGER NOT NULL,"
+        " tries INTEGER NOT NULL DEFAULT 0,"
+        " last_error TEXT)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_outbox_op_ref ON outbox(op, ref_id)",
+        "CREATE TABLE IF NOT EXISTS meta (k TEXT PRIMARY KEY, v TEXT NOT NULL)",
+};
+
+const char *const kVersion2[] = {
+        "CREATE TABLE IF NOT EXISTS products ("
+        " id TEXT NOT NULL,"
+        " shop_id TEXT NOT NULL,"
+        " name TEXT NOT NULL,"
+        " category TEXT NOT NULL DEFAULT '',"
+        " price_m REAL NOT NULL DEFAULT 0,"
+        " cost REAL NOT NULL DEFAULT 0,"
+        " stock INTEGER NOT NULL DEFAULT 0,"
+        " low_stock INTEGER NOT NULL DEFAULT 0,"
+        " track_stock INTEGER NOT NULL DEFAULT 0,"
+        " is_available INTEGER NOT NULL DEFAULT 1,"
+        " is_ingredient INTEGER NOT NULL DEFAULT 0,"
+        " barcode TEXT NOT NULL DEFAULT '',"
+        " sort_order INTEGER NOT NULL DEFAULT 0,"
+        " raw_json TEXT NOT NULL DEFAULT '{}',"
+        " updated_ms INTEGER NOT NULL,"
+        " PRIMARY KEY (shop_id, id))",
+        "CREATE INDEX IF NOT EXISTS ix_products_shop ON products(shop_id, is_ingredient, "
+        "sort_order)",
+        "CREATE INDEX IF NOT EXISTS ix_products_cat ON products(shop_id, category)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_products_barcode ON products(shop_id, barcode)"
+        " WHERE barcode != ''",
+};
+
+const char *const kVersion3[] = {
+        "CREATE TABLE IF NOT EXISTS docs ("
+        " shop_id TEXT NOT NULL,"
+        " col TEXT NOT NULL,"
+        " id TEXT NOT NULL,"
+        " json TEXT NOT NULL DEFAULT '{}',"
+        " updated_ms INTEGER NOT NULL,"
+        " deleted INTEGER NOT NULL DEFAULT 0,"
+        " PRIMARY KEY (shop_id, col, id))",
+        "CREATE INDEX IF NOT EXISTS ix_docs_col ON docs(shop_id, col, deleted)",
+};
+
+const char *const kVersion4[] = {
+        "CREATE TABLE IF NOT EXISTS orphan_stock ("
+        " shop_id TEXT NOT NULL,"
+        " product_id TEXT NOT NULL,"
+        " delta REAL NOT NULL DEFAULT 0,"
+        " PRIMARY KEY (shop_id, product_id))",
+};
+
+template <size_t N> void runAll(base::Database &db, const char *const (&statements)[N])
+{
+    for (const char *sql : statements)
+        db.exec(sql);
+}
+
+bool isReadOnlyCode(int code)
+{
+    return (code & 0xff) == SQLITE_READONLY;
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+[[noreturn]] void throwReadOnly(const QString &path)
+{
+    throw StoreOpenError(
+            StoreOpenError::Kind::ReadOnly, text("ບໍ່ສາມາດບັນທຶກລົງໄຟລ໌ຖານຂໍ້ມູນໄດ້: ໄຟລ໌ນີ້ອ່ານໄດ້ຢ່າງດຽວ"), path);
+}
+
+// The stored schema version, or nullopt when the file has no meta table yet (a new file).
+// A value that is not a whole number counts as 0, so every version runs again.
+std::optional<int> storedVersion(base::Database &db)
+{
+    {
+        auto &st = db.cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+        ResetOnExit reset(st);
+        if (!st.step())
+            return std::nullopt;
+    }
+    auto &st = db.cached("SELECT v FROM meta WHERE k = 'schema_version'");
+    ResetOnExit reset(st);
+    if (!st.step())
+        return 0;
+    bool ok = false;
+    const qint64 v = st.text(0).trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return int(std::clamp<qint64>(
+            v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Refuses the file before anything is written to it (invariant 6).
+void checkOpenable(base::Database &db, const QString &path)
+{
+    if (sqlite3_db_readonly(db.handle(), "main") == 1)
+        throwReadOnly(path);
+    std::optional<int> version;
+    try {
+        // The first read of the file's header: a file that is not a database fails here.
+        version = storedVersion(db);
+    } catch (const base::SqlError &e) {
+        const int primary = e.code() & 0xff;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            throw StoreOpenError(StoreOpenError::Kind::NotDatabase,
+                    text("ໄຟລ໌ຖານຂໍ້ມູນເສຍຫາຍ ຫຼື ບໍ່ແມ່ນໄຟລ໌ຖານຂໍ້ມູນ: ") + path, e.detail());
+        throw;
+    }
+    if (version && *version > LocalDb::kSchemaVersion)
+        throw StoreOpenError(StoreOpenError::Kind::NewerSchema,
+                text("ຖານຂໍ້ມູນນີ້ມາຈາກແອັບລຸ້ນໃໝ່ກວ່າ (ລຸ້ນຂໍ້ມູນ %1) — ກະລຸນາອັບເດດແອັບ").arg(*version), path);
+}
+
+} // namespace
+
+LocalDb::LocalDb(std::unique_ptr<base::Database> db, base::Clock &clock, base::Random &random)
+    : _db(std::move(db))
+    , _clock(clock)
+    , _random(random)
+{ }
+
+LocalDb::~LocalDb() = default;
+
+std::unique_ptr<LocalDb> LocalDb::open(const QString &path)
+{
+    return open(path, base::Clock::system(), base::Random::secure());
+}
+
+std::unique_ptr<LocalDb> LocalDb::open(
+        const QString &path, base::Clock &clock, base::Random &random)
+{
+    const QFileInfo info(path);
+    // A file without any write permission is read-only (on Windows: its read-only
+    // attribute). An administrator's process could still write it, but the shop's store
+    // must not be written behind that flag's back.
+    constexpr auto anyWrite =
+            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
+        throwReadOnly(path);
+
+    std::unique_ptr<base::Database> db;
+    try {
+        db = std::make_unique<base::Database>(path);
+    } catch (const base::SqlError &e) {
+        throw StoreOpenError(
+                StoreOpenError::Kind::CannotOpen, text("ເປີດໄຟລ໌ຖານຂໍ້ມູນບໍ່ໄດ້: ") + path, e.detail());
+    }
+    checkOpenable(*db, path);
+
+    try {
+        db->exec("PRAGMA foreign_keys = ON");
+        try {
+            // A file system without shared memory refuses WAL; the store then goes on in the
+            // default rollback journal, which is as durable.
+            db->exec("PRAGMA journal_mode = WAL");
+        } catch (const base::SqlError &) { }
+        // Invariant 2: NORMAL may roll back committed transactions after a power loss.
+        db->exec("PRAGMA synchronous = FULL");
+
+        std::unique_ptr<LocalDb> store(new LocalDb(std::move(db), clock, random));
+        store->migrate();
+        return store;
+    } catch (const base::SqlError &e) {
+        if (isReadOnlyCode(e.code()))
+            throwReadOnly(path);
+        throw;
+    }
+}
+
+QCoro::Task<std::unique_ptr<LocalDb>> LocalDb::openAsync(QString path)
+{
+    co_return open(path);
+}
+
+void LocalDb::migrate()
+{
+    runAll(*_db, kVersion1);
+    const int stored = storedVersion(*_db).value_or(0);
+    // No statement here runs inside a transaction: each is idempotent on its own.
+    for (int v = std::max(stored, 0) + 1; v <= kSchemaVersion; ++v) {
+        switch (v) {
+        case 2:
+            runAll(*_db, kVersion2);
+            break;
+        case 3:
+            runAll(*_db, kVersion3);
+            break;
+        case 4:
+            runAll(*_db, kVersion4);
+            break;
+        default:
+            break;
+        }
+    }
+    setMeta(QStringLiteral("schema_version"), QString::number(kSchemaVersion));
+}
+
+std::optional<QString> LocalDb::getMeta(const QString &key)
+{
+    auto &st = _db->cached("SELECT v FROM meta WHERE k = ?");
+    ResetOnExit reset(st);
+    st.bind(1, key);
+    if (!st.step())
+        return std::nullopt;
+    return st.text(0);
+}
+
+void LocalDb::setMeta(const QString &key, const QString &value)
+{
+    _db->cached("INSERT INTO meta (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = excluded.v")
+            .bindAll(key, value)
+            .run();
+}
+
+QString LocalDb::deviceId()
+{
+    if (_deviceId)
+        return *_deviceId;
+    const QString key = QStringLiteral("device_id");
+    std::optional<QString> id = getMeta(key);
+    if (!id || id->isEmpty()) {
+        id = _random.chars(20, base::kIdAlphabet);
+        setMeta(key, *id);
+    }
+    _deviceId = id;
+    return *id;
+}
+
+qint64 LocalDb::nextLocalSeq()
+{
+    // Strictly rising even when the clock goes back, and unique across restarts: the last
+    // number handed out is stored before it is used.
+    const QString key = QStringLiteral("local_seq");
+    bool ok = false;
+    const qint64 last = getMeta(key).value_or(QString()).toLongLong(&ok);
+    const qint64 next = std::max(_clock.nowMs(), ok ? last + 1 : 0);
+    setMeta(key, QString::number(next));
+    return next;
+}
+
+void LocalDb::fire(const QString &name)
+{
+    // Invariant 3: queued, so a listener never runs inside the writer's call, and posted
+    // events of one object are delivered in the order they were posted.
+    const quint64 serial = ++_firedSerial;
+    QMetaObject::invokeMethod(
+            this,
+            [this, name, serial] {
+                _deliveringSerial = serial;
+                Q_EMIT changed(name);
+            },
+            Qt::QueuedConnection);
+}
+
+QMetaObject::Connection LocalDb::docChanges(
+        QObject *context, std::function<void(const QString &)> fn, const QString &col)
+{
+    // Events already fired but not yet delivered belong to writes made before this call.
+    const quint64 since = _firedSerial;
+    return connect(this, &LocalDb::changed, context,
+            [this, since, col, fn = std::move(fn)](const QString &name) {
+                if (_deliveringSerial <= since)
+                    return;
+                if (!col.isEmpty() && name != col)
+                    return;
+                fn(name);
+            });
+}
+
+std::optional<QString> LocalDb::pullCursor(const QString &shopId)
+{
+    return getMeta(QStringLiteral("pull_cursor_") + shopId);
+}
+
+void LocalDb::setPullCursor(const QString &shopId, const QString &cursor)
+{
+    setMeta(QStringLiteral("pull_cursor_") + shopId, cursor);
+}
+
+std::optional<QString> LocalDb::pullCursorFor(const QString &shopId, const QString &kind)
+{
+    return getMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId);
+}
+
+void LocalDb::setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor)
+{
+    setMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId, cursor);
+}
+
+} // namespace local_core

@@ -1,0 +1,237 @@
+#pragma once
+
+// The store on the device: one SQLite file holding every shop's sales, products, shop
+// documents, the outbox of changes waiting for the server and the pull positions. A sale is
+// written here before any server hears of it, so the store must never lose one.
+//
+// Invariants (cited in the code as "invariant N"):
+//  1. A local change and the outbox job that carries it to the server are written in one
+//     transaction: there is no sale without its job and no job without its change.
+//  2. The file is durable at every commit: write-ahead journal with synchronous=FULL, so a
+//     committed sale survives a power cut, not only a crash of the application.
+//  3. The change stream fires only after the write committed; its events are queued to the
+//     event loop and reach listeners after the writing call returned, in write order.
+//  4. A job is completed only while its stored payload is still the one that was pushed; a
+//     job replaced during its push waits for the next pass with the newer payload.
+//  5. An order_create that may already have reached the server (being pushed now, or tried
+//     before) is never dropped silently: deleting its order queues an order_delete after it.
+//  6. Opening refuses a file that is not a database, is newer than this schema or cannot be
+//     written, before writing anything to it.
+//
+// LocalDb lives on the event-loop thread, holds the process's one connection and is never
+// closed by the application. Every operation is synchronous and runs without yielding.
+
+#include "base/json.h"
+#include "local_core/local_order.h"
+#include "local_core/local_product.h"
+#include "local_core/order_filter.h"
+#include "local_core/outbox_entry.h"
+#include "local_core/sync/remote_stock_move.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace base {
+class Clock;
+class Database;
+class Random;
+} // namespace base
+
+namespace local_core {
+
+class LocalDb : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSchemaVersion = 4;
+
+    enum class Merge { No, Yes };
+    enum class Ingredients { Exclude, Include };
+    enum class WithRaw { No, Yes };
+    // Whether a failed push counts toward parking the job.
+    enum class TryCount { Add, Keep };
+
+    struct StockPageResult
+    {
+        int applied = 0;
+        int skipped = 0;
+    };
+
+    // Opens (creating it when missing) the store file at `path`, a plain file path, and
+    // brings its schema to version 4. Throws StoreOpenError for a file it refuses
+    // (invariant 6) and base::SqlError for other failures of the database.
+    static std::unique_ptr<LocalDb> open(
+            const QString &path, base::Clock &clock, base::Random &random);
+    static std::unique_ptr<LocalDb> open(const QString &path);
+    // The same, as a task for callers that await their start-up steps.
+    static QCoro::Task<std::unique_ptr<LocalDb>> openAsync(QString path);
+
+    ~LocalDb() override;
+
+    // The connection itself, for diagnostics, tests and benchmarks.
+    base::Database &database() { return *_db; }
+
+    // Raised whenever the catalogue changes other than in stock; starts at 0 at each opening.
+    int productsRevision() const { return _productsRevision; }
+
+    // --- Change stream -------------------------------------------------------------------
+    // Subscribes `fn` to the change stream, only events equal to `col` when it is given;
+    // `fn` receives events fired after this call, until `context` is destroyed.
+    QMetaObject::Connection docChanges(
+            QObject *context, std::function<void(const QString &)> fn, const QString &col = {});
+
+    // --- Orders --------------------------------------------------------------------------
+    // Stores a new sale, its lines and its order_create job in one transaction; returns the
+    // order's queue number. An existing id fails on the primary key and writes nothing.
+    std::optional<qint64> saveSale(const LocalOrder &order);
+    // Merges `fields` into a stored bill and queues (or replaces) its order_update job.
+    // Throws StoreStateError "ບໍ່ພົບບິນ " + id when the shop has no such order.
+    void updateOrderFields(const QString &shopId, const QString &orderId, const base::Json &fields);
+    // Removes a bill and its lines, drops its waiting jobs and queues order_delete unless the
+    // server cannot have seen the order (invariant 5).
+    void deleteOrder(const QString &shopId, const QString &orderId);
+
+    // Every column of the order row with this id, in any shop.
+    std::optional<base::Json> orderById(const QString &id);
+    bool orderExists(const QString &shopId, const QString &id);
+    qint64 unsyncedOrders();
+    qint64 nextDailyQueueNo(const QString &shopId, qint64 startMs);
+    std::vector<base::Json> pendingOrders(const QString &shopId);
+    std::vector<base::Json> ordersRaw(const QString &shopId, const OrderFilter &filter = {});
+
+    // Report queries over date_ms in [fromMs, toMs].
+    base::Json summary(const QString &shopId, qint64 fromMs, qint64 toMs);
+    std::vector<base::Json> salesByCashier(const QString &shopId, qint64 fromMs, qint64 toMs);
+    std::vector<base::Json> itemsByCashier(const QString &shopId, qint64 fromMs, qint64 toMs);
+    std::vector<base::Json> orderProductValues(const QString &shopId, qint64 fromMs, qint64 toMs);
+
+    // The order map without embedded data images in its lines; the input is never changed.
+    static base::Json stripOrderImages(const base::Json &order);
+
+    // --- Products ------------------------------------------------------------------------
+    void upsertProduct(const LocalProduct &product);
+    std::vector<base::Json> products(
+            const QString &shopId, Ingredients ingredients, WithRaw withRaw = WithRaw::Yes);
+    std::optional<base::Json> productRow(const QString &shopId, const QString &id);
+    void deleteProduct(const QString &shopId, const QString &id);
+    void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
+
+    // --- Shop documents ------------------------------------------------------------------
+    std::vector<base::Json> docs(const QString &shopId, const QString &col);
+    std::optional<base::Json> doc(const QString &shopId, const QString &col, const QString &id);
+    void putDoc(const QString &shopId, const QString &col, const QString &id,
+            const base::Json &data, Merge merge = Merge::No);
+    void deleteDoc(const QString &shopId, const QString &col, const QString &id);
+    // Adds the number `delta` to one field and queues a doc_inc carrying `delta` itself, so
+    // increments from several devices add up on the server. Throws base::DecodeError when
+    // the stored field or `delta` is not a number.
+    void incDocField(const QString &shopId, const QString &col, const QString &id,
+            const QString &field, const base::Json &delta);
+
+    // --- Meta ----------------------------------------------------------------------------
+    std::optional<QString> getMeta(const QString &key);
+    void setMeta(const QString &key, const QString &value);
+
+    // --- Outbox --------------------------------------------------------------------------
+    void enqueueStockDelta(const QString &shopId, const QString &productId, double delta);
+    void enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
+            const base::Json &data, const std::optional<QStringList> &mergeKeys = {});
+    void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
+    QString deviceId();
+    static QString docRef(const QString &shopId, const QString &col, const QString &id);
+
+    // The first `n` jobs by seq, parked ones included.
+    std::vector<OutboxEntry> outboxTake(int n);
+    // The first `n` jobs by seq whose tries are below `maxTries`: parked jobs at the head of
+    // the queue never hide the waiting ones behind them.
+    std::vector<OutboxEntry> outboxTakeWaiting(int n, int maxTries);
+    std::optional<OutboxEntry> outboxJob(qint64 seq);
+    qint64 outboxCount();
+    // Jobs with at least `maxTries` tries among the first `window` jobs by seq.
+    qint64 outboxParkedCount(int maxTries, int window);
+    // Completes the pushed job (invariant 4): deletes it, and marks its order synced for an
+    // order_create, only while its stored payload is still `sent.payloadText`. A job no
+    // longer there, or replaced meanwhile, is left as it is.
+    void outboxDone(const OutboxEntry &sent);
+    void outboxFail(qint64 seq, const QString &error, TryCount count = TryCount::Add);
+    // The sync engine brackets each push with these, so deleteOrder knows which order_create
+    // is on its way to the server (invariant 5).
+    void outboxPushStarted(qint64 seq);
+    void outboxPushEnded(qint64 seq);
+    bool hasPendingOrderJob(const QString &orderId);
+    bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
+
+    // --- Pull and remote writes ----------------------------------------------------------
+    // Runs `fn` as one transaction (nested writers become savepoints of it): a pulled page
+    // and its cursor are written together, and a page costs one commit, not one per record.
+    void atomically(const std::function<void()> &fn);
+
+    std::optional<QString> pullCursor(const QString &shopId);
+    void setPullCursor(const QString &shopId, const QString &cursor);
+    // `kind` is "docs" or "stock".
+    std::optional<QString> pullCursorFor(const QString &shopId, const QString &kind);
+    void setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor);
+
+    bool applyRemoteOrder(const QString &orderId, const QString &shopId,
+            std::optional<qint64> queueNo, qint64 dateMs, const base::Json &payload);
+    bool applyRemoteOrderDelete(const QString &shopId, const QString &orderId);
+    static base::Json remoteRaw(const base::Json &payload);
+    void applyRemoteDoc(const QString &shopId, const QString &col, const QString &id,
+            const base::Json &payload);
+    void applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id);
+    bool applyRemoteProduct(const QString &shopId, const QString &id, const base::Json &payload);
+    bool applyRemoteProductDelete(const QString &shopId, const QString &id);
+    // Applies one page of stock movements and stores `cursor` as the stock pull position in
+    // the same transaction, so a page is never added to the stock twice. Movements made by
+    // this device are skipped: they are in the local stock already.
+    StockPageResult applyRemoteStockPage(const QString &shopId,
+            const std::vector<RemoteStockMove> &moves, const QString &cursor);
+
+    // --- Stock reconciliation ------------------------------------------------------------
+    std::vector<base::Json> applyStockReconcile(const QString &shopId,
+            const std::map<QString, double> &totals, const std::optional<QString> &cursor);
+    std::map<QString, double> pendingStockDeltas(const QString &shopId);
+
+Q_SIGNALS:
+    // One collection name per write ("orders", "products" or a document collection).
+    void changed(const QString &collection);
+
+private:
+    LocalDb(std::unique_ptr<base::Database> db, base::Clock &clock, base::Random &random);
+
+    void migrate();
+    void fire(const QString &name);
+
+    void enqueue(const QString &op, const QString &refId, const base::Json &payload);
+    void upsertJob(const QString &op, const QString &refId, const base::Json &payload);
+    qint64 nextLocalSeq();
+    qint64 takeOrphanStock(const QString &shopId, const QString &productId);
+    std::optional<base::Json> liveDocFields(
+            const QString &shopId, const QString &col, const QString &id);
+    void writeProductRow(const LocalProduct &product);
+    void addStock(const QString &shopId, const QString &productId, double delta);
+    void removeOrderRows(const QString &shopId, const QString &orderId);
+    bool hasJob(const QString &op, const QString &refId);
+
+    std::unique_ptr<base::Database> _db;
+    base::Clock &_clock;
+    base::Random &_random;
+    int _productsRevision = 0;
+    std::set<qint64> _inFlight;
+    std::optional<QString> _deviceId;
+    quint64 _firedSerial = 0;
+    quint64 _deliveringSerial = 0;
+};
+
+} // namespace local_core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace local_core {
+
+// A keyset position for paging through orders by (date_ms, id).
+struct OrderPosition
+{
+    qint64 dateMs = 0;
+    QString id;
+    bool inclusive = false;
+};
+
+// The filters of LocalDb::ordersRaw; each one applies only when given.
+struct OrderFilter
+{
+    std::optional<QString> status;
+    std::optional<QString> paymentMethod;
+    std::optional<QString> id;
+    std::optional<QString> shiftId;
+    std::optional<qint64> fromMs; // date_ms >= fromMs
+    std::optional<qint64> toMs; // date_ms <= toMs
+    // Extra comparisons on date_ms: "<", "<=", ">", ">=" or "=="; other operators are ignored.
+    std::vector<std::pair<QString, qint64>> dateOps;
+    std::optional<OrderPosition> after;
+    bool ascending = false;
+    int limit = 5000; // negative: no limit
+};
+
+} // namespace local_core

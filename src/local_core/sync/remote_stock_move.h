@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace local_core {
+
+// One stock movement record from the server: `delta` added to `product` by the installation
+// `device`. `cursor` is the position to pass to read the records after it.
+struct RemoteStockMove
+{
+    QString product;
+    double delta = 0;
+    QString device;
+    QString cursor;
+};
+
+} // namespace local_core

@@ -1,0 +1,412 @@
+#include "local_core/store_state_error.h"
+
+#include "store_fixture.h"
+
+using namespace storetest;
+using local_core::LocalDb;
+using local_core::OrderFilter;
+
+namespace {
+
+class OrdersTest : public StoreTest
+{
+protected:
+    Json payloadOf(const QString &op, const QString &ref)
+    {
+        for (const auto &e : db->outboxTake(1000)) {
+            if (e.op == op && e.refId == ref)
+                return e.payload;
+        }
+        return Json();
+    }
+
+    static QStringList keys(const Json &map)
+    {
+        QStringList out;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            out << QString::fromStdString(it.key());
+        return out;
+    }
+
+    // Writes many sales in one transaction: each saveSale nests inside it.
+    void bulk(const std::function<void()> &fn)
+    {
+        db->database().exec("BEGIN");
+        fn();
+        db->database().exec("COMMIT");
+    }
+};
+
+TEST_F(OrdersTest, SaveSaleWritesRowLinesAndJobTogetherAndFiresAfterReturning)
+{
+    QStringList events;
+    db->docChanges(db.get(), [&](const QString &c) { events << c; });
+    auto o = sale(q("o1"), 5000);
+    o.queueNo = 4;
+    EXPECT_EQ(db->saveSale(o), 4);
+    EXPECT_TRUE(events.isEmpty()); // delivered later, never inside the writer's call
+
+    EXPECT_EQ(scalar("SELECT group_concat(line_no || ':' || name, ',') FROM order_items WHERE "
+                     "order_id = 'o1'"),
+            q("0:A,1:B,2:C"));
+    EXPECT_EQ(jobs(), QStringList{q("order_create o1")});
+    EXPECT_EQ(db->unsyncedOrders(), 1);
+    const Json row = *db->orderById(q("o1"));
+    EXPECT_EQ(row["synced"], 0);
+    EXPECT_EQ(row["queue_no"], 4);
+    EXPECT_EQ(row["final_amount"], 6000.0);
+    EXPECT_EQ(row["created_ms"], clock.nowMs());
+
+    const Json payload = payloadOf(q("order_create"), q("o1"));
+    EXPECT_EQ(keys(payload),
+            (QStringList{q("shopId"), q("orderId"), q("queueNo"), q("dateMs"), q("finalAmount"),
+                    q("cost"), q("paymentMethod"), q("status"), q("orderType"), q("shiftId"),
+                    q("items"), q("raw")}));
+    EXPECT_EQ(payload["items"][1],
+            (Json{{"productId", "p1"}, {"name", "B"}, {"qty", 2.0}, {"price", 1000.0},
+                    {"cost", 400.0}}));
+    EXPECT_TRUE(payload["orderType"].is_null());
+
+    deliver();
+    EXPECT_EQ(events, QStringList{q("orders")});
+}
+
+TEST_F(OrdersTest, QueueNumberGoesIntoStoredJsonButNotIntoTheJobsRaw)
+{
+    auto o = sale(q("o1"), 5000);
+    o.queueNo = 12;
+    db->saveSale(o);
+    const Json stored = Json::parse(db->orderById(q("o1"))->at("raw_json").get<std::string>());
+    EXPECT_EQ(stored["queueNo"], 12);
+    EXPECT_EQ(keys(stored).last(), q("queueNo")); // a new key goes last
+    EXPECT_FALSE(payloadOf(q("order_create"), q("o1"))["raw"].contains("queueNo"));
+
+    auto again = sale(q("o2"), 5000);
+    again.raw = Json{{"queueNo", 1}, {"id", "o2"}};
+    again.queueNo = 9;
+    db->saveSale(again);
+    const Json second = Json::parse(db->orderById(q("o2"))->at("raw_json").get<std::string>());
+    EXPECT_EQ(second, (Json{{"queueNo", 9}, {"id", "o2"}})); // an existing key keeps its place
+}
+
+TEST_F(OrdersTest, DataImagesAreStrippedFromLinesAtAnyDepthOnly)
+{
+    auto o = sale(q("o1"), 5000, 0);
+    o.raw = Json{{"image", "data:image/png;base64,AAAA"},
+            {"items",
+                    {{{"name", "Tea"}, {"image", "data:image/png;base64,AAAA"}},
+                            {{"name", "Cake"}, {"img", "https://cdn.example/cake.jpg"}},
+                            {{"name", "Set"}, {"parts", {{{"img", "data:x"}}, 3}}}}}};
+    db->saveSale(o);
+    const Json expected = {{"image", "data:image/png;base64,AAAA"},
+            {"items",
+                    {{{"name", "Tea"}, {"image", ""}},
+                            {{"name", "Cake"}, {"img", "https://cdn.example/cake.jpg"}},
+                            {{"name", "Set"}, {"parts", {{{"img", ""}}, 3}}}}}};
+    EXPECT_EQ(Json::parse(db->orderById(q("o1"))->at("raw_json").get<std::string>()), expected);
+    EXPECT_EQ(payloadOf(q("order_create"), q("o1"))["raw"], expected);
+    EXPECT_EQ(LocalDb::stripOrderImages(expected), expected);
+    EXPECT_EQ(LocalDb::stripOrderImages(Json{{"items", "data:x"}}), (Json{{"items", "data:x"}}));
+}
+
+TEST_F(OrdersTest, DuplicateIdWritesNothingAndFiresNothing)
+{
+    db->saveSale(sale(q("o1"), 5000));
+    deliver();
+    QStringList events;
+    db->docChanges(db.get(), [&](const QString &c) { events << c; });
+    EXPECT_THROW(db->saveSale(sale(q("o1"), 6000, 5)), base::SqlError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 3);
+    EXPECT_EQ(jobs().size(), 1);
+    EXPECT_EQ(db->orderById(q("o1"))->at("date_ms"), 5000);
+    deliver();
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
+{
+    db->saveSale(sale(q("o1"), 5000));
+    db->outboxDone(db->outboxTake(1).front());
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}, {"kitchenStatus", "done"}});
+    const qint64 seq = db->outboxTake(1).front().seq;
+    db->outboxFail(seq, q("permanent: x"));
+    db->updateOrderFields(
+            q("s1"), q("o1"), Json{{"queueNumber", 7}, {"queueNo", 8}, {"note", "late"}});
+
+    const Json row = *db->orderById(q("o1"));
+    EXPECT_EQ(row["status"], "voided");
+    EXPECT_EQ(row["queue_no"], 7); // the first of the two keys sets the column
+    EXPECT_EQ(row["synced"], 1);
+    const Json raw = Json::parse(row["raw_json"].get<std::string>());
+    EXPECT_EQ(raw["status"], "voided");
+    EXPECT_EQ(raw["note"], "late");
+
+    const auto waiting = db->outboxTake(10);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].op, q("order_update"));
+    EXPECT_EQ(waiting[0].seq, seq); // keeps its place
+    EXPECT_EQ(waiting[0].tries, 0);
+    EXPECT_FALSE(waiting[0].lastError);
+    EXPECT_EQ(keys(waiting[0].payload),
+            (QStringList{q("shopId"), q("orderId"), q("status"), q("finalAmount"),
+                    q("kitchenStatus"), q("raw")}));
+    EXPECT_EQ(waiting[0].payload["raw"]["note"], "late");
+}
+
+TEST_F(OrdersTest, UpdateOfMissingOrderOrBadValueWritesNothing)
+{
+    try {
+        db->updateOrderFields(q("s1"), q("nope"), Json{{"status", "voided"}});
+        ADD_FAILURE();
+    } catch (const local_core::StoreStateError &e) {
+        EXPECT_EQ(e.message(), q("ບໍ່ພົບບິນ nope"));
+    }
+    db->saveSale(sale(q("o1"), 5000));
+    EXPECT_THROW(db->updateOrderFields(q("s2"), q("o1"), Json{{"status", "x"}}),
+            local_core::StoreStateError);
+    EXPECT_THROW(
+            db->updateOrderFields(q("s1"), q("o1"), Json{{"status", nullptr}}), base::SqlError);
+    EXPECT_EQ(jobs(), QStringList{q("order_create o1")});
+    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "completed");
+}
+
+TEST_F(OrdersTest, UndecodableStoredJsonIsReplacedByTheFields)
+{
+    db->saveSale(sale(q("o1"), 5000));
+    db->database().exec("UPDATE orders SET raw_json = '{broken' WHERE id = 'o1'");
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    EXPECT_EQ(db->orderById(q("o1"))->at("raw_json"), "{\"status\":\"paid\"}");
+}
+
+TEST_F(OrdersTest, DeleteDropsOrQueuesByWhetherTheServerMayHaveTheOrder)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LocalDb &)> before;
+        QStringList expected;
+    };
+    const Case cases[] = {
+            {"create still waiting", [](LocalDb &) {}, {}},
+            {"create already pushed", [](LocalDb &d) { d.outboxDone(d.outboxTake(1).front()); },
+                    {q("order_delete o1")}},
+            {"create being pushed now",
+                    [](LocalDb &d) { d.outboxPushStarted(d.outboxTake(1).front().seq); },
+                    {q("order_delete o1")}},
+            {"create tried before",
+                    [](LocalDb &d) {
+                        d.outboxFail(d.outboxTake(1).front().seq, q("retryable: offline"),
+                                LocalDb::TryCount::Keep);
+                    },
+                    {q("order_delete o1")}},
+            {"update waiting after push",
+                    [](LocalDb &d) {
+                        d.outboxDone(d.outboxTake(1).front());
+                        d.updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
+                    },
+                    {q("order_delete o1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->database().exec("DELETE FROM outbox; DELETE FROM orders;");
+        db->saveSale(sale(q("o1"), 5000));
+        const qint64 createSeq = db->outboxTake(1).front().seq;
+        c.before(*db);
+        db->deleteOrder(q("s1"), q("o1"));
+        db->outboxPushEnded(createSeq);
+        EXPECT_EQ(jobs(), c.expected);
+        EXPECT_FALSE(db->orderExists(q("s1"), q("o1")));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 0);
+    }
+    db->deleteOrder(q("s1"), q("never-here"));
+    EXPECT_EQ(jobs().last(), q("order_delete never-here"));
+}
+
+TEST_F(OrdersTest, DailyQueueNumberCountsFromTheGivenStart)
+{
+    const qint64 midnight = 1735664400000; // 2025-01-01 00:00 in Vientiane
+    EXPECT_EQ(db->nextDailyQueueNo(q("s1"), midnight), 1);
+    for (auto [id, when, queue] : {std::tuple{"y", midnight - 1000, 40}, {"a", midnight + 10, 3},
+                 {"b", midnight + 20, 7}}) {
+        auto o = sale(q(id), when, 1);
+        o.queueNo = queue;
+        db->saveSale(o);
+    }
+    db->saveSale(sale(q("none"), midnight + 30, 1));
+    EXPECT_EQ(db->nextDailyQueueNo(q("s1"), midnight), 8);
+    EXPECT_EQ(db->nextDailyQueueNo(q("s2"), midnight), 1);
+}
+
+TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)
+{
+    bulk([&] {
+        for (auto [id, when, status] : {std::tuple{"A", 100, "paid"}, {"B", 200, "paid"},
+                     {"C", 200, "pending"}, {"A2", 200, "paid"}, {"D", 300, "voided"}}) {
+            auto o = sale(q(id), when, 1);
+            o.status = q(status);
+            db->saveSale(o);
+        }
+        db->saveSale(sale(q("X"), 200, 1, q("s2")));
+    });
+    auto ids = [&](const OrderFilter &f) {
+        QStringList out;
+        for (const Json &r : db->ordersRaw(q("s1"), f))
+            out << QString::fromStdString(r["id"].get<std::string>());
+        return out;
+    };
+    EXPECT_EQ(ids({}), (QStringList{q("D"), q("C"), q("B"), q("A2"), q("A")}));
+
+    OrderFilter after;
+    after.after = local_core::OrderPosition{200, q("B"), false};
+    EXPECT_EQ(ids(after), (QStringList{q("A2"), q("A")}));
+    after.after->inclusive = true;
+    EXPECT_EQ(ids(after), (QStringList{q("B"), q("A2"), q("A")}));
+    after.ascending = true;
+    after.after->inclusive = false;
+    EXPECT_EQ(ids(after), (QStringList{q("C"), q("D")}));
+
+    OrderFilter ops;
+    ops.dateOps = {{q(">="), 200}, {q("<"), 300}, {q("~"), 0}};
+    ops.status = q("paid");
+    ops.limit = 1;
+    EXPECT_EQ(ids(ops), QStringList{q("B")});
+    ops.limit = -1;
+    EXPECT_EQ(ids(ops), (QStringList{q("B"), q("A2")}));
+
+    OrderFilter range;
+    range.fromMs = 200;
+    range.toMs = 200;
+    range.ascending = true;
+    EXPECT_EQ(ids(range), (QStringList{q("A2"), q("B"), q("C")}));
+    EXPECT_EQ(db->ordersRaw(q("s1"), range).front().size(), 13u); // every column
+
+    const auto pending = db->pendingOrders(q("s1"));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(keys(pending[0]),
+            (QStringList{q("id"), q("queue_no"), q("date_ms"), q("final_amount"), q("status"),
+                    q("synced")}));
+}
+
+TEST_F(OrdersTest, PendingOrdersStopAt300OldestFirst)
+{
+    bulk([&] {
+        for (int i = 0; i < 301; ++i) {
+            auto o = sale(QStringLiteral("o%1").arg(i), 1000 + i, 0);
+            o.status = q("pending");
+            db->saveSale(o);
+        }
+    });
+    const auto pending = db->pendingOrders(q("s1"));
+    ASSERT_EQ(pending.size(), 300u);
+    EXPECT_EQ(pending.front()["id"], "o0");
+    EXPECT_EQ(pending.back()["id"], "o299");
+}
+
+class ReportsTest : public OrdersTest
+{
+protected:
+    void add(const char *id, qint64 when, const char *status, double amount, Json raw,
+            std::vector<std::tuple<const char *, const char *, double, double>> lines = {})
+    {
+        local_core::LocalOrder o;
+        o.id = q(id);
+        o.shopId = q("s1");
+        o.dateMs = when;
+        o.status = q(status);
+        o.finalAmount = amount;
+        o.raw = std::move(raw);
+        for (auto [product, name, qty, price] : lines) {
+            local_core::LocalOrderItem item;
+            if (product)
+                item.productId = q(product);
+            item.name = q(name);
+            item.qty = qty;
+            item.price = price;
+            item.cost = price / 2;
+            o.cost += qty * item.cost;
+            o.items.push_back(item);
+        }
+        db->saveSale(o);
+    }
+};
+
+TEST_F(ReportsTest, SummaryOfOnlyVoidedBills)
+{
+    add("v1", 100, "voided", 5000, Json::object());
+    add("v2", 150, "voided", 7000, Json::object());
+    add("out", 500, "paid", 9000, Json::object());
+    const Json s = db->summary(q("s1"), 100, 150);
+    EXPECT_EQ(s,
+            (Json{{"bills", 0}, {"sales", 0.0}, {"cost", 0.0}, {"voided", 2}, {"unsynced", 2},
+                    {"profit", 0.0}, {"avgBill", 0.0}}));
+}
+
+TEST_F(ReportsTest, ReportsGroupByCashierAndSkipUnpaidOrders)
+{
+    const Json ann = {{"cashierId", "u1"}, {"cashierName", "Ann"}, {"discount", 500}};
+    bulk([&] {
+        add("o1", 100, "paid", 10000, ann, {{"p1", "Tea", 2, 3000}, {"p2", "Cake", 1, 4000}});
+        add("o2", 200, "paid", 6000,
+                {{"cashierId", "u1"}, {"cashierName", "Ann B."}, {"discount", 1000.5}},
+                {{"p1", "Tea", 2, 3000}});
+        add("o3", 300, "voided", 2000, ann, {{"p1", "Tea", 1, 2000}});
+        add("o4", 400, "pending", 99999, ann, {{"p1", "Tea", 9, 9999}});
+        add("o5", 450, "awaiting", 88888, ann);
+        add("o6", 500, "paid", 4000, {{"cashierName", "Bo"}},
+                {{nullptr, "Open item", 1, 1500}, {"p3", "Soup", 1, 2500}});
+        add("o7", 600, "paid", 1000, Json::object());
+        add("late", 99000, "paid", 1, {{"cashierId", "u1"}, {"cashierName", "Ann C."}});
+    });
+
+    const Json s = db->summary(q("s1"), 100, 600);
+    EXPECT_EQ(s["bills"], 6); // pending and awaiting count as bills here
+    EXPECT_EQ(s["voided"], 1);
+    EXPECT_DOUBLE_EQ(s["sales"].get<double>(), 10000 + 6000 + 99999 + 88888 + 4000 + 1000);
+
+    const auto cashiers = db->salesByCashier(q("s1"), 100, 600);
+    ASSERT_EQ(cashiers.size(), 3u);
+    EXPECT_EQ(cashiers[0],
+            (Json{{"cashier", "id:u1"}, {"name", "Ann C."}, {"bills", 2}, {"sales", 16000.0},
+                    {"discount", 1500.5}, {"voided", 1}, {"voidedAmount", 2000.0},
+                    {"avgBill", 8000.0}}));
+    EXPECT_EQ(cashiers[1]["cashier"], "name:Bo");
+    EXPECT_EQ(cashiers[2]["cashier"], "name:");
+    EXPECT_EQ(cashiers[2]["name"], "");
+
+    const auto items = db->itemsByCashier(q("s1"), 100, 600);
+    QStringList lines;
+    for (const Json &i : items)
+        lines << QStringLiteral("%1/%2/%3/%4")
+                         .arg(QString::fromStdString(i["cashier"].get<std::string>()),
+                                 QString::fromStdString(i["name"].get<std::string>()))
+                         .arg(i["qty"].get<double>())
+                         .arg(i["revenue"].get<double>());
+    EXPECT_EQ(lines,
+            (QStringList{q("id:u1/Tea/4/12000"), q("id:u1/Cake/1/4000"), q("name:Bo/Soup/1/2500"),
+                    q("name:Bo/Open item/1/1500")}));
+
+    QStringList values;
+    for (const Json &v : db->orderProductValues(q("s1"), 100, 600))
+        values << QStringLiteral("%1:%2=%3")
+                          .arg(QString::fromStdString(v["order_id"].get<std::string>()),
+                                  QString::fromStdString(v["product_id"].get<std::string>()))
+                          .arg(v["value"].get<double>());
+    values.sort();
+    EXPECT_EQ(values,
+            (QStringList{q("o1:p1=6000"), q("o1:p2=4000"), q("o2:p1=6000"), q("o6:=1500"),
+                    q("o6:p3=2500"), q("o7:=0")}));
+}
+
+TEST_F(ReportsTest, UndecodableOrderJsonDoesNotBreakReports)
+{
+    add("o1", 100, "paid", 5000, {{"cashierName", "Ann"}}, {{"p1", "Tea", 1, 5000}});
+    add("o2", 110, "paid", 3000, {{"cashierName", "Ann"}}, {{"p1", "Tea", 1, 3000}});
+    db->database().exec("UPDATE orders SET raw_json = 'not json' WHERE id = 'o2'");
+    const auto cashiers = db->salesByCashier(q("s1"), 0, 1000);
+    ASSERT_EQ(cashiers.size(), 2u);
+    EXPECT_EQ(cashiers[0]["name"], "Ann");
+    EXPECT_EQ(cashiers[1]["cashier"], "name:");
+    EXPECT_EQ(db->itemsByCashier(q("s1"), 0, 1000).size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include <QRegularExpression>
+
+#include "store_fixture.h"
+
+using namespace storetest;
+using local_core::LocalDb;
+
+namespace {
+
+class OutboxTest : public StoreTest
+{
+protected:
+    local_core::OutboxEntry only(const QString &op)
+    {
+        std::vector<local_core::OutboxEntry> found;
+        for (auto &e : db->outboxTake(1000)) {
+            if (e.op == op)
+                found.push_back(e);
+        }
+        EXPECT_EQ(found.size(), 1u) << op.toStdString();
+        return found.empty() ? local_core::OutboxEntry{} : found.front();
+    }
+};
+
+TEST_F(OutboxTest, StockChangesAreNeverFoldedAndTheirSequenceAlwaysRises)
+{
+    const qint64 now = clock.nowMs();
+    db->enqueueStockDelta(q("s1"), q("p1"), 2);
+    db->enqueueStockDelta(q("s1"), q("p1"), -1);
+    clock.setNowMs(now - 60000); // the clock went back
+    db->enqueueStockDelta(q("s1"), q("p1"), 4.5);
+    reopen();
+    db->enqueueStockDelta(q("s1"), q("p1"), 1);
+    EXPECT_EQ(jobs(),
+            (QStringList{QStringLiteral("stock_delta s1/p1#%1").arg(now),
+                    QStringLiteral("stock_delta s1/p1#%1").arg(now + 1),
+                    QStringLiteral("stock_delta s1/p1#%1").arg(now + 2),
+                    QStringLiteral("stock_delta s1/p1#%1").arg(now + 3)}));
+    const auto first = db->outboxTake(1).front();
+    EXPECT_EQ(first.payload,
+            (Json{{"shopId", "s1"}, {"productId", "p1"}, {"delta", 2.0},
+                    {"device", db->deviceId().toStdString()}}));
+    EXPECT_EQ(first.payload["delta"].dump(), "2.0"); // a real, as the server expects
+}
+
+TEST_F(OutboxTest, DeviceIdIsMadeOnceAndKept)
+{
+    const QString id = db->deviceId();
+    EXPECT_TRUE(QRegularExpression(q("^[a-z0-9]{20}$")).match(id).hasMatch()) << id.toStdString();
+    reopen();
+    EXPECT_EQ(db->deviceId(), id);
+    EXPECT_EQ(db->getMeta(q("device_id")), id);
+}
+
+TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
+{
+    db->enqueueDocPut(
+            q("s1"), q("members"), q("m1"), Json{{"phone", "1"}}, QStringList{q("phone")});
+    db->enqueueStockDelta(q("s1"), q("p1"), 1);
+    db->enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}, {"phone", "1"}},
+            QStringList{q("name")});
+    EXPECT_EQ(jobs(), (QStringList{jobs()[0], q("doc_put s1/members/m1")}));
+    EXPECT_TRUE(jobs()[0].startsWith(q("stock_delta")));
+    auto folded = only(q("doc_put"));
+    EXPECT_EQ(folded.payload["mergeKeys"], (Json{"name", "phone"}));
+    EXPECT_EQ(folded.payload["data"], (Json{{"name", "Ann"}, {"phone", "1"}}));
+
+    // A merge put over a waiting whole-document put stays a whole-document put.
+    db->enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
+    db->enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}, {"phone", "2"}},
+            QStringList{q("phone")});
+    for (const auto &e : db->outboxTake(100)) {
+        if (e.refId == q("s1/members/m2"))
+            EXPECT_FALSE(e.payload.contains("mergeKeys"));
+    }
+}
+
+TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)
+{
+    db->enqueueDocDelete(q("s1"), q("members"), q("m1"));
+    db->enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    EXPECT_EQ(jobs(), QStringList{q("doc_put s1/members/m1")});
+
+    db->incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(3));
+    db->enqueueDocDelete(q("s1"), q("members"), q("m1"));
+    const QStringList after = jobs();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_TRUE(after[0].startsWith(q("doc_inc s1/members/m1#")));
+    EXPECT_EQ(after[1], q("doc_delete s1/members/m1"));
+}
+
+TEST_F(OutboxTest, RewritingAParkedJobMakesItWaitAgainInItsPlace)
+{
+    db->saveSale(sale(q("o1"), 1000));
+    db->outboxDone(db->outboxTake(1).front());
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    db->enqueueStockDelta(q("s1"), q("p1"), 1);
+    auto update = only(q("order_update"));
+    for (int i = 0; i < 5; ++i)
+        db->outboxFail(update.seq, q("permanent: refused"));
+    EXPECT_EQ(db->outboxParkedCount(5, 1000), 1);
+    EXPECT_EQ(db->outboxTakeWaiting(200, 5).size(), 1u); // the parked head hides nothing
+    EXPECT_EQ(db->outboxTakeWaiting(200, 5)[0].op, q("stock_delta"));
+
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
+    auto again = only(q("order_update"));
+    EXPECT_EQ(again.seq, update.seq);
+    EXPECT_EQ(again.tries, 0);
+    EXPECT_EQ(again.payload["status"], "voided");
+    EXPECT_EQ(db->outboxParkedCount(5, 1000), 0);
+}
+
+TEST_F(OutboxTest, CompletingAJobKeepsOneReplacedDuringItsPush)
+{
+    db->saveSale(sale(q("o1"), 1000));
+    db->saveSale(sale(q("o2"), 1000));
+    EXPECT_EQ(db->unsyncedOrders(), 2);
+    db->outboxDone(db->outboxTake(1).front());
+    EXPECT_EQ(db->unsyncedOrders(), 1);
+    EXPECT_EQ(db->orderById(q("o1"))->at("synced"), 1);
+
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    auto sent = only(q("order_update"));
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); // while `sent` is pushed
+    db->outboxDone(sent);
+    auto kept = only(q("order_update"));
+    EXPECT_EQ(kept.seq, sent.seq);
+    EXPECT_EQ(kept.payload["status"], "voided");
+    db->outboxDone(kept);
+    EXPECT_EQ(db->outboxCount(), 1);
+
+    // A job deleted meanwhile completes without effect.
+    auto create2 = only(q("order_create"));
+    db->database().exec("DELETE FROM outbox");
+    db->outboxDone(create2);
+    EXPECT_EQ(db->orderById(q("o2"))->at("synced"), 0);
+}
+
+TEST_F(OutboxTest, RetryableFailureNotesTheErrorWithoutCountingATry)
+{
+    db->saveSale(sale(q("o1"), 1000));
+    const qint64 seq = db->outboxTake(1).front().seq;
+    db->outboxFail(seq, q("retryable: offline"), LocalDb::TryCount::Keep);
+    auto e = db->outboxTake(1).front();
+    EXPECT_EQ(e.tries, 0);
+    EXPECT_EQ(e.lastError, q("retryable: offline"));
+    db->outboxFail(seq, q("permanent: 400"));
+    e = db->outboxTake(1).front();
+    EXPECT_EQ(e.tries, 1);
+    EXPECT_EQ(e.lastError, q("permanent: 400"));
+}
+
+TEST_F(OutboxTest, PendingJobChecksMatchExactlyTheirOwnDocumentAndOrder)
+{
+    db->incDocField(q("s1"), q("members"), q("a_b"), q("points"), Json(1));
+    EXPECT_TRUE(db->hasPendingDocJob(q("s1"), q("members"), q("a_b")));
+    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("axb")));
+    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("A_B")));
+    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("a")));
+    db->putDoc(q("s1"), q("products"), q("p%"), Json::object());
+    EXPECT_TRUE(db->hasPendingDocJob(q("s1"), q("products"), q("p%")));
+    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("products"), q("p1")));
+
+    EXPECT_FALSE(db->hasPendingOrderJob(q("o1")));
+    db->deleteOrder(q("s1"), q("o1"));
+    EXPECT_TRUE(db->hasPendingOrderJob(q("o1")));
+}
+
+TEST_F(OutboxTest, UndecodablePayloadIsSkippedByReaders)
+{
+    db->enqueueStockDelta(q("s1"), q("p1"), 2);
+    db->database().exec("INSERT INTO outbox (op, ref_id, payload, created_ms) VALUES "
+                        "('stock_delta', 's1/p1#x', '{oops', 0)");
+    db->enqueueStockDelta(q("s1"), q("p1"), 3);
+    EXPECT_EQ(db->outboxTake(10).size(), 2u);
+    EXPECT_EQ(db->outboxCount(), 3);
+    EXPECT_EQ(db->pendingStockDeltas(q("s1")), (std::map<QString, double>{{q("p1"), 5.0}}));
+}
+
+} // namespace
