@@ -88,18 +88,29 @@ struct TempStore
     QString file() const { return db->database().path(); }
 };
 
+// Argument: the synchronous pragma. 2 (FULL) is what the store runs with; 0 (OFF) takes the
+// disk's flush out of both sides, which shows the store's own CPU overhead.
+const char *syncPragma(int64_t mode)
+{
+    return mode == 0 ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL";
+}
+
 void BM_SaveSale(benchmark::State &state)
 {
     TempStore store;
+    store.db->database().exec(syncPragma(state.range(0)));
+    // The sale is built once, as the raw side's texts are; only its id changes.
+    local_core::LocalOrder sale = makeSale(1, kToday);
     qint64 n = 0;
     for (auto _ : state) {
-        store.db->saveSale(makeSale(n, kToday + n));
+        sale.id = QStringLiteral("INV-%1").arg(n);
+        store.db->saveSale(sale);
         if (++n % 64 == 0)
             QCoreApplication::processEvents(); // deliver the change events as the app would
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SaveSale)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SaveSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
 
 // The same rows, prepared once, with nothing but the inserts between BEGIN and COMMIT.
 void BM_RawSale(benchmark::State &state)
@@ -119,7 +130,8 @@ void BM_RawSale(benchmark::State &state)
             {"shiftId", nullptr}, {"items", lines}, {"raw", proto.raw}};
     const std::string payloadText = payload.dump();
     base::Database raw_db(store.file());
-    raw_db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    raw_db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+    raw_db.exec(syncPragma(state.range(0)));
     store.db.reset();
     base::Statement order(raw_db.handle(),
             "INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
@@ -150,7 +162,7 @@ void BM_RawSale(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawSale)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RawSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
 
 // A year of sales, 100,000 orders, filled once for all the query benchmarks. The older
 // orders are synced (as they would be in a shop), today's are not.

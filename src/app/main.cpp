@@ -1,21 +1,55 @@
 // vexlo-pos: the counter application.
 
+#include "app/guarded_application.h"
+#include "app/local_database_runtime.h"
+#include "app/startup.h"
+#include "base/async.h"
+#include "base/boot_log.h"
+#include "base/clock.h"
 #include "base/fonts.h"
+#include "base/paths.h"
+#include "base/prefs.h"
+#include "ui/services/game_sounds.h"
+#include "ui/services/qt_sound_player.h"
+#include "ui/shell/root_window.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QLabel>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    app::GuardedApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vexlo"));
     QApplication::setApplicationName(QStringLiteral("Vexlo Plondi POS"));
+    QApplication::setApplicationVersion(app::version());
     base::installAppFonts();
+    base::BootLog::instance().installAsLogSink();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mainWindow"));
-    window.setWindowTitle(QStringLiteral("Vexlo Plondi POS"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    base::FilePrefs prefs(base::appDataPath(QStringLiteral("prefs.json")));
+    ui::Haptics haptics;
+    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(), haptics);
+    app::LocalDatabaseRuntime runtime(base::appDataPath(QStringLiteral("vexlo_pos.db")));
+
+    app::StartupSteps steps;
+    steps.initRuntime = [&runtime] { return runtime.init(); };
+    steps.loadSounds = [&sounds] { sounds.load(); };
+    steps.buildRoot = [] {
+        ui::RootWindow::Options options;
+        // The first page until the splash screen takes its place.
+        options.home = [] {
+            auto *home = new QLabel(QStringLiteral("Vexlo POS"));
+            home->setObjectName(QStringLiteral("homePage"));
+            home->setAlignment(Qt::AlignCenter);
+            home->setStyleSheet(
+                    QStringLiteral("font-size: 28px; font-weight: bold; color: #F57C00;"));
+            return home;
+        };
+        options.sounds = ui::QtSoundPlayer::factory();
+        auto root = std::make_unique<ui::RootWindow>(base::Clock::system(), std::move(options));
+        root->resize(1280, 800);
+        return root;
+    };
+
+    app::Startup startup(prefs, std::move(steps));
+    base::spawn(startup.legacyMain(), QStringLiteral("main"));
+    return application.exec();
 }

@@ -453,6 +453,32 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
     return list;
 }
 
+namespace {
+
+std::optional<Json> storedForm(const std::optional<core::Product> &p)
+{
+    return p ? std::optional<Json>(p->toJson()) : std::nullopt;
+}
+
+} // namespace
+
+Json AuditLog::productChanges(
+        const std::optional<core::Product> &before, const core::Product &after)
+{
+    return productChanges(storedForm(before), after.toJson());
+}
+
+void AuditLog::productSaved(const std::optional<core::Product> &before, const core::Product &after)
+{
+    if (!enabled())
+        return;
+    try {
+        productSaved(storedForm(before), after.toJson());
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: product entry failed: ") + base::errorText(e));
+    }
+}
+
 void AuditLog::productSaved(const std::optional<Json> &before, const Json &after)
 {
     try {

@@ -23,6 +23,7 @@
 //     other     -> schedule a flush in 120 s, stop
 
 #include "base/json.h"
+#include "core/product.h"
 
 #include <QCoro/QCoroTask>
 
@@ -79,13 +80,18 @@ public:
             const QString &targetName, base::Json changes = base::Json::array(),
             const QString &note = {});
 
-    // Product and order arguments are their stored maps (the product's `toJson`, the stored
-    // order); `before` is none for a new product.
+    // `before` is none for a new product. The map forms take stored product maps (the form of
+    // `Product::toJson`), as the repository holds them.
+    static void productSaved(
+            const std::optional<core::Product> &before, const core::Product &after);
     static void productSaved(const std::optional<base::Json> &before, const base::Json &after);
+    static base::Json productChanges(
+            const std::optional<core::Product> &before, const core::Product &after);
     static base::Json productChanges(
             const std::optional<base::Json> &before, const base::Json &after);
     static void stock(double newStock, double oldStock, const QString &productId,
             const QString &productName, const QString &note = {});
+    // `before` is the stored order map, `patch` the fields about to be written into it.
     static void orderUpdated(
             const QString &orderId, const base::Json &before, const base::Json &patch);
 

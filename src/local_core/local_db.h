@@ -173,6 +173,10 @@ public:
     bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
 
     // --- Pull and remote writes ----------------------------------------------------------
+    // Runs `fn` as one transaction (nested writers become savepoints of it): a pulled page
+    // and its cursor are written together, and a page costs one commit, not one per record.
+    void atomically(const std::function<void()> &fn);
+
     std::optional<QString> pullCursor(const QString &shopId);
     void setPullCursor(const QString &shopId, const QString &cursor);
     // `kind` is "docs" or "stock".

@@ -57,6 +57,13 @@ qint64 nearestInt(double v)
 
 } // namespace
 
+void LocalDb::atomically(const std::function<void()> &fn)
+{
+    Savepoint tx(*_db);
+    fn();
+    tx.release();
+}
+
 Json LocalDb::remoteRaw(const Json &payload)
 {
     Json out = Json::object();

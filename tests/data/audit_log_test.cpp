@@ -466,6 +466,35 @@ TEST(AuditProductChanges, UnitsAndVariantsComparedByName)
     EXPECT_EQ(changes[2]["to"], "110");
 }
 
+TEST_F(AuditLogTest, TypedProductsRecordLikeTheirStoredForm)
+{
+    configure(QStringLiteral("http://127.0.0.1:1"));
+    core::Product before(QStringLiteral("p1"), QStringLiteral("Tea"), 15000.0,
+            QStringLiteral("Drink"), QString());
+    before.trackStock = true;
+    before.stock = 4;
+    before.units = {core::ProductUnit(QStringLiteral("Box"), 100000.0, 12, QString())};
+    core::Product after = before;
+    after.stock = 7;
+    AuditLog::productSaved(before, after);
+    after.units[0].price = 110000.0;
+    after.barcode = QStringLiteral("885");
+    AuditLog::productSaved(before, after);
+    AuditLog::productSaved(std::nullopt, before);
+    const Json q = AuditLog::pending();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0]["action"], "adjust");
+    EXPECT_EQ(q[0]["changes"][0]["to"], "7");
+    EXPECT_EQ(q[1]["action"], "edit");
+    EXPECT_EQ(fields(q[1]["changes"]),
+            (QStringList{QStringLiteral("barcode"), QStringLiteral("stock"),
+                    QStringLiteral("unit:Box")}));
+    EXPECT_EQ(q[1]["changes"][2]["to"], "110,000");
+    EXPECT_EQ(q[2]["action"], "add");
+    EXPECT_EQ(AuditLog::productChanges(before, after),
+            AuditLog::productChanges(before.toJson(), after.toJson()));
+}
+
 Json storedOrder(const char *status, Json queueNumber)
 {
     return Json{{"id", "INV-1"}, {"queueNumber", queueNumber}, {"status", status},

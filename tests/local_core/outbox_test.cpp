@@ -61,7 +61,7 @@ TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
             QStringList{q("name")});
     EXPECT_EQ(jobs(), (QStringList{jobs()[0], q("doc_put s1/members/m1")}));
     EXPECT_TRUE(jobs()[0].startsWith(q("stock_delta")));
-    const auto folded = only(q("doc_put"));
+    auto folded = only(q("doc_put"));
     EXPECT_EQ(folded.payload["mergeKeys"], (Json{"name", "phone"}));
     EXPECT_EQ(folded.payload["data"], (Json{{"name", "Ann"}, {"phone", "1"}}));
 
@@ -95,7 +95,7 @@ TEST_F(OutboxTest, RewritingAParkedJobMakesItWaitAgainInItsPlace)
     db->outboxDone(db->outboxTake(1).front());
     db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
     db->enqueueStockDelta(q("s1"), q("p1"), 1);
-    const auto update = only(q("order_update"));
+    auto update = only(q("order_update"));
     for (int i = 0; i < 5; ++i)
         db->outboxFail(update.seq, q("permanent: refused"));
     EXPECT_EQ(db->outboxParkedCount(5, 1000), 1);
@@ -103,7 +103,7 @@ TEST_F(OutboxTest, RewritingAParkedJobMakesItWaitAgainInItsPlace)
     EXPECT_EQ(db->outboxTakeWaiting(200, 5)[0].op, q("stock_delta"));
 
     db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
-    const auto again = only(q("order_update"));
+    auto again = only(q("order_update"));
     EXPECT_EQ(again.seq, update.seq);
     EXPECT_EQ(again.tries, 0);
     EXPECT_EQ(again.payload["status"], "voided");
@@ -120,10 +120,10 @@ TEST_F(OutboxTest, CompletingAJobKeepsOneReplacedDuringItsPush)
     EXPECT_EQ(db->orderById(q("o1"))->at("synced"), 1);
 
     db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
-    const auto sent = only(q("order_update"));
+    auto sent = only(q("order_update"));
     db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); // while `sent` is pushed
     db->outboxDone(sent);
-    const auto kept = only(q("order_update"));
+    auto kept = only(q("order_update"));
     EXPECT_EQ(kept.seq, sent.seq);
     EXPECT_EQ(kept.payload["status"], "voided");
     db->outboxDone(kept);

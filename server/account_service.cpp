@@ -1,0 +1,244 @@
+#include "server/account_service.h"
+
+#include "server/api_error.h"
+#include "server/collections.h"
+#include "server/password_hasher.h"
+#include "server/record_store.h"
+#include "server/token_signer.h"
+
+#include <algorithm>
+
+namespace server {
+
+namespace {
+
+constexpr size_t kMinPassword = 6;
+constexpr size_t kMaxPassword = 1024;
+constexpr size_t kMaxRole = 64;
+
+// Profile fields an account may carry besides the ones the server controls.
+const char *const kProfileFields[] = {"name", "phone", "avatar", "lastLogin"};
+// Fields that change only through their own flows, which this server does not offer.
+const char *const kUnsupportedChanges[] = {"email", "password", "passwordConfirm", "oldPassword", "verified", "tokenKey"};
+
+bool isProfileField(const std::string &key)
+{
+    return std::any_of(std::begin(kProfileFields), std::end(kProfileFields), [&](const char *f) { return key == f; });
+}
+
+void addFieldError(base::Json &data, const std::string &field, const std::string &code, const std::string &message)
+{
+    data[field] = base::Json{{"code", code}, {"message", message}};
+}
+
+std::string textField(const base::Json &body, const char *key, base::Json &errors)
+{
+    auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return {};
+    if (!it->is_string()) {
+        addFieldError(errors, key, "validation_invalid_value", "Must be text.");
+        return {};
+    }
+    return it->get<std::string>();
+}
+
+bool validRole(const std::string &role)
+{
+    return !role.empty() && role.size() <= kMaxRole;
+}
+
+} // namespace
+
+AccountService::AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens)
+    : _store(store), _hasher(hasher), _tokens(tokens)
+{}
+
+bool AccountService::validEmail(const std::string &email)
+{
+    if (email.size() > 254)
+        return false;
+    const size_t at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+        return false;
+    const std::string domain = email.substr(at + 1);
+    const size_t dot = domain.find('.');
+    if (domain.empty() || dot == std::string::npos || dot == 0 || domain.back() == '.')
+        return false;
+    return std::none_of(email.begin(), email.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+std::string AccountService::emailKey(const std::string &email)
+{
+    std::string k = email;
+    std::transform(k.begin(), k.end(), k.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+    return k;
+}
+
+base::Json AccountService::session(const base::Json &record) const
+{
+    return base::Json{{"token", _tokens.issue(record["id"].get<std::string>())}, {"record", record}};
+}
+
+base::Json AccountService::create(const base::Json &body, const std::optional<AuthUser> &creator)
+{
+    if (!body.is_object())
+        throw ApiError::badRequest("Failed to load the submitted data due to invalid formatting.");
+    base::Json errors = base::Json::object();
+    const std::string email = textField(body, "email", errors);
+    const std::string password = textField(body, "password", errors);
+    const std::string confirm = textField(body, "passwordConfirm", errors);
+    if (!errors.contains("email")) {
+        if (email.empty())
+            addFieldError(errors, "email", "validation_required", "Cannot be blank.");
+        else if (!validEmail(email))
+            addFieldError(errors, "email", "validation_is_email", "Must be a valid email address.");
+    }
+    if (!errors.contains("password") && (password.size() < kMinPassword || password.size() > kMaxPassword))
+        addFieldError(errors, "password", "validation_length_out_of_range", "The length must be between 6 and 1024.");
+    if (!errors.contains("passwordConfirm") && confirm != password)
+        addFieldError(errors, "passwordConfirm", "validation_values_mismatch", "Values don't match.");
+
+    base::Json fields = base::Json::object();
+    fields["email"] = email;
+    fields["emailVisibility"] = false;
+    fields["verified"] = false;
+    for (const char *f : kProfileFields)
+        fields[f] = textField(body, f, errors);
+    const std::string role = textField(body, "role", errors);
+    const std::string shopId = textField(body, "shopId", errors);
+    if (!errors.empty())
+        throw ApiError(400, "Failed to create record.", errors);
+
+    const auto super = body.find("superAdmin");
+    if (super != body.end() && !super->is_null() && *super != false)
+        throw ApiError::forbidden("The superAdmin flag cannot be set through the API.");
+    std::string shop; // empty: the new account's own id (rule 1)
+    std::string newRole;
+    if (!creator) {
+        if (!shopId.empty())
+            throw ApiError::forbidden("Only an Admin of a shop adds accounts to it.");
+        if (!role.empty() && role != "Admin")
+            throw ApiError::forbidden("A new shop's first account is its Admin.");
+        newRole = "Admin";
+    } else {
+        if (!creator->isAdmin())
+            throw ApiError::forbidden("Only an Admin adds accounts to a shop.");
+        if (!shopId.empty() && shopId != creator->shopId)
+            throw ApiError::forbidden("Accounts can be added to your own shop only.");
+        shop = creator->shopId;
+        newRole = role.empty() ? "Cashier" : role;
+        if (!validRole(newRole))
+            throw ApiError::invalidField("role", "validation_invalid_value", "Invalid role.");
+    }
+    fields["role"] = newRole;
+    fields["shopId"] = shop; // the store fills in the new id when empty
+    fields["superAdmin"] = false;
+
+    if (_store.credential(emailKey(email)))
+        throw ApiError::invalidField("email", "validation_not_unique", "The email is invalid or already in use.",
+                                     "Failed to create record.");
+    const std::string hash = _hasher.hash(password);
+    return _store.createAccount(std::move(fields), emailKey(email), hash, shop);
+}
+
+base::Json AccountService::signIn(const base::Json &body)
+{
+    if (!body.is_object())
+        throw ApiError::badRequest("Failed to load the submitted data due to invalid formatting.");
+    base::Json errors = base::Json::object();
+    const std::string identity = textField(body, "identity", errors);
+    const std::string password = textField(body, "password", errors);
+    if (identity.empty() && !errors.contains("identity"))
+        addFieldError(errors, "identity", "validation_required", "Cannot be blank.");
+    if (password.empty() && !errors.contains("password"))
+        addFieldError(errors, "password", "validation_required", "Cannot be blank.");
+    if (!errors.empty())
+        throw ApiError(400, "Failed to authenticate.", errors);
+    const auto cred = _store.credential(emailKey(identity));
+    if (!cred) {
+        _hasher.verifyNothing(password);
+        throw ApiError(400, "Failed to authenticate.");
+    }
+    if (!_hasher.verify(cred->passwordHash, password))
+        throw ApiError(400, "Failed to authenticate.");
+    const auto record = _store.findUser(cred->userId);
+    if (!record)
+        throw ApiError(400, "Failed to authenticate.");
+    return session(*record);
+}
+
+base::Json AccountService::refresh(const AuthUser &user)
+{
+    const auto record = _store.findUser(user.uid);
+    if (!record)
+        throw ApiError::notFound("Missing auth record context.");
+    return session(*record);
+}
+
+void AccountService::requestPasswordReset(const base::Json &body)
+{
+    const std::string email = body.is_object() && body.value("email", base::Json()).is_string()
+            ? body["email"].get<std::string>()
+            : std::string();
+    if (!validEmail(email))
+        throw ApiError::invalidField("email", "validation_is_email", "Must be a valid email address.",
+                                     "An error occurred while validating the submitted data.");
+}
+
+base::Json AccountService::update(const AuthUser &actor, const std::string &id, const base::Json &body)
+{
+    if (!body.is_object())
+        throw ApiError::badRequest("Failed to load the submitted data due to invalid formatting.");
+    const CollectionSpec &users = usersCollection();
+    const auto target = _store.get(users, actor.shopId, id);
+    if (!target)
+        throw ApiError::notFound();
+    const bool self = actor.uid == id;
+    base::Json changes = base::Json::object();
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        const std::string &key = it.key();
+        const base::Json &value = it.value();
+        if (std::any_of(std::begin(kUnsupportedChanges), std::end(kUnsupportedChanges),
+                        [&](const char *k) { return key == k; }))
+            throw ApiError::invalidField(key, "validation_not_supported", "This field cannot be changed here.",
+                                         "Failed to update record.");
+        const base::Json current = target->value(key, base::Json());
+        if (key == "superAdmin" || key == "shopId") {
+            if (value != current)
+                throw ApiError::forbidden("The " + key + " field cannot be changed.");
+            continue;
+        }
+        if (key == "role") {
+            if (value == current)
+                continue;
+            if (self || !actor.isAdmin())
+                throw ApiError::forbidden("Only an Admin of the shop changes another account's role.");
+            if (!value.is_string() || !validRole(value.get<std::string>()))
+                throw ApiError::invalidField("role", "validation_invalid_value", "Invalid role.",
+                                             "Failed to update record.");
+            changes[key] = value;
+            continue;
+        }
+        if (!isProfileField(key))
+            continue; // the record API ignores fields a collection does not have
+        if (!self && !actor.isAdmin())
+            throw ApiError::forbidden();
+        if (!value.is_null() && !value.is_string())
+            throw ApiError::invalidField(key, "validation_invalid_value", "Must be text.", "Failed to update record.");
+        changes[key] = value.is_null() ? base::Json("") : value;
+    }
+    return _store.update(users, actor.shopId, id, changes);
+}
+
+base::Json AccountService::remove(const AuthUser &actor, const std::string &id)
+{
+    const CollectionSpec &users = usersCollection();
+    if (!_store.get(users, actor.shopId, id))
+        throw ApiError::notFound();
+    if (actor.uid != id && !actor.isAdmin())
+        throw ApiError::forbidden();
+    return _store.remove(users, actor.shopId, id);
+}
+
+} // namespace server

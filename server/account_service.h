@@ -1,0 +1,55 @@
+#pragma once
+
+// User accounts: creation, sign-in, session refresh, password-reset requests, and the rules
+// for changing and deleting `users` records. The rules (the server enforces them whatever a
+// client checks on its own side):
+//  1. Creating an account without a token opens a new shop: the account's id becomes its
+//     `shopId` and its role is "Admin". Such a request may not name a shop or another role.
+//  2. Creating an account with a token is an Admin adding staff to their own shop; the new
+//     account's role comes from the request ("Cashier" when it names none).
+//  3. Nobody sets `superAdmin` through the API, and no account changes shops.
+//  4. A user cannot change their own `role`; only an Admin of the same shop changes roles.
+//     Writing the value an account already has is no change.
+//  5. A user edits their own profile fields; an Admin also edits those of their shop's staff.
+// Thread-safe; password hashing runs outside the store's lock.
+
+#include "base/json.h"
+#include "server/auth_user.h"
+
+#include <optional>
+#include <string>
+
+namespace server {
+
+class PasswordHasher;
+class RecordStore;
+class TokenSigner;
+
+class AccountService
+{
+public:
+    AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens);
+
+    // The new account's record. Throws ApiError: 400 with field codes, 403 for rule 1-3.
+    base::Json create(const base::Json &body, const std::optional<AuthUser> &creator);
+    // {token, record}; 400 for an unknown e-mail or a wrong password alike.
+    base::Json signIn(const base::Json &body);
+    // {token, record} for a token already checked by the Authenticator.
+    base::Json refresh(const AuthUser &user);
+    // 400 for a malformed address; otherwise accepted (this server sends no mail).
+    void requestPasswordReset(const base::Json &body);
+    base::Json update(const AuthUser &actor, const std::string &id, const base::Json &body);
+    base::Json remove(const AuthUser &actor, const std::string &id);
+
+    static bool validEmail(const std::string &email);
+    static std::string emailKey(const std::string &email);
+
+private:
+    base::Json session(const base::Json &record) const;
+
+    RecordStore &_store;
+    PasswordHasher &_hasher;
+    const TokenSigner &_tokens;
+};
+
+} // namespace server

@@ -1,0 +1,25 @@
+#pragma once
+
+// The collections the server keeps, and the per-collection facts the record routes enforce.
+// Records are schema-less JSON beyond these: the server stores the fields a client sends.
+
+#include <string_view>
+
+namespace server {
+
+struct CollectionSpec
+{
+    const char *name;
+    const char *id;          // the record API's `collectionId`
+    const char *shopField;   // the field naming the record's shop (the access boundary)
+    const char *uniqueField; // unique within a shop, or nullptr
+    bool auth;               // user accounts: written through AccountService only
+    bool appendOnly;         // records cannot be changed or deleted once written
+};
+
+// nullptr for a name the server does not keep.
+const CollectionSpec *findCollection(std::string_view name);
+const CollectionSpec &usersCollection();
+const CollectionSpec &auditCollection();
+
+} // namespace server

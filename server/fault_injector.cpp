@@ -1,0 +1,60 @@
+#include "server/fault_injector.h"
+
+#include <chrono>
+
+namespace server {
+
+namespace {
+
+bool pathMatches(const std::string &rule, const std::string &path)
+{
+    if (rule.empty())
+        return true;
+    if (path.compare(0, rule.size(), rule) != 0)
+        return false;
+    return path.size() == rule.size() || rule.back() == '/' || path[rule.size()] == '/';
+}
+
+} // namespace
+
+int FaultInjector::add(FaultRule rule)
+{
+    std::lock_guard guard(_lock);
+    _rules.push_back(std::move(rule));
+    return ++_added;
+}
+
+void FaultInjector::clear()
+{
+    std::lock_guard guard(_lock);
+    _rules.clear();
+}
+
+std::optional<FaultRule> FaultInjector::take(const std::string &method, const std::string &path)
+{
+    std::lock_guard guard(_lock);
+    for (auto it = _rules.begin(); it != _rules.end(); ++it) {
+        if ((!it->method.empty() && it->method != method) || !pathMatches(it->path, path))
+            continue;
+        FaultRule rule = *it;
+        if (it->times > 0 && --it->times == 0)
+            _rules.erase(it);
+        return rule;
+    }
+    return std::nullopt;
+}
+
+void FaultInjector::sleep(int ms)
+{
+    std::unique_lock guard(_lock);
+    _wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return _stopping; });
+}
+
+void FaultInjector::shutdown()
+{
+    std::lock_guard guard(_lock);
+    _stopping = true;
+    _wake.notify_all();
+}
+
+} // namespace server

@@ -1,0 +1,27 @@
+#pragma once
+
+// Test-only routes, present when the server runs with --enable-faults (loopback only):
+//   POST   /api/vexlo/faults               {method, path, status, delayMs, drop, times} -> {id}
+//   DELETE /api/vexlo/faults               removes every rule
+//   POST   /api/vexlo/faults/close-streams ends every realtime stream -> {closed}
+
+#include <string>
+
+namespace server {
+
+class HttpServer;
+struct ServerContext;
+
+class FaultRoutes
+{
+public:
+    static constexpr const char *kPrefix = "/api/vexlo/faults";
+
+    explicit FaultRoutes(ServerContext &ctx);
+    void install(HttpServer &http);
+
+private:
+    ServerContext &_ctx;
+};
+
+} // namespace server

@@ -1,0 +1,262 @@
+#include "server/http_server.h"
+
+#include "base/log.h"
+#include "server/api_error.h"
+#include "server/connection_drop.h"
+#include "server/fault_injector.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+// Workers are made when a task finds none idle, up to the limit; tasks beyond it wait.
+class GrowingPool final : public httplib::TaskQueue
+{
+public:
+    explicit GrowingPool(size_t maxThreads) : _max(maxThreads) {}
+    ~GrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard guard(_lock);
+        _jobs.push_back(std::move(fn));
+        if (_idle == 0 && _threads.size() < _max)
+            _threads.emplace_back([this] { work(); });
+        else
+            _wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard guard(_lock);
+            if (_stopping && _threads.empty())
+                return;
+            _stopping = true;
+            threads.swap(_threads);
+        }
+        _wake.notify_all();
+        for (auto &t : threads)
+            t.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock guard(_lock);
+        while (true) {
+            ++_idle;
+            _wake.wait(guard, [this] { return _stopping || !_jobs.empty(); });
+            --_idle;
+            if (_jobs.empty())
+                return; // stopping, nothing left
+            auto fn = std::move(_jobs.front());
+            _jobs.pop_front();
+            guard.unlock();
+            fn();
+            guard.lock();
+        }
+    }
+
+    std::mutex _lock;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _jobs;
+    std::vector<std::thread> _threads;
+    size_t _idle = 0;
+    size_t _max;
+    bool _stopping = false;
+};
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+class SinkAdapter final : public StreamSink
+{
+public:
+    explicit SinkAdapter(httplib::DataSink &sink) : _sink(sink) {}
+    bool write(const std::string &bytes) override
+    {
+        if (_failed)
+            return false;
+        if (!_sink.write(bytes.data(), bytes.size()))
+            _failed = true;
+        return !_failed;
+    }
+    bool failed() const { return _failed; }
+
+private:
+    httplib::DataSink &_sink;
+    bool _failed = false;
+};
+
+} // namespace
+
+struct HttpServer::Impl
+{
+    httplib::Server server;
+    std::thread thread;
+    FaultInjector *faults = nullptr;
+    std::string exempt;
+    size_t maxThreads;
+
+    void dispatch(const Handler &handler, const httplib::Request &in, httplib::Response &out);
+};
+
+void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &in, httplib::Response &out)
+{
+    Request req;
+    req.method = in.method;
+    req.path = in.path;
+    for (size_t i = 1; i < in.matches.size(); ++i)
+        req.pathParams.push_back(in.matches[i].str());
+    for (const auto &[k, v] : in.params)
+        req.query.emplace(k, v);
+    for (const auto &[k, v] : in.headers)
+        req.headers.emplace(lower(k), v); // emplace keeps the first of repeated headers
+    req.body = in.body;
+
+    Response res;
+    std::optional<FaultRule> fault;
+    if (faults && req.path.compare(0, exempt.size(), exempt) != 0)
+        fault = faults->take(req.method, req.path);
+    try {
+        if (fault && fault->delayMs > 0)
+            faults->sleep(fault->delayMs);
+        if (fault && fault->status > 0)
+            throw ApiError(fault->status, "Injected fault.");
+        handler(req, res);
+    } catch (const ApiError &e) {
+        res = Response();
+        res.setJson(e.status(), e.toJson());
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("vexlo-server: %1 %2 failed: %3")
+                              .arg(QString::fromStdString(req.method), QString::fromStdString(req.path),
+                                   QString::fromUtf8(e.what())));
+        res = Response();
+        res.setJson(500, ApiError(500, "Something went wrong while processing your request.").toJson());
+    }
+    if (fault && fault->drop && dropConnection(in.local_port, in.remote_port))
+        return; // nothing more can reach the client
+
+    out.status = res.status;
+    for (const auto &[k, v] : res.headers)
+        out.set_header(k, v);
+    if (res.stream) {
+        auto stream = res.stream;
+        auto ended = res.streamEnded;
+        out.set_chunked_content_provider(
+                res.contentType,
+                [stream](size_t, httplib::DataSink &sink) {
+                    SinkAdapter adapter(sink);
+                    if (!stream(adapter)) {
+                        if (!adapter.failed())
+                            sink.done();
+                        return !adapter.failed();
+                    }
+                    return !adapter.failed();
+                },
+                [ended](bool) {
+                    if (ended)
+                        ended();
+                });
+    } else if (!res.body.empty()) {
+        out.set_content(res.body, res.contentType);
+    }
+}
+
+HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
+{
+    _impl->maxThreads = size_t(std::max(8, maxThreads));
+    auto &s = _impl->server;
+    const size_t max = _impl->maxThreads;
+    s.new_task_queue = [max] { return new GrowingPool(max); };
+    s.set_tcp_nodelay(true); // replies go out whole at once, not after a delayed ACK
+    s.set_keep_alive_max_count(1000);
+    s.set_keep_alive_timeout(5);
+    s.set_payload_max_length(64 * 1024 * 1024);
+    // Routes the server does not have, and errors raised inside the library (a malformed
+    // request, a too large body), still answer in the record API's shape.
+    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty() || res.content_provider_)
+            return httplib::Server::HandlerResponse::Unhandled;
+        const std::string message = res.status == 404 ? "The requested resource wasn't found." : "Request failed.";
+        res.set_content(ApiError(res.status, message).toJson().dump(), kJsonType);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+}
+
+HttpServer::~HttpServer()
+{
+    stop();
+}
+
+void HttpServer::route(Method method, const std::string &pattern, Handler handler)
+{
+    auto fn = [impl = _impl.get(), handler = std::move(handler)](const httplib::Request &in, httplib::Response &out) {
+        impl->dispatch(handler, in, out);
+    };
+    auto &s = _impl->server;
+    switch (method) {
+    case Method::Get:
+        s.Get(pattern, fn);
+        break;
+    case Method::Post:
+        s.Post(pattern, fn);
+        break;
+    case Method::Patch:
+        s.Patch(pattern, fn);
+        break;
+    case Method::Delete:
+        s.Delete(pattern, fn);
+        break;
+    }
+}
+
+void HttpServer::setFaults(FaultInjector *faults, std::string exempt)
+{
+    _impl->faults = faults;
+    _impl->exempt = std::move(exempt);
+}
+
+int HttpServer::bind(const std::string &host, int port)
+{
+    if (port == 0)
+        return _impl->server.bind_to_any_port(host);
+    return _impl->server.bind_to_port(host, port) ? port : -1;
+}
+
+void HttpServer::start()
+{
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    _impl->thread = std::thread([impl = _impl.get(), finished] {
+        impl->server.listen_after_bind();
+        *finished = true;
+    });
+    while (!_impl->server.is_running() && !*finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void HttpServer::stop()
+{
+    if (_impl->thread.joinable()) {
+        _impl->server.stop();
+        _impl->thread.join();
+    }
+}
+
+} // namespace server

@@ -1,0 +1,164 @@
+#include "server/record_routes.h"
+
+#include "server/account_service.h"
+#include "server/api_error.h"
+#include "server/authenticator.h"
+#include "server/collections.h"
+#include "server/http_server.h"
+#include "server/record_store.h"
+#include "server/request_body.h"
+#include "server/server_context.h"
+
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+constexpr int kDefaultPerPage = 30;
+constexpr int kMaxPerPage = 1000;
+
+const CollectionSpec &collectionOf(const Request &req)
+{
+    const CollectionSpec *c = findCollection(req.pathParams.at(0));
+    if (!c)
+        throw ApiError::notFound("Missing collection context.");
+    return *c;
+}
+
+int intParam(const Request &req, const char *name, int def)
+{
+    const std::string text = req.param(name);
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < 1)
+        return def;
+    return v;
+}
+
+bool truthy(const std::string &v)
+{
+    return v == "1" || v == "true" || v == "True" || v == "TRUE";
+}
+
+// The shop a write names must be the writer's own; a write naming none is the writer's.
+void claimShop(const CollectionSpec &c, base::Json &body, const AuthUser &user)
+{
+    auto it = body.find(c.shopField);
+    if (it == body.end() || it->is_null()) {
+        body[c.shopField] = user.shopId;
+        return;
+    }
+    if (!it->is_string())
+        throw ApiError::invalidField(c.shopField, "validation_invalid_value", "Must be text.");
+    if (it->get<std::string>() != user.shopId)
+        throw ApiError::forbidden("Records of another shop cannot be written.");
+}
+
+void checkInventoryVersion(const CollectionSpec &c, const Request &req)
+{
+    if (std::string(c.name) != "stock_moves")
+        return;
+    const std::string v = req.header("x-vexlo-inventory-version");
+    if (!v.empty() && v != "1")
+        throw ApiError::badRequest("Unsupported inventory protocol version " + v + ".");
+}
+
+} // namespace
+
+RecordRoutes::RecordRoutes(ServerContext &ctx) : _ctx(ctx) {}
+
+void RecordRoutes::install(HttpServer &http)
+{
+    using M = HttpServer::Method;
+    const std::string list = R"(/api/collections/([^/]+)/records)";
+    const std::string one = R"(/api/collections/([^/]+)/records/([^/]+))";
+
+    http.route(M::Get, list, [this](const Request &req, Response &res) {
+        const CollectionSpec &c = collectionOf(req);
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        ListQuery q;
+        q.collection = &c;
+        q.shop = user.shopId;
+        q.page = intParam(req, "page", 1);
+        q.perPage = std::min(intParam(req, "perPage", kDefaultPerPage), kMaxPerPage);
+        q.skipTotal = truthy(req.param("skipTotal"));
+        try {
+            q.filter = Filter::parse(req.param("filter"));
+            q.sort = SortSpec::parse(req.param("sort"));
+        } catch (const FilterError &e) {
+            throw ApiError(400, "Something went wrong while processing your request. Invalid filter parameters.",
+                           base::Json{{"filter", {{"code", "validation_invalid_filter"}, {"message", e.what()}}}});
+        }
+        ListPage page = _ctx.store.list(q);
+        base::Json out = base::Json::object();
+        out["page"] = q.page;
+        out["perPage"] = q.perPage;
+        out["totalItems"] = page.totalItems;
+        out["totalPages"] = page.totalItems < 0 ? -1 : (page.totalItems + q.perPage - 1) / q.perPage;
+        out["items"] = base::Json::array();
+        for (auto &item : page.items)
+            out["items"].push_back(std::move(item));
+        res.setJson(200, out);
+    });
+
+    http.route(M::Post, list, [this](const Request &req, Response &res) {
+        const CollectionSpec &c = collectionOf(req);
+        if (c.auth) {
+            const auto creator = _ctx.auth.identify(req.header("authorization"));
+            res.setJson(200, _ctx.accounts.create(requestObject(req.body), creator));
+            return;
+        }
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        checkInventoryVersion(c, req);
+        base::Json body = requestObject(req.body);
+        claimShop(c, body, user);
+        std::string id;
+        if (auto it = body.find("id"); it != body.end() && it->is_string())
+            id = it->get<std::string>();
+        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id));
+    });
+
+    http.route(M::Get, one, [this](const Request &req, Response &res) {
+        const CollectionSpec &c = collectionOf(req);
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        const auto record = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+        if (!record)
+            throw ApiError::notFound();
+        res.setJson(200, *record);
+    });
+
+    http.route(M::Patch, one, [this](const Request &req, Response &res) {
+        const CollectionSpec &c = collectionOf(req);
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        base::Json body = requestObject(req.body);
+        if (c.auth) {
+            res.setJson(200, _ctx.accounts.update(user, req.pathParams.at(1), body));
+            return;
+        }
+        if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+            throw ApiError::notFound();
+        if (c.appendOnly)
+            throw ApiError::forbidden("Records of this collection cannot be changed.");
+        if (body.contains(c.shopField))
+            claimShop(c, body, user);
+        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body));
+    });
+
+    http.route(M::Delete, one, [this](const Request &req, Response &res) {
+        const CollectionSpec &c = collectionOf(req);
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        if (c.auth) {
+            _ctx.accounts.remove(user, req.pathParams.at(1));
+        } else {
+            if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+                throw ApiError::notFound();
+            if (c.appendOnly)
+                throw ApiError::forbidden("Records of this collection cannot be deleted.");
+            _ctx.store.remove(c, user.shopId, req.pathParams.at(1));
+        }
+        res.setEmpty(204);
+    });
+}
+
+} // namespace server

@@ -1,0 +1,419 @@
+#include "server/record_store.h"
+
+#include "base/sqlite.h"
+#include "server/api_error.h"
+#include "server/collections.h"
+#include "server/random_text.h"
+#include "server/time_text.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace server {
+
+namespace {
+
+const char *const kSchema = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS records (
+    collection TEXT NOT NULL,
+    id TEXT NOT NULL,
+    shop TEXT NOT NULL,
+    ukey TEXT,
+    created TEXT NOT NULL,
+    updated TEXT NOT NULL,
+    data TEXT NOT NULL,
+    PRIMARY KEY (collection, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
+CREATE INDEX IF NOT EXISTS records_by_updated ON records (collection, shop, updated, id);
+CREATE TABLE IF NOT EXISTS credentials (
+    user_id TEXT PRIMARY KEY,
+    email_key TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL
+);
+)sql";
+
+// Keys the server owns: a client cannot set them through the fields of a write.
+const char *const kReservedKeys[] = {"id", "created", "updated", "collectionId", "collectionName", "expand"};
+// Never stored among the public fields of an account.
+const char *const kSecretKeys[] = {"password", "passwordConfirm", "oldPassword", "tokenKey"};
+
+bool validId(const std::string &id)
+{
+    return id.size() == 15 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+void stripReserved(const CollectionSpec &c, base::Json &fields)
+{
+    for (const char *k : kReservedKeys)
+        fields.erase(k);
+    if (c.auth)
+        for (const char *k : kSecretKeys)
+            fields.erase(k);
+}
+
+// The unique key's stored form: a non-empty text or number; anything else stores none.
+std::optional<std::string> uniqueKeyOf(const CollectionSpec &c, const base::Json &fields)
+{
+    if (!c.uniqueField)
+        return std::nullopt;
+    auto it = fields.find(c.uniqueField);
+    if (it == fields.end())
+        return std::nullopt;
+    if (it->is_string()) {
+        if (it->get_ref<const std::string &>().empty())
+            return std::nullopt;
+        return it->get<std::string>();
+    }
+    if (it->is_number())
+        return it->dump();
+    return std::nullopt;
+}
+
+ApiError notUnique(const std::string &field)
+{
+    return ApiError::invalidField(field, "validation_not_unique", "Value must be unique.", "Failed to create record.");
+}
+
+base::Json toRecord(const CollectionSpec &c, const std::string &id, const std::string &created,
+                    const std::string &updated, const base::Json &data)
+{
+    base::Json r = base::Json::object();
+    r["collectionId"] = c.id;
+    r["collectionName"] = c.name;
+    r["id"] = id;
+    if (data.is_object())
+        for (auto it = data.begin(); it != data.end(); ++it)
+            r[it.key()] = it.value();
+    r["created"] = created;
+    r["updated"] = updated;
+    return r;
+}
+
+} // namespace
+
+RecordStore::RecordStore(const QString &path, const base::Clock &clock)
+    : _db(std::make_unique<base::Database>(path)), _clock(clock)
+{
+    _db->exec(kSchema);
+    auto &st = _db->cached("SELECT max(updated) FROM records");
+    if (st.step() && !st.isNull(0))
+        if (auto ms = parseRecordTime(st.textStd(0)))
+            _clock.observe(*ms);
+    st.reset();
+}
+
+RecordStore::~RecordStore() = default;
+
+void RecordStore::setListener(Listener listener)
+{
+    std::lock_guard guard(_lock);
+    _listener = std::move(listener);
+}
+
+base::Database &RecordStore::db()
+{
+    if (!_db)
+        throw ApiError(503, "The server is shutting down.");
+    return *_db;
+}
+
+void RecordStore::notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record)
+{
+    if (_listener)
+        _listener(ChangeEvent{&c, shop, action, record});
+}
+
+base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id)
+{
+    base::Database &d = db();
+    if (id.empty()) {
+        // 36^15 ids: a clash is practically impossible, but a retry costs nothing.
+        for (int tries = 0; tries < 5; ++tries) {
+            id = randomText(15);
+            auto &probe = d.cached("SELECT 1 FROM records WHERE collection = ?1 AND id = ?2");
+            probe.bindAll(std::string(c.name), id);
+            const bool taken = probe.step();
+            probe.reset();
+            if (!taken)
+                break;
+        }
+    } else {
+        if (!validId(id))
+            throw ApiError::invalidField("id", "validation_invalid_id",
+                                         "The id must be 15 characters of a-z and 0-9.", "Failed to create record.");
+        auto &probe = d.cached("SELECT 1 FROM records WHERE collection = ?1 AND id = ?2");
+        probe.bindAll(std::string(c.name), id);
+        const bool taken = probe.step();
+        probe.reset();
+        if (taken)
+            throw notUnique("id");
+    }
+    fields[c.shopField] = shop.empty() ? id : shop;
+    const std::string recordShop = fields[c.shopField].get<std::string>();
+    const auto ukey = uniqueKeyOf(c, fields);
+    if (ukey) {
+        auto &probe = d.cached("SELECT 1 FROM records WHERE collection = ?1 AND shop = ?2 AND ukey = ?3");
+        probe.bindAll(std::string(c.name), recordShop, *ukey);
+        const bool taken = probe.step();
+        probe.reset();
+        if (taken)
+            throw notUnique(c.uniqueField);
+    }
+    const std::string now = formatRecordTime(_clock.next());
+    auto &ins = d.cached("INSERT INTO records (collection, id, shop, ukey, created, updated, data) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    ins.bindAll(std::string(c.name), id, recordShop);
+    if (ukey)
+        ins.bind(4, *ukey);
+    else
+        ins.bind(4, nullptr);
+    ins.bind(5, now).bind(6, now).bind(7, fields.dump());
+    ins.run();
+    return toRecord(c, id, now, now, fields);
+}
+
+base::Json RecordStore::create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id)
+{
+    if (!fields.is_object())
+        throw ApiError::badRequest("Failed to create record.");
+    stripReserved(c, fields);
+    std::lock_guard guard(_lock);
+    base::Transaction tx(db());
+    base::Json record = insertLocked(c, shop, std::move(fields), id);
+    tx.commit();
+    notify(c, record[c.shopField].get<std::string>(), "create", record);
+    return record;
+}
+
+int RecordStore::createBatch(const CollectionSpec &c, const std::string &shop,
+                             std::vector<std::pair<std::string, base::Json>> records)
+{
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    base::Transaction tx(d);
+    std::vector<base::Json> stored;
+    for (auto &[id, fields] : records) {
+        if (!fields.is_object())
+            throw ApiError::badRequest("Failed to create record.");
+        stripReserved(c, fields);
+        std::string useId = id;
+        if (!useId.empty()) {
+            auto &probe = d.cached("SELECT shop FROM records WHERE collection = ?1 AND id = ?2");
+            probe.bindAll(std::string(c.name), useId);
+            const bool exists = probe.step();
+            const std::string owner = exists ? probe.textStd(0) : std::string();
+            probe.reset();
+            if (exists && owner == shop)
+                continue; // already stored by an earlier delivery of this batch
+            if (exists || !validId(useId))
+                useId.clear(); // another shop's id, or not an id of ours: store under a new one
+        }
+        stored.push_back(insertLocked(c, shop, std::move(fields), useId));
+    }
+    tx.commit();
+    for (const base::Json &r : stored)
+        notify(c, shop, "create", r);
+    return int(stored.size());
+}
+
+std::optional<base::Json> RecordStore::get(const CollectionSpec &c, const std::string &shop, const std::string &id)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    st.bindAll(std::string(c.name), id, shop);
+    std::optional<base::Json> out;
+    if (st.step())
+        out = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+    st.reset();
+    return out;
+}
+
+std::optional<base::Json> RecordStore::findUser(const std::string &id)
+{
+    return find(usersCollection(), id);
+}
+
+std::optional<base::Json> RecordStore::find(const CollectionSpec &c, const std::string &id)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2");
+    st.bindAll(std::string(c.name), id);
+    std::optional<base::Json> out;
+    if (st.step())
+        out = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+    st.reset();
+    return out;
+}
+
+base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop, const std::string &id,
+                               const base::Json &changes)
+{
+    if (!changes.is_object())
+        throw ApiError::badRequest("Failed to update record.");
+    base::Json clean = changes;
+    stripReserved(c, clean);
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    base::Transaction tx(d);
+    auto &st = d.cached("SELECT created, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    st.bindAll(std::string(c.name), id, shop);
+    if (!st.step()) {
+        st.reset();
+        throw ApiError::notFound();
+    }
+    const std::string created = st.textStd(0);
+    base::Json fields = base::Json::parse(st.textStd(1));
+    st.reset();
+    for (auto it = clean.begin(); it != clean.end(); ++it)
+        fields[it.key()] = it.value();
+    // A record never leaves its shop (callers refuse such writes; this keeps the rule whole).
+    if (!fields[c.shopField].is_string() || fields[c.shopField].get<std::string>() != shop)
+        throw ApiError::forbidden();
+    const auto ukey = uniqueKeyOf(c, fields);
+    if (ukey) {
+        auto &probe = d.cached("SELECT 1 FROM records WHERE collection = ?1 AND shop = ?2 AND ukey = ?3 AND id <> ?4");
+        probe.bindAll(std::string(c.name), shop, *ukey, id);
+        const bool taken = probe.step();
+        probe.reset();
+        if (taken)
+            throw ApiError::invalidField(c.uniqueField, "validation_not_unique", "Value must be unique.",
+                                         "Failed to update record.");
+    }
+    const std::string now = formatRecordTime(_clock.next());
+    auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6 "
+                         "WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    upd.bindAll(std::string(c.name), id, shop);
+    if (ukey)
+        upd.bind(4, *ukey);
+    else
+        upd.bind(4, nullptr);
+    upd.bind(5, now).bind(6, fields.dump());
+    upd.run();
+    tx.commit();
+    base::Json record = toRecord(c, id, created, now, fields);
+    notify(c, shop, "update", record);
+    return record;
+}
+
+base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop, const std::string &id)
+{
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    base::Transaction tx(d);
+    auto &st = d.cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    st.bindAll(std::string(c.name), id, shop);
+    if (!st.step()) {
+        st.reset();
+        throw ApiError::notFound();
+    }
+    base::Json record = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+    st.reset();
+    auto &del = d.cached("DELETE FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    del.bindAll(std::string(c.name), id, shop);
+    del.run();
+    if (c.auth) {
+        auto &cred = d.cached("DELETE FROM credentials WHERE user_id = ?1");
+        cred.bindAll(id);
+        cred.run();
+    }
+    tx.commit();
+    notify(c, shop, "delete", record);
+    return record;
+}
+
+ListPage RecordStore::list(const ListQuery &q)
+{
+    const CollectionSpec &c = *q.collection;
+    const bool indexOrder = q.sort.empty() || q.sort.followsUpdatedIndex();
+    const qint64 perPage = std::max(1, q.perPage);
+    const qint64 offset = qint64(std::max(1, q.page) - 1) * perPage;
+    // A cursor filter bounds `updated` from below: the scan starts there in the index.
+    const std::string bound = q.filter.lowerBound("updated").value_or(std::string());
+
+    ListPage page;
+    std::vector<base::Json> matched;
+    qint64 count = 0;
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT id, created, updated, data FROM records "
+                           "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
+    st.bindAll(std::string(c.name), q.shop, bound);
+    try {
+        while (st.step()) {
+            base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), base::Json::parse(st.textStd(3)));
+            if (!q.filter.matches(rec))
+                continue;
+            if (!indexOrder) {
+                matched.push_back(std::move(rec));
+                continue;
+            }
+            if (count >= offset && count < offset + perPage)
+                page.items.push_back(std::move(rec));
+            ++count;
+            if (q.skipTotal && count >= offset + perPage)
+                break;
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (!indexOrder) {
+        std::stable_sort(matched.begin(), matched.end(),
+                         [&](const base::Json &a, const base::Json &b) { return q.sort.less(a, b); });
+        count = qint64(matched.size());
+        for (qint64 i = offset; i < count && i < offset + perPage; ++i)
+            page.items.push_back(std::move(matched[size_t(i)]));
+    }
+    page.totalItems = q.skipTotal ? -1 : count;
+    return page;
+}
+
+base::Json RecordStore::createAccount(base::Json fields, const std::string &emailKey, const std::string &passwordHash,
+                                      const std::string &shop)
+{
+    const CollectionSpec &c = usersCollection();
+    stripReserved(c, fields);
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    base::Transaction tx(d);
+    auto &probe = d.cached("SELECT 1 FROM credentials WHERE email_key = ?1");
+    probe.bindAll(emailKey);
+    const bool taken = probe.step();
+    probe.reset();
+    if (taken)
+        throw ApiError::invalidField("email", "validation_not_unique", "The email is invalid or already in use.",
+                                     "Failed to create record.");
+    base::Json record = insertLocked(c, shop, std::move(fields), {});
+    auto &cred = d.cached("INSERT INTO credentials (user_id, email_key, password_hash) VALUES (?1, ?2, ?3)");
+    cred.bindAll(record["id"].get<std::string>(), emailKey, passwordHash);
+    cred.run();
+    tx.commit();
+    notify(c, record[c.shopField].get<std::string>(), "create", record);
+    return record;
+}
+
+std::optional<Credential> RecordStore::credential(const std::string &emailKey)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT user_id, password_hash FROM credentials WHERE email_key = ?1");
+    st.bindAll(emailKey);
+    std::optional<Credential> out;
+    if (st.step())
+        out = Credential{st.textStd(0), st.textStd(1)};
+    st.reset();
+    return out;
+}
+
+void RecordStore::close()
+{
+    std::lock_guard guard(_lock);
+    _db.reset();
+}
+
+} // namespace server

@@ -1,0 +1,118 @@
+#pragma once
+
+// The server's records, in one SQLite file. Every collection shares one table; a record is its
+// id, its shop, its times and its fields as JSON text. Thread-safe: one connection, one lock,
+// and every write is a transaction under that lock, which keeps three invariants:
+//  1. `updated` grows strictly with commit order across the whole server (UpdateClock), so a
+//     client that read everything up to (updated, id) never misses a later commit.
+//  2. A record's unique key is unique within its shop, checked and written atomically.
+//  3. The change listener hears commits in commit order (realtime events follow it).
+// Access rules are the callers'; the store only ever reads or writes inside the shop given.
+
+#include "base/json.h"
+#include "server/filter.h"
+#include "server/sort_spec.h"
+#include "server/update_clock.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace base {
+class Clock;
+class Database;
+} // namespace base
+
+namespace server {
+
+struct CollectionSpec;
+
+struct ChangeEvent
+{
+    const CollectionSpec *collection = nullptr;
+    std::string shop;
+    std::string action; // "create", "update" or "delete"
+    base::Json record;
+};
+
+struct ListQuery
+{
+    const CollectionSpec *collection = nullptr;
+    std::string shop;
+    Filter filter;
+    SortSpec sort;
+    int page = 1;
+    int perPage = 30;
+    bool skipTotal = false;
+};
+
+struct ListPage
+{
+    std::vector<base::Json> items;
+    qint64 totalItems = -1; // -1 when the count was skipped
+};
+
+struct Credential
+{
+    std::string userId;
+    std::string passwordHash;
+};
+
+class RecordStore
+{
+public:
+    using Listener = std::function<void(const ChangeEvent &)>;
+
+    // Opens (creating when needed) the database at `path`. Throws base::SqlError.
+    RecordStore(const QString &path, const base::Clock &clock);
+    ~RecordStore();
+
+    // Called under the write lock right after each commit; must be quick and must not call
+    // back into the store.
+    void setListener(Listener listener);
+
+    // Throws ApiError: 400 `validation_not_unique` on the unique field or a taken id.
+    base::Json create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id = {});
+    // Several records in one transaction; an id already stored in the same shop is skipped
+    // (a batch sent again after a lost reply). Returns how many were stored.
+    int createBatch(const CollectionSpec &c, const std::string &shop,
+                    std::vector<std::pair<std::string, base::Json>> records);
+    std::optional<base::Json> get(const CollectionSpec &c, const std::string &shop, const std::string &id);
+    // Lays `changes` over the stored fields. Throws ApiError 404, or 400 on the unique field.
+    base::Json update(const CollectionSpec &c, const std::string &shop, const std::string &id,
+                      const base::Json &changes);
+    // Throws ApiError 404. Returns the record as it was.
+    base::Json remove(const CollectionSpec &c, const std::string &shop, const std::string &id);
+    ListPage list(const ListQuery &query);
+
+    // Accounts: the public record lives in `users`, the password hash in a table of its own,
+    // both written in one transaction. `shop` empty: the account's own id becomes its shop.
+    // Throws ApiError 400 `validation_not_unique` on `email` when the e-mail is taken.
+    base::Json createAccount(base::Json fields, const std::string &emailKey, const std::string &passwordHash,
+                             const std::string &shop);
+    std::optional<Credential> credential(const std::string &emailKey);
+    // A record in any shop: token holders are looked up before their shop is known, and
+    // stored files are served by record id.
+    std::optional<base::Json> find(const CollectionSpec &c, const std::string &id);
+    std::optional<base::Json> findUser(const std::string &id);
+
+    // Ends all access; later calls answer 503. Used on shutdown so no write is half-done.
+    void close();
+
+private:
+    base::Database &db();
+    void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
+    base::Json insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id);
+
+    std::mutex _lock;
+    std::unique_ptr<base::Database> _db;
+    UpdateClock _clock;
+    Listener _listener;
+};
+
+} // namespace server

@@ -1,0 +1,145 @@
+#include "server/server_app.h"
+
+#include "base/clock.h"
+#include "server/account_service.h"
+#include "server/api_error.h"
+#include "server/audit_routes.h"
+#include "server/auth_routes.h"
+#include "server/authenticator.h"
+#include "server/collections.h"
+#include "server/fault_injector.h"
+#include "server/fault_routes.h"
+#include "server/file_routes.h"
+#include "server/http_server.h"
+#include "server/password_hasher.h"
+#include "server/random_text.h"
+#include "server/realtime_hub.h"
+#include "server/realtime_routes.h"
+#include "server/record_routes.h"
+#include "server/record_store.h"
+#include "server/server_context.h"
+#include "server/token_signer.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+QString preparedDataDir(const QString &dir)
+{
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error("cannot create the data folder " + dir.toStdString());
+    return QDir(dir).absolutePath();
+}
+
+} // namespace
+
+struct ServerApp::Impl
+{
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)),
+          dataDir(preparedDataDir(options.dataDir)),
+          store(QDir(dataDir).filePath(QStringLiteral("vexlo-server.db")), base::Clock::system()),
+          hasher(options.passwordStrength),
+          tokens(TokenSigner::loadKey(dataDir, options.tokenKeyFile), base::Clock::system()),
+          auth(tokens, store),
+          accounts(store, hasher, tokens),
+          hub(std::chrono::milliseconds(options.keepAliveMs)),
+          faults(options.enableFaults ? std::make_unique<FaultInjector>() : nullptr),
+          ctx{store, accounts, auth, hub, faults.get(), dataDir},
+          http(options.maxThreads),
+          records(ctx),
+          authRoutes(ctx),
+          realtime(ctx),
+          audit(ctx),
+          files(ctx),
+          faultRoutes(ctx)
+    {
+        store.setListener([this](const ChangeEvent &e) {
+            hub.publish(e);
+            if (e.action == "delete")
+                QDir(QDir(dataDir).filePath(QStringLiteral("files/%1/%2").arg(
+                             QString::fromUtf8(e.collection->name),
+                             QString::fromStdString(e.record.value("id", std::string())))))
+                        .removeRecursively();
+        });
+        records.install(http);
+        authRoutes.install(http);
+        realtime.install(http);
+        audit.install(http);
+        files.install(http);
+        if (faults) {
+            faultRoutes.install(http);
+            http.setFaults(faults.get(), FaultRoutes::kPrefix);
+        }
+    }
+
+    ServerOptions options;
+    QString dataDir;
+    RecordStore store;
+    PasswordHasher hasher;
+    TokenSigner tokens;
+    Authenticator auth;
+    AccountService accounts;
+    RealtimeHub hub;
+    std::unique_ptr<FaultInjector> faults;
+    ServerContext ctx;
+    HttpServer http;
+    RecordRoutes records;
+    AuthRoutes authRoutes;
+    RealtimeRoutes realtime;
+    AuditRoutes audit;
+    FileRoutes files;
+    FaultRoutes faultRoutes;
+};
+
+ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}
+
+ServerApp::~ServerApp()
+{
+    stop();
+}
+
+std::vector<std::string> ServerApp::seedDemo()
+{
+    if (_impl->store.credential(AccountService::emailKey(kDemoEmail)))
+        return {std::string("demo shop owner: e-mail ") + kDemoEmail
+                + " (its password was printed when the demo shop was made)"};
+    const std::string password = randomText(12);
+    const base::Json body{{"email", kDemoEmail},
+                          {"password", password},
+                          {"passwordConfirm", password},
+                          {"name", "Demo"}};
+    _impl->accounts.create(body, std::nullopt);
+    return {std::string("demo shop owner: e-mail ") + kDemoEmail + " password " + password};
+}
+
+int ServerApp::start()
+{
+    const int port = _impl->http.bind(_impl->options.host, _impl->options.port);
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + _impl->options.host + ":" + std::to_string(_impl->options.port));
+    _impl->http.start();
+    return port;
+}
+
+void ServerApp::closeForExit()
+{
+    if (_impl->faults)
+        _impl->faults->shutdown();
+    _impl->hub.shutdown();
+    _impl->store.close();
+}
+
+void ServerApp::stop()
+{
+    if (_impl->faults)
+        _impl->faults->shutdown();
+    _impl->hub.shutdown();
+    _impl->http.stop();
+}
+
+} // namespace server

@@ -1,0 +1,25 @@
+#pragma once
+
+// What route files share. Owned by ServerApp; every member outlives the HTTP server.
+
+#include <QString>
+
+namespace server {
+
+class AccountService;
+class Authenticator;
+class FaultInjector;
+class RealtimeHub;
+class RecordStore;
+
+struct ServerContext
+{
+    RecordStore &store;
+    AccountService &accounts;
+    const Authenticator &auth;
+    RealtimeHub &hub;
+    FaultInjector *faults; // null unless the server was started with --enable-faults
+    QString dataDir;
+};
+
+} // namespace server

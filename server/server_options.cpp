@@ -1,0 +1,128 @@
+#include "server/server_options.h"
+
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+bool toInt(const std::string &s, int &out)
+{
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+} // namespace
+
+const char *ServerOptions::usage()
+{
+    return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
+           "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
+           "                    [--keepalive-ms N] [--threads N]\n"
+           "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
+           "  --data DIR           folder of the database, the token key and stored files\n"
+           "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
+           "  --enable-faults      offer the fault-injection routes for tests (loopback only)\n"
+           "  --token-key-file F   sign tokens with the key in F (default: DIR/token.key, made once)\n"
+           "  --password-hash S    password hashing limits (default interactive; minimal: test\n"
+           "                       servers on loopback only)\n"
+           "  --keepalive-ms N     keep-alive comment interval of idle event streams (default 15000)\n"
+           "  --threads N          most worker threads, event streams included (default 512)\n";
+}
+
+bool ServerOptions::isLoopback(const std::string &host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string> &args, std::string &error)
+{
+    ServerOptions o;
+    error.clear();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            return std::nullopt;
+        } else if (a == "--listen") {
+            if (!value(v))
+                return std::nullopt;
+            const size_t colon = v.rfind(':');
+            if (colon == std::string::npos || colon == 0 || !toInt(v.substr(colon + 1), o.port) || o.port < 0
+                || o.port > 65535) {
+                error = "--listen wants HOST:PORT, got " + v;
+                return std::nullopt;
+            }
+            o.host = v.substr(0, colon);
+            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
+                o.host = o.host.substr(1, o.host.size() - 2);
+        } else if (a == "--data") {
+            if (!value(v))
+                return std::nullopt;
+            o.dataDir = QString::fromStdString(v);
+        } else if (a == "--token-key-file") {
+            if (!value(v))
+                return std::nullopt;
+            o.tokenKeyFile = QString::fromStdString(v);
+        } else if (a == "--seed-demo") {
+            o.seedDemo = true;
+        } else if (a == "--enable-faults") {
+            o.enableFaults = true;
+        } else if (a == "--password-hash") {
+            if (!value(v))
+                return std::nullopt;
+            if (v == "minimal")
+                o.passwordStrength = PasswordHasher::Strength::Minimal;
+            else if (v == "interactive")
+                o.passwordStrength = PasswordHasher::Strength::Interactive;
+            else if (v == "moderate")
+                o.passwordStrength = PasswordHasher::Strength::Moderate;
+            else {
+                error = "--password-hash wants interactive, moderate or minimal";
+                return std::nullopt;
+            }
+        } else if (a == "--keepalive-ms") {
+            if (!value(v) )
+                return std::nullopt;
+            if (!toInt(v, o.keepAliveMs) || o.keepAliveMs < 10) {
+                error = "--keepalive-ms wants a number of milliseconds (10 or more)";
+                return std::nullopt;
+            }
+        } else if (a == "--threads") {
+            if (!value(v))
+                return std::nullopt;
+            if (!toInt(v, o.maxThreads) || o.maxThreads < 8) {
+                error = "--threads wants a number (8 or more)";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.dataDir.isEmpty()) {
+        error = "--data DIR is required";
+        return std::nullopt;
+    }
+    // The fault routes need no token: they must never be reachable from another machine.
+    if (o.enableFaults && !isLoopback(o.host)) {
+        error = "--enable-faults is allowed on a loopback address only";
+        return std::nullopt;
+    }
+    // Minimal hashing makes stolen hashes cheap to crack: test servers only.
+    if (o.passwordStrength == PasswordHasher::Strength::Minimal && !isLoopback(o.host)) {
+        error = "--password-hash minimal is allowed on a loopback address only";
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace server

@@ -1,0 +1,204 @@
+#include "app/startup.h"
+
+#include "app/guarded_application.h"
+#include "base/boot_log.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "ui/services/notif_service.h"
+#include "ui/shell/locale_notifier.h"
+#include "ui/shell/root_window.h"
+#include "ui/shell/startup_error_screen.h"
+#include "ui/shell/theme_notifier.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+QtMessageHandler &previousMessageHandler()
+{
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+// Qt's own warnings are how the toolkit reports layout, painting and style errors.
+void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        base::bootLog(QStringLiteral("Qt: ") + message);
+    if (QtMessageHandler previous = previousMessageHandler())
+        previous(type, context, message);
+}
+
+bool inTree(const QObject *object, const QObject *root)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (o == root)
+            return true;
+    }
+    return false;
+}
+
+// The runtime's own errors may already name the database; the prefix is written once.
+QString databaseMessage(const QString &error)
+{
+    const QString prefix = QStringLiteral("ຖານຂໍ້ມູນ: ");
+    return error.startsWith(prefix) ? error : prefix + error;
+}
+
+} // namespace
+
+QString version()
+{
+    return QStringLiteral(VEXLO_VERSION);
+}
+
+Startup::Startup(base::Prefs &prefs, StartupSteps steps)
+    : _prefs(prefs)
+    , _steps(std::move(steps))
+{ }
+
+Startup::~Startup()
+{
+    if (_hooksInstalled) {
+        GuardedApplication::setErrorHandler({});
+        qInstallMessageHandler(previousMessageHandler());
+        previousMessageHandler() = nullptr;
+    }
+}
+
+QCoro::Task<> Startup::legacyMain()
+{
+    QPointer<Startup> self(this);
+
+    if (_steps.installTrustedRoots) {
+        try {
+            _steps.installTrustedRoots();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("Trusted roots error: ") + base::errorText(e));
+        }
+    }
+
+    base::bootLog(QStringLiteral("===== main: start (v%1) =====").arg(version()));
+
+    try {
+        if (!_steps.initRuntime)
+            throw base::Error(QStringLiteral("runtime missing"));
+        co_await _steps.initRuntime();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        const QString text = base::errorText(e);
+        base::printConsole(QStringLiteral("🔥 runtime init failed: ") + text);
+        base::bootLog(QStringLiteral("main: RUNTIME INIT FAILED: ") + text);
+        showStartupError(databaseMessage(text));
+        Q_EMIT finished();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    base::bootLog(QStringLiteral("main: local db + auth ok"));
+
+    if (_steps.initBoxStore) {
+        try {
+            co_await _steps.initBoxStore();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("Box store init error: ") + base::errorText(e));
+        }
+        if (!self)
+            co_return;
+    }
+
+    try {
+        if (_steps.initNotifications)
+            co_await _steps.initNotifications();
+        else
+            co_await ui::NotifService::init();
+    } catch (const std::exception &e) {
+        base::printConsole(QStringLiteral("Notif init error: ") + base::errorText(e));
+    }
+    if (!self)
+        co_return;
+
+    if (_steps.loadSounds) {
+        try {
+            _steps.loadSounds();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("GameSounds load error: ") + base::errorText(e));
+        }
+    }
+
+    installErrorHooks();
+    applyThemeAndLanguage();
+    base::bootLog(QStringLiteral("main: before runRootApp"));
+    runRootApp();
+    Q_EMIT finished();
+}
+
+void Startup::installErrorHooks()
+{
+    previousMessageHandler() = qInstallMessageHandler(toolkitMessage);
+    GuardedApplication::setErrorHandler(
+            [this](QObject *receiver, const std::exception &e) { onEventError(receiver, e); });
+    _hooksInstalled = true;
+}
+
+void Startup::applyThemeAndLanguage()
+{
+    try {
+        if (_prefs.getBool(QStringLiteral("darkMode"), false))
+            ui::themeNotifier().setValue(ui::ThemeMode::Dark);
+        ui::localeNotifier().setValue(
+                _prefs.getStringOpt(QStringLiteral("language")).value_or(QStringLiteral("lo")));
+    } catch (const std::exception &e) {
+        base::printConsole(QStringLiteral("Load theme/lang error: ") + base::errorText(e));
+    }
+}
+
+void Startup::runRootApp()
+{
+    try {
+        if (!_steps.buildRoot)
+            throw base::Error(QStringLiteral("root application missing"));
+        _root = _steps.buildRoot();
+        _root->show();
+    } catch (const std::exception &e) {
+        onUncaught(e);
+    }
+}
+
+void Startup::onUncaught(const std::exception &error)
+{
+    const QString text = base::errorText(error);
+    base::bootLog(QStringLiteral("UNCAUGHT: ") + text);
+    base::printConsole(QStringLiteral("🔥 uncaught: ") + text);
+    if (!_root || !_root->hasBuilt())
+        showStartupError(text);
+}
+
+void Startup::onPlatformError(const std::exception &error)
+{
+    const QString text = base::errorText(error);
+    base::printConsole(QStringLiteral("⚠️ Uncaught: ") + text);
+    base::bootLog(QStringLiteral("UNCAUGHT(platform): ") + text);
+}
+
+void Startup::onEventError(QObject *receiver, const std::exception &error)
+{
+    if (_root && inTree(receiver, _root.get()))
+        onUncaught(error);
+    else
+        onPlatformError(error);
+}
+
+void Startup::showStartupError(const QString &message)
+{
+    _root.reset();
+    _errorScreen = std::make_unique<ui::StartupErrorScreen>(message, base::bootLogText());
+    _errorScreen->show();
+}
+
+} // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+
+// The steps start-up runs, given by `main` (and by tests). Only initRuntime and buildRoot
+// are required; a missing optional step is skipped.
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+class RootWindow;
+}
+
+namespace app {
+
+struct StartupSteps
+{
+    // Adds the built-in root certificates to the TLS trust store.
+    std::function<void()> installTrustedRoots;
+    // Opens the data and authentication layers; a throw (a base::Error such as
+    // base::SqlError) is fatal for this run and shows the start-up error screen.
+    std::function<QCoro::Task<>()> initRuntime;
+    // The key-value box store of the daily rollup.
+    std::function<QCoro::Task<>()> initBoxStore;
+    // NotifService::init when none is given.
+    std::function<QCoro::Task<>()> initNotifications;
+    // GameSounds::load.
+    std::function<void()> loadSounds;
+    // Builds the root application (ui::RootWindow).
+    std::function<std::unique_ptr<ui::RootWindow>()> buildRoot;
+};
+
+} // namespace app

@@ -1,0 +1,13 @@
+#include "local_core/sync/pull_report.h"
+
+namespace local_core {
+
+QString PullReport::text() const
+{
+    QString out = QStringLiteral("ດຶງລົງ %1 · ຂ້າມ %2").arg(applied).arg(skipped);
+    if (message)
+        out += QStringLiteral(" · ຢຸດ: ") + *message;
+    return out;
+}
+
+} // namespace local_core

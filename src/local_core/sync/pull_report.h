@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace local_core {
+
+// The result of one pull pass (SyncEngine::pull).
+struct PullReport
+{
+    int applied = 0; // remote records written locally
+    int skipped = 0; // remote records passed over
+    int pages = 0; // pages fetched
+    std::optional<QString> message; // the failure that ended the pull
+    bool more = false; // a page cap was reached: more records wait on the server
+
+    // "ດຶງລົງ 5 · ຂ້າມ 1", then " · ຢຸດ: " + message when there is one.
+    QString text() const;
+};
+
+} // namespace local_core

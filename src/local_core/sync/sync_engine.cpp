@@ -1,0 +1,244 @@
+#include "local_core/sync/sync_engine.h"
+
+#include "base/error.h"
+#include "local_core/local_db.h"
+#include "local_core/sync/sync_failure.h"
+#include "local_core/sync/sync_target.h"
+
+#include <map>
+
+namespace local_core {
+
+namespace {
+
+QString unexpectedText(const QString &what)
+{
+    return QStringLiteral("ບໍ່ຄາດຄິດ: ") + what;
+}
+
+} // namespace
+
+SyncEngine::SyncEngine(LocalDb &db, SyncTarget &target, int maxTries, int batchSize)
+    : _db(db)
+    , _target(target)
+    , _maxTries(maxTries)
+    , _batchSize(batchSize)
+{ }
+
+int SyncEngine::parkedCount() const
+{
+    return int(_db.outboxParkedCount(_maxTries, kParkedWindow));
+}
+
+QCoro::Task<> SyncEngine::push(OutboxEntry job)
+{
+    if (job.op == QLatin1String("order_create"))
+        co_await _target.createOrder(job.payload);
+    else if (job.op == QLatin1String("stock_delta"))
+        // The job's own ref id keys the movement, so a repeat of this job is recognised
+        // and an earlier job with equal values is never taken for it.
+        co_await _target.applyStockDelta(job.payload, job.refId);
+    else if (job.op == QLatin1String("order_update"))
+        co_await _target.updateOrder(job.payload);
+    else if (job.op == QLatin1String("order_delete"))
+        co_await _target.deleteOrder(job.payload);
+    else if (job.op == QLatin1String("doc_put"))
+        co_await _target.putDoc(job.payload);
+    else if (job.op == QLatin1String("doc_delete"))
+        co_await _target.deleteDoc(job.payload);
+    else if (job.op == QLatin1String("doc_inc"))
+        co_await _target.incDocField(job.payload);
+    else
+        throw SyncFailure(SyncFailureKind::permanent, QStringLiteral("ບໍ່ຮູ້ຈັກງານ: ") + job.op);
+}
+
+QCoro::Task<SyncReport> SyncEngine::drain()
+{
+    // Parked jobs are left out of the window itself, so a head of parked jobs never keeps
+    // the waiting ones behind it from the server. The list is fixed for the pass: jobs
+    // queued meanwhile wait for the next one.
+    std::vector<OutboxEntry> window = _db.outboxTakeWaiting(kWindow, _maxTries);
+    if (window.size() > size_t(_batchSize))
+        window.resize(size_t(_batchSize));
+
+    SyncReport report;
+    for (size_t i = 0; i < window.size(); ++i) {
+        // Read again: while an earlier job of the pass was on its way, this one may have
+        // been deleted (its order deleted before it ever left) or given a newer payload.
+        std::optional<OutboxEntry> current = _db.outboxJob(window[i].seq);
+        if (!current)
+            continue;
+        const OutboxEntry job = std::move(*current);
+
+        std::optional<SyncFailure> failure;
+        std::optional<QString> unexpected;
+        _db.outboxPushStarted(job.seq);
+        try {
+            co_await push(job);
+        } catch (const SyncFailure &f) {
+            failure = f;
+        } catch (const std::exception &e) {
+            unexpected = base::errorText(e);
+        } catch (...) {
+            unexpected = QStringLiteral("?");
+        }
+        _db.outboxPushEnded(job.seq);
+
+        if (!failure && !unexpected) {
+            try {
+                _db.outboxDone(job);
+                ++report.pushed;
+                continue;
+            } catch (const std::exception &e) {
+                unexpected = base::errorText(e);
+            }
+        }
+
+        ++report.failed;
+        if (failure && failure->isRetryable()) {
+            // The failure passes by itself: the job keeps its tries, so a shop offline for
+            // a while never parks its sales, and the pass ends to keep the queue's order.
+            _db.outboxFail(job.seq, failure->text(), LocalDb::TryCount::Keep);
+            report.parked = parkedCount();
+            report.stopped = true;
+            report.message = failure->message();
+            co_return report;
+        }
+        _db.outboxFail(job.seq, failure ? failure->text() : unexpectedText(*unexpected),
+                LocalDb::TryCount::Add);
+    }
+    report.parked = parkedCount();
+    co_return report;
+}
+
+bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
+{
+    if (doc.col == QLatin1String("products")) {
+        return doc.deleted ? _db.applyRemoteProductDelete(shopId, doc.docId)
+                           : _db.applyRemoteProduct(shopId, doc.docId, doc.payload);
+    }
+    if (_db.hasPendingDocJob(shopId, doc.col, doc.docId))
+        return false;
+    if (doc.deleted)
+        _db.applyRemoteDocDelete(shopId, doc.col, doc.docId);
+    else
+        _db.applyRemoteDoc(shopId, doc.col, doc.docId, doc.payload);
+    return true;
+}
+
+QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
+{
+    PullReport report;
+    const QString docsKind = QStringLiteral("docs");
+    const QString stockKind = QStringLiteral("stock");
+
+    // 1. Documents and products.
+    std::optional<QString> cursor = _db.pullCursorFor(shopId, docsKind);
+    for (int page = 1; page <= kPullMaxPages; ++page) {
+        std::vector<RemoteDoc> records;
+        try {
+            records = co_await _target.fetchDocsSince(cursor, kPullPageSize, shopId);
+        } catch (const SyncFailure &f) {
+            report.message = f.message();
+            break;
+        }
+        ++report.pages;
+        if (records.empty())
+            break;
+        cursor = records.back().cursor;
+        _db.atomically([&] {
+            for (const RemoteDoc &d : records)
+                ++(applyDoc(shopId, d) ? report.applied : report.skipped);
+            _db.setPullCursorFor(shopId, docsKind, *cursor);
+        });
+        if (records.size() < size_t(kPullPageSize))
+            break;
+        if (page == kPullMaxPages)
+            report.more = true;
+    }
+    // Stock and orders wait until the documents they refer to are in.
+    if (report.message || report.more)
+        co_return report;
+
+    // 2. Stock movements. Each page is applied with its cursor in one transaction, so a
+    // page is never added to the stock twice.
+    cursor = _db.pullCursorFor(shopId, stockKind);
+    for (int page = 1; page <= kPullMaxPages; ++page) {
+        std::vector<RemoteStockMove> moves;
+        try {
+            moves = co_await _target.fetchStockMovesSince(cursor, kPullPageSize, shopId);
+        } catch (const SyncFailure &f) {
+            report.message = f.message();
+            break;
+        }
+        ++report.pages;
+        if (moves.empty())
+            break;
+        cursor = moves.back().cursor;
+        const LocalDb::StockPageResult r = _db.applyRemoteStockPage(shopId, moves, *cursor);
+        report.applied += r.applied;
+        report.skipped += r.skipped;
+        if (moves.size() < size_t(kPullPageSize))
+            break;
+        if (page == kPullMaxPages)
+            report.more = true;
+    }
+    if (report.message) {
+        report.more = false;
+        co_return report;
+    }
+
+    // 3. Orders.
+    cursor = _db.pullCursor(shopId);
+    for (int page = 1; page <= kPullMaxPages; ++page) {
+        std::vector<RemoteOrder> records;
+        try {
+            records = co_await _target.fetchOrdersSince(cursor, kPullPageSize, shopId);
+        } catch (const SyncFailure &f) {
+            report.message = f.message();
+            break;
+        }
+        ++report.pages;
+        if (records.empty())
+            break;
+        cursor = records.back().cursor;
+        _db.atomically([&] {
+            for (const RemoteOrder &o : records) {
+                const bool applied = o.deleted
+                        ? _db.applyRemoteOrderDelete(shopId, o.orderUid)
+                        : _db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
+                ++(applied ? report.applied : report.skipped);
+            }
+            _db.setPullCursor(shopId, *cursor);
+        });
+        if (records.size() < size_t(kPullPageSize))
+            break;
+        if (page == kPullMaxPages)
+            report.more = true;
+    }
+    co_return report;
+}
+
+QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
+{
+    // The count always starts at the first movement: the stored pull cursor is not used.
+    std::map<QString, double> totals;
+    std::optional<QString> cursor;
+    for (int page = 1;; ++page) {
+        const std::vector<RemoteStockMove> moves =
+                co_await _target.fetchStockMovesSince(cursor, kReconcilePageSize, shopId);
+        if (moves.empty())
+            break;
+        for (const RemoteStockMove &m : moves)
+            totals[m.product] += m.delta; // whichever device made it
+        cursor = moves.back().cursor;
+        if (moves.size() < size_t(kReconcilePageSize))
+            break;
+        if (page == kReconcileMaxPages)
+            throw SyncFailure(
+                    SyncFailureKind::retryable, QStringLiteral("ການເຄື່ອນໄຫວສະຕັອກຫຼາຍເກີນ — ລອງໃໝ່"));
+    }
+    co_return _db.applyStockReconcile(shopId, totals, cursor);
+}
+
+} // namespace local_core

@@ -1,0 +1,87 @@
+#pragma once
+
+// Moves data between one LocalDb and one SyncTarget: drain() pushes the outbox, pull()
+// brings other devices' changes back, reconcileStock() recomputes stock from the server.
+// The engine keeps no state between calls; everything it knows about jobs is in the outbox.
+//
+// A job through drain():
+//
+//   waiting --push()--> on its way --target completes--> outboxDone: removed, or kept when
+//      ^                    |                              its payload was replaced meanwhile
+//      |                    |--retryable SyncFailure--> error noted, no try counted; the
+//      |                    |                           pass ends (offline never parks)
+//      |                    |--permanent / unexpected--> tries + 1; the pass goes on
+//      |                                                   |
+//      |                              tries reach maxTries v
+//      +---- rewritten by a local change ------------- parked (skipped by every pass)
+//
+// A pull runs three streams in order, each page by page from its cursor: documents (and
+// products), stock movements, orders. Local changes that still wait in the outbox win: a
+// remote record for something with a waiting job is passed over, and comes back with a
+// newer cursor once the local change has reached the server.
+//
+// Owned by the repository's sync driver, on the event-loop thread. The engine, its store
+// and its target must outlive every task it returns. The caller runs one drain at a time
+// per store and one pull at a time per shop, and a reconcile overlapping neither.
+
+#include "base/json.h"
+#include "local_core/outbox_entry.h"
+#include "local_core/sync/pull_report.h"
+#include "local_core/sync/remote_doc.h"
+#include "local_core/sync/sync_report.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QString>
+
+#include <vector>
+
+namespace local_core {
+
+class LocalDb;
+class SyncTarget;
+
+class SyncEngine
+{
+public:
+    static constexpr int kMaxTries = 5;
+    static constexpr int kBatchSize = 50;
+    static constexpr int kWindow = 200; // waiting jobs read per pass
+    static constexpr int kParkedWindow = 1000; // jobs looked at for the parked count
+    static constexpr int kPullPageSize = 50;
+    static constexpr int kPullMaxPages = 20; // per stream and call
+    static constexpr int kReconcilePageSize = 500;
+    static constexpr int kReconcileMaxPages = 1000;
+
+    SyncEngine(
+            LocalDb &db, SyncTarget &target, int maxTries = kMaxTries, int batchSize = kBatchSize);
+
+    LocalDb &db() const { return _db; }
+    SyncTarget &target() const { return _target; }
+    int maxTries() const { return _maxTries; }
+    int batchSize() const { return _batchSize; }
+
+    // One push pass over the head of the outbox, at most batchSize target calls.
+    QCoro::Task<SyncReport> drain();
+    // Parked jobs (tries at least maxTries) among the first 1000 jobs.
+    int parkedCount() const;
+
+    // One pull pass of a shop's three streams.
+    QCoro::Task<PullReport> pull(QString shopId);
+    // Applies one remote document or product; false when it was passed over.
+    bool applyDoc(const QString &shopId, const RemoteDoc &doc);
+
+    // Recounts the shop's stock from every movement on the server plus this device's
+    // movements still in the outbox; returns the changes ({id, name, before, after}).
+    QCoro::Task<std::vector<base::Json>> reconcileStock(QString shopId);
+
+private:
+    QCoro::Task<> push(OutboxEntry job);
+
+    LocalDb &_db;
+    SyncTarget &_target;
+    int _maxTries;
+    int _batchSize;
+};
+
+} // namespace local_core

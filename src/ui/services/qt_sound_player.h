@@ -1,0 +1,37 @@
+#pragma once
+
+// The sound channel on QtMultimedia. Where the machine has no audio output it creates no
+// media player at all and play() reports SoundError, so a shop PC without speakers (or a test
+// machine) stays silent and quiet. Assets are looked up in the program's resources
+// (":/sounds/...") and then in the "sounds" folder beside the executable.
+
+#include "ui/services/sound_player.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace ui {
+
+class QtSoundPlayer final : public SoundPlayer
+{
+public:
+    QtSoundPlayer();
+    ~QtSoundPlayer() override;
+
+    void play(const QString &asset, double volume, Repeat repeat) override;
+    void stop() override;
+
+    static SoundPlayerFactory factory();
+    // The URL of a bundled sound, or an empty URL when it is not there.
+    static QUrl resolve(const QString &asset);
+
+private:
+    std::unique_ptr<QAudioOutput> _output;
+    std::unique_ptr<QMediaPlayer> _player;
+};
+
+} // namespace ui

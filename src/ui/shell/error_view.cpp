@@ -1,0 +1,40 @@
+#include "ui/shell/error_view.h"
+
+#include "base/boot_log.h"
+#include "base/error.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
+#include "ui/shell/material_icons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ui {
+
+ErrorView::ErrorView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("errorView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *icon = new QLabel(materialGlyph(QStringLiteral("refresh")), this);
+    icon->setObjectName(QStringLiteral("errorViewIcon"));
+    icon->setFont(materialFont(40));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textFaint().name()));
+    layout->addWidget(icon);
+    auto *text = new QLabel(this);
+    text->setObjectName(QStringLiteral("errorViewText"));
+    setWrappedText(text, QStringLiteral("ໂຫຼດໜ້ານີ້ບໍ່ສຳເລັດ\nກະລຸນາລອງໃໝ່ ຫຼື ເປີດແອັບຄືນ"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted().name()));
+    layout->addWidget(text);
+    layout->addStretch();
+}
+
+void ErrorView::report(const std::exception &e)
+{
+    base::bootLog(QStringLiteral("ERROR(view): ") + base::errorText(e));
+}
+
+} // namespace ui

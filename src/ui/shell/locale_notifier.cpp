@@ -1,0 +1,19 @@
+#include "ui/shell/locale_notifier.h"
+
+namespace ui {
+
+void LocaleNotifier::setValue(const QString &language)
+{
+    if (language == _value)
+        return;
+    _value = language;
+    Q_EMIT changed(language);
+}
+
+LocaleNotifier &localeNotifier()
+{
+    static LocaleNotifier n;
+    return n;
+}
+
+} // namespace ui

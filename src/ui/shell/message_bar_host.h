@@ -1,0 +1,62 @@
+#pragma once
+
+// The root message area: short message bars at the bottom of the root window, above every
+// page and dialog. One bar shows at a time; a new message replaces the one showing, so a
+// burst of events never leaves a queue of stale bars behind. Timed on the injected clock.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace base {
+class Clock;
+}
+
+namespace ui {
+
+enum class MessageKind { Info, Success, Error, Warning };
+
+class MessageBarHost : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    MessageBarHost(base::Clock &clock, QWidget *root);
+    ~MessageBarHost() override;
+
+    void showMessage(const QString &text, MessageKind kind = MessageKind::Info,
+            int durationMs = defaultDurationMs);
+    void showMessage(const QString &text, const QColor &background, int durationMs);
+    void dismiss();
+
+    bool isShowing() const { return _showing; }
+    QString currentText() const { return _text; }
+    QColor currentColor() const { return _background; }
+
+    static QColor colorFor(MessageKind kind);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    base::Clock &_clock;
+    QLabel *_label;
+    quint64 _timer = 0;
+    bool _showing = false;
+    QString _text;
+    QColor _background;
+};
+
+// The root window's message area, or null before a root window exists.
+MessageBarHost *rootScaffoldMessengerKey();
+
+// Shows a bar on the root message area; false when there is none yet.
+bool showMessageBar(const QString &text, MessageKind kind = MessageKind::Info,
+        int durationMs = MessageBarHost::defaultDurationMs);
+
+} // namespace ui

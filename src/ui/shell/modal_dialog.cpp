@@ -1,0 +1,195 @@
+#include "ui/shell/modal_dialog.h"
+
+#include "ui/shell/root_window.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+
+#include <coroutine>
+#include <optional>
+
+namespace ui {
+
+ModalDialog::ModalDialog(Placement placement)
+    : QWidget(nullptr)
+    , _placement(placement)
+    , _card(new QFrame(this))
+{
+    setObjectName(QStringLiteral("modalDialog"));
+    _card->setObjectName(QStringLiteral("dialogCard"));
+    _card->setProperty("uiRole", placement == Placement::Bottom ? "sheetCard" : "dialogCard");
+    _card->setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+ModalDialog::~ModalDialog()
+{
+    if (!_finished) {
+        _finished = true;
+        Q_EMIT finished(false);
+    }
+    if (_root)
+        _root->detachModal(this);
+}
+
+bool ModalDialog::open(QWidget *context)
+{
+    RootWindow *root = nullptr;
+    if (context)
+        root = qobject_cast<RootWindow *>(context->window());
+    if (!root)
+        root = RootWindow::instance();
+    if (!root) {
+        done(false);
+        return false;
+    }
+    _root = root;
+    root->attachModal(this);
+    root->installEventFilter(this);
+    setGeometry(root->rect());
+    relayout();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ModalDialog::done(bool accepted)
+{
+    if (_finished)
+        return;
+    _finished = true;
+    _accepted = accepted;
+    hide();
+    if (_root) {
+        _root->removeEventFilter(this);
+        _root->detachModal(this);
+    }
+    Q_EMIT finished(accepted);
+    deleteLater();
+}
+
+int ModalDialog::cardHeightForWidth(int width) const
+{
+    QLayout *l = _card->layout();
+    if (!l)
+        return _card->sizeHint().height();
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+}
+
+void ModalDialog::relayout()
+{
+    const QRect area = rect();
+    const int margin = _placement == Placement::Center ? 24 : 0;
+    const int width = qMax(200, qMin(_maxWidth, area.width() - 2 * margin));
+    const int maxHeight = int(area.height() * _maxHeightRatio);
+    const int height = qMax(80, qMin(cardHeightForWidth(width), maxHeight));
+    const int x = area.x() + (area.width() - width) / 2;
+    const int y = _placement == Placement::Center ? area.y() + (area.height() - height) / 2
+                                                  : area.bottom() + 1 - height;
+    _card->setGeometry(x, y, width, height);
+}
+
+void ModalDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138)); // the scrim: 54 % black
+}
+
+void ModalDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (_dismissible && !_card->geometry().contains(event->position().toPoint()))
+        done(false);
+    event->accept();
+}
+
+void ModalDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_dismissible)
+            done(false);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _root && event->type() == QEvent::Resize) {
+        setGeometry(_root->rect());
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ModalDialog::focusNextPrevChild(bool next)
+{
+    // Tab cycles inside the card; it never reaches the pages below.
+    QWidget *w = focusWidget() ? focusWidget() : this;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this || !w)
+            break;
+        if (_card->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+class FinishedAwaiter
+{
+public:
+    explicit FinishedAwaiter(QPointer<ModalDialog> dialog)
+        : _dialog(std::move(dialog))
+    { }
+    ~FinishedAwaiter() { QObject::disconnect(_connection); }
+    // Moved only before await_suspend connects, so no connection points at a moved-from object.
+    FinishedAwaiter(FinishedAwaiter &&) = default;
+    FinishedAwaiter(const FinishedAwaiter &) = delete;
+    FinishedAwaiter &operator=(const FinishedAwaiter &) = delete;
+
+    bool await_ready() const noexcept { return !_dialog || _dialog->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        _connection = QObject::connect(
+                _dialog.data(), &ModalDialog::finished, qApp, [this, handle](bool accepted) {
+                    QObject::disconnect(_connection);
+                    _result = accepted;
+                    // Resume after the dialog's own close has finished.
+                    QMetaObject::invokeMethod(
+                            qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                });
+    }
+    bool await_resume() const
+    {
+        if (_result)
+            return *_result;
+        return _dialog && _dialog->result();
+    }
+
+private:
+    QPointer<ModalDialog> _dialog;
+    QMetaObject::Connection _connection;
+    std::optional<bool> _result;
+};
+
+} // namespace
+
+QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog)
+{
+    if (!dialog)
+        co_return false;
+    co_return co_await FinishedAwaiter(dialog);
+}
+
+} // namespace ui

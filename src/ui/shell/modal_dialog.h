@@ -1,0 +1,78 @@
+#pragma once
+
+// A modal dialog or bottom sheet inside the root window: a dimmed layer over the pages with
+// a card on it. It is shown with open() and reports once through finished(bool); nothing
+// waits in a nested event loop. While it is open the pages (and any dialog below it) are
+// disabled, so their shortcuts and focus cannot be reached; message bars stay above it.
+// A tap on the dim layer or the Escape key closes it with false (when dismissible).
+//
+// Dialogs live in the root window rather than the caller, so one asked for after its screen
+// has gone is still shown there; before a root window exists open() shows nothing.
+
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+
+namespace ui {
+
+class RootWindow;
+
+class ModalDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Placement { Center, Bottom };
+
+    explicit ModalDialog(Placement placement = Placement::Center);
+    ~ModalDialog() override;
+
+    QFrame *card() const { return _card; }
+    void setMaxCardWidth(int px) { _maxWidth = px; }
+    void setMaxCardHeightRatio(double ratio) { _maxHeightRatio = ratio; }
+    void setDismissible(bool dismissible) { _dismissible = dismissible; }
+
+    // Shows the dialog over the root window of `context` (or the application's root window
+    // when `context` is null or outside one). Returns false, finishing with false and
+    // deleting the dialog, when there is no root window.
+    bool open(QWidget *context);
+
+    // Closes with a result: emits finished once, then the dialog deletes itself.
+    void done(bool accepted);
+    bool isFinished() const { return _finished; }
+    bool result() const { return _accepted; }
+
+    // Lays the card out again after its content changed size.
+    void relayout();
+
+Q_SIGNALS:
+    void finished(bool accepted);
+
+protected:
+    // Height the card wants at `width`; by default its layout's.
+    virtual int cardHeightForWidth(int width) const;
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    Placement _placement;
+    QFrame *_card;
+    QPointer<RootWindow> _root;
+    int _maxWidth = 560;
+    double _maxHeightRatio = 0.9;
+    bool _dismissible = true;
+    bool _finished = false;
+    bool _accepted = false;
+};
+
+// The dialog's result once it closes; false at once for a null dialog (none could be shown),
+// and false when the dialog is destroyed without a result.
+QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog);
+
+} // namespace ui

@@ -1,0 +1,131 @@
+#include "ui/shell/root_window.h"
+
+#include "base/boot_log.h"
+#include "base/log.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/app_theme.h"
+#include "ui/shell/global_order_listener.h"
+#include "ui/shell/keyboard_dismiss.h"
+#include "ui/shell/locale_notifier.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/modal_dialog.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/shop_id_notifier.h"
+#include "ui/shell/theme_notifier.h"
+
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QPointer<RootWindow> &current()
+{
+    static QPointer<RootWindow> root;
+    return root;
+}
+
+} // namespace
+
+QString keyboardDoneLabel()
+{
+    return localeNotifier().isEnglish() ? QStringLiteral("Done") : QStringLiteral("ແລ້ວ");
+}
+
+RootWindow::RootWindow(base::Clock &clock, Options options)
+    : QWidget(nullptr)
+    , _navigator(new Navigator)
+{
+    setObjectName(QStringLiteral("vexloPosApp"));
+    setWindowTitle(QStringLiteral("Vexlo POS"));
+    BASE_CHECK(!current(), ); // a second root would take over the dialogs of the first
+    current() = this;
+
+    build();
+    connect(&themeNotifier(), &ThemeNotifier::changed, this, [this] { build(); });
+
+    _keyboard = new KeyboardDismiss(
+            _navigator, [] { return keyboardDoneLabel(); }, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_keyboard);
+    _messages = new MessageBarHost(clock, this);
+
+    if (options.orderFeed) {
+        _orderListener = new GlobalOrderListener(currentShopIdNotifier(), *options.orderFeed,
+                options.sounds ? options.sounds() : nullptr, this);
+    }
+    _navigator->push(options.home ? options.home : [] { return new QWidget; });
+}
+
+RootWindow::~RootWindow()
+{
+    _closing = true;
+    const auto modals = _modals;
+    _modals.clear();
+    for (const auto &m : modals)
+        delete m.data();
+    if (current() == this)
+        current() = nullptr;
+}
+
+RootWindow *RootWindow::instance()
+{
+    return current();
+}
+
+void RootWindow::build()
+{
+    const bool dark = themeNotifier().isDark();
+    AppColors::setDark(dark);
+    _built = true;
+    base::bootLog(QStringLiteral("VexloPosApp: build (dark=%1)")
+                          .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
+    AppTheme::apply();
+    setPalette(AppTheme::palette());
+    Q_EMIT built(dark);
+}
+
+void RootWindow::attachModal(ModalDialog *dialog)
+{
+    if (_closing)
+        return;
+    dialog->setParent(this);
+    _modals.append(dialog);
+    updateModalStack();
+}
+
+void RootWindow::detachModal(ModalDialog *dialog)
+{
+    if (_closing)
+        return;
+    _modals.removeAll(dialog);
+    updateModalStack();
+}
+
+QList<ModalDialog *> RootWindow::openDialogs() const
+{
+    QList<ModalDialog *> out;
+    for (const auto &m : _modals) {
+        if (m && !m->isFinished())
+            out << m.data();
+    }
+    return out;
+}
+
+void RootWindow::updateModalStack()
+{
+    _modals.removeIf([](const QPointer<ModalDialog> &m) { return m.isNull(); });
+    // Only the top layer takes input: the pages while no dialog is open, else the newest.
+    _keyboard->setEnabled(_modals.isEmpty());
+    for (int i = 0; i < _modals.size(); ++i)
+        _modals[i]->setEnabled(i == _modals.size() - 1);
+    if (!_modals.isEmpty()) {
+        _modals.last()->raise();
+        if (!_modals.last()->hasFocus() && !_modals.last()->isAncestorOf(focusWidget()))
+            _modals.last()->setFocus(Qt::OtherFocusReason);
+    }
+    _messages->raise();
+}
+
+} // namespace ui

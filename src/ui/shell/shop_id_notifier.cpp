@@ -1,0 +1,19 @@
+#include "ui/shell/shop_id_notifier.h"
+
+namespace ui {
+
+void ShopIdNotifier::setValue(const QString &shopId)
+{
+    if (shopId == _value)
+        return;
+    _value = shopId;
+    Q_EMIT changed(shopId);
+}
+
+ShopIdNotifier &currentShopIdNotifier()
+{
+    static ShopIdNotifier n;
+    return n;
+}
+
+} // namespace ui

@@ -1,0 +1,232 @@
+#include "app/startup.h"
+
+#include "app/local_database_runtime.h"
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "support/async_test.h"
+#include "support/temp_dir_test.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
+#include "ui/shell/locale_notifier.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/root_window.h"
+#include "ui/shell/shop_id_notifier.h"
+#include "ui/shell/startup_error_screen.h"
+#include "ui/shell/theme_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <stdexcept>
+
+namespace {
+
+QCoro::Task<> succeed()
+{
+    co_return;
+}
+
+QCoro::Task<> failWith(QString message)
+{
+    throw base::Error(message);
+    co_return;
+}
+
+class StartupTest : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        reset();
+    }
+    void TearDown() override
+    {
+        startup.reset();
+        testsupport::spin();
+        reset();
+    }
+    static void reset()
+    {
+        ui::themeNotifier().setValue(ui::ThemeMode::Light);
+        ui::localeNotifier().setValue(QStringLiteral("lo"));
+        ui::AppColors::setDark(false);
+        base::BootLog::instance().clear();
+    }
+
+    // Steps that succeed and record what ran.
+    app::StartupSteps steps()
+    {
+        app::StartupSteps s;
+        s.installTrustedRoots = [this] { ran << QStringLiteral("roots"); };
+        s.initRuntime = [this] {
+            ran << QStringLiteral("runtime");
+            return succeed();
+        };
+        s.loadSounds = [this] { ran << QStringLiteral("sounds"); };
+        s.buildRoot = [this] {
+            ran << QStringLiteral("root");
+            return std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{});
+        };
+        return s;
+    }
+
+    void start(app::StartupSteps s)
+    {
+        startup = std::make_unique<app::Startup>(prefs, std::move(s));
+        testsupport::run(startup->legacyMain());
+    }
+
+    QString errorMessage() const
+    {
+        auto *label =
+                startup->errorScreen()->findChild<QLabel *>(QStringLiteral("startupErrorMessage"));
+        return label ? ui::plainText(label) : QString();
+    }
+
+    int lineIndex(const QString &message) const
+    {
+        const QStringList lines = base::BootLog::instance().lines();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].endsWith(QStringLiteral("  ") + message))
+                return i;
+        }
+        return -1;
+    }
+
+    base::MemoryPrefs prefs;
+    base::ManualClock clock;
+    QStringList ran;
+    std::unique_ptr<app::Startup> startup;
+};
+
+TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
+{
+    app::LocalDatabaseRuntime runtime(path(QStringLiteral("missing/folder/vexlo_pos.db")));
+    auto s = steps();
+    s.initRuntime = [&runtime] { return runtime.init(); };
+    start(std::move(s));
+
+    ASSERT_TRUE(startup->errorScreen());
+    EXPECT_TRUE(startup->errorScreen()->isVisible());
+    EXPECT_FALSE(startup->root());
+    EXPECT_EQ(ran, QStringList{QStringLiteral("roots")}) << "nothing after the runtime runs";
+
+    const QString message = errorMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("ຖານຂໍ້ມູນ: "))) << message.toStdString();
+    EXPECT_FALSE(message.startsWith(QStringLiteral("ຖານຂໍ້ມູນ: ຖານຂໍ້ມູນ")))
+            << "the prefix is written once";
+    EXPECT_EQ(startup->errorScreen()
+                      ->findChild<QLabel *>(QStringLiteral("startupErrorTitle"))
+                      ->property("plainText"),
+            QStringLiteral("ເປີດແອັບບໍ່ສຳເລັດ"));
+    EXPECT_EQ(startup->errorScreen()
+                      ->findChild<QLabel *>(QStringLiteral("startupBootLogLabel"))
+                      ->text(),
+            QStringLiteral("ຂັ້ນຕອນການເປີດແອັບ:"));
+
+    auto *log =
+            startup->errorScreen()->findChild<QPlainTextEdit *>(QStringLiteral("startupBootLog"));
+    ASSERT_TRUE(log);
+    EXPECT_LE(log->maximumHeight(), 260);
+    const QString text = log->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("  ===== main: start (v0.4.15) =====")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  main: RUNTIME INIT FAILED: ຖານຂໍ້ມູນ: ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("main: local db + auth ok")));
+}
+
+TEST_F(StartupTest, SavedDarkModeAndLanguageApplyBeforeTheRootBuilds)
+{
+    prefs.setBool(QStringLiteral("darkMode"), true);
+    prefs.setString(QStringLiteral("language"), QStringLiteral("en"));
+    start(steps());
+
+    ASSERT_TRUE(startup->root());
+    EXPECT_FALSE(startup->errorScreen());
+    EXPECT_TRUE(startup->root()->isVisible());
+    EXPECT_EQ(ran,
+            (QStringList{QStringLiteral("roots"), QStringLiteral("runtime"),
+                    QStringLiteral("sounds"), QStringLiteral("root")}));
+    EXPECT_TRUE(ui::themeNotifier().isDark());
+    EXPECT_EQ(ui::localeNotifier().value(), QStringLiteral("en"));
+    EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFF262523));
+
+    const int start = lineIndex(QStringLiteral("===== main: start (v0.4.15) ====="));
+    const int ok = lineIndex(QStringLiteral("main: local db + auth ok"));
+    const int before = lineIndex(QStringLiteral("main: before runRootApp"));
+    const int build = lineIndex(QStringLiteral("VexloPosApp: build (dark=true)"));
+    EXPECT_EQ(start, 0);
+    EXPECT_LT(start, ok);
+    EXPECT_LT(ok, before);
+    EXPECT_LT(before, build);
+}
+
+TEST_F(StartupTest, NoSavedPreferencesGiveLightThemeAndLao)
+{
+    ui::localeNotifier().setValue(QStringLiteral("en"));
+    start(steps());
+    ASSERT_TRUE(startup->root());
+    EXPECT_FALSE(ui::themeNotifier().isDark());
+    EXPECT_EQ(ui::localeNotifier().value(), QStringLiteral("lo"));
+    EXPECT_GE(lineIndex(QStringLiteral("VexloPosApp: build (dark=false)")), 0);
+}
+
+TEST_F(StartupTest, FailingOptionalStepsNeitherStopNorSkipTheRest)
+{
+    auto s = steps();
+    s.installTrustedRoots = [] { throw std::runtime_error("bad pem"); };
+    s.initBoxStore = [] { return failWith(QStringLiteral("box")); };
+    s.initNotifications = [] { return failWith(QStringLiteral("notif")); };
+    s.loadSounds = [this] {
+        ran << QStringLiteral("sounds");
+        throw std::runtime_error("prefs");
+    };
+    start(std::move(s));
+    ASSERT_TRUE(startup->root());
+    EXPECT_EQ(ran,
+            (QStringList{
+                    QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")}));
+}
+
+TEST_F(StartupTest, AnErrorBeforeTheRootHasBuiltShowsTheErrorScreen)
+{
+    auto s = steps();
+    s.buildRoot = []() -> std::unique_ptr<ui::RootWindow> {
+        throw std::runtime_error("menu table broken");
+    };
+    start(std::move(s));
+    ASSERT_TRUE(startup->errorScreen());
+    EXPECT_EQ(errorMessage(), QStringLiteral("menu table broken"));
+    EXPECT_GE(lineIndex(QStringLiteral("UNCAUGHT: menu table broken")), 0);
+}
+
+TEST_F(StartupTest, LaterErrorsAreLoggedAndChangeNothingOnScreen)
+{
+    start(steps());
+    ui::RootWindow *root = startup->root();
+    ASSERT_TRUE(root);
+    QWidget *page = root->navigator()->top();
+
+    startup->onEventError(page, std::runtime_error("splash tap failed"));
+    EXPECT_EQ(startup->root(), root);
+    EXPECT_FALSE(startup->errorScreen());
+    EXPECT_GE(lineIndex(QStringLiteral("UNCAUGHT: splash tap failed")), 0);
+
+    QObject service;
+    startup->onEventError(&service, std::runtime_error("socket closed"));
+    EXPECT_GE(lineIndex(QStringLiteral("UNCAUGHT(platform): socket closed")), 0);
+    EXPECT_EQ(startup->root(), root);
+}
+
+TEST_F(StartupTest, ToolkitWarningsReachTheBootLogOnceHooksAreInstalled)
+{
+    start(steps());
+    qWarning("QLayout: attempting to add a layout twice");
+    EXPECT_GE(lineIndex(QStringLiteral("Qt: QLayout: attempting to add a layout twice")), 0);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// A store, the in-memory server and an engine between them.
+
+#include "local_core/sync/sync_engine.h"
+#include "support/async_test.h"
+
+#include "in_memory_target.h"
+#include "store_fixture.h"
+
+namespace storetest {
+
+class SyncTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        engine = std::make_unique<local_core::SyncEngine>(*db, target);
+    }
+    void TearDown() override { engine.reset(); }
+
+    local_core::SyncReport drain() { return testsupport::run(engine->drain()); }
+    local_core::PullReport pull(const QString &shop = QStringLiteral("s1"))
+    {
+        return testsupport::run(engine->pull(shop));
+    }
+
+    // A server order of shop s1 as another device would have pushed it.
+    static Json serverOrder(const QString &id, qint64 dateMs, Json extra = Json::object())
+    {
+        Json p = {{"shopId", "s1"}, {"orderId", id.toStdString()}, {"queueNo", 3},
+                {"dateMs", dateMs}, {"finalAmount", 5000.0}, {"cost", 2000.0},
+                {"paymentMethod", "cash"}, {"status", "completed"}, {"orderType", nullptr},
+                {"shiftId", nullptr},
+                {"items",
+                        {{{"productId", "p1"}, {"name", "Tea"}, {"qty", 2.0}, {"price", 2500.0},
+                                {"cost", 1000.0}}}},
+                {"raw", {{"id", id.toStdString()}, {"cashierName", "Bo"}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            p[it.key()] = it.value();
+        return p;
+    }
+
+    InMemoryTarget target;
+    std::unique_ptr<local_core::SyncEngine> engine;
+};
+
+} // namespace storetest

@@ -1,0 +1,250 @@
+#include "sync_fixture.h"
+
+using namespace storetest;
+using Fault = storetest::InMemoryTarget::Fault;
+using local_core::LocalDb;
+using local_core::SyncFailureKind;
+
+namespace {
+
+class PullTest : public SyncTest
+{
+protected:
+    void serverMembers(int n, int from = 0)
+    {
+        for (int i = from; i < from + n; ++i)
+            target.serverPutDoc(q("s1"), q("members"),
+                    QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')),
+                    Json{{"name", "member"}, {"points", i}});
+    }
+    void serverOrders(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            target.serverCreateOrder(
+                    serverOrder(QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')), 1000 + i));
+    }
+    qint64 stock(const char *id)
+    {
+        return db->productRow(q("s1"), q(id))
+                .value_or(Json{{"stock", -999}})["stock"]
+                .get<qint64>();
+    }
+};
+
+TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
+{
+    serverMembers(30);
+    serverOrders(120);
+    target.serverPutDoc(q("other"), q("members"), q("x"), Json::object()); // another shop's
+    const auto r = pull();
+    EXPECT_EQ(r.pages, 5); // docs 30, stock empty, orders 50 + 50 + 20
+    EXPECT_EQ(r.applied, 150);
+    EXPECT_EQ(r.skipped, 0);
+    EXPECT_FALSE(r.more);
+    EXPECT_FALSE(r.message);
+    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 30u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders WHERE synced = 1"), 120);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 120);
+    EXPECT_EQ(db->outboxCount(), 0); // what came from the server is not sent back
+
+    const auto again = pull();
+    EXPECT_EQ(again.applied, 0);
+    EXPECT_EQ(again.pages, 3); // one empty page per stream
+}
+
+TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
+{
+    serverMembers(1050);
+    serverOrders(3);
+    target.serverAddMoves(q("s1"), q("p1"), 1, q("other-device"));
+    auto r = pull();
+    EXPECT_EQ(r.pages, 20);
+    EXPECT_EQ(r.applied, 1000);
+    EXPECT_TRUE(r.more);
+    EXPECT_FALSE(db->pullCursor(q("s1")));
+    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
+
+    r = pull();
+    EXPECT_EQ(r.pages, 4); // the last full page, an empty one, movements, orders
+    EXPECT_EQ(r.applied, 50 + 1 + 3);
+    EXPECT_FALSE(r.more);
+    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 1050u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 1);
+}
+
+TEST_F(PullTest, StockMovementsSkipOwnDeviceAndWaitAsOrphansForTheirProduct)
+{
+    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    target.serverAddMoves(q("s1"), q("p1"), -2, q("other-device"));
+    target.serverAddMoves(q("s1"), q("p1"), -5, db->deviceId()); // already in the local stock
+    target.serverAddMoves(q("s1"), q("p9"), 3, q("other-device"), 2);
+    auto r = pull();
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(stock("p1"), 8);
+    EXPECT_EQ(scalar("SELECT delta FROM orphan_stock WHERE product_id = 'p9'").toDouble(), 6.0);
+
+    target.serverPutDoc(q("s1"), q("products"), q("p9"),
+            Json{{"name", "Cake"}, {"priceM", 12000}, {"stock", 99}, {"sortOrder", 4}});
+    r = pull();
+    EXPECT_EQ(r.applied, 1);
+    EXPECT_EQ(stock("p9"), 6); // from its movements, not the payload
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 0);
+    EXPECT_EQ(db->productRow(q("s1"), q("p9"))->at("sort_order"), 4);
+    EXPECT_FALSE(Json::parse(db->productRow(q("s1"), q("p9"))->at("raw_json").get<std::string>())
+                         .contains("stock"));
+}
+
+TEST_F(PullTest, AStockPageAndItsCursorAreAppliedTogether)
+{
+    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    target.serverAddMoves(q("s1"), q("p1"), 5, q("other-device"));
+    target.serverAddMoves(q("s1"), q("boom"), 1, q("other-device"));
+    // A failure of the database in the middle of the page.
+    db->database().exec("CREATE TEMP TRIGGER fail_orphan BEFORE INSERT ON orphan_stock"
+                        " BEGIN SELECT RAISE(ABORT, 'disk I/O'); END");
+    EXPECT_THROW(pull(), base::SqlError);
+    EXPECT_EQ(stock("p1"), 10);
+    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+
+    db->database().exec("DROP TRIGGER fail_orphan");
+    pull();
+    pull();
+    EXPECT_EQ(stock("p1"), 15); // added once
+}
+
+TEST_F(PullTest, LocalChangesThatWaitWinOverTheServer)
+{
+    target.serverPutDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Server"}});
+    target.serverPutDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Fresh"}});
+    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Local"}});
+    auto r = pull();
+    EXPECT_EQ(r.applied, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
+    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m2"))->at("name"), "Fresh");
+
+    // Once the local change is on the server, it comes back with a newer cursor.
+    drain();
+    pull();
+    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
+    EXPECT_EQ(db->outboxCount(), 0);
+}
+
+TEST_F(PullTest, RemoteOrdersAreStoredDeletedOrPassedOver)
+{
+    Json noStatus = serverOrder(q("r1"), 1000);
+    noStatus.erase("status");
+    target.serverCreateOrder(noStatus);
+    target.serverCreateOrder(
+            serverOrder(q("r2"), 2000, {{"items", {{{"name", "Soup"}, {"image", "data:abc"}}}}}));
+    target.serverCreateOrder(serverOrder(q("r3"), 3000));
+    pull();
+    const Json r1 = *db->orderById(q("r1"));
+    EXPECT_EQ(r1["status"], "pending");
+    EXPECT_EQ(r1["synced"], 1);
+    EXPECT_EQ(r1["queue_no"], 3);
+    EXPECT_EQ(Json::parse(r1["raw_json"].get<std::string>()),
+            (Json{{"queueNo", 3}, {"dateMs", 1000}, {"finalAmount", 5000.0},
+                    {"paymentMethod", "cash"}, {"orderType", nullptr}, {"shiftId", nullptr},
+                    {"id", "r1"}, {"cashierName", "Bo"}}));
+    EXPECT_EQ(scalar("SELECT name || ':' || qty || ':' || price FROM order_items WHERE order_id = "
+                     "'r1'"),
+            q("Tea:2.0:2500.0"));
+    EXPECT_EQ(scalar("SELECT name || ':' || qty FROM order_items WHERE order_id = 'r2'"),
+            q("Soup:0.0"));
+
+    db->updateOrderFields(q("s1"), q("r3"), Json{{"status", "paid"}});
+    target.serverDeleteOrder(q("r2"));
+    target.serverDeleteOrder(q("r3"));
+    const auto r = pull();
+    EXPECT_EQ(r.applied, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_FALSE(db->orderById(q("r2")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM order_items WHERE order_id = 'r2'"), 0);
+    EXPECT_EQ(db->orderById(q("r3"))->at("status"), "paid"); // its update waits to be pushed
+}
+
+TEST_F(PullTest, AnotherDevicesChangeReachesASaleWhoseCreateReplyWasLost)
+{
+    db->saveSale(sale(q("o1"), 1000));
+    target.failNextPushes(Fault::TimeoutAfterApply);
+    drain(); // on the server, still queued here
+    target.serverUpdateOrder(
+            Json{{"orderId", "o1"}, {"status", "voided"}, {"raw", {{"status", "voided"}}}});
+    pull();
+    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "voided");
+    drain(); // the create is a repeat: done without a write
+    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(target.orders().at(q("o1")).payload["status"], "voided");
+    pull();
+    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "voided");
+}
+
+TEST_F(PullTest, AFailureWhileFetchingOrdersKeepsWhatWasAppliedBefore)
+{
+    serverMembers(2);
+    target.serverAddMoves(q("s1"), q("p1"), 1, q("other-device"));
+    serverOrders(2);
+    target.failNextFetches(SyncFailureKind::retryable, 1, 2);
+    const auto r = pull();
+    EXPECT_EQ(r.message, q("ດຶງ records ລົ້ມ 503"));
+    EXPECT_FALSE(r.more);
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_TRUE(db->pullCursorFor(q("s1"), q("docs")));
+    EXPECT_TRUE(db->pullCursorFor(q("s1"), q("stock")));
+    EXPECT_FALSE(db->pullCursor(q("s1")));
+    EXPECT_EQ(pull().applied, 2);
+}
+
+TEST_F(PullTest, AMalformedOrderFailsThePullAndIsFetchedAgain)
+{
+    target.serverCreateOrder(serverOrder(q("r1"), 1000));
+    target.serverCreateOrder(serverOrder(q("r2"), 1000, {{"items", {"not a line"}}}));
+    EXPECT_THROW(pull(), base::DecodeError);
+    EXPECT_FALSE(db->pullCursor(q("s1")));
+    EXPECT_FALSE(db->orderById(q("r1"))); // the page is written whole or not at all
+}
+
+TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
+{
+    auto local = product(q("p1"), q("Tea"), 7, q("885"));
+    local.sortOrder = 3;
+    db->upsertProduct(local);
+    target.serverPutDoc(q("s1"), q("products"), q("p1"),
+            Json{{"name", "Green tea"}, {"category", "drinks"}, {"priceM", 9000}, {"cost", "x"},
+                    {"lowStockThreshold", 2.9}, {"trackStock", true}, {"isAvailable", false},
+                    {"barcode", "885"}, {"sortOrder", 9}, {"stock", 50}});
+    // Another device gave the same barcode to a different product while offline.
+    target.serverPutDoc(
+            q("s1"), q("products"), q("p2"), Json{{"name", "Coffee"}, {"barcode", "885"}});
+    target.serverPutDoc(q("s1"), q("members"), q("m1"), Json{{"name", "after"}});
+    const auto r = pull();
+    EXPECT_EQ(r.applied, 3);
+    const Json p1 = *db->productRow(q("s1"), q("p1"));
+    EXPECT_EQ(p1["name"], "Green tea");
+    EXPECT_EQ(p1["category"], "drinks");
+    EXPECT_EQ(p1["price_m"], 9000.0);
+    EXPECT_EQ(p1["cost"], 0.0);
+    EXPECT_EQ(p1["low_stock"], 2);
+    EXPECT_EQ(p1["track_stock"], 1);
+    EXPECT_EQ(p1["is_available"], 0);
+    EXPECT_EQ(p1["stock"], 7);
+    EXPECT_EQ(p1["sort_order"], 3);
+    const Json p2 = *db->productRow(q("s1"), q("p2"));
+    EXPECT_EQ(p2["barcode"], "");
+    EXPECT_EQ(Json::parse(p2["raw_json"].get<std::string>())["barcode"], "885");
+    EXPECT_TRUE(db->doc(q("s1"), q("members"), q("m1")));
+
+    db->enqueueDocPut(q("s1"), q("products"), q("p1"), Json{{"name", "Mine"}});
+    target.serverPutDoc(q("s1"), q("products"), q("p1"), Json{{"name", "Theirs"}});
+    target.serverDeleteDoc(q("s1"), q("products"), q("p2"));
+    const auto again = pull();
+    EXPECT_EQ(again.skipped, 1);
+    EXPECT_EQ(db->productRow(q("s1"), q("p1"))->at("name"), "Green tea");
+    EXPECT_FALSE(db->productRow(q("s1"), q("p2")));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "sync_fixture.h"
+
+using namespace storetest;
+using local_core::SyncFailure;
+using local_core::SyncFailureKind;
+
+namespace {
+
+class ReconcileTest : public SyncTest
+{
+protected:
+    std::vector<Json> reconcile() { return testsupport::run(engine->reconcileStock(q("s1"))); }
+    qint64 stock(const char *id)
+    {
+        return db->productRow(q("s1"), q(id))->at("stock").get<qint64>();
+    }
+};
+
+TEST_F(ReconcileTest, StockIsServerTotalPlusWaitingLocalMovements)
+{
+    db->upsertProduct(product(q("A"), q("Tea"), 40));
+    db->upsertProduct(product(q("B"), q("Cake"), 2));
+    target.serverAddMoves(q("s1"), q("A"), 10, q("dev1"));
+    target.serverAddMoves(q("s1"), q("A"), -3, db->deviceId()); // this device's, already pushed
+    target.serverAddMoves(q("s1"), q("B"), 2, q("dev1"));
+    target.serverAddMoves(q("other"), q("A"), 100, q("dev1"));
+    db->enqueueStockDelta(q("s1"), q("A"), -2); // waiting
+    db->enqueueStockDelta(q("s1"), q("B"), 1);
+    for (int i = 0; i < 5; ++i) // parked: still counted
+        db->outboxFail(db->outboxTake(10).back().seq, q("permanent: x"));
+
+    QStringList events;
+    db->docChanges(db.get(), [&](const QString &c) { events << c; });
+    clock.advance(5000);
+    const auto changes = reconcile();
+    ASSERT_EQ(changes.size(), 2u);
+    const Json a = changes[0]["id"] == "A" ? changes[0] : changes[1];
+    EXPECT_EQ(a, (Json{{"id", "A"}, {"name", "Tea"}, {"before", 40}, {"after", 5}}));
+    EXPECT_EQ(stock("A"), 5);
+    EXPECT_EQ(stock("B"), 3);
+    const Json backup = Json::parse(db->getMeta(q("stock_reconcile_backup_s1"))->toStdString());
+    EXPECT_EQ(backup["ms"], clock.nowMs());
+    EXPECT_EQ(backup["items"].size(), 2u);
+    EXPECT_FALSE(backup["items"][0].contains("name"));
+    deliver();
+    EXPECT_EQ(events, QStringList{q("products")});
+
+    // Nothing to change: no result, no event, the backup stays.
+    events.clear();
+    EXPECT_TRUE(reconcile().empty());
+    deliver();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(Json::parse(db->getMeta(q("stock_reconcile_backup_s1"))->toStdString())["ms"],
+            backup["ms"]);
+}
+
+TEST_F(ReconcileTest, OrphansAreRebuiltAndTheNextPullDoesNotCountAgain)
+{
+    db->upsertProduct(product(q("A"), q("Tea"), 0));
+    db->database().exec(
+            "INSERT INTO orphan_stock VALUES ('s1', 'P', 99), ('s1', 'Z', 3), ('s2', 'Q', 1)");
+    target.serverAddMoves(q("s1"), q("P"), 6, q("dev1"));
+    target.serverAddMoves(q("s1"), q("P"), -2, q("dev1"));
+    target.serverAddMoves(q("s1"), q("Z"), 5, q("dev1"));
+    target.serverAddMoves(q("s1"), q("Z"), -5, q("dev1"));
+    target.serverAddMoves(q("s1"), q("A"), 7, q("dev1"));
+    reconcile();
+    EXPECT_EQ(scalar("SELECT group_concat(o, ',') FROM (SELECT shop_id || product_id || '=' || "
+                     "delta AS o"
+                     " FROM orphan_stock ORDER BY shop_id, product_id)"),
+            q("s1P=4.0,s2Q=1.0"));
+    EXPECT_EQ(stock("A"), 7);
+
+    pull();
+    EXPECT_EQ(stock("A"), 7);
+    target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"));
+    pull();
+    EXPECT_EQ(stock("A"), 8);
+}
+
+TEST_F(ReconcileTest, AFailureWritesNothing)
+{
+    db->upsertProduct(product(q("A"), q("Tea"), 3));
+    target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"), 600);
+    target.failNextFetches(SyncFailureKind::permanent, 1, 1); // the second page
+    EXPECT_THROW(reconcile(), SyncFailure);
+    EXPECT_EQ(stock("A"), 3);
+    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+}
+
+TEST_F(ReconcileTest, AThousandFullPagesAreTooManyOneMovementFewerIsNot)
+{
+    db->upsertProduct(product(q("A"), q("Tea"), 3));
+    target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"), 500 * 1000 - 1);
+    EXPECT_EQ(reconcile().size(), 1u);
+    EXPECT_EQ(stock("A"), 499999);
+
+    target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"));
+    db->database().exec("UPDATE products SET stock = 3");
+    try {
+        reconcile();
+        ADD_FAILURE() << "completed";
+    } catch (const SyncFailure &f) {
+        EXPECT_TRUE(f.isRetryable());
+        EXPECT_EQ(f.message(), q("ການເຄື່ອນໄຫວສະຕັອກຫຼາຍເກີນ — ລອງໃໝ່"));
+    }
+    EXPECT_EQ(stock("A"), 3);
+}
+
+} // namespace

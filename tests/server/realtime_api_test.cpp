@@ -1,0 +1,153 @@
+// The realtime channel over real HTTP: stream, subscription, events, shop boundaries.
+
+#include "event_stream_reader.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+using base::Json;
+using servertest::EventStreamReader;
+using testsupport::ServerAccount;
+using testsupport::ServerProcess;
+
+class RealtimeApi : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ServerProcess::Options o;
+        o.keepAliveMs = 150;
+        server = std::make_unique<ServerProcess>(o);
+        a = server->createShopOwner();
+        b = server->createShopOwner();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    std::unique_ptr<EventStreamReader> open() { return std::make_unique<EventStreamReader>(nam, server->url("/api/realtime")); }
+
+    base::HttpReply subscribe(const QString &clientId, const Json &topics, const QString &token)
+    {
+        return server->post("/api/realtime", Json{{"clientId", clientId.toStdString()}, {"subscriptions", topics}}, token);
+    }
+
+    std::unique_ptr<EventStreamReader> subscribed(const ServerAccount &who, const Json &topics)
+    {
+        auto s = open();
+        const QString id = s->waitForClientId();
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_EQ(subscribe(id, topics, who.token).status, 204);
+        return s;
+    }
+
+    static std::vector<std::string> names(const EventStreamReader &s)
+    {
+        std::vector<std::string> out;
+        for (const auto &e : s.events())
+            if (e.name != "PB_CONNECT")
+                out.push_back(e.name.toStdString() + ":" + Json::parse(e.data.toStdString())["action"].get<std::string>());
+        return out;
+    }
+
+    QNetworkAccessManager nam;
+    static inline std::unique_ptr<ServerProcess> server;
+    static inline ServerAccount a, b;
+};
+
+TEST_F(RealtimeApi, StreamOpensWithItsClientId)
+{
+    auto s = open();
+    const QString id = s->waitForClientId();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(s->events().front().name, "PB_CONNECT");
+    EXPECT_EQ(Json::parse(s->events().front().data.toStdString()), Json({{"clientId", id.toStdString()}}));
+    EXPECT_EQ(subscribe(id, Json{"orders", "docs", "stock_moves"}, a.token).status, 204);
+}
+
+TEST_F(RealtimeApi, SubscriptionNeedsATokenAndAKnownClient)
+{
+    auto s = open();
+    const QString id = s->waitForClientId();
+    EXPECT_EQ(subscribe(id, Json{"orders"}, {}).status, 401);
+    EXPECT_EQ(subscribe(id, Json{"orders"}, QStringLiteral("forged")).status, 401);
+    EXPECT_EQ(subscribe(QStringLiteral("nosuchclient"), Json{"orders"}, a.token).status, 404);
+    EXPECT_EQ(subscribe(id, Json{{"orders", 1}}, a.token).status, 400);
+    EXPECT_EQ(server->post("/api/realtime", Json{{"subscriptions", Json{"orders"}}}, a.token).status, 400);
+}
+
+TEST_F(RealtimeApi, ChangesArriveNamedByTopicWithActionAndRecord)
+{
+    auto s = subscribed(a, Json{"orders", "docs/*"});
+    const Json order = server->createRecord("orders", Json{{"order_uid", "RT-1"}}, a.token);
+    const QString one = "/api/collections/orders/records/" + QString::fromStdString(order["id"]);
+    server->patch(one, Json{{"deleted", true}}, a.token);
+    server->del(one, a.token);
+    server->createRecord("docs", Json{{"doc_uid", "x/y/z"}}, a.token);
+    server->createRecord("stock_moves", Json{{"movementKey", "k1"}}, a.token); // not subscribed
+    ASSERT_TRUE(testsupport::spinUntil([&] { return s->changeCount() >= 4; }));
+    testsupport::spin(20);
+    EXPECT_EQ(names(*s), (std::vector<std::string>{"orders:create", "orders:update", "orders:delete", "docs/*:create"}));
+    const Json first = Json::parse(s->events()[1].data.toStdString());
+    EXPECT_EQ(first["record"]["id"], order["id"]);
+    EXPECT_EQ(first["record"]["order_uid"], "RT-1");
+}
+
+TEST_F(RealtimeApi, RecordTopicHearsThatRecordOnly)
+{
+    const Json watched = server->createRecord("orders", Json{{"order_uid", "RT-W"}}, a.token);
+    const Json other = server->createRecord("orders", Json{{"order_uid", "RT-O"}}, a.token);
+    const std::string topic = "orders/" + watched["id"].get<std::string>();
+    auto s = subscribed(a, Json{topic});
+    server->patch("/api/collections/orders/records/" + QString::fromStdString(other["id"]), Json{{"n", 1}}, a.token);
+    server->patch("/api/collections/orders/records/" + QString::fromStdString(watched["id"]), Json{{"n", 1}}, a.token);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return s->changeCount() >= 1; }));
+    testsupport::spin(20);
+    EXPECT_EQ(names(*s), (std::vector<std::string>{topic + ":update"}));
+}
+
+TEST_F(RealtimeApi, AStreamHearsItsOwnShopOnly)
+{
+    auto sa = subscribed(a, Json{"orders", "docs", "stock_moves", "users"});
+    auto sb = subscribed(b, Json{"orders", "docs", "stock_moves", "users"});
+    auto anonymous = open(); // connected, never subscribed
+    ASSERT_FALSE(anonymous->waitForClientId().isEmpty());
+
+    server->createRecord("orders", Json{{"order_uid", "B-1"}}, b.token);
+    server->createRecord("docs", Json{{"doc_uid", "B-doc"}}, b.token);
+    server->createStaff(b);
+    server->createRecord("orders", Json{{"order_uid", "A-1"}}, a.token);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return sa->changeCount() >= 1 && sb->changeCount() >= 3; }));
+    testsupport::spin(30);
+    EXPECT_EQ(names(*sa), (std::vector<std::string>{"orders:create"}));
+    for (const auto &e : sa->events()) {
+        if (e.name != "PB_CONNECT") {
+            EXPECT_EQ(Json::parse(e.data.toStdString())["record"]["shop"], a.shopId.toStdString());
+        }
+    }
+    EXPECT_EQ(names(*sb), (std::vector<std::string>{"orders:create", "docs:create", "users:create"}));
+    EXPECT_EQ(anonymous->changeCount(), 0);
+}
+
+TEST_F(RealtimeApi, IdleStreamsGetKeepAliveComments)
+{
+    auto s = subscribed(a, Json{"orders"});
+    EXPECT_TRUE(testsupport::spinUntil([&] { return s->comments() >= 2; }, 3000));
+    EXPECT_FALSE(s->finished());
+}
+
+TEST_F(RealtimeApi, ClosingStreamsEndsThem)
+{
+    auto s = subscribed(a, Json{"orders"});
+    EXPECT_GE(server->closeRealtimeStreams(), 1);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return s->finished(); }, 3000));
+    // A new stream works as before.
+    auto again = subscribed(a, Json{"orders"});
+    server->createRecord("orders", Json{{"order_uid", "after-close"}}, a.token);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return again->changeCount() >= 1; }));
+}
+
+} // namespace

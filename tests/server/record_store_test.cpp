@@ -1,0 +1,186 @@
+#include "server/record_store.h"
+
+#include "base/clock.h"
+#include "server/api_error.h"
+#include "server/collections.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Json;
+using server::ApiError;
+using server::RecordStore;
+
+class RecordStoreTest : public testsupport::TempDirTest
+{
+protected:
+    const server::CollectionSpec &orders = *server::findCollection("orders");
+    base::ManualClock clock{1735689600000};
+
+    std::unique_ptr<RecordStore> open() { return std::make_unique<RecordStore>(path("s.db"), clock); }
+
+    static std::vector<std::string> ids(const server::ListPage &page, const char *field = "order_uid")
+    {
+        std::vector<std::string> out;
+        for (const auto &r : page.items)
+            out.push_back(r.value(field, std::string()));
+        return out;
+    }
+
+    server::ListQuery query(const std::string &shop, const std::string &filter = {}, const std::string &sort = {})
+    {
+        server::ListQuery q;
+        q.collection = &orders;
+        q.shop = shop;
+        q.filter = server::Filter::parse(filter);
+        q.sort = server::SortSpec::parse(sort);
+        return q;
+    }
+};
+
+TEST_F(RecordStoreTest, UniqueKeyIsUniqueWithinAShopOnly)
+{
+    auto store = open();
+    store->create(orders, "A", Json{{"order_uid", "INV-1"}});
+    try {
+        store->create(orders, "A", Json{{"order_uid", "INV-1"}});
+        FAIL() << "duplicate accepted";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.data()["order_uid"]["code"], "validation_not_unique");
+    }
+    // Another shop's sale made in the same millisecond has the same id and must be stored.
+    EXPECT_NO_THROW(store->create(orders, "B", Json{{"order_uid", "INV-1"}}));
+    // Records without the key do not collide with each other.
+    store->create(orders, "A", Json{{"note", "x"}});
+    store->create(orders, "A", Json{{"note", "y"}});
+    EXPECT_EQ(store->list(query("A")).totalItems, 3);
+}
+
+TEST_F(RecordStoreTest, ChangingTheUniqueKeyToATakenOneIsRefused)
+{
+    auto store = open();
+    store->create(orders, "A", Json{{"order_uid", "INV-1"}});
+    const Json second = store->create(orders, "A", Json{{"order_uid", "INV-2"}});
+    EXPECT_THROW(store->update(orders, "A", second["id"], Json{{"order_uid", "INV-1"}}), ApiError);
+    const Json kept = store->update(orders, "A", second["id"], Json{{"order_uid", "INV-2"}, {"n", 1}});
+    EXPECT_EQ(kept["n"], 1);
+}
+
+TEST_F(RecordStoreTest, UpdatedGrowsStrictlyEvenWithinOneMillisecondAndAcrossRestarts)
+{
+    std::string last;
+    {
+        auto store = open();
+        for (int i = 0; i < 20; ++i) {
+            const Json r = store->create(orders, "A", Json{{"order_uid", "INV-" + std::to_string(i)}});
+            EXPECT_GT(r["updated"].get<std::string>(), last);
+            last = r["updated"].get<std::string>();
+        }
+    }
+    clock.setNowMs(1735689600000 - 3600000); // the machine's clock went back an hour
+    auto store = open();
+    const Json r = store->create(orders, "A", Json{{"order_uid", "later"}});
+    EXPECT_GT(r["updated"].get<std::string>(), last);
+}
+
+TEST_F(RecordStoreTest, CursorPagesVisitEveryRecordOnce)
+{
+    auto store = open();
+    for (int i = 0; i < 25; ++i) {
+        store->create(orders, "A", Json{{"order_uid", "a" + std::to_string(i)}});
+        store->create(orders, "B", Json{{"order_uid", "b" + std::to_string(i)}});
+        if (i % 3 == 0)
+            clock.advance(1);
+    }
+    std::vector<std::string> seen;
+    std::string u, id;
+    for (int guard = 0; guard < 20; ++guard) {
+        auto q = query("A",
+                       u.empty() ? "shop=\"A\""
+                                 : "shop=\"A\" && (updated>\"" + u + "\" || (updated=\"" + u + "\" && id>\"" + id + "\"))",
+                       "updated,id");
+        q.perPage = 7;
+        q.skipTotal = true;
+        const auto page = store->list(q);
+        EXPECT_EQ(page.totalItems, -1);
+        for (const auto &r : page.items)
+            seen.push_back(r["order_uid"]);
+        if (page.items.size() < 7)
+            break;
+        u = page.items.back()["updated"];
+        id = page.items.back()["id"];
+    }
+    ASSERT_EQ(seen.size(), 25u);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(seen[size_t(i)], "a" + std::to_string(i));
+}
+
+TEST_F(RecordStoreTest, ListSortsPagesAndCountsInsideTheShop)
+{
+    auto store = open();
+    for (int n : {3, 1, 2, 5, 4})
+        store->create(orders, "A", Json{{"order_uid", "o" + std::to_string(n)}, {"at", n}});
+    store->create(orders, "B", Json{{"order_uid", "x"}, {"at", 9}});
+
+    auto q = query("A", "at >= 2", "-at");
+    q.perPage = 2;
+    auto page = store->list(q);
+    EXPECT_EQ(ids(page), (std::vector<std::string>{"o5", "o4"}));
+    EXPECT_EQ(page.totalItems, 4);
+    q.page = 2;
+    EXPECT_EQ(ids(store->list(q)), (std::vector<std::string>{"o3", "o2"}));
+    q.page = 3;
+    EXPECT_TRUE(store->list(q).items.empty());
+    // The shop bounds the query whatever the filter says.
+    EXPECT_EQ(store->list(query("A", "shop = \"B\" || shop != \"B\"")).totalItems, 5);
+    EXPECT_EQ(store->list(query("A", "shop = \"B\"")).totalItems, 0);
+}
+
+TEST_F(RecordStoreTest, ReadsAndWritesStayInTheirShop)
+{
+    auto store = open();
+    const Json r = store->create(orders, "A", Json{{"order_uid", "INV-1"}, {"shop", "forged"}, {"id", "x"}});
+    EXPECT_EQ(r["shop"], "A"); // the store writes the shop it is given
+    EXPECT_EQ(r["id"].get<std::string>().size(), 15u);
+    const std::string id = r["id"];
+    EXPECT_FALSE(store->get(orders, "B", id));
+    EXPECT_THROW(store->update(orders, "B", id, Json{{"n", 1}}), ApiError);
+    EXPECT_THROW(store->remove(orders, "B", id), ApiError);
+    EXPECT_THROW(store->update(orders, "A", id, Json{{"shop", "B"}}), ApiError);
+    EXPECT_TRUE(store->get(orders, "A", id));
+}
+
+TEST_F(RecordStoreTest, ListenerHearsCommitsInOrder)
+{
+    auto store = open();
+    std::vector<std::string> heard;
+    store->setListener([&](const server::ChangeEvent &e) { heard.push_back(e.action + ":" + e.shop); });
+    const Json r = store->create(orders, "A", Json{{"order_uid", "1"}});
+    store->update(orders, "A", r["id"], Json{{"n", 2}});
+    EXPECT_THROW(store->create(orders, "A", Json{{"order_uid", "1"}}), ApiError); // refused: not heard
+    store->remove(orders, "A", r["id"]);
+    EXPECT_EQ(heard, (std::vector<std::string>{"create:A", "update:A", "delete:A"}));
+}
+
+TEST_F(RecordStoreTest, BatchSkipsEntriesAlreadyStored)
+{
+    auto store = open();
+    const auto &audit = server::auditCollection();
+    auto batch = [](std::initializer_list<const char *> ids) {
+        std::vector<std::pair<std::string, Json>> out;
+        for (const char *id : ids)
+            out.emplace_back(id, Json{{"id", id}, {"kind", "product"}});
+        return out;
+    };
+    EXPECT_EQ(store->createBatch(audit, "A", batch({"aaaaaaaaaaaaaa1", "aaaaaaaaaaaaaa2"})), 2);
+    EXPECT_EQ(store->createBatch(audit, "A", batch({"aaaaaaaaaaaaaa1", "aaaaaaaaaaaaaa2", "aaaaaaaaaaaaaa3"})), 1);
+    // Another shop's entry with a colliding id is kept, under an id of its own.
+    EXPECT_EQ(store->createBatch(audit, "B", batch({"aaaaaaaaaaaaaa1"})), 1);
+    EXPECT_TRUE(store->get(audit, "A", "aaaaaaaaaaaaaa1"));
+    EXPECT_FALSE(store->get(audit, "B", "aaaaaaaaaaaaaa1"));
+}
+
+} // namespace

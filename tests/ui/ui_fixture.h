@@ -1,0 +1,93 @@
+#pragma once
+
+// A root window on a manual clock, with the process-wide notifiers, permission check and boot
+// log reset around each test.
+
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "core/perms.h"
+#include "support/async_test.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
+#include "ui/shell/locale_notifier.h"
+#include "ui/shell/root_window.h"
+#include "ui/shell/shared_dialogs.h"
+#include "ui/shell/shop_id_notifier.h"
+#include "ui/shell/theme_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+#include <ostream>
+
+namespace uitest {
+
+// Runs the deletes that deleteLater queued (processEvents alone leaves them queued).
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline void resetShellState()
+{
+    ui::themeNotifier().setValue(ui::ThemeMode::Light);
+    ui::localeNotifier().setValue(QStringLiteral("lo"));
+    ui::currentShopIdNotifier().clear();
+    core::Perms::reset();
+    ui::AppColors::setDark(false);
+    base::BootLog::instance().clear();
+}
+
+class RootTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetShellState();
+        makeRoot();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        testsupport::spin();
+        flushDeletes();
+        resetShellState();
+    }
+
+    void makeRoot(ui::RootWindow::Options options = {})
+    {
+        if (!options.home)
+            options.home = [] {
+                auto *page = new QWidget;
+                page->setObjectName(QStringLiteral("homePage"));
+                return page;
+            };
+        root.reset();
+        root = std::make_unique<ui::RootWindow>(clock, std::move(options));
+        root->resize(1024, 768);
+        root->show();
+        testsupport::spin();
+    }
+
+    template <typename T = QWidget> T *find(const char *name) const
+    {
+        return root->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QString labelText(const char *name) const
+    {
+        auto *label = find<QLabel>(name);
+        return label ? ui::plainText(label)
+                     : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+    }
+
+    base::ManualClock clock;
+    std::unique_ptr<ui::RootWindow> root;
+};
+
+} // namespace uitest
