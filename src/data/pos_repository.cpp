@@ -31,8 +31,8 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
     if (path.isEmpty())
         path = base::appDataPath(QStringLiteral("vexlo_pos.db"));
 
-    auto shared =
-            std::make_unique<Shared>(local_core::LocalDb::open(path, clock, random), clock, random);
+    auto shared = std::make_unique<Shared>(
+            local_core::LocalDb::open(path, clock, random), clock, random, services.images);
     std::unique_ptr<PosRepository> device(new PosRepository(*shared, deviceShopId()));
     shared->repos.emplace(device->_shopId, device.get());
     device->_ownedShared = std::move(shared);

@@ -54,6 +54,7 @@ class ReportRange;
 namespace data {
 
 struct BackDatedSale;
+class NetImageCache;
 class RepoSyncDriver;
 
 class PosRepository : public QObject
@@ -66,10 +67,13 @@ public:
 
     // What the store works with. A missing clock or random source means the system's; the
     // random source also draws the store's device id once, so the product passes a secure one.
+    // Without an image cache, prefetchImages loads nothing. All are borrowed and must outlive
+    // the device scope.
     struct Services
     {
         base::Clock *clock = nullptr;
         base::Random *random = nullptr;
+        NetImageCache *images = nullptr;
     };
 
     // One entry of the shop's stock ledger ("stock_moves").
@@ -169,6 +173,9 @@ public:
     void adjustStock(const QString &productId, double delta);
     // Nothing for an empty product id or a zero quantity.
     void logStockMove(const StockMove &move);
+    // Loads the shop's network pictures (product photos, pictures in the shop configuration
+    // and in promotions) into the image cache; gives how many were loaded, 0 on any failure.
+    QCoro::Task<int> prefetchImages();
 
     // --- Shop documents ---------------------------------------------------------------------
     // Live documents, each with its `id`.

@@ -5,9 +5,12 @@
 #include "core/facade/fs_values.h"
 #include "core/product.h"
 #include "data/audit_log.h"
+#include "data/net_image_cache.h"
 #include "data/pos_repository.h"
 #include "data/pos_repository_shared.h"
 #include "local_core/savepoint.h"
+
+#include <QPointer>
 
 #include <cmath>
 
@@ -202,11 +205,9 @@ void PosRepository::saveProduct(const core::Product &p)
 {
     local_core::LocalDb &store = *_shared.store;
     const std::optional<Json> row = store.productRow(_shopId, p.id);
-    std::optional<Json> before;
-    if (AuditLog::enabled() && row) {
-        if (const std::optional<core::Product> old = toProduct(*row))
-            before = old->toJson();
-    }
+    std::optional<core::Product> before;
+    if (AuditLog::enabled() && row)
+        before = toProduct(*row);
     // The stock typed in an editor is turned into a change against what the shop showed, and
     // only that change travels: the product document on the server never carries stock.
     const qint64 stored = row ? columnInt(*row, "stock") : 0;
@@ -241,7 +242,7 @@ void PosRepository::saveProduct(const core::Product &p)
         store.enqueueStockDelta(_shopId, p.id, double(p.stock - baseline));
     tx.release();
 
-    AuditLog::productSaved(before, json);
+    AuditLog::productSaved(before, p);
     afterWrite();
 }
 
@@ -293,6 +294,33 @@ void PosRepository::logStockMove(const StockMove &move)
     _shared.store->putDoc(_shopId, QStringLiteral("stock_moves"), newId(), data);
     // A ledger entry changes no order: the pending count stays as it is.
     requestPush();
+}
+
+QCoro::Task<int> PosRepository::prefetchImages()
+{
+    const QPointer<NetImageCache> images = _shared.images;
+    if (!images)
+        co_return 0;
+    QStringList urls;
+    try {
+        for (const core::Product &p : loadProducts(Ingredients::Include)) {
+            if (p.image.startsWith(QLatin1String("http")))
+                urls << p.image;
+        }
+        urls << imageUrlsIn(shopConfig());
+        for (const Json &d : docs(QStringLiteral("promotions")))
+            urls << imageUrlsIn(d);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("images: prefetch skipped: ") + base::errorText(e));
+        co_return 0;
+    }
+    urls.removeDuplicates();
+    try {
+        co_return co_await images->prefetch(urls);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("images: prefetch failed: ") + base::errorText(e));
+        co_return 0;
+    }
 }
 
 std::vector<Json> PosRepository::docs(const QString &collection)

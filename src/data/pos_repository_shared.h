@@ -3,8 +3,10 @@
 // The state every repository of one store shares, owned by the device scope. Private to the
 // pos_repository*.cpp files.
 
+#include "data/net_image_cache.h"
 #include "data/pos_repository.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -16,16 +18,19 @@ namespace data {
 
 struct PosRepository::Shared
 {
-    Shared(std::unique_ptr<local_core::LocalDb> store, base::Clock &clock, base::Random &random)
+    Shared(std::unique_ptr<local_core::LocalDb> store, base::Clock &clock, base::Random &random,
+            NetImageCache *images)
         : store(std::move(store))
         , clock(clock)
         , random(random)
+        , images(images)
     { }
 
     // Declared first, destroyed last: everything below may still refer to it.
     std::unique_ptr<local_core::LocalDb> store;
     base::Clock &clock;
     base::Random &random;
+    QPointer<NetImageCache> images;
 
     // Every repository of the store by shop id, the device scope included; `shops` owns the
     // ones made by forShop.

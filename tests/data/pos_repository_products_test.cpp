@@ -1,6 +1,12 @@
 // Products, warehouse stock, stock changes and shop documents through the repository.
 
 #include "core/product.h"
+#include "data/net_image_cache.h"
+#include "support/stub_server.h"
+
+#include <httplib.h>
+
+#include <atomic>
 
 #include "repo_fixture.h"
 
@@ -309,6 +315,50 @@ TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
     EXPECT_FALSE(device->doc(QStringLiteral("root:users"), QStringLiteral("u1")).has_value());
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_EQ(driver->calls, 0);
+}
+
+TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
+{
+    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 0) << "no image cache: nothing to do";
+
+    testsupport::StubServer server;
+    std::atomic<int> hits{0};
+    const auto picture = [&](const httplib::Request &, httplib::Response &res) {
+        ++hits;
+        res.set_header("Connection", "close");
+        res.set_content("PNG", "image/png");
+    };
+    server.get("/api/files/.*", picture);
+    server.get("/p.png", picture);
+    server.start();
+    const QString base = QString::fromStdString(server.baseUrl());
+
+    data::NetImageCache images(path(QStringLiteral("img_cache")));
+    device.reset();
+    device = testsupport::run(data::PosRepository::open(
+            {&clock, &random, &images}, path(QStringLiteral("vexlo_pos.db"))));
+    shop = &device->forShop(QStringLiteral("s1"));
+
+    core::Product photo = product("p1", "Latte", 0);
+    photo.image = base + QStringLiteral("/p.png");
+    core::Product bundled = product("p2", "Tea", 0);
+    bundled.image = QStringLiteral("assets/tea.png");
+    core::Product sugar = product("i1", "Sugar", 0);
+    sugar.isIngredient = true;
+    sugar.image = base + QStringLiteral("/api/files/sugar.png");
+    for (const core::Product &p : {photo, bundled, sugar})
+        shop->saveProduct(p);
+    shop->saveShopConfig({{"logo", (base + QStringLiteral("/api/files/logo.png")).toStdString()}});
+    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
+            {{"banners",
+                    Json::array({(base + QStringLiteral("/api/files/b.png")).toStdString(),
+                            (base + QStringLiteral("/api/files/b.png")).toStdString()})}});
+    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr2"),
+            {{"banner", (base + QStringLiteral("/api/files/old.png")).toStdString()}});
+    shop->deleteDoc(QStringLiteral("promotions"), QStringLiteral("pr2"));
+
+    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 4);
+    EXPECT_EQ(hits.load(), 4);
 }
 
 TEST_F(RepoProducts, ChangeStreamNamesTheCollection)
