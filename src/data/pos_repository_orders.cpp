@@ -12,7 +12,6 @@
 #include "data/order_id_taken_error.h"
 #include "data/pos_repository.h"
 #include "data/pos_repository_shared.h"
-#include "local_core/savepoint.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -232,11 +231,11 @@ void PosRepository::saveOrderMap(const Json &order)
         }
         fields["dateMs"] = *ms;
 
-        local_core::Savepoint tx(store.database()); // invariant 2
-        store.updateOrderFields(_shopId, id, fields);
-        if (itemsValue)
-            rewriteOrderLines(id, *itemsValue);
-        tx.release();
+        store.atomically([&] { // invariant 2
+            store.updateOrderFields(_shopId, id, fields);
+            if (itemsValue)
+                rewriteOrderLines(id, *itemsValue);
+        });
     } else {
         if (const std::optional<Json> row = store.orderById(id); row && shopOf(*row) != _shopId)
             throwTaken(id, _shopId); // invariant 3
@@ -285,11 +284,11 @@ void PosRepository::updateOrder(const QString &orderId, const Json &fields)
     }
 
     local_core::LocalDb &store = *_shared.store;
-    local_core::Savepoint tx(store.database()); // invariant 2
-    store.updateOrderFields(_shopId, orderId, enc);
-    if (itemsValue)
-        rewriteOrderLines(orderId, *enc.find("items"));
-    tx.release();
+    store.atomically([&] { // invariant 2
+        store.updateOrderFields(_shopId, orderId, enc);
+        if (itemsValue)
+            rewriteOrderLines(orderId, *enc.find("items"));
+    });
     afterWrite();
 }
 

@@ -8,7 +8,6 @@
 #include "data/net_image_cache.h"
 #include "data/pos_repository.h"
 #include "data/pos_repository_shared.h"
-#include "local_core/savepoint.h"
 
 #include <QPointer>
 
@@ -235,12 +234,12 @@ void PosRepository::saveProduct(const core::Product &p)
     Json data = core::encodeFsMap(json);
     data.erase("stock");
 
-    local_core::Savepoint tx(store.database()); // invariant 2
-    store.upsertProduct(lp);
-    store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
-    if (p.stock != baseline)
-        store.enqueueStockDelta(_shopId, p.id, double(p.stock - baseline));
-    tx.release();
+    store.atomically([&] { // invariant 2
+        store.upsertProduct(lp);
+        store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
+        if (p.stock != baseline)
+            store.enqueueStockDelta(_shopId, p.id, double(p.stock - baseline));
+    });
 
     AuditLog::productSaved(before, p);
     afterWrite();
@@ -264,10 +263,10 @@ void PosRepository::deleteProduct(const QString &id)
         if (const std::optional<core::Product> p = productById(id))
             AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
     }
-    local_core::Savepoint tx(store.database()); // invariant 2
-    store.deleteProduct(_shopId, id);
-    store.enqueueDocDelete(_shopId, QStringLiteral("products"), id);
-    tx.release();
+    store.atomically([&] { // invariant 2
+        store.deleteProduct(_shopId, id);
+        store.enqueueDocDelete(_shopId, QStringLiteral("products"), id);
+    });
     afterWrite();
 }
 
@@ -276,10 +275,10 @@ void PosRepository::adjustStock(const QString &productId, double delta)
     if (productId.isEmpty() || delta == 0)
         return;
     local_core::LocalDb &store = *_shared.store;
-    local_core::Savepoint tx(store.database()); // invariant 2
-    store.applyStockDeltaLocal(_shopId, productId, delta);
-    store.enqueueStockDelta(_shopId, productId, delta);
-    tx.release();
+    store.atomically([&] { // invariant 2
+        store.applyStockDeltaLocal(_shopId, productId, delta);
+        store.enqueueStockDelta(_shopId, productId, delta);
+    });
     afterWrite();
 }
 
