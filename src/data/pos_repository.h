@@ -226,6 +226,7 @@ private:
     void rewriteOrderLines(const QString &orderId, const base::Json &items);
 
     std::map<QString, qint64> branchStocks();
+    std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);
     std::optional<core::Product> productFrom(
             const base::Json &row, const base::Json &raw, const std::map<QString, qint64> &stocks);
     std::optional<core::Product> toProduct(const base::Json &row);

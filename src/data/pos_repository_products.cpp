@@ -40,10 +40,28 @@ qint64 columnInt(const Json &row, const char *name, qint64 def = 0)
     return std::isfinite(v) ? qint64(std::trunc(v)) : def;
 }
 
-Json columnValue(const Json &row, const char *name, Json def)
+double columnReal(const Json &row, const char *name)
 {
     const auto it = row.find(name);
-    return it == row.end() || it->is_null() ? def : *it;
+    return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The column values of a products row, which win over the stored JSON; a managed product
+// shows this device's warehouse stock.
+void overlayColumns(core::Product &p, const Json &row, const std::map<QString, qint64> &stocks)
+{
+    p.id = columnText(row, "id");
+    p.name = columnText(row, "name");
+    p.category = columnText(row, "category");
+    p.cost = columnReal(row, "cost");
+    p.barcode = columnText(row, "barcode");
+    p.priceM = columnReal(row, "price_m");
+    const auto warehouse = stocks.find(p.id);
+    p.stock = warehouse != stocks.end() ? warehouse->second : columnInt(row, "stock");
+    p.lowStockThreshold = columnInt(row, "low_stock");
+    p.trackStock = columnInt(row, "track_stock", 0) == 1;
+    p.isAvailable = columnInt(row, "is_available", 1) == 1;
+    p.isIngredient = columnInt(row, "is_ingredient", 0) == 1;
 }
 
 // Stored product JSON; anything that is not a JSON map reads as an empty map, and the product
@@ -119,19 +137,17 @@ std::map<QString, qint64> PosRepository::branchStocks()
     return out;
 }
 
-std::optional<core::Product> PosRepository::productFrom(
-        const Json &row, const Json &raw, const std::map<QString, qint64> &stocks)
+std::optional<core::Product> PosRepository::decodeProduct(const Json &row, const Json &raw)
 {
     const QString id = columnText(row, "id");
     Json m = raw.is_object() ? raw : Json::object();
     m["id"] = std8(id);
     m["name"] = std8(columnText(row, "name"));
     m["category"] = std8(columnText(row, "category"));
-    m["cost"] = columnValue(row, "cost", base::jReal(0));
+    m["cost"] = base::jReal(columnReal(row, "cost"));
     m["barcode"] = std8(columnText(row, "barcode"));
-    m["priceM"] = columnValue(row, "price_m", base::jReal(0));
-    const auto warehouse = stocks.find(id);
-    m["stock"] = warehouse != stocks.end() ? warehouse->second : columnInt(row, "stock");
+    m["priceM"] = base::jReal(columnReal(row, "price_m"));
+    m["stock"] = columnInt(row, "stock");
     m["lowStockThreshold"] = columnInt(row, "low_stock");
     m["trackStock"] = columnInt(row, "track_stock", 0) == 1;
     m["isAvailable"] = columnInt(row, "is_available", 1) == 1;
@@ -152,6 +168,15 @@ std::optional<core::Product> PosRepository::productFrom(
     }
 }
 
+std::optional<core::Product> PosRepository::productFrom(
+        const Json &row, const Json &raw, const std::map<QString, qint64> &stocks)
+{
+    std::optional<core::Product> p = decodeProduct(row, raw);
+    if (p)
+        overlayColumns(*p, row, stocks);
+    return p;
+}
+
 std::optional<core::Product> PosRepository::toProduct(const Json &row)
 {
     return productFrom(row, decodeRaw(row), branchStocks());
@@ -160,34 +185,40 @@ std::optional<core::Product> PosRepository::toProduct(const Json &row)
 std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
 {
     local_core::LocalDb &store = *_shared.store;
-    if (store.productsRevision() != _shared.rawCacheRevision) {
-        _shared.rawCache.clear();
+    if (store.productsRevision() != _shared.productCacheRevision) {
+        _shared.productCache.clear();
         _shared.reportedBad.clear();
-        _shared.rawCacheRevision = store.productsRevision();
+        _shared.productCacheRevision = store.productsRevision();
     }
     const QString prefix = _shopId + QLatin1Char('/');
+    // The list query leaves the stored JSON out; it is read (for the whole shop at once) only
+    // when a product is not decoded yet.
     const std::vector<Json> rows =
             store.products(_shopId, ingredients, local_core::LocalDb::WithRaw::No);
     bool missing = false;
     for (const Json &row : rows) {
-        if (!_shared.rawCache.count(prefix + columnText(row, "id"))) {
+        if (!_shared.productCache.count(prefix + columnText(row, "id"))) {
             missing = true;
             break;
         }
     }
     if (missing) {
         for (const Json &row : store.products(_shopId, Ingredients::Include))
-            _shared.rawCache[prefix + columnText(row, "id")] = decodeRaw(row);
+            _shared.productCache[prefix + columnText(row, "id")] =
+                    decodeProduct(row, decodeRaw(row));
     }
     const std::map<QString, qint64> stocks = branchStocks();
     std::vector<core::Product> out;
     out.reserve(rows.size());
     for (const Json &row : rows) {
-        const auto cached = _shared.rawCache.find(prefix + columnText(row, "id"));
-        const Json empty = Json::object();
-        if (std::optional<core::Product> p = productFrom(
-                    row, cached != _shared.rawCache.end() ? cached->second : empty, stocks))
-            out.push_back(std::move(*p));
+        const auto cached = _shared.productCache.find(prefix + columnText(row, "id"));
+        std::optional<core::Product> p = cached != _shared.productCache.end()
+                ? cached->second
+                : decodeProduct(row, Json::object());
+        if (!p)
+            continue;
+        overlayColumns(*p, row, stocks);
+        out.push_back(std::move(*p));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // The state every repository of one store shares, owned by the device scope. Private to the
 // pos_repository*.cpp files.
 
+#include "core/product.h"
 #include "data/net_image_cache.h"
 #include "data/pos_repository.h"
 
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -40,10 +42,11 @@ struct PosRepository::Shared
     // Shared so that a push still running on a driver that was replaced keeps it alive.
     std::shared_ptr<RepoSyncDriver> driver;
 
-    // Decoded raw product JSON by shop id + "/" + product id, valid while the store's
-    // productsRevision is rawCacheRevision.
-    std::map<QString, base::Json> rawCache;
-    int rawCacheRevision = -1;
+    // Products decoded from their stored JSON, by shop id + "/" + product id (none: the JSON
+    // is unreadable), valid while the store's productsRevision is productCacheRevision. The
+    // column values, which change without the revision (stock), are laid over at each read.
+    std::map<QString, std::optional<core::Product>> productCache;
+    int productCacheRevision = -1;
     // Products already logged as unreadable under the current revision (invariant 5).
     std::set<QString> reportedBad;
 
