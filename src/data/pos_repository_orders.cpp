@@ -263,10 +263,6 @@ void PosRepository::saveOrderMap(const Json &order)
 
 void PosRepository::updateOrder(const QString &orderId, const Json &fields)
 {
-    if (AuditLog::enabled()) {
-        if (const std::optional<Json> before = orderDoc(orderId))
-            AuditLog::orderUpdated(orderId, *before, fields);
-    }
     Json enc = core::encodeFsMap(fields);
     if (!enc.is_object())
         enc = Json::object();
@@ -283,6 +279,11 @@ void PosRepository::updateOrder(const QString &orderId, const Json &fields)
         enc["dateMs"] = *ms;
     }
 
+    // A refused edit leaves no audit entry: the kinds were checked above.
+    if (AuditLog::enabled()) {
+        if (const std::optional<Json> before = orderDoc(orderId))
+            AuditLog::orderUpdated(orderId, *before, fields);
+    }
     local_core::LocalDb &store = *_shared.store;
     store.atomically([&] { // invariant 2
         store.updateOrderFields(_shopId, orderId, enc);
