@@ -159,7 +159,7 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
     EXPECT_EQ(*outcome, std::optional<bool>(true));
 
     EXPECT_EQ(facade.shopDoc(),
-            json((R"({"categories": [
+            json((R"({"taxMode": "vat", "categories": [
         {"value": "wash", "label": "ລ້າງລົດ", "icon": "clean"},
         {"value": "vacuum", "label": "ດູດຝຸ່ນ/ພາຍໃນ", "icon": "clean"},
         {"value": "coat", "label": "ເຄືອບ/ຂັດສີ", "icon": "star"},
