@@ -223,6 +223,8 @@ private:
     void addStock(const QString &shopId, const QString &productId, double delta);
     void removeOrderRows(const QString &shopId, const QString &orderId);
     bool hasJob(const QString &op, const QString &refId);
+    // True when a row of that id exists and belongs to a shop other than `shopId`.
+    bool orderBelongsToOtherShop(const QString &orderId, const QString &shopId);
 
     std::unique_ptr<base::Database> _db;
     base::Clock &_clock;

@@ -225,8 +225,21 @@ void LocalDb::updateOrderFields(const QString &shopId, const QString &orderId, c
     fire(QStringLiteral("orders"));
 }
 
+bool LocalDb::orderBelongsToOtherShop(const QString &orderId, const QString &shopId)
+{
+    auto &st = _db->cached("SELECT 1 FROM orders WHERE id = ? AND shop_id <> ?");
+    st.bindAll(orderId, shopId);
+    const bool other = st.step();
+    st.reset();
+    return other;
+}
+
 void LocalDb::removeOrderRows(const QString &shopId, const QString &orderId)
 {
+    // Order ids are unique per shop only: the lines of another shop's order of the same id
+    // stay where they are.
+    if (orderBelongsToOtherShop(orderId, shopId))
+        return;
     _db->cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
     _db->cached("DELETE FROM orders WHERE shop_id = ? AND id = ?").bindAll(shopId, orderId).run();
 }

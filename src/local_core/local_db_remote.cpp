@@ -94,6 +94,9 @@ bool LocalDb::applyRemoteOrder(const QString &orderId, const QString &shopId,
     if (hasJob(QStringLiteral("order_update"), orderId)
             || hasJob(QStringLiteral("order_delete"), orderId))
         return false;
+    // A pulled order never replaces another shop's order that happens to share its id.
+    if (orderBelongsToOtherShop(orderId, shopId))
+        return false;
 
     const Json items = base::jArray(payload, "items");
     for (const Json &line : items) {
@@ -139,6 +142,8 @@ bool LocalDb::applyRemoteOrderDelete(const QString &shopId, const QString &order
     // As in applyRemoteOrder, a waiting order_create alone does not hold the order back.
     if (hasJob(QStringLiteral("order_update"), orderId)
             || hasJob(QStringLiteral("order_delete"), orderId))
+        return false;
+    if (orderBelongsToOtherShop(orderId, shopId))
         return false;
     Savepoint tx(*_db);
     removeOrderRows(shopId, orderId);

@@ -410,3 +410,22 @@ TEST_F(ReportsTest, UndecodableOrderJsonDoesNotBreakReports)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrdersTest, PulledOrderOfAnotherShopNeverReplacesOrDeletesALocalOne)
+{
+    db->saveSale(sale(q("INV-1"), 5000, 3, q("s1")));
+    db->outboxDone(db->outboxTake(10).front()); // synced: no job holds it back
+    const Json foreign = Json::parse(R"({"finalAmount": 99.0, "items": [{"name": "X", "qty": 1}]})");
+
+    EXPECT_FALSE(db->applyRemoteOrder(q("INV-1"), q("s2"), std::nullopt, 7000, foreign));
+    EXPECT_FALSE(db->applyRemoteOrderDelete(q("s2"), q("INV-1")));
+
+    const Json row = *db->orderById(q("INV-1"));
+    EXPECT_EQ(row["shop_id"], "s1");
+    EXPECT_EQ(row["final_amount"], 6000.0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM order_items WHERE order_id = 'INV-1'"), q("3"));
+}
+
+} // namespace
