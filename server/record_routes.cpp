@@ -85,7 +85,7 @@ void RecordRoutes::install(HttpServer &http)
         q.skipTotal = truthy(req.param("skipTotal"));
         try {
             q.filter = Filter::parse(req.param("filter"));
-            q.sort = SortSpec::parse(req.param("sort"));
+            q.sort = SortOrder::parse(req.param("sort"));
         } catch (const FilterError &e) {
             throw ApiError(400, "Something went wrong while processing your request. Invalid filter parameters.",
                            base::Json{{"filter", {{"code", "validation_invalid_filter"}, {"message", e.what()}}}});

@@ -11,7 +11,7 @@
 
 #include "base/json.h"
 #include "server/filter.h"
-#include "server/sort_spec.h"
+#include "server/sort_order.h"
 #include "server/update_clock.h"
 
 #include <QString>
@@ -45,7 +45,7 @@ struct ListQuery
     const CollectionSpec *collection = nullptr;
     std::string shop;
     Filter filter;
-    SortSpec sort;
+    SortOrder sort;
     int page = 1;
     int perPage = 30;
     bool skipTotal = false;

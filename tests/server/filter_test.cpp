@@ -1,5 +1,5 @@
 #include "server/filter.h"
-#include "server/sort_spec.h"
+#include "server/sort_order.h"
 #include "server/value_compare.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +127,9 @@ TEST(Filter, LikeMatchingStaysLinearOnHostilePatterns)
     EXPECT_TRUE(server::likeMatch("abc", "a_c%"));
 }
 
-TEST(SortSpec, OrdersByKeysWithDirections)
+TEST(SortOrder, OrdersByKeysWithDirections)
 {
-    const auto spec = server::SortSpec::parse("-at, id");
+    const auto spec = server::SortOrder::parse("-at, id");
     std::vector<Json> rows = {Json{{"id", "b"}, {"at", 1}}, Json{{"id", "a"}, {"at", 2}}, Json{{"id", "a"}, {"at", 1}},
                               Json{{"id", "c"}}};
     std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) { return spec.less(a, b); });
@@ -138,12 +138,12 @@ TEST(SortSpec, OrdersByKeysWithDirections)
         ids.push_back(r["id"].get<std::string>() + std::to_string(r.value("at", 0)));
     EXPECT_EQ(ids, (std::vector<std::string>{"a2", "a1", "b1", "c0"})); // missing sorts as null: last when descending
 
-    EXPECT_TRUE(server::SortSpec::parse("updated,id").followsUpdatedIndex());
-    EXPECT_TRUE(server::SortSpec::parse("+updated").followsUpdatedIndex());
-    EXPECT_FALSE(server::SortSpec::parse("-updated,id").followsUpdatedIndex());
-    EXPECT_FALSE(server::SortSpec::parse("id,updated").followsUpdatedIndex());
-    EXPECT_THROW(server::SortSpec::parse("updated;drop"), FilterError);
-    EXPECT_THROW(server::SortSpec::parse("-"), FilterError);
+    EXPECT_TRUE(server::SortOrder::parse("updated,id").followsUpdatedIndex());
+    EXPECT_TRUE(server::SortOrder::parse("+updated").followsUpdatedIndex());
+    EXPECT_FALSE(server::SortOrder::parse("-updated,id").followsUpdatedIndex());
+    EXPECT_FALSE(server::SortOrder::parse("id,updated").followsUpdatedIndex());
+    EXPECT_THROW(server::SortOrder::parse("updated;drop"), FilterError);
+    EXPECT_THROW(server::SortOrder::parse("-"), FilterError);
 }
 
 } // namespace

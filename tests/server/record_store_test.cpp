@@ -35,7 +35,7 @@ protected:
         q.collection = &orders;
         q.shop = shop;
         q.filter = server::Filter::parse(filter);
-        q.sort = server::SortSpec::parse(sort);
+        q.sort = server::SortOrder::parse(sort);
         return q;
     }
 };

@@ -1,4 +1,4 @@
-#include "server/sort_spec.h"
+#include "server/sort_order.h"
 
 #include "server/filter.h"
 #include "server/value_compare.h"
@@ -43,9 +43,9 @@ const base::Json &fieldOf(const base::Json &record, const std::vector<std::strin
 
 } // namespace
 
-SortSpec SortSpec::parse(std::string_view text)
+SortOrder SortOrder::parse(std::string_view text)
 {
-    SortSpec spec;
+    SortOrder spec;
     size_t from = 0;
     while (from <= text.size()) {
         const size_t comma = text.find(',', from);
@@ -74,7 +74,7 @@ SortSpec SortSpec::parse(std::string_view text)
     return spec;
 }
 
-bool SortSpec::followsUpdatedIndex() const
+bool SortOrder::followsUpdatedIndex() const
 {
     static const char *const order[] = {"updated", "id"};
     if (_keys.size() > 2)
@@ -85,7 +85,7 @@ bool SortSpec::followsUpdatedIndex() const
     return true;
 }
 
-bool SortSpec::less(const base::Json &a, const base::Json &b) const
+bool SortOrder::less(const base::Json &a, const base::Json &b) const
 {
     for (const Key &k : _keys) {
         const int c = sortOrder(fieldOf(a, k.path), fieldOf(b, k.path));

@@ -12,7 +12,7 @@
 
 namespace server {
 
-class SortSpec
+class SortOrder
 {
 public:
     struct Key
@@ -22,7 +22,7 @@ public:
     };
 
     // Throws FilterError (see filter.h) for a malformed field name.
-    static SortSpec parse(std::string_view text);
+    static SortOrder parse(std::string_view text);
 
     bool empty() const { return _keys.empty(); }
     const std::vector<Key> &keys() const { return _keys; }
