@@ -1,4 +1,4 @@
-// Opening the store, shop scopes, record ids, the pending count and the push seam.
+// Opening the store, shop scopes, record ids, the pending count and the sync driver seam.
 
 #include "data/pos_repository.h"
 
@@ -9,6 +9,7 @@
 #include "base/random.h"
 #include "data/pos_repository_shared.h"
 #include "data/repo_sync_driver.h"
+#include "data/sync/sync_driver.h"
 
 namespace data {
 
@@ -22,7 +23,13 @@ PosRepository::PosRepository(Shared &shared, QString shopId)
     , _shopId(std::move(shopId))
 { }
 
-PosRepository::~PosRepository() = default;
+PosRepository::~PosRepository()
+{
+    // Timers and the realtime link end with the store; a task still running keeps the
+    // driver itself alive, and it then finds nobody to tell.
+    if (_ownedShared && _ownedShared->driver)
+        _ownedShared->driver->stopSync();
+}
 
 QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services services, QString path)
 {
@@ -35,6 +42,7 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
             local_core::LocalDb::open(path, clock, random), clock, random, services.images);
     std::unique_ptr<PosRepository> device(new PosRepository(*shared, deviceShopId()));
     shared->repos.emplace(device->_shopId, device.get());
+    shared->driver = std::make_shared<SyncDriver>(*device, std::move(services.links), clock);
     device->_ownedShared = std::move(shared);
     device->refreshPending();
     co_return device;
@@ -125,6 +133,7 @@ RepoSyncDriver *PosRepository::syncDriver() const
 
 QCoro::Task<> PosRepository::syncNow()
 {
+    // A copy: a driver replaced meanwhile lives until its push ends.
     const std::shared_ptr<RepoSyncDriver> driver = _shared.driver;
     if (!driver)
         co_return;
@@ -134,6 +143,45 @@ QCoro::Task<> PosRepository::syncNow()
         // The driver keeps its failures to itself; one that escapes must not reach a writer.
         base::logLine(QStringLiteral("push: ") + base::errorText(e));
     }
+}
+
+void PosRepository::configureSync(const QString &serverUrl, const QString &token)
+{
+    if (_shared.driver)
+        _shared.driver->configureSync(*this, serverUrl, token);
+}
+
+void PosRepository::startAutoSync()
+{
+    if (_shared.driver)
+        _shared.driver->startAutoSync(*this);
+}
+
+void PosRepository::stopSync()
+{
+    if (_shared.driver)
+        _shared.driver->stopSync();
+}
+
+QCoro::Task<std::optional<local_core::PullReport>> PosRepository::pullNow()
+{
+    const std::shared_ptr<RepoSyncDriver> driver = _shared.driver;
+    if (!driver)
+        co_return std::nullopt;
+    co_return co_await driver->pullNow(*this);
+}
+
+QCoro::Task<StockReconcileResult> PosRepository::reconcileStockFromServer()
+{
+    const std::shared_ptr<RepoSyncDriver> driver = _shared.driver;
+    if (!driver)
+        co_return StockReconcileResult::notConnected();
+    co_return co_await driver->reconcileStock(*this);
+}
+
+bool PosRepository::realtimeConnected() const
+{
+    return _shared.driver && _shared.driver->realtimeConnected();
 }
 
 void PosRepository::requestPush()

@@ -7,12 +7,12 @@
 //
 // One store per process: `open` opens it and returns the device scope, which owns the state
 // shared by every repository of the store (the store itself, the repositories of the shops,
-// the push driver, the cache of decoded products). `forShop` gives the repository of a shop,
+// the sync driver, the cache of decoded products). `forShop` gives the repository of a shop,
 // made on first use and kept until the device scope goes away.
 //
 // Invariants (cited in the code as "invariant N"):
 //  1. Every write ends with refreshPending() and a push request; the request never waits
-//     and never fails, and without a push driver it does nothing. A write that failed does
+//     and never fails, and while sync is off it does nothing. A write that failed does
 //     neither.
 //  2. A local change and the outbox jobs that carry it are written in one transaction.
 //  3. An order id belongs to one shop: no call of another shop merges into, rewrites or
@@ -26,8 +26,10 @@
 
 #include "base/json.h"
 #include "data/stock_reconcile_result.h"
+#include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
 #include "local_core/order_filter.h"
+#include "local_core/sync/pull_report.h"
 
 #include <QCoro/QCoroTask>
 
@@ -68,12 +70,14 @@ public:
     // What the store works with. A missing clock or random source means the system's; the
     // random source also draws the store's device id once, so the product passes a secure one.
     // Without an image cache, prefetchImages loads nothing. All are borrowed and must outlive
-    // the device scope.
+    // the device scope. Without links (the server's clients, or a test's fakes) nothing is
+    // ever synchronised: configureSync logs once and leaves sync off.
     struct Services
     {
         base::Clock *clock = nullptr;
         base::Random *random = nullptr;
         NetImageCache *images = nullptr;
+        SyncLinks links{};
     };
 
     // One entry of the shop's stock ledger ("stock_moves").
@@ -114,7 +118,7 @@ public:
     // one counter never hands out the same millisecond twice.
     QString counterSaleId();
 
-    // --- Pending count and what the push driver reports -----------------------------------
+    // --- Pending count and what the sync driver reports -----------------------------------
     // Orders of the whole store not yet pushed, as this repository last read them.
     qint64 pending() const { return _pending; }
     // Reads the count again, tells listeners when it changed and returns it.
@@ -124,14 +128,36 @@ public:
     const std::optional<StockReconcileResult> &reconcileResult() const { return _reconcileResult; }
     void setReconcileResult(std::optional<StockReconcileResult> result);
 
-    // --- Pushing ---------------------------------------------------------------------------
-    // Installs the driver every repository of the store pushes through (none: pushing does
-    // nothing). A push still running on a replaced driver finishes on it.
+    // --- Synchronisation with the shop's server ----------------------------------------------
+    // One driver serves every repository of the store (data/sync/sync_driver.h); `open`
+    // installs the store's own, and these forward to it for this repository's shop.
+    //
+    // Points sync at `serverUrl` with the session's `token`; this shop becomes the one whose
+    // jobs are pushed (with the device's own). Throws the address guard's error for a refused
+    // address, changing nothing.
+    void configureSync(const QString &serverUrl, const QString &token);
+    // Starts (or restarts) this shop's automatic sync: a push at once and every 20 seconds,
+    // pulling when the realtime link cannot be relied on.
+    void startAutoSync();
+    // Sign-out: stops the realtime link and every automatic sync, and drops the engine with
+    // the old token; the outbox stays queued for the next session's configureSync.
+    void stopSync();
+    // Completes when the push it started or joined has ended; at once while sync is off.
+    // Push failures never reach it (they become lastError).
+    QCoro::Task<> syncNow();
+    // Pulls this shop now, or joins its pull already running; none while sync is off. A
+    // failure other than the server's (which ends the report with its message) reaches the
+    // caller.
+    QCoro::Task<std::optional<local_core::PullReport>> pullNow();
+    // Recomputes this shop's stock from the server's movements; failures are the result's
+    // message ("ຍັງບໍ່ໄດ້ເຊື່ອມຕໍ່ເຊີເວີ" while sync is off).
+    QCoro::Task<StockReconcileResult> reconcileStockFromServer();
+    bool realtimeConnected() const;
+
+    // Replaces the driver every repository of the store syncs through (none: nothing is
+    // synchronised). Work still running on a replaced driver finishes on it.
     void setSyncDriver(std::unique_ptr<RepoSyncDriver> driver);
     RepoSyncDriver *syncDriver() const;
-    // Completes when the push it started or joined has ended; at once without a driver. Push
-    // failures never reach it.
-    QCoro::Task<> syncNow();
 
     // --- Orders ----------------------------------------------------------------------------
     // Saves a new sale (order_create) or, for an id this shop holds, merges the map into the

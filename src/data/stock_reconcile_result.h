@@ -19,6 +19,12 @@ struct StockReconcileResult
     // None on success; the failure text otherwise.
     std::optional<QString> message;
 
+    // What a reconciliation gives while no server is configured: "ຍັງບໍ່ໄດ້ເຊື່ອມຕໍ່ເຊີເວີ".
+    static StockReconcileResult notConnected()
+    {
+        return {{}, QStringLiteral("ຍັງບໍ່ໄດ້ເຊື່ອມຕໍ່ເຊີເວີ")};
+    }
+
     friend bool operator==(const StockReconcileResult &, const StockReconcileResult &) = default;
 };
 

@@ -5,6 +5,7 @@
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
+#include <climits>
 #include <map>
 
 namespace local_core {
@@ -52,14 +53,39 @@ QCoro::Task<> SyncEngine::push(OutboxEntry job)
         throw SyncFailure(SyncFailureKind::permanent, QStringLiteral("ບໍ່ຮູ້ຈັກງານ: ") + job.op);
 }
 
-QCoro::Task<SyncReport> SyncEngine::drain()
+std::vector<OutboxEntry> SyncEngine::takeWindow(
+        const std::optional<std::set<QString>> &shops) const
 {
     // Parked jobs are left out of the window itself, so a head of parked jobs never keeps
-    // the waiting ones behind it from the server. The list is fixed for the pass: jobs
-    // queued meanwhile wait for the next one.
-    std::vector<OutboxEntry> window = _db.outboxTakeWaiting(kWindow, _maxTries);
-    if (window.size() > size_t(_batchSize))
-        window.resize(size_t(_batchSize));
+    // the waiting ones behind it from the server.
+    if (!shops) {
+        std::vector<OutboxEntry> window = _db.outboxTakeWaiting(kWindow, _maxTries);
+        if (window.size() > size_t(_batchSize))
+            window.resize(size_t(_batchSize));
+        return window;
+    }
+    // Passed-over jobs stay at the head, so the window widens past them: a fixed one would
+    // show nothing but another shop's jobs once a few hundred of them wait.
+    for (qint64 n = kWindow;; n *= 2) {
+        const std::vector<OutboxEntry> head = _db.outboxTakeWaiting(int(n), _maxTries);
+        std::vector<OutboxEntry> window;
+        for (const OutboxEntry &job : head) {
+            if (window.size() == size_t(_batchSize))
+                break;
+            const auto shop = job.payload.find("shopId");
+            if (shop != job.payload.end() && shop->is_string()
+                    && shops->count(QString::fromStdString(shop->get<std::string>())))
+                window.push_back(job);
+        }
+        if (window.size() == size_t(_batchSize) || head.size() < size_t(n) || n > INT_MAX / 2)
+            return window;
+    }
+}
+
+QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops)
+{
+    // The list is fixed for the pass: jobs queued meanwhile wait for the next one.
+    std::vector<OutboxEntry> window = takeWindow(shops);
 
     SyncReport report;
     for (size_t i = 0; i < window.size(); ++i) {

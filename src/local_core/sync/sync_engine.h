@@ -34,6 +34,8 @@
 
 #include <QString>
 
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace local_core {
@@ -61,8 +63,11 @@ public:
     int maxTries() const { return _maxTries; }
     int batchSize() const { return _batchSize; }
 
-    // One push pass over the head of the outbox, at most batchSize target calls.
-    QCoro::Task<SyncReport> drain();
+    // One push pass over the head of the outbox, at most batchSize target calls. With
+    // `shops`, only jobs whose shop is in the set are tried; the others are passed over and
+    // keep waiting, untouched (a signed-out shop's jobs, which the server refuses under this
+    // session's login, never hold up the signed-in shop's).
+    QCoro::Task<SyncReport> drain(std::optional<std::set<QString>> shops = std::nullopt);
     // Parked jobs (tries at least maxTries) among the first 1000 jobs.
     int parkedCount() const;
 
@@ -77,6 +82,7 @@ public:
 
 private:
     QCoro::Task<> push(OutboxEntry job);
+    std::vector<OutboxEntry> takeWindow(const std::optional<std::set<QString>> &shops) const;
 
     LocalDb &_db;
     SyncTarget &_target;

@@ -1,0 +1,422 @@
+#include "data/sync/sync_driver.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "data/pos_repository.h"
+#include "data/sync/realtime_link.h"
+#include "local_core/local_db.h"
+#include "local_core/sync/sync_engine.h"
+#include "local_core/sync/sync_failure.h"
+#include "local_core/sync/sync_target.h"
+
+#include <QMetaObject>
+
+namespace data {
+
+using local_core::PullReport;
+
+namespace {
+
+QString reconciledMark(const QString &shopId)
+{
+    return QStringLiteral("stock_reconciled_v1_") + shopId;
+}
+
+} // namespace
+
+// An engine with the target it pushes to; kept alive by every task running on it
+// (invariant 5), so a new session never frees the target under a request on its way.
+struct SyncDriver::Engine
+{
+    Engine(std::unique_ptr<local_core::SyncTarget> t, local_core::LocalDb &store)
+        : target(std::move(t))
+        , engine(store, *target, local_core::SyncEngine::kMaxTries,
+                  local_core::SyncEngine::kBatchSize)
+    { }
+
+    std::unique_ptr<local_core::SyncTarget> target;
+    local_core::SyncEngine engine;
+};
+
+SyncDriver::SyncDriver(PosRepository &device, SyncLinks links, base::Clock &clock)
+    : _device(&device)
+    , _store(device.localDb())
+    , _links(std::move(links))
+    , _clock(clock)
+{ }
+
+SyncDriver::~SyncDriver()
+{
+    stopSync();
+}
+
+PosRepository *SyncDriver::repo(const QString &shopId) const
+{
+    // Repositories live as long as the device scope; after it, nothing is told anything.
+    return _device ? &_device->forShop(shopId) : nullptr;
+}
+
+bool SyncDriver::realtimeConnected() const
+{
+    return _realtime && _realtime->connected();
+}
+
+// --- Configuration ------------------------------------------------------------------------
+
+void SyncDriver::configureSync(
+        PosRepository &requester, const QString &serverUrl, const QString &token)
+{
+    if (!_links) {
+        if (!_toldNoLinks)
+            base::logLine(QStringLiteral("sync: no server links installed; sync stays off"));
+        _toldNoLinks = true;
+        return;
+    }
+    // Both are made before anything changes: a refused address leaves the running sync as
+    // it was.
+    std::unique_ptr<local_core::SyncTarget> target = _links.makeTarget(serverUrl, token, _store);
+    std::unique_ptr<RealtimeLink> link;
+    const bool newAddress = _realtimeUrl != serverUrl;
+    if (newAddress) {
+        const std::weak_ptr<SyncDriver> weak = weak_from_this();
+        link = _links.makeRealtime(serverUrl, [weak] {
+            if (const std::shared_ptr<SyncDriver> self = weak.lock())
+                self->pullActiveShops();
+        });
+    }
+
+    _engine = std::make_shared<Engine>(std::move(target), _store);
+    _pushShops = {requester.shopId(), PosRepository::deviceShopId()};
+    if (newAddress) {
+        if (_realtime)
+            _realtime->stop();
+        _realtime = std::move(link);
+        _realtimeUrl = serverUrl;
+    }
+    if (_realtime && !token.isEmpty())
+        _realtime->start(token);
+}
+
+void SyncDriver::stopSync()
+{
+    if (_realtime)
+        _realtime->stop();
+    _realtime.reset();
+    _realtimeUrl.reset();
+    for (const auto &[shop, id] : _timers)
+        _clock.cancel(id);
+    _timers.clear();
+    // The next session's first tick pulls: changes made while signed out are not announced.
+    _lastPull.clear();
+    _engine.reset();
+    _pushShops.clear();
+}
+
+// --- Pushing ------------------------------------------------------------------------------
+
+QCoro::Task<> SyncDriver::syncNow(PosRepository &requester)
+{
+    return runSyncNow(requester.shopId());
+}
+
+QCoro::Task<> SyncDriver::runSyncNow(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    if (!_engine)
+        co_return;
+    if (_drain) {
+        // Invariant 1.
+        _drainAgain = true;
+        const SharedOutcome<> running = *_drain;
+        co_await running;
+        co_return;
+    }
+    SharedOutcome<> loop;
+    _drain = loop;
+    try {
+        co_await drainLoop(shopId);
+    } catch (const std::exception &e) {
+        // Only the store can fail here; the loop must still end, or no push would run again.
+        base::logLine(QStringLiteral("push: ") + base::errorText(e));
+    }
+    if (_drain == loop)
+        _drain.reset();
+    loop.complete();
+}
+
+QCoro::Task<> SyncDriver::drainLoop(QString shopId)
+{
+    for (;;) {
+        _drainAgain = false;
+        const std::shared_ptr<Engine> engine = _engine; // a new session's from the next pass
+        if (!engine)
+            co_return;
+        std::optional<QString> error;
+        bool fullBatch = false;
+        try {
+            const local_core::SyncReport report = co_await engine->engine.drain(_pushShops);
+            if (report.stopped)
+                error = report.message;
+            // A full batch leaves more behind it: a shop back online with hundreds of sales
+            // would otherwise send 50 of them every 20 seconds. Every such pass completes a
+            // job, so the loop ends.
+            fullBatch = !report.stopped && report.pushed > 0
+                    && report.pushed + report.failed >= engine->engine.batchSize();
+        } catch (const std::exception &e) {
+            error = base::errorText(e);
+        }
+        if (PosRepository *r = repo(shopId)) {
+            r->setLastError(error);
+            r->refreshPending();
+        }
+        if (!_drainAgain && !fullBatch)
+            co_return;
+    }
+}
+
+// --- Pulling ------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<PullReport>> SyncDriver::pullNow(PosRepository &requester)
+{
+    return runPull(requester.shopId());
+}
+
+void SyncDriver::endPull(const QString &shopId, const SharedOutcome<PullReport> &pull)
+{
+    const auto found = _pulls.find(shopId);
+    if (found != _pulls.end() && found->second == pull)
+        _pulls.erase(found);
+}
+
+QCoro::Task<std::optional<PullReport>> SyncDriver::runPull(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    const std::shared_ptr<Engine> engine = _engine;
+    if (!engine)
+        co_return std::nullopt;
+    const auto found = _pulls.find(shopId);
+    if (found != _pulls.end()) {
+        // Invariant 2 (or a reconciliation's placeholder, invariant 3).
+        const SharedOutcome<PullReport> running = found->second;
+        co_return co_await running;
+    }
+
+    // Set at the start, so a slow pull is not doubled by the next tick.
+    _lastPull[shopId] = _clock.nowMs();
+    SharedOutcome<PullReport> pull;
+    _pulls.emplace(shopId, pull);
+    PullReport report;
+    try {
+        report = co_await pullAll(engine, shopId);
+        if (PosRepository *r = repo(shopId))
+            r->refreshPending();
+    } catch (...) {
+        endPull(shopId, pull);
+        pull.fail(std::current_exception());
+        throw;
+    }
+    if (report.applied > 0)
+        base::spawn(prefetchImages(shopId), QStringLiteral("images"));
+    if (!report.message && !report.more)
+        deferAutoReconcile(shopId);
+    endPull(shopId, pull);
+    pull.complete(report);
+    co_return report;
+}
+
+void SyncDriver::deferAutoReconcile(const QString &shopId)
+{
+    // Right after the current step, once the pull's waiters have their report.
+    QMetaObject::invokeMethod(
+            &_context,
+            [this, shopId] {
+                base::spawn(autoReconcileOnce(shopId), QStringLiteral("stock reconcile"));
+            },
+            Qt::QueuedConnection);
+}
+
+QCoro::Task<PullReport> SyncDriver::pullAll(std::shared_ptr<Engine> engine, QString shopId)
+{
+    PullReport sum;
+    for (int calls = 0; calls < kMaxPullCalls;) {
+        const PullReport r = co_await engine->engine.pull(shopId);
+        sum.applied += r.applied;
+        sum.skipped += r.skipped;
+        sum.pages += r.pages;
+        if (!r.more) {
+            sum.message = r.message;
+            sum.more = false;
+            co_return sum;
+        }
+        ++calls;
+        if (r.message) {
+            sum.message = r.message;
+            sum.more = true;
+            co_return sum;
+        }
+    }
+    // The cap keeps one pull from running for ever against a server that always has more.
+    sum.more = true;
+    co_return sum;
+}
+
+QCoro::Task<> SyncDriver::prefetchImages(QString shopId)
+{
+    const QPointer<PosRepository> r = repo(shopId);
+    if (r)
+        co_await r->prefetchImages();
+}
+
+QCoro::Task<> SyncDriver::pullQuietly(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    try {
+        co_await runPull(shopId);
+    } catch (const std::exception &e) {
+        // The next tick or event pulls again.
+        base::logLine(QStringLiteral("pull ") + shopId + QStringLiteral(": ") + base::errorText(e));
+    }
+}
+
+void SyncDriver::pullActiveShops()
+{
+    // A copy: a pull may start automatic sync of another shop meanwhile.
+    std::vector<QString> shops;
+    for (const auto &[shop, id] : _timers)
+        shops.push_back(shop);
+    for (const QString &shop : shops)
+        base::spawn(pullQuietly(shop), QStringLiteral("pull"));
+}
+
+// --- Automatic sync -----------------------------------------------------------------------
+
+void SyncDriver::startAutoSync(PosRepository &requester)
+{
+    const QString shopId = requester.shopId();
+    const auto found = _timers.find(shopId);
+    if (found != _timers.end()) {
+        _clock.cancel(found->second);
+        _timers.erase(found);
+    }
+    base::spawn(tick(shopId), QStringLiteral("auto sync"));
+    scheduleTick(shopId);
+}
+
+void SyncDriver::scheduleTick(const QString &shopId)
+{
+    _timers[shopId] = _clock.callAfter(kTickMs, &_context, [this, shopId] {
+        scheduleTick(shopId);
+        base::spawn(tick(shopId), QStringLiteral("auto sync"));
+    });
+}
+
+bool SyncDriver::tickPulls(const QString &shopId) const
+{
+    if (!realtimeConnected())
+        return true;
+    const auto last = _lastPull.find(shopId);
+    return last == _lastPull.end() || _clock.nowMs() - last->second >= kPullAfterMs;
+}
+
+QCoro::Task<> SyncDriver::tick(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    co_await runSyncNow(shopId);
+    if (tickPulls(shopId))
+        co_await pullQuietly(shopId);
+}
+
+// --- Stock reconciliation -----------------------------------------------------------------
+
+QCoro::Task<StockReconcileResult> SyncDriver::reconcileStock(PosRepository &requester)
+{
+    return runReconcile(requester.shopId());
+}
+
+QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    if (!_engine)
+        co_return StockReconcileResult::notConnected();
+    // The outbox first, as far as it goes: this device's movements still queued are
+    // counted from the outbox, the others from the server.
+    co_await runSyncNow(shopId);
+    // Invariant 3: wait until neither runs, looking again after every wait.
+    for (;;) {
+        if (_drain) {
+            const SharedOutcome<> running = *_drain;
+            co_await running;
+            continue;
+        }
+        const auto pulling = _pulls.find(shopId);
+        if (pulling != _pulls.end()) {
+            const SharedOutcome<PullReport> running = pulling->second;
+            try {
+                co_await running;
+            } catch (const std::exception &) {
+                // That pull's caller is told; the reconciliation reads the server itself.
+            }
+            continue;
+        }
+        break;
+    }
+    const std::shared_ptr<Engine> engine = _engine;
+    if (!engine)
+        co_return StockReconcileResult::notConnected(); // signed out meanwhile
+
+    SharedOutcome<> drainHold;
+    SharedOutcome<PullReport> pullHold;
+    _drain = drainHold;
+    _pulls.emplace(shopId, pullHold);
+    StockReconcileResult result;
+    try {
+        result.changes = co_await engine->engine.reconcileStock(shopId);
+    } catch (const local_core::SyncFailure &f) {
+        result.message = f.message();
+    } catch (const std::exception &e) {
+        result.message = base::errorText(e);
+    }
+    if (_drain == drainHold)
+        _drain.reset();
+    endPull(shopId, pullHold);
+    drainHold.complete();
+    pullHold.complete(PullReport{});
+    try {
+        if (PosRepository *r = repo(shopId))
+            r->refreshPending();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("stock reconcile: ") + base::errorText(e));
+    }
+    if (_drainAgain)
+        base::spawn(runSyncNow(shopId), QStringLiteral("push"));
+    co_return result;
+}
+
+QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
+{
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    if (!_device || _reconciling.count(shopId) || shopId == PosRepository::deviceShopId()
+            || _store.getMeta(reconciledMark(shopId)))
+        co_return;
+    _reconciling.insert(shopId);
+    StockReconcileResult result;
+    try {
+        result = co_await runReconcile(shopId);
+    } catch (...) {
+        _reconciling.erase(shopId);
+        throw;
+    }
+    _reconciling.erase(shopId);
+    // A failed reconciliation leaves no mark: the next complete pull tries again.
+    if (result.message)
+        co_return;
+    _store.setMeta(reconciledMark(shopId), QString::number(_clock.nowMs()));
+    if (!result.changes.empty()) {
+        if (PosRepository *r = repo(shopId))
+            r->setReconcileResult(std::move(result));
+    }
+}
+
+} // namespace data
