@@ -42,10 +42,9 @@ namespace data {
 
 class EventStreamParser;
 
+// A QObject only to be the context of its connections and timers (they die with it).
 class PocketBaseRealtime final : public QObject, public RealtimeLink
 {
-    Q_OBJECT
-
 public:
     static constexpr qint64 kDebounceMs = 400;
     static constexpr int kTimeoutMs = 20000;
