@@ -234,7 +234,9 @@ void PocketBaseRealtime::onFinished(quint64 g)
     if (g != _generation)
         return;
     // The stream ended or failed: either way the channel is down.
-    base::logLine(QStringLiteral("realtime: stream ended (%1)").arg(_stream->errorString()));
+    base::logLine(_stream->error() == QNetworkReply::NoError
+                    ? QStringLiteral("realtime: stream ended")
+                    : QStringLiteral("realtime: stream failed (%1)").arg(_stream->errorString()));
     lost(g);
 }
 
@@ -300,16 +302,13 @@ void PocketBaseRealtime::setConnected(bool on)
 void PocketBaseRealtime::closeStream()
 {
     cancelAnswerTimer();
-    if (_stream) {
-        QNetworkReply *reply = _stream;
-        reply->disconnect(this);
-        reply->abort();
-    }
+    if (_stream)
+        _stream->disconnect(this);
     _stream.clear();
-    if (_streamNam) {
-        // Deleted later: this may run inside one of the reply's own signals.
+    // Deleted later, with its reply and connection: this may run inside one of the reply's
+    // own signals, where aborting it would re-enter the reply.
+    if (_streamNam)
         std::exchange(_streamNam, nullptr)->deleteLater();
-    }
 }
 
 } // namespace data
