@@ -12,8 +12,7 @@
 #include "ui/services/game_sounds.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/shell/root_window.h"
-
-#include <QLabel>
+#include "ui/signin/splash_screen.h"
 
 int main(int argc, char *argv[])
 {
@@ -34,15 +33,8 @@ int main(int argc, char *argv[])
     steps.loadSounds = [&sounds] { sounds.load(); };
     steps.buildRoot = [] {
         ui::RootWindow::Options options;
-        // The first page until the splash screen takes its place.
-        options.home = [] {
-            auto *home = new QLabel(QStringLiteral("Vexlo POS"));
-            home->setObjectName(QStringLiteral("homePage"));
-            home->setAlignment(Qt::AlignCenter);
-            home->setStyleSheet(
-                    QStringLiteral("font-size: 28px; font-weight: bold; color: #F57C00;"));
-            return home;
-        };
+        // The splash decides between the sale screen and the login page while the intro plays.
+        options.home = [] { return new ui::SplashScreen(true); };
         options.sounds = ui::QtSoundPlayer::factory();
         auto root = std::make_unique<ui::RootWindow>(base::Clock::system(), std::move(options));
         root->resize(1280, 800);
