@@ -80,6 +80,8 @@ GettingStartedCard::GettingStartedCard(QList<StartStep> steps, bool expanded,
 {
     setObjectName(u"getting-started"_s);
     setProperty("uiRole", u"card"_s);
+    // As tall as its content: a collapsed card must not grow into the space of the screen.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const int total = int(_steps.size());
     int done = 0;
     for (const StartStep &step : std::as_const(_steps))

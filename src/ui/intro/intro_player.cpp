@@ -87,10 +87,6 @@ void IntroPlayer::play()
         ++tier;
     }
     _tier = tier;
-    if (_finished) {
-        release();
-        return;
-    }
     matchEdgeColor(_inHand.image);
     _startMs = _clock.nowMs();
     _dueMs = 0;
@@ -147,8 +143,12 @@ void IntroPlayer::decodeFollowingAndWait()
 {
     _following = {};
     if (_shown + 1 < _frameCount) {
-        if (std::optional<Frame> next = readFrame())
-            _following = std::move(*next);
+        std::optional<Frame> next = readFrame();
+        if (!next) {
+            fail(_reader->errorString());
+            return;
+        }
+        _following = std::move(*next);
     }
     const qint64 wait = _dueMs - (_clock.nowMs() - _startMs);
     _step = _clock.callAfter(std::max<qint64>(0, wait), this, [this] { showInHand(); });

@@ -233,4 +233,23 @@ TEST_F(IntroPlayerTest, UnreadablePictureEndsAtOnceWithALogLine)
     EXPECT_TRUE(logs[0].startsWith(u"intro: "_s)) << logs[0].toStdString();
 }
 
+TEST_F(IntroPlayerTest, FrameThatFailsToDecodeEndsAtOnce)
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    QByteArray bytes = introtest::flatFrames(colours, {100, 100, 100});
+    // Spoil the bitstream of the third frame past its headers.
+    qsizetype third = -1;
+    for (int i = 0; i < 3; ++i)
+        third = bytes.indexOf("ANMF", third + 1);
+    const qsizetype vp8l = bytes.indexOf("VP8L", third);
+    for (qsizetype i = vp8l + 8 + 5; i < bytes.size(); ++i)
+        bytes[i] = char(0xFF);
+    play(bytes);
+    at(1000);
+    EXPECT_EQ(shownColours, QList<QColor>{colours[0]});
+    EXPECT_EQ(finishedAt, 0);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(u"intro: "_s)) << logs[0].toStdString();
+}
+
 } // namespace
