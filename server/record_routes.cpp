@@ -55,6 +55,20 @@ void claimShop(const CollectionSpec &c, base::Json &body, const AuthUser &user)
         throw ApiError::forbidden("Records of another shop cannot be written.");
 }
 
+// If-Match names the `updated` text of the record as the client read it, as an entity tag
+// ("W/" and the quotes are optional); none means an unconditional write.
+std::optional<std::string> ifUpdatedOf(const Request &req)
+{
+    std::string v = req.header("if-match");
+    if (v.empty() || v == "*")
+        return std::nullopt;
+    if (v.rfind("W/", 0) == 0)
+        v.erase(0, 2);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
 void checkInventoryVersion(const CollectionSpec &c, const Request &req)
 {
     if (std::string(c.name) != "stock_moves")
@@ -142,7 +156,7 @@ void RecordRoutes::install(HttpServer &http)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
         if (body.contains(c.shopField))
             claimShop(c, body, user);
-        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body));
+        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req)));
     });
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {

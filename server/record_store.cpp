@@ -252,7 +252,7 @@ std::optional<base::Json> RecordStore::find(const CollectionSpec &c, const std::
 }
 
 base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                               const base::Json &changes)
+                               const base::Json &changes, const std::optional<std::string> &ifUpdated)
 {
     if (!changes.is_object())
         throw ApiError::badRequest("Failed to update record.");
@@ -261,7 +261,7 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
     std::lock_guard guard(_lock);
     base::Database &d = db();
     base::Transaction tx(d);
-    auto &st = d.cached("SELECT created, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    auto &st = d.cached("SELECT created, data, updated FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     st.bindAll(std::string(c.name), id, shop);
     if (!st.step()) {
         st.reset();
@@ -269,7 +269,10 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
     }
     const std::string created = st.textStd(0);
     base::Json fields = base::Json::parse(st.textStd(1));
+    const std::string stamp = st.textStd(2);
     st.reset();
+    if (ifUpdated && *ifUpdated != stamp)
+        throw ApiError(412, "The record was changed since it was read.");
     for (auto it = clean.begin(); it != clean.end(); ++it)
         fields[it.key()] = it.value();
     // A record never leaves its shop (callers refuse such writes; this keeps the rule whole).

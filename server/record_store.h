@@ -84,8 +84,11 @@ public:
                     std::vector<std::pair<std::string, base::Json>> records);
     std::optional<base::Json> get(const CollectionSpec &c, const std::string &shop, const std::string &id);
     // Lays `changes` over the stored fields. Throws ApiError 404, or 400 on the unique field.
+    // With `ifUpdated`, throws ApiError 412 unless the record's `updated` is still that text,
+    // checked under the write lock: a client that read a record and writes back a value
+    // computed from it loses no change made in between.
     base::Json update(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                      const base::Json &changes);
+                      const base::Json &changes, const std::optional<std::string> &ifUpdated = {});
     // Throws ApiError 404. Returns the record as it was.
     base::Json remove(const CollectionSpec &c, const std::string &shop, const std::string &id);
     ListPage list(const ListQuery &query);

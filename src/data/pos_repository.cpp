@@ -140,6 +140,10 @@ void PosRepository::requestPush()
 {
     if (!_shared.driver)
         return;
+    if (_shared.pushHolds > 0) {
+        _shared.heldPushRequester = this;
+        return;
+    }
     base::spawn(syncNow(), QStringLiteral("push"));
 }
 

@@ -107,6 +107,26 @@ public:
     // The store's device id (20 characters of a-z0-9, kept in the store).
     QString stockDeviceId() const;
 
+    // The clock the store stamps its writes with; the facade backend resolves server times
+    // with it too, so both agree.
+    base::Clock &clock() const;
+
+    // Keeps every repository of the store from starting a push while it lives; when the last
+    // hold ends, one push is asked for if a write wanted one meanwhile. Writes bracketed in
+    // an open transaction (a batch of the document facade) take one: a push started inside
+    // would send jobs that a rollback then removes.
+    class PushHold
+    {
+    public:
+        explicit PushHold(PosRepository &repo);
+        ~PushHold();
+        PushHold(const PushHold &) = delete;
+        PushHold &operator=(const PushHold &) = delete;
+
+    private:
+        PosRepository &_repo;
+    };
+
     // A new record id: "POS-" + epoch ms + "-" + 6 characters of a-z0-9.
     QString newId();
     // A new counter sale id: "INV-" + epoch ms + "-" + the first 4 characters of the device
@@ -218,7 +238,6 @@ private:
 
     PosRepository(Shared &shared, QString shopId);
 
-    base::Clock &clock() const;
     // Invariant 1.
     void afterWrite();
     void requestPush();

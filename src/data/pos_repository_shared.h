@@ -52,6 +52,10 @@ struct PosRepository::Shared
 
     // The last millisecond a counter sale id was made for.
     qint64 lastSaleMs = 0;
+
+    // Open push holds, and the repository whose push request waits for the last to end.
+    int pushHolds = 0;
+    PosRepository *heldPushRequester = nullptr;
 };
 
 } // namespace data

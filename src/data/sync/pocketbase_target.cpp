@@ -1,0 +1,641 @@
+#include "data/sync/pocketbase_target.h"
+
+#include "data/server_address.h"
+#include "local_core/sync/sync_cursor.h"
+#include "local_core/sync/sync_failure.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QTimeZone>
+
+namespace data {
+
+using base::Json;
+using local_core::SyncFailure;
+using local_core::SyncFailureKind;
+
+namespace {
+
+const QString kOrders = QStringLiteral("orders");
+const QString kDocs = QStringLiteral("docs");
+const QString kStock = QStringLiteral("stock_moves");
+const QString kUsers = QStringLiteral("users");
+
+SyncFailure retryable(QString message, QString detail = {})
+{
+    return SyncFailure(SyncFailureKind::retryable, std::move(message), std::move(detail));
+}
+
+SyncFailure permanent(QString message, QString detail = {})
+{
+    return SyncFailure(SyncFailureKind::permanent, std::move(message), std::move(detail));
+}
+
+// The status and the cut body: the permanent message of every step.
+SyncFailure refused(const base::HttpReply &r)
+{
+    return permanent(QString::number(r.status) + QStringLiteral(": ")
+                    + PocketBaseTarget::shortText(QString::fromUtf8(r.body)));
+}
+
+bool busyOrRefused(int status)
+{
+    return status == 401 || status == 403 || status == 429 || status >= 500;
+}
+
+// Text of a field, empty when missing or not text: a record another client wrote oddly
+// must not stop every later pull.
+QString textOf(const Json &map, const char *key)
+{
+    auto it = map.find(key);
+    if (it == map.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> integerOf(const Json &map, const char *key)
+{
+    auto it = map.find(key);
+    if (it == map.end() || !it->is_number())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    return qint64(it->get<double>()); // the fraction is dropped
+}
+
+QString recordsPath(const QString &collection)
+{
+    return QStringLiteral("/api/collections/") + collection + QStringLiteral("/records");
+}
+
+QString recordPath(const QString &collection, const QString &id)
+{
+    return recordsPath(collection) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// The reply of a GET that answered 200, as a map; anything else is no server of ours.
+Json replyObject(const base::HttpReply &r, const QString &what)
+{
+    auto json = r.json();
+    if (!json || !json->is_object())
+        throw base::Error(QStringLiteral("ເຊີເວີຕອບບໍ່ຖືກຮູບແບບ"), what + QStringLiteral(": reply is not a JSON object"));
+    return *json;
+}
+
+std::vector<Json> itemsOf(const base::HttpReply &r, const QString &what)
+{
+    const Json reply = replyObject(r, what);
+    std::vector<Json> out;
+    auto items = reply.find("items");
+    if (items == reply.end() || !items->is_array())
+        return out;
+    for (const Json &item : *items)
+        if (item.is_object())
+            out.push_back(item);
+    return out;
+}
+
+PocketBaseTarget::Query lookupQuery(const char *field, const QString &value)
+{
+    PocketBaseTarget::Query q;
+    q.append({QStringLiteral("perPage"), QStringLiteral("1")});
+    q.append({QStringLiteral("filter"),
+            QString::fromLatin1(field) + QStringLiteral("=\"") + PocketBaseTarget::q(value) + QLatin1Char('"')});
+    return q;
+}
+
+PocketBaseTarget::Query pageQuery(const QString &shop, const std::optional<QString> &cursorText, int pageSize)
+{
+    QString filter = QStringLiteral("shop=\"") + PocketBaseTarget::q(shop) + QLatin1Char('"');
+    if (const auto cursor = local_core::SyncCursor::parse(cursorText)) {
+        const QString u = PocketBaseTarget::q(cursor->updated);
+        const QString i = PocketBaseTarget::q(cursor->id);
+        filter += QStringLiteral(" && (updated>\"%1\" || (updated=\"%1\" && id>\"%2\"))").arg(u, i);
+    }
+    PocketBaseTarget::Query q;
+    q.append({QStringLiteral("perPage"), QString::number(pageSize)});
+    q.append({QStringLiteral("sort"), QStringLiteral("updated,id")});
+    q.append({QStringLiteral("filter"), filter});
+    q.append({QStringLiteral("skipTotal"), QStringLiteral("1")});
+    return q;
+}
+
+QString cursorOf(const Json &record)
+{
+    return local_core::SyncCursor{textOf(record, "updated"), textOf(record, "id")}.text();
+}
+
+QString docUid(const Json &job)
+{
+    return textOf(job, "shopId") + QLatin1Char('/') + textOf(job, "col") + QLatin1Char('/') + textOf(job, "id");
+}
+
+bool isRoot(const Json &job)
+{
+    return textOf(job, "col").startsWith(QStringLiteral("root:"));
+}
+
+Json objectOr(const Json &map, const char *key)
+{
+    auto it = map.find(key);
+    return it != map.end() && it->is_object() ? *it : Json::object();
+}
+
+Json orderBody(const Json &job)
+{
+    Json body = Json::object();
+    auto copy = [&](const char *from, const char *to) {
+        auto it = job.find(from);
+        body[to] = it == job.end() ? Json() : *it;
+    };
+    copy("orderId", "order_uid");
+    copy("shopId", "shop");
+    copy("queueNo", "queue_no");
+    copy("dateMs", "date_ms");
+    body["payload"] = base::dumpJson(job).toStdString();
+    return body;
+}
+
+Json payloadBody(const Json &payload)
+{
+    Json body = Json::object();
+    body["payload"] = base::dumpJson(payload).toStdString();
+    return body;
+}
+
+Json deletedBody()
+{
+    Json body = Json::object();
+    body["deleted"] = true;
+    return body;
+}
+
+// The stored payload an order update lays its fields over. Text that is not an object is
+// refused: merging over nothing would wipe the server's order.
+Json storedOrderPayload(const Json &record)
+{
+    auto it = record.find("payload");
+    if (it == record.end())
+        return Json::object();
+    if (it->is_object())
+        return *it;
+    if (!it->is_string())
+        return Json::object();
+    const std::string &text = it->get_ref<const std::string &>();
+    if (text.empty())
+        return Json::object();
+    auto parsed = base::tryParseJson(QByteArray::fromStdString(text));
+    if (!parsed || !parsed->is_object())
+        throw base::Error(QStringLiteral("ບິນໃນເຊີເວີເສຍຮູບແບບ"), QStringLiteral("stored order payload is not an object"));
+    return *parsed;
+}
+
+Json mergedOrderPayload(const Json &record, const Json &job)
+{
+    Json merged = storedOrderPayload(record);
+    for (auto it = job.begin(); it != job.end(); ++it)
+        merged[it.key()] = it.value();
+    return merged;
+}
+
+Json mergeDocPayload(Json stored, const Json &data, const Json &keys)
+{
+    for (const Json &k : keys) {
+        const std::string key = k.is_string() ? k.get<std::string>() : k.dump();
+        auto it = data.find(key);
+        if (it != data.end())
+            stored[key] = *it;
+        else
+            stored.erase(key);
+    }
+    return stored;
+}
+
+Json incrementedPayload(Json stored, const Json &job)
+{
+    const std::string field = textOf(job, "field").toStdString();
+    auto deltaIt = job.find("delta");
+    const Json delta = deltaIt == job.end() ? Json(0) : *deltaIt;
+    if (!delta.is_number())
+        throw base::Error(QStringLiteral("ຄ່າເພີ່ມບໍ່ແມ່ນຕົວເລກ"), QStringLiteral("doc_inc delta is not a number"));
+    auto it = stored.find(field);
+    const Json current = it == stored.end() || it->is_null() ? Json(0) : *it;
+    if (!current.is_number())
+        throw base::Error(QStringLiteral("ຄ່າໃນເຊີເວີບໍ່ແມ່ນຕົວເລກ"),
+                          QStringLiteral("stored field %1 is not a number").arg(QString::fromStdString(field)));
+    if (current.is_number_integer() && delta.is_number_integer())
+        stored[field] = current.get<qint64>() + delta.get<qint64>();
+    else
+        stored[field] = current.get<double>() + delta.get<double>();
+    return stored;
+}
+
+Json docBody(const Json &job, const Json &payload, bool revive)
+{
+    Json body = Json::object();
+    body["doc_uid"] = docUid(job).toStdString();
+    body["shop"] = textOf(job, "shopId").toStdString();
+    body["col"] = textOf(job, "col").toStdString();
+    body["doc_id"] = textOf(job, "id").toStdString();
+    body["payload"] = base::dumpJson(payload).toStdString();
+    if (revive)
+        body["deleted"] = false;
+    return body;
+}
+
+Json userBody(const Json &job)
+{
+    static const char *const kUserFields[] = {"name", "phone", "role", "lastLogin"};
+    const Json data = objectOr(job, "data");
+    Json body = Json::object();
+    for (auto it = data.begin(); it != data.end(); ++it)
+        for (const char *f : kUserFields)
+            if (it.key() == f)
+                body[it.key()] = PocketBaseTarget::pbValue(it.value());
+    return body;
+}
+
+local_core::RemoteOrder remoteOrder(const Json &r)
+{
+    local_core::RemoteOrder o;
+    o.orderUid = textOf(r, "order_uid");
+    o.shop = textOf(r, "shop");
+    o.dateMs = integerOf(r, "date_ms").value_or(0);
+    o.queueNo = integerOf(r, "queue_no");
+    o.payload = PocketBaseTarget::decodePayload(r.value("payload", Json()));
+    o.cursor = cursorOf(r);
+    o.deleted = r.value("deleted", Json()) == Json(true);
+    return o;
+}
+
+local_core::RemoteDoc remoteDoc(const Json &r)
+{
+    local_core::RemoteDoc d;
+    d.col = textOf(r, "col");
+    d.docId = textOf(r, "doc_id");
+    d.payload = PocketBaseTarget::decodePayload(r.value("payload", Json()));
+    d.deleted = r.value("deleted", Json()) == Json(true);
+    d.cursor = cursorOf(r);
+    return d;
+}
+
+local_core::RemoteStockMove remoteMove(const Json &r)
+{
+    local_core::RemoteStockMove m;
+    m.product = textOf(r, "product");
+    auto delta = r.find("delta");
+    m.delta = delta != r.end() && delta->is_number() ? delta->get<double>() : 0.0;
+    m.device = textOf(r, "device");
+    m.cursor = cursorOf(r);
+    return m;
+}
+
+} // namespace
+
+PocketBaseTarget::PocketBaseTarget(QString token, QString serverUrl, int timeoutMs)
+    : _base(guard(serverUrl))
+    , _token(std::move(token))
+    , _timeoutMs(timeoutMs)
+    , _nam(std::make_unique<QNetworkAccessManager>())
+{}
+
+PocketBaseTarget::~PocketBaseTarget() = default;
+
+QUrl PocketBaseTarget::guard(const QString &serverUrl)
+{
+    return guardServerUrl(serverUrl, recordRefusedDomains());
+}
+
+QString PocketBaseTarget::q(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return out;
+}
+
+Json PocketBaseTarget::pbValue(const Json &value)
+{
+    if (!value.is_object() || value.size() != 1)
+        return value;
+    auto ts = value.find("__ts");
+    if (ts == value.end() || !ts->is_number())
+        return value;
+    const qint64 ms = ts->is_number_integer() ? ts->get<qint64>() : qint64(ts->get<double>());
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+    return at.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
+}
+
+Json PocketBaseTarget::decodePayload(const Json &value)
+{
+    if (value.is_object())
+        return value;
+    if (value.is_string() && !value.get_ref<const std::string &>().empty()) {
+        auto parsed = base::tryParseJson(QByteArray::fromStdString(value.get<std::string>()));
+        if (parsed && parsed->is_object())
+            return *parsed;
+    }
+    return Json::object();
+}
+
+QString PocketBaseTarget::shortText(const QString &text)
+{
+    if (text.size() <= 200)
+        return text;
+    return text.left(200) + QStringLiteral("…");
+}
+
+bool PocketBaseTarget::isDuplicate(const QByteArray &body)
+{
+    const QByteArray lower = body.toLower();
+    return lower.contains("not_unique") || lower.contains("already exists") || lower.contains("unique constraint");
+}
+
+QUrl PocketBaseTarget::endpoint(const QString &path, const Query &query) const
+{
+    QUrl url = _base;
+    url.setPath(path, QUrl::StrictMode);
+    url.setFragment(QString());
+    QString text;
+    for (const auto &[key, value] : query) {
+        if (!text.isEmpty())
+            text += QLatin1Char('&');
+        // Whole percent-encoding: the server reads "+" as a space and "&" or "#" would cut
+        // the value short (invariant 1).
+        text += QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=')
+                + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    url.setQuery(text.isEmpty() ? QString() : text, QUrl::StrictMode);
+    return url;
+}
+
+base::HttpRequest PocketBaseTarget::request(const QByteArray &method, const QString &path, const Query &query) const
+{
+    base::HttpRequest req;
+    req.method = method;
+    req.url = endpoint(path, query);
+    req.contentType = "application/json";
+    req.setHeader("Authorization", _token.toUtf8());
+    req.timeoutMs = _timeoutMs;
+    return req;
+}
+
+QString PocketBaseTarget::transportText(const base::HttpReply &reply)
+{
+    if (reply.timedOut)
+        return QStringLiteral("time-out");
+    if (!reply.networkError.isEmpty())
+        return reply.networkError;
+    return QStringLiteral("no reply");
+}
+
+// --- Steps --------------------------------------------------------------------------------
+
+QCoro::Task<PocketBaseTarget::Created> PocketBaseTarget::createRecordOnce(QString collection, Json body)
+{
+    base::HttpRequest req = request("POST", recordsPath(collection));
+    req.body = base::dumpJson(body);
+    const base::HttpReply r = co_await base::send(*_nam, std::move(req));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ຕິດຕໍ່ເຊີເວີບໍ່ໄດ້: ") + transportText(r));
+    if (r.status == 200 || r.status == 201)
+        co_return Created::Stored;
+    if (r.status == 400 && isDuplicate(r.body))
+        co_return Created::AlreadyThere;
+    if (r.status == 401 || r.status == 403)
+        throw retryable(QStringLiteral("ບໍ່ມີສິດ (%1) — ຕ້ອງລ໊ອກອິນໃໝ່").arg(r.status));
+    if (r.status == 429 || r.status >= 500)
+        throw retryable(QStringLiteral("ເຊີເວີຜິດພາດ %1").arg(r.status));
+    throw refused(r);
+}
+
+QCoro::Task<> PocketBaseTarget::createRecord(QString collection, Json body)
+{
+    // A record already there is the same change sent before (its reply was lost).
+    co_await createRecordOnce(std::move(collection), std::move(body));
+}
+
+QCoro::Task<bool> PocketBaseTarget::patchRecord(QString collection, QString id, Json body,
+        std::optional<QString> ifUpdated)
+{
+    base::HttpRequest req = request("PATCH", recordPath(collection, id));
+    req.body = base::dumpJson(body);
+    if (ifUpdated && !ifUpdated->isEmpty())
+        req.setHeader("If-Match", '"' + ifUpdated->toUtf8() + '"');
+    const base::HttpReply r = co_await base::send(*_nam, std::move(req));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ບັນທຶກບໍ່ໄດ້: ") + transportText(r));
+    if (r.status == 200)
+        co_return true;
+    if (r.status == 412 && ifUpdated)
+        co_return false;
+    if (busyOrRefused(r.status))
+        throw retryable(QStringLiteral("ບັນທຶກລົ້ມ %1").arg(r.status));
+    throw refused(r);
+}
+
+QCoro::Task<bool> PocketBaseTarget::patchOrder(QString id, Json body, QString ifUpdated)
+{
+    base::HttpRequest req = request("PATCH", recordPath(kOrders, id));
+    req.body = base::dumpJson(body);
+    if (!ifUpdated.isEmpty())
+        req.setHeader("If-Match", '"' + ifUpdated.toUtf8() + '"');
+    const base::HttpReply r = co_await base::send(*_nam, std::move(req));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ແກ້ບິນບໍ່ໄດ້: ") + transportText(r));
+    if (r.status == 200)
+        co_return true;
+    if (r.status == 412 && !ifUpdated.isEmpty())
+        co_return false;
+    if (busyOrRefused(r.status))
+        throw retryable(QStringLiteral("ແກ້ບິນລົ້ມ %1").arg(r.status));
+    throw refused(r);
+}
+
+QCoro::Task<std::optional<Json>> PocketBaseTarget::findOrder(QString orderId)
+{
+    const base::HttpReply r = co_await base::send(
+            *_nam, request("GET", recordsPath(kOrders), lookupQuery("order_uid", orderId)));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ຫາບິນບໍ່ໄດ້: ") + transportText(r));
+    if (r.status != 200)
+        throw retryable(QStringLiteral("ຫາບິນລົ້ມ %1").arg(r.status));
+    std::vector<Json> items = itemsOf(r, QStringLiteral("order lookup"));
+    if (items.empty())
+        co_return std::nullopt;
+    co_return std::move(items.front());
+}
+
+QCoro::Task<std::optional<Json>> PocketBaseTarget::findDocFull(QString docUid)
+{
+    const base::HttpReply r = co_await base::send(
+            *_nam, request("GET", recordsPath(kDocs), lookupQuery("doc_uid", docUid)));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ຫາເອກະສານບໍ່ໄດ້: ") + transportText(r));
+    if (r.status == 404)
+        throw permanent(QStringLiteral("ບໍ່ມີ collection ") + kDocs);
+    if (r.status != 200)
+        throw retryable(QStringLiteral("ຫາເອກະສານລົ້ມ %1").arg(r.status));
+    std::vector<Json> items = itemsOf(r, QStringLiteral("document lookup"));
+    if (items.empty())
+        co_return std::nullopt;
+    co_return std::move(items.front());
+}
+
+QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
+        QString collection, QString shop, std::optional<QString> cursor, int pageSize)
+{
+    const base::HttpReply r = co_await base::send(
+            *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize)));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
+    if (busyOrRefused(r.status))
+        throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ລົ້ມ %1").arg(r.status));
+    if (r.status != 200)
+        throw refused(r);
+    co_return itemsOf(r, collection);
+}
+
+// --- Orders -------------------------------------------------------------------------------
+
+QCoro::Task<> PocketBaseTarget::createOrder(Json payload)
+{
+    co_await createRecord(kOrders, orderBody(payload));
+}
+
+QCoro::Task<> PocketBaseTarget::updateOrder(Json payload)
+{
+    const QString orderId = textOf(payload, "orderId");
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const std::optional<Json> record = co_await findOrder(orderId);
+        if (!record)
+            throw retryable(QStringLiteral("ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
+        const Json body = payloadBody(mergedOrderPayload(*record, payload));
+        if (co_await patchOrder(textOf(*record, "id"), body, textOf(*record, "updated")))
+            co_return;
+        // Another device changed the order between the read and the write: read again.
+    }
+    throw retryable(QStringLiteral("ແກ້ບິນລົ້ມ 412"));
+}
+
+QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload)
+{
+    const std::optional<Json> record = co_await findOrder(textOf(payload, "orderId"));
+    if (!record)
+        co_return; // nothing to delete
+    co_await patchRecord(kOrders, textOf(*record, "id"), deletedBody());
+}
+
+// --- Documents ----------------------------------------------------------------------------
+
+QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind)
+{
+    const QString uid = docUid(payload);
+    const Json data = objectOr(payload, "data");
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const std::optional<Json> record = co_await findDocFull(uid);
+        Json next;
+        switch (kind) {
+        case DocWrite::Replace:
+            next = data;
+            break;
+        case DocWrite::Merge:
+            next = record ? mergeDocPayload(decodePayload(record->value("payload", Json())), data,
+                                    payload["mergeKeys"])
+                          : data;
+            break;
+        case DocWrite::Increment:
+            next = incrementedPayload(
+                    record ? decodePayload(record->value("payload", Json())) : Json::object(), payload);
+            break;
+        }
+        const Json body = docBody(payload, next, kind != DocWrite::Increment);
+        if (!record) {
+            if (co_await createRecordOnce(kDocs, body) == Created::Stored)
+                co_return;
+            continue; // made by another device meanwhile: write over what it holds
+        }
+        // A whole replacement does not depend on what the record held.
+        std::optional<QString> ifUpdated;
+        if (kind != DocWrite::Replace)
+            ifUpdated = textOf(*record, "updated");
+        if (co_await patchRecord(kDocs, textOf(*record, "id"), body, ifUpdated))
+            co_return;
+    }
+    throw retryable(QStringLiteral("ບັນທຶກລົ້ມ 412"));
+}
+
+QCoro::Task<> PocketBaseTarget::patchUser(Json payload)
+{
+    const Json body = userBody(payload);
+    if (body.empty())
+        co_return;
+    co_await patchRecord(kUsers, textOf(payload, "id"), body);
+}
+
+QCoro::Task<> PocketBaseTarget::putDoc(Json payload)
+{
+    if (isRoot(payload)) {
+        // Documents outside any shop: only the user profile has a server record.
+        if (textOf(payload, "col") == QStringLiteral("root:users"))
+            co_await patchUser(std::move(payload));
+        co_return;
+    }
+    const auto keys = payload.find("mergeKeys");
+    const DocWrite kind = keys != payload.end() && keys->is_array() ? DocWrite::Merge : DocWrite::Replace;
+    co_await writeDoc(std::move(payload), kind);
+}
+
+QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload)
+{
+    if (isRoot(payload))
+        co_return;
+    const std::optional<Json> record = co_await findDocFull(docUid(payload));
+    if (!record)
+        co_return;
+    co_await patchRecord(kDocs, textOf(*record, "id"), deletedBody());
+}
+
+QCoro::Task<> PocketBaseTarget::incDocField(Json payload)
+{
+    if (isRoot(payload))
+        co_return;
+    co_await writeDoc(std::move(payload), DocWrite::Increment);
+}
+
+// --- Pulls --------------------------------------------------------------------------------
+
+QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersSince(
+        std::optional<QString> cursor, int pageSize, QString shopId)
+{
+    const std::vector<Json> items = co_await fetchPage(kOrders, shopId, cursor, pageSize);
+    std::vector<local_core::RemoteOrder> out;
+    out.reserve(items.size());
+    for (const Json &r : items)
+        out.push_back(remoteOrder(r));
+    co_return out;
+}
+
+QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
+        std::optional<QString> cursor, int pageSize, QString shopId)
+{
+    const std::vector<Json> items = co_await fetchPage(kDocs, shopId, cursor, pageSize);
+    std::vector<local_core::RemoteDoc> out;
+    out.reserve(items.size());
+    for (const Json &r : items)
+        out.push_back(remoteDoc(r));
+    co_return out;
+}
+
+QCoro::Task<std::vector<local_core::RemoteStockMove>> PocketBaseTarget::fetchStockMovesSince(
+        std::optional<QString> cursor, int pageSize, QString shopId)
+{
+    const std::vector<Json> items = co_await fetchPage(kStock, shopId, cursor, pageSize);
+    std::vector<local_core::RemoteStockMove> out;
+    out.reserve(items.size());
+    for (const Json &r : items)
+        out.push_back(remoteMove(r));
+    co_return out;
+}
+
+} // namespace data

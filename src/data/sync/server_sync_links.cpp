@@ -1,0 +1,22 @@
+#include "data/sync/sync_links.h"
+
+#include "data/sync/inventory_sync_target.h"
+#include "data/sync/pocketbase_realtime.h"
+
+namespace data {
+
+SyncLinks serverSyncLinks(base::Clock &clock)
+{
+    SyncLinks links;
+    links.makeTarget = [](const QString &serverUrl, const QString &token, local_core::LocalDb &store)
+            -> std::unique_ptr<local_core::SyncTarget> {
+        return std::make_unique<InventorySyncTarget>(token, serverUrl, store);
+    };
+    links.makeRealtime = [&clock](const QString &serverUrl, std::function<void()> onChange)
+            -> std::unique_ptr<RealtimeLink> {
+        return std::make_unique<PocketBaseRealtime>(serverUrl, std::move(onChange), clock);
+    };
+    return links;
+}
+
+} // namespace data

@@ -1,0 +1,338 @@
+// The store's outbox pushed to, and pulled back from, the real stand-in shop server through
+// the sync engine and the server's own targets, with faults injected by the server itself.
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "data/sync/inventory_sync_target.h"
+#include "data/sync/sync_links.h"
+#include "local_core/local_db.h"
+#include "local_core/sync/sync_engine.h"
+#include "local_core/sync/sync_target.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QUrl>
+
+namespace {
+
+using base::Json;
+using local_core::LocalDb;
+using local_core::SyncEngine;
+
+class ServerSync : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        owner = server.createShopOwner();
+        shop = owner.shopId;
+        db = LocalDb::open(path(QStringLiteral("device.db")), clock, random);
+        target = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *db);
+        engine = std::make_unique<SyncEngine>(*db, *target);
+    }
+
+    // The shop's records of `collection` matching `filter`, as the server holds them.
+    std::vector<Json> records(const char *collection, const QString &filter = {})
+    {
+        const QString path = QStringLiteral("/api/collections/%1/records?perPage=1000&sort=updated,id&filter=")
+                                     .arg(QString::fromLatin1(collection))
+                + QString::fromLatin1(QUrl::toPercentEncoding(filter));
+        const base::HttpReply r = server.get(path, owner.token);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        std::vector<Json> out;
+        if (auto j = r.json())
+            for (const Json &item : (*j)["items"])
+                out.push_back(item);
+        return out;
+    }
+    static Json payloadOf(const Json &record) { return Json::parse(record["payload"].get<std::string>()); }
+
+    local_core::LocalOrder sale(const QString &id)
+    {
+        local_core::LocalOrder o;
+        o.id = id;
+        o.shopId = shop;
+        o.queueNo = 7;
+        o.dateMs = 1735689600000;
+        o.finalAmount = 25000;
+        o.cost = 10000;
+        o.paymentMethod = QStringLiteral("cash");
+        o.status = QStringLiteral("paid");
+        o.items = {{QStringLiteral("p1"), QStringLiteral("ຊາ"), 2, 12500, 5000}};
+        o.raw = {{"id", id.toStdString()}, {"finalAmount", 25000.0}, {"note", "ບໍ່ໃສ່ນ້ຳກ້ອນ"}};
+        return o;
+    }
+    local_core::SyncReport drain() { return testsupport::run(engine->drain()); }
+    QString lastError()
+    {
+        const auto jobs = db->outboxTake(1);
+        return jobs.empty() ? QStringLiteral("no job") : jobs.front().lastError.value_or(QString());
+    }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    QString shop;
+    base::ManualClock clock;
+    base::SeededRandom random{11};
+    std::unique_ptr<LocalDb> db;
+    std::unique_ptr<local_core::SyncTarget> target;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+TEST_F(ServerSync, PushesOrdersStockAndUserProfilesWithTheirExactFields)
+{
+    const QString id = QStringLiteral("POS-1735689600000-abc123");
+    db->saveSale(sale(id));
+    db->updateOrderFields(shop, id, {{"status", "void"}, {"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}});
+    db->enqueueStockDelta(shop, QStringLiteral("p1"), -2.0);
+    db->enqueueDocPut(shop, QStringLiteral("root:users"), owner.uid,
+            {{"name", "ນ້ອຍ"}, {"email", "other@shop.la"}, {"lastLogin", {{"__ts", 1735689600123}}}});
+    const std::vector<local_core::OutboxEntry> jobs = db->outboxTake(10);
+    ASSERT_EQ(jobs.size(), 4u);
+
+    const local_core::SyncReport report = drain();
+    EXPECT_EQ(report.pushed, 4) << report.text().toStdString();
+    EXPECT_EQ(db->outboxCount(), 0);
+
+    const std::vector<Json> orders = records("orders");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]["order_uid"], id.toStdString());
+    EXPECT_EQ(orders[0]["shop"], shop.toStdString());
+    EXPECT_EQ(orders[0]["queue_no"], 7);
+    EXPECT_EQ(orders[0]["date_ms"], 1735689600000);
+    EXPECT_FALSE(orders[0].contains("deleted"));
+    Json expected = jobs[0].payload;
+    for (auto it = jobs[1].payload.begin(); it != jobs[1].payload.end(); ++it)
+        expected[it.key()] = it.value();
+    EXPECT_EQ(payloadOf(orders[0]), expected);
+    EXPECT_EQ(payloadOf(orders[0])["status"], "void");
+
+    const std::vector<Json> moves = records("stock_moves");
+    ASSERT_EQ(moves.size(), 1u);
+    const QByteArray pair = "[\"" + db->deviceId().toUtf8() + "\",\"" + jobs[2].refId.toUtf8() + "\"]";
+    EXPECT_EQ(moves[0]["shop"], shop.toStdString());
+    EXPECT_EQ(moves[0]["product"], "p1");
+    EXPECT_EQ(moves[0]["delta"], -2.0);
+    EXPECT_EQ(moves[0]["device"], db->deviceId().toStdString());
+    EXPECT_EQ(moves[0]["movementKey"],
+            QCryptographicHash::hash(pair, QCryptographicHash::Sha256).toHex().toStdString());
+
+    const base::HttpReply user = server.get(QStringLiteral("/api/collections/users/records/") + owner.uid, owner.token);
+    ASSERT_EQ(user.status, 200);
+    const Json u = *user.json();
+    EXPECT_EQ(u["name"], "ນ້ອຍ");
+    EXPECT_EQ(u["lastLogin"], "2025-01-01T00:00:00.123Z");
+    EXPECT_EQ(u["email"], owner.email.toStdString());
+
+    // Deleting the order marks the server's record; the pull gives it back as deleted.
+    db->deleteOrder(shop, id);
+    EXPECT_EQ(drain().pushed, 1);
+    EXPECT_EQ(records("orders")[0]["deleted"], true);
+}
+
+TEST_F(ServerSync, PushesDocumentPutsMergesIncrementsAndDeletes)
+{
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"),
+            {{"name", "Noy"}, {"points", 0}, {"tier", "gold"}});
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham"}});
+    ASSERT_EQ(drain().pushed, 2);
+
+    db->enqueueDocPut(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy K"}},
+            QStringList{QStringLiteral("name"), QStringLiteral("tier")});
+    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
+    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 2.5);
+    db->incDocField(shop, QStringLiteral("counters"), QStringLiteral("c1"), QStringLiteral("n"), 3);
+    db->deleteDoc(shop, QStringLiteral("members"), QStringLiteral("m2"));
+    const local_core::SyncReport report = drain();
+    EXPECT_EQ(report.pushed, 5) << report.text().toStdString();
+
+    const std::vector<Json> m1 = records("docs", QStringLiteral("doc_uid=\"%1/members/m1\"").arg(shop));
+    ASSERT_EQ(m1.size(), 1u);
+    EXPECT_EQ(m1[0]["shop"], shop.toStdString());
+    EXPECT_EQ(m1[0]["col"], "members");
+    EXPECT_EQ(m1[0]["doc_id"], "m1");
+    EXPECT_EQ(m1[0]["deleted"], false);
+    EXPECT_EQ(payloadOf(m1[0]), (Json{{"name", "Noy K"}, {"points", 7.5}}));
+
+    const std::vector<Json> c1 = records("docs", QStringLiteral("doc_id=\"c1\""));
+    ASSERT_EQ(c1.size(), 1u);
+    EXPECT_EQ(payloadOf(c1[0]), (Json{{"n", 3}}));
+    EXPECT_FALSE(c1[0].contains("deleted"));
+
+    const std::vector<Json> m2 = records("docs", QStringLiteral("doc_id=\"m2\""));
+    ASSERT_EQ(m2.size(), 1u);
+    EXPECT_EQ(m2[0]["deleted"], true);
+    EXPECT_EQ(payloadOf(m2[0]), (Json{{"name", "Kham"}}));
+
+    // A put revives a deleted document.
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham 2"}});
+    EXPECT_EQ(drain().pushed, 1);
+    EXPECT_EQ(records("docs", QStringLiteral("doc_id=\"m2\""))[0]["deleted"], false);
+    EXPECT_EQ(records("docs").size(), 3u);
+}
+
+TEST_F(ServerSync, PullsEveryPageOfAnotherDevicesRecords)
+{
+    constexpr int kDocs = 1050;
+    for (int i = 0; i < kDocs; ++i) {
+        const std::string docId = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+        server.createRecord(QStringLiteral("docs"),
+                {{"doc_uid", shop.toStdString() + "/members/" + docId}, {"shop", shop.toStdString()},
+                        {"col", "members"}, {"doc_id", docId}, {"payload", Json{{"n", i}}.dump()}, {"deleted", false}},
+                owner.token);
+    }
+    server.createRecord(QStringLiteral("orders"),
+            {{"order_uid", "POS-1-other"}, {"shop", shop.toStdString()}, {"queue_no", 2}, {"date_ms", 1735689600000},
+                    {"payload", Json{{"shopId", shop.toStdString()}, {"orderId", "POS-1-other"}, {"status", "paid"},
+                                        {"finalAmount", 9000.0}, {"items", Json::array()}}
+                                        .dump()}},
+            owner.token);
+
+    int applied = 0;
+    int pulls = 0;
+    local_core::PullReport report;
+    do {
+        report = testsupport::run(engine->pull(shop));
+        ASSERT_FALSE(report.message) << report.message->toStdString();
+        applied += report.applied;
+    } while (report.more && ++pulls < 5);
+    EXPECT_EQ(pulls, 1); // 20 pages of 50 per call, then the rest
+    EXPECT_EQ(applied, kDocs + 1);
+    const std::vector<Json> docs = db->docs(shop, QStringLiteral("members"));
+    ASSERT_EQ(docs.size(), size_t(kDocs));
+    const auto last = db->doc(shop, QStringLiteral("members"), QStringLiteral("m1049"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)["n"], 1049);
+    EXPECT_TRUE(db->orderExists(shop, QStringLiteral("POS-1-other")));
+
+    // Nothing new: an empty pull.
+    EXPECT_EQ(testsupport::run(engine->pull(shop)).applied, 0);
+}
+
+TEST_F(ServerSync, ChangesTheServerAlreadyHoldsAreDone)
+{
+    const QString id = QStringLiteral("POS-2-dup");
+    server.createRecord(QStringLiteral("orders"), {{"order_uid", id.toStdString()}, {"payload", "{}"}}, owner.token);
+    db->saveSale(sale(id));
+    db->enqueueStockDelta(shop, QStringLiteral("p1"), 1.0);
+    const QString ref = db->outboxTake(2).back().refId;
+    server.createRecord(QStringLiteral("stock_moves"),
+            {{"product", "p1"}, {"delta", 1.0}, {"device", db->deviceId().toStdString()},
+                    {"movementKey", data::InventorySyncTarget::movementKey(db->deviceId(), ref).toStdString()}},
+            owner.token);
+
+    const local_core::SyncReport report = drain();
+    EXPECT_EQ(report.pushed, 2) << report.text().toStdString();
+    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(records("orders").size(), 1u);
+    EXPECT_EQ(records("stock_moves").size(), 1u);
+    EXPECT_EQ(db->unsyncedOrders(), 0);
+}
+
+TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
+{
+    struct Case
+    {
+        const char *name;
+        const char *collection;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+            {"sale", "orders", [&] { db->saveSale(sale(QStringLiteral("POS-3-cut"))); }},
+            {"stock movement", "stock_moves", [&] { db->enqueueStockDelta(shop, QStringLiteral("p9"), 4.0); }},
+            {"document", "docs",
+                    [&] { db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m9"), {{"name", "Cut"}}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/api/collections/%1/records").arg(QString::fromLatin1(c.collection));
+        server.addFault({.method = "POST", .path = path, .drop = true});
+        c.change();
+        const local_core::SyncReport cut = drain();
+        EXPECT_TRUE(cut.stopped);
+        EXPECT_EQ(db->outboxTake(1).front().tries, 0);
+        EXPECT_TRUE(lastError().startsWith(QStringLiteral("retryable: "))) << lastError().toStdString();
+        EXPECT_EQ(records(c.collection).size(), 1u); // the write went through
+
+        server.clearFaults();
+        const local_core::SyncReport again = drain();
+        EXPECT_EQ(again.pushed, 1) << again.text().toStdString();
+        EXPECT_EQ(db->outboxCount(), 0);
+        EXPECT_EQ(records(c.collection).size(), 1u);
+    }
+}
+
+TEST_F(ServerSync, ServerFaultsAndTimeOutsAreRetryableRefusalsArePermanent)
+{
+    // A short time-out so the test does not wait the product's 20 seconds.
+    target = std::make_unique<data::InventorySyncTarget>(owner.token, server.baseUrl(), *db, 300);
+    engine = std::make_unique<SyncEngine>(*db, *target);
+    struct Case
+    {
+        const char *name;
+        const char *collection;
+        int status;
+        int delayMs;
+        const char *error; // the job's stored error, up to the server's own text
+        int tries;
+    };
+    const Case cases[] = {
+            {"sale, server fault", "orders", 500, 0, "retryable: ເຊີເວີຜິດພາດ 500", 0},
+            {"sale, time-out", "orders", 0, 3000, "retryable: ຕິດຕໍ່ເຊີເວີບໍ່ໄດ້: time-out", 0},
+            {"sale, refused", "orders", 400, 0, "permanent: 400: {\"status\":400", 1},
+            {"stock, server fault", "stock_moves", 503, 0, "retryable: Stock sync 503", 0},
+            {"stock, time-out", "stock_moves", 0, 3000, "retryable: Stock sync: time-out", 0},
+            {"stock, refused", "stock_moves", 400, 0, "permanent: Stock sync 400: {\"status\":400", 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.addFault({.method = "POST",
+                .path = QStringLiteral("/api/collections/%1/records").arg(QString::fromLatin1(c.collection)),
+                .status = c.status,
+                .delayMs = c.delayMs});
+        if (QByteArray(c.collection) == "orders")
+            db->saveSale(sale(QStringLiteral("POS-4-%1").arg(++n)));
+        else
+            db->enqueueStockDelta(shop, QStringLiteral("p%1").arg(++n), 1.0);
+        const local_core::SyncReport report = drain();
+        EXPECT_EQ(report.stopped, c.tries == 0);
+        EXPECT_TRUE(lastError().startsWith(QString::fromUtf8(c.error))) << lastError().toStdString();
+        EXPECT_EQ(db->outboxTake(1).front().tries, c.tries);
+
+        server.clearFaults();
+        EXPECT_EQ(drain().pushed, 1);
+        EXPECT_EQ(db->outboxCount(), 0);
+    }
+    EXPECT_EQ(records("orders").size(), 3u);
+}
+
+TEST_F(ServerSync, ServerRefusesAWriteOverAChangedRecord)
+{
+    const Json rec = server.createRecord(QStringLiteral("docs"),
+            {{"doc_uid", "x/members/m1"}, {"payload", "{}"}}, owner.token);
+    const QString path = QStringLiteral("/api/collections/docs/records/") + QString::fromStdString(rec["id"].get<std::string>());
+    const QByteArray read = '"' + QByteArray::fromStdString(rec["updated"].get<std::string>()) + '"';
+    auto patch = [&](const QByteArray &ifMatch) {
+        base::HttpRequest req;
+        req.method = "PATCH";
+        req.url = server.url(path);
+        req.setHeader("Authorization", owner.token.toUtf8());
+        if (!ifMatch.isEmpty())
+            req.setHeader("If-Match", ifMatch);
+        req.setJson(Json{{"payload", "{\"n\":1}"}});
+        return server.send(req);
+    };
+    const base::HttpReply first = patch(read);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    EXPECT_EQ(patch(read).status, 412); // the record changed since it was read
+    EXPECT_EQ(patch('"' + QByteArray::fromStdString((*first.json())["updated"].get<std::string>()) + '"').status, 200);
+    EXPECT_EQ(patch({}).status, 200);
+}
+
+} // namespace
