@@ -13,6 +13,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "core/facade/argument_error.h"
+#include "core/facade/firebase_firestore.h"
 #include "core/facade/state_error.h"
 #include "data/pos_repository.h"
 #include "data/runtime/server_settings.h"
@@ -256,6 +257,11 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     EXPECT_EQ(base::jString(*profile, "role"), QStringLiteral("Admin"));
     EXPECT_EQ(base::jString(*profile, "name"), QStringLiteral("ນາງ ແກ້ວ"));
     EXPECT_EQ(base::jString(*profile, "email"), owner.email);
+    // The screens read it through the document facade.
+    const auto snap = testsupport::run(
+            core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(owner.uid).get());
+    ASSERT_TRUE(snap.exists());
+    EXPECT_EQ(base::jString(snap.data(), "shopId"), owner.shopId);
     ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));
     EXPECT_TRUE(secrets.peek(QStringLiteral("pb_session"))->contains(tokens.last()));
 

@@ -15,6 +15,7 @@
 #include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
 #include "data/pos_repository.h"
+#include "data/repo_fs_backend.h"
 #include "data/runtime/server_settings.h"
 
 #include <QNetworkAccessManager>
@@ -111,6 +112,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     if (state().generation != generation)
         co_return; // reset while the store was opening
     state().root = std::move(root);
+    core::FirebaseFirestore::useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
     core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
     co_await core::FirebaseAuth::configure(
