@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/secrets.h"
+#include "data/runtime/legacy_runtime.h"
 
 #include <QtGlobal>
 
@@ -47,8 +48,12 @@ SignInServices SignInServices::fromRuntime()
 {
     static base::KeychainSecretStore keychain;
     SignInServices s;
+    s.prefs = &data::LegacyRuntime::prefs();
     s.secrets = &keychain;
     s.clock = &base::Clock::system();
+    s.serverUrl = &data::LegacyRuntime::serverUrl;
+    s.defaultServerUrl = &data::LegacyRuntime::defaultServerUrl;
+    s.setServerUrl = [](QString text) { return data::LegacyRuntime::setServerUrl(std::move(text)); };
     s.demoEmail = environment("VEXLO_DEMO_EMAIL");
     s.demoPassword = environment("VEXLO_DEMO_PASSWORD");
     if (!s.demoEmail || !s.demoPassword) {

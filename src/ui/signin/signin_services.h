@@ -46,6 +46,7 @@ struct SignInServices
     static void reset();
     // The runtime's set: its preferences and server address, the operating system's credential
     // store, the system clock, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD.
+    // The runtime must have been initialised (core::StateError otherwise).
     static SignInServices fromRuntime();
 };
 

@@ -2,6 +2,8 @@
 
 #include "base/boot_log.h"
 #include "base/clock.h"
+#include "ui/intro/app_intro.h"
+#include "ui/intro/intro_route.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
@@ -12,70 +14,13 @@
 #include "ui/signin/splash_model.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <functional>
-
 using namespace Qt::StringLiterals;
 
 namespace ui {
-
-namespace {
-
-// Stands in for the intro animation: the brand page with the product name, ended by a tap or
-// after a short while, as the animation ends by itself.
-class IntroStandIn : public QWidget
-{
-public:
-    static constexpr qint64 kPlayMs = 1500;
-
-    IntroStandIn(std::function<void()> onFinished, QWidget *parent)
-        : QWidget(parent)
-        , _onFinished(std::move(onFinished))
-    {
-        setObjectName(u"appIntro"_s);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(u"background:#E36B28;"_s);
-        auto *layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        auto *icon = new QLabel(materialGlyph(u"storefront"_s), this);
-        icon->setFont(materialFont(96));
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(u"color:white;background:transparent;"_s);
-        layout->addWidget(icon);
-        auto *name = new QLabel(u"Vexlo Plondi POS"_s, this);
-        name->setAlignment(Qt::AlignCenter);
-        name->setStyleSheet(u"color:white;font-size:30px;font-weight:bold;background:transparent;"_s);
-        layout->addWidget(name);
-        layout->addStretch(2);
-        SignInServices::get().clock->callAfter(kPlayMs, this, [this] { finish(); });
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        finish();
-    }
-
-private:
-    void finish()
-    {
-        if (_finished)
-            return;
-        _finished = true;
-        if (_onFinished)
-            _onFinished();
-    }
-
-    std::function<void()> _onFinished;
-    bool _finished = false;
-};
-
-} // namespace
 
 SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
     : QWidget(parent)
@@ -88,10 +33,10 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
     if (showIntro) {
         layout->setContentsMargins(0, 0, 0, 0);
         setStyleSheet(u"#splashScreen{background:#E36B28;}"_s);
-        _intro = new IntroStandIn([model = QPointer<SplashModel>(_model)] {
+        _intro = new AppIntro([model = QPointer<SplashModel>(_model)] {
             if (model)
                 model->onIntroFinished();
-        }, this);
+        }, *SignInServices::get().clock, {}, this);
         layout->addWidget(_intro);
         _waitingRing = new ProgressRing(Qt::white, 28, this);
         _waitingRing->setObjectName(u"splashWaiting"_s);
@@ -159,7 +104,10 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
     }
     if (!next)
         next = new CloudLoginScreen;
-    navigator->replace(next);
+    // The intro plays its exit while the next page fades in over it.
+    if (_intro)
+        _intro->setExiting(true);
+    navigator->replace(introRoute(next, *SignInServices::get().clock));
 }
 
 } // namespace ui

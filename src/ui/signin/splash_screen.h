@@ -13,6 +13,7 @@
 
 namespace ui {
 
+class AppIntro;
 class ProgressRing;
 class SplashModel;
 
@@ -36,7 +37,7 @@ private:
 
     bool _showIntro;
     SplashModel *_model;
-    QWidget *_intro = nullptr;
+    AppIntro *_intro = nullptr;
     ProgressRing *_waitingRing = nullptr;
 };
 

@@ -195,7 +195,7 @@ TEST_F(SplashTest, ADecisionMadeDuringTheIntroWaitsForItsEndWithoutARing)
     EXPECT_TRUE(base::bootLogText().contains(u"splash: -> PosScreen"_s));
     EXPECT_EQ(topName(), u"splashScreen"_s);
 
-    QTest::mouseClick(find("appIntro"), Qt::LeftButton);
+    QTest::mouseClick(find("app-intro"), Qt::LeftButton);
     testsupport::spin();
     EXPECT_TRUE(posUser()) << topName().toStdString();
     clock.advance(ui::SplashModel::kLateMs);
@@ -210,7 +210,7 @@ TEST_F(SplashTest, AnIntroEndedBeforeTheDecisionShowsTheRingAfter700ms)
     auto *splash = startSplash(true);
     ASSERT_TRUE(splash);
     testsupport::spin();
-    QTest::mouseClick(find("appIntro"), Qt::LeftButton);
+    QTest::mouseClick(find("app-intro"), Qt::LeftButton);
     auto *ring = find<ui::ProgressRing>("splashWaiting");
     ASSERT_TRUE(ring);
     clock.advance(ui::SplashModel::kLateMs - 1);
