@@ -61,12 +61,13 @@ struct FirstAnswerAwaiter
 
 SplashModel::SplashModel(QObject *parent)
     : QObject(parent)
+    , _clock(SignInServices::get().clock)
 { }
 
 SplashModel::~SplashModel()
 {
     if (_lateTimer)
-        SignInServices::get().clock->cancel(_lateTimer);
+        _clock->cancel(_lateTimer);
 }
 
 void SplashModel::start(bool showIntro)
@@ -75,7 +76,7 @@ void SplashModel::start(bool showIntro)
         return;
     _started = true;
     if (!showIntro)
-        SignInServices::get().clock->callAfter(kNoIntroDelayMs, this, [this] { onIntroFinished(); });
+        _clock->callAfter(kNoIntroDelayMs, this, [this] { onIntroFinished(); });
     base::spawn(checkCloudAuth(), QStringLiteral("splash: checkCloudAuth"));
 }
 
@@ -84,7 +85,7 @@ void SplashModel::onIntroFinished()
     if (_introDone)
         return;
     _introDone = true;
-    _lateTimer = SignInServices::get().clock->callAfter(kLateMs, this, [this] {
+    _lateTimer = _clock->callAfter(kLateMs, this, [this] {
         _lateTimer = 0;
         if (!_navigated)
             setWaiting(true);
@@ -109,7 +110,7 @@ QCoro::Task<std::optional<core::User>> SplashModel::firstAuthState()
     connect(context, &QObject::destroyed, [state] { answer(state, std::nullopt); });
     core::FirebaseAuth::instance().authStateChanges(
             context, [state](const std::optional<core::User> &user) { answer(state, user); });
-    base::Clock *clock = SignInServices::get().clock;
+    base::Clock *clock = _clock;
     const quint64 timer
             = clock->callAfter(kAuthStateWaitMs, context, [state] { answer(state, std::nullopt); });
     QPointer<QObject> guard(context);
@@ -178,7 +179,7 @@ QCoro::Task<> SplashModel::go(std::optional<core::ShopUser> user)
     if (_navigated)
         co_return;
     if (_lateTimer) {
-        SignInServices::get().clock->cancel(_lateTimer);
+        _clock->cancel(_lateTimer);
         _lateTimer = 0;
     }
     _navigated = true;

@@ -24,6 +24,10 @@
 
 #include <optional>
 
+namespace base {
+class Clock;
+}
+
 namespace ui {
 
 class SplashModel : public QObject
@@ -66,6 +70,7 @@ private:
     QCoro::Task<> go(std::optional<core::ShopUser> user);
     void setWaiting(bool waiting);
 
+    base::Clock *_clock; // the services' clock, kept: the model may outlive their installation
     bool _started = false;
     bool _introDone = false;
     bool _navigated = false;
