@@ -1,7 +1,6 @@
 // vexlo-pos: the counter application.
 
 #include "app/guarded_application.h"
-#include "app/local_database_runtime.h"
 #include "app/startup.h"
 #include "base/async.h"
 #include "base/boot_log.h"
@@ -9,11 +8,13 @@
 #include "base/fonts.h"
 #include "base/paths.h"
 #include "base/prefs.h"
+#include "base/secrets.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/runtime/trusted_roots.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/shell/root_window.h"
-
-#include <QLabel>
+#include "ui/signin/splash_screen.h"
 
 int main(int argc, char *argv[])
 {
@@ -27,22 +28,21 @@ int main(int argc, char *argv[])
     base::FilePrefs prefs(base::appDataPath(QStringLiteral("prefs.json")));
     ui::Haptics haptics;
     ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(), haptics);
-    app::LocalDatabaseRuntime runtime(base::appDataPath(QStringLiteral("vexlo_pos.db")));
+    base::KeychainSecretStore secrets;
 
     app::StartupSteps steps;
-    steps.initRuntime = [&runtime] { return runtime.init(); };
+    steps.installTrustedRoots = [] { data::installTrustedRoots(); };
+    steps.initRuntime = [&prefs, &secrets] {
+        data::LegacyRuntime::Options options;
+        options.prefs = &prefs;
+        options.secrets = &secrets;
+        return data::LegacyRuntime::init(std::move(options));
+    };
     steps.loadSounds = [&sounds] { sounds.load(); };
     steps.buildRoot = [] {
         ui::RootWindow::Options options;
-        // The first page until the splash screen takes its place.
-        options.home = [] {
-            auto *home = new QLabel(QStringLiteral("Vexlo POS"));
-            home->setObjectName(QStringLiteral("homePage"));
-            home->setAlignment(Qt::AlignCenter);
-            home->setStyleSheet(
-                    QStringLiteral("font-size: 28px; font-weight: bold; color: #F57C00;"));
-            return home;
-        };
+        // The splash decides between the sale screen and the login page while the intro plays.
+        options.home = [] { return new ui::SplashScreen(true); };
         options.sounds = ui::QtSoundPlayer::factory();
         auto root = std::make_unique<ui::RootWindow>(base::Clock::system(), std::move(options));
         root->resize(1280, 800);
@@ -51,5 +51,8 @@ int main(int argc, char *argv[])
 
     app::Startup startup(prefs, std::move(steps));
     base::spawn(startup.legacyMain(), QStringLiteral("main"));
-    return application.exec();
+    const int code = application.exec();
+    // The repository and the auth facade go before the objects they borrow.
+    data::LegacyRuntime::reset();
+    return code;
 }

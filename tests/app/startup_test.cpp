@@ -1,10 +1,11 @@
 #include "app/startup.h"
 
-#include "app/local_database_runtime.h"
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
+#include "base/secrets.h"
+#include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
 #include "ui/shell/app_colors.h"
@@ -56,6 +57,7 @@ protected:
         ui::localeNotifier().setValue(QStringLiteral("lo"));
         ui::AppColors::setDark(false);
         base::BootLog::instance().clear();
+        data::LegacyRuntime::reset();
     }
 
     // Steps that succeed and record what ran.
@@ -106,9 +108,16 @@ protected:
 
 TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
 {
-    app::LocalDatabaseRuntime runtime(path(QStringLiteral("missing/folder/vexlo_pos.db")));
+    base::MemorySecretStore secrets;
     auto s = steps();
-    s.initRuntime = [&runtime] { return runtime.init(); };
+    s.initRuntime = [this, &secrets] {
+        data::LegacyRuntime::Options options;
+        options.prefs = &prefs;
+        options.secrets = &secrets;
+        options.clock = &clock;
+        options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
+        return data::LegacyRuntime::init(std::move(options));
+    };
     start(std::move(s));
 
     ASSERT_TRUE(startup->errorScreen());
@@ -135,7 +144,9 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
     EXPECT_LE(log->maximumHeight(), 260);
     const QString text = log->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("  ===== main: start (v0.4.15) =====")));
-    EXPECT_TRUE(text.contains(QStringLiteral("  main: RUNTIME INIT FAILED: ຖານຂໍ້ມູນ: ")));
+    // The store's own reason, with the path it could not open.
+    EXPECT_TRUE(text.contains(QStringLiteral("  main: RUNTIME INIT FAILED: ເປີດໄຟລ໌ຖານຂໍ້ມູນບໍ່ໄດ້: ")
+            + path(QStringLiteral("missing/folder/vexlo_pos.db"))));
     EXPECT_FALSE(text.contains(QStringLiteral("main: local db + auth ok")));
 }
 

@@ -1,0 +1,240 @@
+#include "data/runtime/legacy_runtime.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "base/secrets.h"
+#include "core/auth/auth_session.h"
+#include "core/auth/firebase_auth.h"
+#include "core/facade/firebase_firestore.h"
+#include "core/facade/state_error.h"
+#include "core/print_relay.h"
+#include "data/audit_log.h"
+#include "data/auth/pocketbase_auth.h"
+#include "data/auth/prefs_session_store.h"
+#include "data/pos_repository.h"
+#include "data/repo_fs_backend.h"
+#include "data/runtime/server_settings.h"
+
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace data {
+
+namespace {
+
+const QString kServerUrlKey = QStringLiteral("pb_server_url");
+const QString kUsersCollection = QStringLiteral("root:users");
+
+struct RuntimeState
+{
+    LegacyRuntime::Options options;
+    QString serverUrl;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<PosRepository> root;
+    // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
+    quint64 generation = 0;
+};
+
+RuntimeState &state()
+{
+    static RuntimeState s;
+    return s;
+}
+
+core::StateError notInitialised()
+{
+    return core::StateError(QStringLiteral("LegacyRuntime.init() ຍັງບໍ່ໄດ້ເອີ້ນ"));
+}
+
+// A record field as text: texts as they are, other values in their JSON form, none as "".
+QString textOf(const base::Json &record, const char *key)
+{
+    if (!record.is_object())
+        return {};
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+std::optional<QString> currentToken()
+{
+    const auto &session = core::FirebaseAuth::instance().session();
+    if (!session)
+        return std::nullopt;
+    return session->token;
+}
+
+QCoro::Task<> applyDeviceName(base::Prefs *prefs, base::Random *random, quint64 generation)
+{
+    try {
+        const QString name = co_await core::PrintRelay::deviceName(*prefs, *random);
+        if (state().generation == generation)
+            AuditLog::setDeviceName(name);
+    } catch (const std::exception &) {
+        // Entries then go without a device name; nothing for the user to act on.
+    }
+}
+
+} // namespace
+
+QCoro::Task<> LegacyRuntime::init(Options options)
+{
+    BASE_CHECK(options.prefs && options.secrets,
+            throw core::StateError(QStringLiteral("LegacyRuntime.init(): prefs and secrets required")));
+    BASE_CHECK(!state().root, reset());
+    if (!options.clock)
+        options.clock = &base::Clock::system();
+    if (!options.random)
+        options.random = &base::Random::secure();
+
+    RuntimeState &s = state();
+    s.options = options;
+    const std::optional<QString> stored =
+            migrateServerUrl(options.prefs->getStringOpt(kServerUrlKey));
+    s.serverUrl = stored ? *stored : defaultServerUrl();
+    s.network = std::make_unique<QNetworkAccessManager>();
+    AuditLog::install({options.clock, options.prefs, s.network.get(), options.random});
+
+    PosRepository::Services services;
+    services.clock = options.clock;
+    services.random = options.random;
+    services.images = options.images;
+    const quint64 generation = s.generation;
+    auto root = co_await PosRepository::open(services, options.databasePath);
+    if (state().generation != generation)
+        co_return; // reset while the store was opening
+    state().root = std::move(root);
+    core::FirebaseFirestore::useBackend(std::make_shared<RepoFsBackend>(*state().root));
+
+    core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
+    co_await core::FirebaseAuth::configure(
+            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network),
+            std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
+    if (state().generation != generation)
+        co_return;
+    // It swallows its own failures: offline start-up keeps the saved session.
+    base::spawn(core::FirebaseAuth::instance().refreshSession(), QStringLiteral("refreshSession"));
+}
+
+PosRepository &LegacyRuntime::root()
+{
+    if (!state().root)
+        throw notInitialised();
+    return *state().root;
+}
+
+PosRepository &LegacyRuntime::repoFor(const QString &shopId)
+{
+    return root().forShop(shopId);
+}
+
+QString LegacyRuntime::serverUrl()
+{
+    return state().serverUrl;
+}
+
+QString LegacyRuntime::defaultServerUrl()
+{
+    return ServerSettings::get().defaultServerUrl;
+}
+
+QString LegacyRuntime::menuBaseUrl()
+{
+    const QString base = state().serverUrl.isEmpty() ? defaultServerUrl() : state().serverUrl;
+    return base + QStringLiteral("/menu");
+}
+
+std::optional<QString> LegacyRuntime::migrateServerUrl(const std::optional<QString> &stored)
+{
+    return ServerSettings::get().migrate(stored);
+}
+
+QCoro::Task<> LegacyRuntime::setServerUrl(QString text)
+{
+    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
+    QString url = text.trimmed();
+    url.remove(trailingSlashes);
+    if (!url.isEmpty())
+        PocketBaseAuth::guard(url);
+    base::Prefs &store = prefs();
+    state().serverUrl = url;
+    store.setString(kServerUrlKey, url);
+    onSession(core::FirebaseAuth::instance().session());
+    co_return;
+}
+
+base::Json LegacyRuntime::profileFromRecord(const core::AuthSession &session)
+{
+    const base::Json &record = session.record;
+    base::Json profile = base::Json::object();
+    profile["email"] = (session.email ? *session.email : textOf(record, "email")).toStdString();
+    const QString name = textOf(record, "name");
+    if (!name.isEmpty())
+        profile["name"] = name.toStdString();
+    const QString phone = textOf(record, "phone");
+    if (!phone.isEmpty())
+        profile["phone"] = phone.toStdString();
+    const QString recordShop = textOf(record, "shopId");
+    QString role = textOf(record, "role");
+    if (role.isEmpty()) {
+        // Only the account that owns its shop may default to full rights; a staff record that
+        // lost its role must not become an owner on this device.
+        const bool ownsShop = recordShop.isEmpty() || recordShop == session.uid;
+        role = ownsShop ? QStringLiteral("Admin") : QStringLiteral("Cashier");
+    }
+    profile["role"] = role.toStdString();
+    profile["shopId"] = (recordShop.isEmpty() ? session.uid : recordShop).toStdString();
+    const bool superAdmin = record.is_object() && record.contains("superAdmin")
+            && record["superAdmin"].is_boolean() && record["superAdmin"].get<bool>();
+    profile["superAdmin"] = superAdmin;
+    return profile;
+}
+
+void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
+{
+    if (!session)
+        return;
+    const base::Json profile = profileFromRecord(*session);
+    root().applyRemoteDoc(kUsersCollection, session->uid, profile);
+    const QString shopId = QString::fromStdString(profile["shopId"].get<std::string>());
+    if (state().serverUrl.isEmpty())
+        return;
+
+    AuditLog::configure(&LegacyRuntime::serverUrl, [shopId] { return shopId; }, &currentToken);
+    RuntimeState &s = state();
+    base::spawn(applyDeviceName(s.options.prefs, s.options.random, s.generation),
+            QStringLiteral("deviceName"));
+}
+
+base::Prefs &LegacyRuntime::prefs()
+{
+    if (!state().root || !state().options.prefs)
+        throw notInitialised();
+    return *state().options.prefs;
+}
+
+void LegacyRuntime::reset()
+{
+    RuntimeState &s = state();
+    ++s.generation;
+    core::FirebaseAuth::resetAll();
+    core::FirebaseFirestore::useBackend(nullptr);
+    AuditLog::reset();
+    AuditLog::install({});
+    s.root.reset();
+    // Replies still under way belong to the manager; let them finish unwinding first.
+    if (s.network)
+        s.network.release()->deleteLater();
+    s.serverUrl.clear();
+    s.options = {};
+}
+
+} // namespace data

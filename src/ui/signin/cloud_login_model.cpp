@@ -1,0 +1,116 @@
+#include "ui/signin/cloud_login_model.h"
+
+#include "base/json.h"
+#include "core/auth/firebase_auth.h"
+#include "core/auth/firebase_auth_exception.h"
+#include "ui/signin/auth_service.h"
+#include "ui/signin/shop_profile.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace ui {
+
+namespace {
+
+} // namespace
+
+CloudLoginModel::CloudLoginModel(QObject *parent)
+    : QObject(parent)
+{ }
+
+void CloudLoginModel::togglePasswordHidden()
+{
+    _passwordHidden = !_passwordHidden;
+    Q_EMIT passwordHiddenChanged(_passwordHidden);
+}
+
+void CloudLoginModel::setBusy(bool busy)
+{
+    if (_busy == busy)
+        return;
+    _busy = busy;
+    Q_EMIT busyChanged(busy);
+}
+
+QCoro::Task<> CloudLoginModel::doLogin(QString email, QString password)
+{
+    if (_busy)
+        co_return;
+    setBusy(true);
+    QPointer<CloudLoginModel> self(this);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
+    const std::optional<QString> error
+            = co_await AuthService::login(email.trimmed(), password.trimmed());
+    if (!self)
+        co_return;
+    if (error) {
+        Q_EMIT loginFailed(*error);
+        co_return;
+    }
+    const auto user = core::FirebaseAuth::instance().currentUser();
+    if (!user)
+        co_return;
+    std::optional<core::ShopUser> shopUser;
+    std::optional<QString> readError;
+    try {
+        shopUser = co_await readShopUser(user->uid);
+    } catch (const std::exception &e) {
+        readError = QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (readError)
+        Q_EMIT loginFailed(*readError);
+    else if (shopUser)
+        Q_EMIT signedIn(*shopUser);
+}
+
+bool CloudLoginModel::isResetEmailValid(const QString &text)
+{
+    const QString email = text.trimmed();
+    return !email.isEmpty() && email.contains(QLatin1Char('@'));
+}
+
+QCoro::Task<CloudLoginModel::ResetOutcome> CloudLoginModel::sendPasswordReset(QString email)
+{
+    ResetOutcome out;
+    out.email = email.trimmed();
+    try {
+        auto &auth = core::FirebaseAuth::instance();
+        co_await auth.sendPasswordResetEmail(out.email);
+        out.kind = ResetOutcome::Kind::Sent;
+    } catch (const core::FirebaseAuthException &e) {
+        out.kind = ResetOutcome::Kind::Refused;
+        if (e.code() == QLatin1String("user-not-found"))
+            out.message = QStringLiteral("ບໍ່ພົບອີເມລນີ້ໃນຣະບບ");
+        else if (e.code() == QLatin1String("invalid-email"))
+            out.message = QStringLiteral("ຮູປແບບອີເມລໄມ່ຖູກຕ້ອງ");
+        else
+            out.message = QStringLiteral("ສ່ງໄມ່ໄດ້: ") + e.message();
+    } catch (const std::exception &e) {
+        out.kind = ResetOutcome::Kind::Failed;
+        out.message = base::errorText(e);
+    }
+    co_return out;
+}
+
+QCoro::Task<> CloudLoginModel::signInDemoOnce()
+{
+    const std::optional<RememberedLogin> demo = AuthService::takeDemoLogin();
+    if (!demo)
+        co_return;
+    const QString email = demo->email;
+    const QString password = demo->password;
+    QPointer<CloudLoginModel> self(this);
+    const std::optional<RememberedLogin> remembered = co_await AuthService::rememberedLogin();
+    if (!self || remembered || core::FirebaseAuth::instance().currentUser())
+        co_return;
+    Q_EMIT demoFillRequested(email, password);
+    co_await doLogin(email, password);
+}
+
+} // namespace ui

@@ -1,0 +1,288 @@
+#include "ui/signin/cloud_login_screen.h"
+
+#include "base/async.h"
+#include "ui/pos/pos_screen.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/material_icons.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/shared_dialogs.h"
+#include "ui/signin/cloud_login_model.h"
+#include "ui/signin/forgot_password_dialog.h"
+#include "ui/signin/progress_ring.h"
+#include "ui/signin/server_settings_button.h"
+#include "ui/signin/shop_sign_up_screen.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+const QColor kLoginRed = QColor::fromRgba(0xFFC62828);
+const QColor kSentGreen = QColor::fromRgba(0xFF2E7D32);
+
+QFrame *cardFrame(const QString &name, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(u"#%1{background:%2;border:1px solid %3;border-radius:14px;}"_s.arg(
+            name, AppColors::surface().name(), AppColors::border().name()));
+    return card;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(u"color:%1;font-size:13px;"_s.arg(AppColors::textBody().name()));
+    return label;
+}
+
+} // namespace
+
+CloudLoginScreen::CloudLoginScreen(QWidget *parent)
+    : QWidget(parent)
+    , _model(new CloudLoginModel(this))
+{
+    setObjectName(u"cloudLoginScreen"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 24);
+    layout->setSpacing(16);
+    layout->addWidget(buildHeader());
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(24, 0, 24, 0);
+    column->setSpacing(16);
+    auto *centre = new QWidget(content);
+    centre->setMaximumWidth(460);
+    centre->setLayout(column);
+    column->addWidget(buildCard());
+    column->addWidget(buildNewShopCard());
+    layout->addWidget(centre, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(_model, &CloudLoginModel::busyChanged, this, &CloudLoginScreen::onBusyChanged);
+    connect(_model, &CloudLoginModel::passwordHiddenChanged, this,
+            &CloudLoginScreen::onPasswordHiddenChanged);
+    connect(_model, &CloudLoginModel::signedIn, this, &CloudLoginScreen::onSignedIn);
+    connect(_model, &CloudLoginModel::loginFailed, this, &CloudLoginScreen::onLoginFailed);
+    connect(_model, &CloudLoginModel::demoFillRequested, this,
+            [this](const QString &email, const QString &password) {
+                _email->setText(email);
+                _password->setText(password);
+            });
+    onPasswordHiddenChanged(_model->isPasswordHidden());
+    base::spawn(_model->signInDemoOnce(), u"login: demo sign-in"_s);
+}
+
+QWidget *CloudLoginScreen::buildHeader()
+{
+    auto *header = new QFrame(this);
+    header->setObjectName(u"loginHeader"_s);
+    header->setStyleSheet(u"#loginHeader{background:%1;}"_s.arg(AppColors::brandOrange().name()));
+    auto *layout = new QVBoxLayout(header);
+    layout->setContentsMargins(24, 36, 24, 12);
+    layout->setSpacing(6);
+    auto *logo = new QLabel(header);
+    logo->setObjectName(u"loginLogo"_s);
+    logo->setAlignment(Qt::AlignCenter);
+    const QPixmap asset(u":/assets/logo_white.png"_s);
+    if (!asset.isNull()) {
+        logo->setPixmap(asset.scaled(88, 88, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        logo->setText(materialGlyph(u"storefront"_s));
+        logo->setFont(materialFont(72));
+        logo->setStyleSheet(u"color:white;"_s);
+    }
+    layout->addWidget(logo);
+    auto *title = new QLabel(u"Vexlo Plondi POS"_s, header);
+    title->setObjectName(u"loginTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(u"color:white;font-size:26px;font-weight:bold;"_s);
+    layout->addWidget(title);
+    auto *subtitle = new QLabel(u"ເຂົ້າສູ່ລະບົບ ເພື່ອຈັດການຮ້ານ"_s, header);
+    subtitle->setObjectName(u"loginSubtitle"_s);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setStyleSheet(u"color:rgba(255,255,255,220);font-size:14px;"_s);
+    layout->addWidget(subtitle);
+    _server = new ServerSettingsButton(header);
+    layout->addWidget(_server, 0, Qt::AlignHCenter);
+    return header;
+}
+
+QWidget *CloudLoginScreen::buildCard()
+{
+    auto *card = cardFrame(u"loginCard"_s, this);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(8);
+
+    layout->addWidget(fieldLabel(u"ອີເມວ (Email)"_s, card));
+    _email = new QLineEdit(card);
+    _email->setObjectName(u"loginEmail"_s);
+    _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    _email->setMinimumHeight(40);
+    layout->addWidget(_email);
+
+    layout->addWidget(fieldLabel(u"ລະຫັດຜ່ານ (Password)"_s, card));
+    _password = new QLineEdit(card);
+    _password->setObjectName(u"loginPassword"_s);
+    _password->setMinimumHeight(40);
+    _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    _eye->setObjectName(u"loginEye"_s);
+    connect(_eye, &QAction::triggered, _model, &CloudLoginModel::togglePasswordHidden);
+    connect(_password, &QLineEdit::returnPressed, this, &CloudLoginScreen::doLogin);
+    layout->addWidget(_password);
+    layout->addSpacing(8);
+
+    _loginSlot = new QStackedWidget(card);
+    _loginSlot->setFixedHeight(46);
+    _login = new QPushButton(u"ເຂົ້າສູ່ລະບົບ"_s, _loginSlot);
+    _login->setObjectName(u"loginButton"_s);
+    _login->setStyleSheet(u"QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                          "font-size:16px;font-weight:bold;}"
+                          "QPushButton:disabled{background:%2;}"_s.arg(
+                                  AppColors::brandOrange().name(), AppColors::border().name()));
+    connect(_login, &QPushButton::clicked, this, &CloudLoginScreen::doLogin);
+    _loginSlot->addWidget(_login);
+    auto *busy = new QWidget(_loginSlot);
+    busy->setObjectName(u"loginBusy"_s);
+    auto *busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new ProgressRing(AppColors::brandOrange(), 26, busy), 0, Qt::AlignCenter);
+    _loginSlot->addWidget(busy);
+    layout->addWidget(_loginSlot);
+
+    _forgot = new QPushButton(u"ລືມລະຫັດຜ່ານ?"_s, card);
+    _forgot->setObjectName(u"forgotPassword"_s);
+    _forgot->setFlat(true);
+    _forgot->setStyleSheet(u"color:%1;"_s.arg(AppColors::brandOrange().name()));
+    connect(_forgot, &QPushButton::clicked, this, &CloudLoginScreen::forgotPassword);
+    layout->addWidget(_forgot, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget *CloudLoginScreen::buildNewShopCard()
+{
+    auto *card = cardFrame(u"newShopCard"_s, this);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 14, 20, 14);
+    auto *line = new QLabel(u"ຍັງບໍ່ມີບັນຊີ?"_s, card);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(u"color:%1;"_s.arg(AppColors::textMuted().name()));
+    layout->addWidget(line);
+    auto *open = new QPushButton(u"ເປີດຮ້ານໃໝ່"_s, card);
+    open->setObjectName(u"newShopButton"_s);
+    open->setMinimumHeight(42);
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(new ShopSignUpScreen);
+    });
+    layout->addWidget(open);
+    return card;
+}
+
+void CloudLoginScreen::doLogin()
+{
+    if (_model->isBusy())
+        return;
+    base::spawn(_model->doLogin(_email->text(), _password->text()), u"login"_s);
+}
+
+void CloudLoginScreen::onBusyChanged(bool busy)
+{
+    _login->setEnabled(!busy);
+    _forgot->setEnabled(!busy);
+    _loginSlot->setCurrentIndex(busy ? 1 : 0);
+}
+
+void CloudLoginScreen::onPasswordHiddenChanged(bool hidden)
+{
+    _password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    // A crossed eye while hidden, an open eye while shown.
+    _eye->setIcon(materialIcon(hidden ? u"visibility_off"_s : u"visibility"_s,
+            AppColors::textMuted()));
+    _eye->setProperty("iconName", hidden ? u"visibility_off"_s : u"visibility"_s);
+}
+
+void CloudLoginScreen::onSignedIn(const core::ShopUser &user)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!isMounted(this) || !navigator)
+        return;
+    navigator->replaceAll(new PosScreen(user));
+}
+
+void CloudLoginScreen::onLoginFailed(const QString &message)
+{
+    if (!isMounted(this))
+        return;
+    ActionDialogOptions options;
+    options.color = kLoginRed;
+    options.closeLabel = u"ລອງໃໝ່"_s;
+    showActionDialog(this, u"lock"_s, message, u"ເຂົ້າລະບົບບໍ່ໄດ້"_s, std::move(options));
+}
+
+void CloudLoginScreen::forgotPassword()
+{
+    auto *dialog = new ForgotPasswordDialog(_email->text());
+    if (!dialog->open(this))
+        return;
+    dialog->field()->setFocus();
+    QPointer<ForgotPasswordDialog> guard(dialog);
+    connect(dialog, &ForgotPasswordDialog::sendRequested, this, [this, guard](const QString &text) {
+        if (!CloudLoginModel::isResetEmailValid(text)) {
+            showMessageBar(u"ໃສ່ອີເມລໃຫ້ຖູກຕ້ອງກ່ອນ"_s);
+            return;
+        }
+        if (guard)
+            guard->done(true);
+        base::spawn(sendReset(text.trimmed()), u"password reset"_s);
+    });
+}
+
+QCoro::Task<> CloudLoginScreen::sendReset(QString email)
+{
+    // The answer shows on the root message area and over the root window, so it is seen even
+    // when this page has gone meanwhile.
+    QPointer<CloudLoginScreen> self(this);
+    const CloudLoginModel::ResetOutcome outcome = co_await _model->sendPasswordReset(email);
+    QWidget *context = self.data();
+    switch (outcome.kind) {
+    case CloudLoginModel::ResetOutcome::Kind::Sent:
+        if (MessageBarHost *bars = rootScaffoldMessengerKey())
+            bars->showMessage(u"✅ ສ່ງລິງກ໌ຣີເຊັຕໄປທີ່ "_s + outcome.email
+                            + u" ແລ້ວ — ເຊັຄອີເມລ (ຣວມກລ່ອງ Spam)"_s,
+                    kSentGreen, MessageBarHost::defaultDurationMs);
+        break;
+    case CloudLoginModel::ResetOutcome::Kind::Refused: {
+        ActionDialogOptions options;
+        options.color = kLoginRed;
+        showActionDialog(context, u"mark_email_unread"_s, outcome.message,
+                u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s, std::move(options));
+        break;
+    }
+    case CloudLoginModel::ResetOutcome::Kind::Failed:
+        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, outcome.message);
+        break;
+    }
+}
+
+} // namespace ui

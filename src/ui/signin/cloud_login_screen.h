@@ -1,0 +1,56 @@
+#pragma once
+
+// The login page: sign in with e-mail and password against the shop's server, ask for a
+// password-reset link, set the server address, or go on to open a new shop. A successful
+// sign-in replaces the whole navigation stack with the sale screen. All state and every call
+// live in CloudLoginModel.
+// Keys: loginTitle, loginEmail, loginPassword, loginEye (the eye action), loginButton,
+// loginBusy, forgotPassword, newShopButton, serverSettingsButton.
+
+#include "core/shop_user.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace ui {
+
+class CloudLoginModel;
+class ServerSettingsButton;
+
+class CloudLoginScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CloudLoginScreen(QWidget *parent = nullptr);
+
+    CloudLoginModel *model() const { return _model; }
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildCard();
+    QWidget *buildNewShopCard();
+    void doLogin();
+    void forgotPassword();
+    QCoro::Task<> sendReset(QString email);
+    void onBusyChanged(bool busy);
+    void onPasswordHiddenChanged(bool hidden);
+    void onSignedIn(const core::ShopUser &user);
+    void onLoginFailed(const QString &message);
+
+    CloudLoginModel *_model;
+    QLineEdit *_email = nullptr;
+    QLineEdit *_password = nullptr;
+    QAction *_eye = nullptr;
+    QStackedWidget *_loginSlot = nullptr;
+    QPushButton *_login = nullptr;
+    QPushButton *_forgot = nullptr;
+    ServerSettingsButton *_server = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,97 @@
+#include "ui/signin/server_settings_button.h"
+
+#include "base/clock.h"
+#include "ui/shell/material_icons.h"
+#include "ui/signin/server_settings_dialog.h"
+#include "ui/signin/server_settings_model.h"
+#include "ui/signin/signin_services.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+ServerSettingsButton::ServerSettingsButton(QWidget *parent)
+    : QWidget(parent)
+    , _button(new QPushButton(this))
+{
+    setObjectName(u"serverSettingsButton"_s);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _button->setObjectName(u"serverButton"_s);
+    _button->setFlat(true);
+    _button->setCursor(Qt::PointingHandCursor);
+    const QColor faded(255, 255, 255, 178); // white at 70 %
+    _button->setIcon(materialIcon(u"lan"_s, faded));
+    _button->setIconSize(QSize(18, 18));
+    _button->setStyleSheet(
+            u"QPushButton{color:rgba(255,255,255,178);background:transparent;border:none;}"_s);
+    connect(_button, &QPushButton::clicked, this, &ServerSettingsButton::openDialog);
+    layout->addWidget(_button, 0, Qt::AlignCenter);
+    refresh();
+}
+
+bool ServerSettingsButton::isButtonShown() const
+{
+    return !_button->isHidden();
+}
+
+void ServerSettingsButton::refresh()
+{
+    const auto mode = ServerSettingsModel::buttonMode();
+    if (mode == ServerSettingsModel::ButtonMode::Hidden) {
+        _button->hide();
+        setFixedSize(160, 36);
+    } else {
+        _button->setText(ServerSettingsModel::buttonLabel(mode));
+        _button->show();
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setFixedHeight(36);
+    }
+}
+
+void ServerSettingsButton::mousePressEvent(QMouseEvent *event)
+{
+    if (isButtonShown() || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    cancelPress();
+    _pressTimer = SignInServices::get().clock->callAfter(kLongPressMs, this, [this] {
+        _pressTimer = 0;
+        openDialog();
+    });
+}
+
+void ServerSettingsButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    cancelPress();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ServerSettingsButton::cancelPress()
+{
+    if (_pressTimer)
+        SignInServices::get().clock->cancel(_pressTimer);
+    _pressTimer = 0;
+}
+
+void ServerSettingsButton::openDialog()
+{
+    ServerSettingsDialog *dialog = showServerSettingsDialog(this);
+    if (!dialog)
+        return;
+    QPointer<ServerSettingsButton> self(this);
+    connect(dialog, &ModalDialog::finished, this, [self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+} // namespace ui

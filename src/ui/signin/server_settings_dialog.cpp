@@ -1,0 +1,97 @@
+#include "ui/signin/server_settings_dialog.h"
+
+#include "base/async.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
+#include "ui/signin/server_settings_model.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+ServerSettingsDialog::ServerSettingsDialog()
+    : ModalDialog(Placement::Center)
+    , _field(new QLineEdit(card()))
+    , _error(new QLabel(card()))
+    , _save(new QPushButton(u"ບັນທຶກ"_s, card()))
+{
+    setObjectName(u"serverSettingsDialog"_s);
+    setMaxCardWidth(420);
+    auto *layout = new QVBoxLayout(card());
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(10);
+
+    auto *title = new QLabel(u"ທີ່ຢູ່ເຊີເວີ"_s, card());
+    title->setObjectName(u"serverDialogTitle"_s);
+    title->setProperty("uiRole", "dialogTitle");
+    layout->addWidget(title);
+
+    _field->setObjectName(u"serverUrlField"_s);
+    _field->setText(ServerSettingsModel::currentUrl());
+    _field->setPlaceholderText(u"https://pos.example.la"_s);
+    _field->setInputMethodHints(
+            Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    layout->addWidget(_field);
+
+    _error->setObjectName(u"serverUrlError"_s);
+    _error->setStyleSheet(u"color:%1;font-size:12px;"_s.arg(AppColors::errorRed().name()));
+    _error->setWordWrap(true);
+    _error->hide();
+    layout->addWidget(_error);
+
+    auto *note = new QLabel(card());
+    note->setObjectName(u"serverDialogNote"_s);
+    setWrappedText(note, u"ຂໍຈາກຜູ້ດູແລລະບົບ · ຂາຍໃນເຄື່ອງໄດ້ເຖິງບໍ່ໄດ້ຕັ້ງ"_s);
+    note->setStyleSheet(u"color:%1;font-size:12px;"_s.arg(AppColors::textMuted().name()));
+    layout->addWidget(note);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(u"ຍົກເລີກ"_s, card());
+    cancel->setObjectName(u"serverCancel"_s);
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    buttons->addWidget(cancel);
+    _save->setObjectName(u"serverSave"_s);
+    connect(_save, &QPushButton::clicked, this,
+            [this] { base::spawn(save(), u"server address save"_s); });
+    buttons->addWidget(_save);
+    layout->addLayout(buttons);
+}
+
+QCoro::Task<> ServerSettingsDialog::save()
+{
+    QPointer<ServerSettingsDialog> self(this);
+    const QString text = _field->text();
+    _save->setEnabled(false);
+    const bool saved = co_await ServerSettingsModel::save(text);
+    if (!self || isFinished())
+        co_return;
+    _save->setEnabled(true);
+    if (saved) {
+        done(true);
+        co_return;
+    }
+    _error->setText(ServerSettingsModel::invalidAddressText());
+    _error->show();
+    relayout();
+}
+
+ServerSettingsDialog *showServerSettingsDialog(QWidget *context)
+{
+    auto *dialog = new ServerSettingsDialog;
+    if (!dialog->open(context))
+        return nullptr;
+    dialog->field()->setFocus();
+    return dialog;
+}
+
+} // namespace ui

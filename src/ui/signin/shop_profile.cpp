@@ -1,0 +1,58 @@
+#include "ui/signin/shop_profile.h"
+
+#include "base/prefs.h"
+#include "core/facade/document_snapshot.h"
+#include "core/facade/firebase_firestore.h"
+
+namespace ui {
+
+QString profileText(const base::Json &profile, const char *key, const QString &fallback)
+{
+    if (!profile.is_object())
+        return fallback;
+    const auto it = profile.find(key);
+    if (it == profile.end() || it->is_null())
+        return fallback;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromUtf8(base::dumpJson(*it));
+}
+
+core::ShopUser shopUserFromProfile(
+        const QString &uid, const base::Json &profile, const QString &nameFallback)
+{
+    core::ShopUser user;
+    user.username = profileText(profile, "email", QString());
+    user.name = profileText(profile, "name", nameFallback);
+    user.role = profileText(profile, "role", QStringLiteral("Admin"));
+    user.shopId = profileText(profile, "shopId", uid);
+    const auto super = profile.is_object() ? profile.find("superAdmin") : profile.end();
+    user.superAdmin = profile.is_object() && super != profile.end() && super->is_boolean()
+            && super->get<bool>();
+    return user;
+}
+
+QCoro::Task<std::optional<core::ShopUser>> readShopUser(QString uid)
+{
+    const core::DocumentReference ref
+            = core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(uid);
+    const core::DocumentSnapshot doc = co_await ref.get();
+    if (!doc.exists())
+        co_return std::nullopt;
+    co_return shopUserFromProfile(uid, doc.data(), profileNameFallback());
+}
+
+std::optional<core::ShopUser> cachedShopUser(const base::Prefs &prefs, const QString &uid)
+{
+    if (prefs.getStringOpt(QStringLiteral("cached_uid")) != uid)
+        return std::nullopt;
+    core::ShopUser user;
+    user.username = prefs.getString(QStringLiteral("cached_email"));
+    user.name = prefs.getString(QStringLiteral("cached_name"), QStringLiteral("Owner"));
+    user.role = prefs.getString(QStringLiteral("cached_role"), QStringLiteral("Admin"));
+    user.shopId = prefs.getString(QStringLiteral("cached_shopId"), uid);
+    user.superAdmin = prefs.getBool(QStringLiteral("cached_super"));
+    return user;
+}
+
+} // namespace ui

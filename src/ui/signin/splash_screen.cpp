@@ -1,0 +1,113 @@
+#include "ui/signin/splash_screen.h"
+
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "ui/intro/app_intro.h"
+#include "ui/intro/intro_route.h"
+#include "ui/pos/pos_screen.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/material_icons.h"
+#include "ui/shell/navigator.h"
+#include "ui/signin/cloud_login_screen.h"
+#include "ui/signin/progress_ring.h"
+#include "ui/signin/signin_services.h"
+#include "ui/signin/splash_model.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
+    : QWidget(parent)
+    , _showIntro(showIntro)
+    , _model(new SplashModel(this))
+{
+    setObjectName(u"splashScreen"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(this);
+    if (showIntro) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        setStyleSheet(u"#splashScreen{background:#E36B28;}"_s);
+        _intro = new AppIntro([model = QPointer<SplashModel>(_model)] {
+            if (model)
+                model->onIntroFinished();
+        }, *SignInServices::get().clock, {}, this);
+        layout->addWidget(_intro);
+        _waitingRing = new ProgressRing(Qt::white, 28, this);
+        _waitingRing->setObjectName(u"splashWaiting"_s);
+        _waitingRing->hide();
+        connect(_model, &SplashModel::waitingChanged, this, [this](bool waiting) {
+            _waitingRing->setVisible(waiting && !_model->isNavigated());
+            _waitingRing->raise();
+            placeRing();
+        });
+    } else {
+        setStyleSheet(u"#splashScreen{background:%1;}"_s.arg(AppColors::surface().name()));
+        layout->addStretch(1);
+        auto *logo = new QLabel(this);
+        logo->setObjectName(u"splashLogo"_s);
+        logo->setAlignment(Qt::AlignCenter);
+        const QPixmap asset(u":/assets/logo_orange.png"_s);
+        if (!asset.isNull()) {
+            logo->setPixmap(asset.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        } else {
+            logo->setText(materialGlyph(u"store"_s));
+            logo->setFont(materialFont(96));
+            logo->setStyleSheet(u"color:%1;"_s.arg(AppColors::brandOrange().name()));
+        }
+        layout->addWidget(logo);
+        auto *ring = new ProgressRing(AppColors::brandOrange(), 28, this);
+        layout->addWidget(ring, 0, Qt::AlignHCenter);
+        auto *text = new QLabel(u"ກຳລັງກວດສອບບັນຊີ..."_s, this);
+        text->setObjectName(u"splashChecking"_s);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(u"color:grey;"_s);
+        layout->addWidget(text);
+        layout->addStretch(1);
+    }
+    connect(_model, &SplashModel::navigateRequested, this, &SplashScreen::onNavigateRequested);
+    _model->start(showIntro);
+}
+
+void SplashScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeRing();
+}
+
+void SplashScreen::placeRing()
+{
+    if (_waitingRing)
+        _waitingRing->move((width() - _waitingRing->width()) / 2, height() * 4 / 5);
+}
+
+void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
+{
+    if (_waitingRing)
+        _waitingRing->hide();
+    Navigator *navigator = Navigator::of(this);
+    if (!isMounted(this) || !navigator)
+        return;
+    QWidget *next = nullptr;
+    if (user) {
+        try {
+            next = new PosScreen(*user);
+        } catch (const std::exception &e) {
+            base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
+            base::printConsole(u"Splash Error: "_s + QString::fromUtf8(e.what()));
+        }
+    }
+    if (!next)
+        next = new CloudLoginScreen;
+    // The intro plays its exit while the next page fades in over it.
+    if (_intro)
+        _intro->setExiting(true);
+    navigator->replace(introRoute(next, *SignInServices::get().clock));
+}
+
+} // namespace ui

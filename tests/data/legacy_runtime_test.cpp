@@ -1,0 +1,298 @@
+// The runtime against the real stand-in shop server: where the server address comes from,
+// how a session becomes the device's profile and the shop's sync, and what survives a restart.
+
+#include "data/runtime/legacy_runtime.h"
+
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "base/secrets.h"
+#include "core/auth/auth_session.h"
+#include "core/auth/firebase_auth.h"
+#include "core/auth/firebase_auth_exception.h"
+#include "core/facade/argument_error.h"
+#include "core/facade/firebase_firestore.h"
+#include "core/facade/state_error.h"
+#include "data/pos_repository.h"
+#include "data/runtime/server_settings.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+using base::Json;
+using data::LegacyRuntime;
+
+const QString kUrlKey = QStringLiteral("pb_server_url");
+
+QString authFailure(QCoro::Task<core::UserCredential> task)
+{
+    try {
+        testsupport::run(std::move(task));
+    } catch (const core::FirebaseAuthException &e) {
+        return e.code() + QStringLiteral("|") + e.message();
+    }
+    return QStringLiteral("signed in");
+}
+
+class LegacyRuntimeTest : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        LegacyRuntime::reset();
+        prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
+    }
+    void TearDown() override
+    {
+        LegacyRuntime::reset();
+        testsupport::spin();
+    }
+
+    void init()
+    {
+        LegacyRuntime::Options o;
+        o.prefs = prefs.get();
+        o.secrets = &secrets;
+        o.clock = &clock;
+        o.random = &random;
+        o.databasePath = path(QStringLiteral("vexlo_pos.db"));
+        testsupport::run(LegacyRuntime::init(std::move(o)));
+    }
+    // A restart of the program over the same preferences, database file and credential store.
+    void restart()
+    {
+        LegacyRuntime::reset();
+        testsupport::spin();
+        prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
+        init();
+    }
+
+    static core::FirebaseAuth &auth() { return core::FirebaseAuth::instance(); }
+
+    std::unique_ptr<base::FilePrefs> prefs;
+    base::MemorySecretStore secrets;
+    base::ManualClock clock{1735689600000};
+    base::SeededRandom random{7};
+};
+
+TEST_F(LegacyRuntimeTest, RootAndRepoForThrowBeforeInit)
+{
+    const QString expected = QStringLiteral("LegacyRuntime.init() ຍັງບໍ່ໄດ້ເອີ້ນ");
+    for (const auto &call : std::initializer_list<std::function<void()>>{
+                 [] { LegacyRuntime::root(); },
+                 [] { LegacyRuntime::repoFor(QStringLiteral("s1")); },
+                 [] { LegacyRuntime::prefs(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const core::StateError &e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+    }
+    init();
+    EXPECT_EQ(&LegacyRuntime::repoFor(QStringLiteral("s1")),
+            &LegacyRuntime::root().forShop(QStringLiteral("s1")));
+    EXPECT_EQ(&LegacyRuntime::prefs(), prefs.get());
+}
+
+TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
+{
+    const QString def = LegacyRuntime::defaultServerUrl();
+    ASSERT_FALSE(def.isEmpty());
+    const auto &migrations = data::ServerSettings::get().migrations;
+    ASSERT_FALSE(migrations.isEmpty());
+    const struct
+    {
+        const char *name;
+        std::optional<QString> stored;
+        QString expected;
+    } cases[] = {
+            {"nothing saved", std::nullopt, def},
+            {"saved empty: no server", QString(), QString()},
+            {"former vendor address", migrations.firstKey(), migrations.first()},
+            {"the shop's own", QStringLiteral("http://192.168.1.20:8090"),
+                    QStringLiteral("http://192.168.1.20:8090")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LegacyRuntime::reset();
+        if (c.stored)
+            prefs->setString(kUrlKey, *c.stored);
+        else
+            prefs->remove(kUrlKey);
+        init();
+        EXPECT_EQ(LegacyRuntime::serverUrl(), c.expected);
+        EXPECT_EQ(LegacyRuntime::menuBaseUrl(),
+                (c.expected.isEmpty() ? def : c.expected) + QStringLiteral("/menu"));
+        EXPECT_EQ(prefs->getStringOpt(kUrlKey), c.stored) << "reading never rewrites it";
+        if (c.expected.isEmpty()) {
+            // The device works offline: signing in is refused before any request.
+            EXPECT_EQ(authFailure(auth().signInWithEmailAndPassword(
+                              QStringLiteral("a@shop.la"), QStringLiteral("secret123"))),
+                    QStringLiteral("not-configured|ຍັງບໍ່ໄດ້ຕັ້ງທີ່ຢູ່ເຊີເວີ — ກົດ \"ຕັ້ງທີ່ຢູ່ເຊີເວີ\" ຢູ່ຫົວໜ້າ"));
+        }
+    }
+}
+
+TEST_F(LegacyRuntimeTest, SetServerUrlNormalisesChecksAndSaves)
+{
+    init();
+    const struct
+    {
+        const char *text;
+        const char *saved; // null: refused, nothing changes
+        const char *error;
+    } cases[] = {
+            {"  http://127.0.0.1:9000//  ", "http://127.0.0.1:9000", nullptr},
+            {"https://pos.example.la/", "https://pos.example.la", nullptr},
+            {"", "", nullptr},
+            {"https://shop.firebaseio.com", nullptr, "ຫ້າມ! shop.firebaseio.com ເປັນເຊີເວີຂອງ Google"},
+            {"ftp://192.168.1.5", nullptr, "ຕ້ອງເປັນ http ຫຼື https"},
+    };
+    prefs->setString(kUrlKey, QStringLiteral("http://10.0.0.2:8090"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = LegacyRuntime::serverUrl();
+        const std::optional<QString> savedBefore = prefs->getStringOpt(kUrlKey);
+        try {
+            testsupport::run(LegacyRuntime::setServerUrl(QString::fromUtf8(c.text)));
+            EXPECT_FALSE(c.error) << "accepted";
+        } catch (const core::ArgumentError &e) {
+            ASSERT_TRUE(c.error) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
+        }
+        if (c.saved) {
+            EXPECT_EQ(LegacyRuntime::serverUrl(), QString::fromUtf8(c.saved));
+            EXPECT_EQ(prefs->getStringOpt(kUrlKey), QString::fromUtf8(c.saved));
+        } else {
+            EXPECT_EQ(LegacyRuntime::serverUrl(), before);
+            EXPECT_EQ(prefs->getStringOpt(kUrlKey), savedBefore);
+        }
+    }
+    // The saved value is what the next start reads.
+    testsupport::run(LegacyRuntime::setServerUrl(QStringLiteral("http://127.0.0.1:9001/")));
+    restart();
+    EXPECT_EQ(LegacyRuntime::serverUrl(), QStringLiteral("http://127.0.0.1:9001"));
+}
+
+TEST(LegacyRuntimeProfile, BuiltFromTheUserRecord)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> email;
+        const char *record;
+        const char *profile;
+    } cases[] = {
+            {"every field", QStringLiteral("kaew@shop.la"),
+                    R"({"id":"u1","email":"old@shop.la","name":"ແກ້ວ","phone":"020 5555","role":"Manager","shopId":"s9","superAdmin":true})",
+                    R"({"email":"kaew@shop.la","name":"ແກ້ວ","phone":"020 5555","role":"Manager","shopId":"s9","superAdmin":true})"},
+            {"owner without role or shop", std::nullopt, R"({"id":"u1","email":"o@shop.la","name":"","phone":null})",
+                    R"({"email":"o@shop.la","role":"Admin","shopId":"u1","superAdmin":false})"},
+            {"owner whose shop is its own id", QStringLiteral("o@shop.la"), R"({"shopId":"u1","role":""})",
+                    R"({"email":"o@shop.la","role":"Admin","shopId":"u1","superAdmin":false})"},
+            {"staff record without role", QStringLiteral("c@shop.la"), R"({"shopId":"owner7"})",
+                    R"({"email":"c@shop.la","role":"Cashier","shopId":"owner7","superAdmin":false})"},
+            {"no e-mail anywhere, flag as text", std::nullopt, R"({"superAdmin":"true","phone":2055})",
+                    R"({"email":"","phone":"2055","role":"Admin","shopId":"u1","superAdmin":false})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::AuthSession s;
+        s.uid = QStringLiteral("u1");
+        s.email = c.email;
+        s.token = QStringLiteral("tok");
+        s.record = base::parseJson(QByteArray(c.record));
+        EXPECT_EQ(base::dumpJson(LegacyRuntime::profileFromRecord(s)), QByteArray(c.profile));
+    }
+}
+
+// Every file of the test folder and every boot log line, for a check that no secret is kept
+// in the clear.
+QStringList everythingWritten(const QString &dir)
+{
+    QStringList out = base::BootLog::instance().lines();
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out << it.filePath() + QStringLiteral(": ") + QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
+{
+    testsupport::ServerProcess server;
+    const QString password = QStringLiteral("Kaew-Pass-8842");
+    const auto owner = server.createShopOwner({}, password, {{"name", "ນາງ ແກ້ວ"}});
+    prefs->setString(kUrlKey, server.baseUrl());
+    base::BootLog::instance().clear();
+    base::BootLog::instance().installAsLogSink();
+    init();
+    EXPECT_FALSE(auth().session()) << "nothing saved yet";
+
+    const QString typed = QStringLiteral("  ") + owner.email + QStringLiteral(" ");
+    EXPECT_EQ(authFailure(auth().signInWithEmailAndPassword(typed, QStringLiteral("wrong-pass"))),
+            QStringLiteral("invalid-credential|ອີເມລ ຫຼື ລະຫັດຜ່ານບໍ່ຖືກຕ້ອງ"));
+    EXPECT_FALSE(auth().session());
+
+    testsupport::run(auth().signInWithEmailAndPassword(typed, password));
+    ASSERT_TRUE(auth().session());
+    EXPECT_EQ(auth().session()->uid, owner.uid);
+    QStringList tokens{auth().session()->token};
+    const auto profile = LegacyRuntime::root().doc(QStringLiteral("root:users"), owner.uid);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(base::jString(*profile, "shopId"), owner.shopId);
+    EXPECT_EQ(base::jString(*profile, "role"), QStringLiteral("Admin"));
+    EXPECT_EQ(base::jString(*profile, "name"), QStringLiteral("ນາງ ແກ້ວ"));
+    EXPECT_EQ(base::jString(*profile, "email"), owner.email);
+    // The screens read it through the document facade.
+    const auto snap = testsupport::run(
+            core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(owner.uid).get());
+    ASSERT_TRUE(snap.exists());
+    EXPECT_EQ(base::jString(snap.data(), "shopId"), owner.shopId);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));
+    EXPECT_TRUE(secrets.peek(QStringLiteral("pb_session"))->contains(tokens.last()));
+
+    testsupport::run(auth().refreshSession());
+    ASSERT_TRUE(auth().session()) << "a valid token is renewed, not dropped";
+    tokens << auth().session()->token;
+
+    auth().signOut();
+    EXPECT_FALSE(auth().session());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !secrets.peek(QStringLiteral("pb_session")); }));
+
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, password));
+    tokens << auth().session()->token;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto saved = secrets.peek(QStringLiteral("pb_session"));
+        return saved && saved->contains(tokens.last());
+    }));
+
+    restart();
+    ASSERT_TRUE(auth().session()) << "restored from the credential store";
+    EXPECT_EQ(auth().session()->uid, owner.uid);
+    testsupport::spin();
+
+    const QStringList written = everythingWritten(dirPath());
+    ASSERT_FALSE(written.isEmpty());
+    for (const QString &text : written) {
+        EXPECT_FALSE(text.contains(password)) << text.left(200).toStdString();
+        for (const QString &token : tokens)
+            EXPECT_FALSE(text.contains(token)) << text.left(200).toStdString();
+    }
+    base::setLogSink({});
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "ui/intro/intro_player.h"
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "ui/intro/intro_assets.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+
+#include "animated_webp.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A clock whose next timer fires `lateBy` ms after it is due, as when the machine is busy.
+class LateClock final : public base::Clock
+{
+public:
+    explicit LateClock(base::ManualClock &inner)
+        : _inner(inner)
+    { }
+    qint64 nowMs() const override { return _inner.nowMs(); }
+    quint64 callAfter(qint64 delayMs, QObject *context, std::function<void()> fn) override
+    {
+        return _inner.callAfter(delayMs + std::exchange(lateBy, 0), context, std::move(fn));
+    }
+    void cancel(quint64 id) override { _inner.cancel(id); }
+
+    qint64 lateBy = 0;
+
+private:
+    base::ManualClock &_inner;
+};
+
+class IntroPlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        base::setLogSink([this](const QString &line) { logs << line; });
+    }
+    void TearDown() override
+    {
+        player.reset();
+        base::setLogSink({});
+    }
+
+    void play(QByteArray bytes, base::Clock *on = nullptr)
+    {
+        ui::IntroPlayer::Options options;
+        options.tier = 0;
+        options.load = [bytes](int) { return bytes; };
+        startPlayer(std::move(options), on);
+    }
+
+    void startPlayer(ui::IntroPlayer::Options options, base::Clock *on = nullptr)
+    {
+        player = std::make_unique<ui::IntroPlayer>(on ? *on : clock, std::move(options));
+        QObject::connect(player.get(), &ui::IntroPlayer::frameChanged, player.get(), [this] {
+            shownAt << clock.nowMs() - startMs;
+            shownColours << player->frame().pixelColor(0, 0);
+        });
+        QObject::connect(player.get(), &ui::IntroPlayer::finished, player.get(), [this] {
+            ++finishedCount;
+            finishedAt = clock.nowMs() - startMs;
+        });
+        startMs = clock.nowMs();
+        player->start();
+    }
+
+    // Moves to `ms` after start.
+    void at(qint64 ms) { clock.setNowMs(startMs + ms); }
+
+    base::ManualClock clock;
+    std::unique_ptr<ui::IntroPlayer> player;
+    qint64 startMs = 0;
+    QStringList logs;
+    QList<qint64> shownAt;
+    QList<QColor> shownColours;
+    int finishedCount = 0;
+    qint64 finishedAt = -1;
+};
+
+struct FallbackCase
+{
+    const char *name;
+    QList<qint64> decodeMs; // what the stopwatch reports for each tier tried, in order
+    int tier;
+    QStringList logs;
+};
+
+void PrintTo(const FallbackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const FallbackCase fallbackCases[] = {
+        {"fastMachine", {12}, 0, {}},
+        {"fortyMsIsFastEnough", {40}, 0, {}},
+        {"slowAtLargest", {41, 30}, 1, {u"intro: 41ms/frame @1920p → ລົງຂະໜາດ"_s}},
+        {"smallestHoweverSlow", {80, 60, 500}, 2,
+                {u"intro: 80ms/frame @1920p → ລົງຂະໜາດ"_s, u"intro: 60ms/frame @1280p → ລົງຂະໜາດ"_s}},
+};
+
+class IntroFallback : public IntroPlayerTest, public testing::WithParamInterface<FallbackCase>
+{ };
+
+TEST_P(IntroFallback, StepsDownWhileTheFirstFrameTakesOverFortyMs)
+{
+    const FallbackCase &c = GetParam();
+    ui::IntroPlayer::Options options;
+    options.tier = 0;
+    int calls = 0;
+    options.timeDecode = [&calls, c](const std::function<void()> &decode) {
+        decode();
+        return c.decodeMs.value(calls++, 0);
+    };
+    startPlayer(std::move(options));
+    at(0);
+
+    EXPECT_EQ(calls, c.decodeMs.size());
+    EXPECT_EQ(player->tier(), c.tier);
+    EXPECT_EQ(logs, c.logs);
+    ASSERT_EQ(shownAt.size(), 1);
+    EXPECT_EQ(player->frame().width(), ui::introAssets()[c.tier].width);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, IntroFallback, testing::ValuesIn(fallbackCases),
+        [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IntroPlayerTest, ZeroDurationsPlayAtThirtyThreeMsPerFrame)
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    play(introtest::flatFrames(colours, {0, 0, 0, 0}));
+    at(0);
+    at(32);
+    EXPECT_EQ(shownColours, QList<QColor>{colours[0]});
+    at(598);
+    EXPECT_EQ(shownAt, (QList<qint64>{0, 33, 66, 99}));
+    EXPECT_EQ(shownColours, colours);
+    EXPECT_EQ(finishedCount, 0);
+    at(599); // 500 ms after the last frame
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_FALSE(player->frame().isNull()); // stays on screen for the exit animation
+}
+
+// A frame that comes late is shown at once and the following ones keep their due times, so
+// playback catches up with the picture's own schedule; none is dropped.
+TEST_F(IntroPlayerTest, LateFrameCatchesUpWithoutSkipping)
+{
+    LateClock late(clock);
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
+    play(introtest::flatFrames(colours, {100, 100, 100, 100, 100}), &late);
+    QObject::connect(player.get(), &ui::IntroPlayer::frameChanged, player.get(), [this, &late] {
+        if (shownAt.size() == 1)
+            late.lateBy = 250; // the wait for the second frame
+    });
+    at(2000);
+    EXPECT_EQ(shownAt, (QList<qint64>{0, 350, 350, 350, 400}));
+    EXPECT_EQ(shownColours, colours);
+    EXPECT_EQ(finishedAt, 900);
+}
+
+TEST_F(IntroPlayerTest, SafetyTimerEndsALongPictureAtSixSeconds)
+{
+    QList<QColor> colours;
+    for (int i = 0; i < 10; ++i)
+        colours << (i % 2 ? Qt::black : Qt::white);
+    play(introtest::flatFrames(colours, QList<int>(10, 1000)));
+    at(5999);
+    EXPECT_EQ(finishedCount, 0);
+    at(6000);
+    EXPECT_EQ(finishedCount, 1);
+    at(20000);
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_EQ(shownAt.size(), 6); // 0 to 5000; nothing after the end
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+struct EdgeCase
+{
+    const char *name;
+    int width;
+    int height;
+    QColor background;
+};
+
+void PrintTo(const EdgeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const EdgeCase edgeCases[] = {
+        {"pixelAtColumnFourRowFour", 16, 9, QColor(0x12, 0x34, 0x56)},
+        {"tooSmallKeepsTheStartColour", 4, 4, QColor::fromRgba(0xFFE36B28)},
+};
+
+class IntroEdgeColour : public IntroPlayerTest, public testing::WithParamInterface<EdgeCase>
+{ };
+
+TEST_P(IntroEdgeColour, BackgroundMatchesThePicture)
+{
+    const EdgeCase &c = GetParam();
+    QImage image = introtest::filled(Qt::white, c.width, c.height);
+    // Neighbours in other colours, so a swapped or shifted offset shows.
+    const QList<QPoint> neighbours = {{3, 3}, {5, 4}, {4, 5}, {0, 0}};
+    for (const QPoint &p : neighbours)
+        if (image.valid(p))
+            image.setPixelColor(p, Qt::red);
+    if (image.valid(4, 4))
+        image.setPixelColor(4, 4, QColor(0x12, 0x34, 0x56));
+    play(introtest::animatedWebp({{image, 100}}));
+    at(0);
+    EXPECT_EQ(player->background(), c.background);
+    EXPECT_EQ(player->background().alpha(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, IntroEdgeColour, testing::ValuesIn(edgeCases),
+        [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IntroPlayerTest, UnreadablePictureEndsAtOnceWithALogLine)
+{
+    play("not a picture");
+    at(0);
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_EQ(finishedAt, 0);
+    EXPECT_TRUE(shownAt.isEmpty());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(u"intro: "_s)) << logs[0].toStdString();
+}
+
+TEST_F(IntroPlayerTest, FrameThatFailsToDecodeEndsAtOnce)
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    QByteArray bytes = introtest::flatFrames(colours, {100, 100, 100});
+    // Spoil the bitstream of the third frame past its headers.
+    qsizetype third = -1;
+    for (int i = 0; i < 3; ++i)
+        third = bytes.indexOf("ANMF", third + 1);
+    const qsizetype vp8l = bytes.indexOf("VP8L", third);
+    for (qsizetype i = vp8l + 8 + 5; i < bytes.size(); ++i)
+        bytes[i] = char(0xFF);
+    play(bytes);
+    at(1000);
+    EXPECT_EQ(shownColours, QList<QColor>{colours[0]});
+    EXPECT_EQ(finishedAt, 0);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(u"intro: "_s)) << logs[0].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "ui/pos/pos_screen.h"
+
+#include "base/boot_log.h"
+#include "core/active_cashier.h"
+#include "core/perms.h"
+#include "ui/pos/pos_screen_model.h"
+#include "ui/shell/shop_id_notifier.h"
+
+#include "ui/signin/signin_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PosScreenTest : public signintest::SignInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        auto auth = std::make_shared<signintest::FakeAuthBackend>();
+        auth->accounts[u"owner@shop.example"_s] = {u"secret123"_s, u"uid1"_s};
+        configureAuth(auth);
+        ASSERT_FALSE(testsupport::run(ui::AuthService::login(u"owner@shop.example"_s, u"secret123"_s)));
+        backend->set({u"shops"_s, u"shopA"_s}, base::Json{{"shopName", "ຮ້ານນ້ອຍ"}},
+                core::FsSetMode::Replace);
+    }
+
+    core::ShopUser user() const
+    {
+        core::ShopUser u;
+        u.username = u"owner@shop.example"_s;
+        u.name = u"Noy"_s;
+        u.role = u"Manager"_s;
+        u.shopId = u"shopA"_s;
+        return u;
+    }
+};
+
+TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
+{
+    root->navigator()->replaceAll(new ui::PosScreen(user()));
+    testsupport::spin();
+    EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
+    EXPECT_EQ(ui::currentShopIdNotifier().value(), u"shopA"_s);
+    EXPECT_EQ(core::Perms::role(), u"Manager"_s);
+    EXPECT_EQ(core::ActiveCashier::loginUid(), u"uid1"_s);
+    EXPECT_EQ(core::ActiveCashier::loginName(), u"Noy"_s);
+    EXPECT_EQ(core::ActiveCashier::role(), u"Manager"_s);
+    EXPECT_EQ(labelText("posShopName"), u"ຮ້ານນ້ອຍ"_s);
+    EXPECT_EQ(labelText("posUserName"), u"Noy · Manager"_s);
+}
+
+TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
+{
+    root->navigator()->push(new QWidget);
+    root->navigator()->push(new ui::PosScreen(user()));
+    testsupport::spin();
+    ASSERT_TRUE(secrets.peek(ui::AuthService::kRememberedLoginKey));
+
+    find<QPushButton>("posSignOut")->click();
+    EXPECT_TRUE(ui::currentShopIdNotifier().isNone());
+    ASSERT_TRUE(waitForTop("cloudLoginScreen"));
+    EXPECT_EQ(root->navigator()->depth(), 1);
+    EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
+    EXPECT_FALSE(secrets.peek(ui::AuthService::kRememberedLoginKey));
+}
+
+} // namespace
