@@ -1,6 +1,6 @@
 #pragma once
 
-// The outcome of one piece of sync work that any number of coroutines wait for: the drain
+// The outcome of one step of sync work that any number of coroutines wait for: the drain
 // loop every push request joins, the pull of a shop that a second request joins, and the
 // placeholders a stock reconciliation holds in their places. A QCoro task has one owner and
 // cannot be kept in a map and awaited by strangers; this can. Copies share one state.
