@@ -12,6 +12,8 @@
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
+#include "core/print_relay.h"
+#include "data/audit_log.h"
 #include "core/facade/argument_error.h"
 #include "core/facade/firebase_firestore.h"
 #include "core/facade/state_error.h"
@@ -41,6 +43,28 @@ QString authFailure(QCoro::Task<core::UserCredential> task)
         return e.code() + QStringLiteral("|") + e.message();
     }
     return QStringLiteral("signed in");
+}
+
+// A counter sale of one line, as the sale screen saves it.
+Json saleMap(const QString &id)
+{
+    return {{"id", id.toStdString()},
+            {"items",
+                    Json::array({{{"product", {{"id", "p1"}, {"name", "ຊາ"}, {"cost", 5000.0}}},
+                            {"quantity", 2.0}, {"totalPrice", 25000.0}, {"unitQty", 1.0}}})},
+            {"finalAmount", 25000.0}, {"paymentMethod", "Cash"}};
+}
+
+bool serverHasOrder(testsupport::ServerProcess &server, const QString &token, const QString &id)
+{
+    const base::HttpReply r = server.get(QStringLiteral("/api/collections/orders/records?perPage=500"), token);
+    const std::optional<Json> list = r.json();
+    if (r.status != 200 || !list)
+        return false;
+    for (const Json &item : list->value("items", Json::array()))
+        if (item.value("order_uid", std::string()) == id.toStdString())
+            return true;
+    return false;
 }
 
 class LegacyRuntimeTest : public testsupport::TempDirTest
@@ -78,6 +102,20 @@ protected:
     }
 
     static core::FirebaseAuth &auth() { return core::FirebaseAuth::instance(); }
+
+    // Lets the shop's sync work under way end before the store closes (a restart, the end of
+    // a test): the first complete pull of a shop is followed by a stock reconciliation, and a
+    // reconciliation waits for the push and pull that run.
+    static void settleSync(const QString &shopId)
+    {
+        data::PosRepository &repo = LegacyRuntime::repoFor(shopId);
+        ASSERT_TRUE(testsupport::spinUntil(
+                [&] {
+                    return repo.localDb().getMeta(QStringLiteral("stock_reconciled_v1_") + shopId).has_value();
+                },
+                15000));
+        testsupport::run(repo.reconcileStockFromServer());
+    }
 
     std::unique_ptr<base::FilePrefs> prefs;
     base::MemorySecretStore secrets;
@@ -265,6 +303,19 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));
     EXPECT_TRUE(secrets.peek(QStringLiteral("pb_session"))->contains(tokens.last()));
 
+    // The session turned the audit log on for its shop, under this device's name.
+    ASSERT_TRUE(data::AuditLog::enabled());
+    data::AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("ຊາ"));
+    clock.advance(data::AuditLog::kConfigureFlushMs);
+    ASSERT_TRUE(testsupport::spinUntil([] { return data::AuditLog::pending().empty(); }, 15000));
+    const auto audit = server.get(QStringLiteral("/api/collections/audit_log/records"), owner.token);
+    ASSERT_EQ(audit.status, 200) << audit.body.toStdString();
+    const Json entries = audit.json()->value("items", Json::array());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].value("shop", std::string()), owner.shopId.toStdString());
+    EXPECT_EQ(QString::fromStdString(entries[0].value("device", std::string())),
+            testsupport::run(core::PrintRelay::deviceName(*prefs, random)));
+
     testsupport::run(auth().refreshSession());
     ASSERT_TRUE(auth().session()) << "a valid token is renewed, not dropped";
     tokens << auth().session()->token;
@@ -280,10 +331,15 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
         return saved && saved->contains(tokens.last());
     }));
 
+    settleSync(owner.shopId);
     restart();
     ASSERT_TRUE(auth().session()) << "restored from the credential store";
     EXPECT_EQ(auth().session()->uid, owner.uid);
-    testsupport::spin();
+    // The restored session started the shop's sync: a sale reaches the server by itself.
+    const QString sale = QStringLiteral("POS-1735689600000-rst001");
+    LegacyRuntime::repoFor(owner.shopId).saveOrderMap(saleMap(sale));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
+    settleSync(owner.shopId);
 
     const QStringList written = everythingWritten(dirPath());
     ASSERT_FALSE(written.isEmpty());
@@ -293,6 +349,59 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
             EXPECT_FALSE(text.contains(token)) << text.left(200).toStdString();
     }
     base::setLogSink({});
+}
+
+TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    prefs->setString(kUrlKey, server.baseUrl());
+    init();
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
+    data::PosRepository &shop = LegacyRuntime::repoFor(owner.shopId);
+    const QString first = QStringLiteral("POS-1735689600000-out001");
+    shop.saveOrderMap(saleMap(first));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, first); }, 15000));
+
+    // Clearing the address is for later sessions; the running sync goes on.
+    testsupport::run(LegacyRuntime::setServerUrl(QString()));
+    const QString kept = QStringLiteral("POS-1735689600000-out009");
+    shop.saveOrderMap(saleMap(kept));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, kept); }, 15000));
+    testsupport::run(LegacyRuntime::setServerUrl(server.baseUrl()));
+
+    auth().signOut();
+    const QString later = QStringLiteral("POS-1735689600000-out002");
+    shop.saveOrderMap(saleMap(later));
+    testsupport::run(shop.syncNow()); // pushes when sync is still on
+    clock.advance(60000);             // past the next automatic ticks
+    testsupport::spin();
+    EXPECT_FALSE(shop.realtimeConnected());
+    EXPECT_FALSE(serverHasOrder(server, owner.token, later));
+    EXPECT_EQ(shop.localDb().outboxCount(), 1) << "the sale waits for the next sign-in";
+
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, later); }, 15000));
+    settleSync(owner.shopId);
+}
+
+TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)
+{
+    // Plain http to a host on the internet: edited by hand, never accepted by setServerUrl.
+    prefs->setString(kUrlKey, QStringLiteral("http://203.0.113.9:8090"));
+    core::AuthSession saved;
+    saved.uid = QStringLiteral("u1");
+    saved.email = QStringLiteral("o@shop.la");
+    saved.token = QStringLiteral("tok-1");
+    saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
+    testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+
+    init();
+    ASSERT_TRUE(auth().session());
+    EXPECT_TRUE(LegacyRuntime::root().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
+    const auto error = LegacyRuntime::repoFor(QStringLiteral("s1")).lastError();
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isEmpty());
 }
 
 } // namespace

@@ -36,6 +36,8 @@ struct RuntimeState
     QString serverUrl;
     std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<PosRepository> root;
+    // The shop whose sync the last session configured, until sign-out stops it.
+    std::optional<QString> syncedShop;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
     quint64 generation = 0;
 };
@@ -107,6 +109,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.clock = options.clock;
     services.random = options.random;
     services.images = options.images;
+    services.links = options.links ? options.links : serverSyncLinks(*options.clock);
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);
     if (state().generation != generation)
@@ -200,16 +203,41 @@ base::Json LegacyRuntime::profileFromRecord(const core::AuthSession &session)
 
 void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
 {
-    if (!session)
+    RuntimeState &s = state();
+    if (!session) {
+        // A signed-out device must not keep pushing and pulling with the last account's
+        // token; what it sold meanwhile stays queued for the next sign-in.
+        if (s.syncedShop) {
+            repoFor(*s.syncedShop).stopSync();
+            s.syncedShop.reset();
+        }
         return;
+    }
     const base::Json profile = profileFromRecord(*session);
     root().applyRemoteDoc(kUsersCollection, session->uid, profile);
     const QString shopId = QString::fromStdString(profile["shopId"].get<std::string>());
-    if (state().serverUrl.isEmpty())
+    if (s.serverUrl.isEmpty())
         return;
 
+    PosRepository &repo = repoFor(shopId);
+    if (s.syncedShop && *s.syncedShop != shopId) {
+        // Another shop's timers would pull with a token that is not theirs.
+        repoFor(*s.syncedShop).stopSync();
+        s.syncedShop.reset();
+    }
+    try {
+        repo.configureSync(s.serverUrl, session->token);
+        repo.startAutoSync();
+        s.syncedShop = shopId;
+    } catch (const base::Error &e) {
+        // A saved address the sync target refuses (edited by hand, or a migrated one) must
+        // not keep the program from starting: the user is signed in, works offline, sees the
+        // reason as the sync error and can set another address.
+        base::logLine(QStringLiteral("LegacyRuntime: sync not configured: ") + base::errorText(e));
+        repo.setLastError(e.message());
+    }
+
     AuditLog::configure(&LegacyRuntime::serverUrl, [shopId] { return shopId; }, &currentToken);
-    RuntimeState &s = state();
     base::spawn(applyDeviceName(s.options.prefs, s.options.random, s.generation),
             QStringLiteral("deviceName"));
 }
@@ -229,6 +257,7 @@ void LegacyRuntime::reset()
     core::FirebaseFirestore::useBackend(nullptr);
     AuditLog::reset();
     AuditLog::install({});
+    s.syncedShop.reset();
     s.root.reset();
     // Replies still under way belong to the manager; let them finish unwinding first.
     if (s.network)
