@@ -27,6 +27,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -76,10 +77,19 @@ protected:
         LegacyRuntime::reset();
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
     }
-    void TearDown() override
+    void TearDown() override { closeRuntime(); }
+
+    // Back to before init, once the old store has closed: sync work still under way resumes
+    // into it, with this fixture's clock.
+    static void closeRuntime()
     {
+        QPointer<data::PosRepository> old;
+        try {
+            old = &LegacyRuntime::root();
+        } catch (const core::StateError &) {
+        }
         LegacyRuntime::reset();
-        testsupport::spin();
+        EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
     }
 
     void init()
@@ -95,27 +105,12 @@ protected:
     // A restart of the program over the same preferences, database file and credential store.
     void restart()
     {
-        LegacyRuntime::reset();
-        testsupport::spin();
+        closeRuntime();
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
         init();
     }
 
     static core::FirebaseAuth &auth() { return core::FirebaseAuth::instance(); }
-
-    // Lets the shop's sync work under way end before the store closes (a restart, the end of
-    // a test): the first complete pull of a shop is followed by a stock reconciliation, and a
-    // reconciliation waits for the push and pull that run.
-    static void settleSync(const QString &shopId)
-    {
-        data::PosRepository &repo = LegacyRuntime::repoFor(shopId);
-        ASSERT_TRUE(testsupport::spinUntil(
-                [&] {
-                    return repo.localDb().getMeta(QStringLiteral("stock_reconciled_v1_") + shopId).has_value();
-                },
-                15000));
-        testsupport::run(repo.reconcileStockFromServer());
-    }
 
     std::unique_ptr<base::FilePrefs> prefs;
     base::MemorySecretStore secrets;
@@ -331,15 +326,13 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
         return saved && saved->contains(tokens.last());
     }));
 
-    settleSync(owner.shopId);
-    restart();
+    restart(); // with the new session's first push and pull under way
     ASSERT_TRUE(auth().session()) << "restored from the credential store";
     EXPECT_EQ(auth().session()->uid, owner.uid);
     // The restored session started the shop's sync: a sale reaches the server by itself.
     const QString sale = QStringLiteral("POS-1735689600000-rst001");
     LegacyRuntime::repoFor(owner.shopId).saveOrderMap(saleMap(sale));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
-    settleSync(owner.shopId);
 
     const QStringList written = everythingWritten(dirPath());
     ASSERT_FALSE(written.isEmpty());
@@ -382,7 +375,6 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
 
     testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, later); }, 15000));
-    settleSync(owner.shopId);
 }
 
 TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)

@@ -17,9 +17,11 @@
 #include "data/pos_repository.h"
 #include "data/repo_fs_backend.h"
 #include "data/runtime/server_settings.h"
+#include "data/sync/sync_driver.h"
 
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <memory>
 
@@ -83,6 +85,31 @@ QCoro::Task<> applyDeviceName(base::Prefs *prefs, base::Random *random, quint64 
     } catch (const std::exception &) {
         // Entries then go without a device name; nothing for the user to act on.
     }
+}
+
+// Closes a device scope that is no longer the runtime's. Sync work still under way (a pull
+// waiting for its reply) resumes into the store when its reply comes, so the store closes
+// only after that work has ended: sync is stopped, the driver handed to its running tasks,
+// and the scope deleted once the last of them lets go of it.
+void retire(std::unique_ptr<PosRepository> root)
+{
+    root->stopSync();
+    std::weak_ptr<SyncDriver> running;
+    if (auto *driver = dynamic_cast<SyncDriver *>(root->syncDriver()))
+        running = driver->weak_from_this();
+    root->setSyncDriver(nullptr);
+    if (running.expired())
+        return;
+    auto *timer = new QTimer();
+    PosRepository *scope = root.release();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, scope, running] {
+        if (!running.expired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete scope;
+    });
+    timer->start(50);
 }
 
 } // namespace
@@ -258,7 +285,8 @@ void LegacyRuntime::reset()
     AuditLog::reset();
     AuditLog::install({});
     s.syncedShop.reset();
-    s.root.reset();
+    if (s.root)
+        retire(std::move(s.root));
     // Replies still under way belong to the manager; let them finish unwinding first.
     if (s.network)
         s.network.release()->deleteLater();

@@ -3,12 +3,15 @@
 
 #include "base/boot_log.h"
 #include "base/random.h"
+#include "core/facade/state_error.h"
+#include "data/pos_repository.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/server_process.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/splash_screen.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,8 +65,15 @@ protected:
         root.reset();
         testsupport::spin();
         uitest::flushDeletes();
+        // The old store closes once the sync work still under way has ended (it uses the
+        // fixture's clock), before the next start opens the same file or the fixture goes.
+        QPointer<data::PosRepository> old;
+        try {
+            old = &data::LegacyRuntime::root();
+        } catch (const core::StateError &) {
+        }
         data::LegacyRuntime::reset();
-        testsupport::spin();
+        EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
         ui::SignInServices::reset();
         ui::AuthService::resetDemoLogin();
         core::ActiveCashier::resetAll();
