@@ -605,37 +605,40 @@ QCoro::Task<> PocketBaseTarget::incDocField(Json payload)
 
 // --- Pulls --------------------------------------------------------------------------------
 
+// Every record of a page through one reader (a plain function: the coroutines stay short).
+namespace {
+
+template<typename Record>
+std::vector<Record> decodeAll(const std::vector<Json> &items, Record (*read)(const Json &))
+{
+    std::vector<Record> out;
+    out.reserve(items.size());
+    for (const Json &r : items)
+        out.push_back(read(r));
+    return out;
+}
+
+} // namespace
+
 QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
     const std::vector<Json> items = co_await fetchPage(kOrders, shopId, cursor, pageSize);
-    std::vector<local_core::RemoteOrder> out;
-    out.reserve(items.size());
-    for (const Json &r : items)
-        out.push_back(remoteOrder(r));
-    co_return out;
+    co_return decodeAll(items, &remoteOrder);
 }
 
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
     const std::vector<Json> items = co_await fetchPage(kDocs, shopId, cursor, pageSize);
-    std::vector<local_core::RemoteDoc> out;
-    out.reserve(items.size());
-    for (const Json &r : items)
-        out.push_back(remoteDoc(r));
-    co_return out;
+    co_return decodeAll(items, &remoteDoc);
 }
 
 QCoro::Task<std::vector<local_core::RemoteStockMove>> PocketBaseTarget::fetchStockMovesSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
     const std::vector<Json> items = co_await fetchPage(kStock, shopId, cursor, pageSize);
-    std::vector<local_core::RemoteStockMove> out;
-    out.reserve(items.size());
-    for (const Json &r : items)
-        out.push_back(remoteMove(r));
-    co_return out;
+    co_return decodeAll(items, &remoteMove);
 }
 
 } // namespace data
