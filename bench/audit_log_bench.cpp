@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "data/audit_log.h"
+#include "data/audit/audit_log.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -12,8 +12,8 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "core/product.h"
-#include "data/pos_repository.h"
+#include "core/catalogue/product.h"
+#include "data/store/pos_repository.h"
 #include "local_core/savepoint.h"
 
 #include <QCoro/QCoroTask>

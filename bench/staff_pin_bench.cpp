@@ -1,7 +1,7 @@
 // Cost of one PIN check at the pad: the current hash form (the work factor is the point) and
 // the legacy form it replaces.
 
-#include "core/staff_pin.h"
+#include "core/staff/staff_pin.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "base/clock.h"
 #include "base/http.h"
 #include "base/random.h"
-#include "data/pos_repository.h"
+#include "data/store/pos_repository.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_engine.h"

@@ -7,9 +7,9 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/sqlite.h"
-#include "data/audit_log.h"
-#include "data/pos_repository.h"
-#include "data/repo_sync_driver.h"
+#include "data/audit/audit_log.h"
+#include "data/store/pos_repository.h"
+#include "data/sync/repo_sync_driver.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
 

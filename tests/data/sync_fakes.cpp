@@ -1,6 +1,6 @@
 #include "sync_fakes.h"
 
-#include "core/facade/argument_error.h"
+#include "core/docstore/argument_error.h"
 
 namespace synctest {
 

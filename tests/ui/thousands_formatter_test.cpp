@@ -1,4 +1,4 @@
-#include "core/thousands_formatter.h"
+#include "core/money/thousands_formatter.h"
 
 #include <gtest/gtest.h>
 

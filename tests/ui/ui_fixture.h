@@ -5,7 +5,7 @@
 
 #include "base/boot_log.h"
 #include "base/clock.h"
-#include "core/perms.h"
+#include "core/staff/perms.h"
 #include "support/async_test.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"

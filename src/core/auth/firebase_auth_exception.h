@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "core/facade/argument_error.h"
+#include "core/docstore/argument_error.h"
 
 namespace core {
 

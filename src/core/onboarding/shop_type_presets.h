@@ -4,7 +4,7 @@
 // categories it seeds the shop configuration with. Kinds are their Lao labels: the label is
 // also what the menu's default features are derived from.
 
-#include "core/category_def.h"
+#include "core/catalogue/category_def.h"
 
 #include <QList>
 #include <QString>

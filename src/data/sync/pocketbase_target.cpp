@@ -1,6 +1,6 @@
 #include "data/sync/pocketbase_target.h"
 
-#include "data/server_address.h"
+#include "data/runtime/server_address.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 

@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
-#include "data/pos_repository.h"
+#include "data/store/pos_repository.h"
 #include "data/sync/realtime_link.h"
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_engine.h"

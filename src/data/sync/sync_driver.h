@@ -30,7 +30,7 @@
 // Owned by the device scope's shared state (shared_ptr: running tasks keep it alive).
 // Event-loop thread only.
 
-#include "data/repo_sync_driver.h"
+#include "data/sync/repo_sync_driver.h"
 #include "data/sync/shared_outcome.h"
 #include "data/sync/sync_links.h"
 

@@ -1,6 +1,6 @@
 #include "ui/images/cached_net_image.h"
 
-#include "data/cached_net_image_model.h"
+#include "data/images/cached_net_image_model.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "ui/images/custom_image_view.h"
 
-#include "data/custom_image.h"
-#include "data/file_share.h"
+#include "data/images/custom_image.h"
+#include "data/images/file_share.h"
 #include "ui/images/cached_net_image.h"
 
 #include <QFile>

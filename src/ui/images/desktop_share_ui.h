@@ -4,7 +4,7 @@
 // path with the application locked, and a written or shared file is announced in a message
 // that offers to open its folder. Shared texts go to the clipboard.
 
-#include "data/share_ui.h"
+#include "data/images/share_ui.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "ui/images/file_dialog_image_picker.h"
 
-#include "data/file_share.h"
+#include "data/images/file_share.h"
 #include "ui/images/dialog_finished.h"
 
 #include <QFileDialog>

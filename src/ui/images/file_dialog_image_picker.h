@@ -3,7 +3,7 @@
 // Picking pictures on the desktop: a file dialog over the picture files. There is no camera
 // to take a photo with, so a camera pick opens the same dialog.
 
-#include "data/image_picker.h"
+#include "data/images/image_picker.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/images/image_pane.h"
 
-#include "data/image_codec.h"
+#include "data/images/image_codec.h"
 
 #include <QPainter>
 #include <QPainterPath>

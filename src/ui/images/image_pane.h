@@ -4,7 +4,7 @@
 // nothing yet, a grey "image not supported" icon for a damaged reference, or the caller's
 // error view. The thin end of every image view; it holds no loading logic.
 
-#include "data/custom_image.h"
+#include "data/images/custom_image.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/images/pick_crop_store_image.h"
 
-#include "data/image_pick.h"
+#include "data/images/image_pick.h"
 #include "ui/images/dialog_finished.h"
 #include "ui/images/image_crop_dialog.h"
 

@@ -11,7 +11,7 @@
 //   categories of the chosen type -> hidden menu set (only if the features page was shown)
 //   -> shop name -> address, phone (preferences only) -> logo -> QR path -> onboarded.
 
-#include "core/facade/document_reference.h"
+#include "core/docstore/document_reference.h"
 #include "core/menu/menu_hidden_set.h"
 
 #include <QCoro/QCoroTask>

@@ -5,7 +5,7 @@
 // Signing out returns to a new login page in place of the whole navigation stack.
 // Keys: posScreen, posShopName, posUserName, posSignOut.
 
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 // the account's role and cashier, push messages) and signing out. The sale screen's own state
 // joins it later. Owned by PosScreen; event-loop thread.
 
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "ui/shell/shared_dialogs.h"
 
 #include "base/error.h"
-#include "core/perms.h"
+#include "core/staff/perms.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/printer_settings_screen.h"

@@ -4,7 +4,7 @@
 // the password-reset request and the one automatic demo sign-in. Signals tell the page what
 // to show; the page holds no rules. Event-loop thread.
 
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 

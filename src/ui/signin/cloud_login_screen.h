@@ -7,7 +7,7 @@
 // Keys: loginTitle, loginEmail, loginPassword, loginEye (the eye action), loginButton,
 // loginBusy, forgotPassword, newShopButton, serverSettingsButton.
 
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "ui/signin/shop_profile.h"
 
 #include "base/prefs.h"
-#include "core/facade/document_snapshot.h"
-#include "core/facade/firebase_firestore.h"
+#include "core/docstore/document_snapshot.h"
+#include "core/docstore/firebase_firestore.h"
 
 namespace ui {
 

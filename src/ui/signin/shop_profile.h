@@ -9,7 +9,7 @@
 // cached_name, cached_role, cached_email, cached_super.
 
 #include "base/json.h"
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 

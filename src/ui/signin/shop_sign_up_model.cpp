@@ -3,9 +3,9 @@
 #include "base/json.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
-#include "core/facade/field_value.h"
-#include "core/facade/firebase_firestore.h"
-#include "core/facade/state_error.h"
+#include "core/docstore/field_value.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/state_error.h"
 
 #include <QPointer>
 

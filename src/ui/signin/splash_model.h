@@ -16,7 +16,7 @@
 // intro is done. Owned by its page; timers on SignInServices' clock. Event-loop thread.
 
 #include "core/auth/auth_session.h"
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 // page in its place. The splash leaves the navigation stack when it hands over, so back
 // navigation never returns to it. Event-loop thread.
 
-#include "core/shop_user.h"
+#include "core/staff/shop_user.h"
 
 #include <QWidget>
 

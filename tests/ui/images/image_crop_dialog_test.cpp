@@ -1,6 +1,6 @@
 #include "ui/images/image_crop_dialog.h"
 
-#include "data/image_codec.h"
+#include "data/images/image_codec.h"
 #include "ui/images/image_crop_model.h"
 #include "ui/images/pick_crop_store_image.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "core/facade/firebase_firestore.h"
-#include "core/facade/memory_fs_backend.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/memory_fs_backend.h"
 #include "ui/onboarding/onboarding_pictures.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "ui/pos/pos_screen.h"
 
 #include "base/boot_log.h"
-#include "core/active_cashier.h"
-#include "core/perms.h"
+#include "core/staff/active_cashier.h"
+#include "core/staff/perms.h"
 #include "ui/pos/pos_screen_model.h"
 #include "ui/shell/shop_id_notifier.h"
 

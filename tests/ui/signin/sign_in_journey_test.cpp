@@ -3,8 +3,8 @@
 
 #include "base/boot_log.h"
 #include "base/random.h"
-#include "core/facade/state_error.h"
-#include "data/pos_repository.h"
+#include "core/docstore/state_error.h"
+#include "data/store/pos_repository.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/server_process.h"
 #include "ui/pos/pos_screen.h"

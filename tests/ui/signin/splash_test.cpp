@@ -1,7 +1,7 @@
 #include "ui/signin/splash_screen.h"
 
 #include "base/boot_log.h"
-#include "core/perms.h"
+#include "core/staff/perms.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/splash_model.h"

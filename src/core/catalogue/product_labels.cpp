@@ -1,0 +1,26 @@
+#include "core/catalogue/product_labels.h"
+
+#include "base/money.h"
+#include "core/money/foreign_ccy.h"
+#include "core/catalogue/product.h"
+#include "core/money/shop_currency.h"
+
+namespace core {
+
+QString productPriceLabel(const Product &product)
+{
+    if (product.priceCurrency != u"LAK" && product.priceForeign > 0)
+        return fmtForeign(product.priceCurrency, product.priceForeign);
+    return base::formatNumber(product.priceM, u"#,###") + u' ' + ccyWord();
+}
+
+QString productAmountText(const Product &product, double amount)
+{
+    if (ShopCurrency::isKip() && product.priceCurrency == u"THB" && product.priceForeign > 0
+            && product.priceM > 0)
+        return base::formatNumber(amount * product.priceForeign / product.priceM, u"#,##0.##")
+                + QStringLiteral(" ບາດ");
+    return base::formatNumber(amount, u"#,###") + u' ' + ccyWord();
+}
+
+} // namespace core

@@ -1,0 +1,38 @@
+#include "core/catalogue/product_variant.h"
+
+#include "core/common/field_reader.h"
+
+#include <QStringList>
+
+namespace core {
+
+QString ProductVariant::label() const
+{
+    QStringList parts;
+    for (const QString &v : {size, color})
+        if (!v.trimmed().isEmpty())
+            parts << v;
+    return parts.join(QStringLiteral(" · "));
+}
+
+ProductVariant ProductVariant::fromJson(const base::Json &map)
+{
+    const FieldReader r(map);
+    return ProductVariant(r.anyText("size"), r.anyText("color"), r.truncated("stock"),
+            r.anyText("barcode"), r.real("price"), r.real("wholesale"));
+}
+
+base::Json ProductVariant::toJson() const
+{
+    base::Json out = base::Json::object();
+    out["size"] = base::toStd(size);
+    out["color"] = base::toStd(color);
+    out["stock"] = stock;
+    out["barcode"] = base::toStd(barcode);
+    out["price"] = base::jReal(price);
+    if (wholesale > 0)
+        out["wholesale"] = base::jReal(wholesale);
+    return out;
+}
+
+} // namespace core

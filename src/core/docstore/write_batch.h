@@ -1,0 +1,42 @@
+#pragma once
+
+// Writes queued and then committed together. A commit hands every write to the backend in
+// one call, which applies all of them or none: a batch that fails half-way would leave, say,
+// a sale saved without its stock movement. A batch commits once. Move-only; UI thread.
+
+#include "base/json.h"
+#include "core/docstore/document_reference.h"
+#include "core/docstore/fs_backend.h"
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+namespace core {
+
+class WriteBatch
+{
+public:
+    WriteBatch() = default;
+    WriteBatch(WriteBatch &&) = default;
+    WriteBatch &operator=(WriteBatch &&) = default;
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+
+    // Each queues one write; nothing is written before commit. A set replaces the document.
+    void set(const DocumentReference &reference, base::Json data);
+    void update(const DocumentReference &reference, base::Json data);
+    void remove(const DocumentReference &reference);
+
+    // Fails with StateError "batch ນີ້ commit ໄປແລ້ວ" when already committed; a failing
+    // write fails the commit and leaves nothing of the batch written.
+    QCoro::Task<> commit();
+    bool isCommitted() const { return _committed; }
+    int pendingCount() const { return int(_pending.size()); }
+
+private:
+    std::vector<FsWrite> _pending;
+    bool _committed = false;
+};
+
+} // namespace core

@@ -1,0 +1,60 @@
+#include "core/membership/member.h"
+
+#include "core/common/field_reader.h"
+#include "core/common/record_docs.h"
+
+namespace core {
+
+namespace {
+
+void readCommon(const FieldReader &r, Member &m)
+{
+    m.points = r.integer("points");
+    m.freeSpins = r.integer("freeSpins");
+    m.balance = r.real("balance");
+    m.isWholesale = r.isExactlyTrue("isWholesale");
+    if (const base::Json *history = r.find("rewardHistory")) {
+        if (!history->is_array())
+            FieldReader::fail("rewardHistory", "list", history);
+        for (const base::Json &e : *history)
+            m.rewardHistory << FieldReader::textOf(e);
+    }
+}
+
+} // namespace
+
+Member Member::fromJson(const base::Json &map)
+{
+    const FieldReader r(map);
+    Member m(r.anyText("id"), r.anyText("name"), r.anyText("phone"));
+    readCommon(r, m);
+    return m;
+}
+
+Member Member::fromFirestore(const QString &docId, const base::Json &data)
+{
+    requireDocData(data, QStringLiteral("member"), docId);
+    const FieldReader r(data);
+    Member m(docIdOf(docId), r.text("name"), r.text("phone"));
+    readCommon(r, m);
+    return m;
+}
+
+base::Json Member::toJson() const
+{
+    base::Json out = base::Json::object();
+    out["id"] = base::toStd(id);
+    out["name"] = base::toStd(name);
+    out["phone"] = base::toStd(phone);
+    out["points"] = points;
+    out["freeSpins"] = freeSpins;
+    out["balance"] = base::jReal(balance);
+    out["isWholesale"] = isWholesale;
+    base::Json history = base::Json::array();
+    for (const QString &h : rewardHistory)
+        history.push_back(base::toStd(h));
+    out["rewardHistory"] = std::move(history);
+    return out;
+}
+
+} // namespace core

@@ -1,0 +1,125 @@
+#include "core/money/baht_convert_plan.h"
+
+#include "base/money.h"
+#include "core/common/field_reader.h"
+
+namespace core {
+
+namespace {
+
+// A number field; anything else, missing included, counts as 0.
+double d(const base::Json &map, std::string_view key)
+{
+    if (!map.is_object())
+        return 0;
+    const auto it = map.find(key);
+    return (it != map.end() && it->is_number()) ? it->get<double>() : 0.0;
+}
+
+double baht(double x)
+{
+    return x > 0 ? base::roundHalfAway(x, 0) : 0.0;
+}
+
+base::Json convertPrices(const base::Json &list, double factor)
+{
+    base::Json out = base::Json::array();
+    for (const base::Json &e : list) {
+        if (!e.is_object()) {
+            out.push_back(e);
+            continue;
+        }
+        base::Json copy = e;
+        for (const char *key : {"price", "wholesale"}) {
+            const double v = d(e, key);
+            if (v > 0)
+                copy[key] = base::jReal(base::roundHalfAway(v * factor, 0));
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+} // namespace
+
+bool isBahtPriced(const base::Json &product)
+{
+    if (!product.is_object())
+        return false;
+    const auto ccy = product.find("priceCurrency");
+    return ccy != product.end() && ccy->is_string() && ccy->get_ref<const std::string &>() == "THB"
+            && d(product, "priceForeign") > 0;
+}
+
+std::optional<base::Json> productToBahtBase(const base::Json &product, bool convertKip, double rate)
+{
+    double factor = rate != 0 ? 1.0 / rate : 0.0;
+    double newPrice = 0;
+    double newCost = 0;
+    const double priceM = d(product, "priceM");
+    const double cost = d(product, "cost");
+    if (isBahtPriced(product)) {
+        if (priceM > 0)
+            factor = d(product, "priceForeign") / priceM; // the product's own rate
+        else if (rate <= 0)
+            factor = 0;
+        newPrice = baht(d(product, "priceForeign"));
+        const double costForeign = d(product, "costForeign");
+        newCost = costForeign > 0 ? costForeign : cost * factor;
+    } else {
+        if (!convertKip || rate <= 0)
+            return std::nullopt;
+        newPrice = baht(priceM * factor);
+        newCost = cost * factor;
+    }
+
+    base::Json out = base::Json::object();
+    out["priceM"] = base::jReal(newPrice);
+    out["cost"] = base::jReal(baht(newCost));
+    for (const char *key : {"priceS", "priceL", "wholesalePrice"}) {
+        const double v = d(product, key);
+        if (v > 0)
+            out[key] = base::jReal(baht(v * factor));
+    }
+    for (const char *key : {"variants", "units"}) {
+        const auto it = product.find(key);
+        if (it != product.end() && it->is_array() && !it->empty())
+            out[key] = convertPrices(*it, factor);
+    }
+    out["priceCurrency"] = "LAK";
+    out["priceForeign"] = base::jReal(0);
+    out["costForeign"] = base::jReal(0);
+    return out;
+}
+
+BahtConvertPlan BahtConvertPlan::of(const QList<base::Json> &products, bool convertKip, double rate)
+{
+    BahtConvertPlan plan;
+    int kipLike = 0;
+    for (const base::Json &p : products) {
+        if (!p.is_object())
+            continue;
+        const auto ingredient = p.find("isIngredient");
+        if (ingredient != p.end() && ingredient->is_boolean() && ingredient->get<bool>())
+            continue;
+        const double old = d(p, "priceM");
+        if (isBahtPriced(p)) {
+            ++plan.bahtPriced;
+        } else if (old > 0) {
+            ++plan.kipPriced;
+            if (old >= 1000)
+                ++kipLike;
+        }
+        const auto converted = productToBahtBase(p, convertKip, rate);
+        if (converted && old > 0 && plan.samples.size() < 5) {
+            const auto name = p.find("name");
+            plan.samples.append(
+                    {name != p.end() && !name->is_null() ? FieldReader::textOf(*name) : QString(),
+                            old, d(*converted, "priceM")});
+        }
+    }
+    plan.looksKip = plan.kipPriced >= 1 && 2 * kipLike >= plan.kipPriced;
+    return plan;
+}
+
+} // namespace core

@@ -1,0 +1,40 @@
+#include "core/money/foreign_ccy.h"
+
+#include "base/money.h"
+
+namespace core {
+
+const QList<ForeignCcy> &ForeignCcy::all()
+{
+    static const QList<ForeignCcy> table = {
+            {QStringLiteral("THB"), QString(), QStringLiteral("ບາດ"), QStringLiteral("rate_thb")},
+            {QStringLiteral("USD"), QStringLiteral("$"), QStringLiteral("ໂດລາ"),
+                    QStringLiteral("rate_usd")},
+            {QStringLiteral("CNY"), QStringLiteral("¥"), QStringLiteral("ຢວນ"),
+                    QStringLiteral("rate_cny")},
+    };
+    return table;
+}
+
+QString ccySymbol(const QString &code)
+{
+    for (const ForeignCcy &c : ForeignCcy::all())
+        if (c.code == code)
+            return c.symbol;
+    return QStringLiteral("₭");
+}
+
+QString fmtForeign(const QString &code, double amount)
+{
+    // formatMoney: "#,##0.##" for an amount with a fraction (or not a number), else "#,###".
+    const QString text = base::formatMoney(amount);
+    const QString symbol = ccySymbol(code);
+    if (!symbol.isEmpty())
+        return symbol + text;
+    for (const ForeignCcy &c : ForeignCcy::all())
+        if (c.code == code)
+            return text + u' ' + c.laoWord;
+    return text;
+}
+
+} // namespace core

@@ -1,0 +1,23 @@
+#include "core/money/shop_config_currency.h"
+
+#include "base/prefs.h"
+#include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
+
+#include <optional>
+
+namespace core {
+
+void applyShopCurrency(const base::Json &config, base::Prefs &prefs)
+{
+    std::optional<QString> code;
+    if (config.is_object()) {
+        auto it = config.find("baseCurrency");
+        if (it != config.end() && !it->is_null())
+            code = FieldReader::textOf(*it);
+    }
+    ShopCurrency::setCode(code);
+    prefs.setString(QStringLiteral("base_currency"), ShopCurrency::code());
+}
+
+} // namespace core

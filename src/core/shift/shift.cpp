@@ -1,0 +1,151 @@
+#include "core/shift/shift.h"
+
+#include "base/clock.h"
+#include "core/common/field_reader.h"
+#include "core/common/record_docs.h"
+
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+enum class Source { StoredMap, Document };
+
+// A time in any of the forms older devices stored: a timestamp value, epoch milliseconds
+// (a real truncated), or ISO text. None when it is none of these.
+std::optional<DateTime> readAnyTime(const base::Json *v)
+{
+    if (!v)
+        return std::nullopt;
+    if (auto ts = DateTime::fromTimestampValue(*v))
+        return ts;
+    if (v->is_number_integer() || v->is_number_unsigned())
+        return DateTime::fromMs(v->get<qint64>());
+    if (v->is_number_float()) {
+        const double d = std::trunc(v->get<double>());
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e15)
+            return std::nullopt;
+        return DateTime::fromMs(qint64(d));
+    }
+    return DateTime::parseIso(FieldReader::textOf(*v).trimmed());
+}
+
+std::optional<DateTime> readTime(const FieldReader &r, std::string_view key, Source source)
+{
+    const base::Json *v = r.find(key);
+    if (source == Source::Document)
+        return v ? DateTime::fromTimestampValue(*v) : std::nullopt;
+    return readAnyTime(v);
+}
+
+AmountMap readAmounts(const FieldReader &r, std::string_view key, Source source)
+{
+    AmountMap out;
+    const base::Json *v = r.find(key);
+    if (!v)
+        return out;
+    if (!v->is_object()) {
+        if (source == Source::Document)
+            return out;
+        FieldReader::fail(key, "map", v);
+    }
+    for (const auto &[code, amount] : v->items()) {
+        if (amount.is_number())
+            out.insert(base::toQ(code), amount.get<double>());
+        else if (source == Source::StoredMap && amount.is_null())
+            out.insert(base::toQ(code), 0.0);
+        else if (source == Source::StoredMap)
+            FieldReader::fail(key, "map of amounts", &amount);
+    }
+    return out;
+}
+
+base::Json writeAmounts(const AmountMap &map)
+{
+    base::Json out = base::Json::object();
+    for (const auto &[code, amount] : map)
+        out[base::toStd(code)] = base::jReal(amount);
+    return out;
+}
+
+Shift read(const base::Json &map, Source source, const base::Clock &clock)
+{
+    const FieldReader r(map);
+    Shift s;
+    s.openTime = readTime(r, "openTime", source).value_or(DateTime::now(clock));
+    s.closeTime = readTime(r, "closeTime", source);
+    s.startCash = r.real("startCash");
+    s.endCash = r.real("endCash");
+    s.expectedCash = r.real("expectedCash");
+    s.totalSales = r.real("totalSales");
+    s.totalExpenses = r.real("totalExpenses");
+    s.cashSales = r.real("cashSales");
+    s.cashExpenses = r.real("cashExpenses");
+    s.cashDifference = r.real("cashDifference");
+    s.depositCash = r.real("depositCash");
+    s.foreignCash = readAmounts(r, "foreignCash", source);
+    s.startForeign = readAmounts(r, "startForeign", source);
+    s.countedForeign = readAmounts(r, "countedForeign", source);
+    s.isOpen = source == Source::Document ? r.flag("isOpen", true) : r.isExactlyTrue("isOpen");
+    s.branchId = r.optText("branchId");
+    s.openedBy = r.anyText("openedBy");
+    s.closedBy = r.anyText("closedBy");
+    return s;
+}
+
+} // namespace
+
+Shift Shift::fromJson(const base::Json &map)
+{
+    return fromJson(map, base::Clock::system());
+}
+
+Shift Shift::fromJson(const base::Json &map, const base::Clock &clock)
+{
+    Shift s = read(map, Source::StoredMap, clock);
+    s.id = FieldReader(map).optText("id");
+    return s;
+}
+
+Shift Shift::fromFirestore(const QString &docId, const base::Json &data)
+{
+    return fromFirestore(docId, data, base::Clock::system());
+}
+
+Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const base::Clock &clock)
+{
+    requireDocData(data, QStringLiteral("shift"), docId);
+    Shift s = read(data, Source::Document, clock);
+    s.id = docIdOf(docId);
+    return s;
+}
+
+base::Json Shift::toJson() const
+{
+    base::Json out = base::Json::object();
+    out["openTime"] = openTime.toTimestampValue();
+    out["closeTime"] = closeTime ? closeTime->toTimestampValue() : base::Json();
+    out["startCash"] = base::jReal(startCash);
+    out["endCash"] = base::jReal(endCash);
+    out["expectedCash"] = base::jReal(expectedCash);
+    out["totalSales"] = base::jReal(totalSales);
+    out["totalExpenses"] = base::jReal(totalExpenses);
+    out["cashSales"] = base::jReal(cashSales);
+    out["cashExpenses"] = base::jReal(cashExpenses);
+    out["cashDifference"] = base::jReal(cashDifference);
+    if (depositCash != 0)
+        out["depositCash"] = base::jReal(depositCash);
+    out["foreignCash"] = writeAmounts(foreignCash);
+    if (!startForeign.isEmpty())
+        out["startForeign"] = writeAmounts(startForeign);
+    if (!countedForeign.isEmpty())
+        out["countedForeign"] = writeAmounts(countedForeign);
+    out["isOpen"] = isOpen;
+    out["branchId"] = branchId ? base::Json(base::toStd(*branchId)) : base::Json();
+    out["openedBy"] = base::toStd(openedBy);
+    out["closedBy"] = base::toStd(closedBy);
+    return out;
+}
+
+} // namespace core

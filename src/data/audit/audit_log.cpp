@@ -1,0 +1,621 @@
+#include "data/audit/audit_log.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/money.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/staff/active_cashier.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+
+#include <cmath>
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+namespace {
+
+using base::Json;
+
+struct AuditState
+{
+    AuditLog::Services services;
+    bool enabled = false;
+    AuditLog::TextProvider baseUrl;
+    AuditLog::TextProvider shopId;
+    AuditLog::TokenProvider token;
+    QString device;
+    std::vector<Json> queue; // oldest first
+    bool loaded = false;
+    std::optional<quint64> timer;
+    bool flushing = false;
+    std::vector<std::coroutine_handle<>> waiters; // callers of flush() while one runs
+    // Bumped by reset(): a flush still in flight from before sees it and leaves the new state
+    // alone.
+    quint64 generation = 0;
+    // Context of the flush timer: destroyed by reset(), so a stale timer never fires.
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+};
+
+AuditState &state()
+{
+    static AuditState s;
+    return s;
+}
+
+base::Clock &clock()
+{
+    AuditState &s = state();
+    return s.services.clock ? *s.services.clock : base::Clock::system();
+}
+
+base::Random &random()
+{
+    AuditState &s = state();
+    return s.services.random ? *s.services.random : base::Random::secure();
+}
+
+std::string std8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// The value under `key` of a map, or none.
+Json valueOf(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return Json();
+    const auto it = map.find(key);
+    return it == map.end() ? Json() : *it;
+}
+
+// A value "converted to text": texts as they are, none as empty, anything else in JSON form.
+QString textOf(const Json &v)
+{
+    if (v.is_null())
+        return {};
+    if (v.is_string())
+        return q(v.get<std::string>());
+    return q(v.dump());
+}
+
+double numberOf(const Json &v)
+{
+    return v.is_number() ? v.get<double>() : 0.0;
+}
+
+QString groupDigits(QString digits, bool negative)
+{
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return negative ? u'-' + digits : digits;
+}
+
+QString newId()
+{
+    return random().chars(15, base::kIdAlphabet);
+}
+
+void save()
+{
+    AuditState &s = state();
+    if (!s.services.prefs)
+        return;
+    try {
+        Json list = Json::array();
+        for (const Json &e : s.queue)
+            list.push_back(e);
+        s.services.prefs->setString(AuditLog::prefsKey(), QString::fromUtf8(base::dumpJson(list)));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: saving the queue failed: ") + base::errorText(e));
+    }
+}
+
+void trim()
+{
+    AuditState &s = state();
+    if (s.queue.size() > size_t(AuditLog::kMaxQueue))
+        s.queue.erase(s.queue.begin(), s.queue.end() - AuditLog::kMaxQueue);
+}
+
+void load()
+{
+    AuditState &s = state();
+    if (s.loaded)
+        return;
+    s.loaded = true;
+    if (!s.services.prefs)
+        return;
+    try {
+        const auto text = s.services.prefs->getStringOpt(AuditLog::prefsKey());
+        if (!text)
+            return;
+        const auto saved = base::tryParseJson(text->toUtf8());
+        if (!saved || !saved->is_array())
+            return;
+        std::vector<Json> front;
+        for (const Json &e : *saved)
+            if (e.is_object())
+                front.push_back(e);
+        s.queue.insert(s.queue.begin(), front.begin(), front.end());
+        trim();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: loading the queue failed: ") + base::errorText(e));
+    }
+}
+
+void schedule(qint64 delayMs)
+{
+    AuditState &s = state();
+    if (s.timer)
+        clock().cancel(*s.timer);
+    s.timer = clock().callAfter(delayMs, s.context.get(), [] {
+        state().timer.reset();
+        base::spawn(AuditLog::flush(), QStringLiteral("audit flush"));
+    });
+}
+
+void diff(Json &list, const char *f, const QString &l, const Json &from, const Json &to)
+{
+    const QString a = AuditLog::fmt(from);
+    const QString b = AuditLog::fmt(to);
+    if (a != b)
+        list.push_back(Json{{"f", f}, {"l", std8(l)}, {"from", std8(a)}, {"to", std8(b)}});
+}
+
+// A field of a stored product with the product reader's default for a missing key; none when
+// there is no product at all.
+Json productField(const std::optional<Json> &p, const char *key, const Json &def)
+{
+    if (!p)
+        return Json();
+    const Json v = valueOf(*p, key);
+    return v.is_null() ? def : v;
+}
+
+bool isZero(const Json &v)
+{
+    return numberOf(v) == 0.0;
+}
+
+Json listOf(const Json &map, const char *key)
+{
+    const Json v = valueOf(map, key);
+    return v.is_array() ? v : Json::array();
+}
+
+QString variantLabel(const Json &variant)
+{
+    QStringList parts;
+    for (const char *axis : {"size", "color"}) {
+        const QString v = textOf(valueOf(variant, axis));
+        if (!v.trimmed().isEmpty())
+            parts << v;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString itemText(const Json &line)
+{
+    QString name;
+    const Json product = valueOf(line, "product");
+    for (const Json &candidate :
+            {valueOf(product, "name"), valueOf(line, "name"), valueOf(line, "productName")}) {
+        if (candidate.is_string() && !candidate.get<std::string>().empty()) {
+            name = q(candidate.get<std::string>());
+            break;
+        }
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("?");
+    const QString label = textOf(valueOf(line, "variantLabel"));
+    if (!label.isEmpty())
+        name += QStringLiteral(" (") + label + u')';
+    return name + QStringLiteral(" ×") + AuditLog::fmt(valueOf(line, "quantity"));
+}
+
+QString itemsText(const Json &items)
+{
+    if (!items.is_array())
+        return {};
+    QStringList parts;
+    for (const Json &line : items)
+        parts << itemText(line);
+    return parts.join(QStringLiteral(", "));
+}
+
+// Resumes the caller when the flush in progress completes.
+struct FlushWaiter
+{
+    bool await_ready() const noexcept { return !state().flushing; }
+    void await_suspend(std::coroutine_handle<> h) { state().waiters.push_back(h); }
+    void await_resume() const noexcept { }
+};
+
+QCoro::Task<> sendAll(quint64 generation)
+{
+    if (!state().enabled)
+        co_return;
+    load();
+    AuditState &s = state();
+    const QString baseUrl = s.baseUrl ? s.baseUrl() : QString();
+    const std::optional<QString> token = s.token ? s.token() : std::nullopt;
+    const QString shopId = s.shopId ? s.shopId() : QString();
+    if (baseUrl.isEmpty() || !token || token->isEmpty() || shopId.isEmpty() || !s.services.network)
+        co_return;
+    QNetworkAccessManager *network = s.services.network;
+    const std::string shop = std8(shopId);
+
+    for (;;) {
+        Json batch = Json::array();
+        QSet<QString> ids;
+        for (const Json &e : state().queue) {
+            if (batch.size() >= size_t(AuditLog::kBatchSize))
+                break;
+            if (valueOf(e, "shop") == shop) {
+                batch.push_back(e);
+                ids.insert(textOf(valueOf(e, "id")));
+            }
+        }
+        if (batch.empty())
+            co_return;
+
+        base::HttpRequest req;
+        req.method = "POST";
+        req.url = QUrl(baseUrl + QStringLiteral("/api/vexlo/audit"));
+        req.setHeader("Authorization", token->toUtf8());
+        req.setJson(Json{{"entries", std::move(batch)}});
+        req.timeoutMs = AuditLog::kTimeoutMs;
+        const base::HttpReply reply = co_await base::send(*network, std::move(req));
+        if (state().generation != generation)
+            co_return;
+
+        if (reply.status == 200 || reply.status == 400) {
+            if (reply.status == 400)
+                base::logLine(QStringLiteral("audit: the server refused a batch of %1 entries")
+                                      .arg(ids.size()));
+            std::vector<Json> &queue = state().queue;
+            std::erase_if(queue,
+                    [&ids](const Json &e) { return ids.contains(textOf(valueOf(e, "id"))); });
+            save();
+            continue;
+        }
+        if (reply.status == 404)
+            co_return;
+        base::logLine(QStringLiteral("audit: sending failed (status %1%2); retrying in 120 s")
+                              .arg(reply.status)
+                              .arg(reply.timedOut ? QStringLiteral(", timed out") : QString()));
+        schedule(AuditLog::kRetryMs);
+        co_return;
+    }
+}
+
+} // namespace
+
+QString AuditLog::prefsKey()
+{
+    return QStringLiteral("audit_queue_v1");
+}
+
+void AuditLog::install(Services services)
+{
+    state().services = services;
+}
+
+void AuditLog::reset()
+{
+    AuditState &s = state();
+    if (s.timer)
+        clock().cancel(*s.timer);
+    const quint64 generation = s.generation + 1;
+    const Services services = s.services;
+    s = AuditState{};
+    s.services = services;
+    s.generation = generation;
+}
+
+void AuditLog::configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token)
+{
+    AuditState &s = state();
+    s.baseUrl = std::move(baseUrl);
+    s.shopId = std::move(shopId);
+    s.token = std::move(token);
+    s.enabled = true;
+    load();
+    schedule(kConfigureFlushMs);
+}
+
+bool AuditLog::enabled()
+{
+    return state().enabled;
+}
+
+void AuditLog::setDeviceName(const QString &name)
+{
+    state().device = name;
+}
+
+void AuditLog::record(const QString &action, const QString &kind, const QString &targetId,
+        const QString &targetName, Json changes, const QString &note)
+{
+    try {
+        AuditState &s = state();
+        if (!s.enabled)
+            return;
+        if (!changes.is_array())
+            changes = Json::array();
+        const qint64 now = clock().nowMs();
+        if (kind == u"stock" && !s.queue.empty()) {
+            Json &last = s.queue.back();
+            if (valueOf(last, "kind") == "stock" && valueOf(last, "target_id") == std8(targetId)
+                    && base::dumpJson(valueOf(last, "changes")) == base::dumpJson(changes)
+                    && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
+                if (!note.isEmpty())
+                    last["note"] = std8(note);
+                save();
+                return;
+            }
+        }
+        Json entry = {{"id", std8(newId())}, {"shop", std8(s.shopId ? s.shopId() : QString())},
+                {"at", now}, {"kind", std8(kind)}, {"action", std8(action)},
+                {"target_id", std8(targetId)}, {"target_name", std8(targetName)},
+                {"changes", std::move(changes)}, {"note", std8(note)},
+                {"who", std8(core::ActiveCashier::name())},
+                {"who_uid", std8(core::ActiveCashier::uid())}, {"device", std8(s.device)}};
+        s.queue.push_back(std::move(entry));
+        trim();
+        save();
+        schedule(kRecordFlushMs);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: recording failed: ") + base::errorText(e));
+    } catch (...) {
+        base::logLine(QStringLiteral("audit: recording failed"));
+    }
+}
+
+Json AuditLog::productChanges(const std::optional<Json> &before, const Json &after)
+{
+    Json list = Json::array();
+    auto field = [&](const char *key, const Json &def) { return productField(before, key, def); };
+    auto now = [&](const char *key, const Json &def) { return productField(after, key, def); };
+    diff(list, "name", QStringLiteral("ຊື່"), field("name", ""), now("name", ""));
+    diff(list, "priceM", QStringLiteral("ລາຄາ"), field("priceM", 0.0), now("priceM", 0.0));
+    const struct
+    {
+        const char *key;
+        const char *label;
+    } optionalPrices[] = {{"priceL", "ລາຄາ L"}, {"priceS", "ລາຄາ S"}, {"wholesalePrice", "ລາຄາສົ່ງ"}};
+    for (const auto &p : optionalPrices) {
+        const Json from = field(p.key, 0.0);
+        const Json to = now(p.key, 0.0);
+        if (!isZero(from) || !isZero(to))
+            diff(list, p.key, QString::fromUtf8(p.label), from, to);
+    }
+    diff(list, "cost", QStringLiteral("ຕົ້ນທຶນ"), field("cost", 0.0), now("cost", 0.0));
+    diff(list, "barcode", QStringLiteral("ບາໂຄດ"), field("barcode", ""), now("barcode", ""));
+    diff(list, "category", QStringLiteral("ໝວດ"), field("category", ""), now("category", ""));
+    const Json afterVariants = listOf(after, "variants");
+    if (afterVariants.empty())
+        diff(list, "stock", QStringLiteral("ສະຕັອກ"), field("stock", 0), now("stock", 0));
+    if (!before)
+        return list;
+
+    diff(list, "isAvailable", QStringLiteral("ເປີດຂາຍ"), field("isAvailable", true),
+            now("isAvailable", true));
+    diff(list, "trackStock", QStringLiteral("ນັບສະຕັອກ"), field("trackStock", false),
+            now("trackStock", false));
+
+    const Json beforeUnits = listOf(*before, "units");
+    for (const Json &unit : listOf(after, "units")) {
+        const QString name = textOf(valueOf(unit, "name"));
+        Json from;
+        for (const Json &old : beforeUnits) {
+            if (textOf(valueOf(old, "name")) == name) {
+                from = valueOf(old, "price");
+                if (from.is_null())
+                    from = 0.0;
+                break;
+            }
+        }
+        Json to = valueOf(unit, "price");
+        if (to.is_null())
+            to = 0.0;
+        diff(list, std8(QStringLiteral("unit:") + name).c_str(),
+                QStringLiteral("ລາຄາ (") + name + u')', from, to);
+    }
+
+    const Json beforeVariants = listOf(*before, "variants");
+    for (const Json &variant : afterVariants) {
+        const QString label = variantLabel(variant);
+        for (const Json &old : beforeVariants) {
+            if (variantLabel(old) != label)
+                continue;
+            Json from = valueOf(old, "price");
+            Json to = valueOf(variant, "price");
+            diff(list, std8(QStringLiteral("variant:") + label).c_str(),
+                    QStringLiteral("ລາຄາ (") + label + u')', from.is_null() ? Json(0.0) : from,
+                    to.is_null() ? Json(0.0) : to);
+            break;
+        }
+    }
+    return list;
+}
+
+namespace {
+
+std::optional<Json> storedForm(const std::optional<core::Product> &p)
+{
+    return p ? std::optional<Json>(p->toJson()) : std::nullopt;
+}
+
+} // namespace
+
+Json AuditLog::productChanges(
+        const std::optional<core::Product> &before, const core::Product &after)
+{
+    return productChanges(storedForm(before), after.toJson());
+}
+
+void AuditLog::productSaved(const std::optional<core::Product> &before, const core::Product &after)
+{
+    if (!enabled())
+        return;
+    try {
+        productSaved(storedForm(before), after.toJson());
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: product entry failed: ") + base::errorText(e));
+    }
+}
+
+void AuditLog::productSaved(const std::optional<Json> &before, const Json &after)
+{
+    try {
+        if (!enabled())
+            return;
+        const Json changes = productChanges(before, after);
+        const QString id = textOf(valueOf(after, "id"));
+        const QString name = textOf(valueOf(after, "name"));
+        if (before && changes.empty())
+            return;
+        if (before && changes.size() == 1 && changes[0]["f"] == "stock") {
+            record(QStringLiteral("adjust"), QStringLiteral("stock"), id, name, changes);
+            return;
+        }
+        if (before) {
+            record(QStringLiteral("edit"), QStringLiteral("product"), id, name, changes);
+            return;
+        }
+        Json filled = Json::array();
+        for (const Json &c : changes)
+            if (c["to"] != "")
+                filled.push_back(c);
+        record(QStringLiteral("add"), QStringLiteral("product"), id, name, std::move(filled));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: product entry failed: ") + base::errorText(e));
+    }
+}
+
+void AuditLog::stock(double newStock, double oldStock, const QString &productId,
+        const QString &productName, const QString &note)
+{
+    if (newStock == oldStock)
+        return;
+    Json change = Json::array({Json{{"f", "stock"}, {"l", std8(QStringLiteral("ສະຕັອກ"))},
+            {"from", std8(fmt(oldStock))}, {"to", std8(fmt(newStock))}}});
+    record(QStringLiteral("adjust"), QStringLiteral("stock"), productId, productName,
+            std::move(change), note);
+}
+
+void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Json &patch)
+{
+    try {
+        if (!enabled())
+            return;
+        const QString status = textOf(valueOf(before, "status"));
+        if (status == u"pending" || status == u"awaiting" || status == u"voided")
+            return;
+        const Json queueNumber = valueOf(before, "queueNumber");
+        const QString targetName = queueNumber.is_number() && queueNumber.get<double>() > 0
+                ? QStringLiteral("ບິນ #")
+                        + QString::number(qint64(std::trunc(queueNumber.get<double>())))
+                : QStringLiteral("ບິນ ") + orderId;
+
+        if (valueOf(patch, "status") == "voided") {
+            Json change =
+                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
+                            {"from", std8(fmt(valueOf(before, "finalAmount")))},
+                            {"to", std8(QStringLiteral("ຍົກເລີກ"))}}});
+            record(QStringLiteral("void"), QStringLiteral("order"), orderId, targetName,
+                    std::move(change), textOf(valueOf(patch, "voidReason")));
+            return;
+        }
+
+        Json changes = Json::array();
+        if (!valueOf(patch, "items").is_null())
+            diff(changes, "items", QStringLiteral("ລາຍການ"),
+                    std8(itemsText(valueOf(before, "items"))),
+                    std8(itemsText(valueOf(patch, "items"))));
+        for (const auto &[key, label] :
+                {std::pair{"finalAmount", "ຍອດ"}, std::pair{"paymentMethod", "ວິທີຈ່າຍ"}})
+            if (!valueOf(patch, key).is_null())
+                diff(changes, key, QString::fromUtf8(label), valueOf(before, key),
+                        valueOf(patch, key));
+        if (changes.empty())
+            return;
+        const bool payment = changes.size() == 1 && changes[0]["f"] == "paymentMethod";
+        record(payment ? QStringLiteral("payment") : QStringLiteral("edit"),
+                QStringLiteral("order"), orderId, targetName, std::move(changes));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: order entry failed: ") + base::errorText(e));
+    }
+}
+
+QString AuditLog::fmt(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("ເປີດ") : QStringLiteral("ປິດ");
+    if (value.is_number_unsigned())
+        return groupDigits(QString::number(value.get<quint64>()), false);
+    if (value.is_number_integer()) {
+        const qint64 v = value.get<qint64>();
+        // Magnitude as unsigned, so the most negative value does not overflow.
+        return groupDigits(QString::number(v < 0 ? 0 - quint64(v) : quint64(v)), v < 0);
+    }
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        if (std::isfinite(v) && v == std::trunc(v))
+            return base::formatNumber(v, u"#,##0");
+        return base::formatNumber(v, u"#,##0.00");
+    }
+    if (value.is_string())
+        return q(value.get<std::string>());
+    return q(value.dump());
+}
+
+QCoro::Task<> AuditLog::flush()
+{
+    if (state().flushing) {
+        co_await FlushWaiter{};
+        co_return;
+    }
+    state().flushing = true;
+    const quint64 generation = state().generation;
+    try {
+        co_await sendAll(generation);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: flush failed: ") + base::errorText(e));
+        if (state().generation == generation)
+            schedule(kRetryMs);
+    }
+    if (state().generation != generation)
+        co_return;
+    state().flushing = false;
+    const std::vector<std::coroutine_handle<>> waiters = std::move(state().waiters);
+    state().waiters.clear();
+    for (std::coroutine_handle<> h : waiters)
+        h.resume();
+}
+
+Json AuditLog::pending()
+{
+    Json list = Json::array();
+    for (const Json &e : state().queue)
+        list.push_back(e);
+    return list;
+}
+
+} // namespace data

@@ -1,0 +1,111 @@
+#pragma once
+
+// Who changed what in the shop: product edits, stock adjustments, edits, payment-method changes,
+// voids and deletions of bills, staff and permission changes. Entries wait in a queue that is
+// kept in the device preferences (so a restart loses nothing) and go to the shop server in
+// batches for the change-history screen. Process-wide service with static calls; the program
+// installs its clock, preferences, network access and random source once (tests install their
+// own and `reset` between cases). Event-loop thread only.
+//
+// Invariants:
+//  1. Nothing is recorded and nothing is sent until `configure`.
+//  2. No call reports an error to its caller: recording, saving and loading swallow failures,
+//     and a failed send only schedules another.
+//  3. An entry leaves the queue only when the server answers 200 or 400 to a batch holding it,
+//     or when the queue passes 3000 entries and the oldest are dropped.
+//  4. At most one flush runs and at most one flush timer is pending.
+//
+// Sending, one flush (`flush`):
+//   [no url, token or shop] -> stop (nothing is rescheduled; the next recording schedules)
+//   batch of <= 100 entries of the current shop -> POST /api/vexlo/audit
+//     200 / 400 -> drop the batch, save, next batch
+//     404       -> stop (the server has no audit endpoint)
+//     other     -> schedule a flush in 120 s, stop
+
+#include "base/json.h"
+#include "core/catalogue/product.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace base {
+class Clock;
+class Prefs;
+class Random;
+} // namespace base
+
+namespace data {
+
+class AuditLog
+{
+public:
+    using TextProvider = std::function<QString()>;
+    using TokenProvider = std::function<std::optional<QString>()>;
+
+    // What the log works with. A missing clock or random source means the system's; without
+    // preferences the queue is not kept across restarts; without network nothing is sent.
+    struct Services
+    {
+        base::Clock *clock = nullptr;
+        base::Prefs *prefs = nullptr;
+        QNetworkAccessManager *network = nullptr;
+        base::Random *random = nullptr;
+    };
+
+    static constexpr int kMaxQueue = 3000;
+    static constexpr int kBatchSize = 100;
+    static constexpr qint64 kFoldMs = 5000;
+    static constexpr qint64 kRecordFlushMs = 3000;
+    static constexpr qint64 kConfigureFlushMs = 5000;
+    static constexpr qint64 kRetryMs = 120000;
+    static constexpr int kTimeoutMs = 15000;
+
+    static void install(Services services);
+    // Back to the start of the process: off, empty queue, saved queue not yet loaded, no timer.
+    static void reset();
+
+    // Turns the log on with providers evaluated at each use, loads the saved queue (once per
+    // run) and schedules a flush in 5 seconds.
+    static void configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token);
+    static bool enabled();
+    static void setDeviceName(const QString &name);
+
+    static void record(const QString &action, const QString &kind, const QString &targetId,
+            const QString &targetName, base::Json changes = base::Json::array(),
+            const QString &note = {});
+
+    // `before` is none for a new product. The map forms take stored product maps (the form of
+    // `Product::toJson`), as the repository holds them.
+    static void productSaved(
+            const std::optional<core::Product> &before, const core::Product &after);
+    static void productSaved(const std::optional<base::Json> &before, const base::Json &after);
+    static base::Json productChanges(
+            const std::optional<core::Product> &before, const core::Product &after);
+    static base::Json productChanges(
+            const std::optional<base::Json> &before, const base::Json &after);
+    static void stock(double newStock, double oldStock, const QString &productId,
+            const QString &productName, const QString &note = {});
+    // `before` is the stored order map, `patch` the fields about to be written into it.
+    static void orderUpdated(
+            const QString &orderId, const base::Json &before, const base::Json &patch);
+
+    // Display form of a changed value: "" for none, "ເປີດ"/"ປິດ" for flags, grouped whole
+    // numbers ("1,234"), other numbers with two decimals ("-0.50"), texts as they are.
+    static QString fmt(const base::Json &value);
+
+    // Sends the queue now; while a flush runs, further calls complete with that one.
+    static QCoro::Task<> flush();
+    // A copy of the entries not yet accepted by the server, oldest first.
+    static base::Json pending();
+
+    // Preference key of the saved queue.
+    static QString prefsKey();
+};
+
+} // namespace data

@@ -1,0 +1,425 @@
+// Products, stock and shop documents of a repository.
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "core/docstore/fs_values.h"
+#include "core/catalogue/product.h"
+#include "data/audit/audit_log.h"
+#include "data/images/net_image_cache.h"
+#include "data/store/pos_repository.h"
+#include "data/store/pos_repository_shared.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+using base::Json;
+
+std::string std8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString columnText(const Json &row, const char *name)
+{
+    const auto it = row.find(name);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                              : QString();
+}
+
+qint64 columnInt(const Json &row, const char *name, qint64 def = 0)
+{
+    const auto it = row.find(name);
+    if (it == row.end() || !it->is_number())
+        return def;
+    const double v = it->get<double>();
+    return std::isfinite(v) ? qint64(std::trunc(v)) : def;
+}
+
+double columnReal(const Json &row, const char *name)
+{
+    const auto it = row.find(name);
+    return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The column values of a products row, which win over the stored JSON; a managed product
+// shows this device's warehouse stock.
+void overlayColumns(core::Product &p, const Json &row, const std::map<QString, qint64> &stocks)
+{
+    p.id = columnText(row, "id");
+    p.name = columnText(row, "name");
+    p.category = columnText(row, "category");
+    p.cost = columnReal(row, "cost");
+    p.barcode = columnText(row, "barcode");
+    p.priceM = columnReal(row, "price_m");
+    const auto warehouse = stocks.find(p.id);
+    p.stock = warehouse != stocks.end() ? warehouse->second : columnInt(row, "stock");
+    p.lowStockThreshold = columnInt(row, "low_stock");
+    p.trackStock = columnInt(row, "track_stock", 0) == 1;
+    p.isAvailable = columnInt(row, "is_available", 1) == 1;
+    p.isIngredient = columnInt(row, "is_ingredient", 0) == 1;
+}
+
+// Stored product JSON; anything that is not a JSON map reads as an empty map, and the product
+// is then built from its columns.
+Json decodeRaw(const Json &row)
+{
+    const auto it = row.find("raw_json");
+    if (it == row.end() || !it->is_string())
+        return Json::object();
+    std::optional<Json> v = base::tryParseJson(QByteArray::fromStdString(it->get<std::string>()));
+    return v && v->is_object() ? std::move(*v) : Json::object();
+}
+
+// A text field of an inventory document; none when missing. A value of another kind fails
+// the read: the warehouse figures cannot be trusted then.
+std::optional<QString> inventoryText(const Json &doc, const char *key)
+{
+    const auto it = doc.find(key);
+    if (it == doc.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນສາງບໍ່ຖືກຕ້ອງ: ") + QString::fromLatin1(key),
+                QStringLiteral("inventory document: %1 is not a text").arg(QLatin1String(key)));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+qint64 inventoryQuantity(const Json &doc)
+{
+    const auto it = doc.find("quantity");
+    if (it == doc.end() || it->is_null())
+        return 0;
+    if (!it->is_number())
+        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນສາງບໍ່ຖືກຕ້ອງ: quantity"),
+                QStringLiteral("inventory balance: quantity is not a number"));
+    const double v = it->get<double>();
+    return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
+}
+
+} // namespace
+
+std::map<QString, qint64> PosRepository::branchStocks()
+{
+    local_core::LocalDb &store = *_shared.store;
+    std::map<QString, qint64> out;
+    const std::vector<Json> managed = store.docs(_shopId, QStringLiteral("inventory_products"));
+    if (managed.empty())
+        return out;
+    for (const Json &d : managed) {
+        if (const std::optional<QString> id = inventoryText(d, "productId"))
+            out.emplace(*id, 0);
+    }
+    const std::optional<Json> device =
+            store.doc(_shopId, QStringLiteral("inventory_devices"), stockDeviceId());
+    if (!device)
+        return out;
+    const auto warehouse = device->find("warehouseId");
+    if (warehouse == device->end() || warehouse->is_null())
+        return out;
+    for (const Json &b : store.docs(_shopId, QStringLiteral("inventory_balances"))) {
+        const auto w = b.find("warehouseId");
+        if (w == b.end() || *w != *warehouse)
+            continue;
+        const std::optional<QString> id = inventoryText(b, "productId");
+        if (id)
+            out[*id] += inventoryQuantity(b);
+    }
+    // Stock changes of this device that the server has not heard of yet count at once.
+    for (const auto &[id, delta] : store.pendingStockDeltas(_shopId)) {
+        const auto entry = out.find(id);
+        if (entry != out.end() && std::isfinite(delta))
+            entry->second += qint64(std::trunc(delta));
+    }
+    return out;
+}
+
+std::optional<core::Product> PosRepository::decodeProduct(const Json &row, const Json &raw)
+{
+    const QString id = columnText(row, "id");
+    Json m = raw.is_object() ? raw : Json::object();
+    m["id"] = std8(id);
+    m["name"] = std8(columnText(row, "name"));
+    m["category"] = std8(columnText(row, "category"));
+    m["cost"] = base::jReal(columnReal(row, "cost"));
+    m["barcode"] = std8(columnText(row, "barcode"));
+    m["priceM"] = base::jReal(columnReal(row, "price_m"));
+    m["stock"] = columnInt(row, "stock");
+    m["lowStockThreshold"] = columnInt(row, "low_stock");
+    m["trackStock"] = columnInt(row, "track_stock", 0) == 1;
+    m["isAvailable"] = columnInt(row, "is_available", 1) == 1;
+    m["isIngredient"] = columnInt(row, "is_ingredient", 0) == 1;
+    // A product built from its columns alone has no image; the stored form needs the key.
+    if (!m.contains("image") || m["image"].is_null())
+        m["image"] = "";
+    try {
+        return core::Product::fromJson(m);
+    } catch (const base::DecodeError &e) {
+        // Invariant 5: one product written wrongly (by an older device, say) must not take
+        // the whole catalogue down with it.
+        const QString key = _shopId + QLatin1Char('/') + id;
+        if (_shared.reportedBad.insert(key).second)
+            base::logLine(QStringLiteral("products: skipped unreadable product %1: %2")
+                                  .arg(key, e.detail().isEmpty() ? e.message() : e.detail()));
+        return std::nullopt;
+    }
+}
+
+std::optional<core::Product> PosRepository::productFrom(
+        const Json &row, const Json &raw, const std::map<QString, qint64> &stocks)
+{
+    std::optional<core::Product> p = decodeProduct(row, raw);
+    if (p)
+        overlayColumns(*p, row, stocks);
+    return p;
+}
+
+std::optional<core::Product> PosRepository::toProduct(const Json &row)
+{
+    return productFrom(row, decodeRaw(row), branchStocks());
+}
+
+std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
+{
+    local_core::LocalDb &store = *_shared.store;
+    if (store.productsRevision() != _shared.productCacheRevision) {
+        _shared.productCache.clear();
+        _shared.reportedBad.clear();
+        _shared.productCacheRevision = store.productsRevision();
+    }
+    const QString prefix = _shopId + QLatin1Char('/');
+    // The list query leaves the stored JSON out; it is read (for the whole shop at once) only
+    // when a product is not decoded yet.
+    const std::vector<Json> rows =
+            store.products(_shopId, ingredients, local_core::LocalDb::WithRaw::No);
+    bool missing = false;
+    for (const Json &row : rows) {
+        if (!_shared.productCache.count(prefix + columnText(row, "id"))) {
+            missing = true;
+            break;
+        }
+    }
+    if (missing) {
+        for (const Json &row : store.products(_shopId, Ingredients::Include))
+            _shared.productCache[prefix + columnText(row, "id")] =
+                    decodeProduct(row, decodeRaw(row));
+    }
+    const std::map<QString, qint64> stocks = branchStocks();
+    std::vector<core::Product> out;
+    out.reserve(rows.size());
+    for (const Json &row : rows) {
+        const auto cached = _shared.productCache.find(prefix + columnText(row, "id"));
+        std::optional<core::Product> p = cached != _shared.productCache.end()
+                ? cached->second
+                : decodeProduct(row, Json::object());
+        if (!p)
+            continue;
+        overlayColumns(*p, row, stocks);
+        out.push_back(std::move(*p));
+    }
+    return out;
+}
+
+std::optional<core::Product> PosRepository::productById(const QString &id)
+{
+    const std::optional<Json> row = _shared.store->productRow(_shopId, id);
+    if (!row)
+        return std::nullopt;
+    return toProduct(*row);
+}
+
+void PosRepository::saveProduct(const core::Product &p)
+{
+    local_core::LocalDb &store = *_shared.store;
+    const std::optional<Json> row = store.productRow(_shopId, p.id);
+    std::optional<core::Product> before;
+    if (AuditLog::enabled() && row)
+        before = toProduct(*row);
+    // The stock typed in an editor is turned into a change against what the shop showed, and
+    // only that change travels: the product document on the server never carries stock.
+    const qint64 stored = row ? columnInt(*row, "stock") : 0;
+    const std::map<QString, qint64> stocks = branchStocks();
+    const auto warehouse = stocks.find(p.id);
+    const qint64 baseline = warehouse != stocks.end() ? warehouse->second : stored;
+
+    const Json json = p.toJson();
+    local_core::LocalProduct lp;
+    lp.shopId = _shopId;
+    lp.id = p.id;
+    lp.name = p.name;
+    lp.category = p.category;
+    lp.priceM = p.priceM;
+    lp.cost = p.cost;
+    lp.stock = stored + p.stock - baseline;
+    lp.lowStock = p.lowStockThreshold;
+    lp.trackStock = p.trackStock;
+    lp.isAvailable = p.isAvailable;
+    lp.isIngredient = p.isIngredient;
+    lp.barcode = p.barcode;
+    lp.sortOrder = row ? columnInt(*row, "sort_order") : 0;
+    lp.raw = json;
+
+    Json data = core::encodeFsMap(json);
+    data.erase("stock");
+
+    store.atomically([&] { // invariant 2
+        store.upsertProduct(lp);
+        store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
+        if (p.stock != baseline)
+            store.enqueueStockDelta(_shopId, p.id, double(p.stock - baseline));
+    });
+
+    AuditLog::productSaved(before, p);
+    afterWrite();
+}
+
+QString PosRepository::saveNewProduct(const core::Product &product)
+{
+    if (!product.id.isEmpty()) {
+        saveProduct(product);
+        return product.id;
+    }
+    const core::Product withId = product.withId(newId());
+    saveProduct(withId);
+    return withId.id;
+}
+
+void PosRepository::deleteProduct(const QString &id)
+{
+    local_core::LocalDb &store = *_shared.store;
+    if (AuditLog::enabled()) {
+        if (const std::optional<core::Product> p = productById(id))
+            AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
+    }
+    store.atomically([&] { // invariant 2
+        store.deleteProduct(_shopId, id);
+        store.enqueueDocDelete(_shopId, QStringLiteral("products"), id);
+    });
+    afterWrite();
+}
+
+void PosRepository::adjustStock(const QString &productId, double delta)
+{
+    if (productId.isEmpty() || delta == 0)
+        return;
+    local_core::LocalDb &store = *_shared.store;
+    store.atomically([&] { // invariant 2
+        store.applyStockDeltaLocal(_shopId, productId, delta);
+        store.enqueueStockDelta(_shopId, productId, delta);
+    });
+    afterWrite();
+}
+
+void PosRepository::logStockMove(const StockMove &move)
+{
+    if (move.productId.isEmpty() || move.qty == 0)
+        return;
+    const Json data = {{"productId", std8(move.productId)}, {"productName", std8(move.productName)},
+            {"type", std8(move.type)}, {"qty", move.qty}, {"balanceAfter", move.balanceAfter},
+            {"reason", std8(move.reason)}, {"byUser", std8(move.byUser)},
+            {"dateMs", _shared.clock.nowMs()}};
+    _shared.store->putDoc(_shopId, QStringLiteral("stock_moves"), newId(), data);
+    // A ledger entry changes no order: the pending count stays as it is.
+    requestPush();
+}
+
+QCoro::Task<int> PosRepository::prefetchImages()
+{
+    const QPointer<NetImageCache> images = _shared.images;
+    if (!images)
+        co_return 0;
+    QStringList urls;
+    try {
+        for (const core::Product &p : loadProducts(Ingredients::Include)) {
+            if (p.image.startsWith(QLatin1String("http")))
+                urls << p.image;
+        }
+        urls << imageUrlsIn(shopConfig());
+        for (const Json &d : docs(QStringLiteral("promotions")))
+            urls << imageUrlsIn(d);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("images: prefetch skipped: ") + base::errorText(e));
+        co_return 0;
+    }
+    urls.removeDuplicates();
+    try {
+        co_return co_await images->prefetch(urls);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("images: prefetch failed: ") + base::errorText(e));
+        co_return 0;
+    }
+}
+
+std::vector<Json> PosRepository::docs(const QString &collection)
+{
+    std::vector<Json> out;
+    for (const Json &d : _shared.store->docs(_shopId, collection))
+        out.push_back(core::decodeFsMap(d));
+    return out;
+}
+
+std::optional<Json> PosRepository::doc(const QString &collection, const QString &id)
+{
+    const std::optional<Json> d = _shared.store->doc(_shopId, collection, id);
+    if (!d)
+        return std::nullopt;
+    return core::decodeFsMap(*d);
+}
+
+void PosRepository::setDoc(
+        const QString &collection, const QString &id, const Json &data, Merge merge)
+{
+    _shared.store->putDoc(_shopId, collection, id, core::encodeFsMap(data), merge);
+    afterWrite();
+}
+
+QString PosRepository::addDoc(const QString &collection, const Json &data)
+{
+    const QString id = newId();
+    setDoc(collection, id, data);
+    return id;
+}
+
+void PosRepository::deleteDoc(const QString &collection, const QString &id)
+{
+    _shared.store->deleteDoc(_shopId, collection, id);
+    afterWrite();
+}
+
+void PosRepository::incField(
+        const QString &collection, const QString &id, const QString &field, const Json &amount)
+{
+    _shared.store->incDocField(_shopId, collection, id, field, amount);
+    afterWrite();
+}
+
+Json PosRepository::shopConfig()
+{
+    return doc(QStringLiteral("config"), QStringLiteral("main")).value_or(Json::object());
+}
+
+void PosRepository::saveShopConfig(const Json &data)
+{
+    setDoc(QStringLiteral("config"), QStringLiteral("main"), data, Merge::Yes);
+}
+
+QMetaObject::Connection PosRepository::changes(
+        QObject *context, std::function<void(const QString &)> fn, const QString &collection)
+{
+    return _shared.store->docChanges(context, std::move(fn), collection);
+}
+
+void PosRepository::applyRemoteDoc(const QString &collection, const QString &id, const Json &data)
+{
+    _shared.store->applyRemoteDoc(_shopId, collection, id, core::encodeFsMap(data));
+}
+
+void PosRepository::applyRemoteDocDelete(const QString &id)
+{
+    _shared.store->applyRemoteDocDelete(_shopId, QStringLiteral("root:users"), id);
+}
+
+} // namespace data

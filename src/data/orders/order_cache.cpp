@@ -1,0 +1,54 @@
+#include "data/orders/order_cache.h"
+
+#include "base/error.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "data/orders/order_count_source.h"
+
+namespace data {
+
+OrderCache::OrderCache(base::Prefs *prefs, OrderCountSource *counter)
+    : _prefs(prefs)
+    , _counter(counter)
+{ }
+
+QString OrderCache::prefKey(const QString &shopId)
+{
+    return QStringLiteral("use_local_orders_") + shopId;
+}
+
+bool OrderCache::isEnabled(const QString &shopId) const
+{
+    try {
+        return _prefs && _prefs->getBool(prefKey(shopId), false);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("OrderCache.isEnabled: ") + base::errorText(e));
+        return false;
+    }
+}
+
+void OrderCache::setEnabled(const QString &shopId, bool enabled)
+{
+    try {
+        if (_prefs)
+            _prefs->setBool(prefKey(shopId), enabled);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("OrderCache.setEnabled: ") + base::errorText(e));
+    }
+}
+
+QCoro::Task<int> OrderCache::cloudCount(QString shopId)
+{
+    if (!_counter)
+        co_return -1;
+    try {
+        co_return co_await _counter->countOrders(shopId);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("OrderCache.cloudCount: ") + base::errorText(e));
+    } catch (...) {
+        base::logLine(QStringLiteral("OrderCache.cloudCount: unknown failure"));
+    }
+    co_return -1;
+}
+
+} // namespace data

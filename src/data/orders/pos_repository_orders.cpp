@@ -1,0 +1,422 @@
+// Orders of a repository: saving sales, order updates and deletes, order reads, queue numbers
+// and the report queries.
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/sqlite.h"
+#include "core/common/date_time.h"
+#include "core/docstore/fs_values.h"
+#include "core/common/field_reader.h"
+#include "core/common/report_range.h"
+#include "data/audit/audit_log.h"
+#include "data/orders/order_id_taken_error.h"
+#include "data/store/pos_repository.h"
+#include "data/store/pos_repository_shared.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <set>
+
+namespace data {
+
+namespace {
+
+using base::Json;
+using core::FieldReader;
+
+std::string std8(const QString &s)
+{
+    return s.toStdString();
+}
+
+[[noreturn]] void wrongKind(const char *key, const char *expected)
+{
+    throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + QString::fromLatin1(key),
+            QStringLiteral("order map: %1 is not %2")
+                    .arg(QString::fromLatin1(key), QString::fromLatin1(expected)));
+}
+
+// The value under `key`, or nullptr when it is missing or null.
+const Json *present(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<double> number(const Json &map, const char *key)
+{
+    const Json *v = present(map, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        wrongKind(key, "a number");
+    return v->get<double>();
+}
+
+std::optional<QString> text(const Json &map, const char *key)
+{
+    const Json *v = present(map, key);
+    return v ? std::optional<QString>(FieldReader::textOf(*v)) : std::nullopt;
+}
+
+// A real truncated to a 64-bit integer; none when it has no such value.
+std::optional<qint64> truncated(double v)
+{
+    if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18)
+        return std::nullopt;
+    return qint64(std::trunc(v));
+}
+
+// Epoch milliseconds of any form a sale time arrives in: a number, a stored timestamp
+// {"__ts": ms}, or ISO 8601 text (local time without a zone). None when it cannot be read.
+std::optional<qint64> msOf(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_number())
+        return truncated(value->get<double>());
+    if (value->is_object()) {
+        const auto ts = value->find("__ts");
+        if (ts != value->end() && ts->is_number())
+            return truncated(ts->get<double>());
+    }
+    const QString textForm = FieldReader::textOf(*value);
+    const std::optional<core::DateTime> parsed = core::DateTime::parseIso(textForm.trimmed());
+    if (!parsed)
+        return std::nullopt;
+    return parsed->toMs();
+}
+
+// The lines of an order map as the store keeps them, and the cost of the goods. Elements of
+// `items` that are not maps are skipped; wrong kinds inside a map line are refused.
+struct Lines
+{
+    std::vector<local_core::LocalOrderItem> items;
+    double cost = 0;
+};
+
+Lines linesOf(const Json &itemsValue)
+{
+    Lines out;
+    if (itemsValue.is_null())
+        return out;
+    if (!itemsValue.is_array())
+        wrongKind("items", "a list");
+    for (const Json &line : itemsValue) {
+        if (!line.is_object())
+            continue;
+        const Json *productValue = present(line, "product");
+        if (productValue && !productValue->is_object())
+            wrongKind("product", "a map");
+        const Json product = productValue ? *productValue : Json::object();
+
+        local_core::LocalOrderItem item;
+        item.productId = text(product, "id");
+        item.name = text(product, "name").value_or(QString());
+        item.qty = number(line, "quantity").value_or(1.0);
+        const double total = number(line, "totalPrice").value_or(0.0);
+        item.price = item.qty == 0 ? 0.0 : total / item.qty;
+        item.cost = number(product, "cost").value_or(0.0) * number(line, "unitQty").value_or(1.0);
+        out.cost += item.cost * item.qty;
+        out.items.push_back(std::move(item));
+    }
+    return out;
+}
+
+// The keys of an order map that land in typed columns, checked before anything is written
+// so that a wrong kind never reaches the store half-way.
+void checkColumnKinds(const Json &map)
+{
+    number(map, "queueNumber");
+    number(map, "finalAmount");
+}
+
+// The order map of an orders row: its stored JSON with the columns laid over it.
+Json orderDocOf(const Json &row)
+{
+    const Json *rawText = present(row, "raw_json");
+    std::optional<Json> decoded;
+    if (rawText && rawText->is_string())
+        decoded = base::tryParseJson(QByteArray::fromStdString(rawText->get<std::string>()));
+    else
+        decoded = Json::object();
+    Json out = decoded && decoded->is_object() ? core::decodeFsMap(*decoded) : Json::object();
+
+    auto column = [&](const char *name) {
+        const auto it = row.find(name);
+        return it == row.end() ? Json() : *it;
+    };
+    auto columnOrStored = [&](const char *name, const char *key) {
+        const Json c = column(name);
+        if (!c.is_null())
+            return c;
+        const Json *stored = present(out, key);
+        return stored ? *stored : Json("");
+    };
+    out["id"] = column("id");
+    out["dateMs"] = column("date_ms");
+    out["queueNumber"] = column("queue_no");
+    out["finalAmount"] = column("final_amount");
+    out["status"] = column("status");
+    out["shiftId"] = columnOrStored("shift_id", "shiftId");
+    out["orderType"] = columnOrStored("order_type", "orderType");
+    out["paymentMethod"] = columnOrStored("payment_method", "paymentMethod");
+    out["synced"] = column("synced");
+    return out;
+}
+
+QString shopOf(const Json &row)
+{
+    const auto it = row.find("shop_id");
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                              : QString();
+}
+
+[[noreturn]] void throwTaken(const QString &orderId, const QString &shopId)
+{
+    throw OrderIdTakenError(QStringLiteral("ເລກບິນ %1 ມີຢູ່ແລ້ວໃນຮ້ານອື່ນ").arg(orderId),
+            QStringLiteral("order %1 belongs to another shop than %2").arg(orderId, shopId));
+}
+
+Json linesJson(const std::vector<local_core::LocalOrderItem> &items)
+{
+    Json out = Json::array();
+    for (const local_core::LocalOrderItem &item : items) {
+        out.push_back({{"productId", item.productId ? Json(std8(*item.productId)) : Json()},
+                {"name", std8(item.name)}, {"qty", base::jReal(item.qty)},
+                {"price", base::jReal(item.price)}, {"cost", base::jReal(item.cost)}});
+    }
+    return out;
+}
+
+} // namespace
+
+void PosRepository::saveOrderMap(const Json &order)
+{
+    if (!order.is_object())
+        wrongKind("order", "a map");
+    const Json enc = core::encodeFsMap(order);
+
+    const std::optional<QString> givenId = text(enc, "id");
+    // An empty id cannot be addressed (a document path needs a segment) and the next bill
+    // without one would collide with it, so it counts as no id.
+    const QString id = givenId && !givenId->isEmpty() ? *givenId : newId();
+    std::optional<qint64> ms = msOf(present(order, "dateMs"));
+    if (!ms)
+        ms = msOf(present(order, "date"));
+
+    // Every kind is checked before anything is written.
+    checkColumnKinds(enc);
+    const Json *itemsValue = present(enc, "items");
+    const Lines lines = linesOf(itemsValue ? *itemsValue : Json());
+
+    local_core::LocalDb &store = *_shared.store;
+    if (store.orderExists(_shopId, id)) {
+        if (AuditLog::enabled()) {
+            if (const std::optional<Json> before = orderDoc(id))
+                AuditLog::orderUpdated(id, *before, order);
+        }
+        Json fields = enc;
+        fields["id"] = std8(id);
+        if (!ms) {
+            // Saved again without a time: the sale keeps its own instead of moving to now.
+            const std::optional<Json> row = store.orderById(id);
+            const Json *stored = row ? present(*row, "date_ms") : nullptr;
+            ms = stored && stored->is_number_integer() ? stored->get<qint64>()
+                                                       : _shared.clock.nowMs();
+        }
+        fields["dateMs"] = *ms;
+
+        store.atomically([&] { // invariant 2
+            store.updateOrderFields(_shopId, id, fields);
+            if (itemsValue)
+                rewriteOrderLines(id, *itemsValue);
+        });
+    } else {
+        if (const std::optional<Json> row = store.orderById(id); row && shopOf(*row) != _shopId)
+            throwTaken(id, _shopId); // invariant 3
+
+        local_core::LocalOrder o;
+        o.id = id;
+        o.shopId = _shopId;
+        o.dateMs = ms ? *ms : _shared.clock.nowMs();
+        if (const std::optional<double> q = number(enc, "queueNumber"))
+            o.queueNo = truncated(*q);
+        o.finalAmount = number(enc, "finalAmount").value_or(0.0);
+        o.cost = lines.cost;
+        o.paymentMethod = text(enc, "paymentMethod");
+        o.status = text(enc, "status").value_or(QStringLiteral("completed"));
+        o.orderType = text(enc, "orderType");
+        o.shiftId = text(enc, "shiftId");
+        o.items = lines.items;
+        o.raw = enc;
+        o.raw["id"] = std8(id);
+        o.raw["dateMs"] = o.dateMs;
+        store.saveSale(o);
+    }
+    afterWrite();
+}
+
+void PosRepository::updateOrder(const QString &orderId, const Json &fields)
+{
+    Json enc = core::encodeFsMap(fields);
+    if (!enc.is_object())
+        enc = Json::object();
+    checkColumnKinds(enc);
+    const Json *itemsValue = present(enc, "items");
+    if (itemsValue)
+        linesOf(*itemsValue); // refuses wrong kinds before anything is written
+    if (const Json *date = present(enc, "dateMs")) {
+        // The column holds epoch milliseconds; a timestamp or date text written there as it
+        // came would drop the order out of every date range.
+        const std::optional<qint64> ms = msOf(date);
+        if (!ms)
+            wrongKind("dateMs", "a time");
+        enc["dateMs"] = *ms;
+    }
+
+    // A refused edit leaves no audit entry: the kinds were checked above.
+    if (AuditLog::enabled()) {
+        if (const std::optional<Json> before = orderDoc(orderId))
+            AuditLog::orderUpdated(orderId, *before, fields);
+    }
+    local_core::LocalDb &store = *_shared.store;
+    store.atomically([&] { // invariant 2
+        store.updateOrderFields(_shopId, orderId, enc);
+        if (itemsValue)
+            rewriteOrderLines(orderId, *enc.find("items"));
+    });
+    afterWrite();
+}
+
+void PosRepository::rewriteOrderLines(const QString &orderId, const Json &items)
+{
+    // Invariant 4, inside the caller's transaction, after updateOrderFields queued the
+    // order_update: the lines, the cost column and the job all take the new lines, so this
+    // device's reports and every device that pulls the order agree on the edit.
+    const Lines lines = linesOf(items);
+    base::Database &db = _shared.store->database();
+    db.cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
+    auto &insert = db.cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
+                             " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < lines.items.size(); ++i) {
+        const local_core::LocalOrderItem &item = lines.items[i];
+        insert.bindAll(orderId, qint64(i), item.productId, item.name, item.qty, item.price,
+                      item.cost)
+                .run();
+    }
+    db.cached("UPDATE orders SET cost = ? WHERE shop_id = ? AND id = ?")
+            .bindAll(lines.cost, _shopId, orderId)
+            .run();
+    db.cached("UPDATE outbox SET payload = json_set(payload, '$.cost', ?, '$.items', json(?))"
+              " WHERE op = 'order_update' AND ref_id = ?")
+            .bindAll(lines.cost, std::string(base::dumpJson(linesJson(lines.items)).constData()),
+                    orderId)
+            .run();
+}
+
+void PosRepository::deleteOrder(const QString &orderId)
+{
+    local_core::LocalDb &store = *_shared.store;
+    // The store deletes lines and jobs by order id alone, and the server finds the order to
+    // delete by its id alone: another shop's order must not be touched (invariant 3).
+    if (const std::optional<Json> row = store.orderById(orderId); row && shopOf(*row) != _shopId)
+        throwTaken(orderId, _shopId);
+
+    if (AuditLog::enabled()) {
+        const std::optional<Json> before = orderDoc(orderId);
+        const QString status = before ? text(*before, "status").value_or(QString()) : QString();
+        // Unpaid bills and bills awaiting payment confirmation go without an entry.
+        if (before && status != u"pending" && status != u"awaiting") {
+            const Json *queue = present(*before, "queueNumber");
+            const QString target = queue && queue->is_number() && queue->get<double>() > 0
+                    ? QStringLiteral("ບິນ #") + QString::number(qint64(queue->get<double>()))
+                    : QStringLiteral("ບິນ ") + orderId;
+            const Json *amount = present(*before, "finalAmount");
+            Json changes =
+                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
+                            {"from", std8(AuditLog::fmt(amount ? *amount : Json()))},
+                            {"to", std8(QStringLiteral("ລຶບອອກ"))}}});
+            AuditLog::record(QStringLiteral("delete"), QStringLiteral("order"), orderId, target,
+                    std::move(changes));
+        }
+    }
+    store.deleteOrder(_shopId, orderId);
+    afterWrite();
+}
+
+std::optional<Json> PosRepository::orderDoc(const QString &orderId)
+{
+    const std::optional<Json> row = _shared.store->orderById(orderId);
+    if (!row || shopOf(*row) != _shopId)
+        return std::nullopt;
+    return orderDocOf(*row);
+}
+
+std::vector<Json> PosRepository::orderDocs(const local_core::OrderFilter &filter)
+{
+    std::vector<Json> out;
+    for (const Json &row : _shared.store->ordersRaw(_shopId, filter))
+        out.push_back(orderDocOf(row));
+    return out;
+}
+
+std::vector<Json> PosRepository::pendingOrderDocs()
+{
+    std::set<std::string> ids;
+    for (const Json &row : _shared.store->pendingOrders(_shopId)) {
+        if (const Json *id = present(row, "id"); id && id->is_string())
+            ids.insert(id->get<std::string>());
+    }
+    if (ids.empty())
+        return {};
+    // Only pending rows are read, without the 5000-row window of the default query: an
+    // unpaid bill older than the shop's latest 5000 orders still shows.
+    local_core::OrderFilter filter;
+    filter.status = QStringLiteral("pending");
+    filter.limit = -1;
+    std::vector<Json> out;
+    for (const Json &row : _shared.store->ordersRaw(_shopId, filter)) {
+        const Json *id = present(row, "id");
+        if (id && id->is_string() && ids.count(id->get<std::string>()))
+            out.push_back(orderDocOf(row));
+    }
+    return out;
+}
+
+bool PosRepository::orderExists(const QString &orderId)
+{
+    return _shared.store->orderExists(_shopId, orderId);
+}
+
+qint64 PosRepository::nextQueueNo()
+{
+    const QDateTime midnight(_shared.clock.nowLocal().date(), QTime(0, 0));
+    return _shared.store->nextDailyQueueNo(_shopId, midnight.toMSecsSinceEpoch());
+}
+
+Json PosRepository::summary(const core::ReportRange &range)
+{
+    return _shared.store->summary(_shopId, range.fromMs(), range.toMs());
+}
+
+std::vector<Json> PosRepository::salesByCashier(const core::ReportRange &range)
+{
+    return _shared.store->salesByCashier(_shopId, range.fromMs(), range.toMs());
+}
+
+std::vector<Json> PosRepository::itemsByCashier(const core::ReportRange &range)
+{
+    return _shared.store->itemsByCashier(_shopId, range.fromMs(), range.toMs());
+}
+
+std::vector<Json> PosRepository::orderProductValues(const core::ReportRange &range)
+{
+    return _shared.store->orderProductValues(_shopId, range.fromMs(), range.toMs());
+}
+
+} // namespace data

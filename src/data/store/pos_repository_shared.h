@@ -1,0 +1,61 @@
+#pragma once
+
+// The state every repository of one store shares, owned by the device scope. Private to the
+// pos_repository*.cpp files.
+
+#include "core/catalogue/product.h"
+#include "data/images/net_image_cache.h"
+#include "data/store/pos_repository.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace data {
+
+struct PosRepository::Shared
+{
+    Shared(std::unique_ptr<local_core::LocalDb> store, base::Clock &clock, base::Random &random,
+            NetImageCache *images)
+        : store(std::move(store))
+        , clock(clock)
+        , random(random)
+        , images(images)
+    { }
+
+    // Declared first, destroyed last: everything below may still refer to it.
+    std::unique_ptr<local_core::LocalDb> store;
+    base::Clock &clock;
+    base::Random &random;
+    QPointer<NetImageCache> images;
+
+    // Every repository of the store by shop id, the device scope included; `shops` owns the
+    // ones made by forShop.
+    std::map<QString, PosRepository *> repos;
+    std::vector<std::unique_ptr<PosRepository>> shops;
+
+    // Shared so that a push still running on a driver that was replaced keeps it alive.
+    std::shared_ptr<RepoSyncDriver> driver;
+
+    // Products decoded from their stored JSON, by shop id + "/" + product id (none: the JSON
+    // is unreadable), valid while the store's productsRevision is productCacheRevision. The
+    // column values, which change without the revision (stock), are laid over at each read.
+    std::map<QString, std::optional<core::Product>> productCache;
+    int productCacheRevision = -1;
+    // Products already logged as unreadable under the current revision (invariant 5).
+    std::set<QString> reportedBad;
+
+    // The last millisecond a counter sale id was made for.
+    qint64 lastSaleMs = 0;
+
+    // Open push holds, and the repository whose push request waits for the last to end.
+    int pushHolds = 0;
+    PosRepository *heldPushRequester = nullptr;
+};
+
+} // namespace data

@@ -1,0 +1,267 @@
+#include "core/catalogue/product.h"
+
+#include "core/catalogue/product_specs.h"
+#include "core/catalogue/variant_axes.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+using base::Json;
+
+namespace {
+
+Json minimalMap()
+{
+    return Json::parse(R"({"id":"p1","name":"ກາເຟ","priceM":15000,"category":"Drink","image":""})");
+}
+
+Product withVariantStocks(std::initializer_list<qint64> stocks)
+{
+    Product p("p", "Shirt", 100, "Clothes", "");
+    for (qint64 s : stocks)
+        p.variants << ProductVariant("M", "Red", s, "", 0, 0);
+    return p;
+}
+
+} // namespace
+
+TEST(Product, WritesFixedKeyOrderAndNumberKinds)
+{
+    const Product p = Product::fromJson(minimalMap());
+    EXPECT_EQ(base::dumpJson(p.toJson()),
+            QByteArray(
+                    R"({"id":"p1","name":"ກາເຟ","priceM":15000.0,"priceL":0.0,"priceS":0.0,)"
+                    R"("cost":0.0,"category":"Drink","isCheese":false,"image":"","isAvailable":true,)"
+                    R"("trackStock":false,"stock":0,"lowStockThreshold":5,"toppingFor":"all",)"
+                    R"("barcode":"","expiryDate":"","units":[],"variants":[],"serialized":false,)"
+                    R"("warrantyMonths":0,"deviceType":"","brand":"","isIngredient":false,"unit":"",)"
+                    R"("recipe":[],"specs":{},"wholesalePrice":0.0,"priceCurrency":"LAK",)"
+                    R"("priceForeign":0.0})"));
+}
+
+TEST(Product, FullRoundTripIsByteExact)
+{
+    const QByteArray text =
+            R"({"id":"p2","name":"Phone","priceM":2500000.0,"priceL":0.0,"priceS":0.0,"cost":2000000.0,)"
+            R"("category":"Phone","isCheese":false,"image":"https://x/y.png","isAvailable":true,)"
+            R"("trackStock":true,"stock":3,"lowStockThreshold":2,"toppingFor":"all","barcode":"885",)"
+            R"("expiryDate":"2026-01-31","units":[{"name":"ກັບ","price":120000.0,"qty":12,"barcode":"b"}],)"
+            R"("variants":[{"size":"128GB","color":"Black","stock":2,"barcode":"v1","price":0.0},)"
+            R"({"size":"256GB","color":"Blue","stock":-1,"barcode":"","price":2900000.0,"wholesale":2700000.0}],)"
+            R"("serialized":true,"warrantyMonths":12,"deviceType":"phone","brand":"Acme","isIngredient":false,)"
+            R"("unit":"","recipe":[{"ingredientId":"i1","ingredientName":"Milk","qty":1.5,"qtyL":2.0,)"
+            R"("qtyS":0.0,"sizeScope":"both"}],"specs":{"RAM":"8GB","ຈໍ":"6.1"},"wholesalePrice":2400000.0,)"
+            R"("priceCurrency":"THB","priceForeign":2500.0,"costForeign":2000.0,"sizeNames":{"S":"ນ້ອຍ"},)"
+            R"("variantAxes":{"a":"ຄວາມຈຸ","b":"ສີ"}})";
+    EXPECT_EQ(base::dumpJson(Product::fromJson(base::parseJson(text)).toJson()), text);
+}
+
+TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)
+{
+    const Json m = Json::parse(R"({"id":"p","name":"n","price_m":12000,"category":"Food","image":"",
+        "low_stock_threshold":7.9,"stock":-2.7,"track_stock":true,"device_type":5,"price_currency":null,
+        "units":[1,"x",{"qty":2.0}],"variants":"bad","specs":{"a":null,"b":3},"variant_axes":[1]})");
+    const Product p = Product::fromJson(m);
+    EXPECT_DOUBLE_EQ(p.priceM, 12000.0);
+    EXPECT_EQ(p.lowStockThreshold, 7);
+    EXPECT_EQ(p.stock, -2);
+    EXPECT_TRUE(p.trackStock);
+    EXPECT_EQ(p.deviceType, QStringLiteral("5"));
+    EXPECT_EQ(p.priceCurrency, QStringLiteral("LAK"));
+    ASSERT_EQ(p.units.size(), 1);
+    EXPECT_EQ(p.units[0].qty, 2);
+    EXPECT_EQ(p.units[0].name, QString());
+    EXPECT_TRUE(p.variants.isEmpty());
+    EXPECT_EQ(p.specs.value("a"), QStringLiteral("null"));
+    EXPECT_EQ(p.specs.value("b"), QStringLiteral("3"));
+    EXPECT_TRUE(p.variantAxes.isEmpty());
+    EXPECT_EQ(p.axisA(), QStringLiteral("ໄຊ"));
+    EXPECT_EQ(p.axisB(), QStringLiteral("ສີ"));
+}
+
+TEST(Product, RefusesMissingRequiredAndWrongKinds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        Json value; // null removes the key
+    };
+    const Case cases[] = {
+            {"NoId", "id", Json()},
+            {"NumericId", "id", Json(5)},
+            {"NoName", "name", Json()},
+            {"NoPrice", "priceM", Json()},
+            {"TextPrice", "priceM", Json("15000")},
+            {"NoCategory", "category", Json()},
+            {"NoImage", "image", Json()},
+            {"TextCost", "cost", Json("1")},
+            {"TextFlag", "isAvailable", Json("true")},
+            {"TextStock", "stock", Json("3")},
+            {"NumericToppingFor", "toppingFor", Json(1)},
+            {"NumericBarcode", "barcode", Json(885)},
+            {"TextVariantStock", "variants", Json::parse(R"([{"stock":"2"}])")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json m = minimalMap();
+        if (c.value.is_null())
+            m.erase(c.key);
+        else
+            m[c.key] = c.value;
+        EXPECT_THROW(Product::fromJson(m), base::DecodeError);
+    }
+}
+
+TEST(Product, FromDocumentUsesDocIdAndDefaults)
+{
+    const Product p =
+            Product::fromFirestore("shops/s1/products/abc", Json::parse(R"({"id":"ignored"})"));
+    EXPECT_EQ(p.id, QStringLiteral("abc"));
+    EXPECT_EQ(p.name, QString());
+    EXPECT_EQ(p.priceM, 0.0);
+    EXPECT_EQ(p.category, QStringLiteral("Drink"));
+    EXPECT_THROW(Product::fromDoc("abc", Json()), base::DecodeError);
+    EXPECT_THROW(Product::fromDoc("abc", Json::parse(R"({"name":3})")), base::DecodeError);
+}
+
+TEST(Product, SizeNamesAndAxesAreWrittenOnlyWhenSet)
+{
+    Json m = minimalMap();
+    m["sizeNames"] = Json::parse(R"({"S":"ນ້ອຍຫຼາຍໆໆໆໆໆໆໆໆໆໆ","M":"  ","L":250,"XL":"x"})");
+    m["variantAxes"] = Json::parse(R"({"b":" ຮຸ່ນຂອງເຄື່ອງໃຫມ່ທີ່ຍາວກວ່າຊາວຕົວອັກສອນ ","a":""})");
+    const Product p = Product::fromJson(m);
+    EXPECT_EQ(p.sizeNames.keys(), (QStringList{"S", "L"}));
+    EXPECT_EQ(p.sizeNames.value("S").size(), 12);
+    EXPECT_EQ(p.sizeNames.value("L"), QStringLiteral("250"));
+    EXPECT_EQ(p.variantAxes.keys(), QStringList{"b"});
+    EXPECT_EQ(p.variantAxes.value("b").size(), 20);
+    EXPECT_EQ(p.axisA(), QStringLiteral("ໄຊ"));
+    const Json out = p.toJson();
+    EXPECT_EQ(out.size(), 31u); // no costForeign
+    EXPECT_EQ(std::prev(out.end()).key(), "variantAxes");
+}
+
+TEST(Product, PriceForSize)
+{
+    Product p("p", "Tea", 15000.0, "Drink", "");
+    EXPECT_DOUBLE_EQ(p.priceForSize("S"), 15000.0);
+    p.priceS = 12000;
+    p.priceL = 18000;
+    EXPECT_DOUBLE_EQ(p.priceForSize("S"), 12000.0);
+    EXPECT_DOUBLE_EQ(p.priceForSize("L"), 18000.0);
+    EXPECT_DOUBLE_EQ(p.priceForSize("Normal"), 15000.0);
+}
+
+TEST(Product, StockGetters)
+{
+    EXPECT_EQ(withVariantStocks({3, -2, 0}).sellableStock(), 3);
+    EXPECT_FALSE(withVariantStocks({3, -2, 0}).soldOut());
+    EXPECT_TRUE(withVariantStocks({0, -2}).soldOut());
+    EXPECT_TRUE(withVariantStocks({2}).lowStock());
+
+    Product untracked("p", "n", 1, "c", "");
+    untracked.stock = -5;
+    EXPECT_FALSE(untracked.soldOut());
+    EXPECT_FALSE(untracked.lowStock());
+
+    Product tracked = untracked;
+    tracked.trackStock = true;
+    for (auto [stock, low] : {std::pair{5, true}, {1, true}, {0, false}, {6, false}}) {
+        tracked.stock = stock;
+        EXPECT_EQ(tracked.lowStock(), low) << "stock " << stock;
+        EXPECT_EQ(tracked.soldOut(), stock < 1) << "stock " << stock;
+    }
+}
+
+TEST(Product, CopyWithKeepsIdAndThresholdAndWithIdMakesFreshCopy)
+{
+    Product p = Product::fromJson(minimalMap());
+    p.lowStockThreshold = 9;
+    const Product c =
+            p.copyWith({.name = QStringLiteral("Tea"), .stock = 4, .specs = TextMap{{"RAM", "4"}}});
+    EXPECT_EQ(c.id, p.id);
+    EXPECT_EQ(c.lowStockThreshold, 9);
+    EXPECT_EQ(c.name, QStringLiteral("Tea"));
+    EXPECT_EQ(c.stock, 4);
+    EXPECT_EQ(c.specs.value("RAM"), QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(c.priceM, 15000.0);
+
+    const Product w = c.withId("p9");
+    EXPECT_EQ(w.id, QStringLiteral("p9"));
+    EXPECT_EQ(w.toJson().dump(), [&] {
+        Json m = c.toJson();
+        m["id"] = "p9";
+        return m.dump();
+    }());
+}
+
+TEST(RecipeLine, QtyForSizeHonoursScope)
+{
+    const RecipeLine onlyL("i", "Milk", 1.0, 2.0, 0.0, "L");
+    EXPECT_EQ(onlyL.qtyForSize("M"), 0.0);
+    EXPECT_EQ(onlyL.qtyForSize("L"), 2.0);
+    const RecipeLine onlyLNoQty("i", "Milk", 1.0, 0.0, 0.0, "L");
+    EXPECT_EQ(onlyLNoQty.qtyForSize("L"), 1.0);
+    const RecipeLine both("i", "Milk", 1.0, 2.0, 0.5, "both");
+    EXPECT_EQ(both.qtyForSize("S"), 0.5);
+    EXPECT_EQ(both.qtyForSize("Normal"), 1.0);
+    EXPECT_EQ(RecipeLine("i", "Milk", 1.0, 0, 0, "M").qtyForSize(""), 1.0);
+    const RecipeLine read = RecipeLine::fromJson(Json::object());
+    EXPECT_EQ(read.qty, 1.0);
+    EXPECT_EQ(read.sizeScope, QStringLiteral("both"));
+}
+
+TEST(VariantAxes, LabelsAndPicking)
+{
+    EXPECT_EQ(ProductVariant("M", "", 0, "", 0, 0).label(), QStringLiteral("M"));
+    EXPECT_EQ(ProductVariant(" M", "Red", 0, "", 0, 0).label(), QStringLiteral(" M · Red"));
+    EXPECT_EQ(ProductVariant("  ", "Red", 0, "", 0, 0).label(), QStringLiteral("Red"));
+
+    const QList<ProductVariant> vs = {
+            {"M", "Red", 0, "", 0, 0}, {" M ", "Blue", 2, "", 0, 0}, {"L", "Red", 1, "", 0, 0},
+            {"M", "Red", 5, "", 0, 0}, // a later duplicate pair never wins
+    };
+    EXPECT_FALSE(isTwoAxis({vs[0]}));
+    EXPECT_TRUE(isTwoAxis(vs));
+    EXPECT_FALSE(isTwoAxis({vs[0], {"S", " ", 1, "", 0, 0}}));
+    EXPECT_EQ(axisAValues(vs), (QStringList{"M", "L"}));
+    EXPECT_EQ(axisBValues(vs), (QStringList{"Red", "Blue"}));
+    EXPECT_EQ(axisBValues(vs, QStringLiteral("L")), QStringList{"Red"});
+    ASSERT_TRUE(variantOf(vs, "M", "Red"));
+    EXPECT_EQ(variantOf(vs, "M", "Red")->stock, 0);
+    EXPECT_FALSE(variantOf(vs, "S", "Red"));
+    // The current colour is out of stock in M, so the first M in stock is offered.
+    EXPECT_EQ(pickForA(vs, "M", QStringLiteral("Red"))->color, QStringLiteral("Blue"));
+    EXPECT_EQ(pickForA(vs, "L", QStringLiteral("Red"))->color, QStringLiteral("Red"));
+    EXPECT_FALSE(pickForA(vs, "S"));
+    EXPECT_TRUE(axisAInStock(vs, "M"));
+    EXPECT_FALSE(axisAInStock({vs[0]}, "M"));
+}
+
+TEST(ProductSpecs, TypeOrderFirstOlderNamesMergedBlanksDropped)
+{
+    Product phone("p", "Phone", 1, "Phone", "");
+    phone.deviceType = "phone";
+    phone.specs.insert("ຈອ", "6.1\"");
+    phone.specs.insert("RAM", "8GB");
+    phone.specs.insert("ຂອງຮ້ານ", "   ");
+    phone.specs.insert("Extra", " yes ");
+    const auto specs = orderedSpecs(phone);
+    ASSERT_EQ(specs.size(), 3);
+    EXPECT_EQ(specs[0], qMakePair(QStringLiteral("RAM"), QStringLiteral("8GB")));
+    EXPECT_EQ(specs[1], qMakePair(QStringLiteral("ຈໍ"), QStringLiteral("6.1\"")));
+    EXPECT_EQ(specs[2], qMakePair(QStringLiteral("Extra"), QStringLiteral("yes")));
+
+    // A later key that normalises onto an earlier one replaces its value in place.
+    Product other("p", "x", 1, "c", "");
+    other.specs.insert("ຣາຢລະເອີຢດ", "old");
+    other.specs.insert("A", "a");
+    other.specs.insert("ລາຍລະອຽດ", "new");
+    const auto unknownType = orderedSpecs(other);
+    ASSERT_EQ(unknownType.size(), 2);
+    EXPECT_EQ(unknownType[0].first, QStringLiteral("ລາຍລະອຽດ"));
+    EXPECT_EQ(unknownType[0].second, QStringLiteral("new"));
+    EXPECT_EQ(normalizeSpecKey("ກາຣ໌ດຈອ"), QStringLiteral("ກາດຈໍ"));
+    EXPECT_EQ(normalizeSpecKey("CPU"), QStringLiteral("CPU"));
+}

@@ -1,0 +1,274 @@
+#include "core/sale/order.h"
+
+#include "base/clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+using base::Json;
+
+namespace {
+
+Product coffee()
+{
+    return Product("p1", "ກາເຟ", 15000.0, "Drink", "");
+}
+
+CartItem line(qint64 qty = 2, double total = 30000.0)
+{
+    return CartItem(coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, total);
+}
+
+Json minimalOrder()
+{
+    Json m = Json::object();
+    m["id"] = "INV-1";
+    m["items"] = Json::array({line().toJson()});
+    m["totalAmount"] = 30000.0;
+    return m;
+}
+
+// 2025-03-01T14:05:09.123 in Vientiane (UTC+7).
+constexpr qint64 saleMs = 1740812709123;
+
+} // namespace
+
+TEST(CartItem, WritesKeysInOrderAndOptionalLabelsOnlyWhenSet)
+{
+    CartItem item = line();
+    Json out = item.toJson();
+    std::vector<std::string> keys;
+    for (auto it = out.begin(); it != out.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys,
+            (std::vector<std::string>{"product", "size", "ice", "toppings", "quantity",
+                    "totalPrice", "note", "unitQty", "variantLabel", "imei", "warrantyMonths"}));
+    EXPECT_EQ(out["totalPrice"].dump(), "30000.0");
+    EXPECT_EQ(out["quantity"].dump(), "2");
+
+    item.sizeLabel = "ຈອກກາງ";
+    item.addOnCat = "Drink";
+    out = item.toJson();
+    auto it = out.find("warrantyMonths");
+    EXPECT_EQ((++it).key(), "sizeLabel");
+    EXPECT_EQ((++it).key(), "addOnCat");
+}
+
+TEST(CartItem, ReaderDefaultsAndRefusals)
+{
+    Json m = line().toJson();
+    m.erase("unitQty");
+    m.erase("note");
+    m["imei"] = 356938035643809;
+    EXPECT_EQ(CartItem::fromJson(m).unitQty, 1);
+    EXPECT_EQ(CartItem::fromJson(m).imei, QStringLiteral("356938035643809"));
+    m["unitQty"] = 2.0;
+    EXPECT_EQ(CartItem::fromJson(m).unitQty, 2);
+    m["total_price"] = m["totalPrice"];
+    m.erase("totalPrice");
+    EXPECT_DOUBLE_EQ(CartItem::fromJson(m).totalPrice, 30000.0);
+
+    struct Bad
+    {
+        const char *name;
+        const char *key;
+        Json value;
+    };
+    const Bad bad[] = {
+            {"RealQuantity", "quantity", Json(2.0)},
+            {"NoQuantity", "quantity", Json()},
+            {"TextTotal", "totalPrice", Json("30000")},
+            {"NoSize", "size", Json()},
+            {"NumericIce", "ice", Json(1)},
+            {"ToppingsNotList", "toppings", Json::object()},
+            {"ToppingNotMap", "toppings", Json::array({1})},
+            {"ProductWithoutPrice", "product",
+                    Json::parse(R"({"id":"p","name":"n","category":"c","image":""})")},
+            {"NumericNote", "note", Json(5)},
+            {"TextUnitQty", "unitQty", Json("2")},
+    };
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.name);
+        Json m2 = line().toJson();
+        if (b.value.is_null())
+            m2.erase(b.key);
+        else
+            m2[b.key] = b.value;
+        EXPECT_THROW(CartItem::fromJson(m2), base::DecodeError);
+    }
+}
+
+TEST(CartItem, UnitPriceQuantityAndSizeText)
+{
+    CartItem item = line(2, 30000.0);
+    item.setQuantity(3);
+    EXPECT_DOUBLE_EQ(item.totalPrice, 45000.0);
+    EXPECT_DOUBLE_EQ(line(0, 5000.0).unitPrice(), 5000.0);
+
+    CartItem normal(coffee(), "Normal", "", {}, 1, 1);
+    EXPECT_EQ(normal.sizeText(), QString());
+    CartItem m = line();
+    EXPECT_EQ(m.sizeText(), QStringLiteral("M"));
+    m.sizeLabel = "  ຈອກກາງ ";
+    EXPECT_EQ(m.sizeText(), QStringLiteral("ຈອກກາງ"));
+}
+
+TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
+{
+    const Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {line()}, "Cash", 30000, 0, 30000, 7);
+    const Json out = o.toJson();
+    const QByteArray text = base::dumpJson(out);
+    EXPECT_TRUE(text.startsWith(
+            R"({"id":"INV-1","queueNumber":7,"date":"2025-03-01T14:05:09.123","dateMs":1740812709123,"items":[)"));
+    EXPECT_TRUE(text.endsWith(
+            R"("totalAmount":30000.0,"discount":0.0,"finalAmount":30000.0,"cashierName":"Noy",)"
+            R"("paymentMethod":"Cash","orderType":"Take-away","memberId":null,"tableName":null,)"
+            R"("pointsEarned":0,"pointsRedeemed":0,"status":"completed","voidReason":null,)"
+            R"("splitPayments":null,"deliveryAddress":null,"customerPhone":null,"deliveryFee":0.0,)"
+            R"("deliveryStatus":null,"branchId":null,"deliveryLat":null,"deliveryLng":null,)"
+            R"("promoDiscount":0.0,"promoFreeQty":0,"creditBalance":0.0,"amountReceived":0.0,)"
+            R"("memberName":"","paidCurrency":"LAK","paidForeignAmount":0.0,"exchangeRate":0.0,)"
+            R"("plate":"","workerName":"","workerCommission":0.0,"paymentStatus":"","slipImage":""})"))
+            << text.constData();
+
+    const Order back = Order::fromJson(out);
+    EXPECT_EQ(back.holdDepositMethod, QStringLiteral("Cash"));
+    EXPECT_EQ(back.discountCcy, QString());
+    EXPECT_EQ(back.holdNo, 0);
+    EXPECT_EQ(base::dumpJson(back.toJson()), text);
+}
+
+TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
+{
+    Order o("INV-2", "Noy", DateTime::fromMicros(saleMs * 1000 + 456), {line()}, "Split", 30000,
+            5000, 25000, 0);
+    o.cashierId = "u1";
+    o.memberId = "m1";
+    o.tableName = "T3";
+    o.splitPayments = Json::parse(R"({"Cash":10000.0,"Transfer":15000})");
+    o.deliveryLat = 17.96;
+    o.deliveryLng = 102.6;
+    o.discountCcy = "THB";
+    o.discountNative = 5;
+    o.discountKip = 5000;
+    o.changeCcy = "THB";
+    o.changeForeign = 10;
+    o.paidKipExtra = 2000;
+    o.holdId = "H1";
+    o.holdNo = 4;
+    o.holdDeposit = 1000;
+    o.holdDepositMethod = "Transfer";
+    const QByteArray text = base::dumpJson(o.toJson());
+    EXPECT_TRUE(text.contains(R"("date":"2025-03-01T14:05:09.123456","dateMs":1740812709123,)"));
+    EXPECT_TRUE(text.contains(R"("cashierName":"Noy","cashierId":"u1","paymentMethod")"));
+    EXPECT_TRUE(text.contains(
+            R"("discountCcy":"THB","discountNative":5.0,"discountKip":5000.0,"changeCcy":"THB",)"
+            R"("changeForeign":10.0,"paidKipExtra":2000.0,"plate")"));
+    EXPECT_TRUE(text.endsWith(
+            R"("holdId":"H1","holdNo":4,"holdDeposit":1000.0,"holdDepositMethod":"Transfer"})"));
+    EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text)).toJson()), text);
+}
+
+TEST(Order, DateForms)
+{
+    base::ManualClock clock(1700000000000);
+    struct Case
+    {
+        const char *name;
+        Json date;
+        const char *iso;
+    };
+    const Case cases[] = {
+            {"EpochInteger", Json(saleMs), "2025-03-01T14:05:09.123"},
+            {"LocalText", Json("2025-03-01T14:05:09.123"), "2025-03-01T14:05:09.123"},
+            {"Microseconds", Json("2025-03-01T14:05:09.123456"), "2025-03-01T14:05:09.123456"},
+            {"DateAlone", Json("2025-03-01"), "2025-03-01T00:00:00.000"},
+            {"BlankSeparator", Json("2025-03-01 14:05"), "2025-03-01T14:05:00.000"},
+            {"ZuluStaysUtc", Json("2025-03-01T07:05:09.123Z"), "2025-03-01T07:05:09.123Z"},
+            {"OffsetToUtc", Json("2025-03-01T14:05:09+07:00"), "2025-03-01T07:05:09.000Z"},
+            {"Missing", Json(), "2023-11-15T05:13:20.000"},
+            {"MapIsTimeOfReading", Json::parse(R"({"__ts":1})"), "2023-11-15T05:13:20.000"},
+            {"RealIsTimeOfReading", Json(1740812709123.0), "2023-11-15T05:13:20.000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json m = minimalOrder();
+        m["dateMs"] = 5; // never read
+        if (!c.date.is_null())
+            m["date"] = c.date;
+        EXPECT_EQ(Order::fromJson(m, clock).date.toIso(), QString::fromUtf8(c.iso));
+    }
+    for (const char *bad : {"yesterday", "2025-13-01", "2025-02-30", "2025-03-01T25:00"}) {
+        SCOPED_TRACE(bad);
+        Json m = minimalOrder();
+        m["date"] = bad;
+        EXPECT_THROW(Order::fromJson(m, clock), base::DecodeError);
+    }
+}
+
+TEST(Order, AmountsReadLenientlyButTotalIsRequired)
+{
+    Json m = minimalOrder();
+    m["finalAmount"] = "12000";
+    m["discount"] = "abc";
+    const Order o = Order::fromJson(m);
+    EXPECT_DOUBLE_EQ(o.finalAmount, 12000.0);
+    EXPECT_DOUBLE_EQ(o.discount, 0.0);
+    EXPECT_EQ(o.cashierName, QStringLiteral("Unknown"));
+    EXPECT_EQ(o.paymentMethod, QStringLiteral("Cash"));
+
+    m.erase("finalAmount");
+    m["totalAmount"] = "30000";
+    EXPECT_DOUBLE_EQ(Order::fromJson(m).finalAmount, 30000.0);
+
+    for (const Json &total : {Json(), Json("lots"), Json(true)}) {
+        Json bad = minimalOrder();
+        bad["totalAmount"] = total;
+        EXPECT_THROW(Order::fromJson(bad), base::DecodeError) << total.dump();
+    }
+    struct Bad
+    {
+        const char *key;
+        Json value;
+    };
+    for (const Bad &b : {Bad{"id", Json()}, Bad{"items", Json()}, Bad{"queueNumber", Json(3.0)},
+                 Bad{"pointsEarned", Json(1.5)}, Bad{"cashierName", Json(12)},
+                 Bad{"splitPayments", Json::array()}, Bad{"memberId", Json(7)},
+                 Bad{"deliveryLat", Json("17.9")}}) {
+        Json bad = minimalOrder();
+        if (b.value.is_null())
+            bad.erase(b.key);
+        else
+            bad[b.key] = b.value;
+        EXPECT_THROW(Order::fromJson(bad), base::DecodeError) << b.key;
+    }
+}
+
+TEST(Order, ExtraKeysAreDroppedOnRewrite)
+{
+    Json m = minimalOrder();
+    m["shiftId"] = "s1";
+    m["kitchenStatus"] = "new";
+    m["promoFreeQty"] = 2.9;
+    const Json out = Order::fromJson(m).toJson();
+    EXPECT_FALSE(out.contains("shiftId"));
+    EXPECT_FALSE(out.contains("kitchenStatus"));
+    EXPECT_EQ(out["promoFreeQty"].dump(), "2");
+}
+
+TEST(Order, CopyWithReplacesOnlyGivenFields)
+{
+    Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {line(), line(1, 15000)}, "Cash", 45000, 0,
+            45000, 3);
+    o.voidReason = "first";
+    o.tableName = "T1";
+    const Order v = o.copyWith(
+            {.status = QStringLiteral("voided"), .voidReason = QStringLiteral("ລູກຄ້າຍົກເລີກ")});
+    EXPECT_EQ(v.status, QStringLiteral("voided"));
+    EXPECT_EQ(v.voidReason, QStringLiteral("ລູກຄ້າຍົກເລີກ"));
+    EXPECT_EQ(v.items.size(), 2);
+    EXPECT_EQ(v.date, o.date);
+    EXPECT_EQ(v.tableName, QStringLiteral("T1"));
+    EXPECT_EQ(o.copyWith({}).voidReason, QStringLiteral("first")); // cannot be cleared
+    EXPECT_EQ(base::dumpJson(o.copyWith({}).toJson()), base::dumpJson(o.toJson()));
+}

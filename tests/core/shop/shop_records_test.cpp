@@ -1,0 +1,215 @@
+#include "base/clock.h"
+#include "core/shop/branch.h"
+#include "core/catalogue/device_unit.h"
+#include "core/sale/expense.h"
+#include "core/membership/member.h"
+#include "core/membership/reward.h"
+#include "core/shift/shift.h"
+#include "core/staff/shop_user.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+using base::Json;
+
+namespace {
+
+// 2025-03-01T14:05:09.123 in Vientiane.
+constexpr qint64 openMs = 1740812709123;
+
+} // namespace
+
+TEST(Shift, ReadsTimesInEveryStoredForm)
+{
+    base::ManualClock clock(1700000000000);
+    struct Case
+    {
+        const char *name;
+        Json openTime;
+        qint64 expectedMs;
+    };
+    const Case cases[] = {
+            {"Timestamp", Json::parse(R"({"__ts":1740812709123})"), openMs},
+            {"EpochInteger", Json(openMs), openMs},
+            {"EpochReal", Json(1740812709123.9), openMs},
+            {"IsoText", Json("2025-03-01T14:05:09.123"), openMs},
+            {"Unreadable", Json("soon"), 1700000000000},
+            {"Missing", Json(), 1700000000000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json m = Json::object();
+        if (!c.openTime.is_null())
+            m["openTime"] = c.openTime;
+        const Shift s = Shift::fromJson(m, clock);
+        EXPECT_EQ(s.openTime.toMs(), c.expectedMs);
+        EXPECT_FALSE(s.closeTime);
+        EXPECT_FALSE(s.isOpen);
+    }
+    // A document takes only stored timestamps.
+    const Json doc =
+            Json::parse(R"({"openTime":1740812709123,"closeTime":{"__ts":1740812709999}})");
+    const Shift fromDoc = Shift::fromFirestore("shops/s/shifts/sh1", doc, clock);
+    EXPECT_EQ(fromDoc.id, QStringLiteral("sh1"));
+    EXPECT_EQ(fromDoc.openTime.toMs(), 1700000000000);
+    EXPECT_EQ(fromDoc.closeTime->toMs(), 1740812709999);
+    EXPECT_TRUE(fromDoc.isOpen);
+}
+
+TEST(Shift, ForeignCashRulesDifferByReader)
+{
+    const Json m =
+            Json::parse(R"({"foreignCash":{"THB":500,"USD":"20","CNY":null},"isOpen":true})");
+    const Shift doc = Shift::fromDoc("sh1", m);
+    EXPECT_EQ(doc.foreignCash.keys(), QStringList{"THB"});
+    EXPECT_THROW(Shift::fromJson(m), base::DecodeError);
+
+    const Shift json = Shift::fromJson(
+            Json::parse(R"({"id":"sh2","foreignCash":{"THB":500,"CNY":null},"isOpen":"yes"})"));
+    EXPECT_EQ(json.id, QStringLiteral("sh2"));
+    EXPECT_EQ(json.foreignCash.keys(), (QStringList{"THB", "CNY"}));
+    EXPECT_EQ(json.foreignCash.value("CNY", -1), 0.0);
+    EXPECT_FALSE(json.isOpen);
+    EXPECT_TRUE(Shift::fromDoc("x", Json::parse(R"({"foreignCash":[1]})")).foreignCash.isEmpty());
+    EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})")), base::DecodeError);
+    EXPECT_THROW(Shift::fromDoc("x", Json::parse(R"({"isOpen":"true"})")), base::DecodeError);
+    EXPECT_THROW(Shift::fromDoc("x", Json()), base::DecodeError);
+}
+
+TEST(Shift, WritesTimestampsAndOptionalKeys)
+{
+    Shift s;
+    s.id = "sh1";
+    s.openTime = DateTime::fromMs(openMs);
+    s.startCash = 100000;
+    s.isOpen = true;
+    s.openedBy = "Noy";
+    EXPECT_EQ(base::dumpJson(s.toJson()),
+            QByteArray(
+                    R"({"openTime":{"__ts":1740812709123},"closeTime":null,"startCash":100000.0,)"
+                    R"("endCash":0.0,"expectedCash":0.0,"totalSales":0.0,"totalExpenses":0.0,"cashSales":0.0,)"
+                    R"("cashExpenses":0.0,"cashDifference":0.0,"foreignCash":{},"isOpen":true,)"
+                    R"("branchId":null,"openedBy":"Noy","closedBy":""})"));
+    s.closeTime = DateTime::fromMs(openMs + 1000);
+    s.depositCash = 5000;
+    s.startForeign.insert("THB", 100);
+    s.countedForeign.insert("THB", 90.5);
+    s.branchId = "b1";
+    const Json out = s.toJson();
+    EXPECT_EQ(out["depositCash"].dump(), "5000.0");
+    EXPECT_EQ(out["startForeign"].dump(), R"({"THB":100.0})");
+    const Shift back = Shift::fromDoc("sh1", out);
+    EXPECT_EQ(base::dumpJson(back.toJson()), base::dumpJson(out));
+}
+
+TEST(Expense, CurrencyAndDateRules)
+{
+    base::ManualClock clock(1700000000000);
+    Expense e;
+    e.id = "e1";
+    e.title = "ນ້ຳກ້ອນ";
+    e.amount = 20000;
+    e.date = DateTime::fromMs(openMs);
+    const Json lak = e.toJson();
+    EXPECT_EQ(base::dumpJson(lak),
+            QByteArray(
+                    R"({"id":"e1","title":"ນ້ຳກ້ອນ","amount":20000.0,"date":"2025-03-01T14:05:09.123",)"
+                    R"("dateMs":1740812709123,"branchId":null,"category":"other","note":"",)"
+                    R"("paymentMethod":"cash","recordedBy":"","receipt":""})"));
+    EXPECT_EQ(Expense::fromJson(lak).ccy, QStringLiteral("LAK"));
+
+    e.ccy = "THB";
+    e.amountNative = 100;
+    const Expense thb = Expense::fromJson(e.toJson());
+    EXPECT_EQ(thb.ccy, QStringLiteral("THB"));
+    EXPECT_EQ(thb.amountNative, 100.0);
+
+    EXPECT_EQ(Expense::fromJson(Json::parse(R"({"date":5,"dateMs":1740812709123})"), clock)
+                      .date.toMs(),
+            openMs);
+    EXPECT_EQ(Expense::fromJson(Json::object(), clock).date.toMs(), 1700000000000);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"date":"last week"})")), base::DecodeError);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"title":5})")), base::DecodeError);
+}
+
+TEST(Member, ReadersAndHistory)
+{
+    Member m = Member::fromJson(Json::parse(R"({"id":7,"name":"ສົມ","phone":2055555555})"));
+    EXPECT_EQ(m.id, QStringLiteral("7"));
+    EXPECT_EQ(m.phone, QStringLiteral("2055555555"));
+    EXPECT_EQ(m.points, 0);
+    EXPECT_EQ(m.freeSpins, 0);
+    EXPECT_TRUE(m.rewardHistory.isEmpty());
+    m.rewardHistory << "01/03 14:05: ກາເຟຟຣີ";
+    m.points = 12;
+    EXPECT_EQ(base::dumpJson(m.toJson()),
+            QByteArray(
+                    R"({"id":"7","name":"ສົມ","phone":"2055555555","points":12,"freeSpins":0,)"
+                    R"("balance":0.0,"isWholesale":false,"rewardHistory":["01/03 14:05: ກາເຟຟຣີ"]})"));
+
+    EXPECT_THROW(Member::fromJson(Json::parse(R"({"points":12.0})")), base::DecodeError);
+    EXPECT_THROW(Member::fromJson(Json::parse(R"({"rewardHistory":"x"})")), base::DecodeError);
+    EXPECT_FALSE(Member::fromJson(Json::parse(R"({"isWholesale":"true"})")).isWholesale);
+    const Member doc =
+            Member::fromDoc("shops/s/members/m1", Json::parse(R"({"id":"other","name":"A"})"));
+    EXPECT_EQ(doc.id, QStringLiteral("m1"));
+    EXPECT_THROW(Member::fromDoc("m1", Json::parse(R"({"phone":123})")), base::DecodeError);
+}
+
+TEST(Reward, ColourRoundTripsAndWeightDefaults)
+{
+    const Json m = Json::parse(R"({"id":"r1","name":"ກາເຟ","color":4294901760})");
+    const Reward r = Reward::fromJson(m);
+    EXPECT_EQ(r.weight, 1);
+    EXPECT_EQ(qAlpha(r.color), 255);
+    EXPECT_EQ(qRed(r.color), 255);
+    EXPECT_EQ(qGreen(r.color), 0);
+    EXPECT_EQ(base::dumpJson(r.toJson()),
+            QByteArray(R"({"id":"r1","name":"ກາເຟ","color":4294901760,"weight":1})"));
+    EXPECT_THROW(Reward::fromJson(Json::parse(R"({"id":"r1","name":"x"})")), base::DecodeError);
+    EXPECT_THROW(Reward::fromJson(Json::parse(R"({"name":"x","color":1})")), base::DecodeError);
+    EXPECT_THROW(Reward::fromJson(Json::parse(R"({"id":"r","name":"x","color":1.5})")),
+            base::DecodeError);
+}
+
+TEST(Branch, FromDocumentAndWrite)
+{
+    const Branch b = Branch::fromDoc("shops/s/branches/b1", Json::parse(R"({"name":"ສາຂາ 1"})"));
+    EXPECT_TRUE(b.isActive);
+    EXPECT_EQ(base::dumpJson(b.toJson()),
+            QByteArray(R"({"id":"b1","name":"ສາຂາ 1","address":"","phone":"","isActive":true})"));
+    EXPECT_THROW(Branch::fromDoc("b1", Json::parse(R"({"isActive":1})")), base::DecodeError);
+}
+
+TEST(DeviceUnit, DefaultsAndNulls)
+{
+    const DeviceUnit u = DeviceUnit::fromDoc(
+            "u1", Json::parse(R"({"id":"x","imei":356938035643809,"receivedMs":12.7})"));
+    EXPECT_EQ(u.status, QStringLiteral("in_stock"));
+    EXPECT_EQ(u.imei, QStringLiteral("356938035643809"));
+    EXPECT_EQ(u.receivedMs, 12);
+    EXPECT_FALSE(u.soldMs);
+    const QByteArray out = base::dumpJson(u.toJson());
+    EXPECT_EQ(out,
+            QByteArray(
+                    R"({"productId":"","productName":"","variantLabel":"","imei":"356938035643809",)"
+                    R"("status":"in_stock","cost":0.0,"receivedMs":12,"soldMs":null,"orderId":"",)"
+                    R"("memberId":"","customerName":"","note":"","warrantyMonths":0,"warrantyEndMs":null})"));
+    EXPECT_EQ(base::dumpJson(DeviceUnit::fromJson(base::parseJson(out)).toJson()), out);
+    EXPECT_THROW(DeviceUnit::fromJson(Json::parse(R"({"soldMs":"today"})")), base::DecodeError);
+}
+
+TEST(ShopUser, NeverWritesPasswordOrVendorFlag)
+{
+    ShopUser u;
+    u.username = "owner@shop.la";
+    u.name = "Noy";
+    u.role = "Admin";
+    u.shopId = "s1";
+    u.superAdmin = true;
+    EXPECT_EQ(base::dumpJson(u.toJson()),
+            QByteArray(
+                    R"({"username":"owner@shop.la","password":"","name":"Noy","role":"Admin","shopId":"s1",)"
+                    R"("branchId":null})"));
+    EXPECT_TRUE(u.password().isEmpty());
+}

@@ -1,0 +1,382 @@
+// Products, warehouse stock, stock changes and shop documents through the repository.
+
+#include "core/catalogue/product.h"
+#include "data/images/net_image_cache.h"
+#include "support/stub_server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+
+#include "data/repo_fixture.h"
+
+namespace {
+
+using namespace repotest;
+
+core::Product product(const char *id, const char *name, qint64 stock, bool track = true)
+{
+    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 15000, QStringLiteral("Drink"),
+            QString());
+    p.stock = stock;
+    p.trackStock = track;
+    p.cost = 6000;
+    return p;
+}
+
+class RepoProducts : public RepoTest
+{
+protected:
+    qint64 stockColumn(const char *id)
+    {
+        return scalar("SELECT stock FROM products WHERE id = ?", QString::fromLatin1(id))
+                .toLongLong();
+    }
+    // The stock_delta amounts queued, in order.
+    std::vector<double> deltas()
+    {
+        std::vector<double> out;
+        for (const auto &e : entries())
+            if (e.op == u"stock_delta")
+                out.push_back(e.payload["delta"].get<double>());
+        return out;
+    }
+    void warehouseOf(const char *warehouse)
+    {
+        shop->applyRemoteDoc(QStringLiteral("inventory_devices"), shop->stockDeviceId(),
+                {{"warehouseId", warehouse}});
+    }
+    void managed(const char *productId)
+    {
+        shop->applyRemoteDoc(QStringLiteral("inventory_products"),
+                QStringLiteral("ip-") + QString::fromLatin1(productId), {{"productId", productId}});
+    }
+    void balance(const char *id, const char *warehouse, const char *productId, Json qty)
+    {
+        shop->applyRemoteDoc(QStringLiteral("inventory_balances"), QString::fromLatin1(id),
+                {{"warehouseId", warehouse}, {"productId", productId}, {"quantity", qty}});
+    }
+};
+
+TEST_F(RepoProducts, SavingTurnsTheShownStockIntoAChange)
+{
+    shop->saveProduct(product("p1", "Latte", 10));
+    EXPECT_EQ(deltas(), std::vector<double>{10.0});
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    shop->saveProduct(product("p1", "Latte", 12));
+    EXPECT_EQ(stockColumn("p1"), 12);
+    ASSERT_EQ(jobs().size(), 2);
+    EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
+    EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
+            << jobs()[1].toStdString();
+    EXPECT_EQ(deltas(), std::vector<double>{2.0});
+    const Json put = entries()[0].payload;
+    EXPECT_FALSE(put["data"].contains("stock")) << "the product document never carries stock";
+    EXPECT_EQ(put["data"]["name"], "Latte");
+    EXPECT_FALSE(put.contains("mergeKeys"));
+
+    for (const auto &e : entries())
+        store().outboxDone(e);
+    core::Product renamed = product("p1", "Iced latte", 12);
+    shop->saveProduct(renamed);
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/p1")});
+    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->name, QStringLiteral("Iced latte"));
+}
+
+TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
+{
+    shop->saveProduct(product("p1", "Latte", 10));
+    shop->saveProduct(product("p2", "Tea", 4));
+    for (const auto &e : entries())
+        store().outboxDone(e);
+    managed("p1");
+
+    // Managed, but this device has no warehouse: 0 until it has one.
+    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 0);
+    EXPECT_EQ(shop->productById(QStringLiteral("p2"))->stock, 4);
+    shop->saveProduct(product("p1", "Latte", 5));
+    EXPECT_EQ(deltas(), std::vector<double>{5.0});
+    EXPECT_EQ(stockColumn("p1"), 15);
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    warehouseOf("w1");
+    balance("b1", "w1", "p1", 7.6);
+    balance("b2", "w2", "p1", 100);
+    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 7);
+    shop->adjustStock(QStringLiteral("p1"), -2);
+    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 5)
+            << "a change not yet pushed counts at once";
+    const auto all = shop->loadProducts();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].stock, 5);
+    EXPECT_EQ(all[1].stock, 4);
+
+    // The stock shown was 5; typing 8 sends +3.
+    shop->saveProduct(product("p1", "Latte", 8));
+    EXPECT_EQ(deltas(), (std::vector<double>{-2.0, 3.0}));
+}
+
+TEST_F(RepoProducts, WrongKindsInInventoryDocumentsFailTheRead)
+{
+    shop->saveProduct(product("p1", "Latte", 10));
+    shop->applyRemoteDoc(
+            QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", 5}});
+    EXPECT_THROW(shop->loadProducts(), base::DecodeError);
+    shop->applyRemoteDoc(
+            QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", "p1"}});
+    warehouseOf("w1");
+    balance("b1", "w1", "p1", "7");
+    EXPECT_THROW(shop->productById(QStringLiteral("p1")), base::DecodeError);
+}
+
+TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
+{
+    core::Product latte = product("p1", "Latte", 3);
+    latte.image = QStringLiteral("https://img/latte.png");
+    latte.units = {core::ProductUnit(QStringLiteral("Box"), 160000, 12, QString())};
+    shop->saveProduct(latte);
+    core::Product sugar = product("i1", "Sugar", 900);
+    sugar.isIngredient = true;
+    shop->saveProduct(sugar);
+    exec("UPDATE products SET stock = 2, price_m = 17000, track_stock = 0 WHERE id = 'p1'");
+
+    const auto products = shop->loadProducts();
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].stock, 2);
+    EXPECT_EQ(products[0].priceM, 17000);
+    EXPECT_FALSE(products[0].trackStock);
+    EXPECT_EQ(products[0].image, QStringLiteral("https://img/latte.png"));
+    ASSERT_EQ(products[0].units.size(), 1);
+    EXPECT_EQ(products[0].units[0].qty, 12);
+    EXPECT_EQ(shop->loadProducts(data::PosRepository::Ingredients::Include).size(), 2u);
+    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).loadProducts().empty());
+
+    // Stored JSON that does not decode: the product is built from its columns.
+    exec("UPDATE products SET raw_json = '[1, 2]' WHERE id = 'p1'");
+    const auto bare = shop->productById(QStringLiteral("p1"));
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->name, QStringLiteral("Latte"));
+    EXPECT_EQ(bare->image, QString());
+    EXPECT_TRUE(bare->units.isEmpty());
+}
+
+TEST_F(RepoProducts, AnUnreadableProductIsSkippedNotFatal)
+{
+    shop->saveProduct(product("p1", "Latte", 3));
+    shop->saveProduct(product("p2", "Tea", 3));
+    shop->saveProduct(product("p3", "Mocha", 3));
+    exec("UPDATE products SET raw_json = json_set(raw_json, '$.isCheese', 'yes') WHERE id = 'p2'");
+    // A fresh process: nothing cached yet.
+    device.reset();
+    device = openAt(path(QStringLiteral("vexlo_pos.db")));
+    data::PosRepository &s1 = device->forShop(QStringLiteral("s1"));
+
+    const auto products = s1.loadProducts();
+    ASSERT_EQ(products.size(), 2u);
+    EXPECT_EQ(products[0].id, QStringLiteral("p1"));
+    EXPECT_EQ(products[1].id, QStringLiteral("p3"));
+    EXPECT_FALSE(s1.productById(QStringLiteral("p2")).has_value());
+    EXPECT_EQ(s1.loadProducts().size(), 2u);
+
+    // Saving a good version repairs it.
+    s1.saveProduct(product("p2", "Tea", 3));
+    EXPECT_EQ(s1.loadProducts().size(), 3u);
+}
+
+TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
+{
+    shop->saveProduct(product("p1", "Latte", 3));
+    shop->saveProduct(product("p2", "Tea", 3));
+    ASSERT_EQ(shop->loadProducts()[0].image, QString());
+    // Written behind the repository's back: the cached JSON still stands...
+    exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
+    EXPECT_EQ(shop->loadProducts()[0].image, QString());
+    // ...and a stock change alone keeps the cache too.
+    shop->adjustStock(QStringLiteral("p1"), -1);
+    EXPECT_EQ(shop->loadProducts()[0].image, QString());
+    EXPECT_EQ(shop->loadProducts()[0].stock, 2);
+    // Deleting a product changes the catalogue: everything is read again.
+    shop->deleteProduct(QStringLiteral("p2"));
+    const auto after = shop->loadProducts();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].image, QStringLiteral("x.png"));
+}
+
+TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)
+{
+    core::Product p = product("", "Water", 0, false);
+    const QString id = shop->saveNewProduct(p);
+    EXPECT_TRUE(id.startsWith(QStringLiteral("POS-"))) << id.toStdString();
+    EXPECT_EQ(shop->productById(id)->name, QStringLiteral("Water"));
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/") + id});
+    EXPECT_EQ(shop->saveNewProduct(product("p7", "Soda", 0)), QStringLiteral("p7"));
+
+    shop->deleteProduct(id);
+    EXPECT_FALSE(shop->productById(id).has_value());
+    EXPECT_EQ(jobs(),
+            (QStringList{QStringLiteral("doc_put s1/products/p7"),
+                    QStringLiteral("doc_delete s1/products/") + id}));
+}
+
+TEST_F(RepoProducts, StockAdjustmentsAndLedgerEntries)
+{
+    shop->saveProduct(product("p1", "Latte", 0));
+    driver->calls = 0;
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    shop->adjustStock(QStringLiteral("p1"), 0);
+    shop->adjustStock(QString(), 5);
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(driver->calls, 0) << "not even a push";
+
+    shop->adjustStock(QStringLiteral("p1"), 4);
+    EXPECT_EQ(stockColumn("p1"), 4);
+    EXPECT_EQ(deltas(), std::vector<double>{4.0});
+    EXPECT_EQ(entries()[0].payload["device"], shop->stockDeviceId().toStdString());
+    EXPECT_EQ(driver->calls, 1);
+
+    shop->logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"), QStringLiteral("Latte"), 4,
+            QStringLiteral("restock"), QStringLiteral("in")});
+    shop->logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"), QStringLiteral("Latte"), 0,
+            QStringLiteral("none"), QStringLiteral("in")});
+    EXPECT_EQ(driver->calls, 2);
+    const auto moves = shop->docs(QStringLiteral("stock_moves"));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]["qty"], 4);
+    EXPECT_EQ(moves[0]["balanceAfter"], 4);
+    EXPECT_EQ(moves[0]["byUser"], "Noy");
+    EXPECT_EQ(moves[0]["dateMs"], clock.nowMs());
+    EXPECT_EQ(jobs().last(),
+            QStringLiteral("doc_put s1/stock_moves/")
+                    + QString::fromStdString(moves[0]["id"].get<std::string>()));
+}
+
+TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
+{
+    const QString members = QStringLiteral("members");
+    shop->setDoc(members, QStringLiteral("m1"),
+            {{"name", "Noy"}, {"points", 10}, {"joined", {{"__ts", 1735689600000}}}});
+    shop->setDoc(
+            members, QStringLiteral("m1"), {{"phone", "020"}}, data::PosRepository::Merge::Yes);
+    const Json m1 = *shop->doc(members, QStringLiteral("m1"));
+    EXPECT_EQ(m1["id"], "m1");
+    EXPECT_EQ(m1["name"], "Noy");
+    EXPECT_EQ(m1["phone"], "020");
+    EXPECT_EQ(m1["joined"], (Json{{"__ts", 1735689600000}}));
+    ASSERT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/members/m1")});
+    EXPECT_FALSE(entries()[0].payload.contains("mergeKeys"))
+            << "folded into a waiting whole-document put";
+    for (const auto &e : entries())
+        store().outboxDone(e);
+    shop->setDoc(
+            members, QStringLiteral("m1"), {{"phone", "021"}}, data::PosRepository::Merge::Yes);
+    EXPECT_EQ(entries()[0].payload["mergeKeys"], Json::array({"phone"}));
+
+    shop->incField(members, QStringLiteral("m1"), QStringLiteral("points"), 5);
+    EXPECT_EQ((*shop->doc(members, QStringLiteral("m1")))["points"], 15);
+    const int before = driver->calls;
+    const int jobCount = int(jobs().size());
+    shop->incField(members, QStringLiteral("m1"), QStringLiteral("points"), 0);
+    EXPECT_EQ(int(jobs().size()), jobCount);
+    EXPECT_EQ(driver->calls, before + 1) << "an increment of 0 still asks for a push";
+
+    const QString added = shop->addDoc(QStringLiteral("shifts"), {{"open", true}});
+    EXPECT_TRUE(added.startsWith(QStringLiteral("POS-")));
+    shop->deleteDoc(members, QStringLiteral("m1"));
+    EXPECT_FALSE(shop->doc(members, QStringLiteral("m1")).has_value());
+    EXPECT_EQ(jobs(),
+            (QStringList{QStringLiteral("doc_inc s1/members/m1#%1").arg(clock.nowMs()),
+                    QStringLiteral("doc_put s1/shifts/") + added,
+                    QStringLiteral("doc_delete s1/members/m1")}));
+    EXPECT_EQ(shop->docs(QStringLiteral("shifts")).size(), 1u);
+    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).docs(QStringLiteral("shifts")).empty());
+}
+
+TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
+{
+    EXPECT_EQ(shop->shopConfig(), Json::object());
+    shop->saveShopConfig({{"shopName", "Cafe"}});
+    shop->saveShopConfig({{"vatRate", 10}});
+    const Json config = shop->shopConfig();
+    EXPECT_EQ(config["shopName"], "Cafe");
+    EXPECT_EQ(config["vatRate"], 10);
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/config/main")});
+
+    for (const auto &e : entries())
+        store().outboxDone(e);
+    driver->calls = 0;
+    device->applyRemoteDoc(QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});
+    EXPECT_EQ((*device->doc(QStringLiteral("root:users"), QStringLiteral("u1")))["name"], "Noy");
+    device->applyRemoteDocDelete(QStringLiteral("u1"));
+    EXPECT_FALSE(device->doc(QStringLiteral("root:users"), QStringLiteral("u1")).has_value());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(driver->calls, 0);
+}
+
+TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
+{
+    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 0) << "no image cache: nothing to do";
+
+    testsupport::StubServer server;
+    std::atomic<int> hits{0};
+    const auto picture = [&](const httplib::Request &, httplib::Response &res) {
+        ++hits;
+        res.set_header("Connection", "close");
+        res.set_content("PNG", "image/png");
+    };
+    server.get("/api/files/.*", picture);
+    server.get("/p.png", picture);
+    server.start();
+    const QString base = QString::fromStdString(server.baseUrl());
+
+    data::NetImageCache images(path(QStringLiteral("img_cache")));
+    device.reset();
+    device = testsupport::run(data::PosRepository::open(
+            {&clock, &random, &images}, path(QStringLiteral("vexlo_pos.db"))));
+    shop = &device->forShop(QStringLiteral("s1"));
+
+    core::Product photo = product("p1", "Latte", 0);
+    photo.image = base + QStringLiteral("/p.png");
+    core::Product bundled = product("p2", "Tea", 0);
+    bundled.image = QStringLiteral("assets/tea.png");
+    core::Product sugar = product("i1", "Sugar", 0);
+    sugar.isIngredient = true;
+    sugar.image = base + QStringLiteral("/api/files/sugar.png");
+    for (const core::Product &p : {photo, bundled, sugar})
+        shop->saveProduct(p);
+    shop->saveShopConfig({{"logo", (base + QStringLiteral("/api/files/logo.png")).toStdString()}});
+    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
+            {{"banners",
+                    Json::array({(base + QStringLiteral("/api/files/b.png")).toStdString(),
+                            (base + QStringLiteral("/api/files/b.png")).toStdString()})}});
+    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr2"),
+            {{"banner", (base + QStringLiteral("/api/files/old.png")).toStdString()}});
+    shop->deleteDoc(QStringLiteral("promotions"), QStringLiteral("pr2"));
+
+    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 4);
+    EXPECT_EQ(hits.load(), 4);
+}
+
+TEST_F(RepoProducts, ChangeStreamNamesTheCollection)
+{
+    QObject context;
+    QStringList all, onlyMembers;
+    shop->changes(&context, [&](const QString &c) { all << c; });
+    shop->changes(
+            &context, [&](const QString &c) { onlyMembers << c; }, QStringLiteral("members"));
+    shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}});
+    shop->saveProduct(product("p1", "Latte", 0));
+    device->forShop(QStringLiteral("s2"))
+            .setDoc(QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Bee"}});
+    deliver();
+    EXPECT_EQ(all,
+            (QStringList{QStringLiteral("members"), QStringLiteral("products"),
+                    QStringLiteral("members")}));
+    EXPECT_EQ(onlyMembers, (QStringList{QStringLiteral("members"), QStringLiteral("members")}));
+}
+
+} // namespace

@@ -1,0 +1,399 @@
+// The runtime against the real stand-in shop server: where the server address comes from,
+// how a session becomes the device's profile and the shop's sync, and what survives a restart.
+
+#include "data/runtime/legacy_runtime.h"
+
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "base/secrets.h"
+#include "core/auth/auth_session.h"
+#include "core/auth/firebase_auth.h"
+#include "core/auth/firebase_auth_exception.h"
+#include "core/print/print_relay.h"
+#include "data/audit/audit_log.h"
+#include "core/docstore/argument_error.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/state_error.h"
+#include "data/store/pos_repository.h"
+#include "data/runtime/server_settings.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+using base::Json;
+using data::LegacyRuntime;
+
+const QString kUrlKey = QStringLiteral("pb_server_url");
+
+QString authFailure(QCoro::Task<core::UserCredential> task)
+{
+    try {
+        testsupport::run(std::move(task));
+    } catch (const core::FirebaseAuthException &e) {
+        return e.code() + QStringLiteral("|") + e.message();
+    }
+    return QStringLiteral("signed in");
+}
+
+// A counter sale of one line, as the sale screen saves it.
+Json saleMap(const QString &id)
+{
+    return {{"id", id.toStdString()},
+            {"items",
+                    Json::array({{{"product", {{"id", "p1"}, {"name", "ຊາ"}, {"cost", 5000.0}}},
+                            {"quantity", 2.0}, {"totalPrice", 25000.0}, {"unitQty", 1.0}}})},
+            {"finalAmount", 25000.0}, {"paymentMethod", "Cash"}};
+}
+
+bool serverHasOrder(testsupport::ServerProcess &server, const QString &token, const QString &id)
+{
+    const base::HttpReply r = server.get(QStringLiteral("/api/collections/orders/records?perPage=500"), token);
+    const std::optional<Json> list = r.json();
+    if (r.status != 200 || !list)
+        return false;
+    for (const Json &item : list->value("items", Json::array()))
+        if (item.value("order_uid", std::string()) == id.toStdString())
+            return true;
+    return false;
+}
+
+class LegacyRuntimeTest : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        LegacyRuntime::reset();
+        prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
+    }
+    void TearDown() override { closeRuntime(); }
+
+    // Back to before init, once the old store has closed: sync work still under way resumes
+    // into it, with this fixture's clock.
+    static void closeRuntime()
+    {
+        QPointer<data::PosRepository> old;
+        try {
+            old = &LegacyRuntime::root();
+        } catch (const core::StateError &) {
+        }
+        LegacyRuntime::reset();
+        EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
+    }
+
+    void init()
+    {
+        LegacyRuntime::Options o;
+        o.prefs = prefs.get();
+        o.secrets = &secrets;
+        o.clock = &clock;
+        o.random = &random;
+        o.databasePath = path(QStringLiteral("vexlo_pos.db"));
+        testsupport::run(LegacyRuntime::init(std::move(o)));
+    }
+    // A restart of the program over the same preferences, database file and credential store.
+    void restart()
+    {
+        closeRuntime();
+        prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
+        init();
+    }
+
+    static core::FirebaseAuth &auth() { return core::FirebaseAuth::instance(); }
+
+    std::unique_ptr<base::FilePrefs> prefs;
+    base::MemorySecretStore secrets;
+    base::ManualClock clock{1735689600000};
+    base::SeededRandom random{7};
+};
+
+TEST_F(LegacyRuntimeTest, RootAndRepoForThrowBeforeInit)
+{
+    const QString expected = QStringLiteral("LegacyRuntime.init() ຍັງບໍ່ໄດ້ເອີ້ນ");
+    for (const auto &call : std::initializer_list<std::function<void()>>{
+                 [] { LegacyRuntime::root(); },
+                 [] { LegacyRuntime::repoFor(QStringLiteral("s1")); },
+                 [] { LegacyRuntime::prefs(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const core::StateError &e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+    }
+    init();
+    EXPECT_EQ(&LegacyRuntime::repoFor(QStringLiteral("s1")),
+            &LegacyRuntime::root().forShop(QStringLiteral("s1")));
+    EXPECT_EQ(&LegacyRuntime::prefs(), prefs.get());
+}
+
+TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
+{
+    const QString def = LegacyRuntime::defaultServerUrl();
+    ASSERT_FALSE(def.isEmpty());
+    const auto &migrations = data::ServerSettings::get().migrations;
+    ASSERT_FALSE(migrations.isEmpty());
+    const struct
+    {
+        const char *name;
+        std::optional<QString> stored;
+        QString expected;
+    } cases[] = {
+            {"nothing saved", std::nullopt, def},
+            {"saved empty: no server", QString(), QString()},
+            {"former vendor address", migrations.firstKey(), migrations.first()},
+            {"the shop's own", QStringLiteral("http://192.168.1.20:8090"),
+                    QStringLiteral("http://192.168.1.20:8090")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LegacyRuntime::reset();
+        if (c.stored)
+            prefs->setString(kUrlKey, *c.stored);
+        else
+            prefs->remove(kUrlKey);
+        init();
+        EXPECT_EQ(LegacyRuntime::serverUrl(), c.expected);
+        EXPECT_EQ(LegacyRuntime::menuBaseUrl(),
+                (c.expected.isEmpty() ? def : c.expected) + QStringLiteral("/menu"));
+        EXPECT_EQ(prefs->getStringOpt(kUrlKey), c.stored) << "reading never rewrites it";
+        if (c.expected.isEmpty()) {
+            // The device works offline: signing in is refused before any request.
+            EXPECT_EQ(authFailure(auth().signInWithEmailAndPassword(
+                              QStringLiteral("a@shop.la"), QStringLiteral("secret123"))),
+                    QStringLiteral("not-configured|ຍັງບໍ່ໄດ້ຕັ້ງທີ່ຢູ່ເຊີເວີ — ກົດ \"ຕັ້ງທີ່ຢູ່ເຊີເວີ\" ຢູ່ຫົວໜ້າ"));
+        }
+    }
+}
+
+TEST_F(LegacyRuntimeTest, SetServerUrlNormalisesChecksAndSaves)
+{
+    init();
+    const struct
+    {
+        const char *text;
+        const char *saved; // null: refused, nothing changes
+        const char *error;
+    } cases[] = {
+            {"  http://127.0.0.1:9000//  ", "http://127.0.0.1:9000", nullptr},
+            {"https://pos.example.la/", "https://pos.example.la", nullptr},
+            {"", "", nullptr},
+            {"https://shop.firebaseio.com", nullptr, "ຫ້າມ! shop.firebaseio.com ເປັນເຊີເວີຂອງ Google"},
+            {"ftp://192.168.1.5", nullptr, "ຕ້ອງເປັນ http ຫຼື https"},
+    };
+    prefs->setString(kUrlKey, QStringLiteral("http://10.0.0.2:8090"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = LegacyRuntime::serverUrl();
+        const std::optional<QString> savedBefore = prefs->getStringOpt(kUrlKey);
+        try {
+            testsupport::run(LegacyRuntime::setServerUrl(QString::fromUtf8(c.text)));
+            EXPECT_FALSE(c.error) << "accepted";
+        } catch (const core::ArgumentError &e) {
+            ASSERT_TRUE(c.error) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
+        }
+        if (c.saved) {
+            EXPECT_EQ(LegacyRuntime::serverUrl(), QString::fromUtf8(c.saved));
+            EXPECT_EQ(prefs->getStringOpt(kUrlKey), QString::fromUtf8(c.saved));
+        } else {
+            EXPECT_EQ(LegacyRuntime::serverUrl(), before);
+            EXPECT_EQ(prefs->getStringOpt(kUrlKey), savedBefore);
+        }
+    }
+    // The saved value is what the next start reads.
+    testsupport::run(LegacyRuntime::setServerUrl(QStringLiteral("http://127.0.0.1:9001/")));
+    restart();
+    EXPECT_EQ(LegacyRuntime::serverUrl(), QStringLiteral("http://127.0.0.1:9001"));
+}
+
+TEST(LegacyRuntimeProfile, BuiltFromTheUserRecord)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> email;
+        const char *record;
+        const char *profile;
+    } cases[] = {
+            {"every field", QStringLiteral("kaew@shop.la"),
+                    R"({"id":"u1","email":"old@shop.la","name":"ແກ້ວ","phone":"020 5555","role":"Manager","shopId":"s9","superAdmin":true})",
+                    R"({"email":"kaew@shop.la","name":"ແກ້ວ","phone":"020 5555","role":"Manager","shopId":"s9","superAdmin":true})"},
+            {"owner without role or shop", std::nullopt, R"({"id":"u1","email":"o@shop.la","name":"","phone":null})",
+                    R"({"email":"o@shop.la","role":"Admin","shopId":"u1","superAdmin":false})"},
+            {"owner whose shop is its own id", QStringLiteral("o@shop.la"), R"({"shopId":"u1","role":""})",
+                    R"({"email":"o@shop.la","role":"Admin","shopId":"u1","superAdmin":false})"},
+            {"staff record without role", QStringLiteral("c@shop.la"), R"({"shopId":"owner7"})",
+                    R"({"email":"c@shop.la","role":"Cashier","shopId":"owner7","superAdmin":false})"},
+            {"no e-mail anywhere, flag as text", std::nullopt, R"({"superAdmin":"true","phone":2055})",
+                    R"({"email":"","phone":"2055","role":"Admin","shopId":"u1","superAdmin":false})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::AuthSession s;
+        s.uid = QStringLiteral("u1");
+        s.email = c.email;
+        s.token = QStringLiteral("tok");
+        s.record = base::parseJson(QByteArray(c.record));
+        EXPECT_EQ(base::dumpJson(LegacyRuntime::profileFromRecord(s)), QByteArray(c.profile));
+    }
+}
+
+// Every file of the test folder and every boot log line, for a check that no secret is kept
+// in the clear.
+QStringList everythingWritten(const QString &dir)
+{
+    QStringList out = base::BootLog::instance().lines();
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out << it.filePath() + QStringLiteral(": ") + QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
+{
+    testsupport::ServerProcess server;
+    const QString password = QStringLiteral("Kaew-Pass-8842");
+    const auto owner = server.createShopOwner({}, password, {{"name", "ນາງ ແກ້ວ"}});
+    prefs->setString(kUrlKey, server.baseUrl());
+    base::BootLog::instance().clear();
+    base::BootLog::instance().installAsLogSink();
+    init();
+    EXPECT_FALSE(auth().session()) << "nothing saved yet";
+
+    const QString typed = QStringLiteral("  ") + owner.email + QStringLiteral(" ");
+    EXPECT_EQ(authFailure(auth().signInWithEmailAndPassword(typed, QStringLiteral("wrong-pass"))),
+            QStringLiteral("invalid-credential|ອີເມລ ຫຼື ລະຫັດຜ່ານບໍ່ຖືກຕ້ອງ"));
+    EXPECT_FALSE(auth().session());
+
+    testsupport::run(auth().signInWithEmailAndPassword(typed, password));
+    ASSERT_TRUE(auth().session());
+    EXPECT_EQ(auth().session()->uid, owner.uid);
+    QStringList tokens{auth().session()->token};
+    const auto profile = LegacyRuntime::root().doc(QStringLiteral("root:users"), owner.uid);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(base::jString(*profile, "shopId"), owner.shopId);
+    EXPECT_EQ(base::jString(*profile, "role"), QStringLiteral("Admin"));
+    EXPECT_EQ(base::jString(*profile, "name"), QStringLiteral("ນາງ ແກ້ວ"));
+    EXPECT_EQ(base::jString(*profile, "email"), owner.email);
+    // The screens read it through the document facade.
+    const auto snap = testsupport::run(
+            core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(owner.uid).get());
+    ASSERT_TRUE(snap.exists());
+    EXPECT_EQ(base::jString(snap.data(), "shopId"), owner.shopId);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));
+    EXPECT_TRUE(secrets.peek(QStringLiteral("pb_session"))->contains(tokens.last()));
+
+    // The session turned the audit log on for its shop, under this device's name.
+    ASSERT_TRUE(data::AuditLog::enabled());
+    data::AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("ຊາ"));
+    clock.advance(data::AuditLog::kConfigureFlushMs);
+    ASSERT_TRUE(testsupport::spinUntil([] { return data::AuditLog::pending().empty(); }, 15000));
+    const auto audit = server.get(QStringLiteral("/api/collections/audit_log/records"), owner.token);
+    ASSERT_EQ(audit.status, 200) << audit.body.toStdString();
+    const Json entries = audit.json()->value("items", Json::array());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].value("shop", std::string()), owner.shopId.toStdString());
+    EXPECT_EQ(QString::fromStdString(entries[0].value("device", std::string())),
+            testsupport::run(core::PrintRelay::deviceName(*prefs, random)));
+
+    testsupport::run(auth().refreshSession());
+    ASSERT_TRUE(auth().session()) << "a valid token is renewed, not dropped";
+    tokens << auth().session()->token;
+
+    auth().signOut();
+    EXPECT_FALSE(auth().session());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !secrets.peek(QStringLiteral("pb_session")); }));
+
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, password));
+    tokens << auth().session()->token;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto saved = secrets.peek(QStringLiteral("pb_session"));
+        return saved && saved->contains(tokens.last());
+    }));
+
+    restart(); // with the new session's first push and pull under way
+    ASSERT_TRUE(auth().session()) << "restored from the credential store";
+    EXPECT_EQ(auth().session()->uid, owner.uid);
+    // The restored session started the shop's sync: a sale reaches the server by itself.
+    const QString sale = QStringLiteral("POS-1735689600000-rst001");
+    LegacyRuntime::repoFor(owner.shopId).saveOrderMap(saleMap(sale));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
+
+    const QStringList written = everythingWritten(dirPath());
+    ASSERT_FALSE(written.isEmpty());
+    for (const QString &text : written) {
+        EXPECT_FALSE(text.contains(password)) << text.left(200).toStdString();
+        for (const QString &token : tokens)
+            EXPECT_FALSE(text.contains(token)) << text.left(200).toStdString();
+    }
+    base::setLogSink({});
+}
+
+TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    prefs->setString(kUrlKey, server.baseUrl());
+    init();
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
+    data::PosRepository &shop = LegacyRuntime::repoFor(owner.shopId);
+    const QString first = QStringLiteral("POS-1735689600000-out001");
+    shop.saveOrderMap(saleMap(first));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, first); }, 15000));
+
+    // Clearing the address is for later sessions; the running sync goes on.
+    testsupport::run(LegacyRuntime::setServerUrl(QString()));
+    const QString kept = QStringLiteral("POS-1735689600000-out009");
+    shop.saveOrderMap(saleMap(kept));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, kept); }, 15000));
+    testsupport::run(LegacyRuntime::setServerUrl(server.baseUrl()));
+
+    auth().signOut();
+    const QString later = QStringLiteral("POS-1735689600000-out002");
+    shop.saveOrderMap(saleMap(later));
+    testsupport::run(shop.syncNow()); // pushes when sync is still on
+    clock.advance(60000);             // past the next automatic ticks
+    testsupport::spin();
+    EXPECT_FALSE(shop.realtimeConnected());
+    EXPECT_FALSE(serverHasOrder(server, owner.token, later));
+    EXPECT_EQ(shop.localDb().outboxCount(), 1) << "the sale waits for the next sign-in";
+
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, later); }, 15000));
+}
+
+TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)
+{
+    // Plain http to a host on the internet: edited by hand, never accepted by setServerUrl.
+    prefs->setString(kUrlKey, QStringLiteral("http://203.0.113.9:8090"));
+    core::AuthSession saved;
+    saved.uid = QStringLiteral("u1");
+    saved.email = QStringLiteral("o@shop.la");
+    saved.token = QStringLiteral("tok-1");
+    saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
+    testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+
+    init();
+    ASSERT_TRUE(auth().session());
+    EXPECT_TRUE(LegacyRuntime::root().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
+    const auto error = LegacyRuntime::repoFor(QStringLiteral("s1")).lastError();
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Two stores of one shop (a counter and a kitchen), each with its own repository and the
+// server's own sync links, kept in step through the real stand-in server on loopback. Timers
+// (ticks, debounce, back-off) run on a manual clock; only the network is waited for.
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/sqlite.h"
+#include "core/catalogue/product.h"
+#include "data/audit/audit_log.h"
+#include "data/store/pos_repository.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/sync/sync_links.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+using base::Json;
+
+class SyncDriverServer : public testsupport::TempDirTest
+{
+protected:
+    struct Store
+    {
+        std::unique_ptr<data::PosRepository> device;
+        data::PosRepository *shop = nullptr;
+        std::unique_ptr<data::RepoFsBackend> facade;
+    };
+
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+        owner = server.createShopOwner();
+        counter = openStore("counter", owner.token);
+        kitchen = openStore("kitchen", server.signIn(owner.email, owner.password).token);
+        ASSERT_TRUE(pumpUntil([&] {
+            return counter.shop->realtimeConnected() && kitchen.shop->realtimeConnected();
+        })) << "both realtime links subscribe";
+    }
+
+    void TearDown() override
+    {
+        for (Store *s : {&counter, &kitchen}) {
+            if (!s->device)
+                continue;
+            s->shop->stopSync();
+            s->facade.reset();
+            s->device.reset();
+        }
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+    }
+
+    Store openStore(const char *name, const QString &token)
+    {
+        Store s;
+        s.device = testsupport::run(
+                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
+        s.shop = &s.device->forShop(owner.shopId);
+        s.facade = std::make_unique<data::RepoFsBackend>(*s.device);
+        s.shop->configureSync(server.baseUrl(), token);
+        s.shop->startAutoSync();
+        return s;
+    }
+
+    // Runs the event loop for network replies until `done`, the manual clock following real
+    // time meanwhile so debounce and back-off timers come due as they would, while a
+    // 20-second tick stays out of reach of the few seconds allowed.
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        const qint64 from = clock.nowMs();
+        while (!done() && t.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            clock.setNowMs(from + t.elapsed());
+        }
+        return done();
+    }
+
+    // One automatic-sync tick of both stores, waited for to its end.
+    void tick()
+    {
+        clock.advance(20000);
+        for (Store *s : {&counter, &kitchen}) {
+            testsupport::run(s->shop->syncNow());
+            try {
+                testsupport::run(s->shop->pullNow());
+            } catch (const std::exception &) {
+                // Unreachable server: the report or the error, either way nothing pulled.
+            }
+        }
+    }
+
+    std::optional<core::FsDoc> order(Store &s, const QString &id)
+    {
+        return s.facade->get({QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
+    }
+    std::optional<Json> member(Store &s, const char *id)
+    {
+        return s.shop->doc(QStringLiteral("members"), QString::fromUtf8(id));
+    }
+    static void sale(Store &s, const QString &id, double amount)
+    {
+        s.shop->saveOrderMap({{"id", id.toStdString()}, {"items", Json::array()},
+                {"finalAmount", amount}, {"paymentMethod", "Cash"}});
+    }
+    int serverOrders()
+    {
+        const base::HttpReply r = server.get(
+                QStringLiteral("/api/collections/orders/records?perPage=500"), owner.token);
+        const std::optional<Json> j = r.json();
+        return j ? int((*j)["items"].size()) : -1;
+    }
+    qint64 stock(Store &s) { return s.shop->productById(QStringLiteral("p1"))->stock; }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    base::ManualClock clock;
+    base::SeededRandom random{5};
+    Store counter;
+    Store kitchen;
+};
+
+TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
+{
+    // A sale reaches the other store through the realtime channel, before any tick.
+    const qint64 start = clock.nowMs();
+    QElapsedTimer realTime;
+    realTime.start();
+    sale(counter, QStringLiteral("INV-1"), 25000);
+    ASSERT_TRUE(
+            pumpUntil([&] { return order(kitchen, QStringLiteral("INV-1")).has_value(); }, 2000));
+    EXPECT_LT(realTime.elapsed(), 2000);
+    EXPECT_LT(clock.nowMs() - start, 20000) << "no tick was needed";
+    EXPECT_EQ(order(kitchen, QStringLiteral("INV-1"))->data["finalAmount"], 25000);
+
+    // A member edited on either store ends the same on both.
+    counter.shop->setDoc(
+            QStringLiteral("members"), QStringLiteral("m1"), {{"name", "ນ້ອຍ"}, {"points", 1}});
+    ASSERT_TRUE(pumpUntil([&] { return member(kitchen, "m1").has_value(); }));
+    kitchen.shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"points", 5}},
+            data::PosRepository::Merge::Yes);
+    ASSERT_TRUE(pumpUntil([&] { return (*member(counter, "m1"))["points"] == 5; }));
+    EXPECT_EQ(*member(counter, "m1"), *member(kitchen, "m1"));
+    EXPECT_EQ((*member(counter, "m1"))["name"], "ນ້ອຍ");
+
+    // Ten minutes without the server: sales queue, nothing parks, and all arrive after.
+    server.stop();
+    for (int i = 0; i < 30; ++i) {
+        if (i % 6 == 0)
+            sale(counter, QStringLiteral("INV-OFF-%1").arg(i), 1000 + i);
+        tick();
+    }
+    EXPECT_EQ(counter.shop->refreshPending(), 5);
+    EXPECT_TRUE(counter.shop->lastError().has_value());
+    EXPECT_EQ(counter.device->localDb().outboxParkedCount(5, 1000), 0);
+    server.restart();
+    tick();
+    EXPECT_EQ(counter.shop->refreshPending(), 0);
+    EXPECT_EQ(counter.shop->lastError(), std::nullopt);
+    EXPECT_EQ(serverOrders(), 6);
+    ASSERT_TRUE(
+            pumpUntil([&] { return order(kitchen, QStringLiteral("INV-OFF-24")).has_value(); }));
+    for (int i = 0; i < 30; i += 6)
+        EXPECT_TRUE(order(kitchen, QStringLiteral("INV-OFF-%1").arg(i)).has_value()) << i;
+}
+
+TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
+{
+    core::Product tea(
+            QStringLiteral("p1"), QStringLiteral("ຊາ"), 15000, QStringLiteral("Drink"), QString());
+    tea.trackStock = true;
+    tea.stock = 10;
+    counter.shop->saveProduct(tea);
+    ASSERT_TRUE(pumpUntil([&] {
+        return kitchen.shop->productById(QStringLiteral("p1")).has_value() && stock(kitchen) == 10;
+    }));
+    counter.shop->adjustStock(QStringLiteral("p1"), -2);
+    kitchen.shop->adjustStock(QStringLiteral("p1"), -1);
+    ASSERT_TRUE(pumpUntil([&] { return stock(counter) == 7 && stock(kitchen) == 7; }));
+
+    // A movement the kitchen's stock lost (an interrupted write, a restored backup).
+    base::Statement lose(kitchen.device->localDb().database().handle(),
+            "UPDATE products SET stock = 3 WHERE id = 'p1'");
+    lose.run();
+    const data::StockReconcileResult result =
+            testsupport::run(kitchen.shop->reconcileStockFromServer());
+    EXPECT_EQ(result.message, std::nullopt);
+    ASSERT_EQ(result.changes.size(), 1u);
+    EXPECT_EQ(result.changes[0]["before"], 3);
+    EXPECT_EQ(result.changes[0]["after"], 7);
+    EXPECT_EQ(testsupport::run(counter.shop->reconcileStockFromServer()).changes.size(), 0u);
+    EXPECT_EQ(stock(kitchen), 7);
+    EXPECT_EQ(stock(counter), 7);
+}
+
+} // namespace
