@@ -10,7 +10,7 @@
 #include "core/common/ordered_map.h"
 #include "core/render/picture.h"
 #include "core/sale/order.h"
-#include "core/tables/table_zones.h"
+#include "core/tables/table_zone.h"
 
 #include <QByteArray>
 #include <QImage>
