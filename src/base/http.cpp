@@ -1,7 +1,6 @@
 #include "base/http.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
+#include "base/async/shared_outcome.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,40 +24,61 @@ QCoro::Task<HttpReply> send(QNetworkAccessManager &nam, HttpRequest req)
         request.setRawHeader(k, v);
     if (!req.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, req.contentType);
-    request.setTransferTimeout(req.timeoutMs);
+    request.setTransferTimeout(req.idleTimeoutMs < 0 ? req.timeoutMs : req.idleTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply *raw = req.body.isEmpty() && (req.method == "GET" || req.method == "DELETE")
             ? nam.sendCustomRequest(request, req.method)
             : nam.sendCustomRequest(request, req.method, req.body);
-    QPointer<QNetworkReply> reply(raw);
-    bool tooLarge = false;
+    const QPointer<QNetworkReply> reply(raw);
+    // Why the reply was aborted, if it was: set by the handlers below, which belong to the
+    // reply and so never outlive it.
+    enum class Cut { None, TooLarge, TimedOut };
+    const auto cut = std::make_shared<Cut>(Cut::None);
     if (req.maxBodyBytes > 0) {
         const qint64 limit = req.maxBodyBytes;
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, limit, &tooLarge](qint64 received, qint64 total) {
-            if (received > limit || total > limit) {
-                tooLarge = true;
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, limit, cut](qint64 received, qint64 total) {
+            if (*cut == Cut::None && (received > limit || total > limit)) {
+                *cut = Cut::TooLarge;
                 raw->abort();
             }
         });
     }
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+    if (req.timeoutMs > 0) {
+        // The inactivity time-out alone lets a server that trickles bytes hold a request for
+        // ever; this bounds the whole of it.
+        auto *whole = new QTimer(raw);
+        whole->setSingleShot(true);
+        QObject::connect(whole, &QTimer::timeout, raw, [raw, cut] {
+            if (*cut == Cut::None && raw->isRunning()) {
+                *cut = Cut::TimedOut;
+                raw->abort();
+            }
+        });
+        whole->start(req.timeoutMs);
+    }
+    if (!raw->isFinished())
+        co_await untilSignal(raw, &QNetworkReply::finished); // nullopt: deleted on the way
 
     HttpReply out;
-    if (!reply)
+    if (!reply) {
+        out.networkError = QStringLiteral("request ended before its reply (its network access went away)");
         co_return out;
+    }
+    const bool tooLarge = *cut == Cut::TooLarge;
     out.tooLarge = tooLarge;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError && !tooLarge)
-        out.timedOut = true;
-    if (reply->error() == QNetworkReply::TimeoutError)
+    if (*cut == Cut::TimedOut || reply->error() == QNetworkReply::TimeoutError
+            || (reply->error() == QNetworkReply::OperationCanceledError && !tooLarge))
         out.timedOut = true;
     if (reply->error() != QNetworkReply::NoError && out.status == 0)
         out.networkError = reply->errorString();
-    if (!tooLarge)
-        out.body = reply->readAll();
-    else
+    // An aborted reply is closed: reading it would only log "device not open". What came
+    // of it is no reply.
+    if (*cut != Cut::None || out.timedOut)
         out.status = 0;
+    else if (reply->isOpen())
+        out.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         out.headers.append(pair);
     reply->deleteLater();

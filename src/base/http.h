@@ -27,6 +27,7 @@ struct HttpRequest
     QByteArray body;             // sent as is
     QByteArray contentType;      // e.g. "application/json"; empty sends none
     int timeoutMs = 20000;       // whole request; 0 means none
+    int idleTimeoutMs = -1;      // no byte moved for this long; -1: timeoutMs, 0: none
     qint64 maxBodyBytes = 0;     // reply larger than this is cut off as an error; 0 means no limit
 
     void setHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
@@ -54,7 +55,9 @@ struct HttpReply
     QByteArray header(const QByteArray &name) const;
 };
 
-// Sends `req` with `nam`; completes when the reply finished, failed or timed out.
+// Sends `req` with `nam`; completes when the reply finished, failed or timed out, and also
+// (status 0, with a network error) when the reply or its manager is deleted on the way:
+// it always resumes, from the event loop.
 QCoro::Task<HttpReply> send(QNetworkAccessManager &nam, HttpRequest req);
 
 } // namespace base

@@ -206,9 +206,17 @@ public:
             const std::vector<RemoteStockMove> &moves, const QString &cursor);
 
     // --- Stock reconciliation ------------------------------------------------------------
+    // True for a queued stock change the server already holds (the job's device, ref id).
+    using HeldMove = std::function<bool(const QString &device, const QString &refId)>;
+    // Sets each product's stock to the server's `totals` plus the changes still queued that
+    // the server does not hold (`held`): a queued change whose reply was lost is in the
+    // totals already and counts once.
     std::vector<base::Json> applyStockReconcile(const QString &shopId,
-            const std::map<QString, double> &totals, const std::optional<QString> &cursor);
-    std::map<QString, double> pendingStockDeltas(const QString &shopId);
+            const std::map<QString, double> &totals, const std::optional<QString> &cursor,
+            const HeldMove &held = {});
+    // The shop's stock changes still queued, by product; without the jobs `held` says the
+    // server already holds (given the job's device and ref id).
+    std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held = {});
 
 Q_SIGNALS:
     // One collection name per write ("orders", "products" or a document collection).

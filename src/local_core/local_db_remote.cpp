@@ -286,10 +286,11 @@ LocalDb::StockPageResult LocalDb::applyRemoteStockPage(
     return result;
 }
 
-std::map<QString, double> LocalDb::pendingStockDeltas(const QString &shopId)
+std::map<QString, double> LocalDb::pendingStockDeltas(const QString &shopId, const HeldMove &held)
 {
     std::map<QString, double> out;
-    auto &st = _db->cached("SELECT payload FROM outbox WHERE op = 'stock_delta' ORDER BY seq");
+    auto &st = _db->cached(
+            "SELECT payload, ref_id FROM outbox WHERE op = 'stock_delta' ORDER BY seq");
     ResetOnExit reset(st);
     const std::string shop = shopId.toStdString();
     while (st.step()) {
@@ -299,15 +300,18 @@ std::map<QString, double> LocalDb::pendingStockDeltas(const QString &shopId)
         const auto s = p->find("shopId");
         if (s == p->end() || !s->is_string() || s->get_ref<const std::string &>() != shop)
             continue;
+        if (held && held(textOr(*p, "device"), st.text(1)))
+            continue;
         out[textOr(*p, "productId")] += numberOr(*p, "delta");
     }
     return out;
 }
 
 std::vector<Json> LocalDb::applyStockReconcile(const QString &shopId,
-        const std::map<QString, double> &totals, const std::optional<QString> &cursor)
+        const std::map<QString, double> &totals, const std::optional<QString> &cursor,
+        const HeldMove &held)
 {
-    const std::map<QString, double> pending = pendingStockDeltas(shopId);
+    const std::map<QString, double> pending = pendingStockDeltas(shopId, held);
     auto valueIn = [](const std::map<QString, double> &m, const QString &k) {
         const auto it = m.find(k);
         return it == m.end() ? 0.0 : it->second;

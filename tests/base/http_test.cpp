@@ -6,6 +6,9 @@
 
 #include <httplib.h>
 
+#include <QNetworkAccessManager>
+#include <QTimer>
+
 #include <thread>
 
 namespace {
@@ -74,3 +77,42 @@ TEST(Http, BodyOverLimitIsRefused)
 }
 
 } // namespace
+
+// A server that trickles bytes keeps the inactivity time-out from firing; the whole-request
+// one still ends it. A request whose manager is deleted on the way resumes with an error.
+TEST(Http, EveryRequestResumes)
+{
+    testsupport::StubServer stub;
+    stub.get("/trickle", [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink &sink) {
+            for (int i = 0; i < 20 && sink.is_writable(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sink.write(" ", 1);
+            }
+            sink.done();
+            return true;
+        });
+    });
+    stub.get("/slow", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        res.set_content("{}", "application/json");
+    });
+    stub.start();
+
+    QNetworkAccessManager nam;
+    base::HttpRequest trickle;
+    trickle.url = QUrl(QString::fromStdString(stub.baseUrl() + "/trickle"));
+    trickle.timeoutMs = 500;
+    trickle.idleTimeoutMs = 0; // none: only the whole-request time-out can end it
+    const auto cut = testsupport::run(base::send(nam, trickle));
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_TRUE(cut.timedOut);
+
+    auto *doomed = new QNetworkAccessManager();
+    base::HttpRequest slow;
+    slow.url = QUrl(QString::fromStdString(stub.baseUrl() + "/slow"));
+    QTimer::singleShot(100, [doomed] { delete doomed; });
+    const auto gone = testsupport::run(base::send(*doomed, slow));
+    EXPECT_EQ(gone.status, 0);
+    EXPECT_FALSE(gone.networkError.isEmpty());
+}

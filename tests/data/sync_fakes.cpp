@@ -150,7 +150,7 @@ void FakeServer::releasePushes()
 {
     if (!_pushGate)
         return;
-    data::SharedOutcome<> gate = *_pushGate;
+    base::SharedOutcome<> gate = *_pushGate;
     _pushGate.reset();
     gate.complete();
 }
@@ -159,7 +159,7 @@ void FakeServer::releaseFetches()
 {
     if (!_fetchGate)
         return;
-    data::SharedOutcome<> gate = *_fetchGate;
+    base::SharedOutcome<> gate = *_fetchGate;
     _fetchGate.reset();
     gate.complete();
 }
@@ -168,7 +168,7 @@ void FakeServer::releaseReconcile()
 {
     if (!_reconcileGate)
         return;
-    data::SharedOutcome<> gate = *_reconcileGate;
+    base::SharedOutcome<> gate = *_reconcileGate;
     _reconcileGate.reset();
     gate.complete();
 }
@@ -176,7 +176,7 @@ void FakeServer::releaseReconcile()
 QCoro::Task<> FakeServer::push(QString entry)
 {
     if (_pushGate) {
-        const data::SharedOutcome<> gate = *_pushGate;
+        const base::SharedOutcome<> gate = *_pushGate;
         ++heldPushes;
         co_await gate;
         --heldPushes;
@@ -191,7 +191,7 @@ QCoro::Task<> FakeServer::push(QString entry)
 
 QCoro::Task<> FakeServer::beforeFetch(bool reconcile)
 {
-    const std::optional<data::SharedOutcome<>> gate = reconcile ? _reconcileGate : _fetchGate;
+    const std::optional<base::SharedOutcome<>> gate = reconcile ? _reconcileGate : _fetchGate;
     if (gate) {
         ++heldFetches;
         co_await *gate;

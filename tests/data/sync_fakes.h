@@ -10,7 +10,7 @@
 // are counted and held separately.
 
 #include "data/sync/realtime_link.h"
-#include "data/sync/shared_outcome.h"
+#include "base/async/shared_outcome.h"
 #include "data/sync/sync_links.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -76,9 +76,9 @@ public:
     int serial = 0;
 
 private:
-    std::optional<data::SharedOutcome<>> _pushGate;
-    std::optional<data::SharedOutcome<>> _fetchGate;
-    std::optional<data::SharedOutcome<>> _reconcileGate;
+    std::optional<base::SharedOutcome<>> _pushGate;
+    std::optional<base::SharedOutcome<>> _fetchGate;
+    std::optional<base::SharedOutcome<>> _reconcileGate;
 };
 
 class FakeRealtime : public data::RealtimeLink

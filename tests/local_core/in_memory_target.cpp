@@ -247,9 +247,11 @@ void InMemoryTarget::applyIncDoc(const Json &p)
 void InMemoryTarget::applyStock(const Json &p, const QString &refId)
 {
     const QString device = text(p, "device");
-    if (!_moveKeys.insert(device + QLatin1Char('|') + refId).second)
+    const QString key = stockMoveKey(device, refId);
+    if (!_moveKeys.insert(key).second)
         return; // this movement is already held
     Move m;
+    m.key = intern(key);
     m.shop = intern(text(p, "shopId"));
     m.product = intern(text(p, "productId"));
     m.device = intern(device);
@@ -432,7 +434,8 @@ QCoro::Task<std::vector<local_core::RemoteStockMove>> InMemoryTarget::fetchStock
             continue;
         const Key key = keyOf(*it);
         page.push_back({_strings[size_t(it->product)], it->delta, _strings[size_t(it->device)],
-                key.first + QLatin1Char('|') + key.second});
+                key.first + QLatin1Char('|') + key.second,
+                it->key < 0 ? QString() : _strings[size_t(it->key)]});
     }
     co_return page;
 }

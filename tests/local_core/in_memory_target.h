@@ -91,6 +91,10 @@ public:
     // --- SyncTarget ---------------------------------------------------------------------
     QCoro::Task<> createOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
+    QString stockMoveKey(const QString &device, const QString &refId) const override
+    {
+        return device + QLatin1Char('|') + refId;
+    }
     QCoro::Task<> updateOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> deleteOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> putDoc(base::Json payload, QString jobKey) override;
@@ -111,6 +115,7 @@ private:
         int shop, product, device;
         double delta;
         qint64 tick, serial; // its update time and record id, as numbers
+        int key = -1; // the interned movement key; -1: none
     };
     static Key keyOf(const Move &m);
 

@@ -54,6 +54,26 @@ TEST_F(ReconcileTest, StockIsServerTotalPlusWaitingLocalMovements)
             backup["ms"]);
 }
 
+// A change the server stored although its reply was lost is still queued: the recount takes
+// it from the server's totals only, so once it leaves the queue the stock is still right.
+TEST_F(ReconcileTest, AQueuedChangeTheServerHoldsCountsOnce)
+{
+    db->upsertProduct(product(q("A"), q("Tea"), 0));
+    target.serverAddMoves(q("s1"), q("A"), 10, q("dev1"));
+    db->enqueueStockDelta(q("s1"), q("A"), -4); // reaches the server, its reply lost
+    db->enqueueStockDelta(q("s1"), q("A"), -1); // never sent: the pass ends before it
+    target.failNextPushes(InMemoryTarget::Fault::TimeoutAfterApply);
+    EXPECT_TRUE(drain().stopped);
+    EXPECT_EQ(db->outboxCount(), 2);
+    reconcile();
+    EXPECT_EQ(stock("A"), 5);
+    drain();
+    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(target.moveCount(), 3);
+    EXPECT_EQ(stock("A"), 5);
+    EXPECT_TRUE(reconcile().empty());
+}
+
 TEST_F(ReconcileTest, OrphansAreRebuiltAndTheNextPullDoesNotCountAgain)
 {
     db->upsertProduct(product(q("A"), q("Tea"), 0));

@@ -1,6 +1,8 @@
 #include "data/audit/audit_log.h"
 
 #include "base/async.h"
+#include "base/async/shared_outcome.h"
+#include "base/error.h"
 #include "base/clock.h"
 #include "base/http.h"
 #include "base/log.h"
@@ -8,6 +10,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/staff/active_cashier.h"
+#include "data/runtime/server_address.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -35,8 +39,8 @@ struct AuditState
     std::vector<Json> queue; // oldest first
     bool loaded = false;
     std::optional<quint64> timer;
-    bool flushing = false;
-    std::vector<std::coroutine_handle<>> waiters; // callers of flush() while one runs
+    std::optional<base::SharedOutcome<>> flushing; // the running flush, which callers join
+    QString refusedUrl; // the refused address last logged
     // Bumped by reset(): a flush still in flight from before sees it and leaves the new state
     // alone.
     quint64 generation = 0;
@@ -236,14 +240,6 @@ QString itemsText(const Json &items)
     return parts.join(QStringLiteral(", "));
 }
 
-// Resumes the caller when the flush in progress completes.
-struct FlushWaiter
-{
-    bool await_ready() const noexcept { return !state().flushing; }
-    void await_suspend(std::coroutine_handle<> h) { state().waiters.push_back(h); }
-    void await_resume() const noexcept { }
-};
-
 QCoro::Task<> sendAll(quint64 generation)
 {
     if (!state().enabled)
@@ -255,6 +251,14 @@ QCoro::Task<> sendAll(quint64 generation)
     const QString shopId = s.shopId ? s.shopId() : QString();
     if (baseUrl.isEmpty() || !token || token->isEmpty() || shopId.isEmpty() || !s.services.network)
         co_return;
+    // The address sync refuses gets no token from here either.
+    try {
+        guardServerUrl(baseUrl, recordRefusedDomains());
+    } catch (const std::exception &e) {
+        if (std::exchange(s.refusedUrl, baseUrl) != baseUrl)
+            base::logLine(QStringLiteral("audit: not sent: ") + base::errorText(e));
+        co_return;
+    }
     QNetworkAccessManager *network = s.services.network;
     const std::string shop = std8(shopId);
 
@@ -321,9 +325,16 @@ void AuditLog::reset()
         clock().cancel(*s.timer);
     const quint64 generation = s.generation + 1;
     const Services services = s.services;
+    const std::optional<base::SharedOutcome<>> running = std::move(s.flushing);
     s = AuditState{};
     s.services = services;
     s.generation = generation;
+    // Callers waiting on a flush of the old state are done with it (invariant 2), from the
+    // event loop: never inside reset's caller.
+    if (running) {
+        base::SharedOutcome<> ended = *running;
+        ended.completeLater();
+    }
 }
 
 void AuditLog::configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token)
@@ -589,10 +600,12 @@ QString AuditLog::fmt(const Json &value)
 QCoro::Task<> AuditLog::flush()
 {
     if (state().flushing) {
-        co_await FlushWaiter{};
+        const base::SharedOutcome<> running = *state().flushing;
+        co_await running;
         co_return;
     }
-    state().flushing = true;
+    base::SharedOutcome<> mine;
+    state().flushing = mine;
     const quint64 generation = state().generation;
     try {
         co_await sendAll(generation);
@@ -601,13 +614,9 @@ QCoro::Task<> AuditLog::flush()
         if (state().generation == generation)
             schedule(kRetryMs);
     }
-    if (state().generation != generation)
-        co_return;
-    state().flushing = false;
-    const std::vector<std::coroutine_handle<>> waiters = std::move(state().waiters);
-    state().waiters.clear();
-    for (std::coroutine_handle<> h : waiters)
-        h.resume();
+    if (state().generation == generation)
+        state().flushing.reset();
+    mine.complete(); // ignored when reset() ended it first
 }
 
 Json AuditLog::pending()

@@ -6,14 +6,12 @@
 #include "base/log.h"
 #include "base/paths.h"
 
-#include <QCoro/QCoroFuture>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QPromise>
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
@@ -98,25 +96,19 @@ QCoro::Task<std::optional<QByteArray>> NetImageCache::load(QString url)
 {
     if (auto bytes = peek(url))
         co_return bytes;
-    QFuture<Result> future;
+    base::SharedOutcome<Result> download;
     if (const auto it = _inflight.constFind(url); it != _inflight.constEnd()) {
-        future = it.value();
+        download = it.value();
     } else {
-        QPromise<Result> promise;
-        future = promise.future();
-        promise.start();
-        _inflight.insert(url, future);
+        _inflight.insert(url, download);
         // Run by the cache, not by this caller, so the download completes for the others
         // even when the view that asked first goes away.
-        base::spawn(runLoad(url, std::move(promise)), QStringLiteral("NetImageCache.load"));
+        base::spawn(runLoad(url, download), QStringLiteral("NetImageCache.load"));
     }
-    co_await qCoro(QFuture<void>(future)).waitForFinished();
-    if (future.resultCount() == 0)
-        co_return std::nullopt; // the cache went away mid-download
-    co_return future.result();
+    co_return co_await download;
 }
 
-QCoro::Task<> NetImageCache::runLoad(QString url, QPromise<Result> promise)
+QCoro::Task<> NetImageCache::runLoad(QString url, base::SharedOutcome<Result> outcome)
 {
     QPointer<NetImageCache> self(this);
     Result result;
@@ -127,8 +119,7 @@ QCoro::Task<> NetImageCache::runLoad(QString url, QPromise<Result> promise)
     }
     if (self)
         self->_inflight.remove(url);
-    promise.addResult(result);
-    promise.finish();
+    outcome.complete(std::move(result));
 }
 
 QCoro::Task<NetImageCache::Result> NetImageCache::fetch(QString url)
@@ -193,9 +184,10 @@ QCoro::Task<int> NetImageCache::prefetch(QStringList urls)
 
 QCoro::Task<> NetImageCache::prefetchWorker(std::shared_ptr<PrefetchQueue> queue)
 {
-    while (queue->next < queue->urls.size()) {
+    const QPointer<NetImageCache> self(this);
+    while (self && queue->next < queue->urls.size()) {
         const QString url = queue->urls.at(queue->next++);
-        const Result bytes = co_await load(url);
+        const Result bytes = co_await self->load(url);
         if (bytes)
             ++queue->loaded;
     }

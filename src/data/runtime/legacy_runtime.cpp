@@ -17,11 +17,9 @@
 #include "data/store/pos_repository.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/runtime/server_settings.h"
-#include "data/sync/sync_driver.h"
 
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <memory>
 
@@ -88,28 +86,12 @@ QCoro::Task<> applyDeviceName(base::Prefs *prefs, base::Random *random, quint64 
 }
 
 // Closes a device scope that is no longer the runtime's. Sync work still under way (a pull
-// waiting for its reply) resumes into the store when its reply comes, so the store closes
-// only after that work has ended: sync is stopped, the driver handed to its running tasks,
-// and the scope deleted once the last of them lets go of it.
+// waiting for its reply) shares the store with the scope: it resumes into a store that is
+// still open, tells nobody, and the store closes when the last of it ends.
 void retire(std::unique_ptr<PosRepository> root)
 {
     root->stopSync();
-    std::weak_ptr<SyncDriver> running;
-    if (auto *driver = dynamic_cast<SyncDriver *>(root->syncDriver()))
-        running = driver->weak_from_this();
-    root->setSyncDriver(nullptr);
-    if (running.expired())
-        return;
-    auto *timer = new QTimer();
-    PosRepository *scope = root.release();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, scope, running] {
-        if (!running.expired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete scope;
-    });
-    timer->start(50);
+    root.reset();
 }
 
 } // namespace

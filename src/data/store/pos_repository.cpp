@@ -42,7 +42,8 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
             local_core::LocalDb::open(path, clock, random), clock, random, services.images);
     std::unique_ptr<PosRepository> device(new PosRepository(*shared, deviceShopId()));
     shared->repos.emplace(device->_shopId, device.get());
-    shared->driver = std::make_shared<SyncDriver>(*device, std::move(services.links), clock);
+    shared->driver =
+            std::make_shared<SyncDriver>(*device, shared->store, std::move(services.links), clock);
     device->_ownedShared = std::move(shared);
     device->refreshPending();
     co_return device;

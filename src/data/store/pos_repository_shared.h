@@ -28,8 +28,9 @@ struct PosRepository::Shared
         , images(images)
     { }
 
-    // Declared first, destroyed last: everything below may still refer to it.
-    std::unique_ptr<local_core::LocalDb> store;
+    // Declared first, destroyed last: everything below may still refer to it. Shared with
+    // the sync driver and the work running on it, which may outlive the device scope.
+    std::shared_ptr<local_core::LocalDb> store;
     base::Clock &clock;
     base::Random &random;
     QPointer<NetImageCache> images;

@@ -34,6 +34,10 @@ public:
 
     // `refId` is the job's own ref id (the engine passes it). Empty: the ref id of the first
     // waiting stock job of the outbox with the same shop, product, device and delta.
+    QString stockMoveKey(const QString &device, const QString &refId) const override
+    {
+        return movementKey(device, refId);
+    }
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
 
     // 64 lower-case hex digits: SHA-256 of the compact JSON array [device, refId].

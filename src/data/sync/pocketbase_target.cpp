@@ -298,6 +298,7 @@ local_core::RemoteStockMove remoteMove(const Json &r)
     m.delta = delta != r.end() && delta->is_number() ? delta->get<double>() : 0.0;
     m.device = textOf(r, "device");
     m.cursor = cursorOf(r);
+    m.key = textOf(r, "movementKey");
     return m;
 }
 

@@ -30,19 +30,22 @@ QString reconciledMark(const QString &shopId)
 // (invariant 5), so a new session never frees the target under a request on its way.
 struct SyncDriver::Engine
 {
-    Engine(std::unique_ptr<local_core::SyncTarget> t, local_core::LocalDb &store)
-        : target(std::move(t))
-        , engine(store, *target, local_core::SyncEngine::kMaxTries,
+    Engine(std::unique_ptr<local_core::SyncTarget> t, std::shared_ptr<local_core::LocalDb> s)
+        : store(std::move(s))
+        , target(std::move(t))
+        , engine(*store, *target, local_core::SyncEngine::kMaxTries,
                   local_core::SyncEngine::kBatchSize)
     { }
 
+    std::shared_ptr<local_core::LocalDb> store; // invariant 6; the target refers to it too
     std::unique_ptr<local_core::SyncTarget> target;
     local_core::SyncEngine engine;
 };
 
-SyncDriver::SyncDriver(PosRepository &device, SyncLinks links, base::Clock &clock)
+SyncDriver::SyncDriver(PosRepository &device, std::shared_ptr<local_core::LocalDb> store,
+        SyncLinks links, base::Clock &clock)
     : _device(&device)
-    , _store(device.localDb())
+    , _store(std::move(store))
     , _links(std::move(links))
     , _clock(clock)
 { }
@@ -76,7 +79,7 @@ void SyncDriver::configureSync(
     }
     // Both are made before anything changes: a refused address leaves the running sync as
     // it was.
-    std::unique_ptr<local_core::SyncTarget> target = _links.makeTarget(serverUrl, token, _store);
+    std::unique_ptr<local_core::SyncTarget> target = _links.makeTarget(serverUrl, token, *_store);
     std::unique_ptr<RealtimeLink> link;
     const bool newAddress = _realtimeUrl != serverUrl;
     if (newAddress) {
@@ -129,11 +132,11 @@ QCoro::Task<> SyncDriver::runSyncNow(QString shopId)
     if (_drain) {
         // Invariant 1.
         _drainAgain = true;
-        const SharedOutcome<> running = *_drain;
+        const base::SharedOutcome<> running = *_drain;
         co_await running;
         co_return;
     }
-    SharedOutcome<> loop;
+    base::SharedOutcome<> loop;
     _drain = loop;
     try {
         co_await drainLoop(shopId);
@@ -183,7 +186,7 @@ QCoro::Task<std::optional<PullReport>> SyncDriver::pullNow(PosRepository &reques
     return runPull(requester.shopId());
 }
 
-void SyncDriver::endPull(const QString &shopId, const SharedOutcome<PullReport> &pull)
+void SyncDriver::endPull(const QString &shopId, const base::SharedOutcome<PullReport> &pull)
 {
     const auto found = _pulls.find(shopId);
     if (found != _pulls.end() && found->second == pull)
@@ -199,13 +202,13 @@ QCoro::Task<std::optional<PullReport>> SyncDriver::runPull(QString shopId)
     const auto found = _pulls.find(shopId);
     if (found != _pulls.end()) {
         // Invariant 2 (or a reconciliation's placeholder, invariant 3).
-        const SharedOutcome<PullReport> running = found->second;
+        const base::SharedOutcome<PullReport> running = found->second;
         co_return co_await running;
     }
 
     // Set at the start, so a slow pull is not doubled by the next tick.
     _lastPull[shopId] = _clock.nowMs();
-    SharedOutcome<PullReport> pull;
+    base::SharedOutcome<PullReport> pull;
     _pulls.emplace(shopId, pull);
     PullReport report;
     try {
@@ -346,13 +349,13 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     // Invariant 3: wait until neither runs, looking again after every wait.
     for (;;) {
         if (_drain) {
-            const SharedOutcome<> running = *_drain;
+            const base::SharedOutcome<> running = *_drain;
             co_await running;
             continue;
         }
         const auto pulling = _pulls.find(shopId);
         if (pulling != _pulls.end()) {
-            const SharedOutcome<PullReport> running = pulling->second;
+            const base::SharedOutcome<PullReport> running = pulling->second;
             try {
                 co_await running;
             } catch (const std::exception &) {
@@ -366,8 +369,8 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     if (!engine)
         co_return StockReconcileResult::notConnected(); // signed out meanwhile
 
-    SharedOutcome<> drainHold;
-    SharedOutcome<PullReport> pullHold;
+    base::SharedOutcome<> drainHold;
+    base::SharedOutcome<PullReport> pullHold;
     _drain = drainHold;
     _pulls.emplace(shopId, pullHold);
     StockReconcileResult result;
@@ -398,7 +401,7 @@ QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
 {
     const std::shared_ptr<SyncDriver> self = shared_from_this();
     if (!_device || _reconciling.count(shopId) || shopId == PosRepository::deviceShopId()
-            || _store.getMeta(reconciledMark(shopId)))
+            || _store->getMeta(reconciledMark(shopId)))
         co_return;
     _reconciling.insert(shopId);
     StockReconcileResult result;
@@ -412,7 +415,7 @@ QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
     // A failed reconciliation leaves no mark: the next complete pull tries again.
     if (result.message)
         co_return;
-    _store.setMeta(reconciledMark(shopId), QString::number(_clock.nowMs()));
+    _store->setMeta(reconciledMark(shopId), QString::number(_clock.nowMs()));
     if (!result.changes.empty()) {
         if (PosRepository *r = repo(shopId))
             r->setReconcileResult(std::move(result));

@@ -15,6 +15,8 @@
 //     shops' jobs wait, untried, for a session of their own.
 //  5. A replaced or dropped engine stays alive until the work running on it ends; the next
 //     pass takes the current one.
+//  6. The store is shared by the driver and every engine: work still running when the device
+//     scope goes keeps the store open, and closes it when it ends.
 //
 // Automatic sync of a shop (startAutoSync), on the injected clock:
 //
@@ -31,7 +33,7 @@
 // Event-loop thread only.
 
 #include "data/sync/repo_sync_driver.h"
-#include "data/sync/shared_outcome.h"
+#include "base/async/shared_outcome.h"
 #include "data/sync/sync_links.h"
 
 #include <QObject>
@@ -64,8 +66,10 @@ public:
     static constexpr qint64 kPullAfterMs = 180000;
     static constexpr int kMaxPullCalls = 100;
 
-    // `device` is the device scope of the store; the driver must not outlive it.
-    SyncDriver(PosRepository &device, SyncLinks links, base::Clock &clock);
+    // `device` is the device scope of `store`; once it is gone, the driver tells nobody
+    // anything, and work still running ends on the store it shares (invariant 6).
+    SyncDriver(PosRepository &device, std::shared_ptr<local_core::LocalDb> store, SyncLinks links,
+            base::Clock &clock);
     ~SyncDriver() override;
 
     // Builds the engine over a new target for `serverUrl` and `token`, and the realtime link
@@ -99,10 +103,10 @@ private:
     void scheduleTick(const QString &shopId);
     bool tickPulls(const QString &shopId) const;
     PosRepository *repo(const QString &shopId) const;
-    void endPull(const QString &shopId, const SharedOutcome<local_core::PullReport> &pull);
+    void endPull(const QString &shopId, const base::SharedOutcome<local_core::PullReport> &pull);
 
     QPointer<PosRepository> _device;
-    local_core::LocalDb &_store;
+    std::shared_ptr<local_core::LocalDb> _store;
     SyncLinks _links;
     base::Clock &_clock;
     // Context of timers and deferred steps: they die with the driver.
@@ -111,9 +115,9 @@ private:
 
     std::shared_ptr<Engine> _engine;
     std::set<QString> _pushShops;
-    std::optional<SharedOutcome<>> _drain;
+    std::optional<base::SharedOutcome<>> _drain;
     bool _drainAgain = false;
-    std::map<QString, SharedOutcome<local_core::PullReport>> _pulls;
+    std::map<QString, base::SharedOutcome<local_core::PullReport>> _pulls;
     std::map<QString, qint64> _lastPull; // epoch ms at which the shop's last pull started
     std::map<QString, quint64> _timers; // the pending tick of each shop under automatic sync
     std::unique_ptr<RealtimeLink> _realtime;

@@ -12,6 +12,7 @@ struct RemoteStockMove
     double delta = 0;
     QString device;
     QString cursor;
+    QString key; // the movement's key as the server holds it; empty when it has none
 };
 
 } // namespace local_core

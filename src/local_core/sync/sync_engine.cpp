@@ -281,14 +281,18 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
 {
     // The count always starts at the first movement: the stored pull cursor is not used.
     std::map<QString, double> totals;
+    std::set<QString> keys; // of every movement the server holds
     std::optional<QString> cursor;
     for (int page = 1;; ++page) {
         const std::vector<RemoteStockMove> moves =
                 co_await _target.fetchStockMovesSince(cursor, kReconcilePageSize, shopId);
         if (moves.empty())
             break;
-        for (const RemoteStockMove &m : moves)
+        for (const RemoteStockMove &m : moves) {
             totals[m.product] += m.delta; // whichever device made it
+            if (!m.key.isEmpty())
+                keys.insert(m.key);
+        }
         cursor = moves.back().cursor;
         if (moves.size() < size_t(kReconcilePageSize))
             break;
@@ -296,7 +300,15 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
             throw SyncFailure(
                     SyncFailureKind::retryable, QStringLiteral("ການເຄື່ອນໄຫວສະຕັອກຫຼາຍເກີນ — ລອງໃໝ່"));
     }
-    co_return _db.applyStockReconcile(shopId, totals, cursor);
+    // A queued change whose movement the server holds (its reply was lost) is in the totals
+    // already: counting it again would leave the stock wrong for good, since pulls skip
+    // this device's own movements.
+    const SyncTarget &target = _target;
+    co_return _db.applyStockReconcile(
+            shopId, totals, cursor, [&target, &keys](const QString &device, const QString &refId) {
+                const QString key = target.stockMoveKey(device, refId);
+                return !key.isEmpty() && keys.count(key) > 0;
+            });
 }
 
 } // namespace local_core

@@ -63,6 +63,13 @@ public:
             std::optional<QString> cursor, int pageSize, QString shopId) = 0;
     virtual QCoro::Task<std::vector<RemoteStockMove>> fetchStockMovesSince(
             std::optional<QString> cursor, int pageSize, QString shopId) = 0;
+
+    // The key under which the server holds the movement of this device's stock_delta job
+    // `refId` (RemoteStockMove::key); empty when the target cannot tell.
+    virtual QString stockMoveKey(const QString &device, const QString &refId) const
+    {
+        return {};
+    }
 };
 
 } // namespace local_core

@@ -3,7 +3,7 @@
 #include "core/catalogue/variants_editor_state.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/variants_editor.h"
-#include "ui/menu/outcome_awaiter.h"
+#include "base/async/shared_outcome.h"
 #include "ui/shell/navigator.h"
 
 #include <QKeyEvent>
@@ -99,8 +99,7 @@ QCoro::Task<VariantsResult> VariantsEditorPage::open(QWidget *context, core::Tex
     auto *page = new VariantsEditorPage(axes, productName, variants);
     nav->push(page);
     const std::optional<VariantsResult> result
-            = co_await OutcomeAwaiter<VariantsEditorPage, const VariantsResult &>(
-                    page, &VariantsEditorPage::closedWith);
+            = co_await base::untilSignal(page, &VariantsEditorPage::closedWith);
     co_return result.value_or(incoming);
 }
 

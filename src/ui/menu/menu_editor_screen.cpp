@@ -3,7 +3,7 @@
 #include "core/menu/menu_entry.h"
 #include "core/menu/menu_layout.h"
 #include "ui/menu/menu_editor_model.h"
-#include "ui/menu/outcome_awaiter.h"
+#include "base/async/shared_outcome.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -167,7 +167,7 @@ QCoro::Task<std::optional<core::MenuIdSet>> showMenuEditor(
             core::MenuIdSet(ids.begin(), ids.end()), std::move(hidden), std::move(lang), parent);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
-    auto outcome = co_await OutcomeAwaiter(editor, &MenuEditorScreen::closedWith);
+    auto outcome = co_await base::untilSignal(editor, &MenuEditorScreen::closedWith);
     co_return outcome ? *outcome : std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
-#include "ui/menu/outcome_awaiter.h"
+#include "base/async/shared_outcome.h"
 #include "ui/onboarding/feature_tile.h"
 #include "ui/onboarding/onboarding_model.h"
 
@@ -380,7 +380,7 @@ QCoro::Task<std::optional<bool>> showOnboarding(
     auto *screen = new OnboardingScreen(std::move(shopId), prefs, pictures, parent);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->open();
-    auto outcome = co_await OutcomeAwaiter(screen, &OnboardingScreen::closedWith);
+    auto outcome = co_await base::untilSignal(screen, &OnboardingScreen::closedWith);
     co_return outcome ? *outcome : std::nullopt;
 }
 

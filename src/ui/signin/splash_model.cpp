@@ -9,7 +9,7 @@
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/staff/perms.h"
-#include "ui/menu/outcome_awaiter.h"
+#include "base/async/shared_outcome.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/shop_profile.h"
 #include "ui/signin/signin_services.h"
@@ -172,7 +172,7 @@ QCoro::Task<> SplashModel::go(std::optional<core::ShopUser> user)
 {
     QPointer<SplashModel> self(this);
     if (!_introDone) {
-        co_await OutcomeAwaiter<SplashModel, bool>(this, &SplashModel::introDoneChanged);
+        co_await base::untilSignal(this, &SplashModel::introDoneChanged);
         if (!self)
             co_return;
     }
