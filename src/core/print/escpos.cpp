@@ -1,6 +1,6 @@
 #include "core/print/escpos.h"
 
-#include <QPainter>
+#include <vector>
 
 namespace core::escpos {
 
@@ -8,19 +8,51 @@ namespace {
 
 constexpr int kStripe = 24;
 
-// The picture as grey levels on white: transparent parts are paper, not ink.
-QImage greyOnWhite(const QImage &src)
+// One byte per pixel, 1 where the printer makes a dot: the integer grey level of the pixel laid
+// on white paper is below 128.
+struct DotMask
 {
-    if (src.format() == QImage::Format_Grayscale8)
-        return src;
-    if (!src.hasAlphaChannel())
-        return src.convertToFormat(QImage::Format_Grayscale8);
-    QImage white(src.size(), QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QPainter p(&white);
-    p.drawImage(0, 0, src);
-    p.end();
-    return white.convertToFormat(QImage::Format_Grayscale8);
+    int width = 0;
+    int height = 0;
+    std::vector<uchar> dots;
+    const uchar *row(int y) const { return dots.data() + size_t(y) * width; }
+};
+
+DotMask dotMask(const QImage &src)
+{
+    DotMask m;
+    m.width = src.width();
+    m.height = src.height();
+    m.dots.resize(size_t(m.width) * m.height);
+    if (src.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < m.height; ++y) {
+            const uchar *line = src.constScanLine(y);
+            uchar *out = m.dots.data() + size_t(y) * m.width;
+            for (int x = 0; x < m.width; ++x)
+                out[x] = line[x] < 128;
+        }
+        return m;
+    }
+    const QImage img = (src.format() == QImage::Format_ARGB32 || src.format() == QImage::Format_RGB32)
+        ? src
+        : src.convertToFormat(QImage::Format_ARGB32);
+    const bool opaque = img.format() == QImage::Format_RGB32;
+    for (int y = 0; y < m.height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        uchar *out = m.dots.data() + size_t(y) * m.width;
+        for (int x = 0; x < m.width; ++x) {
+            const QRgb p = line[x];
+            int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const int a = opaque ? 255 : qAlpha(p);
+            if (a != 255) {
+                r = (r * a + 255 * (255 - a)) / 255;
+                g = (g * a + 255 * (255 - a)) / 255;
+                b = (b * a + 255 * (255 - a)) / 255;
+            }
+            out[x] = ((r * 11 + g * 16 + b * 5) >> 5) < 128;
+        }
+    }
+    return m;
 }
 
 void appendWord(QByteArray &out, int v)
@@ -59,18 +91,19 @@ QByteArray finishJob() { return resetLineSpacing() + feedDots(176) + cutPaper();
 
 QByteArray columnImage(const QImage &image)
 {
-    const QImage grey = greyOnWhite(image);
-    const int w = grey.width();
-    const int h = grey.height();
+    const DotMask mask = dotMask(image);
+    const int w = mask.width;
+    const int h = mask.height;
     const int stripes = h / kStripe + 1;
     QByteArray out;
-    out.reserve(9 + stripes * (6 + 3 * w) + 2);
+    out.reserve(8 + qsizetype(stripes) * (6 + 3 * qsizetype(w)) + 2);
     out.append("\x1B\x61\x31\x1C\x2E\x1B\x33\x00", 8);
+    const std::vector<uchar> blank(size_t(std::max(w, 1)), 0);
     const uchar *rows[kStripe];
     for (int s = 0; s < stripes; ++s) {
         for (int r = 0; r < kStripe; ++r) {
             const int y = s * kStripe + r;
-            rows[r] = y < h ? grey.constScanLine(y) : nullptr;
+            rows[r] = y < h ? mask.row(y) : blank.data();
         }
         out.append("\x1B\x2A\x21", 3);
         appendWord(out, w);
@@ -79,11 +112,8 @@ QByteArray columnImage(const QImage &image)
         auto *dst = reinterpret_cast<uchar *>(out.data() + at);
         for (int x = 0; x < w; ++x) {
             quint32 bits = 0;
-            for (int r = 0; r < kStripe; ++r) {
-                bits <<= 1;
-                if (rows[r] && rows[r][x] < 128)
-                    bits |= 1;
-            }
+            for (int r = 0; r < kStripe; ++r)
+                bits = (bits << 1) | rows[r][x];
             dst[3 * x] = uchar(bits >> 16);
             dst[3 * x + 1] = uchar(bits >> 8);
             dst[3 * x + 2] = uchar(bits);
@@ -96,9 +126,9 @@ QByteArray columnImage(const QImage &image)
 
 QByteArray rasterImage(const QImage &image)
 {
-    const QImage grey = greyOnWhite(image);
-    const int w = grey.width();
-    const int h = grey.height();
+    const DotMask mask = dotMask(image);
+    const int w = mask.width;
+    const int h = mask.height;
     const int bytesPerRow = (w + 7) / 8;
     QByteArray out("\x1C\x2E\x1D\x76\x30\x00", 6);
     appendWord(out, bytesPerRow);
@@ -108,10 +138,10 @@ QByteArray rasterImage(const QImage &image)
     auto *dst = reinterpret_cast<uchar *>(out.data() + at);
     std::fill(dst, dst + qsizetype(bytesPerRow) * h, 0);
     for (int y = 0; y < h; ++y) {
-        const uchar *row = grey.constScanLine(y);
+        const uchar *row = mask.row(y);
         uchar *line = dst + qsizetype(y) * bytesPerRow;
         for (int x = 0; x < w; ++x) {
-            if (row[x] < 128)
+            if (row[x])
                 line[x >> 3] |= uchar(0x80 >> (x & 7));
         }
     }
