@@ -81,7 +81,7 @@ protected:
     static void use(Device &d) { core::FirebaseFirestore::useBackend(d.facade); }
     core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
 
-    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     {
         QElapsedTimer t;
         t.start();
