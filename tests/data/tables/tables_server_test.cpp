@@ -1,12 +1,14 @@
-// Seat clocks of one shop seen by two devices (a counter and a table tablet), each with its
+// Seat clocks and zones of one shop seen by two devices (a counter and a table tablet), each with its
 // own store, kept in step through the real stand-in server on loopback. The document facade
 // has one backend slot; each device's watch subscribes while its own backend is installed and
 // keeps that backend, and each write is made with the writing device's backend installed.
 
 #include "base/clock.h"
+#include "base/prefs.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_timer_store.h"
+#include "core/tables/zone_settings.h"
 #include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-class SeatTimersServer : public testsupport::TempDirTest
+class TablesServer : public testsupport::TempDirTest
 {
 protected:
     struct Device
@@ -101,7 +103,7 @@ protected:
     Device tablet;
 };
 
-TEST_F(SeatTimersServer, ClockStartedPausedAndStoppedOnBothDevices)
+TEST_F(TablesServer, ClockStartedPausedAndStoppedOnBothDevices)
 {
     const QString key = QStringLiteral("ຄາຣາໂອເກະ 2");
     use(counter);
@@ -121,6 +123,40 @@ TEST_F(SeatTimersServer, ClockStartedPausedAndStoppedOnBothDevices)
     testsupport::run(store().stop(key));
     ASSERT_TRUE(pumpUntil([&] { return !tablet.timers.contains(key); }));
     EXPECT_TRUE(counter.timers.isEmpty());
+}
+
+TEST_F(TablesServer, SavedZonesReachTheShopDocumentAndTheOtherDevice)
+{
+    core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-12"));
+    core::TableZone karaoke;
+    karaoke.id = QStringLiteral("zk");
+    karaoke.name = QStringLiteral("ຄາຣາໂອເກະ");
+    karaoke.numbers = QStringLiteral("1-3");
+    karaoke.icon = QStringLiteral("karaoke");
+    karaoke.tableCharge = 50000;
+    karaoke.timeRate = core::TimeRate{80000};
+    const QList<core::TableZone> zones{main, karaoke};
+
+    use(counter);
+    counter.facade->set({QStringLiteral("shops"), owner.shopId}, {{"shopName", "ຮ້ານ"}},
+            core::FsSetMode::Replace);
+    base::MemoryPrefs prefs;
+    testsupport::run(core::saveZoneSettings(prefs, owner.shopId, zones, QStringLiteral("ໂຕະ"),
+            QStringLiteral("1-12")));
+    EXPECT_EQ(prefs.getString(QStringLiteral("table_zones")), core::zonesToJson(zones));
+    EXPECT_EQ(prefs.getString(QStringLiteral("unit_label")), QStringLiteral("ໂຕະ"));
+    EXPECT_EQ(prefs.getString(QStringLiteral("table_numbers")), QStringLiteral("1-12"));
+    const auto stored = counter.facade->get({QStringLiteral("shops"), owner.shopId});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(core::zonesFromConfig(stored->data), zones);
+    EXPECT_EQ(stored->data["shopName"], "ຮ້ານ") << "merged, not replaced";
+
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto there = tablet.facade->get({QStringLiteral("shops"), owner.shopId});
+        return there && there->data.contains("tableZones");
+    }));
+    const auto there = tablet.facade->get({QStringLiteral("shops"), owner.shopId});
+    EXPECT_EQ(core::zonesFromConfig(there->data), zones);
 }
 
 } // namespace
