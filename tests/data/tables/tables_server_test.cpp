@@ -1,7 +1,7 @@
 // Seat clocks and zones of one shop seen by two devices (a counter and a table tablet), each with its
 // own store, kept in step through the real stand-in server on loopback. The document facade
-// has one backend slot; each device's watch subscribes while its own backend is installed and
-// keeps that backend, and each write is made with the writing device's backend installed.
+// has one backend slot: each write is made with the writing device's backend installed, and
+// each device is watched with its own backend installed.
 
 #include "base/clock.h"
 #include "base/prefs.h"
@@ -12,6 +12,7 @@
 #include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
+#include "data/sync/sync_driver.h"
 #include "data/sync/sync_links.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
@@ -33,6 +34,7 @@ protected:
         data::PosRepository *shop = nullptr;
         std::shared_ptr<data::RepoFsBackend> facade;
         core::SeatTimers timers;
+        bool delivered = false;
         core::SnapshotListener listener;
         QObject context;
     };
@@ -48,10 +50,6 @@ protected:
         ASSERT_TRUE(pumpUntil([&] {
             return counter.shop->realtimeConnected() && tablet.shop->realtimeConnected();
         }));
-        for (Device *d : {&counter, &tablet}) {
-            use(*d);
-            d->listener = store().watch(&d->context, [d](const core::SeatTimers &t) { d->timers = t; });
-        }
     }
 
     void TearDown() override
@@ -61,7 +59,14 @@ protected:
             d->listener.cancel();
             if (!d->repo)
                 continue;
-            d->shop->stopSync();
+            // A pull still waiting for its reply resumes into the store: close the store only
+            // once the sync driver's running tasks have let go of it.
+            d->repo->stopSync();
+            std::weak_ptr<data::SyncDriver> running;
+            if (auto *driver = dynamic_cast<data::SyncDriver *>(d->repo->syncDriver()))
+                running = driver->weak_from_this();
+            d->repo->setSyncDriver(nullptr);
+            testsupport::spinUntil([&] { return running.expired(); });
             d->facade.reset();
             d->repo.reset();
         }
@@ -81,6 +86,20 @@ protected:
     }
 
     static void use(Device &d) { core::FirebaseFirestore::useBackend(d.facade); }
+    // Installs the device's backend and watches its clocks. A live query reads the installed
+    // backend when it recomputes, so only the device being watched is installed meanwhile.
+    void watchOn(Device &d)
+    {
+        for (Device *other : {&counter, &tablet})
+            other->listener.cancel();
+        use(d);
+        d.timers.clear();
+        d.delivered = false;
+        d.listener = store().watch(&d.context, [&d](const core::SeatTimers &t) {
+            d.timers = t;
+            d.delivered = true;
+        });
+    }
     core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
 
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
@@ -109,20 +128,22 @@ TEST_F(TablesServer, ClockStartedPausedAndStoppedOnBothDevices)
     use(counter);
     const qint64 started = clock.nowMs();
     testsupport::run(store().start(key));
+    watchOn(tablet);
     ASSERT_TRUE(pumpUntil([&] { return tablet.timers.contains(key); }));
     EXPECT_EQ(tablet.timers[key].startMs, started);
     EXPECT_FALSE(tablet.timers[key].isPaused());
 
-    use(tablet);
     const core::TableTimer paused = tablet.timers[key].pause(clock.nowMs());
     testsupport::run(store().save(paused));
+    watchOn(counter);
     ASSERT_TRUE(pumpUntil([&] { return counter.timers.value(key).isPaused(); }));
     EXPECT_EQ(counter.timers[key].pausedAtMs, paused.pausedAtMs);
 
-    use(counter);
     testsupport::run(store().stop(key));
-    ASSERT_TRUE(pumpUntil([&] { return !tablet.timers.contains(key); }));
-    EXPECT_TRUE(counter.timers.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return counter.timers.isEmpty(); }));
+    EXPECT_TRUE(counter.delivered);
+    watchOn(tablet);
+    ASSERT_TRUE(pumpUntil([&] { return tablet.delivered && !tablet.timers.contains(key); }));
 }
 
 TEST_F(TablesServer, SavedZonesReachTheShopDocumentAndTheOtherDevice)
