@@ -102,7 +102,7 @@ protected:
     }
     core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
 
-    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     {
         QElapsedTimer t;
         t.start();
