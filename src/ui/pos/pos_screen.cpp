@@ -47,8 +47,8 @@ PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
     _signOut->setObjectName(u"posSignOut"_s);
     _signOut->setText(u"ອອກຈາກລະບົບ"_s);
     _signOut->setIcon(materialIcon(u"logout"_s, Qt::white));
-    _signOut->setFlat(true);
-    _signOut->setStyleSheet(u"color:white;"_s);
+    // The theme's default button is white; on the brand bar the label would vanish into it.
+    _signOut->setProperty("variant", u"onBrand"_s);
     barLayout->addWidget(_signOut);
     layout->addWidget(bar);
     layout->addStretch(1);

@@ -80,7 +80,10 @@ QString AppTheme::styleSheet()
             "QPushButton[variant=\"primary\"] { background: %1; color: white; border: none; }\n"
             "QPushButton[variant=\"text\"] { background: transparent; color: %2; border: none;"
             " padding: 8px 12px; }\n"
-            "QPushButton[variant=\"outlined\"] { background: transparent; }\n")
+            "QPushButton[variant=\"outlined\"] { background: transparent; }\n"
+            "QPushButton[variant=\"onBrand\"] { background: transparent; color: white;"
+            " border: 1px solid rgba(255, 255, 255, 150); padding: 8px 14px; }\n"
+            "QPushButton[variant=\"onBrand\"]:hover { background: rgba(255, 255, 255, 40); }\n")
                  .arg(orange, textButton);
     s += QStringLiteral(
             "QFrame[uiRole=\"divider\"] { background: %1; border: none; min-height: 1px;"
