@@ -6,12 +6,14 @@
 #include "base/log.h"
 #include "base/paths.h"
 
+#include <QCoro/QCoroFuture>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
@@ -96,19 +98,25 @@ QCoro::Task<std::optional<QByteArray>> NetImageCache::load(QString url)
 {
     if (auto bytes = peek(url))
         co_return bytes;
-    base::SharedOutcome<Result> download;
+    QFuture<Result> future;
     if (const auto it = _inflight.constFind(url); it != _inflight.constEnd()) {
-        download = it.value();
+        future = it.value();
     } else {
-        _inflight.insert(url, download);
+        QPromise<Result> promise;
+        future = promise.future();
+        promise.start();
+        _inflight.insert(url, future);
         // Run by the cache, not by this caller, so the download completes for the others
         // even when the view that asked first goes away.
-        base::spawn(runLoad(url, download), QStringLiteral("NetImageCache.load"));
+        base::spawn(runLoad(url, std::move(promise)), QStringLiteral("NetImageCache.load"));
     }
-    co_return co_await download;
+    co_await qCoro(QFuture<void>(future)).waitForFinished();
+    if (future.resultCount() == 0)
+        co_return std::nullopt; // the cache went away mid-download
+    co_return future.result();
 }
 
-QCoro::Task<> NetImageCache::runLoad(QString url, base::SharedOutcome<Result> outcome)
+QCoro::Task<> NetImageCache::runLoad(QString url, QPromise<Result> promise)
 {
     QPointer<NetImageCache> self(this);
     Result result;
@@ -119,7 +127,8 @@ QCoro::Task<> NetImageCache::runLoad(QString url, base::SharedOutcome<Result> ou
     }
     if (self)
         self->_inflight.remove(url);
-    outcome.complete(std::move(result));
+    promise.addResult(result);
+    promise.finish();
 }
 
 QCoro::Task<NetImageCache::Result> NetImageCache::fetch(QString url)
@@ -184,10 +193,9 @@ QCoro::Task<int> NetImageCache::prefetch(QStringList urls)
 
 QCoro::Task<> NetImageCache::prefetchWorker(std::shared_ptr<PrefetchQueue> queue)
 {
-    const QPointer<NetImageCache> self(this);
-    while (self && queue->next < queue->urls.size()) {
+    while (queue->next < queue->urls.size()) {
         const QString url = queue->urls.at(queue->next++);
-        const Result bytes = co_await self->load(url);
+        const Result bytes = co_await load(url);
         if (bytes)
             ++queue->loaded;
     }

@@ -11,18 +11,16 @@
 //  3. A disk file exists only for a complete, non-empty 200 reply, and appears whole (written
 //     aside, then renamed): a 404, an empty body, a cut-off download or a crash mid-write
 //     leaves nothing that a later start would take for the picture.
-//  4. Loading never fails to its caller: every failure gives nullopt, and every caller
-//     resumes, also when the cache is destroyed mid-download (its requests then end).
+//  4. Loading never fails to its caller: every failure gives nullopt.
 //  5. Downloads are capped at kMaxBodyBytes, so a hostile address cannot exhaust memory.
 //
 // One instance for the process, owned by app. Event-loop thread.
-
-#include "base/async/shared_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json_fwd.hpp>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -33,6 +31,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+template <typename T> class QPromise;
 
 namespace data {
 
@@ -70,7 +69,7 @@ private:
     struct PrefetchQueue;
     using Result = std::optional<QByteArray>;
 
-    QCoro::Task<> runLoad(QString url, base::SharedOutcome<Result> outcome);
+    QCoro::Task<> runLoad(QString url, QPromise<Result> promise);
     QCoro::Task<Result> fetch(QString url);
     QCoro::Task<> prefetchWorker(std::shared_ptr<PrefetchQueue> queue);
     void remember(const QString &url, const QByteArray &bytes);
@@ -82,7 +81,7 @@ private:
     QNetworkAccessManager *_client = nullptr; // child, made on first use
     std::list<QString> _order; // insertion order of _mem
     QHash<QString, QByteArray> _mem;
-    QHash<QString, base::SharedOutcome<Result>> _inflight;
+    QHash<QString, QFuture<Result>> _inflight;
 };
 
 // The storage-file addresses inside a JSON value: texts that begin with "http" and contain
