@@ -8,6 +8,7 @@
 #include "ui/catalogue/size_names_widgets.h"
 #include "ui/catalogue/units_editor.h"
 #include "ui/shell/navigator.h"
+#include "ui/catalogue/typing.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,7 @@ template <typename T> QList<T *> named(QWidget *root, const QString &name)
     return root->findChildren<T *>(name);
 }
 
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    // Key events that carry the text, as an input method delivers Lao (QTest knows only ASCII).
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
+using cattest::retype;
 
 TEST(ProductModeSelectorScreen, HintAndRepeatedTap)
 {
