@@ -139,13 +139,7 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
 
     // 1. Logo, scaled to its height, centred, width unlimited.
     if (r.logo && !r.logo->isNull() && r.logo->height() > 0) {
-        const QImage logo = *r.logo;
-        const double h = s.logo;
-        const double w = logo.width() * h / logo.height();
-        const double x = (g.width - w) / 2;
-        kit.add(h, [logo, x, w, h](Picture &p, double top) {
-            p.addImage(logo, QRectF(x, top, w, h), true);
-        });
+        kit.logo(*r.logo, s.logo);
         kit.space(g.gap);
     }
     // 2.–5. Shop name (always, even empty), address, phone, VAT number.

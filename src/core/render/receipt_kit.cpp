@@ -132,6 +132,17 @@ void ReceiptKit::groupHeader(const QString &label)
     space(g.gap);
 }
 
+void ReceiptKit::logo(const QImage &image, double height)
+{
+    if (image.isNull() || image.height() <= 0)
+        return;
+    const double w = image.width() * height / image.height();
+    const double x = (_g.width - w) / 2;
+    add(height, [image, x, w, height](Picture &p, double top) {
+        p.addImage(image, QRectF(x, top, w, height), true);
+    });
+}
+
 void ReceiptKit::sumRow(const QString &label, double amount, const SumRowOptions &options)
 {
     const QRgb c = options.c.value_or(kBlack);

@@ -93,6 +93,8 @@ public:
     void dashed();
     void solid(double h);
     void groupHeader(const QString &label);
+    // A picture scaled to `height` (aspect kept, width unlimited), centred, smoothed.
+    void logo(const QImage &image, double height);
     void sumRow(const QString &label, double amount, const SumRowOptions &options = {});
     // Any other element: `paint` draws it with its top at the given y.
     void add(double height, Paint paint);
