@@ -11,6 +11,7 @@
 // UI thread.
 
 #include "core/catalogue/category_def.h"
+#include "core/counter/counter_config.h" // defaultCategories
 
 #include <QCoro/QCoroTask>
 
@@ -21,9 +22,6 @@
 #include <optional>
 
 namespace core {
-
-// "Drink", "Food", "YumTum", "Dessert", "Topping".
-const QList<CategoryDef> &defaultCategories();
 
 // The readable entries of a shop document's `categories` with a non-empty value, in stored
 // order; the default list when none is.
