@@ -12,6 +12,18 @@
 
 namespace core {
 
+const QList<CategoryDef> &defaultCategories()
+{
+    static const QList<CategoryDef> list = {
+        CategoryDef(QStringLiteral("Drink"), QStringLiteral("ເຄື່ອງດື່ມ"), QStringLiteral("drink")),
+        CategoryDef(QStringLiteral("Food"), QStringLiteral("ອາຫານ"), QStringLiteral("food")),
+        CategoryDef(QStringLiteral("YumTum"), QStringLiteral("ຍຳ&ຕຳ"), QStringLiteral("dining")),
+        CategoryDef(QStringLiteral("Dessert"), QStringLiteral("ຂອງຫວານ"), QStringLiteral("cake")),
+        CategoryDef(QStringLiteral("Topping"), QStringLiteral("ທັອບປິ້ງ"), QStringLiteral("topping")),
+    };
+    return list;
+}
+
 QList<CategoryDef> categoriesFromShopDoc(const base::Json &shopDoc)
 {
     QList<CategoryDef> out;

@@ -11,7 +11,6 @@
 // UI thread.
 
 #include "core/catalogue/category_def.h"
-#include "core/counter/counter_config.h" // defaultCategories
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +21,10 @@
 #include <optional>
 
 namespace core {
+
+// "Drink", "Food", "YumTum", "Dessert", "Topping": what a shop starts with, and what the
+// manager offers when nothing usable is stored.
+const QList<CategoryDef> &defaultCategories();
 
 // The readable entries of a shop document's `categories` with a non-empty value, in stored
 // order; the default list when none is.
