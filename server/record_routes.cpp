@@ -75,7 +75,7 @@ void checkInventoryVersion(const CollectionSpec &c, const Request &req)
         return;
     const std::string v = req.header("x-vexlo-inventory-version");
     if (!v.empty() && v != "1")
-        throw ApiError::badRequest("Unsupported inventory protocol version " + v + ".");
+        throw ApiError::badRequest("Unsupported inventory protocol version.");
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void RecordRoutes::install(HttpServer &http)
         res.setJson(200, out);
     });
 
-    http.route(M::Post, list, [this](const Request &req, Response &res) {
+    auto create = [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
         if (c.auth) {
             const auto creator = _ctx.auth.identify(req.header("authorization"));
@@ -131,7 +131,11 @@ void RecordRoutes::install(HttpServer &http)
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
         res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id));
-    });
+    };
+    // Signing up carries a few fields: its body limit is that of the other account routes.
+    // Routes match in the order they are added, so this one comes first.
+    http.route(M::Post, "/api/collections/(users)/records", create, kAccountBodyLimit);
+    http.route(M::Post, list, create, kRecordBodyLimit);
 
     http.route(M::Get, one, [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
@@ -157,7 +161,7 @@ void RecordRoutes::install(HttpServer &http)
         if (body.contains(c.shopField))
             claimShop(c, body, user);
         res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req)));
-    });
+    }, kRecordBodyLimit);
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
