@@ -178,6 +178,8 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
     } catch (const ApiError &e) {
         res = Response();
         res.setJson(e.status(), e.toJson());
+        if (e.retryAfterSeconds() > 0)
+            res.headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds()));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("vexlo-server: %1 %2 failed: %3")
                               .arg(QString::fromStdString(req.method), QString::fromStdString(req.path),

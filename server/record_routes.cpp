@@ -120,7 +120,7 @@ void RecordRoutes::install(HttpServer &http)
         const CollectionSpec &c = collectionOf(req);
         if (c.auth) {
             const auto creator = _ctx.auth.identify(req.header("authorization"));
-            res.setJson(200, _ctx.accounts.create(requestObject(req.body), creator));
+            res.setJson(200, _ctx.accounts.create(requestObject(req.body), creator, req.remoteAddress));
             return;
         }
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
