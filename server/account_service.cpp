@@ -10,6 +10,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -83,6 +84,13 @@ bool invisibleOrBlank(char32_t c)
     return QChar::isSpace(c) || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
 }
 
+// As given: a leading byte order mark stays a character (QString::fromStdString drops it).
+QString decoded(const std::string &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
 } // namespace
 
 bool AccountService::validEmail(const std::string &email)
@@ -96,8 +104,7 @@ bool AccountService::validEmail(const std::string &email)
     const size_t dot = domain.find('.');
     if (domain.empty() || dot == std::string::npos || dot == 0 || domain.back() == '.')
         return false;
-    const QString text = QString::fromStdString(email);
-    const auto points = text.toUcs4();
+    const auto points = decoded(email).toUcs4();
     return std::none_of(points.begin(), points.end(), [](char32_t c) { return invisibleOrBlank(c); });
 }
 
@@ -105,7 +112,7 @@ std::string AccountService::emailKey(const std::string &email)
 {
     // Compatibility folding (full-width and other look-alike forms to their plain letters)
     // and case folding: addresses that read alike are one account.
-    const QString folded = QString::fromStdString(email)
+    const QString folded = decoded(email)
                                    .normalized(QString::NormalizationForm_KC)
                                    .toCaseFolded()
                                    .normalized(QString::NormalizationForm_KC);
