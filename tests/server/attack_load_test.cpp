@@ -1,7 +1,7 @@
 // One hostile client must not stall the server for every shop. While the attacker runs each
 // attack below on loopback, another shop's client lists its orders; its 99th percentile must
 // stay under 200 ms (1 s in a sanitizer build), and the server's peak memory under 768 MiB
-// for the whole run (hashing at the server's own "interactive" strength, 64 MiB a hash).
+// for the whole run (not checked in a sanitizer build) (hashing at the server's own "interactive" strength, 64 MiB a hash).
 // Every attack is bounded in connections and time and ends by itself; the figures are
 // printed for the notes.
 
@@ -321,8 +321,10 @@ TEST(AttackLoad, AnotherShopStaysFastUnderEachAttack)
     }
     const qint64 peak = peakMemoryKb(server.processId());
     std::cout << "[ attack ] server peak memory " << peak / 1024 << " MiB" << std::endl;
+#ifndef VEXLO_SANITIZE // the sanitizers' own bookkeeping takes memory of its own
     if (peak >= 0)
         EXPECT_LT(peak, kMemoryLimitKb);
+#endif
 }
 
 } // namespace
