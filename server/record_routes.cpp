@@ -69,6 +69,16 @@ std::optional<std::string> ifUpdatedOf(const Request &req)
     return v;
 }
 
+// The client's key of one write (a job of its outbox): a repeat is answered with the first
+// outcome instead of being applied again. None when the header is absent.
+std::string idempotencyKeyOf(const Request &req)
+{
+    std::string key = req.header("idempotency-key");
+    if (key.size() > 200)
+        throw ApiError::badRequest("The Idempotency-Key header is too long.");
+    return key;
+}
+
 void checkInventoryVersion(const CollectionSpec &c, const Request &req)
 {
     if (std::string(c.name) != "stock_moves")
@@ -130,7 +140,7 @@ void RecordRoutes::install(HttpServer &http)
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
-        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id));
+        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id, idempotencyKeyOf(req)));
     };
     // Signing up carries a few fields: its body limit is that of the other account routes.
     // Routes match in the order they are added, so this one comes first.
@@ -160,7 +170,8 @@ void RecordRoutes::install(HttpServer &http)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
         if (body.contains(c.shopField))
             claimShop(c, body, user);
-        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req)));
+        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
+                                           idempotencyKeyOf(req)));
     }, kRecordBodyLimit);
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {

@@ -1,5 +1,6 @@
 #include "server/record_store.h"
 
+#include "base/clock.h"
 #include "base/json_parse.h"
 #include "base/sqlite.h"
 #include "server/api_error.h"
@@ -33,6 +34,14 @@ CREATE TABLE IF NOT EXISTS records (
 ) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
 CREATE INDEX IF NOT EXISTS records_by_updated ON records (collection, shop, updated, id);
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+    shop TEXT NOT NULL,
+    key TEXT NOT NULL,
+    created_ms INTEGER NOT NULL,
+    outcome TEXT NOT NULL,
+    PRIMARY KEY (shop, key)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys (created_ms);
 CREATE TABLE IF NOT EXISTS credentials (
     user_id TEXT PRIMARY KEY,
     email_key TEXT NOT NULL UNIQUE,
@@ -111,7 +120,7 @@ base::Json toRecord(const CollectionSpec &c, const std::string &id, const std::s
 } // namespace
 
 RecordStore::RecordStore(const QString &path, const base::Clock &clock)
-    : _db(std::make_unique<base::Database>(path)), _path(path), _clock(clock)
+    : _db(std::make_unique<base::Database>(path)), _path(path), _wall(clock), _clock(clock)
 {
     _db->exec(kSchema);
     auto &st = _db->cached("SELECT max(updated) FROM records");
@@ -140,6 +149,33 @@ void RecordStore::notify(const CollectionSpec &c, const std::string &shop, const
 {
     if (_listener)
         _listener(ChangeEvent{&c, shop, action, record});
+}
+
+std::optional<base::Json> RecordStore::replayLocked(const std::string &shop, const std::string &key)
+{
+    if (key.empty())
+        return std::nullopt;
+    auto &st = db().cached("SELECT outcome FROM idempotency_keys WHERE shop = ?1 AND key = ?2 AND created_ms >= ?3");
+    st.bindAll(shop, key, _wall.nowMs() - kIdempotencyKeepMs);
+    std::optional<base::Json> out;
+    if (st.step())
+        out = storedFields(st.textStd(0));
+    st.reset();
+    return out;
+}
+
+void RecordStore::rememberLocked(const std::string &shop, const std::string &key, const base::Json &outcome)
+{
+    if (key.empty())
+        return;
+    base::Database &d = db();
+    const qint64 now = _wall.nowMs();
+    auto &prune = d.cached("DELETE FROM idempotency_keys WHERE created_ms < ?1");
+    prune.bindAll(now - kIdempotencyKeepMs);
+    prune.run();
+    auto &ins = d.cached("INSERT OR REPLACE INTO idempotency_keys (shop, key, created_ms, outcome) VALUES (?1, ?2, ?3, ?4)");
+    ins.bindAll(shop, key, now, outcome.dump());
+    ins.run();
 }
 
 base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id)
@@ -199,14 +235,18 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
     return toRecord(c, id, now, now, fields);
 }
 
-base::Json RecordStore::create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id)
+base::Json RecordStore::create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id,
+                              const std::string &idempotencyKey)
 {
     if (!fields.is_object())
         throw ApiError::badRequest("Failed to create record.");
     stripReserved(c, fields);
     std::lock_guard guard(_lock);
     base::Transaction tx(db());
+    if (auto first = replayLocked(shop, idempotencyKey))
+        return *first;
     base::Json record = insertLocked(c, shop, std::move(fields), id);
+    rememberLocked(shop, idempotencyKey, record);
     tx.commit();
     notify(c, record[c.shopField].get<std::string>(), "create", record);
     return record;
@@ -273,7 +313,8 @@ std::optional<base::Json> RecordStore::find(const CollectionSpec &c, const std::
 }
 
 base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                               const base::Json &changes, const std::optional<std::string> &ifUpdated)
+                               const base::Json &changes, const std::optional<std::string> &ifUpdated,
+                               const std::string &idempotencyKey)
 {
     if (!changes.is_object())
         throw ApiError::badRequest("Failed to update record.");
@@ -282,6 +323,10 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
     std::lock_guard guard(_lock);
     base::Database &d = db();
     base::Transaction tx(d);
+    // Before the If-Match check: the repeat of a stored write names the `updated` it read
+    // before that write.
+    if (auto first = replayLocked(shop, idempotencyKey))
+        return *first;
     auto &st = d.cached("SELECT created, data, updated FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     st.bindAll(std::string(c.name), id, shop);
     if (!st.step()) {
@@ -319,8 +364,9 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
         upd.bind(4, nullptr);
     upd.bind(5, now).bind(6, fields.dump());
     upd.run();
-    tx.commit();
     base::Json record = toRecord(c, id, created, now, fields);
+    rememberLocked(shop, idempotencyKey, record);
+    tx.commit();
     notify(c, shop, "update", record);
     return record;
 }

@@ -8,6 +8,10 @@
 //     client that read everything up to (updated, id) never misses a later commit.
 //  2. A record's unique key is unique within its shop, checked and written atomically.
 //  3. The change listener hears commits in commit order (realtime events follow it).
+//  4. A write made under an idempotency key stores the key and its outcome in the write's own
+//     transaction: a repeat of the key in the same shop returns that outcome and writes
+//     nothing, also after a restart. Keys are kept kIdempotencyKeepMs (pruned as new ones
+//     come); only successful writes keep their key, so a refused one can be tried again.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
 #include "base/json.h"
@@ -77,8 +81,12 @@ public:
     // back into the store.
     void setListener(Listener listener);
 
-    // Throws ApiError: 400 `validation_not_unique` on the unique field or a taken id.
-    base::Json create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id = {});
+    static constexpr qint64 kIdempotencyKeepMs = 7LL * 24 * 3600 * 1000;
+
+    // Throws ApiError: 400 `validation_not_unique` on the unique field or a taken id. With
+    // `idempotencyKey`, a key already used in the shop returns its first outcome (invariant 4).
+    base::Json create(const CollectionSpec &c, const std::string &shop, base::Json fields, const std::string &id = {},
+                      const std::string &idempotencyKey = {});
     // Several records in one transaction; an id already stored in the same shop is skipped
     // (a batch sent again after a lost reply). Returns how many were stored.
     int createBatch(const CollectionSpec &c, const std::string &shop,
@@ -89,7 +97,8 @@ public:
     // checked under the write lock: a client that read a record and writes back a value
     // computed from it loses no change made in between.
     base::Json update(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                      const base::Json &changes, const std::optional<std::string> &ifUpdated = {});
+                      const base::Json &changes, const std::optional<std::string> &ifUpdated = {},
+                      const std::string &idempotencyKey = {});
     // Throws ApiError 404. Returns the record as it was.
     base::Json remove(const CollectionSpec &c, const std::string &shop, const std::string &id);
     ListPage list(const ListQuery &query);
@@ -111,6 +120,8 @@ public:
 private:
     base::Database &db();
     void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
+    std::optional<base::Json> replayLocked(const std::string &shop, const std::string &key);
+    void rememberLocked(const std::string &shop, const std::string &key, const base::Json &outcome);
     base::Json insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id);
 
     std::unique_ptr<base::Database> takeReader();
@@ -124,6 +135,7 @@ private:
     std::mutex _readersLock;
     std::vector<std::unique_ptr<base::Database>> _readers; // idle read-only connections
     bool _closed = false;
+    const base::Clock &_wall;
     UpdateClock _clock;
     Listener _listener;
 };

@@ -19,11 +19,19 @@ QString withLaoBreaks(const QString &text)
 {
     if (!hasLao(text))
         return text;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createLineInstance(icu::Locale("lo"), status));
-    if (U_FAILURE(status) || !it)
+    // Making the breaker loads ICU's dictionary data: done once per thread, not per text (a
+    // receipt lays out a hundred texts).
+    thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+                icu::BreakIterator::createLineInstance(icu::Locale("lo"), status));
+        if (U_FAILURE(status))
+            made.reset();
+        return made;
+    }();
+    if (!breaker)
         return text;
+    icu::BreakIterator *it = breaker.get();
     const icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
     it->setText(u);
     QString out;

@@ -158,8 +158,15 @@ public:
     std::vector<OutboxEntry> outboxTakeWaiting(int n, int maxTries);
     std::optional<OutboxEntry> outboxJob(qint64 seq);
     qint64 outboxCount();
-    // Jobs with at least `maxTries` tries among the first `window` jobs by seq.
-    qint64 outboxParkedCount(int maxTries, int window);
+    // Jobs with at least `maxTries` tries among the first `window` jobs by seq; with `shops`,
+    // only jobs whose payload names one of those shops.
+    qint64 outboxParkedCount(
+            int maxTries, int window, const std::optional<std::set<QString>> &shops = {});
+    // The parked jobs counted by outboxParkedCount, in seq order.
+    std::vector<OutboxEntry> outboxParked(
+            int maxTries, int window, const std::optional<std::set<QString>> &shops = {});
+    // True when the job (op, refId) waits parked (tries at least `maxTries`).
+    bool outboxIsParked(const QString &op, const QString &refId, int maxTries);
     // Completes the pushed job (invariant 4): deletes it, and marks its order synced for an
     // order_create, only while its stored payload is still `sent.payloadText`. A job no
     // longer there, or replaced meanwhile, is left as it is.

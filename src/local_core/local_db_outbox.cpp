@@ -188,14 +188,42 @@ qint64 LocalDb::outboxCount()
     return st.int64(0);
 }
 
-qint64 LocalDb::outboxParkedCount(int maxTries, int window)
+std::vector<OutboxEntry> LocalDb::outboxParked(
+        int maxTries, int window, const std::optional<std::set<QString>> &shops)
 {
+    auto &st = _db->cached("SELECT " VX_OUTBOX_COLUMNS " FROM (SELECT " VX_OUTBOX_COLUMNS
+                           " FROM outbox ORDER BY seq LIMIT ?) WHERE tries >= ? ORDER BY seq");
+    st.bindAll(window, maxTries);
+    std::vector<OutboxEntry> parked = readEntries(st);
+    if (shops) {
+        std::erase_if(parked, [&](const OutboxEntry &job) {
+            const auto shop = job.payload.find("shopId");
+            return shop == job.payload.end() || !shop->is_string()
+                    || !shops->count(QString::fromStdString(shop->get<std::string>()));
+        });
+    }
+    return parked;
+}
+
+qint64 LocalDb::outboxParkedCount(
+        int maxTries, int window, const std::optional<std::set<QString>> &shops)
+{
+    if (shops)
+        return qint64(outboxParked(maxTries, window, shops).size());
     auto &st = _db->cached("SELECT COUNT(*) FROM (SELECT tries FROM outbox ORDER BY seq LIMIT ?)"
                            " WHERE tries >= ?");
     ResetOnExit reset(st);
     st.bindAll(window, maxTries);
     st.step();
     return st.int64(0);
+}
+
+bool LocalDb::outboxIsParked(const QString &op, const QString &refId, int maxTries)
+{
+    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op = ? AND ref_id = ? AND tries >= ?");
+    ResetOnExit reset(st);
+    st.bindAll(op, refId, maxTries);
+    return st.step();
 }
 
 void LocalDb::outboxDone(const OutboxEntry &sent)

@@ -48,7 +48,7 @@ public:
         : _server(server)
     { }
 
-    QCoro::Task<> createOrder(Json payload) override
+    QCoro::Task<> createOrder(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("order_create ") + text(payload, "orderId"));
     }
@@ -56,23 +56,23 @@ public:
     {
         co_await _server.push(QStringLiteral("stock_delta ") + text(payload, "productId"));
     }
-    QCoro::Task<> updateOrder(Json payload) override
+    QCoro::Task<> updateOrder(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("order_update ") + text(payload, "orderId"));
     }
-    QCoro::Task<> deleteOrder(Json payload) override
+    QCoro::Task<> deleteOrder(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("order_delete ") + text(payload, "orderId"));
     }
-    QCoro::Task<> putDoc(Json payload) override
+    QCoro::Task<> putDoc(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("doc_put ") + docKey(payload));
     }
-    QCoro::Task<> deleteDoc(Json payload) override
+    QCoro::Task<> deleteDoc(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("doc_delete ") + docKey(payload));
     }
-    QCoro::Task<> incDocField(Json payload) override
+    QCoro::Task<> incDocField(Json payload, QString) override
     {
         co_await _server.push(QStringLiteral("doc_inc ") + docKey(payload));
     }

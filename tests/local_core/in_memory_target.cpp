@@ -330,7 +330,7 @@ QCoro::Task<> InMemoryTarget::run(QString op, Json payload, std::function<void()
         throw SyncFailure(SyncFailureKind::retryable, QStringLiteral("ຕິດຕໍ່ເຊີເວີບໍ່ໄດ້: timed out"));
 }
 
-QCoro::Task<> InMemoryTarget::createOrder(Json payload)
+QCoro::Task<> InMemoryTarget::createOrder(Json payload, QString)
 {
     // Not a coroutine: a capturing lambda inside a co_await expression is destroyed twice
     // by GCC 12 (its bug 100611).
@@ -344,29 +344,29 @@ QCoro::Task<> InMemoryTarget::applyStockDelta(Json payload, QString refId)
             [this, payload, refId] { applyStock(payload, refId); });
 }
 
-QCoro::Task<> InMemoryTarget::updateOrder(Json payload)
+QCoro::Task<> InMemoryTarget::updateOrder(Json payload, QString)
 {
     return run(
             QStringLiteral("updateOrder"), payload, [this, payload] { applyUpdateOrder(payload); });
 }
 
-QCoro::Task<> InMemoryTarget::deleteOrder(Json payload)
+QCoro::Task<> InMemoryTarget::deleteOrder(Json payload, QString)
 {
     return run(
             QStringLiteral("deleteOrder"), payload, [this, payload] { applyDeleteOrder(payload); });
 }
 
-QCoro::Task<> InMemoryTarget::putDoc(Json payload)
+QCoro::Task<> InMemoryTarget::putDoc(Json payload, QString)
 {
     return run(QStringLiteral("putDoc"), payload, [this, payload] { applyPutDoc(payload); });
 }
 
-QCoro::Task<> InMemoryTarget::deleteDoc(Json payload)
+QCoro::Task<> InMemoryTarget::deleteDoc(Json payload, QString)
 {
     return run(QStringLiteral("deleteDoc"), payload, [this, payload] { applyDeleteDoc(payload); });
 }
 
-QCoro::Task<> InMemoryTarget::incDocField(Json payload)
+QCoro::Task<> InMemoryTarget::incDocField(Json payload, QString)
 {
     return run(QStringLiteral("incDocField"), payload, [this, payload] { applyIncDoc(payload); });
 }

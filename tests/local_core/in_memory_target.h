@@ -89,13 +89,13 @@ public:
             const QString &device, int count = 1);
 
     // --- SyncTarget ---------------------------------------------------------------------
-    QCoro::Task<> createOrder(base::Json payload) override;
+    QCoro::Task<> createOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
-    QCoro::Task<> updateOrder(base::Json payload) override;
-    QCoro::Task<> deleteOrder(base::Json payload) override;
-    QCoro::Task<> putDoc(base::Json payload) override;
-    QCoro::Task<> deleteDoc(base::Json payload) override;
-    QCoro::Task<> incDocField(base::Json payload) override;
+    QCoro::Task<> updateOrder(base::Json payload, QString jobKey) override;
+    QCoro::Task<> deleteOrder(base::Json payload, QString jobKey) override;
+    QCoro::Task<> putDoc(base::Json payload, QString jobKey) override;
+    QCoro::Task<> deleteDoc(base::Json payload, QString jobKey) override;
+    QCoro::Task<> incDocField(base::Json payload, QString jobKey) override;
     QCoro::Task<std::vector<local_core::RemoteOrder>> fetchOrdersSince(
             std::optional<QString> cursor, int pageSize, QString shopId) override;
     QCoro::Task<std::vector<local_core::RemoteDoc>> fetchDocsSince(

@@ -109,6 +109,34 @@ TEST_F(DrainTest, FiveRefusalsParkAJobThatNoLongerBlocksTheQueue)
     EXPECT_EQ(jobs(), QStringList{q("order_create bad")});
 }
 
+// A refusal (a 403 among them) parks its own job only: the order's update waits parked with
+// its create, later sales reach the server, and the status says why the job waits. The
+// parked count of a shop counts that shop's jobs.
+TEST_F(DrainTest, ARefusedCreateHoldsOnlyItsOwnOrder)
+{
+    db->saveSale(sale(q("bad"), 1000));
+    target.failNextPushes(Fault::Permanent, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(drain().stopped);
+    db->updateOrderFields(q("s1"), q("bad"), Json{{"status", "voided"}});
+    db->saveSale(sale(q("good"), 1000));
+    auto r = drain();
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.pushed, 1);
+    EXPECT_EQ(r.held, 1);
+    EXPECT_EQ(r.parked, 1);
+    EXPECT_EQ(r.parkedReason, q("permanent: 400: refused"));
+    EXPECT_EQ(target.applied(q("updateOrder")), 0);
+    EXPECT_TRUE(target.orders().count(q("good")));
+    EXPECT_FALSE(drain().stopped); // and stays so on every later pass
+
+    EXPECT_EQ(engine->parkedCount(std::set<QString>{q("s1")}), 1);
+    EXPECT_EQ(engine->parkedCount(std::set<QString>{q("s2")}), 0);
+    r = testsupport::run(engine->drain(std::set<QString>{q("s2")}));
+    EXPECT_EQ(r.parked, 0);
+    EXPECT_FALSE(r.parkedReason);
+}
+
 TEST_F(DrainTest, TwoHundredParkedJobsAtTheHeadDoNotStarveTheQueue)
 {
     db->database().exec("BEGIN");

@@ -307,4 +307,58 @@ TEST_F(RecordsApi, DataAndTokensSurviveARestart)
     EXPECT_GT(next["updated"].get<std::string>(), mine["updated"].get<std::string>());
 }
 
+// A client's retry after a lost reply names the key of its first send: the server answers
+// with the first outcome and applies nothing, also after a crash, and only in that shop.
+TEST_F(RecordsApi, RepeatedIdempotencyKeyAnswersTheFirstOutcome)
+{
+    auto write = [](QByteArray method, const QString &path, const Json &fields, const ServerAccount &who,
+                     const std::string &key, const std::string &ifMatch = {}) {
+        base::HttpRequest r;
+        r.method = method;
+        r.url = server->url(path);
+        r.setJson(fields);
+        r.setHeader("Authorization", who.token.toUtf8());
+        if (!key.empty())
+            r.setHeader("Idempotency-Key", QByteArray::fromStdString(key));
+        if (!ifMatch.empty())
+            r.setHeader("If-Match", QByteArray::fromStdString('"' + ifMatch + '"'));
+        return server->send(std::move(r));
+    };
+    const std::string create = uniq("dev-1:");
+    const auto first = write("POST", records("docs"), Json{{"doc_uid", uniq("idem-")}, {"n", 1}}, a, create);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const Json doc = body(first);
+    const QString one = records("docs") + "/" + QString::fromStdString(doc["id"]);
+    const auto again = write("POST", records("docs"), Json{{"doc_uid", uniq("idem-")}, {"n", 1}}, a, create);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(body(again), doc);
+
+    // An increment read at `updated`, stored, then sent again with the value it computed
+    // from a second read: the stored value stays the first one.
+    const std::string inc = uniq("dev-1:");
+    const auto added = write("PATCH", one, Json{{"n", 3}}, a, inc, doc["updated"]);
+    ASSERT_EQ(added.status, 200) << added.body.toStdString();
+    const Json afterInc = body(added);
+    const auto repeat = write("PATCH", one, Json{{"n", 5}}, a, inc, afterInc["updated"]);
+    EXPECT_EQ(repeat.status, 200);
+    EXPECT_EQ(body(repeat), afterInc);
+
+    // A refused write keeps no key: its retry is applied.
+    const std::string refused = uniq("dev-1:");
+    EXPECT_EQ(write("PATCH", one, Json{{"n", 9}}, a, refused, "stale").status, 412);
+    EXPECT_EQ(body(write("PATCH", one, Json{{"n", 9}}, a, refused, afterInc["updated"]))["n"], 9);
+
+    server->restart(ServerProcess::Stop::Kill);
+    EXPECT_EQ(body(write("PATCH", one, Json{{"n", 7}}, a, inc))["n"], 3);
+    EXPECT_EQ(body(server->get(one, a.token))["n"], 9);
+
+    // Keys belong to their shop; writes without one are applied every time.
+    const auto other = write("POST", records("docs"), Json{{"doc_uid", uniq("idem-")}}, b, create);
+    ASSERT_EQ(other.status, 200);
+    EXPECT_NE(body(other)["id"], doc["id"]);
+    EXPECT_EQ(body(write("PATCH", one, Json{{"n", 10}}, a, {}))["n"], 10);
+    EXPECT_EQ(body(write("PATCH", one, Json{{"n", 11}}, a, {}))["n"], 11);
+    EXPECT_EQ(write("PATCH", one, Json{{"n", 1}}, a, std::string(201, 'k')).status, 400);
+}
+
 } // namespace

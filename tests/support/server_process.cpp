@@ -117,7 +117,7 @@ void ServerProcess::start()
     throw std::runtime_error("vexlo-server gave no listening line: " + out.toStdString());
 }
 
-void ServerProcess::stop()
+void ServerProcess::stop(Stop how)
 {
     if (!_process)
         return;
@@ -125,7 +125,10 @@ void ServerProcess::stop()
 #ifdef Q_OS_WIN
         _process->kill();
 #else
-        _process->terminate();
+        if (how == Stop::Kill)
+            _process->kill();
+        else
+            _process->terminate();
         if (!_process->waitForFinished(5000))
             _process->kill();
 #endif
@@ -134,9 +137,9 @@ void ServerProcess::stop()
     _process.reset();
 }
 
-void ServerProcess::restart()
+void ServerProcess::restart(Stop how)
 {
-    stop();
+    stop(how);
     start();
 }
 

@@ -76,9 +76,11 @@ public:
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
-    // Stops (SIGTERM; kill after 5 s) and starts again on the same data folder and port.
-    void restart();
-    void stop();
+    enum class Stop { Terminate, Kill };
+    // Stops (SIGTERM, kill after 5 s; or SIGKILL at once, as a crash or power cut would) and
+    // starts again on the same data folder and port.
+    void restart(Stop how = Stop::Terminate);
+    void stop(Stop how = Stop::Terminate);
     bool isRunning() const;
     // The server's process id, 0 when it is not running.
     qint64 processId() const;

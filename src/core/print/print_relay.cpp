@@ -1,12 +1,68 @@
 #include "core/print/print_relay.h"
 
+#include "base/error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
 namespace core {
 
 namespace {
+
 const QString kNameKey = QStringLiteral("print_relay_device_name");
 const QString kIdKey = QStringLiteral("print_relay_device_id");
+const QString kSendKey = QStringLiteral("print_relay_send");
+const QString kStationKey = QStringLiteral("print_relay_station");
 constexpr QStringView kIdAlphabet = u"abcdefghijkmnpqrstuvwxyz23456789";
+constexpr quint32 kIdRandomBound = 1048576; // 0 … 1,048,575
+
+struct WriterSlot
+{
+    PrintRelay::Writer writer;
+    quint64 token = 0;
+    quint64 next = 1;
+};
+
+WriterSlot &slot()
+{
+    static WriterSlot s;
+    return s;
+}
+
+base::Random &ordinaryRandom()
+{
+    static base::SeededRandom random(base::Random::secure().bounded(0xFFFFFFFFu));
+    return random;
+}
+
 } // namespace
+
+quint64 PrintRelay::setWriter(Writer writer)
+{
+    WriterSlot &s = slot();
+    s.writer = std::move(writer);
+    s.token = s.next++;
+    return s.token;
+}
+
+void PrintRelay::clearWriter(quint64 token)
+{
+    WriterSlot &s = slot();
+    if (s.token == token) {
+        s.writer = nullptr;
+        s.token = 0;
+    }
+}
+
+bool PrintRelay::hasWriter() { return bool(slot().writer); }
+
+bool PrintRelay::sending(const base::Prefs &prefs)
+{
+    return !_runningLocal && hasWriter() && prefs.getBool(kSendKey, false);
+}
+
+bool PrintRelay::isStation(const base::Prefs &prefs) { return prefs.getBool(kStationKey, false); }
 
 QString PrintRelay::deviceId(base::Prefs &prefs, base::Random &random)
 {
@@ -24,6 +80,72 @@ QCoro::Task<QString> PrintRelay::deviceName(base::Prefs &prefs, base::Random &ra
     if (!name.isEmpty())
         co_return name;
     co_return QStringLiteral("Windows · ") + deviceId(prefs, random).left(4).toUpper();
+}
+
+QString PrintRelay::b64(const QByteArray &bytes)
+{
+    QByteArray text = bytes.toBase64();
+    if (text.size() > kMaxBase64) {
+        const qint64 kb = std::llround(double(bytes.size()) / 1024.0);
+        throw base::Error(QStringLiteral("ໃບນີ້ຍາວເກີນ ສົ່ງໄປສະຖານີພິມບໍ່ໄດ້ (%1 KB)").arg(kb),
+                          QStringLiteral("relay job part of %1 bytes").arg(bytes.size()));
+    }
+    return QString::fromLatin1(text);
+}
+
+QString PrintRelay::jobId(qint64 ms, const QString &deviceId, quint32 random)
+{
+    return QStringLiteral("pj_%1_%2%3").arg(ms).arg(deviceId.left(6), QString::number(random, 36));
+}
+
+QCoro::Task<> PrintRelay::sendPng(RelayContext ctx, QByteArray png, QString paper, std::optional<QString> qrData,
+                                  std::optional<QByteArray> qrPng)
+{
+    base::Json job = base::Json::object();
+    job["kind"] = "png";
+    job["paper"] = paper.toStdString();
+    job["png"] = b64(png).toStdString();
+    if (qrPng)
+        job["qr"] = b64(*qrPng).toStdString();
+    if (qrData && !qrData->isEmpty())
+        job["qrData"] = qrData->toStdString();
+    co_await send(ctx, std::move(job));
+}
+
+QCoro::Task<> PrintRelay::sendRaw(RelayContext ctx, QByteArray bytes, QString paper)
+{
+    base::Json job = base::Json::object();
+    job["kind"] = "raw";
+    job["paper"] = paper.toStdString();
+    job["bytes"] = b64(bytes).toStdString();
+    co_await send(ctx, std::move(job));
+}
+
+QCoro::Task<> PrintRelay::sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation)
+{
+    base::Json job = base::Json::object();
+    job["kind"] = "kitchen";
+    // A copy of plain values only, as the station will read it.
+    job["order"] = base::Json::parse(order.dump());
+    if (onlyStation)
+        job["onlyStation"] = onlyStation->toStdString();
+    co_await send(ctx, std::move(job));
+}
+
+QCoro::Task<> PrintRelay::send(RelayContext ctx, base::Json job)
+{
+    Writer writer = slot().writer;
+    if (!writer)
+        throw base::Error(QStringLiteral("ສົ່ງງານພິມບໍ່ໄດ້ — ເປີດໜ້າຂາຍກ່ອນ"), QStringLiteral("no relay writer"));
+    const qint64 ms = ctx.clock.nowMs();
+    const QString id = deviceId(ctx.prefs, ctx.secure);
+    base::Random &random = ctx.ordinary ? *ctx.ordinary : ordinaryRandom();
+    const QString docId = jobId(ms, id, random.bounded(kIdRandomBound));
+    job["status"] = "new";
+    job["ms"] = ms;
+    job["fromId"] = id.toStdString();
+    job["from"] = (co_await deviceName(ctx.prefs, ctx.secure)).toStdString();
+    co_await writer(docId, std::move(job));
 }
 
 } // namespace core

@@ -1,22 +1,93 @@
 #pragma once
 
+// The print relay lets a device without a printer of its own print through another device of
+// the shop: the sender stores a job document in the shop's collection `print_jobs`, the shop's
+// sync carries it, and a device acting as print station prints and deletes it. Here the
+// sender's side, this device's relay identity, the station switch and the local-run flag.
+// Event-loop thread.
+
+#include "base/clock.h"
+#include "base/json.h"
 #include "base/prefs.h"
 #include "base/random.h"
 
 #include <QCoro/QCoroTask>
 
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 namespace core {
 
-// The print relay lets one device print for others; here, the name this device shows to
-// them and in audit entries.
+// What sending needs: preferences, the time, the secure source of the device id and an ordinary
+// generator for the job ids' random part.
+struct RelayContext
+{
+    base::Prefs &prefs;
+    base::Clock &clock = base::Clock::system();
+    base::Random &secure = base::Random::secure();
+    base::Random *ordinary = nullptr; // null: a generator seeded once per process
+};
+
 class PrintRelay
 {
 public:
+    // Stores a job (document id, job map without the id) in the shop's `print_jobs`.
+    using Writer = std::function<QCoro::Task<>(QString id, base::Json job)>;
+
+    static constexpr qsizetype kMaxBase64 = 1800000;
+
+    // The sale screen registers its writer when it opens; the token clears it again only
+    // while it is still the registered one.
+    static quint64 setWriter(Writer writer);
+    static void clearWriter(quint64 token);
+    static bool hasWriter();
+
+    // This device relays its jobs: not printing a relayed job now, a writer registered and
+    // `print_relay_send` on.
+    static bool sending(const base::Prefs &prefs);
+    // `print_relay_station`.
+    static bool isStation(const base::Prefs &prefs);
+
     // The preference `print_relay_device_name` when set, else "Windows · " and the first four
     // characters of the device id in upper case. The device id (`print_relay_device_id`) is
     // made once from a secure source and saved.
     static QCoro::Task<QString> deviceName(base::Prefs &prefs, base::Random &random = base::Random::secure());
     static QString deviceId(base::Prefs &prefs, base::Random &random = base::Random::secure());
+
+    // Jobs of kind "png", "raw" and "kitchen". They fail when no writer is registered or a part
+    // is too large for the relay; nothing is stored then.
+    static QCoro::Task<> sendPng(RelayContext ctx, QByteArray png, QString paper, std::optional<QString> qrData,
+                                 std::optional<QByteArray> qrPng);
+    static QCoro::Task<> sendRaw(RelayContext ctx, QByteArray bytes, QString paper);
+    static QCoro::Task<> sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation);
+
+    // Runs `action` with the local-run flag set (every print meanwhile bypasses the relay) and
+    // restores the flag afterwards, also when the action fails.
+    template <typename T>
+    static QCoro::Task<T> runLocal(std::function<QCoro::Task<T>()> action)
+    {
+        const bool was = _runningLocal;
+        _runningLocal = true;
+        struct Restore
+        {
+            bool was;
+            ~Restore() { PrintRelay::_runningLocal = was; }
+        } restore{was};
+        co_return co_await action();
+    }
+    static bool runningLocal() { return _runningLocal; }
+
+    // Standard base64; fails with the size message above 1,800,000 characters.
+    static QString b64(const QByteArray &bytes);
+    // "pj_" + ms + "_" + the first 6 characters of the device id + the random number in base 36.
+    static QString jobId(qint64 ms, const QString &deviceId, quint32 random);
+
+private:
+    static QCoro::Task<> send(RelayContext ctx, base::Json job);
+    static inline bool _runningLocal = false;
 };
 
 } // namespace core

@@ -17,6 +17,7 @@ const ServerSettings &ServerSettings::get()
             if (json && json->is_object()) {
                 try {
                     s.defaultServerUrl = base::jString(*json, "defaultServerUrl");
+                    s.publicWebUrl = base::jString(*json, "publicWebUrl");
                     const base::Json table = base::jObject(*json, "serverUrlMigrations");
                     for (auto it = table.begin(); it != table.end(); ++it)
                         if (it.value().is_string())

@@ -14,6 +14,8 @@ namespace data {
 struct ServerSettings
 {
     QString defaultServerUrl;
+    // The vendor's public web host: status pages of held bills and the user guide.
+    QString publicWebUrl;
     QMap<QString, QString> migrations;
 
     static const ServerSettings &get();

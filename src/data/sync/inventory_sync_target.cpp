@@ -83,12 +83,13 @@ QCoro::Task<> InventorySyncTarget::applyStockDelta(Json payload, QString refId)
     base::HttpRequest req = request("POST", QStringLiteral("/api/collections/stock_moves/records"));
     req.setHeader("X-Vexlo-Inventory-Version", "1");
     req.body = base::dumpJson(moveBody(payload, key));
+    setJobKey(req, key);
     const base::HttpReply r = co_await base::send(*_stockNam, std::move(req));
     if (r.status == 200 || r.status == 201)
         co_return;
     if (r.status == 0)
         throw SyncFailure(SyncFailureKind::retryable, QStringLiteral("Stock sync: ") + transportText(r));
-    if (r.status == 401 || r.status == 403 || r.status == 429 || r.status >= 500)
+    if (r.status == 401 || r.status == 429 || r.status >= 500)
         throw SyncFailure(SyncFailureKind::retryable, QStringLiteral("Stock sync %1").arg(r.status));
     // The server already holds a movement under this key: an earlier send of this very job
     // reached it and only the reply was lost. Done, so the job leaves the outbox and the

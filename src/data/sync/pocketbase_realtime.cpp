@@ -176,7 +176,7 @@ void PocketBaseRealtime::armAnswerTimer(quint64 g)
     _answerTimer = _clock.callAfter(_timeoutMs, this, [this, g] {
         _answerTimer = 0;
         if (g == _generation) {
-            base::logLine(QStringLiteral("realtime: no answer within %1 ms").arg(_timeoutMs));
+            noteOutage(QStringLiteral("realtime: no answer within %1 ms").arg(_timeoutMs));
             lost(g);
         }
     });
@@ -198,7 +198,7 @@ void PocketBaseRealtime::onHeaders(quint64 g)
     _headersChecked = true;
     cancelAnswerTimer();
     if (status != 200) {
-        base::logLine(QStringLiteral("realtime %1").arg(status));
+        noteOutage(QStringLiteral("realtime %1").arg(status));
         lost(g);
     }
 }
@@ -220,7 +220,7 @@ void PocketBaseRealtime::onData(quint64 g)
         onEvent(g, e.name, e.data);
     }
     if (failed && g == _generation) {
-        base::logLine(QStringLiteral("realtime: stream is not UTF-8"));
+        noteOutage(QStringLiteral("realtime: stream is not UTF-8"));
         lost(g);
     }
 }
@@ -234,7 +234,7 @@ void PocketBaseRealtime::onFinished(quint64 g)
     if (g != _generation)
         return;
     // The stream ended or failed: either way the channel is down.
-    base::logLine(_stream->error() == QNetworkReply::NoError
+    noteOutage(_stream->error() == QNetworkReply::NoError
                     ? QStringLiteral("realtime: stream ended")
                     : QStringLiteral("realtime: stream failed (%1)").arg(_stream->errorString()));
     lost(g);
@@ -273,12 +273,13 @@ QCoro::Task<> PocketBaseRealtime::subscribe(quint64 g, QString clientId)
         co_return; // stopped, replaced or timed out meanwhile
     self->cancelAnswerTimer();
     if (r.status == 0 || r.status > 299) {
-        base::logLine(r.status == 0 ? QStringLiteral("subscribe: ") + r.networkError
+        self->noteOutage(r.status == 0 ? QStringLiteral("subscribe: ") + r.networkError
                                     : QStringLiteral("subscribe %1").arg(r.status));
         self->lost(g);
         co_return;
     }
     self->_failures = 0;
+    self->_outageNoted = false;
     self->setConnected(true);
     self->fire(); // pull what changed while the channel was down
 }
@@ -292,6 +293,14 @@ void PocketBaseRealtime::fire()
         if (_running && _onChange)
             _onChange();
     });
+}
+
+void PocketBaseRealtime::noteOutage(const QString &what)
+{
+    // One line per outage: the back-off attempts that follow fail the same way.
+    if (std::exchange(_outageNoted, true))
+        return;
+    base::logLine(what);
 }
 
 void PocketBaseRealtime::setConnected(bool on)

@@ -77,6 +77,7 @@ private:
     void cancelAnswerTimer();
     void fire();
     void setConnected(bool on);
+    void noteOutage(const QString &what);
     void closeStream();
     qint64 backoffMs();
 
@@ -90,6 +91,7 @@ private:
     bool _running = false;
     bool _connected = false;
     int _failures = 0;
+    bool _outageNoted = false; // the current outage is logged
     quint64 _generation = 0;
     quint64 _debounceTimer = 0;
     quint64 _reconnectTimer = 0;

@@ -38,9 +38,20 @@ SyncFailure refused(const base::HttpReply &r)
                     + PocketBaseTarget::shortText(QString::fromUtf8(r.body)));
 }
 
-bool busyOrRefused(int status)
+// Failures that pass by themselves: the token (401: refresh or sign in again) and a busy or
+// failing server. Every other refusal, 403 included, is this job's own and permanent: it
+// counts a try and parks, and the jobs behind it go on.
+bool passesByItself(int status)
 {
-    return status == 401 || status == 403 || status == 429 || status >= 500;
+    return status == 401 || status == 429 || status >= 500;
+}
+
+// The retryable failure of a lookup, or the refusal of the job.
+SyncFailure lookupFailure(const base::HttpReply &r, const QString &message)
+{
+    if (passesByItself(r.status))
+        return retryable(message.arg(r.status));
+    return refused(r);
 }
 
 // Text of a field, empty when missing or not text: a record another client wrote oddly
@@ -380,6 +391,12 @@ base::HttpRequest PocketBaseTarget::request(const QByteArray &method, const QStr
     return req;
 }
 
+void PocketBaseTarget::setJobKey(base::HttpRequest &req, const QString &jobKey)
+{
+    if (!jobKey.isEmpty())
+        req.setHeader("Idempotency-Key", jobKey.toUtf8());
+}
+
 QString PocketBaseTarget::transportText(const base::HttpReply &reply)
 {
     if (reply.timedOut)
@@ -391,10 +408,12 @@ QString PocketBaseTarget::transportText(const base::HttpReply &reply)
 
 // --- Steps --------------------------------------------------------------------------------
 
-QCoro::Task<PocketBaseTarget::Created> PocketBaseTarget::createRecordOnce(QString collection, Json body)
+QCoro::Task<PocketBaseTarget::Created> PocketBaseTarget::createRecordOnce(
+        QString collection, Json body, QString jobKey)
 {
     base::HttpRequest req = request("POST", recordsPath(collection));
     req.body = base::dumpJson(body);
+    setJobKey(req, jobKey);
     const base::HttpReply r = co_await base::send(*_nam, std::move(req));
     if (r.status == 0)
         throw retryable(QStringLiteral("ຕິດຕໍ່ເຊີເວີບໍ່ໄດ້: ") + transportText(r));
@@ -402,24 +421,25 @@ QCoro::Task<PocketBaseTarget::Created> PocketBaseTarget::createRecordOnce(QStrin
         co_return Created::Stored;
     if (r.status == 400 && isDuplicate(r.body))
         co_return Created::AlreadyThere;
-    if (r.status == 401 || r.status == 403)
+    if (r.status == 401)
         throw retryable(QStringLiteral("ບໍ່ມີສິດ (%1) — ຕ້ອງລ໊ອກອິນໃໝ່").arg(r.status));
     if (r.status == 429 || r.status >= 500)
         throw retryable(QStringLiteral("ເຊີເວີຜິດພາດ %1").arg(r.status));
     throw refused(r);
 }
 
-QCoro::Task<> PocketBaseTarget::createRecord(QString collection, Json body)
+QCoro::Task<> PocketBaseTarget::createRecord(QString collection, Json body, QString jobKey)
 {
     // A record already there is the same change sent before (its reply was lost).
-    co_await createRecordOnce(std::move(collection), std::move(body));
+    co_await createRecordOnce(std::move(collection), std::move(body), std::move(jobKey));
 }
 
 QCoro::Task<bool> PocketBaseTarget::patchRecord(QString collection, QString id, Json body,
-        std::optional<QString> ifUpdated)
+        QString jobKey, std::optional<QString> ifUpdated)
 {
     base::HttpRequest req = request("PATCH", recordPath(collection, id));
     req.body = base::dumpJson(body);
+    setJobKey(req, jobKey);
     if (ifUpdated && !ifUpdated->isEmpty())
         req.setHeader("If-Match", '"' + ifUpdated->toUtf8() + '"');
     const base::HttpReply r = co_await base::send(*_nam, std::move(req));
@@ -429,15 +449,17 @@ QCoro::Task<bool> PocketBaseTarget::patchRecord(QString collection, QString id, 
         co_return true;
     if (r.status == 412 && ifUpdated)
         co_return false;
-    if (busyOrRefused(r.status))
+    if (passesByItself(r.status))
         throw retryable(QStringLiteral("ບັນທຶກລົ້ມ %1").arg(r.status));
     throw refused(r);
 }
 
-QCoro::Task<bool> PocketBaseTarget::patchOrder(QString id, Json body, QString ifUpdated)
+QCoro::Task<bool> PocketBaseTarget::patchOrder(
+        QString id, Json body, QString ifUpdated, QString jobKey)
 {
     base::HttpRequest req = request("PATCH", recordPath(kOrders, id));
     req.body = base::dumpJson(body);
+    setJobKey(req, jobKey);
     if (!ifUpdated.isEmpty())
         req.setHeader("If-Match", '"' + ifUpdated.toUtf8() + '"');
     const base::HttpReply r = co_await base::send(*_nam, std::move(req));
@@ -447,7 +469,7 @@ QCoro::Task<bool> PocketBaseTarget::patchOrder(QString id, Json body, QString if
         co_return true;
     if (r.status == 412 && !ifUpdated.isEmpty())
         co_return false;
-    if (busyOrRefused(r.status))
+    if (passesByItself(r.status))
         throw retryable(QStringLiteral("ແກ້ບິນລົ້ມ %1").arg(r.status));
     throw refused(r);
 }
@@ -459,7 +481,7 @@ QCoro::Task<std::optional<Json>> PocketBaseTarget::findOrder(QString orderId)
     if (r.status == 0)
         throw retryable(QStringLiteral("ຫາບິນບໍ່ໄດ້: ") + transportText(r));
     if (r.status != 200)
-        throw retryable(QStringLiteral("ຫາບິນລົ້ມ %1").arg(r.status));
+        throw lookupFailure(r, QStringLiteral("ຫາບິນລົ້ມ %1"));
     std::vector<Json> items = itemsOf(r, QStringLiteral("order lookup"));
     if (items.empty())
         co_return std::nullopt;
@@ -475,7 +497,7 @@ QCoro::Task<std::optional<Json>> PocketBaseTarget::findDocFull(QString docUid)
     if (r.status == 404)
         throw permanent(QStringLiteral("ບໍ່ມີ collection ") + kDocs);
     if (r.status != 200)
-        throw retryable(QStringLiteral("ຫາເອກະສານລົ້ມ %1").arg(r.status));
+        throw lookupFailure(r, QStringLiteral("ຫາເອກະສານລົ້ມ %1"));
     std::vector<Json> items = itemsOf(r, QStringLiteral("document lookup"));
     if (items.empty())
         co_return std::nullopt;
@@ -489,7 +511,7 @@ QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
             *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize)));
     if (r.status == 0)
         throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
-    if (busyOrRefused(r.status))
+    if (passesByItself(r.status))
         throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ລົ້ມ %1").arg(r.status));
     if (r.status != 200)
         throw refused(r);
@@ -498,12 +520,12 @@ QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
 
 // --- Orders -------------------------------------------------------------------------------
 
-QCoro::Task<> PocketBaseTarget::createOrder(Json payload)
+QCoro::Task<> PocketBaseTarget::createOrder(Json payload, QString jobKey)
 {
-    co_await createRecord(kOrders, orderBody(payload));
+    co_await createRecord(kOrders, orderBody(payload), std::move(jobKey));
 }
 
-QCoro::Task<> PocketBaseTarget::updateOrder(Json payload)
+QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
 {
     const QString orderId = textOf(payload, "orderId");
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -511,24 +533,24 @@ QCoro::Task<> PocketBaseTarget::updateOrder(Json payload)
         if (!record)
             throw retryable(QStringLiteral("ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
         const Json body = payloadBody(mergedOrderPayload(*record, payload));
-        if (co_await patchOrder(textOf(*record, "id"), body, textOf(*record, "updated")))
+        if (co_await patchOrder(textOf(*record, "id"), body, textOf(*record, "updated"), jobKey))
             co_return;
         // Another device changed the order between the read and the write: read again.
     }
     throw retryable(QStringLiteral("ແກ້ບິນລົ້ມ 412"));
 }
 
-QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload)
+QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload, QString jobKey)
 {
     const std::optional<Json> record = co_await findOrder(textOf(payload, "orderId"));
     if (!record)
         co_return; // nothing to delete
-    co_await patchRecord(kOrders, textOf(*record, "id"), deletedBody());
+    co_await patchRecord(kOrders, textOf(*record, "id"), deletedBody(), jobKey);
 }
 
 // --- Documents ----------------------------------------------------------------------------
 
-QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind)
+QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jobKey)
 {
     const QString uid = docUid(payload);
     const Json data = objectOr(payload, "data");
@@ -551,7 +573,7 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind)
         }
         const Json body = docBody(payload, next, kind != DocWrite::Increment);
         if (!record) {
-            if (co_await createRecordOnce(kDocs, body) == Created::Stored)
+            if (co_await createRecordOnce(kDocs, body, jobKey) == Created::Stored)
                 co_return;
             continue; // made by another device meanwhile: write over what it holds
         }
@@ -559,48 +581,48 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind)
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)
             ifUpdated = textOf(*record, "updated");
-        if (co_await patchRecord(kDocs, textOf(*record, "id"), body, ifUpdated))
+        if (co_await patchRecord(kDocs, textOf(*record, "id"), body, jobKey, ifUpdated))
             co_return;
     }
     throw retryable(QStringLiteral("ບັນທຶກລົ້ມ 412"));
 }
 
-QCoro::Task<> PocketBaseTarget::patchUser(Json payload)
+QCoro::Task<> PocketBaseTarget::patchUser(Json payload, QString jobKey)
 {
     const Json body = userBody(payload);
     if (body.empty())
         co_return;
-    co_await patchRecord(kUsers, textOf(payload, "id"), body);
+    co_await patchRecord(kUsers, textOf(payload, "id"), body, jobKey);
 }
 
-QCoro::Task<> PocketBaseTarget::putDoc(Json payload)
+QCoro::Task<> PocketBaseTarget::putDoc(Json payload, QString jobKey)
 {
     if (isRoot(payload)) {
         // Documents outside any shop: only the user profile has a server record.
         if (textOf(payload, "col") == QStringLiteral("root:users"))
-            co_await patchUser(std::move(payload));
+            co_await patchUser(std::move(payload), std::move(jobKey));
         co_return;
     }
     const auto keys = payload.find("mergeKeys");
     const DocWrite kind = keys != payload.end() && keys->is_array() ? DocWrite::Merge : DocWrite::Replace;
-    co_await writeDoc(std::move(payload), kind);
+    co_await writeDoc(std::move(payload), kind, std::move(jobKey));
 }
 
-QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload)
+QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload, QString jobKey)
 {
     if (isRoot(payload))
         co_return;
     const std::optional<Json> record = co_await findDocFull(docUid(payload));
     if (!record)
         co_return;
-    co_await patchRecord(kDocs, textOf(*record, "id"), deletedBody());
+    co_await patchRecord(kDocs, textOf(*record, "id"), deletedBody(), jobKey);
 }
 
-QCoro::Task<> PocketBaseTarget::incDocField(Json payload)
+QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)
 {
     if (isRoot(payload))
         co_return;
-    co_await writeDoc(std::move(payload), DocWrite::Increment);
+    co_await writeDoc(std::move(payload), DocWrite::Increment, std::move(jobKey));
 }
 
 // --- Pulls --------------------------------------------------------------------------------

@@ -17,6 +17,11 @@
 //     meanwhile) reads again and redoes the change, a few times at most. A server that
 //     ignores If-Match takes the write unconditionally.
 //  3. The target keeps no record ids between calls: every update looks its record up again.
+//  4. Every create and PATCH of a job carries the job's key as Idempotency-Key: a server
+//     that keeps keys answers a repeat (a retry after a lost reply, Qt resending on a
+//     closed keep-alive connection) with its first outcome, so an increment is added once.
+//     Only the job's one successful write is kept under the key; a server that ignores the
+//     header behaves as before.
 
 #include "base/http.h"
 #include "base/json.h"
@@ -47,12 +52,12 @@ public:
     PocketBaseTarget(QString token, QString serverUrl, int timeoutMs = kTimeoutMs);
     ~PocketBaseTarget() override;
 
-    QCoro::Task<> createOrder(base::Json payload) override;
-    QCoro::Task<> updateOrder(base::Json payload) override;
-    QCoro::Task<> deleteOrder(base::Json payload) override;
-    QCoro::Task<> putDoc(base::Json payload) override;
-    QCoro::Task<> deleteDoc(base::Json payload) override;
-    QCoro::Task<> incDocField(base::Json payload) override;
+    QCoro::Task<> createOrder(base::Json payload, QString jobKey) override;
+    QCoro::Task<> updateOrder(base::Json payload, QString jobKey) override;
+    QCoro::Task<> deleteOrder(base::Json payload, QString jobKey) override;
+    QCoro::Task<> putDoc(base::Json payload, QString jobKey) override;
+    QCoro::Task<> deleteDoc(base::Json payload, QString jobKey) override;
+    QCoro::Task<> incDocField(base::Json payload, QString jobKey) override;
 
     QCoro::Task<std::vector<local_core::RemoteOrder>> fetchOrdersSince(
             std::optional<QString> cursor, int pageSize, QString shopId) override;
@@ -86,6 +91,8 @@ protected:
     // A request with the JSON content type, the token and the time-out.
     base::HttpRequest request(const QByteArray &method, const QString &path,
             const Query &query = {}) const;
+    // Names the job's key on a write request (invariant 4); an empty key names none.
+    static void setJobKey(base::HttpRequest &req, const QString &jobKey);
     int timeoutMs() const { return _timeoutMs; }
     // What went wrong on the way, for a reply that never came (status 0).
     static QString transportText(const base::HttpReply &reply);
@@ -93,21 +100,22 @@ protected:
 private:
     enum class Created { Stored, AlreadyThere };
 
-    QCoro::Task<Created> createRecordOnce(QString collection, base::Json body);
-    QCoro::Task<> createRecord(QString collection, base::Json body);
+    // Every write names its job's key (Idempotency-Key; none when empty).
+    QCoro::Task<Created> createRecordOnce(QString collection, base::Json body, QString jobKey);
+    QCoro::Task<> createRecord(QString collection, base::Json body, QString jobKey);
     // False when the record changed since `ifUpdated` (412); true when stored.
     QCoro::Task<bool> patchRecord(QString collection, QString id, base::Json body,
-            std::optional<QString> ifUpdated = {});
-    QCoro::Task<bool> patchOrder(QString id, base::Json body, QString ifUpdated);
+            QString jobKey, std::optional<QString> ifUpdated = {});
+    QCoro::Task<bool> patchOrder(QString id, base::Json body, QString ifUpdated, QString jobKey);
     QCoro::Task<std::optional<base::Json>> findOrder(QString orderId);
     QCoro::Task<std::optional<base::Json>> findDocFull(QString docUid);
     QCoro::Task<std::vector<base::Json>> fetchPage(
             QString collection, QString shop, std::optional<QString> cursor, int pageSize);
-    QCoro::Task<> patchUser(base::Json payload);
+    QCoro::Task<> patchUser(base::Json payload, QString jobKey);
     enum class DocWrite { Replace, Merge, Increment };
     // The put and increment of a document: look it up, compute the new payload from the
     // stored one, write it, and go again when the record changed meanwhile (invariant 2).
-    QCoro::Task<> writeDoc(base::Json payload, DocWrite kind);
+    QCoro::Task<> writeDoc(base::Json payload, DocWrite kind, QString jobKey);
 
     QUrl _base;
     QString _token;

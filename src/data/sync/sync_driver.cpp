@@ -157,8 +157,8 @@ QCoro::Task<> SyncDriver::drainLoop(QString shopId)
         bool fullBatch = false;
         try {
             const local_core::SyncReport report = co_await engine->engine.drain(_pushShops);
-            if (report.stopped)
-                error = report.message;
+            // A pass that went on still shows why a job waits parked.
+            error = report.stopped ? report.message : report.parkedReason;
             // A full batch leaves more behind it: a shop back online with hundreds of sales
             // would otherwise send 50 of them every 20 seconds. Every such pass completes a
             // job, so the loop ends.

@@ -5,6 +5,8 @@
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
+#include <QCryptographicHash>
+
 #include <climits>
 #include <map>
 
@@ -26,29 +28,52 @@ SyncEngine::SyncEngine(LocalDb &db, SyncTarget &target, int maxTries, int batchS
     , _batchSize(batchSize)
 { }
 
-int SyncEngine::parkedCount() const
+int SyncEngine::parkedCount(const std::optional<std::set<QString>> &shops) const
 {
-    return int(_db.outboxParkedCount(_maxTries, kParkedWindow));
+    return int(_db.outboxParkedCount(_maxTries, kParkedWindow, shops));
+}
+
+void SyncEngine::noteParked(SyncReport &report, const std::optional<std::set<QString>> &shops) const
+{
+    const std::vector<OutboxEntry> parked = _db.outboxParked(_maxTries, kParkedWindow, shops);
+    report.parked = int(parked.size());
+    for (const OutboxEntry &job : parked) {
+        if (job.lastError) {
+            report.parkedReason = *job.lastError;
+            break;
+        }
+    }
+}
+
+QString SyncEngine::jobKey(const QString &deviceId, const OutboxEntry &job)
+{
+    // A rewritten job keeps its seq but is a new write: the digest of its payload tells the
+    // versions apart, so the server never answers a newer payload with an older outcome.
+    const QByteArray digest =
+            QCryptographicHash::hash(job.payloadText.toUtf8(), QCryptographicHash::Sha256);
+    return deviceId + QLatin1Char(':') + QString::number(job.seq) + QLatin1Char(':')
+            + QString::fromLatin1(digest.toHex().left(16));
 }
 
 QCoro::Task<> SyncEngine::push(OutboxEntry job)
 {
+    const QString key = jobKey(_db.deviceId(), job);
     if (job.op == QLatin1String("order_create"))
-        co_await _target.createOrder(job.payload);
+        co_await _target.createOrder(job.payload, key);
     else if (job.op == QLatin1String("stock_delta"))
         // The job's own ref id keys the movement, so a repeat of this job is recognised
         // and an earlier job with equal values is never taken for it.
         co_await _target.applyStockDelta(job.payload, job.refId);
     else if (job.op == QLatin1String("order_update"))
-        co_await _target.updateOrder(job.payload);
+        co_await _target.updateOrder(job.payload, key);
     else if (job.op == QLatin1String("order_delete"))
-        co_await _target.deleteOrder(job.payload);
+        co_await _target.deleteOrder(job.payload, key);
     else if (job.op == QLatin1String("doc_put"))
-        co_await _target.putDoc(job.payload);
+        co_await _target.putDoc(job.payload, key);
     else if (job.op == QLatin1String("doc_delete"))
-        co_await _target.deleteDoc(job.payload);
+        co_await _target.deleteDoc(job.payload, key);
     else if (job.op == QLatin1String("doc_inc"))
-        co_await _target.incDocField(job.payload);
+        co_await _target.incDocField(job.payload, key);
     else
         throw SyncFailure(SyncFailureKind::permanent, QStringLiteral("ບໍ່ຮູ້ຈັກງານ: ") + job.op);
 }
@@ -96,6 +121,13 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
             continue;
         const OutboxEntry job = std::move(*current);
 
+        if (job.op == QLatin1String("order_update")
+                && _db.outboxIsParked(QStringLiteral("order_create"), job.refId, _maxTries)) {
+            _db.outboxFail(job.seq, QStringLiteral("ລໍບິນທີ່ສົ່ງບໍ່ໄດ້"), LocalDb::TryCount::Keep);
+            ++report.held;
+            continue;
+        }
+
         std::optional<SyncFailure> failure;
         std::optional<QString> unexpected;
         _db.outboxPushStarted(job.seq);
@@ -125,7 +157,7 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
             // The failure passes by itself: the job keeps its tries, so a shop offline for
             // a while never parks its sales, and the pass ends to keep the queue's order.
             _db.outboxFail(job.seq, failure->text(), LocalDb::TryCount::Keep);
-            report.parked = parkedCount();
+            noteParked(report, shops);
             report.stopped = true;
             report.message = failure->message();
             co_return report;
@@ -133,7 +165,7 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
         _db.outboxFail(job.seq, failure ? failure->text() : unexpectedText(*unexpected),
                 LocalDb::TryCount::Add);
     }
-    report.parked = parkedCount();
+    noteParked(report, shops);
     co_return report;
 }
 

@@ -11,9 +11,13 @@
 //      |                    |--retryable SyncFailure--> error noted, no try counted; the
 //      |                    |                           pass ends (offline never parks)
 //      |                    |--permanent / unexpected--> tries + 1; the pass goes on
+//      |                    |  (a refusal, 403 included, is permanent for its job)
 //      |                                                   |
 //      |                              tries reach maxTries v
 //      +---- rewritten by a local change ------------- parked (skipped by every pass)
+//
+// An order_update of an order whose order_create waits parked is passed over untried (it
+// waits with it, the pass goes on): the server cannot hold the update before the order.
 //
 // A pull runs three streams in order, each page by page from its cursor: documents (and
 // products), stock movements, orders. Local changes that still wait in the outbox win: a
@@ -63,13 +67,18 @@ public:
     int maxTries() const { return _maxTries; }
     int batchSize() const { return _batchSize; }
 
+    // The idempotency key of one version of a job: the device, the job's seq and a digest
+    // of its payload.
+    static QString jobKey(const QString &deviceId, const OutboxEntry &job);
+
     // One push pass over the head of the outbox, at most batchSize target calls. With
     // `shops`, only jobs whose shop is in the set are tried; the others are passed over and
     // keep waiting, untouched (a signed-out shop's jobs, which the server refuses under this
     // session's login, never hold up the signed-in shop's).
     QCoro::Task<SyncReport> drain(std::optional<std::set<QString>> shops = std::nullopt);
-    // Parked jobs (tries at least maxTries) among the first 1000 jobs.
-    int parkedCount() const;
+    // Parked jobs (tries at least maxTries) among the first 1000 jobs; with `shops`, only
+    // those shops' jobs.
+    int parkedCount(const std::optional<std::set<QString>> &shops = std::nullopt) const;
 
     // One pull pass of a shop's three streams.
     QCoro::Task<PullReport> pull(QString shopId);
@@ -82,6 +91,7 @@ public:
 
 private:
     QCoro::Task<> push(OutboxEntry job);
+    void noteParked(SyncReport &report, const std::optional<std::set<QString>> &shops) const;
     std::vector<OutboxEntry> takeWindow(const std::optional<std::set<QString>> &shops) const;
 
     LocalDb &_db;

@@ -14,6 +14,8 @@ struct SyncReport
     int parked = 0; // parked jobs after the pass
     bool stopped = false; // the pass ended at a retryable failure
     std::optional<QString> message; // that failure's message
+    int held = 0; // jobs passed over because the order they change waits parked
+    std::optional<QString> parkedReason; // the first parked job's last error, for the status
 
     // "ສົ່ງ 3 · ລົ້ມ 1 · ຄ້າງ 0", then " · ຢຸດກາງທາງ: " + message when stopped.
     QString text() const;

@@ -22,6 +22,11 @@
 // size of them; a shorter page means the end was reached; each record's cursor is the
 // position that reads the records after it.
 //
+// Every write also takes the job's key (SyncEngine::jobKey): the same for every send of one
+// version of one job, so a server that keeps the keys it has seen answers a repeat (the
+// reply of the first send lost, or the request resent) with the first outcome instead of
+// applying it again. The stock movement's own key serves it in applyStockDelta.
+//
 // Every failure of the server or the network is a SyncFailure of the right kind; anything
 // else escaping an operation counts as an unexpected error of the job.
 
@@ -44,13 +49,13 @@ class SyncTarget
 public:
     virtual ~SyncTarget() = default;
 
-    virtual QCoro::Task<> createOrder(base::Json payload) = 0;
+    virtual QCoro::Task<> createOrder(base::Json payload, QString jobKey) = 0;
     virtual QCoro::Task<> applyStockDelta(base::Json payload, QString refId) = 0;
-    virtual QCoro::Task<> updateOrder(base::Json payload) = 0;
-    virtual QCoro::Task<> deleteOrder(base::Json payload) = 0;
-    virtual QCoro::Task<> putDoc(base::Json payload) = 0;
-    virtual QCoro::Task<> deleteDoc(base::Json payload) = 0;
-    virtual QCoro::Task<> incDocField(base::Json payload) = 0;
+    virtual QCoro::Task<> updateOrder(base::Json payload, QString jobKey) = 0;
+    virtual QCoro::Task<> deleteOrder(base::Json payload, QString jobKey) = 0;
+    virtual QCoro::Task<> putDoc(base::Json payload, QString jobKey) = 0;
+    virtual QCoro::Task<> deleteDoc(base::Json payload, QString jobKey) = 0;
+    virtual QCoro::Task<> incDocField(base::Json payload, QString jobKey) = 0;
 
     virtual QCoro::Task<std::vector<RemoteOrder>> fetchOrdersSince(
             std::optional<QString> cursor, int pageSize, QString shopId) = 0;

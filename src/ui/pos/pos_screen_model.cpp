@@ -2,12 +2,17 @@
 
 #include "base/async.h"
 #include "base/boot_log.h"
+#include "base/clock.h"
 #include "base/log.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/counter/queue_rules.h"
 #include "core/staff/perms.h"
+#include "data/store/pos_repository.h"
+#include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_settings.h"
 #include "ui/services/push_service.h"
 #include "ui/shell/shop_id_notifier.h"
 #include "ui/signin/auth_service.h"
@@ -37,6 +42,67 @@ PosScreenModel::PosScreenModel(core::ShopUser user, QObject *parent)
     : QObject(parent)
     , _user(std::move(user))
 { }
+
+PosScreenModel::~PosScreenModel()
+{
+    dispose();
+}
+
+void PosScreenModel::openCounter(CounterServices services)
+{
+    if (_lists || !services.repo || !services.prefs || !services.clock || !services.random)
+        return;
+    _services = services;
+    _lists = new CounterLists(*services.repo, *services.clock, _user.shopId, this);
+    _settings = new CounterSettings(
+            {*services.repo, *services.prefs, *services.clock, *services.random}, _user, this);
+    _settings->cacheCategoryLabels(_settings->categories());
+    base::spawn(loadData(), QStringLiteral("PosScreen: load data"));
+    _settings->watchConfig();
+}
+
+QCoro::Task<> PosScreenModel::loadData()
+{
+    if (!_lists)
+        co_return;
+    QPointer<PosScreenModel> self(this);
+    _lists->watch();
+    co_await _settings->loadPrefs();
+    if (!self || _settings->isDisposed())
+        co_return;
+    co_await _lists->loadToday();
+}
+
+QString PosScreenModel::who() const
+{
+    const QString active = core::ActiveCashier::name();
+    return active.isEmpty() ? _user.name : active;
+}
+
+QCoro::Task<qint64> PosScreenModel::nextQueueNo()
+{
+    const qint64 answer = _services.repo->forShop(_user.shopId).nextQueueNo();
+    co_return core::queueOrFallback(answer, _lists->sales(), _services.clock->nowLocal());
+}
+
+QCoro::Task<qint64> PosScreenModel::peekQueue()
+{
+    qint64 answer = 0;
+    try {
+        answer = _services.repo->nextQueueNo();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("PosScreen: queue peek: ") + base::errorText(e));
+    }
+    co_return core::queueOrFallback(answer, _lists->sales(), _services.clock->nowLocal());
+}
+
+void PosScreenModel::dispose()
+{
+    if (_lists)
+        _lists->dispose();
+    if (_settings)
+        _settings->dispose();
+}
 
 void PosScreenModel::start()
 {

@@ -1,8 +1,14 @@
 #pragma once
 
 // The signed-in session as the sale screen holds it: starting it (boot line, current shop,
-// the account's role and cashier, push messages) and signing out. The sale screen's own state
-// joins it later. Owned by PosScreen; event-loop thread.
+// the account's role and cashier, push messages), the counter it opens (its lists and its
+// settings, each a model of its own) and signing out. Owned by PosScreen; event-loop thread.
+//
+// Opening the counter (openCounter), in order: the category labels cache, the lists and
+// preferences loaded without waiting (loadData), then the shop configuration applied at once
+// and watched. The shift, the background watches, the print relay, the barcode handler and
+// the onboarding are added by their own screens at their places in this order. After
+// dispose() every watch is stopped and late completions change nothing.
 
 #include "core/staff/shop_user.h"
 
@@ -10,13 +16,38 @@
 
 #include <QObject>
 
+#include <memory>
+
+namespace base {
+class Clock;
+class Prefs;
+class Random;
+} // namespace base
+
+namespace data {
+class PosRepository;
+}
+
 namespace ui {
+
+class CounterLists;
+class CounterSettings;
+
+// What the counter works with; all borrowed, and they must outlive the model.
+struct CounterServices
+{
+    data::PosRepository *repo = nullptr; // the shop's repository
+    base::Prefs *prefs = nullptr;
+    base::Clock *clock = nullptr;
+    base::Random *random = nullptr; // the secure source in the product
+};
 
 class PosScreenModel : public QObject
 {
     Q_OBJECT
 public:
     explicit PosScreenModel(core::ShopUser user, QObject *parent = nullptr);
+    ~PosScreenModel() override;
 
     const core::ShopUser &user() const { return _user; }
     const QString &shopName() const { return _shopName; }
@@ -31,6 +62,21 @@ public:
     // A second call while one runs does nothing.
     QCoro::Task<> signOut();
 
+    // Opens the counter over `services`; once only.
+    void openCounter(CounterServices services);
+    CounterLists *lists() const { return _lists; }
+    CounterSettings *settings() const { return _settings; }
+    // The preferences, then today's sales and expenses; nothing is applied once disposed.
+    QCoro::Task<> loadData();
+    // The acting name: the active cashier's, else the account's.
+    QString who() const;
+    // The queue number of a sale: the store's, or today's sales + 1 when it answers below 1.
+    // A failure of the store reaches the caller.
+    QCoro::Task<qint64> nextQueueNo();
+    // For the customer display: as nextQueueNo, any failure giving today's sales + 1.
+    QCoro::Task<qint64> peekQueue();
+    void dispose();
+
 Q_SIGNALS:
     void shopNameChanged(const QString &name);
     void signingOutChanged(bool signingOut);
@@ -41,6 +87,9 @@ private:
     QString _shopName;
     bool _started = false;
     bool _signingOut = false;
+    CounterServices _services;
+    CounterLists *_lists = nullptr;
+    CounterSettings *_settings = nullptr;
 };
 
 } // namespace ui

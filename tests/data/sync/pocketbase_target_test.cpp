@@ -28,7 +28,7 @@ using local_core::SyncFailure;
 
 struct Seen
 {
-    std::string method, path, target, body, filter, ifMatch, auth, contentType, version;
+    std::string method, path, target, body, filter, ifMatch, auth, contentType, version, key;
 };
 
 // Answers every request from a queue of scripted replies (200 with no items when it runs
@@ -42,7 +42,8 @@ public:
             std::lock_guard guard(_lock);
             _seen.push_back({req.method, req.path, req.target, req.body, req.get_param_value("filter"),
                     req.get_header_value("If-Match"), req.get_header_value("Authorization"),
-                    req.get_header_value("Content-Type"), req.get_header_value("X-Vexlo-Inventory-Version")});
+                    req.get_header_value("Content-Type"), req.get_header_value("X-Vexlo-Inventory-Version"),
+                    req.get_header_value("Idempotency-Key")});
             std::pair<int, std::string> reply{200, R"({"items":[]})"};
             if (!_replies.empty()) {
                 reply = _replies.front();
@@ -140,7 +141,7 @@ TEST_F(PocketBaseTargetTest, CreateRepliesMapToTheirOutcome)
                     R"(permanent: 400: {"status":400,"message":"bad"})"},
             {"long body is cut", 422, longBody, nullptr},
             {"token refused", 401, "{}", "retryable: ບໍ່ມີສິດ (401) — ຕ້ອງລ໊ອກອິນໃໝ່"},
-            {"forbidden", 403, "{}", "retryable: ບໍ່ມີສິດ (403) — ຕ້ອງລ໊ອກອິນໃໝ່"},
+            {"forbidden is this job's own refusal", 403, "{}", "permanent: 403: {}"},
             {"too many", 429, "{}", "retryable: ເຊີເວີຜິດພາດ 429"},
             {"server fault", 503, "{}", "retryable: ເຊີເວີຜິດພາດ 503"},
     };
@@ -149,7 +150,7 @@ TEST_F(PocketBaseTargetTest, CreateRepliesMapToTheirOutcome)
         peer.reply(c.status, c.body);
         const QString expected = c.expected ? QString::fromUtf8(c.expected)
                                             : QStringLiteral("permanent: 422: ") + QString(200, u'x') + QStringLiteral("…");
-        EXPECT_EQ(outcome(target->createOrder(order)), expected);
+        EXPECT_EQ(outcome(target->createOrder(order, QString())), expected);
     }
     const Seen first = peer.seen().front();
     EXPECT_EQ(first.method, "POST");
@@ -177,7 +178,7 @@ TEST_F(PocketBaseTargetTest, PatchAcceptsOnly200)
         SCOPED_TRACE(c.name);
         peer.reply(200, record("rec000000000001", "2025-01-01 00:00:00.000Z", Json::object()));
         peer.reply(c.status, c.body);
-        EXPECT_EQ(outcome(target->deleteDoc(del)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(outcome(target->deleteDoc(del, QString())), QString::fromUtf8(c.expected));
     }
     const Seen patch = peer.seen().at(1);
     EXPECT_EQ(patch.method, "PATCH");
@@ -197,7 +198,7 @@ TEST_F(PocketBaseTargetTest, LookupsAndPagesSendEscapedFiltersWholeEncoded)
         co_await t->fetchOrdersSince(std::nullopt, 50, shop);
         co_await t->fetchDocsSince(QStringLiteral("2025-01-01 00:00:00.000Z|abc\"\\"), 50, shop);
         co_await t->fetchStockMovesSince(QStringLiteral("no-bar"), 500, shop);
-        co_await t->deleteDoc(std::move(del));
+        co_await t->deleteDoc(std::move(del), QString());
     }(target.get(), shop, del));
     const std::vector<Seen> seen = peer.seen();
     ASSERT_EQ(seen.size(), 4u);
@@ -255,13 +256,13 @@ TEST_F(PocketBaseTargetTest, OrderUpdateMergesOverTheStoredPayload)
 {
     const Json update = {{"shopId", "s1"}, {"orderId", "POS-1-abc"}, {"status", "void"}};
     // Not on the server yet: wait for the create.
-    EXPECT_EQ(outcome(target->updateOrder(update)), QStringLiteral("retryable: ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
-    EXPECT_EQ(outcome(target->deleteOrder(update)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->updateOrder(update, QString())), QStringLiteral("retryable: ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
+    EXPECT_EQ(outcome(target->deleteOrder(update, QString())), QStringLiteral("done"));
     EXPECT_EQ(peer.seen().size(), 2u); // two lookups, no write
 
     peer.reply(200, record("rec000000000002", "u1", {{"status", "paid"}, {"total", 5000}}));
     peer.reply(500, "{}");
-    EXPECT_EQ(outcome(target->updateOrder(update)), QStringLiteral("retryable: ແກ້ບິນລົ້ມ 500"));
+    EXPECT_EQ(outcome(target->updateOrder(update, QString())), QStringLiteral("retryable: ແກ້ບິນລົ້ມ 500"));
     const Seen patch = peer.seen().back();
     EXPECT_EQ(patch.path, "/api/collections/orders/records/rec000000000002");
     EXPECT_EQ(Json::parse(patch.body).size(), 1u);
@@ -269,7 +270,7 @@ TEST_F(PocketBaseTargetTest, OrderUpdateMergesOverTheStoredPayload)
 
     // A stored payload that is text of something other than a map is not merged over.
     peer.reply(200, Json{{"items", Json::array({{{"id", "r"}, {"payload", "[1]"}}})}}.dump());
-    EXPECT_THROW(testsupport::run(target->updateOrder(update)), base::Error);
+    EXPECT_THROW(testsupport::run(target->updateOrder(update, QString())), base::Error);
 }
 
 TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
@@ -281,11 +282,16 @@ TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
     peer.reply(412, R"({"status":412})");
     peer.reply(200, record("rec000000000003", "u2", {{"n", 5}, {"keep", "x"}}));
     peer.reply(200, "{}");
-    EXPECT_EQ(outcome(target->incDocField(inc)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->incDocField(inc, QStringLiteral("dev:7:ab"))), QStringLiteral("done"));
     std::vector<Seen> seen = peer.seen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[1].ifMatch, "\"u1\"");
     EXPECT_EQ(seen[3].ifMatch, "\"u2\"");
+    // Both writes of the job carry its key; the lookups carry none.
+    EXPECT_EQ(seen[0].key, "");
+    EXPECT_EQ(seen[1].key, "dev:7:ab");
+    EXPECT_EQ(seen[2].key, "");
+    EXPECT_EQ(seen[3].key, "dev:7:ab");
     EXPECT_EQ(payloadSent(seen[3]), (Json{{"n", 7}, {"keep", "x"}}));
     EXPECT_FALSE(Json::parse(seen[3].body).contains("deleted"));
 
@@ -296,7 +302,7 @@ TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
     peer.reply(400, R"({"status":400,"data":{"doc_uid":{"code":"validation_not_unique"}}})");
     peer.reply(200, record("rec000000000004", "u3", {{"a", 0}, {"b", 2}, {"c", 3}}));
     peer.reply(200, "{}");
-    EXPECT_EQ(outcome(target->putDoc(put)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->putDoc(put, QString())), QStringLiteral("done"));
     seen = peer.seen();
     ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(payloadSent(seen[5]), (Json{{"a", 1}}));
@@ -311,7 +317,7 @@ TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
         peer.reply(200, record("rec000000000003", "u", {{"n", 1}}));
         peer.reply(412, "{}");
     }
-    EXPECT_EQ(outcome(target->incDocField(inc)), QStringLiteral("retryable: ບັນທຶກລົ້ມ 412"));
+    EXPECT_EQ(outcome(target->incDocField(inc, QString())), QStringLiteral("retryable: ບັນທຶກລົ້ມ 412"));
 }
 
 TEST_F(PocketBaseTargetTest, UserProfilesPatchOnlyTheirFourFields)
@@ -319,15 +325,15 @@ TEST_F(PocketBaseTargetTest, UserProfilesPatchOnlyTheirFourFields)
     const Json put = {{"shopId", "s1"}, {"col", "root:users"}, {"id", "uid00000000001"},
             {"data", {{"name", "Noy"}, {"email", "n@shop.la"}, {"lastLogin", {{"__ts", 0}}}, {"pin", "1234"}}}};
     peer.reply(200, "{}");
-    EXPECT_EQ(outcome(target->putDoc(put)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->putDoc(put, QString())), QStringLiteral("done"));
     Json nothing = put;
     nothing["data"] = {{"email", "n@shop.la"}};
-    EXPECT_EQ(outcome(target->putDoc(nothing)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->putDoc(nothing, QString())), QStringLiteral("done"));
     Json other = put;
     other["col"] = "root:shops";
-    EXPECT_EQ(outcome(target->putDoc(other)), QStringLiteral("done"));
-    EXPECT_EQ(outcome(target->incDocField(other)), QStringLiteral("done"));
-    EXPECT_EQ(outcome(target->deleteDoc(other)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->putDoc(other, QString())), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->incDocField(other, QString())), QStringLiteral("done"));
+    EXPECT_EQ(outcome(target->deleteDoc(other, QString())), QStringLiteral("done"));
 
     const std::vector<Seen> seen = peer.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -389,7 +395,7 @@ TEST_F(PocketBaseTargetTest, RequestsGoToTheServerRootWhateverPathTheAddressHas)
 {
     auto t = std::make_unique<data::InventorySyncTarget>(
             QStringLiteral("tok"), peer.url() + QStringLiteral("/pb/base/?x=1#frag"), *store, 2000);
-    EXPECT_EQ(outcome(t->createOrder(order)), QStringLiteral("done"));
+    EXPECT_EQ(outcome(t->createOrder(order, QString())), QStringLiteral("done"));
     EXPECT_EQ(peer.seen().back().target, "/api/collections/orders/records");
 }
 

@@ -267,6 +267,38 @@ TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
     }
 }
 
+// The server stored the increment but the reply was lost (twice: Qt sends once more on its
+// own when a reused connection closes unanswered): the retry reads the new value and adds
+// again, and only the job's key keeps the server from storing that.
+TEST_F(ServerSync, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
+{
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"points", 10}});
+    ASSERT_EQ(drain().pushed, 1);
+    server.addFault({.method = "PATCH", .path = QStringLiteral("/api/collections/docs/records"), .drop = true});
+    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
+    EXPECT_TRUE(drain().stopped);
+    EXPECT_EQ(payloadOf(records("docs").at(0))["points"], 15); // the write went through
+    server.clearFaults();
+    EXPECT_EQ(drain().pushed, 1);
+    EXPECT_EQ(payloadOf(records("docs").at(0))["points"], 15);
+}
+
+// A refusal of one sale (403) parks it after its tries; the sales behind it go on.
+TEST_F(ServerSync, AForbiddenSaleParksAndTheSalesBehindItArrive)
+{
+    server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"), .status = 403});
+    db->saveSale(sale(QStringLiteral("POS-5-bad")));
+    for (int i = 0; i < SyncEngine::kMaxTries; ++i)
+        EXPECT_FALSE(drain().stopped);
+    server.clearFaults();
+    db->saveSale(sale(QStringLiteral("POS-5-good")));
+    const local_core::SyncReport r = drain();
+    EXPECT_EQ(r.pushed, 1);
+    EXPECT_EQ(r.parked, 1);
+    ASSERT_EQ(records("orders").size(), 1u);
+    EXPECT_EQ(records("orders")[0]["order_uid"], "POS-5-good");
+}
+
 TEST_F(ServerSync, ServerFaultsAndTimeOutsAreRetryableRefusalsArePermanent)
 {
     // A short time-out so the test does not wait the product's 20 seconds.

@@ -1,0 +1,120 @@
+// A 30-line Lao sale drawn to a receipt PNG, against a baseline that draws the same texts at
+// the same places with plain QPainter::drawText on an equal image, thresholded and encoded
+// the same way. The kit should cost at most twice the baseline and stay under 20 ms.
+
+#include "base/fonts.h"
+#include "core/render/image_png.h"
+#include "core/render/receipt_image.h"
+#include "core/sale/cart_item.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace {
+
+core::ReceiptRequest thirtyLineSale()
+{
+    const QStringList names = {"ເຂົ້າຜັດໄກ່ ໃສ່ໄຂ່ດາວ", "ຕຳໝາກຫຸ່ງ ປາແດກ", "ກາເຟລາວເຢັນ",
+            "ເຝີ ຊີ້ນງົວ ພິເສດ", "ນ້ຳໝາກພ້າວ", "ລາບໄກ່ ແລະ ເຂົ້າໜຽວ"};
+    core::Order o;
+    o.id = "INV-1734250000000";
+    o.cashierName = "ນາງ ແສງ";
+    o.orderType = "Dine-in";
+    o.queueNumber = 12;
+    o.date = core::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(12, 30)));
+    double total = 0;
+    for (int i = 0; i < 30; ++i) {
+        core::Product p(QString::number(i), names[i % names.size()], 15000 + 1000 * i,
+                i % 2 ? "Drink" : "Food", "");
+        core::CartItem line(p, "Normal", "", {}, 1 + i % 3, p.priceM * (1 + i % 3));
+        if (i % 4 == 0)
+            line.note = "ບໍ່ເຜັດ";
+        total += line.totalPrice;
+        o.items.append(line);
+    }
+    o.totalAmount = total;
+    o.finalAmount = total;
+    o.paymentMethod = "Cash";
+    o.amountReceived = total + 50000;
+    core::ReceiptRequest r;
+    r.order = o;
+    r.shopName = "ຮ້ານອາຫານ ວຽງຈັນ";
+    r.address = "ບ້ານ ສີສະເກດ, ເມືອງ ຈັນທະບູລີ";
+    r.phone = "020 5555 1234";
+    return r;
+}
+
+void BM_ReceiptPng(benchmark::State &state)
+{
+    const core::ReceiptRequest r = thirtyLineSale();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::buildReceiptPng(r));
+}
+BENCHMARK(BM_ReceiptPng)->Unit(benchmark::kMillisecond);
+
+void BM_PlainDrawTextBaseline(benchmark::State &state)
+{
+    const core::Picture picture = core::buildReceiptPicture(thirtyLineSale());
+    struct Placed
+    {
+        QString text;
+        QFont font;
+        QRectF rect;
+    };
+    QList<Placed> texts;
+    for (const core::DrawItem &item : picture.items())
+        if (item.kind == core::DrawItem::Kind::Text)
+            texts.append({item.text.text(), item.text.style().font(), item.rect});
+    const QSize size(int(picture.size().width()), int(std::ceil(picture.size().height())));
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (const Placed &t : texts) {
+            painter.setFont(t.font);
+            painter.drawText(t.rect, Qt::TextWordWrap, t.text);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(core::imageToPng(std::move(image)));
+    }
+}
+BENCHMARK(BM_PlainDrawTextBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    base::installAppFonts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+namespace {
+void BM_PictureOnly(benchmark::State &state)
+{
+    const core::ReceiptRequest r = thirtyLineSale();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::buildReceiptPicture(r));
+}
+BENCHMARK(BM_PictureOnly)->Unit(benchmark::kMillisecond);
+void BM_PaintOnly(benchmark::State &state)
+{
+    const core::Picture p = core::buildReceiptPicture(thirtyLineSale());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.toImage());
+}
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+void BM_PngOnly(benchmark::State &state)
+{
+    const QImage img = core::buildReceiptPicture(thirtyLineSale()).toImage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::imageToPng(img));
+}
+BENCHMARK(BM_PngOnly)->Unit(benchmark::kMillisecond);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the shop's running promotions take off a cart. Every running promotion adds up (no
+// priority, no best-of); lines match a target on the product id alone, so each variant, unit
+// and option of that product counts. Each call reads the clock once, so a bill paid at
+// midnight sees one set of promotions. Stateless; any thread.
+
+#include "core/checkout/promotion.h"
+#include "core/sale/cart_item.h"
+
+#include <QList>
+
+namespace base {
+class Clock;
+}
+
+namespace core {
+
+class PromotionEngine
+{
+public:
+    // The sum of the running promotions' discounts, between 0 and `subtotal`.
+    static double calculateDiscount(const QList<Promotion> &promotions,
+            const QList<CartItem> &lines, double subtotal, const base::Clock &clock);
+    // Units given free by running "buy_1_get_1" promotions on a product.
+    static qint64 calculateFreeItems(const QList<Promotion> &promotions,
+            const QList<CartItem> &lines, double subtotal, const base::Clock &clock);
+};
+
+} // namespace core

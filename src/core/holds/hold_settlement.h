@@ -1,0 +1,31 @@
+#pragma once
+
+// How a held bill's deposit and the payment at pick-up add up on the paying order. A cash
+// deposit with a bank payment (or the reverse) becomes a split payment, so the drawer and the
+// bank each count what they really took; a credit sale owes the rest less what was paid now.
+// Stateless; any thread.
+
+#include "core/checkout/payment.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace core {
+
+struct HoldSettlement
+{
+    QString method;
+    double received = 0;
+    std::optional<SplitAmounts> split;
+    double creditBalance = 0;
+
+    // `total` is the order's final amount before the deposit is taken off; `split` the
+    // checkout's cash and transfer parts (none outside split mode). A negative deposit counts
+    // as 0.
+    static HoldSettlement combine(const QString &depositMethod, const QString &method,
+            const std::optional<SplitAmounts> &split, double received, double deposit,
+            double total);
+};
+
+} // namespace core

@@ -1,0 +1,239 @@
+#include "core/print/bluetooth_print_service.h"
+
+#include "base/error.h"
+#include "base/log.h"
+#include "base/money.h"
+#include "core/money/lao_qr.h"
+#include "core/print/escpos.h"
+#include "core/print/qr_image.h"
+#include "core/render/image_png.h"
+#include "core/tables/table_zone.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QtEndian>
+
+namespace core {
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+const QString kUnitDefault = QStringLiteral("ໂຕະ");
+
+double qrTarget(const QString &paper) { return BluetoothPrintService::is80mm(paper) ? 576.0 : 384.0; }
+
+// Width and height from the PNG header, without decoding; 384 x 800 for too short data.
+QSize pngHeaderSize(const QByteArray &png)
+{
+    if (png.size() <= 24)
+        return QSize(384, 800);
+    const auto *p = reinterpret_cast<const uchar *>(png.constData());
+    return QSize(int(qFromBigEndian<quint32>(p + 16)), int(qFromBigEndian<quint32>(p + 20)));
+}
+
+class PrintFailed : public base::Error
+{
+public:
+    PrintFailed()
+        : base::Error(QStringLiteral("ພິມບໍ່ອອກ: ບໍ່ມີເຄື່ອງພິມໃດຮັບງານ"),
+                      QStringLiteral("no printer, dialog or viewer took the job"))
+    {}
+};
+
+} // namespace
+
+std::optional<QImage> BluetoothPrintService::qrImage(const QString &payload) { return crispQr(payload, 300); }
+
+int BluetoothPrintService::densityLevel() const
+{
+    return int(_ctx.prefs.getInt(QStringLiteral("print_density"), 0));
+}
+
+QCoro::Task<std::optional<QImage>> BluetoothPrintService::loadLogo(std::optional<QString> path)
+{
+    try {
+        if (!path || path->isEmpty())
+            co_return std::nullopt;
+        std::optional<QByteArray> bytes;
+        if (path->startsWith(QLatin1String("data:"))) {
+            bytes = QByteArray::fromBase64(path->mid(path->lastIndexOf(QLatin1Char(',')) + 1).toLatin1());
+        } else if (path->startsWith(QLatin1String("http"))) {
+            if (_ctx.loadImageBytes)
+                bytes = co_await _ctx.loadImageBytes(*path);
+        } else if (QFile::exists(*path)) {
+            QFile file(*path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+        if (!bytes || bytes->isEmpty())
+            co_return std::nullopt;
+        co_return decodeUiImage(*bytes);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("logo not loaded: ") + base::errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+PageDocument BluetoothPrintService::receiptPdfPage(const QByteArray &png, const QString &paper,
+                                                   const std::optional<QString> &qrData)
+{
+    const double w = (is80mm(paper) ? 72.0 : 50.0) * kPtPerMm;
+    const QSize px = pngHeaderSize(png);
+    const double h = px.width() > 0 ? double(px.height()) / double(px.width()) * w : 2.0 * w;
+    std::optional<QrMatrix> qr;
+    if (qrData && !qrData->trimmed().isEmpty())
+        qr = qrMatrix(*qrData);
+    const double side = 0.66 * w;
+    const bool withQr = qrData && !qrData->trimmed().isEmpty();
+    const double pageH = h + (withQr ? side + 5.0 * kPtPerMm : 0.0) + 8.0 * kPtPerMm;
+    PageDocument doc;
+    doc.addPage(QSizeF(w, pageH));
+    doc.draw([png, w, h](QPainter &p) {
+        const QImage image = QImage::fromData(png);
+        if (image.isNull())
+            return;
+        const QSizeF fit = QSizeF(image.size()).scaled(QSizeF(w, h), Qt::KeepAspectRatio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF((w - fit.width()) / 2.0, (h - fit.height()) / 2.0, fit.width(), fit.height()), image);
+    });
+    if (qr) {
+        doc.draw([m = *qr, w, h, side](QPainter &p) {
+            paintQr(p, m, QRectF((w - side) / 2.0, h + 2.0 * kPtPerMm, side, side));
+        });
+    }
+    return doc;
+}
+
+QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString paper, std::optional<QByteArray> qrPng,
+                                                       std::optional<QString> qrData)
+{
+    if (PrintRelay::sending(_ctx.prefs)) {
+        co_await PrintRelay::sendPng(_ctx.relay(), png, paper, qrData, qrPng);
+        co_return OutputRoute::Relayed;
+    }
+    const int density = densityLevel();
+    const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
+    if (!host.isEmpty()) {
+        const int port = int(_ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort));
+        if (const std::optional<QImage> picture = decodeUiImage(png)) {
+            std::optional<QImage> qr;
+            if (qrPng)
+                qr = decodeUiImage(*qrPng);
+            const QByteArray stream = escpos::receiptJob(density, *picture, qr);
+            if (co_await sendToNetworkPrinter(host, port, stream, _ctx.net, _ctx.clock))
+                co_return OutputRoute::NetworkPrinter;
+        }
+    }
+    const PdfOutcome outcome = co_await printPdf(receiptPdfPage(png, paper, qrData), _ctx.system());
+    if (outcome == PdfOutcome::Nothing)
+        throw PrintFailed();
+    co_return OutputRoute::SystemPrinter;
+}
+
+QCoro::Task<SendOutcome> BluetoothPrintService::sendBytes(QByteArray bytes, QString paper)
+{
+    if (PrintRelay::sending(_ctx.prefs)) {
+        co_await PrintRelay::sendRaw(_ctx.relay(), bytes, paper);
+        co_return SendOutcome::Relayed;
+    }
+    const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
+    if (host.isEmpty())
+        co_return SendOutcome::NoPrinter;
+    const int port = int(_ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort));
+    const bool sent = co_await sendToNetworkPrinter(host, port, bytes, _ctx.net, _ctx.clock);
+    co_return sent ? SendOutcome::Sent : SendOutcome::SendFailed;
+}
+
+QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPath, Order order, QString paper,
+                                                  std::optional<QString> address, QString shopName,
+                                                  std::optional<QString> phone, ReceiptOptions options)
+{
+    base::logLine(QStringLiteral("🚀 ກຳລັງສ້າງໃບບິນ (") + paper + QStringLiteral(")..."));
+    try {
+        const std::optional<QImage> logo = co_await loadLogo(logoPath);
+        const base::Prefs &prefs = _ctx.prefs;
+        std::optional<TextMap> categoryLabels;
+        if (prefs.getBool(QStringLiteral("receipt_group_category"), false))
+            categoryLabels = receiptCategoryLabels(prefs.getStringOpt(QStringLiteral("category_labels")));
+        const QString unitLabel = prefs.getString(QStringLiteral("unit_label"), kUnitDefault);
+
+        // One payment QR per receipt: the per-amount code, else the static picture.
+        std::optional<QByteArray> qrPng;
+        std::optional<QString> qrData;
+        std::optional<QImage> staticQr;
+        if (prefs.getBool(QStringLiteral("receipt_show_qr"), true)) {
+            const QString emv = prefs.getString(QStringLiteral("payment_emv"));
+            const qint64 amount = qint64(base::roundHalfAway(order.finalAmount));
+            if (!emv.trimmed().isEmpty() && amount >= 1 && laoQrIsValid(emv)) {
+                const QString payload = laoQrWithAmount(emv, amount);
+                if (const std::optional<QImage> img = crispQr(payload, qrTarget(paper))) {
+                    const QByteArray bytes = imageToPng(*img);
+                    if (!bytes.isEmpty()) {
+                        qrPng = bytes;
+                        qrData = payload;
+                    }
+                }
+            }
+            if (!qrPng)
+                staticQr = co_await loadLogo(options.qrPath);
+        }
+
+        QStringList copies{QString()};
+        if (options.twoCopies && !options.provisional)
+            copies = {QStringLiteral("ໃບລູກຄ້າ"), QStringLiteral("ໃບຮ້ານ")};
+        for (const QString &copyLabel : copies) {
+            ReceiptRequest request;
+            request.logo = logo;
+            request.order = order;
+            request.hasPayQr = qrPng.has_value();
+            request.address = address.value_or(QString());
+            request.shopName = shopName;
+            request.phone = phone.value_or(QString());
+            request.is80mm = is80mm(paper);
+            request.qr = staticQr;
+            request.provisional = options.provisional;
+            request.unitLabel = unitLabel;
+            request.zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
+                                          prefs.getString(QStringLiteral("table_numbers")), unitLabel);
+            request.copyLabel = copyLabel;
+            request.queueCorner = prefs.getBool(QStringLiteral("receipt_queue_corner"), false);
+            request.categoryLabels = categoryLabels;
+            co_await output(buildReceiptPng(request), paper, qrPng, qrData);
+        }
+        base::logLine(QStringLiteral("✅ ພິມສຳເລັດ!"));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("❌ Error Printing: ") + base::errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<> BluetoothPrintService::printHoldTicket(std::optional<QString> logoPath, Order pseudoOrder, QString paper,
+                                                     std::optional<QString> address, QString shopName,
+                                                     std::optional<QString> phone, QString statusLink,
+                                                     HoldTicketPrint ticket)
+{
+    const std::optional<QImage> logo = co_await loadLogo(logoPath);
+    std::optional<QByteArray> qrPng;
+    if (const std::optional<QImage> img = crispQr(statusLink, qrTarget(paper))) {
+        const QByteArray bytes = imageToPng(*img);
+        if (!bytes.isEmpty())
+            qrPng = bytes;
+    }
+    ReceiptRequest request;
+    request.logo = logo;
+    request.order = std::move(pseudoOrder);
+    request.hasPayQr = qrPng.has_value();
+    request.address = address.value_or(QString());
+    request.shopName = shopName;
+    request.phone = phone.value_or(QString());
+    request.is80mm = is80mm(paper);
+    request.ticket = std::move(ticket);
+    co_await output(buildReceiptPng(request), paper, qrPng, statusLink);
+}
+
+QCoro::Task<> BluetoothPrintService::printPng(QByteArray png, QString paper)
+{
+    co_await output(std::move(png), std::move(paper));
+}
+
+} // namespace core

@@ -1,0 +1,118 @@
+#pragma once
+
+// The one printing entry point. A screen makes a service for each print and awaits one
+// operation: the picture is drawn at the receipt printer's width and handed to the output
+// path, which sends it to the print station (relay), else to the network printer as an ESC/POS
+// raster stream, else, also when that send fails, as a one-page PDF to the system printer.
+// Preferences are read afresh at every print. Event-loop thread.
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/print/net_print_io.h"
+#include "core/print/page_document.h"
+#include "core/print/print_compat_io.h"
+#include "core/print/print_relay.h"
+#include "core/print/system_printing.h"
+#include "core/render/receipt_image.h"
+#include "core/sale/order.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace core {
+
+// What printing talks to, owned by the application and lent to each print.
+struct PrintContext
+{
+    base::Prefs &prefs;
+    base::Clock &clock = base::Clock::system();
+    base::Random &secure = base::Random::secure();
+    // The bytes of a logo or QR picture reference ("data:", web address or a file of this
+    // device); nullopt when it cannot be had.
+    std::function<QCoro::Task<std::optional<QByteArray>>(QString ref)> loadImageBytes;
+    SystemPrinting &printing = SystemPrinting::platform();
+    UrlOpener &urls = UrlOpener::platform();
+    NetConnector &net = NetConnector::platform();
+    QString tempDir = QDir::tempPath();
+    base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
+
+    RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
+    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir}; }
+};
+
+// Where a job went.
+enum class OutputRoute
+{
+    Relayed,
+    NetworkPrinter,
+    SystemPrinter, // printed, or opened as a PDF file
+};
+
+// How raw printer bytes went.
+enum class SendOutcome
+{
+    Relayed,
+    Sent,
+    NoPrinter,  // no network printer set
+    SendFailed, // the network printer did not take them
+};
+
+struct ReceiptOptions
+{
+    bool provisional = false;        // check bill: one copy, not paid yet
+    std::optional<QString> qrPath;   // a static payment QR picture
+    bool twoCopies = false;          // the customer's copy, then the shop's
+};
+
+class BluetoothPrintService
+{
+public:
+    explicit BluetoothPrintService(PrintContext ctx) : _ctx(std::move(ctx)) {}
+
+    // A sale's receipt (or check bill). Failures reach the caller after "❌ Error Printing: "
+    // on the console; copies not printed yet are dropped.
+    QCoro::Task<> printReceipt(std::optional<QString> logoPath, Order order, QString paper,
+                               std::optional<QString> address, QString shopName, std::optional<QString> phone,
+                               ReceiptOptions options = {});
+    // The claim ticket of a held bill with its status QR.
+    QCoro::Task<> printHoldTicket(std::optional<QString> logoPath, Order pseudoOrder, QString paper,
+                                  std::optional<QString> address, QString shopName, std::optional<QString> phone,
+                                  QString statusLink, HoldTicketPrint ticket);
+    // A finished picture (entry and parking tickets, rent receipts, shipping labels).
+    QCoro::Task<> printPng(QByteArray png, QString paper);
+
+    // A QR picture at most 300 px wide (unless 2-pixel modules do not fit), or none.
+    static std::optional<QImage> qrImage(const QString &payload);
+
+    // The output path of every receipt-class job. Throws when no way printed it, and passes
+    // the relay's own failures on.
+    QCoro::Task<OutputRoute> output(QByteArray png, QString paper, std::optional<QByteArray> qrPng = std::nullopt,
+                                    std::optional<QString> qrData = std::nullopt);
+    // Raw bytes: the relay when sending, else the network printer when one is set. No PDF
+    // fallback. Never throws for the network; the relay's failures pass on.
+    QCoro::Task<SendOutcome> sendBytes(QByteArray bytes, QString paper);
+
+    int densityLevel() const;
+    // A logo or QR picture reference as an image; none on any failure.
+    QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> path);
+
+    // The one-page PDF of the system-printer path: 72 mm (80 mm paper) or 50 mm wide, the
+    // picture sized from its PNG header, and a vector QR of `qrData` below it when given.
+    static PageDocument receiptPdfPage(const QByteArray &png, const QString &paper,
+                                       const std::optional<QString> &qrData);
+
+    static bool is80mm(const QString &paper) { return paper == QLatin1String("80mm"); }
+
+private:
+    PrintContext _ctx;
+};
+
+} // namespace core

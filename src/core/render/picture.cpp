@@ -1,0 +1,119 @@
+#include "core/render/picture.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace core {
+
+void Picture::addText(const TextBox &text, QPointF topLeft)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Text;
+    item.rect = QRectF(topLeft, QSizeF(text.width(), text.height()));
+    item.color = text.style().color;
+    item.text = text;
+    _items.append(std::move(item));
+}
+
+void Picture::addLine(QLineF line, double stroke, QRgb color)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Line;
+    item.line = line;
+    item.rect = QRectF(line.p1(), line.p2()).normalized();
+    item.stroke = stroke;
+    item.color = color;
+    _items.append(std::move(item));
+}
+
+void Picture::addRect(const QRectF &rect, QRgb color, double stroke, double radius)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Rect;
+    item.rect = rect;
+    item.color = color;
+    item.stroke = stroke;
+    item.radius = radius;
+    _items.append(std::move(item));
+}
+
+void Picture::addImage(const QImage &image, const QRectF &target, bool smooth)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Image;
+    item.rect = target;
+    item.image = image;
+    item.smooth = smooth;
+    _items.append(std::move(item));
+}
+
+void Picture::addBar(const QRectF &rect, QRgb color)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Bar;
+    item.rect = rect;
+    item.color = color;
+    _items.append(std::move(item));
+}
+
+void Picture::paint(QPainter &painter) const
+{
+    for (const DrawItem &item : _items) {
+        switch (item.kind) {
+        case DrawItem::Kind::Text:
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            item.text.paint(painter, item.rect.topLeft());
+            break;
+        case DrawItem::Kind::Line: {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QPen pen(QColor::fromRgba(item.color), item.stroke);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawLine(item.line);
+            break;
+        }
+        case DrawItem::Kind::Rect: {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            if (item.stroke > 0) {
+                painter.setPen(QPen(QColor::fromRgba(item.color), item.stroke));
+                painter.setBrush(Qt::NoBrush);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor::fromRgba(item.color));
+            }
+            if (item.radius > 0)
+                painter.drawRoundedRect(item.rect, item.radius, item.radius);
+            else
+                painter.drawRect(item.rect);
+            break;
+        }
+        case DrawItem::Kind::Image:
+            painter.setRenderHint(QPainter::Antialiasing, item.smooth);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, item.smooth);
+            painter.drawImage(item.rect, item.image);
+            break;
+        case DrawItem::Kind::Bar:
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillRect(item.rect, QColor::fromRgba(item.color));
+            break;
+        }
+    }
+}
+
+QImage Picture::toImage() const
+{
+    const int w = std::max(1, int(std::ceil(_size.width())));
+    const int h = std::max(1, int(std::ceil(_size.height())));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter);
+    painter.end();
+    return image;
+}
+
+} // namespace core

@@ -1,0 +1,64 @@
+#include "core/tables/seat_service.h"
+
+#include "base/money.h"
+#include "core/tables/service_line.h"
+
+#include <QDateTime>
+
+namespace core {
+
+QString timeOfDay(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs).toString(QStringLiteral("HH:mm"));
+}
+
+QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &rate,
+        const QString &label, qint64 tableCharge, const std::optional<TableTimer> &timer)
+{
+    QList<CartItem> lines;
+    if (tableCharge > 0)
+        lines << serviceLine(QStringLiteral("table:") + label, chargeName(label), double(tableCharge));
+    if (rate && timer) {
+        const Duration elapsed = timer->elapsed(nowMs);
+        QString note = QStringLiteral("ເລີ່ມ ") + timeOfDay(timer->startMs);
+        if (timer->pausedMs >= 1)
+            note += QStringLiteral(" · ພັກ ") + durationText(Duration(timer->pausedMs));
+        lines << serviceLine(QStringLiteral("time:") + label,
+                QStringLiteral("ຄ່າເວລາ %1 (%2)").arg(label, durationText(elapsed)),
+                double(rate->charge(elapsed)), note);
+    }
+    return lines;
+}
+
+qint64 seatServiceTotal(const std::optional<TableZone> &zone, const QString &label,
+        const std::optional<TableTimer> &timer, qint64 nowMs)
+{
+    if (!zone)
+        return 0;
+    qint64 total = 0;
+    for (const CartItem &line :
+            seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, timer))
+        total += qint64(base::roundHalfAway(line.totalPrice));
+    return total;
+}
+
+bool isTimeLine(const CartItem &line)
+{
+    return line.product.id.startsWith(QStringLiteral("svc_time"));
+}
+
+QList<ZoneBadge> zoneServiceBadges(const TableZone &zone)
+{
+    QList<ZoneBadge> badges;
+    if (zone.tableCharge > 0)
+        badges << ZoneBadge{QStringLiteral("chair"),
+                chargeName(zone.name) + u' ' + svcMoney(double(zone.tableCharge))};
+    if (zone.timeRate) {
+        const qint64 hourly = zone.timeRate->perHour > 0 ? zone.timeRate->perHour
+                                                         : zone.timeRate->firstHour;
+        badges << ZoneBadge{QStringLiteral("timer"), svcMoney(double(hourly)) + QStringLiteral("/ຊມ")};
+    }
+    return badges;
+}
+
+} // namespace core

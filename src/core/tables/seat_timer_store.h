@@ -1,0 +1,56 @@
+#pragma once
+
+// The seat clocks of one shop: the collection shops/<id>/table_timers, one document per
+// running or paused clock, its id TableTimer::docId of the spot key. A spot has a clock
+// exactly when its document exists. Every write replaces the whole document; each device sees
+// the stored clocks through watch(). Writes go through the document facade (local first,
+// queued for the server). UI thread.
+
+#include "base/clock.h"
+#include "core/docstore/collection_reference.h"
+#include "core/docstore/snapshot_listener.h"
+#include "core/tables/table_timer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QMap>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace core {
+
+using SeatTimers = QMap<QString, TableTimer>; // by spot key
+
+class SeatTimerStore
+{
+public:
+    explicit SeatTimerStore(QString shopId, base::Clock &clock = base::Clock::system());
+
+    // A fresh running clock at now, replacing any clock the spot had.
+    QCoro::Task<> start(QString key) const;
+    QCoro::Task<> stop(QString key) const;
+    // Writes the timer (a paused or resumed copy) over its document.
+    QCoro::Task<> save(TableTimer timer) const;
+    // Carries the clock of `from` to `to`, checked against `timers` (the last watched map):
+    // only when `from` has a clock, `to` differs and has none. The copy and the removal of the
+    // source are one batch, so a failure never leaves the clock on both spots (billed twice)
+    // or on neither. Returns whether anything was written.
+    QCoro::Task<bool> move(QString from, QString to, SeatTimers timers) const;
+
+    // Every snapshot of the collection as a map by key; documents that do not parse are
+    // skipped, of two with one key the later wins. A pausedMs or pausedAtMs of the wrong kind
+    // reaches onError. The callbacks run while `context` exists.
+    SnapshotListener watch(QObject *context, std::function<void(const SeatTimers &)> onTimers,
+            std::function<void(std::exception_ptr)> onError = {}) const;
+
+    CollectionReference collection() const;
+    const QString &shopId() const { return _shopId; }
+
+private:
+    QString _shopId;
+    base::Clock &_clock;
+};
+
+} // namespace core

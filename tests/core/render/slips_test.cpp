@@ -1,0 +1,310 @@
+#include "core/render/kitchen_slip.h"
+#include "core/render/qr_slip.h"
+#include "core/render/receipt_kit.h"
+#include "core/render/shift_report.h"
+
+#include "base/clock.h"
+#include "core/sale/cart_item.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace core;
+
+namespace {
+
+const DrawItem *findText(const Picture &p, const QString &text)
+{
+    for (const DrawItem &i : p.items())
+        if (i.kind == DrawItem::Kind::Text && i.text.text() == text)
+            return &i;
+    return nullptr;
+}
+
+QStringList texts(const Picture &p)
+{
+    QStringList out;
+    for (const DrawItem &i : p.items())
+        if (i.kind == DrawItem::Kind::Text)
+            out << i.text.text();
+    return out;
+}
+
+QString rightOf(const Picture &p, const QString &label)
+{
+    const DrawItem *l = findText(p, label);
+    if (!l)
+        return "<no " + label + ">";
+    for (const DrawItem &i : p.items())
+        if (i.kind == DrawItem::Kind::Text && &i != l && i.rect.top() == l->rect.top()
+            && i.rect.left() > l->rect.left())
+            return i.text.text();
+    return "<nothing right of " + label + ">";
+}
+
+int lineCount(const Picture &p)
+{
+    int n = 0;
+    for (const DrawItem &i : p.items())
+        n += i.kind == DrawItem::Kind::Line;
+    return n;
+}
+
+void expectBlackWhiteOfHeight(const QByteArray &png, const Picture &p)
+{
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(png, "PNG"));
+    EXPECT_EQ(image.width(), int(p.size().width()));
+    EXPECT_EQ(image.height(), int(std::ceil(p.size().height())));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QRgb c = image.pixel(x, y); c != 0xFFFFFFFF && c != 0xFF000000) {
+                ADD_FAILURE() << "grey pixel at " << x << "," << y;
+                return;
+            }
+}
+
+Order kitchenOrder()
+{
+    Order o;
+    o.id = "INV-9";
+    o.orderType = "Take-away";
+    o.date = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(18, 7)));
+    CartItem a(Product("a", "ເຝີ", 30000, "Food", ""), "L", "", {}, 2, 60000);
+    a.note = "ບໍ່ໃສ່ຜັກ";
+    o.items = {a, CartItem(Product("b", "ນ້ຳ", 5000, "Drink", ""), "Normal", "", {}, 1, 5000)};
+    return o;
+}
+
+} // namespace
+
+TEST(KitchenSlip, HeaderVariants)
+{
+    const QList<TableZone> zones = zonesFromJson(R"([{"name":"ໂຕະ","plain":true}])", "", "");
+    struct Case
+    {
+        const char *name;
+        QString station;
+        qint64 queue;
+        std::optional<QString> table;
+        QString status;
+        QString title;
+        QString tableText; // empty: the order type in small grey
+        QString state;
+    };
+    const Case cases[] = {
+            {"station, queue, table", "ບາ", 12, QString("Table 5"), "cod", "ໃບຄົວ · ບາ", "ໂຕະ 5",
+                    "ຈ່າຍປາຍທາງ (COD)"},
+            {"main kitchen, no queue", "", 0, std::nullopt, "pending_verify", "ໃບຄົວ / ອໍເດີ", "",
+                    "⏳ ໂອນແລ້ວ — ລໍກວດສະລິບ"},
+            {"empty table", "", 0, QString(""), "paid", "ໃບຄົວ / ອໍເດີ", "", "ຈ່າຍແລ້ວ (ໂອນ)"},
+            {"other status", "", 0, std::nullopt, "completed", "ໃບຄົວ / ອໍເດີ", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Order o = kitchenOrder();
+        o.queueNumber = c.queue;
+        o.tableName = c.table;
+        o.paymentStatus = c.status;
+        const Picture p = buildKitchenPicture(o, c.station, true, zones);
+        const QStringList t = texts(p);
+        EXPECT_EQ(t.first(), c.title);
+        EXPECT_EQ(t.contains("ຄິວ #12"), c.queue > 0);
+        EXPECT_TRUE(t.contains("01/03 18:07"));
+        if (c.tableText.isEmpty()) {
+            const DrawItem *type = findText(p, "Take-away");
+            ASSERT_TRUE(type);
+            EXPECT_EQ(type->color, kSlipGrey);
+            EXPECT_EQ(type->text.style().pixelSize, 20);
+        } else {
+            EXPECT_TRUE(t.contains(c.tableText));
+            EXPECT_FALSE(t.contains("Take-away"));
+        }
+        for (const QString &s : {"ຈ່າຍປາຍທາງ (COD)", "⏳ ໂອນແລ້ວ — ລໍກວດສະລິບ", "ຈ່າຍແລ້ວ (ໂອນ)"})
+            EXPECT_EQ(t.contains(s), s == c.state);
+    }
+    // No queue: the time follows the title's space directly (title, gap, space gap, gap).
+    Order o = kitchenOrder();
+    const Picture p = buildKitchenPicture(o, "", true, zones);
+    EXPECT_DOUBLE_EQ(findText(p, "01/03 18:07")->rect.top(), 16 + 34 * 1.18 + 7 + 7 + 7);
+}
+
+TEST(KitchenSlip, LinesAndRules)
+{
+    Order o = kitchenOrder();
+    o.items[1].product.name = "ເຂົ້າຜັດກຸ້ງ ໃສ່ໄຂ່ ແລະ ຜັກ ພິເສດ ຈານໃຫຍ່ ສຳລັບ ສີ່ຄົນ";
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide);
+        const Picture p = buildKitchenPicture(o, "", wide, {});
+        EXPECT_EQ(p.size().width(), wide ? 576 : 384);
+        const double content = wide ? 536 : 356;
+        EXPECT_EQ(rightOf(p, "ເຝີ"), "x2");
+        EXPECT_TRUE(findText(p, "   L · ໝາຍເຫດ: ບໍ່ໃສ່ຜັກ"));
+        const DrawItem *longName = findText(p, o.items[1].product.name);
+        ASSERT_TRUE(longName);
+        EXPECT_GT(longName->text.lineCount(), 1);
+        EXPECT_DOUBLE_EQ(longName->text.style().maxWidth, 0.78 * content);
+        EXPECT_EQ(rightOf(p, o.items[1].product.name), "x1"); // on the name's first line
+        EXPECT_EQ(longName->text.style().pixelSize, wide ? 30 : 24);
+        expectBlackWhiteOfHeight(buildKitchenPng(o, "", wide, {}), p);
+    }
+    o.items.clear();
+    const Picture empty = buildKitchenPicture(o, "", false, {});
+    const int dashesPerRule = 30; // 14, 26, … 362 on 58 mm
+    EXPECT_EQ(lineCount(empty), 2 * dashesPerRule);
+    for (const DrawItem &i : empty.items())
+        if (i.kind == DrawItem::Kind::Line)
+            EXPECT_EQ(i.color, kSlipGrey);
+}
+
+namespace {
+
+Shift closedShift()
+{
+    Shift s;
+    s.openTime = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(7, 0)));
+    s.closeTime = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(22, 30)));
+    s.openedBy = "ແສງ";
+    s.closedBy = "ພອນ";
+    s.startCash = 100000;
+    s.cashSales = 900000;
+    s.expectedCash = 1000000;
+    s.endCash = 995000;
+    s.cashDifference = -5000;
+    s.totalSales = 1500000;
+    s.totalExpenses = 20000;
+    return s;
+}
+
+} // namespace
+
+TEST(ShiftReport, Rows)
+{
+    base::ManualClock clock(QDateTime(QDate(2025, 3, 2), QTime(8, 15)).toMSecsSinceEpoch());
+    struct Case
+    {
+        const char *name;
+        std::function<void(Shift &)> change;
+        QStringList present;
+        QStringList absent;
+        QList<std::pair<QString, QString>> rows;
+    };
+    const Case cases[] = {
+            {"closed, short", [](Shift &) {},
+                    {"ເປີດກະ: 01/03/25  07:00", "   ໂດຍ: ແສງ", "ປິດກະ: 01/03/25  22:30", "   ໂດຍ: ພອນ",
+                            "ຂາດ -5,000", "ພິມ: 02/03/25  08:15"},
+                    {"+ ມັດຈຳໃບຮັບງານ:", "ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:"},
+                    {{"− ຈ່າຍເງິນສົດ:", "-0"}, {"ຄວນມີໃນລິ້ນຊັກ:", "1,000,000"}}},
+            {"open, no names",
+                    [](Shift &s) {
+                        s.closeTime.reset();
+                        s.openedBy.clear();
+                        s.closedBy.clear();
+                        s.cashDifference = 2000;
+                        s.depositCash = -1000;
+                    },
+                    {"ເປີດກະ: 01/03/25  07:00", "ເກີນ +2,000"}, {"   ໂດຍ: ແສງ", "ປິດກະ: 01/03/25  22:30"},
+                    {{"+ ມັດຈຳໃບຮັບງານ:", "-1,000"}}},
+            {"exact", [](Shift &s) { s.cashDifference = 0; }, {"ພໍດີ"}, {}, {}},
+            {"foreign cash",
+                    [](Shift &s) {
+                        s.foreignCash.insert("USD", 12.5);
+                        s.foreignCash.insert("THB", 1500);
+                        s.foreignCash.insert("CNY", 0);
+                        s.countedForeign.insert("THB", 1400);
+                        s.startForeign.insert("THB", 100);
+                        s.countedForeign.insert("CNY", 30);
+                    },
+                    {"ເງິນບາດໃນລິ້ນຊັກ:", "ບາດ ຂາດ -200", "ເງິນCNYໃນລິ້ນຊັກ:", "CNY ເກີນ +30",
+                            "ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:", "   $12.50  USD"},
+                    {"   1500  THB"},
+                    {{"ເງິນທອນເລີ່ມກະ:", "100 ບາດ"}, {"ຕ້ອງມີ:", "1,600 ບາດ"}}},
+            {"uncounted baht and counted dollars",
+                    [](Shift &s) {
+                        s.foreignCash.insert("THB", 1500);
+                        s.foreignCash.insert("USD", 10);
+                        s.countedForeign.insert("USD", 12.5);
+                    },
+                    {"ເງິນUSDໃນລິ້ນຊັກ:", "   1500  THB"}, {"ເງິນທອນເລີ່ມກະ:"},
+                    {{"ນັບໄດ້ຈິງ:", "995,000"}, {"ຕ້ອງມີ:", "10 USD"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shift s = closedShift();
+        c.change(s);
+        const Picture p = buildShiftReportPicture(std::nullopt, s, "ຮ້ານ", true, clock);
+        const QStringList t = texts(p);
+        for (const QString &x : c.present)
+            EXPECT_TRUE(t.contains(x)) << x.toStdString();
+        for (const QString &x : c.absent)
+            EXPECT_FALSE(t.contains(x)) << x.toStdString();
+        for (const auto &[label, value] : c.rows)
+            EXPECT_EQ(rightOf(p, label), value) << label.toStdString();
+    }
+}
+
+TEST(ShiftReport, CountedForeignRoundsAndLayout)
+{
+    base::ManualClock clock;
+    Shift s = closedShift();
+    s.countedForeign.insert("USD", 12.5);
+    const Picture p = buildShiftReportPicture(std::nullopt, s, "ຮ້ານ", false, clock);
+    // Counted dollars, never taken: no start row, expected 0, the count whole (halves away).
+    QStringList counted;
+    for (const DrawItem &i : p.items())
+        if (i.kind == DrawItem::Kind::Text && i.text.text().endsWith(" USD"))
+            counted << i.text.text();
+    EXPECT_EQ(counted, QStringList({"0 USD", "13 USD"}));
+    EXPECT_TRUE(findText(p, "USD ເກີນ +13"));
+    // No logo: the shop name stands at the top margin.
+    EXPECT_EQ(texts(p).first(), "ຮ້ານ");
+    EXPECT_DOUBLE_EQ(findText(p, "ຮ້ານ")->rect.top(), 12);
+    EXPECT_EQ(findText(p, "ຂາດ -5,000")->text.style().pixelSize, 23);
+    const DrawItem *expected = findText(p, "1,000,000");
+    EXPECT_EQ(expected->text.style().weight, 700);
+    EXPECT_EQ(findText(p, "100,000")->text.style().weight, 600);
+    expectBlackWhiteOfHeight(buildShiftReportPng(std::nullopt, s, "ຮ້ານ", false, clock), p);
+
+    QImage logo(200, 100, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    const Picture withLogo = buildShiftReportPicture(logo, s, "ຮ້ານ", true, clock);
+    const DrawItem &img = withLogo.items().first();
+    ASSERT_EQ(img.kind, DrawItem::Kind::Image);
+    EXPECT_EQ(img.rect, QRectF(158, 18, 260, 130));
+}
+
+TEST(QrSlip, Geometry)
+{
+    QImage qr(300, 300, QImage::Format_RGB32);
+    qr.fill(Qt::black);
+    const Picture shortCaption = buildQrSlipPicture(qr, "ໂຕະ 5");
+    const Picture longCaption
+            = buildQrSlipPicture(qr, "ຫ້ອງ VIP ຊັ້ນສອງ ຝັ່ງແມ່ນ້ຳຂອງ ສຳລັບ ງານລ້ຽງ ແລະ ງານວັນເກີດ");
+    for (const Picture *p : {&shortCaption, &longCaption}) {
+        const QList<DrawItem> &items = p->items();
+        ASSERT_EQ(items.size(), 3);
+        const DrawItem &caption = items[0];
+        const DrawItem &code = items[1];
+        const DrawItem &hint = items[2];
+        EXPECT_EQ(p->size().width(), 384);
+        EXPECT_EQ(caption.rect.top(), 14);
+        EXPECT_LE(caption.rect.width(), 360);
+        EXPECT_EQ(code.rect, QRectF(42, caption.rect.height() + 28, 300, 300));
+        EXPECT_FALSE(code.smooth);
+        EXPECT_EQ(hint.text.text(), "ສະແກນສັ່ງ");
+        EXPECT_DOUBLE_EQ(hint.rect.top(), code.rect.bottom() + 10);
+        EXPECT_DOUBLE_EQ(p->size().height(), std::ceil(hint.rect.bottom() + 16));
+        EXPECT_DOUBLE_EQ(caption.text.height(), caption.text.lineCount() * 30 * 1.15);
+    }
+    const double extra = longCaption.items()[0].rect.height() - shortCaption.items()[0].rect.height();
+    EXPECT_GT(extra, 0);
+    EXPECT_DOUBLE_EQ(longCaption.items()[2].rect.top() - shortCaption.items()[2].rect.top(), extra);
+    expectBlackWhiteOfHeight(buildQrSlipPng(qr, "ໂຕະ 5"), shortCaption);
+
+    QImage wide(420, 420, QImage::Format_RGB32);
+    wide.fill(Qt::black);
+    const QRectF overflow = buildQrSlipPicture(wide, "x").items()[1].rect;
+    EXPECT_EQ(overflow.left(), -18);
+    EXPECT_EQ(overflow.right(), 402);
+}

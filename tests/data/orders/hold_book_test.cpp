@@ -1,0 +1,92 @@
+#include "data/orders/hold_book.h"
+
+#include "core/holds/hold_refusal.h"
+#include "data/repo_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace repotest;
+
+namespace {
+
+class HoldBookTest : public RepoTest
+{
+protected:
+    core::HoldForm form(double total, std::optional<core::HoldTicket> existing = {})
+    {
+        core::CartItem line(core::Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
+                total);
+        core::HoldForm f({{line}, total, "Noy", "", QStringLiteral("sh1"), std::move(existing),
+                "repair"});
+        f.name = "Somchai";
+        return f;
+    }
+};
+
+} // namespace
+
+TEST_F(HoldBookTest, NumbersCountFromOneAndOnlySavesConsumeThem)
+{
+    EXPECT_EQ(data::nextHoldNo(*shop), 1);
+    EXPECT_EQ(shop->doc("meta", "hold_seq").value()["n"], 1);
+    EXPECT_EQ(data::nextHoldNo(*shop), 2);
+
+    data::HoldBook book(*shop, random);
+    core::HoldForm bad = form(10000);
+    bad.name.clear();
+    EXPECT_THROW(book.save(bad), core::HoldRefusal);
+    const core::HoldTicket t = book.save(form(10000));
+    EXPECT_EQ(t.no, 3) << "the refused save took no number";
+    EXPECT_TRUE(t.id.startsWith("HLD-"));
+
+    // Written whole and read back after a restart of the store.
+    device.reset();
+    device = openAt(path(QStringLiteral("vexlo_pos.db")));
+    shop = &device->forShop(QStringLiteral("s1"));
+    const QList<core::HoldTicket> all = data::loadHolds(*shop);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].toMap(), t.toMap());
+}
+
+TEST_F(HoldBookTest, WritesMergeIntoTheStoredTicket)
+{
+    data::HoldBook book(*shop, random);
+    const core::HoldTicket loaded = book.save(form(50000));
+    clock.advance(1000);
+    book.setJob(loaded.id, "working", "Keo"); // another view moves the job on
+
+    // The form still holds the ticket as first loaded; its update keeps the step.
+    core::HoldForm update = form(60000, loaded);
+    update.phone = "020 999";
+    const core::HoldTicket saved = book.save(update);
+    EXPECT_EQ(saved.job, "working");
+    EXPECT_EQ(saved.history.size(), 2);
+    EXPECT_DOUBLE_EQ(saved.total, 60000);
+    EXPECT_EQ(saved.phone, "020 999");
+
+    // Cancelled meanwhile: an update, a step and a second cancel are refused.
+    book.cancel(loaded.id, "", false, std::nullopt, "Keo");
+    EXPECT_THROW(book.save(form(70000, loaded)), core::HoldRefusal);
+    EXPECT_THROW(book.setJob(loaded.id, "ready", "Keo"), core::HoldRefusal);
+    EXPECT_THROW(book.cancel(loaded.id, "", false, std::nullopt, "Keo"), core::HoldRefusal);
+    const core::HoldTicket stored = book.load(loaded.id).value();
+    EXPECT_EQ(stored.status, "cancelled");
+    EXPECT_DOUBLE_EQ(stored.total, 60000);
+}
+
+TEST_F(HoldBookTest, CashRefundNeedsAShift)
+{
+    data::HoldBook book(*shop, random);
+    core::HoldForm f = form(80000);
+    f.depositOn = true;
+    f.depositText = "50,000";
+    const core::HoldTicket t = book.save(f);
+    EXPECT_EQ(t.depositShiftId, "sh1");
+    EXPECT_THROW(book.cancel(t.id, "", true, std::nullopt, "Keo"), core::HoldRefusal);
+    EXPECT_TRUE(book.load(t.id)->isOpen());
+    book.cancel(t.id, " gone ", true, QStringLiteral("sh2"), "Keo");
+    const core::HoldTicket c = *book.load(t.id);
+    EXPECT_DOUBLE_EQ(c.refund, 50000);
+    EXPECT_EQ(c.refundShiftId, "sh2");
+    EXPECT_EQ(c.cancelReason, "gone");
+}

@@ -1,0 +1,114 @@
+// Printing through a real print queue: the fixture (tests/support/cups_fixture.sh) runs cupsd
+// with the PDF printer "PDF" and keeps each job's file, which is the PDF Qt made for the job.
+
+#include "base/prefs.h"
+#include "core/print/doc_printer.h"
+#include "core/print/print_compat_io.h"
+#include "support/async_test.h"
+
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const QString kSpool = QStringLiteral("/var/spool/cups");
+
+QString fixtureDir() { return QStringLiteral(VEXLO_CUPS_FIXTURE); }
+
+std::set<QString> jobFiles()
+{
+    const QStringList files = QDir(kSpool).entryList({QStringLiteral("d*-001")}, QDir::Files);
+    return {files.begin(), files.end()};
+}
+
+// The file of the job that appeared since `before`, waiting a few seconds for it.
+QString newJobFile(const std::set<QString> &before)
+{
+    for (int i = 0; i < 80; ++i) {
+        for (const QString &f : jobFiles()) {
+            if (!before.count(f))
+                return QDir(kSpool).filePath(f);
+        }
+        QThread::msleep(125);
+    }
+    return {};
+}
+
+QString tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString infoField(const QString &info, const QString &field)
+{
+    for (const QString &line : info.split(QLatin1Char('\n'))) {
+        if (line.startsWith(field + QLatin1Char(':')))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
+}
+
+class CupsQueue : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString dir = fixtureDir();
+        if (dir.isEmpty() || QFile::exists(QDir(dir).filePath(QStringLiteral("unavailable"))))
+            GTEST_SKIP() << "no print queue for this run";
+    }
+    base::MemoryPrefs prefs;
+};
+
+TEST_F(CupsQueue, ReceiptPageReachesTheQueueWithItsOwnPaper)
+{
+    prefs.setString(QStringLiteral("win_printer_name"), QStringLiteral(" PDF "));
+    core::PageDocument receipt;
+    receipt.addPage(QSizeF(204, 420));
+    receipt.draw([](QPainter &p) {
+        QFont f;
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.drawText(QPointF(10, 30), QStringLiteral("RECEIPT 1001"));
+    });
+    const auto before = jobFiles();
+    EXPECT_EQ(testsupport::run(core::printPdf(receipt, core::PrintSystem{prefs})), core::PdfOutcome::Printed);
+    const QString file = newJobFile(before);
+    ASSERT_FALSE(file.isEmpty());
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_EQ(infoField(info, QStringLiteral("Title")), QStringLiteral("Document")) << info.toStdString();
+    EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("204 x 420")))
+        << info.toStdString();
+    EXPECT_TRUE(tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("RECEIPT 1001")));
+}
+
+TEST_F(CupsQueue, DirectDocumentTestPageIsA4WithItsTexts)
+{
+    prefs.setString(QStringLiteral("doc_print_mode"), QStringLiteral("direct"));
+    prefs.setString(QStringLiteral("doc_printer_name"), QStringLiteral("PDF"));
+    const auto before = jobFiles();
+    testsupport::run(core::printDocumentPdf(core::docTestPagePdf(), QStringLiteral("Vexlo_Test_A4"),
+                                            core::PrintSystem{prefs}));
+    const QString file = newJobFile(before);
+    ASSERT_FALSE(file.isEmpty());
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_EQ(infoField(info, QStringLiteral("Title")), QStringLiteral("Vexlo_Test_A4")) << info.toStdString();
+    EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).contains(QStringLiteral("(A4)"))) << info.toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Document printer test - A4 (210 x 297 mm)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The border is 10 mm from every edge of the paper.")));
+    EXPECT_EQ(core::listSystemPrinters(), QStringList{QStringLiteral("PDF")});
+}
+
+} // namespace
