@@ -28,7 +28,9 @@ sanitize: deps
 		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		./tests/tests_server
 
-run: build
+# Builds only the application and the shop server it runs against; `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target vexlo-pos vexlo-server
 	@bash scripts/run
 
 bench: build
