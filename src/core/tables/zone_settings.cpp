@@ -1,0 +1,27 @@
+#include "core/tables/zone_settings.h"
+
+#include "core/docstore/firebase_firestore.h"
+
+#include <nlohmann/json.hpp>
+
+namespace core {
+
+QCoro::Task<> saveZoneSettings(base::Prefs &prefs, QString shopId, QList<TableZone> zones,
+        QString unitLabel, QString tableNumbers)
+{
+    prefs.setString(QStringLiteral("table_zones"), zonesToJson(zones));
+    prefs.setString(QStringLiteral("unit_label"), unitLabel);
+    prefs.setString(QStringLiteral("table_numbers"), tableNumbers);
+    if (shopId.isEmpty())
+        co_return;
+    base::Json fields = base::Json::object();
+    fields["tableZones"] = zonesToJsonValue(zones);
+    fields["unitLabel"] = unitLabel.toStdString();
+    fields["tableNumbers"] = tableNumbers.toStdString();
+    co_await FirebaseFirestore::instance()
+            .collection(QStringLiteral("shops"))
+            .doc(shopId)
+            .set(std::move(fields), SetOptions::merged());
+}
+
+} // namespace core

@@ -1,0 +1,183 @@
+// Seat clocks and zones of one shop seen by two devices (a counter and a table tablet), each with its
+// own store, kept in step through the real stand-in server on loopback. The document facade
+// has one backend slot: each write is made with the writing device's backend installed, and
+// each device is watched with its own backend installed.
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/tables/seat_timer_store.h"
+#include "core/tables/zone_settings.h"
+#include "data/audit/audit_log.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/store/pos_repository.h"
+#include "data/sync/sync_driver.h"
+#include "data/sync/sync_links.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+class TablesServer : public testsupport::TempDirTest
+{
+protected:
+    struct Device
+    {
+        std::unique_ptr<data::PosRepository> repo;
+        data::PosRepository *shop = nullptr;
+        std::shared_ptr<data::RepoFsBackend> facade;
+        core::SeatTimers timers;
+        bool delivered = false;
+        core::SnapshotListener listener;
+        QObject context;
+    };
+
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+        owner = server.createShopOwner();
+        open(counter, "counter", owner.token);
+        open(tablet, "tablet", server.signIn(owner.email, owner.password).token);
+        ASSERT_TRUE(pumpUntil([&] {
+            return counter.shop->realtimeConnected() && tablet.shop->realtimeConnected();
+        }));
+    }
+
+    void TearDown() override
+    {
+        core::FirebaseFirestore::useBackend(nullptr);
+        for (Device *d : {&counter, &tablet}) {
+            d->listener.cancel();
+            if (!d->repo)
+                continue;
+            // A pull still waiting for its reply resumes into the store: close the store only
+            // once the sync driver's running tasks have let go of it.
+            d->repo->stopSync();
+            std::weak_ptr<data::SyncDriver> running;
+            if (auto *driver = dynamic_cast<data::SyncDriver *>(d->repo->syncDriver()))
+                running = driver->weak_from_this();
+            d->repo->setSyncDriver(nullptr);
+            testsupport::spinUntil([&] { return running.expired(); });
+            d->facade.reset();
+            d->repo.reset();
+        }
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+    }
+
+    void open(Device &d, const char *name, const QString &token)
+    {
+        d.repo = testsupport::run(
+                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
+        d.shop = &d.repo->forShop(owner.shopId);
+        d.facade = std::make_shared<data::RepoFsBackend>(*d.repo);
+        d.shop->configureSync(server.baseUrl(), token);
+        d.shop->startAutoSync();
+    }
+
+    static void use(Device &d) { core::FirebaseFirestore::useBackend(d.facade); }
+    // Installs the device's backend and watches its clocks. A live query reads the installed
+    // backend when it recomputes, so only the device being watched is installed meanwhile.
+    void watchOn(Device &d)
+    {
+        for (Device *other : {&counter, &tablet})
+            other->listener.cancel();
+        use(d);
+        d.timers.clear();
+        d.delivered = false;
+        d.listener = store().watch(&d.context, [&d](const core::SeatTimers &t) {
+            d.timers = t;
+            d.delivered = true;
+        });
+    }
+    core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
+
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        const qint64 from = clock.nowMs();
+        while (!done() && t.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            clock.setNowMs(from + t.elapsed());
+        }
+        return done();
+    }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    base::ManualClock clock;
+    base::SeededRandom random{7};
+    Device counter;
+    Device tablet;
+};
+
+TEST_F(TablesServer, ClockStartedPausedAndStoppedOnBothDevices)
+{
+    const QString key = QStringLiteral("ຄາຣາໂອເກະ 2");
+    use(counter);
+    const qint64 started = clock.nowMs();
+    testsupport::run(store().start(key));
+    watchOn(tablet);
+    ASSERT_TRUE(pumpUntil([&] { return tablet.timers.contains(key); }));
+    EXPECT_EQ(tablet.timers[key].startMs, started);
+    EXPECT_FALSE(tablet.timers[key].isPaused());
+
+    const core::TableTimer paused = tablet.timers[key].pause(clock.nowMs());
+    testsupport::run(store().save(paused));
+    watchOn(counter);
+    ASSERT_TRUE(pumpUntil([&] { return counter.timers.value(key).isPaused(); }));
+    EXPECT_EQ(counter.timers[key].pausedAtMs, paused.pausedAtMs);
+
+    testsupport::run(store().stop(key));
+    ASSERT_TRUE(pumpUntil([&] { return counter.timers.isEmpty(); }));
+    EXPECT_TRUE(counter.delivered);
+    watchOn(tablet);
+    ASSERT_TRUE(pumpUntil([&] { return tablet.delivered && !tablet.timers.contains(key); }));
+}
+
+TEST_F(TablesServer, SavedZonesReachTheShopDocumentAndTheOtherDevice)
+{
+    core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-12"));
+    core::TableZone karaoke;
+    karaoke.id = QStringLiteral("zk");
+    karaoke.name = QStringLiteral("ຄາຣາໂອເກະ");
+    karaoke.numbers = QStringLiteral("1-3");
+    karaoke.icon = QStringLiteral("karaoke");
+    karaoke.tableCharge = 50000;
+    karaoke.timeRate = core::TimeRate{80000};
+    const QList<core::TableZone> zones{main, karaoke};
+
+    use(counter);
+    counter.facade->set({QStringLiteral("shops"), owner.shopId}, {{"shopName", "ຮ້ານ"}},
+            core::FsSetMode::Replace);
+    base::MemoryPrefs prefs;
+    testsupport::run(core::saveZoneSettings(prefs, owner.shopId, zones, QStringLiteral("ໂຕະ"),
+            QStringLiteral("1-12")));
+    EXPECT_EQ(prefs.getString(QStringLiteral("table_zones")), core::zonesToJson(zones));
+    EXPECT_EQ(prefs.getString(QStringLiteral("unit_label")), QStringLiteral("ໂຕະ"));
+    EXPECT_EQ(prefs.getString(QStringLiteral("table_numbers")), QStringLiteral("1-12"));
+    const auto stored = counter.facade->get({QStringLiteral("shops"), owner.shopId});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(core::zonesFromConfig(stored->data), zones);
+    EXPECT_EQ(stored->data["shopName"], "ຮ້ານ") << "merged, not replaced";
+
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto there = tablet.facade->get({QStringLiteral("shops"), owner.shopId});
+        return there && there->data.contains("tableZones");
+    }));
+    const auto there = tablet.facade->get({QStringLiteral("shops"), owner.shopId});
+    EXPECT_EQ(core::zonesFromConfig(there->data), zones);
+}
+
+} // namespace
