@@ -52,6 +52,8 @@ std::optional<QString> textEntry(const base::Json &config, const char *key)
 CounterConfig CounterConfig::read(const base::Json &config)
 {
     CounterConfig c;
+    // Not categoriesFromShopDoc: a configuration without readable categories keeps the
+    // counter's current ones instead of going back to the defaults.
     if (const base::Json *cats = entry(config, "categories"); cats && cats->is_array()) {
         QList<CategoryDef> list;
         for (const base::Json &m : *cats) {
@@ -121,15 +123,6 @@ bool sameTabs(const QList<CategoryDef> &a, const QList<CategoryDef> &b)
 int tabIndexAfter(int current, qsizetype newCount)
 {
     return current >= 0 && current < newCount ? current : 0;
-}
-
-QList<CategoryDef> defaultCategories()
-{
-    return {CategoryDef(QStringLiteral("Drink"), QStringLiteral("ເຄື່ອງດື່ມ"), QStringLiteral("drink")),
-            CategoryDef(QStringLiteral("Food"), QStringLiteral("ອາຫານ"), QStringLiteral("food")),
-            CategoryDef(QStringLiteral("YumTum"), QStringLiteral("ຍຳ&ຕຳ"), QStringLiteral("dining")),
-            CategoryDef(QStringLiteral("Dessert"), QStringLiteral("ຂອງຫວານ"), QStringLiteral("cake")),
-            CategoryDef(QStringLiteral("Topping"), QStringLiteral("ທັອບປິ້ງ"), QStringLiteral("topping"))};
 }
 
 QString categoryLabelsJson(const QList<CategoryDef> &categories)
