@@ -33,6 +33,7 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"error\"] { color: %5; font-size: 12px; }\n"
             "QLabel[uiRole=\"success\"] { color: %6; }\n"
             "QLabel[uiRole=\"onBrand\"] { color: white; }\n"
+            "QLabel[uiRole=\"onBrandDisplay\"] { color: white; font-size: 26px; font-weight: bold; }\n"
             "QLabel[uiRole=\"onBrandTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"
             "QLabel[uiRole=\"onBrandSubtitle\"] { color: rgba(255, 255, 255, 215);"
             " font-size: 13px; }\n"
