@@ -123,15 +123,6 @@ int tabIndexAfter(int current, qsizetype newCount)
     return current >= 0 && current < newCount ? current : 0;
 }
 
-QList<CategoryDef> defaultCategories()
-{
-    return {CategoryDef(QStringLiteral("Drink"), QStringLiteral("ເຄື່ອງດື່ມ"), QStringLiteral("drink")),
-            CategoryDef(QStringLiteral("Food"), QStringLiteral("ອາຫານ"), QStringLiteral("food")),
-            CategoryDef(QStringLiteral("YumTum"), QStringLiteral("ຍຳ&ຕຳ"), QStringLiteral("dining")),
-            CategoryDef(QStringLiteral("Dessert"), QStringLiteral("ຂອງຫວານ"), QStringLiteral("cake")),
-            CategoryDef(QStringLiteral("Topping"), QStringLiteral("ທັອບປິ້ງ"), QStringLiteral("topping"))};
-}
-
 QString categoryLabelsJson(const QList<CategoryDef> &categories)
 {
     base::Json list = base::Json::array();

@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
+#include "core/catalogue/category_list.h"
 
 #include <QList>
 #include <QString>
@@ -62,9 +63,6 @@ struct CounterConfig
 bool sameTabs(const QList<CategoryDef> &a, const QList<CategoryDef> &b);
 // The selected tab after a rebuild: kept when it still exists, else the first.
 int tabIndexAfter(int current, qsizetype newCount);
-
-// The five categories a shop starts with.
-QList<CategoryDef> defaultCategories();
 
 // The JSON text of the category labels kept for receipts: [{"value", "label"}, ...].
 QString categoryLabelsJson(const QList<CategoryDef> &categories);
