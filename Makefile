@@ -18,7 +18,9 @@ test: build
 	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 		ctest --output-on-failure -j$(JOBS) --timeout 900
 
-run: build
+# Builds only the application and the shop server it runs against; `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target vexlo-pos vexlo-server
 	@bash scripts/run
 
 bench: build

@@ -1,6 +1,7 @@
 #include "core/holds/hold_ticket.h"
 
 #include "core/common/field_reader.h"
+#include "core/render/receipt_image.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,7 +130,7 @@ base::Json HoldTicket::toMap() const
 
 QString HoldTicket::label() const
 {
-    return QStringLiteral("R-") + QString::number(no).rightJustified(4, u'0');
+    return holdLabel(no);
 }
 
 base::Json HoldTicket::historyEntry(const QString &job, qint64 ms, const QString &by)

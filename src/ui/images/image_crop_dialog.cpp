@@ -3,6 +3,9 @@
 #include "data/images/image_codec.h"
 #include "ui/images/crop_frame_view.h"
 #include "ui/images/image_crop_model.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,7 +19,6 @@ namespace ui {
 
 namespace {
 
-const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kDarkFrame(0x26, 0x25, 0x23);
 
 QToolButton *toolButton(const QString &name, const QString &text, QWidget *parent)
@@ -47,7 +49,7 @@ ImageCropDialog::ImageCropDialog(const QByteArray &pictureBytes, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(QStringLiteral("ລາກ = ຍ້າຍຮູບ · ຈີບນິ້ວ/ແຖບເລື່ອນ = ຍ່ໍ-ຂະຫຍາຍ"), this);
     hint->setObjectName(QStringLiteral("cropHint"));
-    hint->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    kit::setTone(hint, kit::Tone::Caption);
     layout->addWidget(hint);
 
     _frame = new CropFrameView(_model, this);
@@ -60,10 +62,7 @@ ImageCropDialog::ImageCropDialog(const QByteArray &pictureBytes, QWidget *parent
     _slider->setObjectName(QStringLiteral("zoomSlider"));
     _slider->setRange(qRound(ImageCropModel::kMinZoom * kSliderSteps),
             qRound(ImageCropModel::kMaxZoom * kSliderSteps));
-    _slider->setStyleSheet(QStringLiteral(
-            "QSlider::sub-page:horizontal { background: %1; }"
-            "QSlider::handle:horizontal { background: %1; width: 14px; border-radius: 7px; }")
-                                   .arg(kOrange.name()));
+    kit::setRole(_slider, QStringLiteral("zoomSlider"));
     auto *zoomIn = toolButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), this);
     zoomRow->addWidget(zoomOut);
     zoomRow->addWidget(_slider, 1);
@@ -89,9 +88,7 @@ ImageCropDialog::ImageCropDialog(const QByteArray &pictureBytes, QWidget *parent
     auto *use = new QPushButton(QStringLiteral("ໃຊ້ຮູບ"), this);
     use->setObjectName(QStringLiteral("useButton"));
     use->setDefault(true);
-    use->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }")
-                    .arg(kOrange.name()));
+    kit::setButtonKind(use, kit::ButtonKind::Primary);
     actions->addWidget(reset);
     actions->addStretch();
     actions->addWidget(cancel);

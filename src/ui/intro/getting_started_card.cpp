@@ -1,5 +1,8 @@
 #include "ui/intro/getting_started_card.h"
 
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
@@ -55,11 +58,11 @@ QLabel *textLabel(const QString &text, int pixelSize, QWidget *parent, bool bold
     return label;
 }
 
-QLabel *glyphLabel(const QString &icon, const QColor &colour, int pixelSize, QWidget *parent)
+QLabel *glyphLabel(const QString &icon, kit::Tone tone, int pixelSize, QWidget *parent)
 {
     auto *label = new QLabel(materialGlyph(icon), parent);
     label->setFont(materialFont(pixelSize));
-    label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
+    kit::setTone(label, tone);
     return label;
 }
 
@@ -130,7 +133,7 @@ QWidget *GettingStartedCard::buildHeader(int done, int total, int next, bool exp
             textLabel(allDone ? u"ພ້ອມຂາຍແລ້ວ!"_s : u"ເລີ່ມຕົ້ນໃຊ້ງານ · %1/%2"_s.arg(done).arg(total), 15,
                     header, true);
     title->setObjectName(u"gs-title"_s);
-    title->setStyleSheet(u"color: %1;"_s.arg(AppColors::textStrong().name()));
+    kit::setRole(title, u"ink"_s);
     column->addWidget(title);
 
     auto *bar = new QProgressBar(header);
@@ -140,21 +143,19 @@ QWidget *GettingStartedCard::buildHeader(int done, int total, int next, bool exp
     // No steps at all counts as everything done: a full bar.
     bar->setRange(0, total > 0 ? total : 1);
     bar->setValue(total > 0 ? done : 1);
-    bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                       " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s.arg(
-                               AppColors::surfaceMuted().name(), AppColors::brandOrange().name()));
+    kit::setRole(bar, u"stepProgress"_s);
     column->addWidget(bar);
 
     if (!expanded && next >= 0) {
         auto *nextLine = textLabel(u"ຕໍ່ໄປ: "_s + _steps[next].title, 13, header);
         nextLine->setObjectName(u"gs-next"_s);
-        nextLine->setStyleSheet(u"color: %1;"_s.arg(AppColors::textMuted().name()));
+        kit::setTone(nextLine, kit::Tone::Muted);
         column->addWidget(nextLine);
     }
     row->addLayout(column, 1);
 
     auto *chevron = glyphLabel(
-            expanded ? u"expand_less"_s : u"expand_more"_s, AppColors::textMuted(), 24, header);
+            expanded ? u"expand_less"_s : u"expand_more"_s, kit::Tone::Muted, 24, header);
     chevron->setObjectName(u"gs-chevron"_s);
     row->addWidget(chevron, 0, Qt::AlignTop);
 
@@ -177,8 +178,8 @@ QWidget *GettingStartedCard::buildRow(const StartStep &step, bool isNext)
     row->setSpacing(10);
 
     auto *icon = step.done
-            ? glyphLabel(u"check_circle"_s, AppColors::successGreen(), 22, rowWidget)
-            : glyphLabel(step.icon, isNext ? AppColors::brandOrange() : AppColors::textMuted(), 22,
+            ? glyphLabel(u"check_circle"_s, kit::Tone::Success, 22, rowWidget)
+            : glyphLabel(step.icon, isNext ? kit::Tone::Accent : kit::Tone::Muted, 22,
                     rowWidget);
     icon->setObjectName(u"gs-"_s + step.id + u"-icon"_s);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -190,13 +191,12 @@ QWidget *GettingStartedCard::buildRow(const StartStep &step, bool isNext)
     QFont font = title->font();
     font.setStrikeOut(step.done);
     title->setFont(font);
-    title->setStyleSheet(u"color: %1;"_s.arg(
-            (step.done ? AppColors::textFaint() : AppColors::textStrong()).name()));
+    kit::setRole(title, step.done ? u"faint"_s : u"ink"_s);
     column->addWidget(title);
     if (!step.done) {
         auto *subtitle = textLabel(step.subtitle, 12, rowWidget);
         subtitle->setObjectName(u"gs-"_s + step.id + u"-subtitle"_s);
-        subtitle->setStyleSheet(u"color: %1;"_s.arg(AppColors::textMuted().name()));
+        kit::setTone(subtitle, kit::Tone::Muted);
         column->addWidget(subtitle);
     }
     row->addLayout(column, 1);
@@ -229,8 +229,7 @@ QWidget *GettingStartedCard::buildFinish()
     row->addWidget(line, 1);
     auto *finish = new QPushButton(u"ປິດ"_s, box);
     finish->setObjectName(u"gs-finish"_s);
-    finish->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"_s.arg(
-            AppColors::successGreen().name()));
+    finish->setProperty("variant", u"success"_s);
     connect(finish, &QPushButton::clicked, this, [this] { call(_onDismiss); });
     row->addWidget(finish, 0, Qt::AlignVCenter);
     return box;

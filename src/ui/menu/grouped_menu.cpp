@@ -2,6 +2,7 @@
 
 #include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
+#include "ui/kit/section_header.h"
 #include "ui/menu/menu_row.h"
 
 #include <QFrame>
@@ -27,9 +28,8 @@ GroupedMenu::GroupedMenu(QList<core::MenuItemData> items, core::MenuIdSet hidden
     layout->setSpacing(2);
 
     for (const core::MenuSection &section : core::groupMenu(items, hidden)) {
-        auto *header = new QLabel(core::menuGroupLabel(section.group, lang), content);
+        auto *header = new kit::SectionHeader(core::menuGroupLabel(section.group, lang), content);
         header->setObjectName(u"menu-group-header"_s);
-        header->setStyleSheet(u"color:grey;font-weight:600;font-size:12pt;padding:8px 12px 2px;"_s);
         layout->addWidget(header);
         for (const core::MenuItemData &item : section.items)
             layout->addWidget(new MenuRow(item, lang, item.id == current, content));

@@ -2,6 +2,10 @@
 
 #include "core/menu/menu_entry.h"
 #include "core/menu/menu_layout.h"
+#include "ui/kit/icon_badge.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/section_header.h"
+#include "ui/kit/style_role.h"
 #include "ui/menu/menu_editor_model.h"
 #include "ui/menu/outcome_awaiter.h"
 
@@ -29,7 +33,7 @@ QWidget *switchRow(MenuEditorModel *model, const QString &id, QWidget *parent, Q
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
 
-    auto *icon = new QLabel(row);
+    auto *icon = new kit::IconBadge(QString(), 9, row);
     icon->setObjectName(u"icon"_s);
     icon->setFixedSize(18, 18);
     icon->setProperty("materialIcon", entry ? entry->icon : QString());
@@ -43,7 +47,7 @@ QWidget *switchRow(MenuEditorModel *model, const QString &id, QWidget *parent, Q
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, row);
         sub->setObjectName(u"subtitle"_s);
-        sub->setStyleSheet(u"color:grey;font-size:11px;"_s);
+        kit::setTone(sub, kit::Tone::Caption);
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);
@@ -76,7 +80,7 @@ MenuEditorScreen::MenuEditorScreen(
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(back);
     auto *title = new QLabel(_model->title(), this);
-    title->setStyleSheet(u"font-weight:bold;font-size:16px;"_s);
+    kit::setRole(title, u"barTitle"_s);
     bar->addWidget(title, 1);
     _showAll = new QPushButton(_model->showAllLabel(), this);
     _showAll->setObjectName(QLatin1String(core::kMenuShowAllKey));
@@ -95,12 +99,11 @@ MenuEditorScreen::MenuEditorScreen(
     explain->setObjectName(u"menu-explanation"_s);
     explain->setProperty("materialIcon", u"lightbulb_outline"_s);
     explain->setWordWrap(true);
-    explain->setStyleSheet(u"background:rgba(245,124,0,0.08);border-radius:8px;padding:10px;"_s);
+    kit::setRole(explain, u"tintCard"_s);
     list->addWidget(explain);
 
     for (const MenuEditorModel::Section &section : _model->sections()) {
-        auto *header = new QLabel(core::menuGroupLabel(section.group, _model->lang()), content);
-        header->setStyleSheet(u"color:grey;font-weight:600;padding-top:8px;"_s);
+        auto *header = new kit::SectionHeader(core::menuGroupLabel(section.group, _model->lang()), content);
         list->addWidget(header);
         auto *card = new QFrame(content);
         card->setFrameShape(QFrame::StyledPanel);
@@ -142,12 +145,10 @@ void MenuEditorScreen::refresh()
         const core::MenuEntry *entry = core::findMenuEntry(id);
         const QColor accent =
                 entry ? QColor::fromRgba(core::menuGroupAccent(entry->group)) : QColor(Qt::gray);
-        if (auto *icon = row->findChild<QLabel *>(u"icon"_s)) {
-            icon->setStyleSheet(shown ? u"background:%1;border-radius:9px;"_s.arg(accent.name())
-                                      : u"background:rgba(128,128,128,0.5);border-radius:9px;"_s);
-        }
+        if (auto *icon = row->findChild<kit::IconBadge *>(u"icon"_s))
+            icon->setColors(shown ? accent : QColor(128, 128, 128, 128), Qt::white);
         if (auto *label = row->findChild<QLabel *>(u"label"_s))
-            label->setStyleSheet(shown ? QString() : u"color:grey;"_s);
+            kit::setTone(label, shown ? kit::Tone::Body : kit::Tone::Muted);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
+#include "ui/kit/icon_badge.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -12,12 +15,6 @@ using namespace Qt::StringLiterals;
 namespace ui {
 
 namespace {
-
-QString rgba(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
 
 QLabel *passive(QLabel *label)
 {
@@ -44,11 +41,12 @@ MenuRow::MenuRow(const core::MenuItemData &item, const QString &lang, bool curre
     layout->setContentsMargins(12, 4, 12, 4);
     layout->setSpacing(10);
 
-    auto *icon = passive(new QLabel(this));
+    auto *icon = new kit::IconBadge(QString(), 9, this);
+    passive(icon);
     icon->setObjectName(u"icon"_s);
     icon->setProperty("materialIcon", entry.icon);
     icon->setFixedSize(18, 18);
-    icon->setStyleSheet(u"background:%1;border-radius:9px;"_s.arg(accent.name()));
+    icon->setColors(accent, Qt::white);
     layout->addWidget(icon);
 
     auto *label = passive(new QLabel(this));
@@ -56,26 +54,31 @@ MenuRow::MenuRow(const core::MenuItemData &item, const QString &lang, bool curre
     label->setText(entry.label(lang));
     label->setTextFormat(Qt::PlainText);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, elided width
-    if (current)
-        label->setStyleSheet(u"font-weight:bold;color:%1;"_s.arg(accent.name()));
+    if (current) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, accent);
+        label->setPalette(pal);
+    }
     layout->addWidget(label, 1);
 
     if (item.badge >= 1) {
-        auto *badge = passive(new QLabel(core::menuBadgeText(item.badge, lang), this));
+        auto *badge = new kit::IconBadge(core::menuBadgeText(item.badge, lang), 8, this);
+        passive(badge);
         badge->setObjectName(u"badge"_s);
-        badge->setStyleSheet(u"background:%1;color:white;border-radius:8px;padding:1px 6px;"_s.arg(
-                accent.name()));
+        badge->setContentsMargins(6, 1, 6, 1);
+        badge->setColors(accent, Qt::white);
         layout->addWidget(badge);
     }
     if (item.note) {
         auto *note = passive(new QLabel(*item.note, this));
         note->setObjectName(u"note"_s);
-        note->setStyleSheet(u"color:grey;font-size:11px;"_s);
+        kit::setTone(note, kit::Tone::Caption);
         layout->addWidget(note);
     }
-    if (current)
-        setStyleSheet(u"ui--MenuRow{background:%1;border:none;border-radius:8px;}"_s.arg(
-                rgba(accent, 0.12)));
+    kit::setState(this, "current", current);
 
     const auto onTap = item.onTap;
     connect(this, &QPushButton::clicked, this, [onTap] {

@@ -1,5 +1,8 @@
 #include "ui/onboarding/feature_tile.h"
 
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,6 +33,8 @@ FeatureTile::FeatureTile(const core::MenuFeature &feature, QWidget *parent)
     layout->setContentsMargins(12, 8, 12, 8);
     _icon = passive(new QLabel(this));
     _icon->setObjectName(u"icon"_s);
+    kit::setRole(_icon, u"featureIcon"_s);
+    kit::setRole(this, u"featureTile"_s);
     _icon->setProperty("materialIcon", feature.icon);
     _icon->setFixedSize(26, 26);
     layout->addWidget(_icon);
@@ -37,12 +42,12 @@ FeatureTile::FeatureTile(const core::MenuFeature &feature, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *title = passive(new QLabel(feature.title, this));
     title->setObjectName(u"title"_s);
-    title->setStyleSheet(u"font-weight:bold;"_s);
+    kit::setTone(title, kit::Tone::Strong);
     texts->addWidget(title);
     auto *subtitle = passive(new QLabel(feature.subtitle, this));
     subtitle->setObjectName(u"subtitle"_s);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(u"color:grey;font-size:11px;"_s);
+    kit::setTone(subtitle, kit::Tone::Caption);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
 
@@ -57,12 +62,8 @@ void FeatureTile::setOn(bool on)
     _on = on;
     _check->setText(on ? u"✔"_s : u"○"_s);
     _check->setProperty("materialIcon", on ? u"check_circle"_s : u"radio_button_unchecked"_s);
-    _icon->setStyleSheet(on ? u"background:#F57C00;border-radius:13px;"_s
-                            : u"background:#9E9E9E;border-radius:13px;"_s);
-    setStyleSheet(on ? u"ui--FeatureTile{background:rgba(245,124,0,0.08);"
-                       u"border:1.5px solid #F57C00;border-radius:12px;text-align:left;}"_s
-                     : u"ui--FeatureTile{background:transparent;"
-                       u"border:1px solid #E0E0E0;border-radius:12px;text-align:left;}"_s);
+    kit::setState(_icon, "selected", on);
+    kit::setState(this, "selected", on);
 }
 
 } // namespace ui

@@ -3,6 +3,8 @@
 #include "base/async.h"
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/menu/outcome_awaiter.h"
 #include "ui/onboarding/feature_tile.h"
 #include "ui/onboarding/onboarding_model.h"
@@ -23,7 +25,6 @@ namespace ui {
 
 namespace {
 
-const QString kAccent = u"#F57C00"_s;
 
 QLabel *title(const QString &text, QWidget *parent)
 {
@@ -31,7 +32,7 @@ QLabel *title(const QString &text, QWidget *parent)
     label->setObjectName(u"page-title"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(u"font-size:22px;font-weight:bold;"_s);
+    kit::setTone(label, kit::Tone::Display);
     return label;
 }
 
@@ -40,7 +41,7 @@ QLabel *line(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(u"color:grey;"_s);
+    kit::setTone(label, kit::Tone::Muted);
     return label;
 }
 
@@ -91,7 +92,7 @@ OnboardingScreen::OnboardingScreen(
     _caption = new QLabel(this);
     _caption->setObjectName(u"onboarding-step"_s);
     _caption->setAlignment(Qt::AlignCenter);
-    _caption->setStyleSheet(u"color:grey;"_s);
+    kit::setTone(_caption, kit::Tone::Muted);
     layout->addWidget(_caption);
 
     _pages = new QStackedWidget(this);
@@ -114,8 +115,7 @@ OnboardingScreen::OnboardingScreen(
     bar->addStretch(1);
     auto *skip = new QPushButton(u"ຂ້າມ"_s, _bottomBar);
     skip->setObjectName(u"onboarding-skip"_s);
-    skip->setFlat(true);
-    skip->setStyleSheet(u"color:grey;"_s);
+    skip->setProperty("variant", u"muted"_s);
     connect(skip, &QPushButton::clicked, _model, &OnboardingModel::next);
     bar->addWidget(skip);
     auto *next = new QPushButton(u"ຕໍ່ໄປ →"_s, _bottomBar);
@@ -144,13 +144,13 @@ QWidget *OnboardingScreen::pageWelcome()
     } else {
         logo->setProperty("materialIcon", u"storefront"_s);
         logo->setText(u"🏪"_s);
-        logo->setStyleSheet(u"font-size:72px;color:%1;"_s.arg(kAccent));
+        kit::setRole(logo, u"heroAccent"_s);
     }
     layout->addWidget(logo);
     layout->addWidget(title(u"ຍິນດີຕ້ອນຮັບ 🎉"_s, page));
     auto *product = new QLabel(u"Vexlo Plondi POS"_s, page);
     product->setAlignment(Qt::AlignCenter);
-    product->setStyleSheet(u"font-size:18px;font-weight:bold;color:%1;"_s.arg(kAccent));
+    kit::setRole(product, u"accentTitle"_s);
     layout->addWidget(product);
     layout->addWidget(line(u"ຕັ້ງຮ້ານງ່າຍໆ ໃນ 1 ນາທີ"_s, page));
     layout->addStretch(1);
@@ -161,8 +161,7 @@ QWidget *OnboardingScreen::pageWelcome()
     layout->addWidget(start);
     _skipAll = new QPushButton(u"ຂ້າມທັງໝົດ"_s, page);
     _skipAll->setObjectName(u"onboarding-skip-all"_s);
-    _skipAll->setFlat(true);
-    _skipAll->setStyleSheet(u"color:grey;"_s);
+    _skipAll->setProperty("variant", u"muted"_s);
     connect(_skipAll, &QPushButton::clicked, this,
             [this] { base::spawn(_model->skipAll(), u"Onboarding skip-all"_s); });
     layout->addWidget(_skipAll);
@@ -223,7 +222,7 @@ QWidget *OnboardingScreen::pageFeatures()
                             u"ປ່ຽນພາຍຫຼັງໄດ້ທີ່ ເມນູ ☰ → ແກ້ເມນູ"_s,
             list);
     info->setObjectName(u"features-info"_s);
-    info->setStyleSheet(u"color:grey;"_s);
+    kit::setTone(info, kit::Tone::Muted);
     listLayout->addWidget(info);
     listLayout->addStretch(1);
     scroll->setWidget(list);
@@ -240,7 +239,7 @@ QWidget *OnboardingScreen::pageInfo()
     _logoButton->setObjectName(u"logo-button"_s);
     _logoButton->setFixedSize(96, 96);
     _logoButton->setIconSize(QSize(92, 92));
-    _logoButton->setStyleSheet(u"border-radius:48px;border:1px solid #E0E0E0;"_s);
+    _logoButton->setProperty("variant", u"logoPick"_s);
     connect(_logoButton, &QPushButton::clicked, this,
             [this] { base::spawn(_model->pickLogo(), u"Onboarding logo pick"_s); });
     layout->addWidget(_logoButton, 0, Qt::AlignHCenter);
@@ -299,7 +298,7 @@ QWidget *OnboardingScreen::pageDone()
     auto *check = new QLabel(u"✅"_s, page);
     check->setProperty("materialIcon", u"check_circle"_s);
     check->setAlignment(Qt::AlignCenter);
-    check->setStyleSheet(u"font-size:72px;color:#2E7D32;"_s);
+    kit::setRole(check, u"heroSuccess"_s);
     layout->addWidget(check);
     layout->addWidget(title(u"ພ້ອມຂາຍແລ້ວ! 🚀"_s, page));
     auto *tips = new QLabel(u"💡 ເຄັດລັບເລີ່ມຕົ້ນ:\n"
@@ -310,7 +309,7 @@ QWidget *OnboardingScreen::pageDone()
             page);
     tips->setObjectName(u"done-tips"_s);
     tips->setWordWrap(true);
-    tips->setStyleSheet(u"background:rgba(245,124,0,0.08);border-radius:12px;padding:12px;"_s);
+    kit::setRole(tips, u"tintCard"_s);
     layout->addWidget(tips);
     layout->addStretch(1);
     _finish = new QPushButton(page);
@@ -328,8 +327,8 @@ void OnboardingScreen::refresh()
     _pages->setCurrentIndex(page);
     for (int i = 0; i < _dots.size(); ++i) {
         _dots[i]->setFixedWidth(i == page ? 22 : 8);
-        _dots[i]->setStyleSheet(
-                u"background:%1;border-radius:4px;"_s.arg(i == page ? kAccent : u"#E0E0E0"_s));
+        kit::setRole(_dots[i], u"pageDot"_s);
+        kit::setState(_dots[i], "selected", i == page);
     }
     _caption->setText(_model->stepCaption());
     _bottomBar->setVisible(_model->hasBottomBar());
@@ -343,9 +342,8 @@ void OnboardingScreen::refresh()
 
     for (QPushButton *tile : std::as_const(_typeTiles)) {
         const bool chosen = _model->shopType() == tile->property("shopType").toString();
-        tile->setStyleSheet(chosen
-                        ? u"border:2px solid %1;border-radius:10px;font-weight:bold;"_s.arg(kAccent)
-                        : u"border:1px solid #E0E0E0;border-radius:10px;"_s);
+        kit::setRole(tile, u"typeTile"_s);
+        kit::setState(tile, "selected", chosen);
     }
     _featuresLine->setText(_model->featuresLine());
     for (FeatureTile *tile : std::as_const(_featureTiles))

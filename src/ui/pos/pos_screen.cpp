@@ -2,7 +2,9 @@
 
 #include "base/async.h"
 #include "ui/pos/pos_screen_model.h"
-#include "ui/shell/app_colors.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/navigator.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -31,24 +33,23 @@ PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
 
     auto *bar = new QFrame(this);
     bar->setObjectName(u"posBar"_s);
-    bar->setStyleSheet(u"#posBar{background:%1;}"_s.arg(AppColors::brandOrange().name()));
+    kit::setRole(bar, u"brandBar"_s);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 8, 12, 8);
     auto *names = new QVBoxLayout;
     _shopName->setObjectName(u"posShopName"_s);
     _shopName->setText(u.shopId);
-    _shopName->setStyleSheet(u"color:white;font-size:18px;font-weight:bold;"_s);
+    kit::setTone(_shopName, kit::Tone::OnBrandTitle);
     names->addWidget(_shopName);
     auto *userName = new QLabel(u"%1 · %2"_s.arg(u.name, u.role), bar);
     userName->setObjectName(u"posUserName"_s);
-    userName->setStyleSheet(u"color:rgba(255,255,255,210);font-size:13px;"_s);
+    kit::setTone(userName, kit::Tone::OnBrandSubtitle);
     names->addWidget(userName);
     barLayout->addLayout(names, 1);
     _signOut->setObjectName(u"posSignOut"_s);
     _signOut->setText(u"ອອກຈາກລະບົບ"_s);
     _signOut->setIcon(materialIcon(u"logout"_s, Qt::white));
-    _signOut->setFlat(true);
-    _signOut->setStyleSheet(u"color:white;"_s);
+    kit::setButtonKind(_signOut, kit::ButtonKind::OnBrand);
     barLayout->addWidget(_signOut);
     layout->addWidget(bar);
     layout->addStretch(1);

@@ -1,5 +1,9 @@
 #include "ui/shell/action_dialog.h"
 
+#include "ui/kit/buttons.h"
+#include "ui/kit/icon_badge.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/line_clamp_label.h"
@@ -16,13 +20,11 @@ namespace ui {
 
 namespace {
 
-QString rgba(const QColor &c, double alpha)
+QColor faded(const QColor &c, double alpha)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(c.red())
-            .arg(c.green())
-            .arg(c.blue())
-            .arg(int(alpha * 255));
+    QColor out = c;
+    out.setAlphaF(float(alpha));
+    return out;
 }
 
 constexpr int cardMargin = 24;
@@ -54,14 +56,13 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
     layout->setContentsMargins(cardMargin, cardMargin, cardMargin, 16);
     layout->setSpacing(12);
 
-    auto *circle = new QLabel(materialGlyph(icon), _body);
+    auto *circle = new kit::IconBadge(materialGlyph(icon), -1, _body);
     circle->setObjectName(QStringLiteral("actionIcon"));
     circle->setProperty("iconName", icon);
     circle->setFixedSize(64, 64);
     circle->setAlignment(Qt::AlignCenter);
     circle->setFont(materialFont(34));
-    circle->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 32px;")
-                                  .arg(rgba(_accent, 0.12), _accent.name()));
+    circle->setColors(faded(_accent, 0.12), _accent);
     layout->addWidget(circle, 0, Qt::AlignHCenter);
 
     auto *titleLabel = new QLabel(_body);
@@ -75,16 +76,13 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
     messageLabel->setObjectName(QStringLiteral("actionMessage"));
     setWrappedText(messageLabel, message, 145);
     messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::textMuted().name()));
+    kit::setRole(messageLabel, QStringLiteral("dialogMessage"));
     layout->addWidget(messageLabel);
 
     if (options.detail && !options.detail->trimmed().isEmpty()) {
         auto *box = new QFrame(_body);
         box->setObjectName(QStringLiteral("actionDetailBox"));
-        box->setStyleSheet(
-                QStringLiteral("#actionDetailBox { background: %1; border-radius: 10px; }")
-                        .arg(AppColors::surfaceMuted().name()));
+        kit::setRole(box, QStringLiteral("helpBox"));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 10, 12, 10);
         auto *detail = new LineClampLabel(options.detail->trimmed(), 6, box);
@@ -102,15 +100,13 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
     if (options.help) {
         auto *box = new QFrame(_body);
         box->setObjectName(QStringLiteral("actionHelpBox"));
-        box->setStyleSheet(QStringLiteral("#actionHelpBox { background: %1; border-radius: 10px; }")
-                                   .arg(rgba(_accent, 0.10)));
+        kit::setRole(box, QStringLiteral("tintCard"));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 10, 12, 10);
         auto *help = new QLabel(box);
         help->setObjectName(QStringLiteral("action-help-text"));
         setWrappedText(help, *options.help);
-        help->setStyleSheet(
-                QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::textBody().name()));
+        kit::setTone(help, kit::Tone::Body);
         boxLayout->addWidget(help);
         box->hide();
         layout->addWidget(box);
@@ -123,10 +119,12 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
         primary->setIcon(materialIcon(
                 options.actionIcon.value_or(QStringLiteral("arrow_forward")), Qt::white));
         primary->setIconSize(QSize(20, 20));
-        primary->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                               " border-radius: 14px; padding: 13px 20px; }")
-                        .arg(_accent.name()));
+        if (_accent == AppColors::errorRed())
+            kit::setButtonKind(primary, kit::ButtonKind::Danger);
+        else if (_accent == AppColors::successGreen())
+            primary->setProperty("variant", QStringLiteral("success"));
+        else
+            kit::setButtonKind(primary, kit::ButtonKind::Primary);
         primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(primary, &QPushButton::clicked, this, [this] { done(true); });
         layout->addWidget(primary);
@@ -137,15 +135,13 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
     if (_helpBox) {
         _helpButton = new QPushButton(QStringLiteral("ແມ່ນຫຍັງ?"), _body);
         _helpButton->setObjectName(QStringLiteral("action-help"));
-        _helpButton->setProperty("variant", "text");
-        _helpButton->setStyleSheet(QStringLiteral("color: %1;").arg(_accent.name()));
+        kit::setButtonKind(_helpButton, kit::ButtonKind::Text);
         connect(_helpButton, &QPushButton::clicked, this, &ActionDialog::showHelp);
         row->addWidget(_helpButton);
     }
     auto *close = new QPushButton(options.closeLabel, _body);
     close->setObjectName(QStringLiteral("action-close"));
-    close->setProperty("variant", "text");
-    close->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted().name()));
+    close->setProperty("variant", QStringLiteral("muted"));
     connect(close, &QPushButton::clicked, this, [this] { done(false); });
     row->addWidget(close);
     row->addStretch();

@@ -15,6 +15,123 @@ QString hex(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+// The looks of the widget kit (ui/kit) and of the screens' named parts. Roles are set with
+// kit::setRole or the kit's widgets; nothing else in the program sets colours.
+QString kitRules(bool dark)
+{
+    const QString orange = hex(AppColors::brandOrange());
+    const QString tint = QStringLiteral("rgba(245, 124, 0, 20)");
+    QString s;
+    // Text tones (kit::Tone).
+    s += QStringLiteral(
+            "QLabel[uiRole=\"body\"] { color: %1; font-size: 13px; }\n"
+            "QLabel[uiRole=\"strong\"] { color: %2; font-weight: bold; }\n"
+            "QLabel[uiRole=\"muted\"] { color: %3; }\n"
+            "QLabel[uiRole=\"caption\"] { color: %3; font-size: 12px; }\n"
+            "QLabel[uiRole=\"display\"] { color: %2; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"accent\"] { color: %4; }\n"
+            "QLabel[uiRole=\"error\"] { color: %5; font-size: 12px; }\n"
+            "QLabel[uiRole=\"success\"] { color: %6; }\n"
+            "QLabel[uiRole=\"onBrand\"] { color: white; }\n"
+            "QLabel[uiRole=\"onBrandDisplay\"] { color: white; font-size: 26px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"onBrandTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"onBrandSubtitle\"] { color: rgba(255, 255, 255, 215);"
+            " font-size: 13px; }\n"
+            "QLabel[uiRole=\"sectionHeader\"] { color: %3; font-weight: 600; font-size: 12pt;"
+            " padding: 8px 12px 2px; }\n"
+            "QLabel[uiRole=\"stateIcon\"] { color: %7; }\n"
+            "QLabel[uiRole=\"errorIcon\"] { color: %5; }\n"
+            "QLabel[uiRole=\"errorText\"] { color: %5; font-size: 14px; }\n"
+            "QLabel[uiRole=\"messageText\"] { color: white; font-size: 14px; }\n"
+            "QLabel[uiRole=\"dialogMessage\"] { color: %3; font-size: 14px; }\n"
+            "QLabel[uiRole=\"ink\"] { color: %2; }\n"
+            "QLabel[uiRole=\"faint\"] { color: %7; }\n"
+            "QProgressBar[uiRole=\"stepProgress\"] { background: %10; border: none;"
+            " border-radius: 3px; }\n"
+            "QProgressBar[uiRole=\"stepProgress\"]::chunk { background: %4; border-radius: 3px; }\n"
+            "QLabel[uiRole=\"barTitle\"] { color: %2; font-size: 16px; font-weight: bold; }\n"
+            "QPlainTextEdit[uiRole=\"bootLog\"] { background: %8; color: %1; border: 1px solid %9;"
+            " border-radius: 10px; padding: 8px; font-size: 11px; }\n")
+                 .arg(hex(AppColors::textBody()), hex(AppColors::textStrong()),
+                         hex(AppColors::textMuted()), orange, hex(AppColors::errorRed()),
+                         hex(AppColors::successGreen()), hex(AppColors::textFaint()))
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         hex(AppColors::surfaceMuted()));
+    // Pages and surfaces.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"introPage\"] { background: #E36B28; }\n"
+            "QWidget[uiRole=\"plainPage\"] { background: %2; }\n"
+            "QWidget[uiRole=\"tintPage\"] { background: %8; }\n"
+            "QFrame[uiRole=\"brandBar\"] { background: %1; }\n"
+            "QFrame[uiRole=\"outlinedCard\"] { background: %2; border: 1px solid %3;"
+            " border-radius: 14px; }\n"
+            "QFrame[uiRole=\"tintCard\"], QLabel[uiRole=\"tintCard\"] { background: %4;"
+            " border: none; border-radius: 12px; padding: 12px; }\n"
+            "QFrame[uiRole=\"errorBox\"] { background: %5; border: 1px solid %6;"
+            " border-radius: 10px; }\n"
+            "QFrame[uiRole=\"helpBox\"] { background: %7; border-radius: 10px; }\n")
+                 .arg(orange, hex(AppColors::surface()), hex(AppColors::border()), tint,
+                         hex(AppColors::dangerTint()), hex(AppColors::errorRed()),
+                         hex(AppColors::surfaceMuted()), hex(AppColors::primaryTint()));
+    // The kit's buttons beyond primary, text and outlined.
+    s += QStringLiteral(
+            "QPushButton[variant=\"danger\"] { background: %1; color: white; border: none; }\n"
+            "QPushButton[variant=\"success\"] { background: %4; color: white; border: none; }\n"
+            "QPushButton[variant=\"onBrand\"] { background: transparent; color: white;"
+            " border: 1px solid rgba(255, 255, 255, 150); padding: 8px 14px; }\n"
+            "QPushButton[variant=\"onBrand\"]:hover { background: rgba(255, 255, 255, 40); }\n"
+            "QPushButton[variant=\"onBrand\"]:focus { border: 2px solid white; }\n"
+            "QPushButton[variant=\"primary\"]:disabled { background: %2; color: white; }\n"
+            "QPushButton[variant=\"muted\"] { background: transparent; color: %3; border: none;"
+            " padding: 8px 12px; }\n"
+            "QPushButton[variant=\"onBrandQuiet\"] { background: transparent;"
+            " color: rgba(255, 255, 255, 178); border: none; padding: 6px 10px; }\n"
+            "QPushButton[variant=\"onBrandQuiet\"]:focus { color: white; }\n"
+            "QToolButton[variant=\"onBrand\"] { background: transparent; color: white;"
+            " border: none; border-radius: 18px; }\n"
+            "QToolButton[variant=\"onBrand\"]:hover, QToolButton[variant=\"onBrand\"]:focus {"
+            " background: rgba(255, 255, 255, 40); }\n")
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::textFaint()),
+                         hex(AppColors::textMuted()), hex(AppColors::successGreen()));
+    s += QStringLiteral("ui--MenuRow[current=\"true\"] { background: rgba(245, 124, 0, 31);"
+                        " border: none; border-radius: 8px; }\n");
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"featureTile\"] { background: transparent; border: 1px solid %1;"
+            " border-radius: 12px; text-align: left; }\n"
+            "QPushButton[uiRole=\"featureTile\"][selected=\"true\"] {"
+            " background: rgba(245, 124, 0, 20); border: 2px solid #F57C00; }\n"
+            "QLabel[uiRole=\"featureIcon\"] { background: #9E9E9E; border-radius: 13px; }\n"
+            "QLabel[uiRole=\"featureIcon\"][selected=\"true\"] { background: #F57C00; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    s += QStringLiteral(
+            "QLabel[uiRole=\"heroAccent\"] { font-size: 72px; color: #F57C00; }\n"
+            "QLabel[uiRole=\"heroSuccess\"] { font-size: 72px; color: #2E7D32; }\n"
+            "QLabel[uiRole=\"accentTitle\"] { font-size: 18px; font-weight: bold; color: #F57C00; }\n"
+            "QPushButton[variant=\"logoPick\"] { border-radius: 48px; border: 1px solid %1;"
+            " padding: 0; }\n"
+            "QPushButton[uiRole=\"typeTile\"] { border: 1px solid %1; border-radius: 10px; }\n"
+            "QPushButton[uiRole=\"typeTile\"][selected=\"true\"] { border: 2px solid #F57C00; font-weight: bold; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    s += QStringLiteral(
+            "QSlider[uiRole=\"zoomSlider\"]::sub-page:horizontal { background: %1; }\n"
+            "QSlider[uiRole=\"zoomSlider\"]::handle:horizontal { background: %1; width: 14px;"
+            " border-radius: 7px; }\n")
+                 .arg(orange);
+    // Selectable tiles and the dots of a page indicator.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"tile\"] { background: %1; border: 1px solid %2;"
+            " border-radius: 12px; }\n"
+            "QFrame[uiRole=\"tile\"][selected=\"true\"] { background: %3; border: 2px solid %4; }\n"
+            "QLabel[uiRole=\"tileIcon\"] { background: %5; color: %6; border-radius: 13px; }\n"
+            "QLabel[uiRole=\"tileIcon\"][selected=\"true\"] { background: %4; color: white; }\n"
+            "QLabel[uiRole=\"pageDot\"] { background: #E0E0E0; border-radius: 4px; }\n"
+            "QLabel[uiRole=\"pageDot\"][selected=\"true\"] { background: %4; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         QStringLiteral("rgba(245, 124, 0, 20)"), orange,
+                         hex(AppColors::surfaceMuted()), hex(AppColors::textMuted()));
+    return s;
+}
+
 } // namespace
 
 QPalette AppTheme::palette()
@@ -51,8 +168,11 @@ QString AppTheme::styleSheet()
     const QString textButton = dark ? hex(AppColors::primaryDark()) : orange;
     const QString divider = dark ? hex(AppColors::border()) : QStringLiteral("#efe6dc");
     QString s;
-    s += QStringLiteral("QFrame[uiRole=\"dialogCard\"] { background: %1; border-radius: 22px; }\n")
-                 .arg(hex(AppColors::surface()));
+    s += QStringLiteral("QFrame[uiRole=\"dialogCard\"] { background: %1; border-radius: 22px; }\n"
+                        "QFrame[uiRole=\"styledDialogCard\"] { background: %1; border-radius: 18px; }\n"
+                        "QWidget[uiRole=\"dialogBand\"] { background: %2; border-top-left-radius: 18px;"
+                        " border-top-right-radius: 18px; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::brandOrange()));
     s += QStringLiteral(
             "QFrame[uiRole=\"sheetCard\"] { background: %1; border-top-left-radius: 24px;"
             " border-top-right-radius: 24px; }\n")
@@ -96,6 +216,7 @@ QString AppTheme::styleSheet()
             "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }\n")
                  .arg(orange);
     s += QStringLiteral("QScrollArea { background: transparent; border: none; }\n");
+    s += kitRules(dark);
     return s;
 }
 

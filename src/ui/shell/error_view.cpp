@@ -2,7 +2,8 @@
 
 #include "base/boot_log.h"
 #include "base/error.h"
-#include "ui/shell/app_colors.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
 
@@ -21,13 +22,13 @@ ErrorView::ErrorView(QWidget *parent)
     icon->setObjectName(QStringLiteral("errorViewIcon"));
     icon->setFont(materialFont(40));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textFaint().name()));
+    kit::setRole(icon, QStringLiteral("stateIcon"));
     layout->addWidget(icon);
     auto *text = new QLabel(this);
     text->setObjectName(QStringLiteral("errorViewText"));
     setWrappedText(text, QStringLiteral("ໂຫຼດໜ້ານີ້ບໍ່ສຳເລັດ\nກະລຸນາລອງໃໝ່ ຫຼື ເປີດແອັບຄືນ"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted().name()));
+    kit::setTone(text, kit::Tone::Muted);
     layout->addWidget(text);
     layout->addStretch();
 }

@@ -2,12 +2,14 @@
 
 #include "base/clock.h"
 #include "base/lao_text.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/root_window.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace ui {
 
@@ -19,12 +21,21 @@ MessageBarHost::MessageBarHost(base::Clock &clock, QWidget *root)
     setObjectName(QStringLiteral("messageBar"));
     _label->setObjectName(QStringLiteral("messageBarText"));
     _label->setWordWrap(true);
+    kit::setRole(_label, QStringLiteral("messageText"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(_label);
-    setAttribute(Qt::WA_StyledBackground);
     root->installEventFilter(this);
     hide();
+}
+
+void MessageBarHost::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_background);
+    painter.drawRoundedRect(rect(), 8, 8);
 }
 
 MessageBarHost::~MessageBarHost()
@@ -61,9 +72,7 @@ void MessageBarHost::showMessage(const QString &text, const QColor &background, 
     _background = background;
     _showing = true;
     _label->setText(base::withLaoBreaks(text));
-    setStyleSheet(QStringLiteral("#messageBar { background: %1; border-radius: 8px; }"
-                                 "#messageBarText { color: white; font-size: 14px; }")
-                          .arg(background.name()));
+    update();
     place();
     show();
     raise();

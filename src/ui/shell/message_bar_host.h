@@ -40,6 +40,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The bar's colour follows the message's kind, so it is painted rather than themed.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();

@@ -1,5 +1,7 @@
 #include "ui/shell/printer_settings_screen.h"
 
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/navigator.h"
@@ -21,8 +23,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent)
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("printerSettingsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#printerSettingsHeader { background: %1; }")
-                                  .arg(AppColors::surface().name()));
+    kit::setRole(header, QStringLiteral("plainPage"));
     auto *row = new QHBoxLayout(header);
     auto *back = new QToolButton(header);
     back->setObjectName(QStringLiteral("printerSettingsBack"));
@@ -36,8 +37,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent)
     row->addWidget(back);
     auto *title = new QLabel(QStringLiteral("ຕັ້ງຄ່າເຄື່ອງພິມ"), header);
     title->setObjectName(QStringLiteral("printerSettingsTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: bold;")
-                                 .arg(AppColors::textStrong().name()));
+    kit::setTone(title, kit::Tone::Title);
     row->addWidget(title, 1);
     layout->addWidget(header);
     layout->addStretch();

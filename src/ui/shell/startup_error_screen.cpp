@@ -1,6 +1,7 @@
 #include "ui/shell/startup_error_screen.h"
 
-#include "ui/shell/app_colors.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
 
@@ -23,10 +24,8 @@ StartupErrorScreen::StartupErrorScreen(
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     resize(900, 720);
 
-    const QString red = AppColors::errorRed().name();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#startupErrorScreen, #startupErrorPage { background: %1; }")
-                          .arg(AppColors::primaryTint().name()));
+    kit::setRole(this, QStringLiteral("tintPage"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +37,7 @@ StartupErrorScreen::StartupErrorScreen(
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("startupErrorPage"));
     page->setAttribute(Qt::WA_StyledBackground);
+    kit::setRole(page, QStringLiteral("tintPage"));
     scroll->setWidget(page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(28, 32, 28, 28);
@@ -47,45 +47,40 @@ StartupErrorScreen::StartupErrorScreen(
     icon->setObjectName(QStringLiteral("startupErrorIcon"));
     icon->setFont(materialFont(64));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(red));
+    kit::setRole(icon, QStringLiteral("errorIcon"));
     layout->addWidget(icon);
 
     auto *title = new QLabel(page);
     title->setObjectName(QStringLiteral("startupErrorTitle"));
     setWrappedText(title, QStringLiteral("ເປີດແອັບບໍ່ສຳເລັດ"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: bold;")
-                                 .arg(AppColors::textStrong().name()));
+    kit::setTone(title, kit::Tone::Display);
     layout->addWidget(title);
 
     auto *hint = new QLabel(page);
     hint->setObjectName(QStringLiteral("startupErrorHint"));
     setWrappedText(hint, QStringLiteral("ກະລຸນາເຊັກອິນເຕີເນັດ ແລ້ວເປີດໃໝ່ · ຫຼື ຖ່າຍຮູບຂໍ້ຄວາມຂ້າງລຸ່ມສົ່ງໃຫ້ຜູ້ດູແລ"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::textMuted().name()));
+    kit::setTone(hint, kit::Tone::Muted);
     layout->addWidget(hint);
 
     auto *box = new QFrame(page);
     box->setObjectName(QStringLiteral("startupErrorBox"));
-    box->setStyleSheet(QStringLiteral("#startupErrorBox { background: %1; border: 1px solid %2;"
-                                      " border-radius: 12px; }")
-                               .arg(AppColors::surface().name(), red));
+    kit::setRole(box, QStringLiteral("errorBox"));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
     auto *text = new QLabel(box);
     text->setObjectName(QStringLiteral("startupErrorMessage"));
     setWrappedText(text, message);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(red));
+    kit::setRole(text, QStringLiteral("errorText"));
     boxLayout->addWidget(text);
     layout->addWidget(box);
 
     if (!bootLogText.isEmpty()) {
         auto *label = new QLabel(QStringLiteral("ຂັ້ນຕອນການເປີດແອັບ:"), page);
         label->setObjectName(QStringLiteral("startupBootLogLabel"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
-                                     .arg(AppColors::textBody().name()));
+        kit::setTone(label, kit::Tone::Strong);
         layout->addWidget(label);
         auto *log = new QPlainTextEdit(page);
         log->setObjectName(QStringLiteral("startupBootLog"));
@@ -93,11 +88,7 @@ StartupErrorScreen::StartupErrorScreen(
         log->setPlainText(bootLogText);
         log->setMaximumHeight(260);
         log->setMinimumHeight(120);
-        log->setStyleSheet(
-                QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                               " border-radius: 10px; padding: 8px; font-size: 11px; }")
-                        .arg(AppColors::surface().name(), AppColors::textBody().name(),
-                                AppColors::border().name()));
+        kit::setRole(log, QStringLiteral("bootLog"));
         layout->addWidget(log);
     }
     layout->addStretch();

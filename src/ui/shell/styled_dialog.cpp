@@ -1,5 +1,7 @@
 #include "ui/shell/styled_dialog.h"
 
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 
@@ -24,7 +26,7 @@ StyledDialog::StyledDialog(QWidget *content, const QString &icon, QPushButton *p
     setObjectName(QStringLiteral("styledDialog"));
     setMaxCardWidth(460);
     setMaxCardHeightRatio(0.86);
-    card()->setStyleSheet(QStringLiteral("QFrame#dialogCard { border-radius: 18px; }"));
+    kit::setRole(card(), QStringLiteral("styledDialogCard"));
 
     auto *layout = new QVBoxLayout(card());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,20 +34,17 @@ StyledDialog::StyledDialog(QWidget *content, const QString &icon, QPushButton *p
 
     _band->setObjectName(QStringLiteral("styledDialogBand"));
     _band->setAttribute(Qt::WA_StyledBackground);
-    _band->setStyleSheet(
-            QStringLiteral("#styledDialogBand { background: %1; border-top-left-radius: 18px;"
-                           " border-top-right-radius: 18px; }")
-                    .arg(AppColors::brandOrange().name()));
+    kit::setRole(_band, QStringLiteral("dialogBand"));
     auto *band = new QHBoxLayout(_band);
     band->setContentsMargins(16, 12, 8, 12);
     auto *iconLabel = new QLabel(materialGlyph(icon), _band);
     iconLabel->setObjectName(QStringLiteral("styledDialogIcon"));
     iconLabel->setFont(materialFont(24));
-    iconLabel->setStyleSheet(QStringLiteral("color: white;"));
+    kit::setTone(iconLabel, kit::Tone::OnBrand);
     band->addWidget(iconLabel);
     auto *titleLabel = new QLabel(title, _band);
     titleLabel->setObjectName(QStringLiteral("styledDialogTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: bold;"));
+    kit::setTone(titleLabel, kit::Tone::OnBrandTitle);
     band->addWidget(titleLabel, 1);
     auto *close = new QToolButton(_band);
     close->setObjectName(QStringLiteral("styledDialogClose"));

@@ -2,6 +2,10 @@
 
 #include "base/async.h"
 #include "ui/pos/pos_screen.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/card.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
@@ -33,20 +37,16 @@ namespace {
 const QColor kLoginRed = QColor::fromRgba(0xFFC62828);
 const QColor kSentGreen = QColor::fromRgba(0xFF2E7D32);
 
-QFrame *cardFrame(const QString &name, QWidget *parent)
+kit::Card *cardFrame(const QString &name, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
+    auto *card = new kit::Card(parent, kit::Card::Look::Outlined);
     card->setObjectName(name);
-    card->setStyleSheet(u"#%1{background:%2;border:1px solid %3;border-radius:14px;}"_s.arg(
-            name, AppColors::surface().name(), AppColors::border().name()));
     return card;
 }
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(u"color:%1;font-size:13px;"_s.arg(AppColors::textBody().name()));
-    return label;
+    return new kit::LaoLabel(text, kit::Tone::Body, parent);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ QWidget *CloudLoginScreen::buildHeader()
 {
     auto *header = new QFrame(this);
     header->setObjectName(u"loginHeader"_s);
-    header->setStyleSheet(u"#loginHeader{background:%1;}"_s.arg(AppColors::brandOrange().name()));
+    kit::setRole(header, u"brandBar"_s);
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(24, 36, 24, 12);
     layout->setSpacing(6);
@@ -110,18 +110,18 @@ QWidget *CloudLoginScreen::buildHeader()
     } else {
         logo->setText(materialGlyph(u"storefront"_s));
         logo->setFont(materialFont(72));
-        logo->setStyleSheet(u"color:white;"_s);
+        kit::setTone(logo, kit::Tone::OnBrand);
     }
     layout->addWidget(logo);
     auto *title = new QLabel(u"Vexlo Plondi POS"_s, header);
     title->setObjectName(u"loginTitle"_s);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"color:white;font-size:26px;font-weight:bold;"_s);
+    kit::setRole(title, u"onBrandDisplay"_s);
     layout->addWidget(title);
     auto *subtitle = new QLabel(u"ເຂົ້າສູ່ລະບົບ ເພື່ອຈັດການຮ້ານ"_s, header);
     subtitle->setObjectName(u"loginSubtitle"_s);
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(u"color:rgba(255,255,255,220);font-size:14px;"_s);
+    kit::setTone(subtitle, kit::Tone::OnBrandSubtitle);
     layout->addWidget(subtitle);
     _server = new ServerSettingsButton(header);
     layout->addWidget(_server, 0, Qt::AlignHCenter);
@@ -131,7 +131,7 @@ QWidget *CloudLoginScreen::buildHeader()
 QWidget *CloudLoginScreen::buildCard()
 {
     auto *card = cardFrame(u"loginCard"_s, this);
-    auto *layout = new QVBoxLayout(card);
+    auto *layout = card->body();
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(8);
 
@@ -149,18 +149,16 @@ QWidget *CloudLoginScreen::buildCard()
     _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _eye->setObjectName(u"loginEye"_s);
     connect(_eye, &QAction::triggered, _model, &CloudLoginModel::togglePasswordHidden);
+    // Enter signs in from either field.
+    connect(_email, &QLineEdit::returnPressed, this, &CloudLoginScreen::doLogin);
     connect(_password, &QLineEdit::returnPressed, this, &CloudLoginScreen::doLogin);
     layout->addWidget(_password);
     layout->addSpacing(8);
 
     _loginSlot = new QStackedWidget(card);
     _loginSlot->setFixedHeight(46);
-    _login = new QPushButton(u"ເຂົ້າສູ່ລະບົບ"_s, _loginSlot);
+    _login = kit::makeButton(kit::ButtonKind::Primary, u"ເຂົ້າສູ່ລະບົບ"_s, _loginSlot);
     _login->setObjectName(u"loginButton"_s);
-    _login->setStyleSheet(u"QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                          "font-size:16px;font-weight:bold;}"
-                          "QPushButton:disabled{background:%2;}"_s.arg(
-                                  AppColors::brandOrange().name(), AppColors::border().name()));
     connect(_login, &QPushButton::clicked, this, &CloudLoginScreen::doLogin);
     _loginSlot->addWidget(_login);
     auto *busy = new QWidget(_loginSlot);
@@ -172,8 +170,7 @@ QWidget *CloudLoginScreen::buildCard()
 
     _forgot = new QPushButton(u"ລືມລະຫັດຜ່ານ?"_s, card);
     _forgot->setObjectName(u"forgotPassword"_s);
-    _forgot->setFlat(true);
-    _forgot->setStyleSheet(u"color:%1;"_s.arg(AppColors::brandOrange().name()));
+    kit::setButtonKind(_forgot, kit::ButtonKind::Text);
     connect(_forgot, &QPushButton::clicked, this, &CloudLoginScreen::forgotPassword);
     layout->addWidget(_forgot, 0, Qt::AlignHCenter);
     return card;
@@ -182,11 +179,10 @@ QWidget *CloudLoginScreen::buildCard()
 QWidget *CloudLoginScreen::buildNewShopCard()
 {
     auto *card = cardFrame(u"newShopCard"_s, this);
-    auto *layout = new QVBoxLayout(card);
+    auto *layout = card->body();
     layout->setContentsMargins(20, 14, 20, 14);
-    auto *line = new QLabel(u"ຍັງບໍ່ມີບັນຊີ?"_s, card);
+    auto *line = new kit::LaoLabel(u"ຍັງບໍ່ມີບັນຊີ?"_s, kit::Tone::Muted, card);
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(u"color:%1;"_s.arg(AppColors::textMuted().name()));
     layout->addWidget(line);
     auto *open = new QPushButton(u"ເປີດຮ້ານໃໝ່"_s, card);
     open->setObjectName(u"newShopButton"_s);

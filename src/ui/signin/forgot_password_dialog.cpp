@@ -1,5 +1,7 @@
 #include "ui/signin/forgot_password_dialog.h"
 
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
@@ -32,7 +34,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString &email)
 
     auto *explain = new QLabel(card());
     setWrappedText(explain, u"ໃສ່ອີເມລທີ່ສມັຄຣໄວ້ → ຣະບບສ່ງລິງກ໌ຕັ້ງຣຫັສໃຫມ່ໄປໃຫ້"_s);
-    explain->setStyleSheet(u"color:%1;"_s.arg(AppColors::textMuted().name()));
+    kit::setTone(explain, kit::Tone::Muted);
     layout->addWidget(explain);
 
     auto *label = new QLabel(u"ອີເມລ (Email)"_s, card());
@@ -46,20 +48,19 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString &email)
 
     auto *admin = new QLabel(card());
     setWrappedText(admin, u"💬 ຖ້າອີເມລໃຊ້ໄມ່ໄດ້/ລືມອີເມລ → ທັກແອດມິນເພື່ອຣີເຊັຕໃຫ້"_s);
-    admin->setStyleSheet(u"font-size:12px;color:%1;"_s.arg(AppColors::textMuted().name()));
+    kit::setTone(admin, kit::Tone::Caption);
     layout->addWidget(admin);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(u"ຍົກເລີກ"_s, card());
     cancel->setObjectName(u"resetCancel"_s);
-    cancel->setFlat(true);
+    kit::setButtonKind(cancel, kit::ButtonKind::Text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     auto *send = new QPushButton(materialIcon(u"send"_s, Qt::white), u"ສ່ງລິງກ໌"_s, card());
     send->setObjectName(u"resetSend"_s);
-    send->setStyleSheet(u"QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                        "padding:8px 16px;}"_s.arg(AppColors::brandOrange().name()));
+    kit::setButtonKind(send, kit::ButtonKind::Primary);
     connect(send, &QPushButton::clicked, this, [this] { Q_EMIT sendRequested(_field->text()); });
     connect(_field, &QLineEdit::returnPressed, send, &QPushButton::click);
     buttons->addWidget(send);

@@ -23,13 +23,11 @@ ServerSettingsButton::ServerSettingsButton(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _button->setObjectName(u"serverButton"_s);
-    _button->setFlat(true);
     _button->setCursor(Qt::PointingHandCursor);
     const QColor faded(255, 255, 255, 178); // white at 70 %
     _button->setIcon(materialIcon(u"lan"_s, faded));
     _button->setIconSize(QSize(18, 18));
-    _button->setStyleSheet(
-            u"QPushButton{color:rgba(255,255,255,178);background:transparent;border:none;}"_s);
+    _button->setProperty("variant", u"onBrandQuiet"_s);
     connect(_button, &QPushButton::clicked, this, &ServerSettingsButton::openDialog);
     layout->addWidget(_button, 0, Qt::AlignCenter);
     refresh();

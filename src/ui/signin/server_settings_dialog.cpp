@@ -1,6 +1,7 @@
 #include "ui/signin/server_settings_dialog.h"
 
 #include "base/async.h"
+#include "ui/kit/lao_label.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/signin/server_settings_model.h"
@@ -42,7 +43,7 @@ ServerSettingsDialog::ServerSettingsDialog()
     layout->addWidget(_field);
 
     _error->setObjectName(u"serverUrlError"_s);
-    _error->setStyleSheet(u"color:%1;font-size:12px;"_s.arg(AppColors::errorRed().name()));
+    kit::setTone(_error, kit::Tone::Error);
     _error->setWordWrap(true);
     _error->hide();
     layout->addWidget(_error);
@@ -50,7 +51,7 @@ ServerSettingsDialog::ServerSettingsDialog()
     auto *note = new QLabel(card());
     note->setObjectName(u"serverDialogNote"_s);
     setWrappedText(note, u"ຂໍຈາກຜູ້ດູແລລະບົບ · ຂາຍໃນເຄື່ອງໄດ້ເຖິງບໍ່ໄດ້ຕັ້ງ"_s);
-    note->setStyleSheet(u"color:%1;font-size:12px;"_s.arg(AppColors::textMuted().name()));
+    kit::setTone(note, kit::Tone::Caption);
     layout->addWidget(note);
 
     auto *buttons = new QHBoxLayout;

@@ -1,6 +1,10 @@
 #include "ui/signin/shop_sign_up_screen.h"
 
 #include "base/async.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
+#include "ui/kit/text_field.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
@@ -66,19 +70,20 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
 
     auto *bar = new QFrame(this);
     bar->setObjectName(u"signUpBar"_s);
-    bar->setStyleSheet(u"#signUpBar{background:%1;}"_s.arg(AppColors::brandOrange().name()));
+    kit::setRole(bar, u"brandBar"_s);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 6, 16, 6);
     auto *back = new QPushButton(bar);
     back->setObjectName(u"signUpBack"_s);
-    back->setFlat(true);
+    kit::setButtonKind(back, kit::ButtonKind::OnBrand);
+    back->setToolTip(u"ກັບຄືນ"_s);
     back->setIcon(materialIcon(u"arrow_back"_s, Qt::white));
     back->setIconSize(QSize(22, 22));
     connect(back, &QPushButton::clicked, this, &ShopSignUpScreen::leave);
     barLayout->addWidget(back);
     auto *title = new QLabel(u"ເປີດຮ້ານໃໝ່"_s, bar);
     title->setObjectName(u"signUpTitle"_s);
-    title->setStyleSheet(u"color:white;font-size:18px;font-weight:bold;"_s);
+    kit::setTone(title, kit::Tone::OnBrandTitle);
     barLayout->addWidget(title, 1);
     outer->addWidget(bar);
 
@@ -92,7 +97,7 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
     auto *icon = new QLabel(materialGlyph(u"store"_s), content);
     icon->setFont(materialFont(72));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(u"color:%1;"_s.arg(AppColors::brandOrange().name()));
+    kit::setTone(icon, kit::Tone::Accent);
     column->addWidget(icon);
     _name = addField(u"ຊື່ເຈົ້າຂອງຮ້ານ"_s, u"signUpName"_s, content);
     _phone = addField(u"ເບີໂທ"_s, u"signUpPhone"_s, content);
@@ -101,15 +106,18 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     _password = addField(u"ກຳນົດລະຫັດຜ່ານ"_s, u"signUpPassword"_s, content);
     _password->setEchoMode(QLineEdit::Password);
+    // Enter moves down the form and sends it from the last field.
+    connect(_name, &QLineEdit::returnPressed, _phone, qOverload<>(&QWidget::setFocus));
+    connect(_phone, &QLineEdit::returnPressed, _email, qOverload<>(&QWidget::setFocus));
+    connect(_email, &QLineEdit::returnPressed, _password, qOverload<>(&QWidget::setFocus));
+    connect(_password, &QLineEdit::returnPressed, this, &ShopSignUpScreen::confirm);
     column->addSpacing(12);
 
     _confirmSlot = new QStackedWidget(content);
     _confirmSlot->setFixedHeight(48);
-    auto *confirmButton = new QPushButton(u"ຢືນຢັນການສະຫມັກ"_s, _confirmSlot);
+    auto *confirmButton =
+            kit::makeButton(kit::ButtonKind::Primary, u"ຢືນຢັນການສະຫມັກ"_s, _confirmSlot);
     confirmButton->setObjectName(u"signUpConfirm"_s);
-    confirmButton->setStyleSheet(
-            u"QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-            "font-size:16px;font-weight:bold;}"_s.arg(AppColors::brandOrange().name()));
     connect(confirmButton, &QPushButton::clicked, this, &ShopSignUpScreen::confirm);
     _confirmSlot->addWidget(confirmButton);
     auto *busy = new QWidget(_confirmSlot);
@@ -139,12 +147,11 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
 
 QLineEdit *ShopSignUpScreen::addField(const QString &label, const QString &name, QWidget *parent)
 {
-    auto *caption = new QLabel(label, parent);
-    caption->setStyleSheet(u"color:%1;font-size:13px;"_s.arg(AppColors::textBody().name()));
+    auto *caption = new kit::LaoLabel(label, kit::Tone::Body, parent);
     parent->layout()->addWidget(caption);
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
-    field->setMinimumHeight(40);
+    field->setMinimumHeight(kit::TextField::fieldHeightFor(field->font()));
     caption->setBuddy(field);
     parent->layout()->addWidget(field);
     return field;

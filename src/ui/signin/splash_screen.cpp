@@ -4,6 +4,8 @@
 #include "base/clock.h"
 #include "ui/intro/app_intro.h"
 #include "ui/intro/intro_route.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
@@ -32,7 +34,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     if (showIntro) {
         layout->setContentsMargins(0, 0, 0, 0);
-        setStyleSheet(u"#splashScreen{background:#E36B28;}"_s);
+        kit::setRole(this, u"introPage"_s);
         _intro = new AppIntro([model = QPointer<SplashModel>(_model)] {
             if (model)
                 model->onIntroFinished();
@@ -47,7 +49,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
             placeRing();
         });
     } else {
-        setStyleSheet(u"#splashScreen{background:%1;}"_s.arg(AppColors::surface().name()));
+        kit::setRole(this, u"plainPage"_s);
         layout->addStretch(1);
         auto *logo = new QLabel(this);
         logo->setObjectName(u"splashLogo"_s);
@@ -58,7 +60,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
         } else {
             logo->setText(materialGlyph(u"store"_s));
             logo->setFont(materialFont(96));
-            logo->setStyleSheet(u"color:%1;"_s.arg(AppColors::brandOrange().name()));
+            kit::setTone(logo, kit::Tone::Accent);
         }
         layout->addWidget(logo);
         auto *ring = new ProgressRing(AppColors::brandOrange(), 28, this);
@@ -66,7 +68,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
         auto *text = new QLabel(u"ກຳລັງກວດສອບບັນຊີ..."_s, this);
         text->setObjectName(u"splashChecking"_s);
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(u"color:grey;"_s);
+        kit::setTone(text, kit::Tone::Muted);
         layout->addWidget(text);
         layout->addStretch(1);
     }

@@ -5,11 +5,16 @@
 #include "core/sale/cart_item.h"
 #include "core/tax/shop_tax.h"
 
+#include "core/render/trace_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
 
 using namespace core;
+using rendertest::findText;
+using rendertest::rightOf;
+using rendertest::texts;
 
 namespace {
 
@@ -45,35 +50,9 @@ ReceiptRequest requestFor(const Order &o)
     return r;
 }
 
-QStringList texts(const Picture &p)
-{
-    QStringList out;
-    for (const DrawItem &i : p.items())
-        if (i.kind == DrawItem::Kind::Text)
-            out << i.text.text();
-    return out;
-}
 
-const DrawItem *findText(const Picture &p, const QString &text)
-{
-    for (const DrawItem &i : p.items())
-        if (i.kind == DrawItem::Kind::Text && i.text.text() == text)
-            return &i;
-    return nullptr;
-}
 
 // The text on the same row as `label`, right of it.
-QString rightOf(const Picture &p, const QString &label)
-{
-    const DrawItem *l = findText(p, label);
-    if (!l)
-        return "<no " + label + ">";
-    for (const DrawItem &i : p.items())
-        if (i.kind == DrawItem::Kind::Text && &i != l && i.rect.top() == l->rect.top()
-            && i.rect.left() > l->rect.left())
-            return i.text.text();
-    return "<nothing right of " + label + ">";
-}
 
 } // namespace
 

@@ -8,6 +8,9 @@
 
 #include "ui/signin/signin_fixture.h"
 
+#include <QFrame>
+#include <QImage>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,6 +67,30 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
     EXPECT_EQ(root->navigator()->depth(), 1);
     EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
     EXPECT_FALSE(secrets.peek(ui::AuthService::kRememberedLoginKey));
+}
+
+TEST_F(PosScreenTest, SignOutLabelStandsOutFromItsButton)
+{
+    root->navigator()->replaceAll(new ui::PosScreen(user()));
+    testsupport::spin();
+    auto *bar = find<QFrame>("posBar");
+    auto *button = find<QPushButton>("posSignOut");
+    ASSERT_TRUE(bar && button);
+    const QImage shot = bar->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    // Inside the button's frame: its label and icon are white, so something else must show
+    // around them (white on white was the fault).
+    const QRect inner = QRect(button->mapTo(bar, QPoint(0, 0)), button->size()).adjusted(4, 4, -4, -4);
+    int light = 0;
+    int other = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QColor c = shot.pixelColor(int(x * ratio), int(y * ratio));
+            (c.red() > 235 && c.green() > 235 && c.blue() > 235 ? light : other)++;
+        }
+    }
+    EXPECT_GT(light, 0) << "no label drawn";
+    EXPECT_GT(other, inner.width() * inner.height() / 4) << "the label has no contrasting background";
 }
 
 } // namespace

@@ -85,6 +85,16 @@ TEST_F(LoginScreenTest, SignInTrimsTheFieldsAndReplacesTheStackWithTheSaleScreen
     EXPECT_EQ(signintest::text(entry, "secret"), u"secret123"_s) << "remembered trimmed";
 }
 
+TEST_F(LoginScreenTest, EnterInTheEmailFieldSignsIn)
+{
+    const auto owner = server->createShopOwner({}, u"secret123"_s);
+    openLogin();
+    field("loginEmail")->setText(owner.email);
+    field("loginPassword")->setText(u"secret123"_s);
+    QTest::keyClick(field("loginEmail"), Qt::Key_Return);
+    ASSERT_TRUE(waitForTop("posScreen")) << topName().toStdString();
+}
+
 TEST_F(LoginScreenTest, AWrongPasswordShowsTheDialogAndAllowsAnotherTry)
 {
     const auto owner = server->createShopOwner();

@@ -1,0 +1,22 @@
+#pragma once
+
+// The kit's buttons. Each kind is a look of AppTheme's style sheet (the "variant" property):
+// primary (filled brand colour), secondary (outlined), danger (filled red), text (no frame),
+// onBrand (light text and outline on a brand-coloured bar, where the default white button
+// would hide its own white label).
+
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+namespace ui::kit {
+
+enum class ButtonKind { Primary, Secondary, Danger, Text, OnBrand };
+
+QPushButton *makeButton(ButtonKind kind, const QString &text, QWidget *parent);
+// Gives an existing button the look of `kind`.
+void setButtonKind(QPushButton *button, ButtonKind kind);
+QString variantName(ButtonKind kind);
+
+} // namespace ui::kit

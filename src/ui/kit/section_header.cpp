@@ -1,0 +1,12 @@
+#include "ui/kit/section_header.h"
+
+namespace ui::kit {
+
+SectionHeader::SectionHeader(const QString &text, QWidget *parent)
+    : QLabel(parent)
+{
+    setProperty("uiRole", QStringLiteral("sectionHeader"));
+    setText(text);
+}
+
+} // namespace ui::kit

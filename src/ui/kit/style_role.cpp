@@ -1,0 +1,42 @@
+#include "ui/kit/style_role.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+namespace ui::kit {
+
+namespace {
+
+void restyle(QWidget *widget)
+{
+    // Qt applies a style sheet's property selectors at polish time only.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+void setRole(QWidget *widget, const QString &role)
+{
+    if (widget->property("uiRole").toString() == role)
+        return;
+    widget->setProperty("uiRole", role);
+    restyle(widget);
+}
+
+QString roleOf(const QWidget *widget)
+{
+    return widget->property("uiRole").toString();
+}
+
+void setState(QWidget *widget, const char *name, bool on)
+{
+    if (widget->property(name).toBool() == on && widget->property(name).isValid())
+        return;
+    widget->setProperty(name, on);
+    restyle(widget);
+}
+
+} // namespace ui::kit

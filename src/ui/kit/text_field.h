@@ -1,0 +1,45 @@
+#pragma once
+
+// A labelled one-line text field with an error line under it. The error line takes no room
+// while empty. The field is always tall enough for its font's ascent and descent, so Lao
+// marks above and below the line are never cut.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace ui::kit {
+
+class TextField : public QWidget
+{
+    Q_OBJECT
+public:
+    // An empty `label` shows none.
+    explicit TextField(const QString &label = {}, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return _edit; }
+    QLabel *label() const { return _label; }
+    QLabel *errorLine() const { return _error; }
+
+    QString text() const;
+    void setText(const QString &text);
+    // Shows `message` under the field; an empty message hides the line.
+    void setError(const QString &message);
+    QString error() const;
+
+    // The least height of a line edit with `font` that shows the text without clipping.
+    static int fieldHeightFor(const QFont &font);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void fitHeight();
+
+    QLabel *_label;
+    QLineEdit *_edit;
+    QLabel *_error;
+};
+
+} // namespace ui::kit
