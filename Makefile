@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run bench clean
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: deps configure build test run bench clean sanitize
 
 deps:
 	@bash scripts/install-deps
@@ -17,6 +19,14 @@ build: configure
 test: build
 	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 		ctest --output-on-failure -j$(JOBS) --timeout 900
+
+# The server and its tests under AddressSanitizer and UBSan, in a build folder of their own.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DVEXLO_SANITIZE=ON -DVEXLO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vexlo-server tests_server
+	cd $(SANITIZE_BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		./tests/tests_server
 
 # Builds only the application and the shop server it runs against; `make test` builds the rest.
 run: configure

@@ -4,7 +4,13 @@
 #include "server/collections.h"
 #include "server/password_hasher.h"
 #include "server/record_store.h"
+#include "server/sign_in_limiter.h"
 #include "server/token_signer.h"
+#include "server/value_compare.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -50,13 +56,46 @@ bool validRole(const std::string &role)
 
 } // namespace
 
-AccountService::AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens)
-    : _store(store), _hasher(hasher), _tokens(tokens)
+AccountService::AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens,
+                               SignInLimiter &limiter)
+    : _store(store), _hasher(hasher), _tokens(tokens), _limiter(limiter)
 {}
+
+namespace {
+
+// Characters an address may not hold: they are invisible or blank, so two addresses that
+// differ only in them look alike.
+bool invisibleOrBlank(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    // Fillers drawn as blank although they are letters.
+    return QChar::isSpace(c) || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
+// As given: a leading byte order mark stays a character (QString::fromStdString drops it).
+QString decoded(const std::string &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+} // namespace
 
 bool AccountService::validEmail(const std::string &email)
 {
-    if (email.size() > 254)
+    if (email.size() > 254 || !isUtf8(email))
         return false;
     const size_t at = email.find('@');
     if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
@@ -65,14 +104,19 @@ bool AccountService::validEmail(const std::string &email)
     const size_t dot = domain.find('.');
     if (domain.empty() || dot == std::string::npos || dot == 0 || domain.back() == '.')
         return false;
-    return std::none_of(email.begin(), email.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    const auto points = decoded(email).toUcs4();
+    return std::none_of(points.begin(), points.end(), [](char32_t c) { return invisibleOrBlank(c); });
 }
 
 std::string AccountService::emailKey(const std::string &email)
 {
-    std::string k = email;
-    std::transform(k.begin(), k.end(), k.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
-    return k;
+    // Compatibility folding (full-width and other look-alike forms to their plain letters)
+    // and case folding: addresses that read alike are one account.
+    const QString folded = decoded(email)
+                                   .normalized(QString::NormalizationForm_KC)
+                                   .toCaseFolded()
+                                   .normalized(QString::NormalizationForm_KC);
+    return folded.toStdString();
 }
 
 base::Json AccountService::session(const base::Json &record) const
@@ -80,7 +124,8 @@ base::Json AccountService::session(const base::Json &record) const
     return base::Json{{"token", _tokens.issue(record["id"].get<std::string>())}, {"record", record}};
 }
 
-base::Json AccountService::create(const base::Json &body, const std::optional<AuthUser> &creator)
+base::Json AccountService::create(const base::Json &body, const std::optional<AuthUser> &creator,
+                                  const std::string &address)
 {
     if (!body.is_object())
         throw ApiError::badRequest("Failed to load the submitted data due to invalid formatting.");
@@ -138,11 +183,19 @@ base::Json AccountService::create(const base::Json &body, const std::optional<Au
     if (_store.credential(emailKey(email)))
         throw ApiError::invalidField("email", "validation_not_unique", "The email is invalid or already in use.",
                                      "Failed to create record.");
-    const std::string hash = _hasher.hash(password);
+    SignInLimiter::Ticket ticket(_limiter, address);
+    if (!ticket.ok())
+        throw ApiError::tooManyRequests(1, "Too many sign-ups at once.");
+    std::string hash;
+    try {
+        hash = _hasher.hash(password);
+    } catch (const PasswordHasher::Busy &) {
+        throw ApiError::tooManyRequests(1, "The server is busy.");
+    }
     return _store.createAccount(std::move(fields), emailKey(email), hash, shop);
 }
 
-base::Json AccountService::signIn(const base::Json &body)
+base::Json AccountService::signIn(const base::Json &body, const std::string &address)
 {
     if (!body.is_object())
         throw ApiError::badRequest("Failed to load the submitted data due to invalid formatting.");
@@ -155,16 +208,30 @@ base::Json AccountService::signIn(const base::Json &body)
         addFieldError(errors, "password", "validation_required", "Cannot be blank.");
     if (!errors.empty())
         throw ApiError(400, "Failed to authenticate.", errors);
-    const auto cred = _store.credential(emailKey(identity));
-    if (!cred) {
-        _hasher.verifyNothing(password);
+    const std::string key = emailKey(identity);
+    if (const int wait = _limiter.retryAfterSeconds(address, key); wait > 0)
+        throw ApiError::tooManyRequests(wait, "Too many failed sign-ins.");
+    SignInLimiter::Ticket ticket(_limiter, address);
+    if (!ticket.ok())
+        throw ApiError::tooManyRequests(1, "Too many sign-ins at once.");
+    bool ok = false;
+    std::optional<base::Json> record;
+    try {
+        const auto cred = _store.credential(key);
+        if (!cred) {
+            _hasher.verifyNothing(password);
+        } else if (_hasher.verify(cred->passwordHash, password)) {
+            record = _store.findUser(cred->userId);
+            ok = record.has_value();
+        }
+    } catch (const PasswordHasher::Busy &) {
+        throw ApiError::tooManyRequests(1, "The server is busy.");
+    }
+    if (!ok) {
+        _limiter.failed(address, key);
         throw ApiError(400, "Failed to authenticate.");
     }
-    if (!_hasher.verify(cred->passwordHash, password))
-        throw ApiError(400, "Failed to authenticate.");
-    const auto record = _store.findUser(cred->userId);
-    if (!record)
-        throw ApiError(400, "Failed to authenticate.");
+    _limiter.succeeded(address, key);
     return session(*record);
 }
 

@@ -11,6 +11,8 @@
 //  4. A user cannot change their own `role`; only an Admin of the same shop changes roles.
 //     Writing the value an account already has is no change.
 //  5. A user edits their own profile fields; an Admin also edits those of their shop's staff.
+// E-mail addresses are one account when they read alike: the key of an address is its
+// compatibility- and case-folded form, and invisible or blank characters are refused.
 // Thread-safe; password hashing runs outside the store's lock.
 
 #include "base/json.h"
@@ -23,17 +25,21 @@ namespace server {
 
 class PasswordHasher;
 class RecordStore;
+class SignInLimiter;
 class TokenSigner;
 
 class AccountService
 {
 public:
-    AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens);
+    AccountService(RecordStore &store, PasswordHasher &hasher, const TokenSigner &tokens, SignInLimiter &limiter);
 
-    // The new account's record. Throws ApiError: 400 with field codes, 403 for rule 1-3.
-    base::Json create(const base::Json &body, const std::optional<AuthUser> &creator);
-    // {token, record}; 400 for an unknown e-mail or a wrong password alike.
-    base::Json signIn(const base::Json &body);
+    // The new account's record. Throws ApiError: 400 with field codes, 403 for rule 1-3,
+    // 429 while hashing is busy or `address` has as many hashes under way as it may.
+    base::Json create(const base::Json &body, const std::optional<AuthUser> &creator, const std::string &address = {});
+    // {token, record}; 400 for an unknown e-mail or a wrong password alike; 429 with a retry
+    // time after too many failures of the account or the address (SignInLimiter), or while
+    // hashing is busy.
+    base::Json signIn(const base::Json &body, const std::string &address = {});
     // {token, record} for a token already checked by the Authenticator.
     base::Json refresh(const AuthUser &user);
     // 400 for a malformed address; otherwise accepted (this server sends no mail).
@@ -50,6 +56,7 @@ private:
     RecordStore &_store;
     PasswordHasher &_hasher;
     const TokenSigner &_tokens;
+    SignInLimiter &_limiter;
 };
 
 } // namespace server

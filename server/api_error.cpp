@@ -34,6 +34,14 @@ ApiError ApiError::forbidden(std::string message)
     return ApiError(403, std::move(message));
 }
 
+ApiError ApiError::tooManyRequests(int retryAfterSeconds, std::string message)
+{
+    ApiError e(429, std::move(message) + " Try again in " + std::to_string(retryAfterSeconds) + " s.",
+               base::Json{{"retryAfter", retryAfterSeconds}});
+    e._retryAfter = retryAfterSeconds;
+    return e;
+}
+
 ApiError ApiError::notFound(std::string message)
 {
     return ApiError(404, std::move(message));

@@ -29,10 +29,15 @@ public:
     static ApiError unauthorized();
     static ApiError forbidden(std::string message = "You are not allowed to perform this request.");
     static ApiError notFound(std::string message = "The requested resource wasn't found.");
+    // 429 with the seconds to wait, which the dispatcher also sends as `Retry-After`.
+    static ApiError tooManyRequests(int retryAfterSeconds, std::string message = "Too many requests.");
+
+    int retryAfterSeconds() const { return _retryAfter; }
 
 private:
     int _status;
     base::Json _data;
+    int _retryAfter = 0;
 };
 
 } // namespace server

@@ -46,7 +46,7 @@ void AuditRoutes::install(HttpServer &http)
             throw ApiError::forbidden("Audit entries of another shop cannot be written.");
         const int stored = _ctx.store.createBatch(auditCollection(), user.shopId, std::move(records));
         res.setJson(200, base::Json{{"stored", stored}});
-    });
+    }, kAuditBodyLimit);
 }
 
 } // namespace server

@@ -14,16 +14,16 @@ void AuthRoutes::install(HttpServer &http)
 {
     using M = HttpServer::Method;
     http.route(M::Post, "/api/collections/users/auth-with-password", [this](const Request &req, Response &res) {
-        res.setJson(200, _ctx.accounts.signIn(requestObject(req.body)));
-    });
+        res.setJson(200, _ctx.accounts.signIn(requestObject(req.body), req.remoteAddress));
+    }, kAccountBodyLimit);
     http.route(M::Post, "/api/collections/users/auth-refresh", [this](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         res.setJson(200, _ctx.accounts.refresh(user));
-    });
+    }, kAccountBodyLimit);
     http.route(M::Post, "/api/collections/users/request-password-reset", [this](const Request &req, Response &res) {
         _ctx.accounts.requestPasswordReset(requestObject(req.body));
         res.setEmpty(204);
-    });
+    }, kAccountBodyLimit);
 }
 
 } // namespace server

@@ -28,6 +28,24 @@ std::optional<AuthUser> Authenticator::identify(std::string_view authorization) 
     return AuthUser::fromRecord(*record);
 }
 
+AuthUser Authenticator::requireForFile(std::string_view authorization, std::string_view fileToken) const
+{
+    if (auto user = identify(authorization))
+        return *user;
+    if (fileToken.empty())
+        throw ApiError::unauthorized();
+    const auto uid = _tokens.verify(fileToken, TokenSigner::Kind::File);
+    const auto record = uid ? _store.findUser(*uid) : std::nullopt;
+    if (!record)
+        throw ApiError::unauthorized();
+    return AuthUser::fromRecord(*record);
+}
+
+std::string Authenticator::fileToken(const AuthUser &user) const
+{
+    return _tokens.issue(user.uid, TokenSigner::Kind::File);
+}
+
 AuthUser Authenticator::require(std::string_view authorization) const
 {
     auto user = identify(authorization);

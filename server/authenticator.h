@@ -6,6 +6,7 @@
 #include "server/auth_user.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace server {
@@ -23,6 +24,11 @@ public:
     std::optional<AuthUser> identify(std::string_view authorization) const;
     // As identify, and a missing token is 401 too.
     AuthUser require(std::string_view authorization) const;
+    // The account of a session token in `authorization` or, when that is empty, of a file
+    // token (`?token=` of a file address). Throws ApiError 401 when neither is valid.
+    AuthUser requireForFile(std::string_view authorization, std::string_view fileToken) const;
+    // A file token for `user`, valid for minutes.
+    std::string fileToken(const AuthUser &user) const;
 
 private:
     const TokenSigner &_tokens;

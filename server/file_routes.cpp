@@ -1,6 +1,7 @@
 #include "server/file_routes.h"
 
 #include "server/api_error.h"
+#include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
 #include "server/record_store.h"
@@ -51,12 +52,19 @@ FileRoutes::FileRoutes(ServerContext &ctx) : _ctx(ctx) {}
 
 void FileRoutes::install(HttpServer &http)
 {
+    http.route(HttpServer::Method::Post, "/api/files/token", [this](const Request &req, Response &res) {
+        const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        res.setJson(200, base::Json{{"token", _ctx.auth.fileToken(user)}});
+    });
     http.route(HttpServer::Method::Get, R"(/api/files/([^/]+)/([^/]+)/([^/]+))",
                [this](const Request &req, Response &res) {
                    const std::string &col = req.pathParams.at(0), &id = req.pathParams.at(1),
                                      &name = req.pathParams.at(2);
+                   // Files are as private as their records: a signed-in user of the
+                   // record's shop only; another shop's file is missing, as its record is.
+                   const AuthUser user = _ctx.auth.requireForFile(req.header("authorization"), req.param("token"));
                    const CollectionSpec *c = findCollection(col);
-                   if (!c || !plainName(id) || !plainName(name) || !_ctx.store.find(*c, id))
+                   if (!c || !plainName(id) || !plainName(name) || !_ctx.store.get(*c, user.shopId, id))
                        throw ApiError::notFound();
                    QFile f(QDir(_ctx.dataDir).filePath(QStringLiteral("files/%1/%2/%3")
                                                                .arg(QString::fromStdString(col),

@@ -10,8 +10,9 @@ namespace server {
 namespace {
 
 // Limits keep a hostile filter from exhausting the stack or the CPU.
-constexpr size_t kMaxFilterLength = 8192;
+constexpr size_t kMaxFilterLength = 4096;
 constexpr int kMaxDepth = 64;
+constexpr size_t kMaxLikePattern = 512; // bytes of a `~` pattern
 
 enum class Op { Eq, Ne, Gt, Ge, Lt, Le, Like };
 
@@ -257,8 +258,13 @@ private:
         if (_tok.kind != Tok::Op)
             fail("expected an operator", _tok.pos);
         node->op = _tok.op;
+        const size_t opPos = _tok.pos;
         advance();
         node->rhs = operand();
+        if (node->op == Op::Like)
+            for (const Operand *o : {&node->lhs, &node->rhs})
+                if (!o->isField && o->literal.is_string() && o->literal.get_ref<const std::string &>().size() > kMaxLikePattern)
+                    fail("the pattern of '~' is longer than 512 bytes", opPos);
         return node;
     }
 
@@ -401,7 +407,9 @@ Filter::Filter(std::shared_ptr<const Node> root) : _root(std::move(root)) {}
 Filter Filter::parse(std::string_view text)
 {
     if (text.size() > kMaxFilterLength)
-        throw FilterError("invalid filter: too long");
+        throw FilterError("invalid filter: longer than 4096 bytes");
+    if (!isUtf8(text))
+        throw FilterError("invalid filter: not UTF-8 text");
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return Filter();
     return Filter(Parser(text).parseAll());

@@ -21,6 +21,7 @@ inline constexpr const char *kJsonType = "application/json; charset=utf-8";
 struct Request
 {
     std::string method;
+    std::string remoteAddress;                 // the peer's IP address, as text
     std::string path;                          // decoded
     std::vector<std::string> pathParams;       // the route pattern's captures
     std::multimap<std::string, std::string> query;
@@ -61,10 +62,11 @@ struct Response
     std::function<bool(StreamSink &)> stream;
     std::function<void()> streamEnded;
 
+    // Text that is not UTF-8 (echoed from a request) is written with replacement characters.
     void setJson(int code, const base::Json &value)
     {
         status = code;
-        body = value.dump();
+        body = value.dump(-1, ' ', false, base::Json::error_handler_t::replace);
         contentType = kJsonType;
     }
     void setEmpty(int code)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -114,13 +115,44 @@ struct HttpServer::Impl
     std::string exempt;
     size_t maxThreads;
 
-    void dispatch(const Handler &handler, const httplib::Request &in, httplib::Response &out);
+    // `body` is the request's body as read, nullopt when it was longer than its route allows.
+    void dispatch(const Handler &handler, const httplib::Request &in, std::optional<std::string> body,
+                  httplib::Response &out);
 };
 
-void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &in, httplib::Response &out)
+namespace {
+
+// Reads a body in pieces up to `limit` bytes; beyond it the rest is read and dropped (so the
+// connection stays usable) and the result is nullopt. A body cut short by the peer reads as
+// what arrived: the JSON reader refuses it.
+std::optional<std::string> readBody(const httplib::ContentReader &reader, size_t limit)
+{
+    std::string body;
+    bool tooLarge = false;
+    reader([&](const char *data, size_t n) {
+        if (tooLarge)
+            return true;
+        if (body.size() + n > limit) {
+            tooLarge = true;
+            std::string().swap(body);
+            return true;
+        }
+        body.append(data, n);
+        return true;
+    });
+    if (tooLarge)
+        return std::nullopt;
+    return body;
+}
+
+} // namespace
+
+void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &in, std::optional<std::string> body,
+                                httplib::Response &out)
 {
     Request req;
     req.method = in.method;
+    req.remoteAddress = in.remote_addr;
     req.path = in.path;
     for (size_t i = 1; i < in.matches.size(); ++i)
         req.pathParams.push_back(in.matches[i].str());
@@ -128,7 +160,8 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
         req.query.emplace(k, v);
     for (const auto &[k, v] : in.headers)
         req.headers.emplace(lower(k), v); // emplace keeps the first of repeated headers
-    req.body = in.body;
+    if (body)
+        req.body = std::move(*body);
 
     Response res;
     std::optional<FaultRule> fault;
@@ -139,10 +172,14 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
             faults->sleep(fault->delayMs);
         if (fault && fault->status > 0)
             throw ApiError(fault->status, "Injected fault.");
+        if (!body)
+            throw ApiError(413, "The request body is too large.");
         handler(req, res);
     } catch (const ApiError &e) {
         res = Response();
         res.setJson(e.status(), e.toJson());
+        if (e.retryAfterSeconds() > 0)
+            res.headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds()));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("vexlo-server: %1 %2 failed: %3")
                               .arg(QString::fromStdString(req.method), QString::fromStdString(req.path),
@@ -188,7 +225,15 @@ HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
     s.set_tcp_nodelay(true); // replies go out whole at once, not after a delayed ACK
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(5);
+    // The library's own cap, for bodies no route reads in pieces; a longer body is skipped.
     s.set_payload_max_length(64 * 1024 * 1024);
+    // The last guard: the library would put an escaping exception's text into a header.
+    s.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        base::logLine(QStringLiteral("vexlo-server: a request failed outside its route"));
+        res.status = 500;
+        res.set_content(ApiError(500, "Something went wrong while processing your request.").toJson().dump(),
+                        kJsonType);
+    });
     // Routes the server does not have, and errors raised inside the library (a malformed
     // request, a too large body), still answer in the record API's shape.
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
@@ -205,24 +250,31 @@ HttpServer::~HttpServer()
     stop();
 }
 
-void HttpServer::route(Method method, const std::string &pattern, Handler handler)
+void HttpServer::route(Method method, const std::string &pattern, Handler handler, size_t maxBody)
 {
-    auto fn = [impl = _impl.get(), handler = std::move(handler)](const httplib::Request &in, httplib::Response &out) {
-        impl->dispatch(handler, in, out);
+    auto plain = [impl = _impl.get(), handler](const httplib::Request &in, httplib::Response &out) {
+        impl->dispatch(handler, in, in.body, out);
+    };
+    auto reading = [impl = _impl.get(), handler, maxBody](const httplib::Request &in, httplib::Response &out,
+                                                          const httplib::ContentReader &reader) {
+        impl->dispatch(handler, in, readBody(reader, maxBody), out);
     };
     auto &s = _impl->server;
     switch (method) {
     case Method::Get:
-        s.Get(pattern, fn);
+        s.Get(pattern, plain);
         break;
     case Method::Post:
-        s.Post(pattern, fn);
+        // A request without a body never reaches a content reader: the plain form serves it.
+        s.Post(pattern, httplib::Server::HandlerWithContentReader(reading));
+        s.Post(pattern, plain);
         break;
     case Method::Patch:
-        s.Patch(pattern, fn);
+        s.Patch(pattern, httplib::Server::HandlerWithContentReader(reading));
+        s.Patch(pattern, plain);
         break;
     case Method::Delete:
-        s.Delete(pattern, fn);
+        s.Delete(pattern, plain);
         break;
     }
 }

@@ -6,6 +6,8 @@
 // only. Every open event stream holds a worker thread for as long as it is open, so workers
 // are started on demand up to `maxThreads` and idle streams never starve ordinary requests.
 // Requests run on worker threads; route(), setFaults() and bind() are called before start().
+// A POST or PATCH body is read in pieces up to its route's limit; a longer one is answered
+// 413 and the rest of it is read and dropped, so no body costs more memory than its limit.
 
 #include "server/http_message.h"
 
@@ -26,7 +28,9 @@ public:
     explicit HttpServer(int maxThreads = 512);
     ~HttpServer();
 
-    void route(Method method, const std::string &pattern, Handler handler);
+    // Bodies of POST and PATCH requests of the route hold at most `maxBody` bytes.
+    static constexpr size_t kDefaultMaxBody = 64 * 1024;
+    void route(Method method, const std::string &pattern, Handler handler, size_t maxBody = kDefaultMaxBody);
     // Consulted before every routed request whose path does not start with `exempt`.
     void setFaults(FaultInjector *faults, std::string exempt);
 

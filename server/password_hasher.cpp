@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <semaphore>
 #include <stdexcept>
@@ -13,10 +14,12 @@ namespace server {
 
 struct PasswordHasher::Impl
 {
-    explicit Impl(int n) : slots(n) {}
+    Impl(int n, int waiting) : slots(n), maxWaiting(waiting) {}
     unsigned long long opsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     size_t memLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
     std::counting_semaphore<64> slots;
+    int maxWaiting;
+    std::atomic<int> waiting{0};
     std::once_flag dummyOnce;
     std::string dummy;
 };
@@ -26,7 +29,17 @@ namespace {
 class Slot
 {
 public:
-    explicit Slot(std::counting_semaphore<64> &s) : _s(s) { _s.acquire(); }
+    explicit Slot(PasswordHasher::Impl &impl) : _s(impl.slots)
+    {
+        if (_s.try_acquire())
+            return;
+        if (impl.waiting.fetch_add(1) >= impl.maxWaiting) {
+            impl.waiting.fetch_sub(1);
+            throw PasswordHasher::Busy();
+        }
+        _s.acquire();
+        impl.waiting.fetch_sub(1);
+    }
     ~Slot() { _s.release(); }
 
 private:
@@ -35,8 +48,8 @@ private:
 
 } // namespace
 
-PasswordHasher::PasswordHasher(Strength strength, int maxConcurrent)
-    : _impl(std::make_unique<Impl>(std::clamp(maxConcurrent, 1, 64)))
+PasswordHasher::PasswordHasher(Strength strength, int maxConcurrent, int maxWaiting)
+    : _impl(std::make_unique<Impl>(std::clamp(maxConcurrent, 1, 64), std::max(0, maxWaiting)))
 {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not start");
@@ -53,7 +66,7 @@ PasswordHasher::~PasswordHasher() = default;
 
 std::string PasswordHasher::hash(std::string_view password)
 {
-    Slot slot(_impl->slots);
+    Slot slot(*_impl);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), _impl->opsLimit, _impl->memLimit) != 0)
         throw std::runtime_error("password hash failed (out of memory)");
@@ -62,7 +75,7 @@ std::string PasswordHasher::hash(std::string_view password)
 
 bool PasswordHasher::verify(const std::string &hash, std::string_view password)
 {
-    Slot slot(_impl->slots);
+    Slot slot(*_impl);
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

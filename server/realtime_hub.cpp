@@ -30,8 +30,9 @@ bool topicMatches(const std::string &topic, const std::string &collection, const
 
 } // namespace
 
-RealtimeHub::RealtimeHub(std::chrono::milliseconds keepAlive, size_t maxQueuedFrames)
-    : _keepAlive(keepAlive), _maxQueued(maxQueuedFrames)
+RealtimeHub::RealtimeHub(std::chrono::milliseconds keepAlive, size_t maxQueuedFrames, size_t maxStreams,
+                         size_t maxPerAddress)
+    : _keepAlive(keepAlive), _maxQueued(maxQueuedFrames), _maxStreams(maxStreams), _maxPerAddress(maxPerAddress)
 {}
 
 RealtimeHub::~RealtimeHub()
@@ -39,10 +40,19 @@ RealtimeHub::~RealtimeHub()
     shutdown();
 }
 
-std::shared_ptr<RealtimeHub::Stream> RealtimeHub::open()
+std::shared_ptr<RealtimeHub::Stream> RealtimeHub::open(const std::string &address)
 {
     auto s = std::make_shared<Stream>();
+    s->_address = address;
     std::lock_guard guard(_lock);
+    if (_streams.size() >= _maxStreams)
+        return nullptr;
+    size_t fromAddress = 0;
+    for (const auto &[id, other] : _streams)
+        if (other->_address == address)
+            ++fromAddress;
+    if (fromAddress >= _maxPerAddress)
+        return nullptr;
     do {
         s->_clientId = randomText(40);
     } while (_streams.count(s->_clientId));
@@ -70,8 +80,28 @@ bool RealtimeHub::subscribe(const std::string &clientId, const AuthUser &user, c
     if (it == _streams.end() || it->second->_closed)
         return false;
     it->second->_shop = user.shopId;
+    it->second->_uid = user.uid;
+    it->second->_role = user.role;
     it->second->_topics = topics;
     return true;
+}
+
+int RealtimeHub::closeAccount(const std::string &uid, const std::optional<std::string> &role)
+{
+    std::lock_guard guard(_lock);
+    int n = 0;
+    for (auto it = _streams.begin(); it != _streams.end();) {
+        Stream &s = *it->second;
+        if (s._uid == uid && (!role || s._role != *role)) {
+            s._closed = true;
+            s._wake.notify_all();
+            it = _streams.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
 }
 
 void RealtimeHub::publish(const ChangeEvent &event)

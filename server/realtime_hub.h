@@ -8,7 +8,10 @@
 // event is named by the topic. Nothing of another shop ever reaches it.
 // Frames are queued in commit order by the store's listener and written by the stream's own
 // worker thread (nextFrame). A stream that falls too far behind is closed rather than
-// buffered without bound; its client reconnects and pulls. Thread-safe.
+// buffered without bound; its client reconnects and pulls. Every open stream holds a worker
+// thread, so streams are limited per address and in all, leaving the other workers to
+// ordinary requests. A stream ends when its account is deleted or its role changes (its
+// client reconnects and subscribes again, with a token that is checked again). Thread-safe.
 
 #include "server/auth_user.h"
 
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,17 +34,22 @@ class RealtimeHub
 public:
     class Stream;
 
-    explicit RealtimeHub(std::chrono::milliseconds keepAlive, size_t maxQueuedFrames = 20000);
+    explicit RealtimeHub(std::chrono::milliseconds keepAlive, size_t maxQueuedFrames = 20000, size_t maxStreams = 256,
+                         size_t maxPerAddress = 64);
     ~RealtimeHub();
 
-    // A new stream; its PB_CONNECT frame is already queued.
-    std::shared_ptr<Stream> open();
+    // A new stream from `address`; its PB_CONNECT frame is already queued. Null when the
+    // address or the server has as many streams open as allowed.
+    std::shared_ptr<Stream> open(const std::string &address = {});
     void release(const std::shared_ptr<Stream> &stream);
 
     // Replaces the stream's topics and binds it to `user`'s shop. False for an unknown or
     // closed client id.
     bool subscribe(const std::string &clientId, const AuthUser &user, const std::vector<std::string> &topics);
     void publish(const ChangeEvent &event);
+    // Ends the streams subscribed by account `uid`; with `role`, only those subscribed
+    // under another role. Returns how many.
+    int closeAccount(const std::string &uid, const std::optional<std::string> &role = std::nullopt);
 
     // Blocks until a frame is due: an event, or a keep-alive comment after an idle spell.
     // False when the stream must end (closed, too slow, or the server stopping).
@@ -57,6 +66,8 @@ private:
     std::map<std::string, std::shared_ptr<Stream>> _streams;
     std::chrono::milliseconds _keepAlive;
     size_t _maxQueued;
+    size_t _maxStreams;
+    size_t _maxPerAddress;
     bool _shutdown = false;
 };
 
@@ -68,7 +79,10 @@ public:
 private:
     friend class RealtimeHub;
     std::string _clientId;
+    std::string _address;
     std::string _shop; // empty until subscribed
+    std::string _uid;  // the subscribing account
+    std::string _role; // its role when it subscribed
     std::vector<std::string> _topics;
     std::deque<std::string> _frames;
     std::condition_variable _wake;

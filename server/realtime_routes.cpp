@@ -21,9 +21,11 @@ RealtimeRoutes::RealtimeRoutes(ServerContext &ctx) : _ctx(ctx) {}
 void RealtimeRoutes::install(HttpServer &http)
 {
     using M = HttpServer::Method;
-    http.route(M::Get, "/api/realtime", [this](const Request &, Response &res) {
+    http.route(M::Get, "/api/realtime", [this](const Request &req, Response &res) {
         RealtimeHub &hub = _ctx.hub;
-        auto stream = hub.open();
+        auto stream = hub.open(req.remoteAddress);
+        if (!stream)
+            throw ApiError::tooManyRequests(5, "Too many open event streams.");
         res.status = 200;
         res.contentType = "text/event-stream";
         res.headers = {{"Cache-Control", "no-store"}, {"X-Accel-Buffering", "no"}};

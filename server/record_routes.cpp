@@ -85,7 +85,7 @@ void checkInventoryVersion(const CollectionSpec &c, const Request &req)
         return;
     const std::string v = req.header("x-vexlo-inventory-version");
     if (!v.empty() && v != "1")
-        throw ApiError::badRequest("Unsupported inventory protocol version " + v + ".");
+        throw ApiError::badRequest("Unsupported inventory protocol version.");
 }
 
 } // namespace
@@ -126,11 +126,11 @@ void RecordRoutes::install(HttpServer &http)
         res.setJson(200, out);
     });
 
-    http.route(M::Post, list, [this](const Request &req, Response &res) {
+    auto create = [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
         if (c.auth) {
             const auto creator = _ctx.auth.identify(req.header("authorization"));
-            res.setJson(200, _ctx.accounts.create(requestObject(req.body), creator));
+            res.setJson(200, _ctx.accounts.create(requestObject(req.body), creator, req.remoteAddress));
             return;
         }
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
@@ -141,7 +141,11 @@ void RecordRoutes::install(HttpServer &http)
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
         res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id, idempotencyKeyOf(req)));
-    });
+    };
+    // Signing up carries a few fields: its body limit is that of the other account routes.
+    // Routes match in the order they are added, so this one comes first.
+    http.route(M::Post, "/api/collections/(users)/records", create, kAccountBodyLimit);
+    http.route(M::Post, list, create, kRecordBodyLimit);
 
     http.route(M::Get, one, [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
@@ -168,7 +172,7 @@ void RecordRoutes::install(HttpServer &http)
             claimShop(c, body, user);
         res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
                                            idempotencyKeyOf(req)));
-    });
+    }, kRecordBodyLimit);
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);

@@ -1,6 +1,7 @@
 #include "server/record_store.h"
 
 #include "base/clock.h"
+#include "base/json_parse.h"
 #include "base/sqlite.h"
 #include "server/api_error.h"
 #include "server/collections.h"
@@ -9,7 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace server {
 
@@ -89,6 +93,15 @@ ApiError notUnique(const std::string &field)
     return ApiError::invalidField(field, "validation_not_unique", "Value must be unique.", "Failed to create record.");
 }
 
+// Stored fields, read in one linear pass (they came in through the bounded request reader).
+base::Json storedFields(const std::string &text)
+{
+    auto v = base::tryParseBoundedJson(text);
+    if (!v)
+        throw std::runtime_error("a stored record is not valid JSON");
+    return std::move(*v);
+}
+
 base::Json toRecord(const CollectionSpec &c, const std::string &id, const std::string &created,
                     const std::string &updated, const base::Json &data)
 {
@@ -107,7 +120,7 @@ base::Json toRecord(const CollectionSpec &c, const std::string &id, const std::s
 } // namespace
 
 RecordStore::RecordStore(const QString &path, const base::Clock &clock)
-    : _db(std::make_unique<base::Database>(path)), _wall(clock), _clock(clock)
+    : _db(std::make_unique<base::Database>(path)), _path(path), _wall(clock), _clock(clock)
 {
     _db->exec(kSchema);
     auto &st = _db->cached("SELECT max(updated) FROM records");
@@ -146,7 +159,7 @@ std::optional<base::Json> RecordStore::replayLocked(const std::string &shop, con
     st.bindAll(shop, key, _wall.nowMs() - kIdempotencyKeepMs);
     std::optional<base::Json> out;
     if (st.step())
-        out = base::Json::parse(st.textStd(0));
+        out = storedFields(st.textStd(0));
     st.reset();
     return out;
 }
@@ -180,15 +193,23 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
                 break;
         }
     } else {
+        auto invalidId = [] {
+            return ApiError::invalidField("id", "validation_invalid_id", "The id must be 15 characters of a-z and 0-9.",
+                                          "Failed to create record.");
+        };
         if (!validId(id))
-            throw ApiError::invalidField("id", "validation_invalid_id",
-                                         "The id must be 15 characters of a-z and 0-9.", "Failed to create record.");
-        auto &probe = d.cached("SELECT 1 FROM records WHERE collection = ?1 AND id = ?2");
+            throw invalidId();
+        auto &probe = d.cached("SELECT shop FROM records WHERE collection = ?1 AND id = ?2");
         probe.bindAll(std::string(c.name), id);
         const bool taken = probe.step();
+        const std::string owner = taken ? probe.textStd(0) : std::string();
         probe.reset();
-        if (taken)
+        // The caller's own record again is a duplicate; another shop's id is refused like any
+        // id the server will not take, without saying that it exists elsewhere.
+        if (taken && owner == (shop.empty() ? id : shop))
             throw notUnique("id");
+        if (taken)
+            throw invalidId();
     }
     fields[c.shopField] = shop.empty() ? id : shop;
     const std::string recordShop = fields[c.shopField].get<std::string>();
@@ -269,7 +290,7 @@ std::optional<base::Json> RecordStore::get(const CollectionSpec &c, const std::s
     st.bindAll(std::string(c.name), id, shop);
     std::optional<base::Json> out;
     if (st.step())
-        out = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+        out = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
     st.reset();
     return out;
 }
@@ -286,7 +307,7 @@ std::optional<base::Json> RecordStore::find(const CollectionSpec &c, const std::
     st.bindAll(std::string(c.name), id);
     std::optional<base::Json> out;
     if (st.step())
-        out = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+        out = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
     st.reset();
     return out;
 }
@@ -313,7 +334,7 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
         throw ApiError::notFound();
     }
     const std::string created = st.textStd(0);
-    base::Json fields = base::Json::parse(st.textStd(1));
+    base::Json fields = storedFields(st.textStd(1));
     const std::string stamp = st.textStd(2);
     st.reset();
     if (ifUpdated && *ifUpdated != stamp)
@@ -361,7 +382,7 @@ base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop,
         st.reset();
         throw ApiError::notFound();
     }
-    base::Json record = toRecord(c, id, st.textStd(0), st.textStd(1), base::Json::parse(st.textStd(2)));
+    base::Json record = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
     st.reset();
     auto &del = d.cached("DELETE FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     del.bindAll(std::string(c.name), id, shop);
@@ -376,6 +397,28 @@ base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop,
     return record;
 }
 
+std::unique_ptr<base::Database> RecordStore::takeReader()
+{
+    {
+        std::lock_guard guard(_readersLock);
+        if (_closed)
+            throw ApiError(503, "The server is shutting down.");
+        if (!_readers.empty()) {
+            auto r = std::move(_readers.back());
+            _readers.pop_back();
+            return r;
+        }
+    }
+    return std::make_unique<base::Database>(_path, base::Database::Mode::ReadOnly);
+}
+
+void RecordStore::giveBack(std::unique_ptr<base::Database> reader)
+{
+    std::lock_guard guard(_readersLock);
+    if (!_closed && _readers.size() < kIdleReaders)
+        _readers.push_back(std::move(reader));
+}
+
 ListPage RecordStore::list(const ListQuery &q)
 {
     const CollectionSpec &c = *q.collection;
@@ -385,39 +428,46 @@ ListPage RecordStore::list(const ListQuery &q)
     // A cursor filter bounds `updated` from below: the scan starts there in the index.
     const std::string bound = q.filter.lowerBound("updated").value_or(std::string());
 
+    // Lists read on a connection of their own, outside the store's lock: one statement sees
+    // one snapshot of the database (WAL), which is a prefix of the commit order, so the
+    // cursor rule above holds, and no write or other list waits while this one filters and
+    // sorts however costly its filter is.
+    std::unique_ptr<base::Database> reader = takeReader();
+    auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
+
     ListPage page;
-    std::vector<base::Json> matched;
+    struct Sorted
+    {
+        std::vector<SortOrder::Value> keys;
+        base::Json record;
+    };
+    std::vector<Sorted> matched;
     qint64 count = 0;
-    std::lock_guard guard(_lock);
-    auto &st = db().cached("SELECT id, created, updated, data FROM records "
-                           "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
+    base::Statement &st = reader->cached("SELECT id, created, updated, data FROM records "
+                                         "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
     st.bindAll(std::string(c.name), q.shop, bound);
-    try {
-        while (st.step()) {
-            base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), base::Json::parse(st.textStd(3)));
-            if (!q.filter.matches(rec))
-                continue;
-            if (!indexOrder) {
-                matched.push_back(std::move(rec));
-                continue;
-            }
-            if (count >= offset && count < offset + perPage)
-                page.items.push_back(std::move(rec));
-            ++count;
-            if (q.skipTotal && count >= offset + perPage)
-                break;
+    auto resetStatement = qScopeGuard([&] { st.reset(); });
+    while (st.step()) {
+        base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3)));
+        if (!q.filter.matches(rec))
+            continue;
+        if (!indexOrder) {
+            auto keys = q.sort.keysOf(rec);
+            matched.push_back(Sorted{std::move(keys), std::move(rec)});
+            continue;
         }
-    } catch (...) {
-        st.reset();
-        throw;
+        if (count >= offset && count < offset + perPage)
+            page.items.push_back(std::move(rec));
+        ++count;
+        if (q.skipTotal && count >= offset + perPage)
+            break;
     }
-    st.reset();
     if (!indexOrder) {
         std::stable_sort(matched.begin(), matched.end(),
-                         [&](const base::Json &a, const base::Json &b) { return q.sort.less(a, b); });
+                         [&](const Sorted &a, const Sorted &b) { return q.sort.less(a.keys, b.keys); });
         count = qint64(matched.size());
         for (qint64 i = offset; i < count && i < offset + perPage; ++i)
-            page.items.push_back(std::move(matched[size_t(i)]));
+            page.items.push_back(std::move(matched[size_t(i)].record));
     }
     page.totalItems = q.skipTotal ? -1 : count;
     return page;
@@ -461,6 +511,11 @@ std::optional<Credential> RecordStore::credential(const std::string &emailKey)
 
 void RecordStore::close()
 {
+    {
+        std::lock_guard guard(_readersLock);
+        _closed = true;
+        _readers.clear();
+    }
     std::lock_guard guard(_lock);
     _db.reset();
 }

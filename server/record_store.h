@@ -1,8 +1,9 @@
 #pragma once
 
 // The server's records, in one SQLite file. Every collection shares one table; a record is its
-// id, its shop, its times and its fields as JSON text. Thread-safe: one connection, one lock,
-// and every write is a transaction under that lock, which keeps three invariants:
+// id, its shop, its times and its fields as JSON text. Thread-safe: one writing connection,
+// one lock, and every write is a transaction under that lock; lists read on connections of
+// their own, outside the lock (see list()). The lock keeps three invariants:
 //  1. `updated` grows strictly with commit order across the whole server (UpdateClock), so a
 //     client that read everything up to (updated, id) never misses a later commit.
 //  2. A record's unique key is unique within its shop, checked and written atomically.
@@ -123,8 +124,17 @@ private:
     void rememberLocked(const std::string &shop, const std::string &key, const base::Json &outcome);
     base::Json insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id);
 
+    std::unique_ptr<base::Database> takeReader();
+    void giveBack(std::unique_ptr<base::Database> reader);
+
+    static constexpr size_t kIdleReaders = 8;
+
     std::mutex _lock;
     std::unique_ptr<base::Database> _db;
+    QString _path;
+    std::mutex _readersLock;
+    std::vector<std::unique_ptr<base::Database>> _readers; // idle read-only connections
+    bool _closed = false;
     const base::Clock &_wall;
     UpdateClock _clock;
     Listener _listener;

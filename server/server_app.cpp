@@ -18,10 +18,12 @@
 #include "server/record_routes.h"
 #include "server/record_store.h"
 #include "server/server_context.h"
+#include "server/sign_in_limiter.h"
 #include "server/token_signer.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace server {
@@ -35,6 +37,13 @@ QString preparedDataDir(const QString &dir)
     return QDir(dir).absolutePath();
 }
 
+SignInLimiter::Limits signInLimits(const ServerOptions &o)
+{
+    SignInLimiter::Limits l;
+    l.lockoutMs = o.signInLockoutMs;
+    return l;
+}
+
 } // namespace
 
 struct ServerApp::Impl
@@ -46,8 +55,11 @@ struct ServerApp::Impl
           hasher(options.passwordStrength),
           tokens(TokenSigner::loadKey(dataDir, options.tokenKeyFile), base::Clock::system()),
           auth(tokens, store),
-          accounts(store, hasher, tokens),
-          hub(std::chrono::milliseconds(options.keepAliveMs)),
+          limiter(base::Clock::system(), signInLimits(options)),
+          accounts(store, hasher, tokens, limiter),
+          // Event streams get at most half the workers; the rest serve ordinary requests.
+          hub(std::chrono::milliseconds(options.keepAliveMs), 20000, size_t(std::max(4, options.maxThreads / 2)),
+              size_t(std::clamp(options.maxThreads / 8, 4, 64))),
           faults(options.enableFaults ? std::make_unique<FaultInjector>() : nullptr),
           ctx{store, accounts, auth, hub, faults.get(), dataDir},
           http(options.maxThreads),
@@ -60,6 +72,15 @@ struct ServerApp::Impl
     {
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
+            // A deleted account, or one whose role changed, hears nothing more on the
+            // streams it subscribed with its old rights.
+            if (e.collection->auth) {
+                const std::string uid = e.record.value("id", std::string());
+                if (e.action == "delete")
+                    hub.closeAccount(uid);
+                else if (e.action == "update")
+                    hub.closeAccount(uid, e.record.value("role", std::string()));
+            }
             if (e.action == "delete")
                 QDir(QDir(dataDir).filePath(QStringLiteral("files/%1/%2").arg(
                              QString::fromUtf8(e.collection->name),
@@ -83,6 +104,7 @@ struct ServerApp::Impl
     PasswordHasher hasher;
     TokenSigner tokens;
     Authenticator auth;
+    SignInLimiter limiter;
     AccountService accounts;
     RealtimeHub hub;
     std::unique_ptr<FaultInjector> faults;

@@ -23,6 +23,7 @@ struct ServerOptions
     PasswordHasher::Strength passwordStrength = PasswordHasher::Strength::Interactive;
     int keepAliveMs = 15000;
     int maxThreads = 512;
+    int signInLockoutMs = 60000;
 
     // nullopt with `error` set for a bad command line (or with `error` empty for --help).
     static std::optional<ServerOptions> parse(const std::vector<std::string> &args, std::string &error);

@@ -45,6 +45,10 @@ const base::Json &fieldOf(const base::Json &record, const std::vector<std::strin
 
 SortOrder SortOrder::parse(std::string_view text)
 {
+    if (text.size() > kMaxLength)
+        throw FilterError("invalid sort: longer than 1024 bytes");
+    if (!isUtf8(text))
+        throw FilterError("invalid sort: not UTF-8 text");
     SortOrder spec;
     size_t from = 0;
     while (from <= text.size()) {
@@ -64,11 +68,15 @@ SortOrder SortOrder::parse(std::string_view text)
             std::string part = item.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
             if (!validPart(part))
                 throw FilterError("invalid sort field '" + item + "'");
+            if (key.path.size() >= kMaxPathParts)
+                throw FilterError("invalid sort field '" + item + "': too many parts");
             key.path.push_back(std::move(part));
             if (dot == std::string::npos)
                 break;
             start = dot + 1;
         }
+        if (spec._keys.size() >= kMaxKeys)
+            throw FilterError("invalid sort: more than 16 fields");
         spec._keys.push_back(std::move(key));
     }
     return spec;
@@ -85,14 +93,56 @@ bool SortOrder::followsUpdatedIndex() const
     return true;
 }
 
-bool SortOrder::less(const base::Json &a, const base::Json &b) const
+SortOrder::Value SortOrder::valueOf(const base::Json &v)
 {
-    for (const Key &k : _keys) {
-        const int c = sortOrder(fieldOf(a, k.path), fieldOf(b, k.path));
+    Value out;
+    if (v.is_null()) {
+        out.rank = 0;
+    } else if (v.is_boolean()) {
+        out.rank = 1;
+        out.number = v.get<bool>() ? 1 : 0;
+    } else if (v.is_number()) {
+        out.rank = 2;
+        out.number = v.get<double>();
+    } else if (v.is_string()) {
+        out.rank = 3;
+        out.text = v.get<std::string>();
+    } else {
+        out.rank = 4; // lists and maps by their JSON text, written once per record
+        out.text = v.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+    }
+    return out;
+}
+
+std::vector<SortOrder::Value> SortOrder::keysOf(const base::Json &record) const
+{
+    std::vector<Value> out;
+    out.reserve(_keys.size());
+    for (const Key &k : _keys)
+        out.push_back(valueOf(fieldOf(record, k.path)));
+    return out;
+}
+
+bool SortOrder::less(const std::vector<Value> &a, const std::vector<Value> &b) const
+{
+    for (size_t i = 0; i < _keys.size(); ++i) {
+        const Value &x = a[i], &y = b[i];
+        int c = 0;
+        if (x.rank != y.rank)
+            c = x.rank < y.rank ? -1 : 1;
+        else if (x.rank == 1 || x.rank == 2)
+            c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+        else if (x.rank >= 3)
+            c = x.text.compare(y.text);
         if (c != 0)
-            return k.descending ? c > 0 : c < 0;
+            return _keys[i].descending ? c > 0 : c < 0;
     }
     return false;
+}
+
+bool SortOrder::less(const base::Json &a, const base::Json &b) const
+{
+    return less(keysOf(a), keysOf(b));
 }
 
 } // namespace server

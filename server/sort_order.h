@@ -29,10 +29,27 @@ public:
     // True when the order is that of the store's index, (updated, id) ascending, or a
     // prefix of it, so a scan can stop as soon as a page is full.
     bool followsUpdatedIndex() const;
-    // Strict weak order of two records; ties keep their scan order (callers sort stably).
+    // A record's sort fields, taken out once so a sort compares them without converting.
+    // Order: null < bool < number < text < lists and maps (by their JSON text).
+    struct Value
+    {
+        int rank = 0;
+        double number = 0;
+        std::string text;
+    };
+    std::vector<Value> keysOf(const base::Json &record) const;
+    // Strict weak order of two records by their keysOf(); ties keep their scan order
+    // (callers sort stably).
+    bool less(const std::vector<Value> &a, const std::vector<Value> &b) const;
     bool less(const base::Json &a, const base::Json &b) const;
 
+    // Limits of the parameter (longer or more is a FilterError).
+    static constexpr size_t kMaxLength = 1024;
+    static constexpr size_t kMaxKeys = 16;
+    static constexpr size_t kMaxPathParts = 8;
+
 private:
+    static Value valueOf(const base::Json &v);
     std::vector<Key> _keys;
 };
 

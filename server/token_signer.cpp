@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace server {
@@ -109,16 +111,17 @@ std::string TokenSigner::mac(std::string_view payload) const
     return std::string(reinterpret_cast<const char *>(out), sizeof out);
 }
 
-std::string TokenSigner::issue(const std::string &uid) const
+std::string TokenSigner::issue(const std::string &uid, Kind kind) const
 {
-    const base::Json payload{{"id", uid}, {"type", "auth"}, {"exp", (_clock.nowMs() + _ttlMs) / 1000}};
+    const qint64 ttl = kind == Kind::File ? std::min(_ttlMs, kFileTtlMs) : _ttlMs;
+    const base::Json payload{{"id", uid}, {"type", kind == Kind::File ? "file" : "auth"}, {"exp", (_clock.nowMs() + ttl) / 1000}};
     const std::string text = payload.dump();
     const std::string body = toBase64Url(reinterpret_cast<const unsigned char *>(text.data()), text.size());
     const std::string sig = mac(body);
     return body + "." + toBase64Url(reinterpret_cast<const unsigned char *>(sig.data()), sig.size());
 }
 
-std::optional<std::string> TokenSigner::verify(std::string_view token) const
+std::optional<std::string> TokenSigner::verify(std::string_view token, Kind kind) const
 {
     if (token.size() > 4096)
         return std::nullopt;
@@ -141,10 +144,13 @@ std::optional<std::string> TokenSigner::verify(std::string_view token) const
     const auto id = payload->find("id");
     const auto type = payload->find("type");
     const auto exp = payload->find("exp");
-    if (id == payload->end() || !id->is_string() || type == payload->end() || *type != "auth"
-        || exp == payload->end() || !exp->is_number_integer())
+    if (id == payload->end() || !id->is_string() || type == payload->end()
+        || *type != (kind == Kind::File ? "file" : "auth") || exp == payload->end() || !exp->is_number_integer())
         return std::nullopt;
-    if (exp->get<qint64>() * 1000 <= _clock.nowMs())
+    // In whole seconds: `exp` comes from the token, and in milliseconds it could overflow.
+    if (exp->is_number_unsigned() && exp->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    if (exp->get<qint64>() <= _clock.nowMs() / 1000)
         return std::nullopt;
     return id->get<std::string>();
 }

@@ -1,7 +1,10 @@
 #include "server/value_compare.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -46,11 +49,6 @@ int rank(const base::Json &v)
     if (v.is_string())
         return 3;
     return 4;
-}
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -119,30 +117,202 @@ int sortOrder(const base::Json &a, const base::Json &b)
     }
 }
 
+namespace {
+
+constexpr char32_t kAnyChar = 0xFFFFFFFF; // `_` in a segment
+
+// The code point at `i`, moving `i` past it; a byte that starts no valid sequence is one
+// character of its own.
+char32_t nextChar(std::string_view s, size_t &i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + size_t(len) > s.size()) {
+        ++i;
+        return 0x110000 + b; // outside Unicode: equal only to the same stray byte
+    }
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        const auto cont = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((cont >> 6) != 0x2) {
+            ++i;
+            return 0x110000 + b;
+        }
+        c = (c << 6) | (cont & 0x3F);
+    }
+    i += size_t(len);
+    return c;
+}
+
+char32_t folded(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
+// One run of a pattern between `%`s, matched by the shift-and method: bit j of the state is
+// set when the last j+1 characters of the text match the first j+1 of the segment.
+class Segment
+{
+public:
+    explicit Segment(std::vector<char32_t> chars) : _length(chars.size()), _words((chars.size() + 63) / 64)
+    {
+        _any.assign(_words, 0);
+        for (size_t j = 0; j < _length; ++j)
+            if (chars[j] == kAnyChar)
+                _any[j / 64] |= uint64_t(1) << (j % 64);
+        for (size_t j = 0; j < _length; ++j) {
+            if (chars[j] == kAnyChar)
+                continue;
+            std::vector<uint64_t> &m = maskFor(chars[j]);
+            m[j / 64] |= uint64_t(1) << (j % 64);
+        }
+        _state.assign(_words, 0);
+    }
+
+    size_t length() const { return _length; }
+
+    // Feeds one character; true when the segment ends with it.
+    bool feed(char32_t c)
+    {
+        const std::vector<uint64_t> &m = maskOf(c);
+        uint64_t carry = 1;
+        for (size_t w = 0; w < _words; ++w) {
+            const uint64_t next = (_state[w] >> 63) & 1;
+            _state[w] = ((_state[w] << 1) | carry) & m[w];
+            carry = next;
+        }
+        const size_t last = _length - 1;
+        return (_state[last / 64] >> (last % 64)) & 1;
+    }
+
+    void restart() { std::fill(_state.begin(), _state.end(), 0); }
+
+    // Whether the segment matches the text at `i` exactly, moving `i` past it.
+    bool matchesAt(std::string_view text, size_t &i)
+    {
+        restart();
+        bool hit = false;
+        for (size_t n = 0; n < _length; ++n) {
+            if (i >= text.size())
+                return false;
+            hit = feed(folded(nextChar(text, i)));
+        }
+        return hit;
+    }
+
+private:
+    std::vector<uint64_t> &maskFor(char32_t c)
+    {
+        if (c < 128) {
+            if (_ascii[c].empty())
+                _ascii[c] = _any;
+            return _ascii[c];
+        }
+        for (auto &[k, m] : _other)
+            if (k == c)
+                return m;
+        _other.emplace_back(c, _any);
+        return _other.back().second;
+    }
+
+    const std::vector<uint64_t> &maskOf(char32_t c) const
+    {
+        if (c < 128)
+            return _ascii[c].empty() ? _any : _ascii[c];
+        for (const auto &[k, m] : _other)
+            if (k == c)
+                return m;
+        return _any;
+    }
+
+    size_t _length;
+    size_t _words;
+    std::vector<uint64_t> _any;
+    std::vector<uint64_t> _ascii[128];
+    std::vector<std::pair<char32_t, std::vector<uint64_t>>> _other;
+    std::vector<uint64_t> _state;
+};
+
+} // namespace
+
 bool likeMatch(std::string_view text, std::string_view pattern)
 {
-    std::string p(pattern);
-    if (p.find('%') == std::string::npos)
-        p = "%" + p + "%";
-    // Iterative matcher with one backtrack point per `%`, so no pattern can make it blow up.
-    size_t t = 0, i = 0, starP = std::string::npos, starT = 0;
-    while (t < text.size()) {
-        if (i < p.size() && (p[i] == '_' || lower(p[i]) == lower(text[t]))) {
+    const bool contains = pattern.find('%') == std::string_view::npos;
+    const bool openStart = contains || pattern.front() == '%';
+    const bool openEnd = contains || pattern.back() == '%';
+    std::vector<Segment> segments;
+    std::vector<char32_t> run;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == '%') {
             ++i;
-            ++t;
-        } else if (i < p.size() && p[i] == '%') {
-            starP = i++;
-            starT = t;
-        } else if (starP != std::string::npos) {
-            i = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
+            if (!run.empty())
+                segments.emplace_back(std::exchange(run, {}));
+            continue;
         }
+        if (pattern[i] == '_') {
+            ++i;
+            run.push_back(kAnyChar);
+            continue;
+        }
+        run.push_back(folded(nextChar(pattern, i)));
     }
-    while (i < p.size() && p[i] == '%')
-        ++i;
-    return i == p.size();
+    if (!run.empty())
+        segments.emplace_back(std::move(run));
+    if (segments.empty())
+        return openStart || openEnd || text.empty();
+
+    size_t pos = 0;
+    size_t first = 0;
+    if (!openStart) {
+        if (!segments[0].matchesAt(text, pos))
+            return false;
+        first = 1;
+        if (segments.size() == 1)
+            return openEnd || pos == text.size();
+    }
+    // Every other segment is taken at its first occurrence after the one before: with
+    // fixed-length segments and `%` between them that never loses a match.
+    for (size_t k = first; k < segments.size(); ++k) {
+        Segment &seg = segments[k];
+        const bool anchoredEnd = k + 1 == segments.size() && !openEnd;
+        seg.restart();
+        bool found = false;
+        while (pos < text.size()) {
+            found = seg.feed(folded(nextChar(text, pos)));
+            if (found && !anchoredEnd)
+                break;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool isUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + size_t(len) > s.size())
+            return false;
+        char32_t c = b & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto cont = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cont >> 6) != 0x2)
+                return false;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF))
+            || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += size_t(len);
+    }
+    return true;
 }
 
 std::string valueText(const base::Json &v)

@@ -23,8 +23,11 @@ std::optional<int> looseOrder(const base::Json &a, const base::Json &b);
 // A total order for sorting: null < bool < number < text < lists and maps (by their JSON text).
 int sortOrder(const base::Json &a, const base::Json &b);
 // SQL LIKE: `%` any run, `_` one character, ASCII letters without case. Without a `%` in the
-// pattern it matches anywhere in the text (contains).
+// pattern it matches anywhere in the text (contains). Time grows with the text's length
+// times the pattern's length / 64 (no backtracking), however the two are made.
 bool likeMatch(std::string_view text, std::string_view pattern);
+// True when `s` is well-formed UTF-8.
+bool isUtf8(std::string_view s);
 // A value as text: texts as they are, numbers and booleans written out, null empty.
 std::string valueText(const base::Json &v);
 

@@ -5,6 +5,7 @@
 // (0 when no reply came: network down, refused, timed out) and decides what it means.
 
 #include "base/json.h"
+#include "base/json_parse.h"
 
 #include <QCoro/QCoroTask>
 
@@ -28,7 +29,9 @@ struct HttpRequest
     QByteArray contentType;      // e.g. "application/json"; empty sends none
     int timeoutMs = 20000;       // whole request; 0 means none
     int idleTimeoutMs = -1;      // no byte moved for this long; -1: timeoutMs, 0: none
-    qint64 maxBodyBytes = 0;     // reply larger than this is cut off as an error; 0 means no limit
+    // A reply larger than this is cut off as an error; 0 means no limit. The default bounds
+    // what a hostile or broken server can make the program hold.
+    qint64 maxBodyBytes = 64 * 1024 * 1024;
 
     void setHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
 
@@ -50,8 +53,14 @@ struct HttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
 
     bool ok() const { return status >= 200 && status < 300; }
-    // Body as JSON, or nullopt when it is empty or not JSON.
-    std::optional<Json> json() const { return body.isEmpty() ? std::nullopt : tryParseJson(body); }
+    // Body as JSON, or nullopt when it is empty, not JSON or beyond the limits of one message
+    // (nesting, keys, values: json_parse.h).
+    std::optional<Json> json() const
+    {
+        if (body.isEmpty())
+            return std::nullopt;
+        return tryParseBoundedJson(std::string_view(body.constData(), size_t(body.size())), JsonLimits::message());
+    }
     QByteArray header(const QByteArray &name) const;
 };
 

@@ -1,5 +1,7 @@
 #include "base/json.h"
 
+#include "base/json_parse.h"
+
 #include <cmath>
 
 namespace base {
@@ -11,21 +13,15 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Text from files and servers alike: read under the nesting and size limits of json_parse.h.
 Json parseJson(const QByteArray &bytes)
 {
-    try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &e) {
-        throw DecodeError(QStringLiteral("JSON ບໍ່ຖືກຕ້ອງ"), QString::fromUtf8(e.what()));
-    }
+    return parseBoundedJson(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 std::optional<Json> tryParseJson(const QByteArray &bytes)
 {
-    Json v = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (v.is_discarded())
-        return std::nullopt;
-    return v;
+    return tryParseBoundedJson(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 QByteArray dumpJson(const Json &value)

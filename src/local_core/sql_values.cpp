@@ -1,5 +1,6 @@
 #include "local_core/sql_values.h"
 
+#include "base/json_parse.h"
 #include "base/sqlite.h"
 
 namespace local_core {
@@ -62,8 +63,8 @@ std::string dumpText(const base::Json &v)
 
 std::optional<base::Json> decodeObject(const std::string &text)
 {
-    base::Json v = base::Json::parse(text, nullptr, false);
-    if (v.is_discarded() || !v.is_object())
+    auto v = base::tryParseBoundedJson(text);
+    if (!v || !v->is_object())
         return std::nullopt;
     return v;
 }

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -53,11 +54,8 @@ protected:
     }
     static void reset()
     {
-        ui::themeNotifier().setValue(ui::ThemeMode::Light);
-        ui::localeNotifier().setValue(QStringLiteral("lo"));
-        ui::AppColors::setDark(false);
+        base::ServiceRegistry::current().reset();
         base::BootLog::instance().clear();
-        data::LegacyRuntime::reset();
     }
 
     // Steps that succeed and record what ran.

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
@@ -65,8 +66,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
         device = openAt(path(QStringLiteral("vexlo_pos.db")));
         shop = &device->forShop(QStringLiteral("s1"));
         auto d = std::make_unique<CountingDriver>(clock);
@@ -76,8 +76,7 @@ protected:
 
     void TearDown() override
     {
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
     }
 
     std::unique_ptr<data::PosRepository> openAt(const QString &file)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 namespace {
 
 using base::Json;
@@ -250,6 +252,82 @@ TEST_F(AccountsApi, SignUpFlowStoresTheShopDocument)
                                        {"deleted", false}},
                                   fresh.token);
     EXPECT_EQ(doc.status, 200) << doc.body.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Addresses that read like the owner's: each is refused as no address, or is the owner's own
+// account (taken on sign-up, signed in to on sign-in).
+TEST_F(AccountsApi, LookAlikeAddressesAreRefusedOrTheSameAccount)
+{
+    struct Case
+    {
+        const char *name;
+        std::string email;
+        const char *code; // sign-up's answer
+    };
+    const Case cases[] = {
+            {"nul", std::string("owner@shop.test\0", 16), "validation_is_email"},
+            {"zeroWidthSpace", "own\u200ber@shop.test", "validation_is_email"},
+            {"zeroWidthJoiner", "owner\u200d@shop.test", "validation_is_email"},
+            {"byteOrderMark", "\ufeffowner@shop.test", "validation_is_email"},
+            {"bell", "owner\a@shop.test", "validation_is_email"},
+            {"noBreakSpace", "owner@shop.test\u00a0", "validation_is_email"},
+            {"lineSeparator", "owner@shop\u2028.test", "validation_is_email"},
+            {"hangulFiller", "owner\u3164@shop.test", "validation_is_email"},
+            {"rightToLeftMark", "owner@shop.test\u200f", "validation_is_email"},
+            {"fullWidthLetters", "\uff4f\uff57\uff4e\uff45\uff52@shop.test", "validation_not_unique"},
+            {"fullWidthDomain", "owner@\uff53\uff48\uff4f\uff50.test", "validation_not_unique"},
+            {"upperCase", "OWNER@SHOP.TEST", "validation_not_unique"},
+            {"mathBold", "\U0001d428wner@shop.test", "validation_not_unique"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = server->post(kUsers, signUp(c.email, "secret123", "secret123"));
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(body(r)["data"]["email"]["code"], c.code) << r.body.toStdString();
+        if (std::string(c.code) == "validation_not_unique") {
+            const auto in = server->post("/api/collections/users/auth-with-password",
+                                         Json{{"identity", c.email}, {"password", "secret123"}});
+            ASSERT_EQ(in.status, 200);
+            EXPECT_EQ(body(in)["record"]["id"], owner.uid.toStdString());
+        }
+    }
+}
+
+// Guessing is limited: after the limit a sign-in is 429 with the time to wait, even with the
+// right password, and once the wait is over the right password works again.
+TEST(SignInLimit, RepeatedFailuresWaitThenTheRightPasswordWorks)
+{
+    ServerProcess::Options o;
+    o.extraArgs << QStringLiteral("--sign-in-lockout-ms") << QStringLiteral("1500");
+    ServerProcess server(o);
+    const ServerAccount owner = server.createShopOwner(QStringLiteral("guessed@shop.test"));
+    const QString signIn = QStringLiteral("/api/collections/users/auth-with-password");
+    const Json wrong{{"identity", "guessed@shop.test"}, {"password", "wrong-one"}};
+    const Json right{{"identity", "guessed@shop.test"}, {"password", "secret123"}};
+    int failures = 0;
+    base::HttpReply r;
+    while (failures < 50) {
+        r = server.post(signIn, wrong);
+        if (r.status != 400)
+            break;
+        ++failures;
+    }
+    EXPECT_EQ(failures, 10);
+    ASSERT_EQ(r.status, 429);
+    EXPECT_GE(r.header("Retry-After").toInt(), 1);
+    EXPECT_EQ((*r.json())["status"], 429);
+    EXPECT_EQ(server.post(signIn, right).status, 429);
+    // Other accounts and ordinary requests are not held up.
+    EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", owner.token).status, 200);
+
+    QThread::msleep(1700);
+    const auto again = server.post(signIn, right);
+    ASSERT_EQ(again.status, 200) << again.body.toStdString();
+    EXPECT_EQ((*again.json())["record"]["id"], owner.uid.toStdString());
 }
 
 } // namespace

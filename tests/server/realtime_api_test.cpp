@@ -150,4 +150,51 @@ TEST_F(RealtimeApi, ClosingStreamsEndsThem)
     EXPECT_TRUE(testsupport::spinUntil([&] { return again->changeCount() >= 1; }));
 }
 
+// A stream keeps the rights it was subscribed with only while the account keeps them.
+TEST_F(RealtimeApi, StreamsOfADeletedOrDemotedAccountEnd)
+{
+    const ServerAccount staff = server->createStaff(a, QStringLiteral("Manager"));
+    const ServerAccount gone = server->createStaff(a, QStringLiteral("Cashier"));
+    auto demoted = subscribed(staff, Json{"orders"});
+    auto deleted = subscribed(gone, Json{"orders"});
+    auto owner = subscribed(a, Json{"orders"});
+    const QString users = QStringLiteral("/api/collections/users/records/");
+    EXPECT_EQ(server->patch(users + staff.uid, Json{{"name", "Renamed"}}, a.token).status, 200);
+    testsupport::spin(20);
+    EXPECT_FALSE(demoted->finished()); // same role: no change of rights
+    EXPECT_EQ(server->patch(users + staff.uid, Json{{"role", "Cashier"}}, a.token).status, 200);
+    EXPECT_EQ(server->del(users + gone.uid, a.token).status, 204);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return demoted->finished() && deleted->finished(); }, 3000));
+    server->createRecord("orders", Json{{"order_uid", "after-demotion"}}, a.token);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return owner->changeCount() >= 1; }));
+    EXPECT_EQ(deleted->changeCount(), 0);
+    EXPECT_FALSE(owner->finished());
+}
+
+// Every open stream holds a worker: beyond the limit of one address a new stream is 429,
+// and ordinary requests are still answered.
+TEST(RealtimeLimits, StreamsBeyondTheLimitAre429)
+{
+    ServerProcess::Options o;
+    o.keepAliveMs = 100; // a stream's writer notices its client gone at the next keep-alive
+    o.extraArgs << QStringLiteral("--threads") << QStringLiteral("64"); // 8 streams per address
+    ServerProcess server(o);
+    const ServerAccount a = server.createShopOwner();
+    QNetworkAccessManager nams[2];
+    std::vector<std::unique_ptr<EventStreamReader>> open;
+    for (int i = 0; i < 8; ++i) {
+        open.push_back(std::make_unique<EventStreamReader>(nams[i % 2], server.url("/api/realtime")));
+        ASSERT_FALSE(open.back()->waitForClientId().isEmpty()) << i;
+    }
+    const auto refused = server.get("/api/realtime");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_FALSE(refused.header("Retry-After").isEmpty());
+    EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", a.token).status, 200);
+    // A stream that ends gives its place back.
+    open.pop_back();
+    testsupport::spinUntil([] { return false; }, 500);
+    auto again = std::make_unique<EventStreamReader>(nams[0], server.url("/api/realtime"));
+    EXPECT_FALSE(again->waitForClientId().isEmpty());
+}
+
 } // namespace

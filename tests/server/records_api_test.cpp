@@ -107,6 +107,20 @@ TEST_F(RecordsApi, SecondCreateOfAUniqueKeyAnswersNotUnique)
     }
 }
 
+// An id taken in another shop is refused like any id the server will not take: the answer
+// does not say that the id exists elsewhere.
+TEST_F(RecordsApi, AnIdOfAnotherShopIsRefusedWithoutSayingSo)
+{
+    const Json mine = server->createRecord("orders", Json{{"order_uid", uniq("id-")}}, a.token);
+    const std::string id = mine["id"];
+    const auto theirs = server->post(records("orders"), Json{{"id", id}, {"order_uid", uniq("id-")}}, b.token);
+    expectErrorShape(theirs, 400);
+    EXPECT_EQ(body(theirs)["data"]["id"]["code"], "validation_invalid_id");
+    EXPECT_FALSE(theirs.body.contains("not_unique"));
+    const auto again = server->post(records("orders"), Json{{"id", id}, {"order_uid", uniq("id-")}}, a.token);
+    EXPECT_EQ(body(again)["data"]["id"]["code"], "validation_not_unique");
+}
+
 TEST_F(RecordsApi, ViewChangeAndDeleteOneRecord)
 {
     const Json rec = server->createRecord("orders", Json{{"order_uid", uniq("INV-")}, {"payload", "{}"}}, a.token);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <QFile>
 
 namespace {
@@ -118,6 +120,44 @@ TEST_F(TokenSignerTest, NamedKeyFileMustHoldEnoughBytes)
     f.close();
     EXPECT_THROW(server::TokenSigner::loadKey(dirPath(), path("short.key")), std::runtime_error);
     EXPECT_THROW(server::TokenSigner::loadKey(dirPath(), path("absent.key")), std::runtime_error);
+}
+
+TEST_F(TokenSignerTest, FileTokensAreShortLivedAndNoSessionTokens)
+{
+    base::ManualClock clock;
+    server::TokenSigner signer(QByteArray(32, 'k'), clock);
+    const std::string file = signer.issue("aaaaaaaaaaaaaaa", server::TokenSigner::Kind::File);
+    const std::string session = signer.issue("aaaaaaaaaaaaaaa");
+    EXPECT_EQ(signer.verify(file), std::nullopt);
+    EXPECT_EQ(signer.verify(session, server::TokenSigner::Kind::File), std::nullopt);
+    EXPECT_EQ(signer.verify(file, server::TokenSigner::Kind::File), "aaaaaaaaaaaaaaa");
+    clock.advance(server::TokenSigner::kFileTtlMs);
+    EXPECT_EQ(signer.verify(file, server::TokenSigner::Kind::File), std::nullopt);
+}
+
+// A well-signed token whose expiry is past what milliseconds can hold: checked without
+// overflowing (the sanitizer build would report it).
+TEST_F(TokenSignerTest, HugeExpiryIsCheckedWithoutOverflow)
+{
+    base::ManualClock clock(1735689600000);
+    const QByteArray key(32, 'k');
+    server::TokenSigner signer(key, clock);
+    auto b64 = [](const std::string &bytes) {
+        return QByteArray::fromStdString(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+    };
+    auto forged = [&](const std::string &exp) {
+        const std::string body = b64("{\"id\":\"aaaaaaaaaaaaaaa\",\"type\":\"auth\",\"exp\":" + exp + "}");
+        unsigned char mac[crypto_auth_hmacsha256_BYTES];
+        crypto_auth_hmacsha256_state st;
+        crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()));
+        crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char *>(body.data()), body.size());
+        crypto_auth_hmacsha256_final(&st, mac);
+        return body + "." + b64(std::string(reinterpret_cast<const char *>(mac), sizeof mac));
+    };
+    EXPECT_EQ(signer.verify(forged("9223372036854775807")), "aaaaaaaaaaaaaaa"); // far future
+    EXPECT_EQ(signer.verify(forged("18446744073709551615")), std::nullopt);    // past any integer
+    EXPECT_EQ(signer.verify(forged("-9223372036854775807")), std::nullopt);
+    EXPECT_EQ(signer.verify(forged("1735689600")), std::nullopt); // now: expired
 }
 
 } // namespace

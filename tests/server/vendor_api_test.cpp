@@ -110,21 +110,33 @@ TEST_F(VendorApi, StoredFilesAreServedByRecordAndName)
     secret.write("not for you");
     secret.close();
 
-    const auto got = server->get("/api/files/docs/" + id + "/photo.png"); // no token: image views load by URL
+    const QString photo = "/api/files/docs/" + id + "/photo.png";
+    // Files are as private as their records: no token 401, another shop 404, own shop 200,
+    // by session token or by a short-lived file token in the address.
+    EXPECT_EQ(server->get(photo).status, 401);
+    EXPECT_EQ(server->get(photo + "?token=" + a.token).status, 401); // a session token is no file token
+    EXPECT_EQ(server->get(photo, b.token).status, 404);
+    const QString bFileToken = QString::fromStdString(body(server->post("/api/files/token", Json::object(), b.token))["token"]);
+    EXPECT_EQ(server->get(photo + "?token=" + bFileToken).status, 404);
+    const auto got = server->get(photo, a.token);
     ASSERT_EQ(got.status, 200);
     EXPECT_EQ(got.body, QByteArray("\x89PNG\r\n\x1a\nbytes", 13));
     EXPECT_EQ(got.header("Content-Type"), "image/png");
+    const QString fileToken = QString::fromStdString(body(server->post("/api/files/token", Json::object(), a.token))["token"]);
+    EXPECT_EQ(server->get(photo + "?token=" + fileToken).status, 200);
+    EXPECT_EQ(server->get(photo, fileToken).status, 401); // and no session token either
+    EXPECT_EQ(server->post("/api/files/token", Json::object()).status, 401);
 
     const QString refused[] = {"/api/files/docs/" + id + "/missing.png", "/api/files/docs/nosuchrecord000/photo.png",
                                "/api/files/nope/" + id + "/photo.png", "/api/files/docs/" + id + "/..%2Fsecret.txt",
                                "/api/files/docs/..%2F..%2Ffiles/secret.txt", "/api/files/docs/%2E%2E/secret.txt"};
     for (const QString &path : refused) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(server->get(path).status, 404);
+        EXPECT_EQ(server->get(path, a.token).status, 404);
     }
     // A deleted record's files go with it.
     EXPECT_EQ(server->del("/api/collections/docs/records/" + id, a.token).status, 204);
-    EXPECT_EQ(server->get("/api/files/docs/" + id + "/photo.png").status, 404);
+    EXPECT_EQ(server->get(photo, a.token).status, 404);
     EXPECT_FALSE(QFile::exists(folder + "/photo.png"));
 }
 

@@ -148,6 +148,11 @@ bool ServerProcess::isRunning() const
     return _process && _process->state() == QProcess::Running;
 }
 
+qint64 ServerProcess::processId() const
+{
+    return isRunning() ? _process->processId() : 0;
+}
+
 QUrl ServerProcess::url(const QString &pathAndQuery) const
 {
     return QUrl(baseUrl() + pathAndQuery);

@@ -82,6 +82,8 @@ public:
     void restart(Stop how = Stop::Terminate);
     void stop(Stop how = Stop::Terminate);
     bool isRunning() const;
+    // The server's process id, 0 when it is not running.
+    qint64 processId() const;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
     int port() const { return _port; }

@@ -1,3 +1,4 @@
+#include "base/error.h"
 #include "ui/services/sound_player.h"
 #include "ui/shell/app_locale.h"
 #include "ui/shell/app_theme.h"
@@ -8,6 +9,7 @@
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_registry.h"
 #include "ui/shell/pending_order_feed.h"
 
 #include <QApplication>
@@ -136,6 +138,35 @@ TEST_F(RootWindowTest, NavigatorPushesReplacesAndShowsTheErrorViewForAFailedPage
     EXPECT_EQ(nav->top(), fresh);
     uitest::flushDeletes();
     EXPECT_TRUE(home.isNull()) << "replaced pages are deleted";
+}
+
+TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheErrorView)
+{
+    ui::PageRegistry own;
+    std::optional<core::ShopUser> seen;
+    own.add(QStringLiteral("probe"), [&](const ui::PageArgs &args) {
+        seen = args.user;
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("probePage"));
+        return page;
+    });
+    ui::RootWindow::Options options;
+    options.pages = &own;
+    makeRoot(std::move(options));
+    ui::Navigator *nav = root->navigator();
+
+    core::ShopUser user;
+    user.shopId = QStringLiteral("s1");
+    nav->pushPage(QStringLiteral("probe"), {user});
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->top()->objectName(), QStringLiteral("probePage"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->shopId, QStringLiteral("s1"));
+
+    nav->replaceAllWithPage(QStringLiteral("nowhere"));
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_TRUE(qobject_cast<ui::ErrorView *>(nav->top()));
+    EXPECT_THROW(nav->makePage(ui::pages::login), base::Error) << "not in this registry";
 }
 
 TEST_F(RootWindowTest, MessageBarLastsItsTimeAndANewOneReplacesIt)

@@ -1,15 +1,18 @@
 #pragma once
 
-// A root window on a manual clock, with the process-wide notifiers, permission check and boot
-// log reset around each test.
+// A root window on a manual clock with the program's pages, and the process's services and
+// the boot log reset around each test.
 
+#include "app/app_pages.h"
 #include "base/boot_log.h"
 #include "base/clock.h"
+#include "base/service_registry.h"
 #include "core/staff/perms.h"
 #include "support/async_test.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/locale_notifier.h"
+#include "ui/shell/page_registry.h"
 #include "ui/shell/root_window.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/shell/shop_id_notifier.h"
@@ -33,19 +36,19 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The process's services afresh (light theme, Lao, no shop, cashier rights) and an empty boot
+// log.
 inline void resetShellState()
 {
-    ui::themeNotifier().setValue(ui::ThemeMode::Light);
-    ui::localeNotifier().setValue(QStringLiteral("lo"));
-    ui::currentShopIdNotifier().clear();
-    core::Perms::reset();
-    ui::AppColors::setDark(false);
+    base::ServiceRegistry::current().reset();
     base::BootLog::instance().clear();
 }
 
 class RootTest : public testing::Test
 {
 protected:
+    RootTest() { app::registerPages(pages); }
+
     void SetUp() override
     {
         resetShellState();
@@ -67,6 +70,8 @@ protected:
                 page->setObjectName(QStringLiteral("homePage"));
                 return page;
             };
+        if (!options.pages)
+            options.pages = &pages;
         root.reset();
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         root->resize(1024, 768);
@@ -87,6 +92,8 @@ protected:
     }
 
     base::ManualClock clock;
+    // The program's pages, as the root window opens them by id.
+    ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;
 };
 

@@ -1,5 +1,6 @@
 #include "core/auth/firebase_auth.h"
 
+#include "base/service_registry.h"
 #include "core/auth/firebase_auth_exception.h"
 
 #include <QPointer>
@@ -22,8 +23,7 @@ struct AuthState
 
 AuthState &state()
 {
-    static AuthState s;
-    return s;
+    return base::ServiceRegistry::current().part<AuthState>();
 }
 
 FirebaseAuthException notConfigured()

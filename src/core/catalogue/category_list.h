@@ -22,7 +22,8 @@
 
 namespace core {
 
-// "Drink", "Food", "YumTum", "Dessert", "Topping".
+// "Drink", "Food", "YumTum", "Dessert", "Topping": what a shop starts with, and what the
+// manager offers when nothing usable is stored.
 const QList<CategoryDef> &defaultCategories();
 
 // The readable entries of a shop document's `categories` with a non-empty value, in stored

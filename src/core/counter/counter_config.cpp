@@ -52,6 +52,8 @@ std::optional<QString> textEntry(const base::Json &config, const char *key)
 CounterConfig CounterConfig::read(const base::Json &config)
 {
     CounterConfig c;
+    // Not categoriesFromShopDoc: a configuration without readable categories keeps the
+    // counter's current ones instead of going back to the defaults.
     if (const base::Json *cats = entry(config, "categories"); cats && cats->is_array()) {
         QList<CategoryDef> list;
         for (const base::Json &m : *cats) {

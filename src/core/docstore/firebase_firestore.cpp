@@ -1,5 +1,6 @@
 #include "core/docstore/firebase_firestore.h"
 
+#include "base/service_registry.h"
 #include "core/docstore/argument_error.h"
 #include "core/docstore/fs_backend.h"
 #include "core/docstore/snapshot_watch.h"
@@ -7,11 +8,22 @@
 
 namespace core {
 
+namespace {
+
+struct FacadeSlot
+{
+    std::unique_ptr<FirebaseFirestore> facade;
+};
+
+} // namespace
+
 FirebaseFirestore &FirebaseFirestore::instance()
 {
-    // Never destroyed: a live snapshot released during exit must still find the lookup.
-    static auto *facade = new FirebaseFirestore;
-    return *facade;
+    // A live snapshot released after a reset (or during exit) finds a fresh, empty lookup.
+    auto &slot = base::ServiceRegistry::current().part<FacadeSlot>();
+    if (!slot.facade)
+        slot.facade.reset(new FirebaseFirestore);
+    return *slot.facade;
 }
 
 void FirebaseFirestore::useBackend(std::shared_ptr<FsBackend> backend)

@@ -1,13 +1,19 @@
 #include "core/money/shop_currency.h"
 
+#include "base/service_registry.h"
+
 namespace core {
 
 namespace {
 
+struct CurrencyPart
+{
+    QString code = ShopCurrency::kip;
+};
+
 QString &currentCode()
 {
-    static QString code = ShopCurrency::kip;
-    return code;
+    return base::ServiceRegistry::current().part<CurrencyPart>().code;
 }
 
 } // namespace

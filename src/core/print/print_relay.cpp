@@ -1,6 +1,7 @@
 #include "core/print/print_relay.h"
 
 #include "base/error.h"
+#include "base/service_registry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,13 +22,12 @@ struct WriterSlot
 {
     PrintRelay::Writer writer;
     quint64 token = 0;
-    quint64 next = 1;
+    quint64 next = base::ServiceRegistry::freshGeneration();
 };
 
 WriterSlot &slot()
 {
-    static WriterSlot s;
-    return s;
+    return base::ServiceRegistry::current().part<WriterSlot>();
 }
 
 base::Random &ordinaryRandom()

@@ -1,5 +1,7 @@
 #include "core/staff/active_cashier.h"
 
+#include "base/service_registry.h"
+
 namespace core {
 
 namespace {
@@ -15,10 +17,21 @@ struct CashierState
     int changes = 0;
 };
 
+struct CashierPart
+{
+    CashierState state;
+    ActiveCashier *notifier = nullptr; // made on first use, owned here
+    ~CashierPart() { delete notifier; }
+};
+
+CashierPart &part()
+{
+    return base::ServiceRegistry::current().part<CashierPart>();
+}
+
 CashierState &state()
 {
-    static CashierState s;
-    return s;
+    return part().state;
 }
 
 } // namespace
@@ -54,8 +67,10 @@ int ActiveCashier::changes()
 
 ActiveCashier *ActiveCashier::notifier()
 {
-    static ActiveCashier instance;
-    return &instance;
+    CashierPart &p = part();
+    if (!p.notifier)
+        p.notifier = new ActiveCashier;
+    return p.notifier;
 }
 
 void ActiveCashier::signIn(const QString &name, const QString &role, const QString &uid)

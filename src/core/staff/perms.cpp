@@ -1,6 +1,7 @@
 #include "core/staff/perms.h"
 
 #include "base/json.h"
+#include "base/service_registry.h"
 #include "core/staff/perm_def.h"
 
 namespace core {
@@ -15,8 +16,7 @@ struct PermsState
 
 PermsState &state()
 {
-    static PermsState s;
-    return s;
+    return base::ServiceRegistry::current().part<PermsState>();
 }
 
 const QString kAdmin = QStringLiteral("Admin");

@@ -1,15 +1,28 @@
 #include "core/tables/seat_ticker.h"
 
+#include "base/service_registry.h"
+
+#include <memory>
+
 namespace core {
 
 namespace {
+
 constexpr qint64 tickMs = 1000;
-}
+
+struct TickerSlot
+{
+    std::unique_ptr<SeatTicker> ticker;
+};
+
+} // namespace
 
 SeatTicker &SeatTicker::instance()
 {
-    static SeatTicker ticker;
-    return ticker;
+    auto &slot = base::ServiceRegistry::current().part<TickerSlot>();
+    if (!slot.ticker)
+        slot.ticker.reset(new SeatTicker);
+    return *slot.ticker;
 }
 
 void SeatTicker::useClock(base::Clock *clock)

@@ -1,13 +1,19 @@
 #include "core/tax/shop_tax.h"
 
+#include "base/service_registry.h"
+
 namespace core {
 
 namespace {
 
+struct TaxPart
+{
+    TaxSettings settings;
+};
+
 TaxSettings &currentSettings()
 {
-    static TaxSettings settings;
-    return settings;
+    return base::ServiceRegistry::current().part<TaxPart>().settings;
 }
 
 } // namespace

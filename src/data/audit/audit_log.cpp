@@ -9,6 +9,7 @@
 #include "base/money.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "data/runtime/server_address.h"
 
@@ -43,15 +44,14 @@ struct AuditState
     QString refusedUrl; // the refused address last logged
     // Bumped by reset(): a flush still in flight from before sees it and leaves the new state
     // alone.
-    quint64 generation = 0;
+    quint64 generation = base::ServiceRegistry::freshGeneration();
     // Context of the flush timer: destroyed by reset(), so a stale timer never fires.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
 };
 
 AuditState &state()
 {
-    static AuditState s;
-    return s;
+    return base::ServiceRegistry::current().part<AuditState>();
 }
 
 base::Clock &clock()

@@ -6,6 +6,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
@@ -30,22 +31,33 @@ namespace {
 const QString kServerUrlKey = QStringLiteral("pb_server_url");
 const QString kUsersCollection = QStringLiteral("root:users");
 
+void retire(std::unique_ptr<PosRepository> root);
+
 struct RuntimeState
 {
+    // A reset of the process's services ends the runtime's store and network as reset() does.
+    ~RuntimeState()
+    {
+        if (root)
+            retire(std::move(root));
+        if (ownNetwork)
+            ownNetwork.release()->deleteLater();
+    }
+
     LegacyRuntime::Options options;
     QString serverUrl;
-    std::unique_ptr<QNetworkAccessManager> network;
+    QNetworkAccessManager *network = nullptr; // the given one, or ownNetwork
+    std::unique_ptr<QNetworkAccessManager> ownNetwork;
     std::unique_ptr<PosRepository> root;
     // The shop whose sync the last session configured, until sign-out stops it.
     std::optional<QString> syncedShop;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
-    quint64 generation = 0;
+    quint64 generation = base::ServiceRegistry::freshGeneration();
 };
 
 RuntimeState &state()
 {
-    static RuntimeState s;
-    return s;
+    return base::ServiceRegistry::current().part<RuntimeState>();
 }
 
 core::StateError notInitialised()
@@ -111,8 +123,13 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     const std::optional<QString> stored =
             migrateServerUrl(options.prefs->getStringOpt(kServerUrlKey));
     s.serverUrl = stored ? *stored : defaultServerUrl();
-    s.network = std::make_unique<QNetworkAccessManager>();
-    AuditLog::install({options.clock, options.prefs, s.network.get(), options.random});
+    if (options.network) {
+        s.network = options.network;
+    } else {
+        s.ownNetwork = std::make_unique<QNetworkAccessManager>();
+        s.network = s.ownNetwork.get();
+    }
+    AuditLog::install({options.clock, options.prefs, s.network, options.random});
 
     PosRepository::Services services;
     services.clock = options.clock;
@@ -270,8 +287,9 @@ void LegacyRuntime::reset()
     if (s.root)
         retire(std::move(s.root));
     // Replies still under way belong to the manager; let them finish unwinding first.
-    if (s.network)
-        s.network.release()->deleteLater();
+    if (s.ownNetwork)
+        s.ownNetwork.release()->deleteLater();
+    s.network = nullptr;
     s.serverUrl.clear();
     s.options = {};
 }

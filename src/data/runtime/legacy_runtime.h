@@ -2,8 +2,9 @@
 
 // The process-wide state that ties the local store, the document facade and the
 // authentication facade together: the shop server's address, the device-scope repository,
-// and the reaction to every change of the signed-in session. All members are static; there
-// is one runtime per process. Event-loop thread only.
+// and the reaction to every change of the signed-in session. All members are static and
+// forward to the runtime's state among the installed services (base/service_registry.h):
+// one runtime per registry. Event-loop thread only.
 //
 //   before init --init()--> ready: root() and repoFor() answer, the facade reads the store,
 //                           the auth facade signs in against serverUrl()
@@ -37,6 +38,8 @@ namespace core {
 struct AuthSession;
 }
 
+class QNetworkAccessManager;
+
 namespace data {
 
 class NetImageCache;
@@ -54,6 +57,8 @@ public:
         QString databasePath;                 // "vexlo_pos.db" in the app data folder when empty
         SyncLinks links;                      // serverSyncLinks(*clock) when empty
         NetImageCache *images = nullptr;
+        // The network access of every server client; the runtime makes its own when none.
+        QNetworkAccessManager *network = nullptr;
     };
 
     // Reads the server address, opens the device repository, binds the document facade to

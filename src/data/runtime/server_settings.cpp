@@ -2,38 +2,51 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "base/service_registry.h"
 
 #include <QFile>
 
 namespace data {
 
-const ServerSettings &ServerSettings::get()
+namespace {
+
+ServerSettings load()
 {
-    static const ServerSettings settings = [] {
-        ServerSettings s;
-        QFile f(QStringLiteral(":/runtime/config/server.json"));
-        if (f.open(QIODevice::ReadOnly)) {
-            const auto json = base::tryParseJson(f.readAll());
-            if (json && json->is_object()) {
-                try {
-                    s.defaultServerUrl = base::jString(*json, "defaultServerUrl");
-                    s.publicWebUrl = base::jString(*json, "publicWebUrl");
-                    const base::Json table = base::jObject(*json, "serverUrlMigrations");
-                    for (auto it = table.begin(); it != table.end(); ++it)
-                        if (it.value().is_string())
-                            s.migrations.insert(QString::fromStdString(it.key()),
-                                                QString::fromStdString(it.value().get<std::string>()));
-                } catch (const base::DecodeError &) {
-                    base::logLine(QStringLiteral("server settings: malformed"));
-                }
+    ServerSettings s;
+    QFile f(QStringLiteral(":/runtime/config/server.json"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const auto json = base::tryParseJson(f.readAll());
+        if (json && json->is_object()) {
+            try {
+                s.defaultServerUrl = base::jString(*json, "defaultServerUrl");
+                s.publicWebUrl = base::jString(*json, "publicWebUrl");
+                const base::Json table = base::jObject(*json, "serverUrlMigrations");
+                for (auto it = table.begin(); it != table.end(); ++it)
+                    if (it.value().is_string())
+                        s.migrations.insert(QString::fromStdString(it.key()),
+                                            QString::fromStdString(it.value().get<std::string>()));
+            } catch (const base::DecodeError &) {
+                base::logLine(QStringLiteral("server settings: malformed"));
             }
         }
-        const QString env = qEnvironmentVariable("VEXLO_SERVER_URL").trimmed();
-        if (!env.isEmpty())
-            s.defaultServerUrl = env;
-        return s;
-    }();
-    return settings;
+    }
+    const QString env = qEnvironmentVariable("VEXLO_SERVER_URL").trimmed();
+    if (!env.isEmpty())
+        s.defaultServerUrl = env;
+    return s;
+}
+
+struct SettingsPart
+{
+    ServerSettings settings = load();
+};
+
+} // namespace
+
+const ServerSettings &ServerSettings::get()
+{
+    // Read once per registry: the settings file and the environment do not change meanwhile.
+    return base::ServiceRegistry::current().part<SettingsPart>().settings;
 }
 
 std::optional<QString> ServerSettings::migrate(const std::optional<QString> &stored) const

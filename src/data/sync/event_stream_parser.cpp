@@ -4,6 +4,14 @@
 
 namespace data {
 
+namespace {
+
+// One event may not grow without bound: a server that never ends a line or an event makes
+// the stream fail instead (its client reconnects and pulls).
+constexpr qsizetype kMaxEventBytes = 16 * 1024 * 1024;
+
+} // namespace
+
 std::vector<EventStreamParser::Event> EventStreamParser::feed(const QByteArray &bytes)
 {
     std::vector<Event> out;
@@ -21,6 +29,8 @@ std::vector<EventStreamParser::Event> EventStreamParser::feed(const QByteArray &
             continue;
         }
         _partial.append(c);
+        if (_partial.size() + _data.size() > kMaxEventBytes)
+            _failed = true;
     }
     return out;
 }
@@ -49,6 +59,8 @@ void EventStreamParser::line(const QByteArray &bytes, std::vector<Event> &out)
         if (!_data.isEmpty())
             _data += QLatin1Char('\n');
         _data += rest.mid(i);
+        if (_data.size() > kMaxEventBytes)
+            _failed = true;
     }
 }
 

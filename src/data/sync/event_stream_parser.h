@@ -22,7 +22,7 @@ public:
     };
 
     // The events completed by `bytes`. Sets failed() and returns nothing more once a line
-    // is not valid UTF-8.
+    // is not valid UTF-8 or one event grows past 16 MiB.
     std::vector<Event> feed(const QByteArray &bytes);
     bool failed() const { return _failed; }
 

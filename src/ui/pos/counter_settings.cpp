@@ -5,6 +5,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/catalogue/category_kind.h"
+#include "core/catalogue/category_list.h"
 #include "core/counter/cashier_switch.h"
 #include "core/counter/counter_config.h"
 #include "core/money/shop_config_currency.h"

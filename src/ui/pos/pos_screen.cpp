@@ -7,7 +7,6 @@
 #include "ui/kit/style_role.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/navigator.h"
-#include "ui/signin/cloud_login_screen.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,7 +77,7 @@ void PosScreen::onSignedOut()
     Navigator *navigator = Navigator::of(this);
     if (!isMounted(this) || !navigator)
         return;
-    navigator->replaceAll(new CloudLoginScreen);
+    navigator->replaceAllWithPage(pages::login);
 }
 
 } // namespace ui

@@ -1,13 +1,19 @@
 #include "ui/shell/app_colors.h"
 
+#include "base/service_registry.h"
+
 namespace ui {
 
 namespace {
 
+struct ColorsPart
+{
+    bool dark = false;
+};
+
 bool &darkFlag()
 {
-    static bool dark = false;
-    return dark;
+    return base::ServiceRegistry::current().part<ColorsPart>().dark;
 }
 
 QColor pick(QRgb light, QRgb dark)

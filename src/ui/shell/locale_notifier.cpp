@@ -1,5 +1,7 @@
 #include "ui/shell/locale_notifier.h"
 
+#include "base/service_registry.h"
+
 namespace ui {
 
 void LocaleNotifier::setValue(const QString &language)
@@ -12,8 +14,7 @@ void LocaleNotifier::setValue(const QString &language)
 
 LocaleNotifier &localeNotifier()
 {
-    static LocaleNotifier n;
-    return n;
+    return base::ServiceRegistry::current().part<LocaleNotifier>();
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/shell/navigator.h"
 
+#include "base/error.h"
 #include "base/log.h"
 #include "ui/shell/error_view.h"
 #include "ui/shell/modal_dialog.h"
@@ -22,6 +23,23 @@ Navigator *Navigator::of(QWidget *context)
     if (RootWindow *root = RootWindow::instance())
         return root->navigator();
     return nullptr;
+}
+
+QWidget *Navigator::makePage(const QString &id, const PageArgs &args) const
+{
+    if (!_pages)
+        throw base::Error(QStringLiteral("ບໍ່ພົບໜ້າທີ່ຈະເປີດ"), QStringLiteral("no pages, asked for ") + id);
+    return _pages->make(id, args);
+}
+
+void Navigator::pushPage(const QString &id, const PageArgs &args)
+{
+    push([&] { return makePage(id, args); });
+}
+
+void Navigator::replaceAllWithPage(const QString &id, const PageArgs &args)
+{
+    replaceAll(buildPage([&] { return makePage(id, args); }));
 }
 
 void Navigator::push(QWidget *page)

@@ -5,6 +5,8 @@
 // pages; a page removed from the stack is deleted on the next turn of the event loop, so a
 // QPointer to it (or isMounted) tells a coroutine whether its page is still shown.
 
+#include "ui/shell/page_registry.h"
+
 #include <QStackedWidget>
 
 #include <functional>
@@ -22,6 +24,15 @@ public:
 
     // The navigator that holds `context`, else the root window's; null when neither exists.
     static Navigator *of(QWidget *context);
+
+    // The pages opened by id (borrowed; the root window's); none registered without it.
+    void setPages(const PageRegistry *pages) { _pages = pages; }
+    // A new page `id` of the registry; throws as PageRegistry::make does.
+    QWidget *makePage(const QString &id, const PageArgs &args = {}) const;
+    // Pushes the page `id`, or replaces the whole stack with it; a page that cannot be made
+    // gets the error view in its place.
+    void pushPage(const QString &id, const PageArgs &args = {});
+    void replaceAllWithPage(const QString &id, const PageArgs &args = {});
 
     void push(QWidget *page);
     void push(const PageBuilder &build);
@@ -41,6 +52,8 @@ Q_SIGNALS:
 private:
     QWidget *buildPage(const PageBuilder &build);
     void discard(QWidget *page);
+
+    const PageRegistry *_pages = nullptr;
 };
 
 // True while `widget` sits on a page of a navigator (not popped, replaced or deleted) or in

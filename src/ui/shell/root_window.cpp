@@ -2,6 +2,7 @@
 
 #include "base/boot_log.h"
 #include "base/log.h"
+#include "base/service_registry.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/app_theme.h"
 #include "ui/shell/global_order_listener.h"
@@ -19,10 +20,14 @@ namespace ui {
 
 namespace {
 
+struct RootPart
+{
+    QPointer<RootWindow> root;
+};
+
 QPointer<RootWindow> &current()
 {
-    static QPointer<RootWindow> root;
-    return root;
+    return base::ServiceRegistry::current().part<RootPart>().root;
 }
 
 } // namespace
@@ -55,6 +60,7 @@ RootWindow::RootWindow(base::Clock &clock, Options options)
         _orderListener = new GlobalOrderListener(currentShopIdNotifier(), *options.orderFeed,
                 options.sounds ? options.sounds() : nullptr, this);
     }
+    _navigator->setPages(options.pages);
     _navigator->push(options.home ? options.home : [] { return new QWidget; });
 }
 

@@ -25,6 +25,7 @@ class KeyboardDismiss;
 class MessageBarHost;
 class ModalDialog;
 class Navigator;
+class PageRegistry;
 class PendingOrderFeed;
 
 class RootWindow : public QWidget
@@ -39,6 +40,8 @@ public:
         PendingOrderFeed *orderFeed = nullptr;
         // The order listener's bell; silent without one.
         SoundPlayerFactory sounds;
+        // The pages screens open by id (borrowed: it outlives the window).
+        const PageRegistry *pages = nullptr;
     };
 
     RootWindow(base::Clock &clock, Options options);

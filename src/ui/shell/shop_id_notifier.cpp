@@ -1,5 +1,7 @@
 #include "ui/shell/shop_id_notifier.h"
 
+#include "base/service_registry.h"
+
 namespace ui {
 
 void ShopIdNotifier::setValue(const QString &shopId)
@@ -12,8 +14,7 @@ void ShopIdNotifier::setValue(const QString &shopId)
 
 ShopIdNotifier &currentShopIdNotifier()
 {
-    static ShopIdNotifier n;
-    return n;
+    return base::ServiceRegistry::current().part<ShopIdNotifier>();
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/shell/theme_notifier.h"
 
+#include "base/service_registry.h"
+
 namespace ui {
 
 void ThemeNotifier::setValue(ThemeMode mode)
@@ -12,8 +14,7 @@ void ThemeNotifier::setValue(ThemeMode mode)
 
 ThemeNotifier &themeNotifier()
 {
-    static ThemeNotifier n;
-    return n;
+    return base::ServiceRegistry::current().part<ThemeNotifier>();
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "core/docstore/field_value.h"
@@ -20,10 +21,14 @@ namespace {
 const QString kSavedEmail = QStringLiteral("saved_email");
 const QString kSavedPassword = QStringLiteral("saved_pw");
 
+struct DemoLoginPart
+{
+    bool taken = false;
+};
+
 bool &demoTaken()
 {
-    static bool taken = false;
-    return taken;
+    return base::ServiceRegistry::current().part<DemoLoginPart>().taken;
 }
 
 QString decodeLegacy(const QString &base64)

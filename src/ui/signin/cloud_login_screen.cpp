@@ -1,7 +1,6 @@
 #include "ui/signin/cloud_login_screen.h"
 
 #include "base/async.h"
-#include "ui/pos/pos_screen.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
@@ -15,7 +14,6 @@
 #include "ui/signin/forgot_password_dialog.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/server_settings_button.h"
-#include "ui/signin/shop_sign_up_screen.h"
 
 #include <QAction>
 #include <QFrame>
@@ -189,7 +187,7 @@ QWidget *CloudLoginScreen::buildNewShopCard()
     open->setMinimumHeight(42);
     connect(open, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
-            navigator->push(new ShopSignUpScreen);
+            navigator->pushPage(pages::shopSignUp);
     });
     layout->addWidget(open);
     return card;
@@ -223,7 +221,7 @@ void CloudLoginScreen::onSignedIn(const core::ShopUser &user)
     Navigator *navigator = Navigator::of(this);
     if (!isMounted(this) || !navigator)
         return;
-    navigator->replaceAll(new PosScreen(user));
+    navigator->replaceAllWithPage(pages::pos, {user});
 }
 
 void CloudLoginScreen::onLoginFailed(const QString &message)

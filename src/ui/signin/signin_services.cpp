@@ -2,18 +2,32 @@
 
 #include "base/clock.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "data/runtime/legacy_runtime.h"
 
 #include <QtGlobal>
+
+#include <memory>
 
 namespace ui {
 
 namespace {
 
+struct ServicesPart
+{
+    std::optional<SignInServices> services;
+    // The credential store of the runtime's set, made with it.
+    std::unique_ptr<base::KeychainSecretStore> keychain;
+};
+
+ServicesPart &part()
+{
+    return base::ServiceRegistry::current().part<ServicesPart>();
+}
+
 std::optional<SignInServices> &installed()
 {
-    static std::optional<SignInServices> services;
-    return services;
+    return part().services;
 }
 
 std::optional<QString> environment(const char *name)
@@ -44,12 +58,17 @@ void SignInServices::reset()
     installed().reset();
 }
 
-SignInServices SignInServices::fromRuntime()
+SignInServices SignInServices::fromRuntime(base::SecretStore *secrets)
 {
-    static base::KeychainSecretStore keychain;
+    if (!secrets) {
+        auto &keychain = part().keychain;
+        if (!keychain)
+            keychain = std::make_unique<base::KeychainSecretStore>();
+        secrets = keychain.get();
+    }
     SignInServices s;
     s.prefs = &data::LegacyRuntime::prefs();
-    s.secrets = &keychain;
+    s.secrets = secrets;
     s.clock = &base::Clock::system();
     s.serverUrl = &data::LegacyRuntime::serverUrl;
     s.defaultServerUrl = &data::LegacyRuntime::defaultServerUrl;

@@ -3,9 +3,9 @@
 // What the sign-in screens and AuthService use of the rest of the program: the device
 // preferences (profile cache, former login keys), the credential store (the remembered
 // login), the clock of their time-outs and timers, and the server address of the runtime.
-// The screens take no such arguments (the splash, the login page and the POS page are built
-// from each other), so the set is installed once per process: by default it is the runtime's
-// (LegacyRuntime), the operating system's credential store and the system clock; tests install
+// The composition root installs the set among the process's services (base/service_registry.h)
+// and the screens read it from there; when none was installed it is the runtime's
+// (LegacyRuntime), the operating system's credential store and the system clock. Tests install
 // their own. Event-loop thread only.
 
 #include <QCoro/QCoroTask>
@@ -44,10 +44,11 @@ struct SignInServices
     static void install(SignInServices services);
     // Back to the runtime's set on next use (tests).
     static void reset();
-    // The runtime's set: its preferences and server address, the operating system's credential
-    // store, the system clock, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD.
-    // The runtime must have been initialised (core::StateError otherwise).
-    static SignInServices fromRuntime();
+    // The runtime's set: its preferences and server address, `secrets` (the operating
+    // system's credential store when none), the system clock, and the demo login from
+    // VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The runtime must have been initialised
+    // (core::StateError otherwise).
+    static SignInServices fromRuntime(base::SecretStore *secrets = nullptr);
 };
 
 } // namespace ui

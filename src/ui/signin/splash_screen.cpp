@@ -6,11 +6,9 @@
 #include "ui/intro/intro_route.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/pos_screen.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/navigator.h"
-#include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_model.h"
@@ -98,14 +96,20 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
     QWidget *next = nullptr;
     if (user) {
         try {
-            next = new PosScreen(*user);
+            next = navigator->makePage(pages::pos, {user});
         } catch (const std::exception &e) {
             base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
             base::printConsole(u"Splash Error: "_s + QString::fromUtf8(e.what()));
         }
     }
-    if (!next)
-        next = new CloudLoginScreen;
+    if (!next) {
+        try {
+            next = navigator->makePage(pages::login);
+        } catch (const std::exception &e) {
+            base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
+            return;
+        }
+    }
     // The intro plays its exit while the next page fades in over it.
     if (_intro)
         _intro->setExiting(true);

@@ -32,9 +32,7 @@ QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *p
     return label;
 }
 
-namespace {
-
-QFont sized(int px, bool bold)
+QFont pixelFont(int px, bool bold)
 {
     QFont f;
     f.setPixelSize(px);
@@ -42,14 +40,14 @@ QFont sized(int px, bool bold)
     return f;
 }
 
-// Takes a widget out at once (no later lookup finds it) and deletes it once control has left
-// it: a rebuild may be asked for from inside one of its buttons' signals.
-void discard(QWidget *widget)
+void discardWidget(QWidget *widget)
 {
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
 }
+
+namespace {
 
 QString timerGlyph(bool paused)
 {
@@ -74,7 +72,7 @@ SeatClock::SeatClock(core::TableTimer timer, std::optional<core::TimeRate> rate,
     _icon = glyphLabel(timerGlyph(_timer.isPaused()), 15, color, this);
     _clock = new QLabel(this);
     _clock->setObjectName(QStringLiteral("seat-clock-time"));
-    _clock->setFont(sized(15, true));
+    _clock->setFont(pixelFont(15, true));
     setTextColor(_clock, color);
     row->addWidget(_icon);
     row->addWidget(_clock);
@@ -85,7 +83,7 @@ SeatClock::SeatClock(core::TableTimer timer, std::optional<core::TimeRate> rate,
         feeRow->addWidget(glyphLabel(QStringLiteral("payments"), 12, color, this));
         _fee = new QLabel(this);
         _fee->setObjectName(QStringLiteral("seat-clock-fee"));
-        _fee->setFont(sized(12, false));
+        _fee->setFont(pixelFont(12, false));
         feeRow->addWidget(_fee);
         feeRow->addStretch();
         column->addLayout(feeRow);
@@ -136,7 +134,7 @@ void SeatServiceRows::rebuild()
 {
     while (QLayoutItem *item = _layout->takeAt(0)) {
         if (QWidget *w = item->widget())
-            discard(w);
+            discardWidget(w);
         delete item;
     }
     _rows.clear();
@@ -208,7 +206,7 @@ void SeatTimerPanel::setTimer(const std::optional<core::TableTimer> &timer)
 void SeatTimerPanel::rebuild()
 {
     if (_content)
-        discard(_content);
+        discardWidget(_content);
     _content = new QWidget(this);
     _clock = nullptr;
     _fee = nullptr;
@@ -254,14 +252,14 @@ void SeatTimerPanel::rebuild()
     auto *live = new QHBoxLayout;
     _clock = new QLabel(_content);
     _clock->setObjectName(QStringLiteral("seat-timer-clock"));
-    _clock->setFont(sized(30, true));
+    _clock->setFont(pixelFont(30, true));
     setTextColor(_clock, paused ? AppColors::textMuted() : color);
     live->addWidget(_clock, 1);
     auto *feeColumn = new QVBoxLayout;
     feeColumn->addWidget(new QLabel(QStringLiteral("ຄ່າເວລາ"), _content), 0, Qt::AlignRight);
     _fee = new QLabel(_content);
     _fee->setObjectName(QStringLiteral("seat-timer-fee"));
-    _fee->setFont(sized(16, true));
+    _fee->setFont(pixelFont(16, true));
     feeColumn->addWidget(_fee, 0, Qt::AlignRight);
     live->addLayout(feeColumn);
     column->addLayout(live);
@@ -311,7 +309,7 @@ QList<QWidget *> makeZoneBadges(const core::TableZone &zone, QWidget *parent)
         auto *text = new QLabel(b.text, badge);
         text->setObjectName(QStringLiteral("zone-badge-text"));
         setTextColor(text, Qt::white);
-        text->setFont(sized(11, true));
+        text->setFont(pixelFont(11, true));
         h->addWidget(text);
         badges.append(badge);
     }

@@ -10,6 +10,7 @@
 #include "core/tables/time_rate.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QList>
 #include <QWidget>
@@ -104,6 +105,11 @@ QList<QWidget *> makeZoneBadges(const core::TableZone &zone, QWidget *parent);
 inline QColor zoneColor(const core::TableZone &zone) { return QColor::fromRgba(quint32(zone.color)); }
 // Sets the text colour of a label (zone colours are data, not theme).
 void setTextColor(QWidget *widget, const QColor &color);
+// The default font at a pixel size.
+QFont pixelFont(int px, bool bold);
+// Takes a widget out at once (no later lookup finds it) and deletes it once control has left
+// it: a rebuild may be asked for from inside one of its buttons' signals.
+void discardWidget(QWidget *widget);
 // A label that shows a Material glyph at `px` in `color`.
 QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *parent);
 

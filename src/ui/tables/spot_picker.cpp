@@ -20,20 +20,7 @@ namespace {
 
 constexpr int tileGap = 8;
 
-QFont sized(int px, bool bold)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
-void discard(QWidget *w)
-{
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
 
 // Shrinks a label's font until its text fits the width, rather than wrapping.
 void fitText(QLabel *label, int width)
@@ -69,7 +56,7 @@ SpotPicker::SpotPicker(QString title, QList<core::TableZone> zones, BusySpots bu
     auto *titles = new QVBoxLayout;
     auto *titleLabel = new QLabel(title, _body);
     titleLabel->setObjectName(QStringLiteral("spot-picker-title"));
-    titleLabel->setFont(sized(20, true));
+    titleLabel->setFont(pixelFont(20, true));
     titles->addWidget(titleLabel);
     auto *counts = new QLabel(_model->headerLine(), _body);
     counts->setObjectName(QStringLiteral("spot-picker-counts"));
@@ -121,7 +108,7 @@ void SpotPicker::resizeEvent(QResizeEvent *event)
 void SpotPicker::rebuildChips()
 {
     if (_chips)
-        discard(_chips);
+        discardWidget(_chips);
     _chips = nullptr;
     if (!_model->showsZones())
         return;
@@ -163,7 +150,7 @@ void SpotPicker::rebuildChips()
 void SpotPicker::rebuildSections()
 {
     if (_sections)
-        discard(_sections);
+        discardWidget(_sections);
     _columns = SpotPickerModel::columnsFor(card()->width() > 0 ? card()->width() - 32 : 0);
     _sections = new QWidget;
     auto *col = new QVBoxLayout(_sections);
@@ -178,7 +165,7 @@ void SpotPicker::rebuildSections()
             auto *head = new QHBoxLayout;
             head->addWidget(glyphLabel(core::zoneGlyph(zone.icon), 18, color, section));
             auto *name = new QLabel(zone.name, section);
-            name->setFont(sized(15, true));
+            name->setFont(pixelFont(15, true));
             setTextColor(name, color);
             head->addWidget(name);
             auto *counts = new QLabel(_model->sectionCounts(zone), section);
@@ -223,7 +210,7 @@ QWidget *SpotPicker::tile(const core::TableZone &zone, const QString &spot, QWid
     v->addWidget(glyphLabel(core::zoneGlyph(zone.icon), 16, glyphColor, b), 0, Qt::AlignHCenter);
     auto *label = new QLabel(t.label, b);
     label->setObjectName(QStringLiteral("spot-tile-label"));
-    label->setFont(sized(20, true));
+    label->setFont(pixelFont(20, true));
     label->setAlignment(Qt::AlignCenter);
     setTextColor(label, busy ? QColor(Qt::white) : color);
     fitText(label, width - 8);
@@ -231,7 +218,7 @@ QWidget *SpotPicker::tile(const core::TableZone &zone, const QString &spot, QWid
     auto *sub = new QLabel(busy ? *t.amount : QStringLiteral("ວ່າງ"), b);
     sub->setObjectName(QStringLiteral("spot-tile-amount"));
     sub->setAlignment(Qt::AlignCenter);
-    sub->setFont(sized(12, busy));
+    sub->setFont(pixelFont(12, busy));
     setTextColor(sub, busy ? QColor(Qt::white) : AppColors::textMuted());
     fitText(sub, width - 8);
     v->addWidget(sub);

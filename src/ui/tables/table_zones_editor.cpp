@@ -23,13 +23,6 @@ namespace {
 constexpr int cardSpots = 6;
 constexpr int previewSpots = 16;
 
-QFont sized(int px, bool bold)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 // A square of the zone colour with a white glyph.
 QLabel *glyphSquare(const QString &glyph, const QColor &color, int size, QWidget *parent)
@@ -66,12 +59,6 @@ QLabel *spotChip(const QString &text, const QColor &color, QWidget *parent, cons
     return chip;
 }
 
-void discard(QWidget *w)
-{
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
 
 } // namespace
 
@@ -97,7 +84,7 @@ void TableZonesEditor::setZones(QList<core::TableZone> zones)
 void TableZonesEditor::rebuild()
 {
     if (_content)
-        discard(_content);
+        discardWidget(_content);
     _content = new QWidget(this);
     _layout->addWidget(_content);
     auto *column = new QVBoxLayout(_content);
@@ -134,7 +121,7 @@ QWidget *TableZonesEditor::card(const core::TableZone &zone)
     auto *nameRow = new QHBoxLayout;
     auto *name = new QLabel(zone.name, card);
     name->setObjectName(QStringLiteral("zone-card-name"));
-    name->setFont(sized(15, true));
+    name->setFont(pixelFont(15, true));
     setTextColor(name, color);
     nameRow->addWidget(name);
     if (zone.plain)
@@ -165,7 +152,7 @@ QWidget *TableZonesEditor::card(const core::TableZone &zone)
     auto *countColumn = new QVBoxLayout;
     auto *count = new QLabel(QString::number(spots.size()), card);
     count->setObjectName(QStringLiteral("zone-card-count"));
-    count->setFont(sized(22, true));
+    count->setFont(pixelFont(22, true));
     count->setAlignment(Qt::AlignCenter);
     setTextColor(count, color);
     countColumn->addWidget(count);
@@ -226,7 +213,7 @@ ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNam
     titles->addWidget(kicker);
     _title = new QLabel(_body);
     _title->setObjectName(QStringLiteral("zone-sheet-title"));
-    _title->setFont(sized(18, true));
+    _title->setFont(pixelFont(18, true));
     titles->addWidget(_title);
     header->addLayout(titles, 1);
     col->addLayout(header);
@@ -404,7 +391,7 @@ void ZoneSheet::rebuildPreview()
     auto *grid = static_cast<QGridLayout *>(_preview->layout());
     while (QLayoutItem *item = grid->takeAt(0)) {
         if (QWidget *w = item->widget())
-            discard(w);
+            discardWidget(w);
         delete item;
     }
     _preview->setVisible(!spots.isEmpty());

@@ -1,4 +1,6 @@
 #include "core/auth/firebase_auth.h"
+
+#include "base/service_registry.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "support/async_test.h"
 
@@ -74,8 +76,7 @@ public:
 class FirebaseAuthTest : public testing::Test
 {
 protected:
-    void SetUp() override { FirebaseAuth::resetAll(); }
-    void TearDown() override { FirebaseAuth::resetAll(); }
+    void TearDown() override { base::ServiceRegistry::current().reset(); }
 };
 
 TEST_F(FirebaseAuthTest, BeforeConfigureServerCallsFailNotConfigured)

@@ -4,6 +4,7 @@
 // sees another's documents or shared live snapshots.
 
 #include "base/clock.h"
+#include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/memory_fs_backend.h"
 #include "support/async_test.h"
@@ -22,7 +23,7 @@ protected:
         backend = std::make_shared<core::MemoryFsBackend>(clock, planUse);
         core::FirebaseFirestore::useBackend(backend);
     }
-    void uninstall() { core::FirebaseFirestore::useBackend(nullptr); }
+    void uninstall() { base::ServiceRegistry::current().reset(); }
 
     core::FirebaseFirestore &fs() { return core::FirebaseFirestore::instance(); }
     void put(const QString &collection, const QString &id, base::Json data)

@@ -1,5 +1,7 @@
 #include "core/staff/active_cashier.h"
 
+#include "base/service_registry.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,8 +11,7 @@ using core::ActiveCashier;
 class ActiveCashierTest : public testing::Test
 {
 protected:
-    void SetUp() override { ActiveCashier::resetAll(); }
-    void TearDown() override { ActiveCashier::resetAll(); }
+    void TearDown() override { base::ServiceRegistry::current().reset(); }
 };
 
 TEST_F(ActiveCashierTest, CounterRisesOnlyOnRealChangesAndNotifies)

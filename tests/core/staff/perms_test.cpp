@@ -1,6 +1,7 @@
 #include "core/staff/perms.h"
 
 #include "base/json.h"
+#include "base/service_registry.h"
 #include "core/staff/perm_def.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ using core::Perms;
 class PermsTest : public testing::Test
 {
 protected:
-    void SetUp() override { Perms::reset(); }
-    void TearDown() override { Perms::reset(); }
+    void TearDown() override { base::ServiceRegistry::current().reset(); }
 };
 
 TEST(PermDef, TableHasUniqueKeysInFourGroups)

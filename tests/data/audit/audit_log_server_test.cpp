@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "data/audit/audit_log.h"
 #include "support/async_test.h"
@@ -26,7 +27,6 @@ TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
     base::MemoryPrefs prefs;
     QNetworkAccessManager nam;
     base::SeededRandom random(5);
-    core::ActiveCashier::resetAll();
     core::ActiveCashier::signIn(QStringLiteral("Owner"), QStringLiteral("Admin"), owner.uid);
 
     const QString url = server.baseUrl();
@@ -75,9 +75,7 @@ TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
         }
     }
     EXPECT_EQ(folded, 1);
-    AuditLog::reset();
-    AuditLog::install({});
-    core::ActiveCashier::resetAll();
+    base::ServiceRegistry::current().reset();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
@@ -76,17 +77,11 @@ class AuditLogTest : public testing::Test
 protected:
     void SetUp() override
     {
-        core::ActiveCashier::resetAll();
         core::ActiveCashier::signIn(
                 QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
         restart();
     }
-    void TearDown() override
-    {
-        AuditLog::reset();
-        AuditLog::install({});
-        core::ActiveCashier::resetAll();
-    }
+    void TearDown() override { base::ServiceRegistry::current().reset(); }
 
     // A fresh run of the program over the same preferences.
     void restart()

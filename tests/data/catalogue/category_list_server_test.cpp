@@ -50,9 +50,14 @@ protected:
     {
         core::FirebaseFirestore::useBackend(nullptr);
         for (Device *d : {&counter, &office}) {
+            if (d->repo)
+                d->shop->stopSync();
+        }
+        // A pull still in flight would resume against a closed store: let it end first.
+        pumpUntil([] { return false; }, 400);
+        for (Device *d : {&counter, &office}) {
             if (!d->repo)
                 continue;
-            d->shop->stopSync();
             d->facade.reset();
             d->repo.reset();
         }

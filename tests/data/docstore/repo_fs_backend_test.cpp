@@ -63,11 +63,6 @@ protected:
         core::FirebaseFirestore::useBackend(counter);
         shopA = &device->forShop(QStringLiteral("A"));
     }
-    void TearDown() override
-    {
-        core::FirebaseFirestore::useBackend(nullptr);
-        RepoTest::TearDown();
-    }
 
     static core::DocumentReference ref(const char *path)
     {

@@ -331,7 +331,6 @@ TEST_F(RepoOrders, DeletingAPaidBillIsAudited)
     EXPECT_EQ(entries[0]["changes"][0]["from"], "25,000");
     EXPECT_EQ(entries[0]["changes"][0]["to"], q("ລຶບອອກ"));
     EXPECT_EQ(entries[1]["target_name"], q("ບິນ INV-2"));
-    core::ActiveCashier::resetAll();
 }
 
 TEST_F(RepoOrders, OrderMapsLayColumnsOverTheStoredJson)

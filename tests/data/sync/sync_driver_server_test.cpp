@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
 #include "data/audit/audit_log.h"
@@ -36,8 +37,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
         owner = server.createShopOwner();
         counter = openStore("counter", owner.token);
         kitchen = openStore("kitchen", server.signIn(owner.email, owner.password).token);
@@ -55,8 +55,7 @@ protected:
             s->facade.reset();
             s->device.reset();
         }
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
     }
 
     Store openStore(const char *name, const QString &token)

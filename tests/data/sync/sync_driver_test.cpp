@@ -3,6 +3,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
@@ -36,8 +37,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
         reopen(nullptr);
     }
 
@@ -48,8 +48,7 @@ protected:
         server.releaseReconcile();
         testsupport::spin();
         device.reset();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        base::ServiceRegistry::current().reset();
     }
 
     void reopen(data::NetImageCache *images)

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/memory_fs_backend.h"
 #include "ui/onboarding/onboarding_pictures.h"
@@ -54,7 +55,7 @@ public:
     {
         core::FirebaseFirestore::useBackend(backend);
     }
-    ~FacadeInstall() { core::FirebaseFirestore::useBackend(nullptr); }
+    ~FacadeInstall() { base::ServiceRegistry::current().reset(); }
 
     // The stored shop document, or an empty map when it does not exist.
     base::Json shopDoc(const QString &shopId = QStringLiteral("shop1")) const

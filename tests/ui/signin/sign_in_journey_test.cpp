@@ -74,9 +74,6 @@ protected:
         }
         data::LegacyRuntime::reset();
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
-        ui::SignInServices::reset();
-        ui::AuthService::resetDemoLogin();
-        core::ActiveCashier::resetAll();
         uitest::resetShellState();
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/prefs.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
@@ -105,14 +106,7 @@ protected:
         uitest::RootTest::TearDown();
     }
 
-    static void resetSignInState()
-    {
-        core::FirebaseAuth::resetAll();
-        core::FirebaseFirestore::useBackend(nullptr);
-        core::ActiveCashier::resetAll();
-        ui::SignInServices::reset();
-        ui::AuthService::resetDemoLogin();
-    }
+    static void resetSignInState() { base::ServiceRegistry::current().reset(); }
 
     // The services over this fixture's stores; `serverUrl` is what the runtime holds.
     virtual void installServices()

@@ -1,0 +1,14 @@
+#pragma once
+
+// The pages screens open by id (ui/shell/page_registry.h), registered with the screens that
+// make them: the login page, the sale screen and the new-shop sign-up.
+
+namespace ui {
+class PageRegistry;
+}
+
+namespace app {
+
+void registerPages(ui::PageRegistry &pages);
+
+} // namespace app

@@ -1,0 +1,67 @@
+#include "app/app_services.h"
+
+#include "app/app_pages.h"
+#include "base/clock.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/runtime/trusted_roots.h"
+#include "ui/services/qt_sound_player.h"
+#include "ui/shell/root_window.h"
+#include "ui/signin/signin_services.h"
+#include "ui/signin/splash_screen.h"
+
+#include <QNetworkAccessManager>
+
+namespace app {
+
+AppServices::AppServices()
+    : _clock(base::Clock::system())
+    , _random(base::Random::secure())
+    , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
+    , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
+    , _network(std::make_unique<QNetworkAccessManager>())
+{
+    registerPages(_pages);
+}
+
+AppServices::~AppServices()
+{
+    // The repository and the auth facade go before the objects they borrow; replies still
+    // under way are aborted with the network access.
+    data::LegacyRuntime::reset();
+    _registry.reset();
+}
+
+QCoro::Task<> AppServices::initRuntime()
+{
+    data::LegacyRuntime::Options options;
+    options.prefs = &_prefs;
+    options.secrets = &_secrets;
+    options.clock = &_clock;
+    options.random = &_random;
+    options.network = _network.get();
+    co_await data::LegacyRuntime::init(std::move(options));
+    ui::SignInServices::install(ui::SignInServices::fromRuntime(&_secrets));
+}
+
+StartupSteps AppServices::startupSteps()
+{
+    StartupSteps steps;
+    steps.installTrustedRoots = [] { data::installTrustedRoots(); };
+    steps.initRuntime = [this] { return initRuntime(); };
+    steps.loadSounds = [this] { _sounds.load(); };
+    steps.buildRoot = [this] {
+        ui::RootWindow::Options options;
+        // The splash decides between the sale screen and the login page while the intro plays.
+        options.home = [] { return new ui::SplashScreen(true); };
+        options.sounds = ui::QtSoundPlayer::factory();
+        options.pages = &_pages;
+        auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));
+        root->resize(1280, 800);
+        return root;
+    };
+    return steps;
+}
+
+} // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+
+// The composition root: the services of the process, made here once and handed down. The
+// clock, random source, preferences, credential store, network access, sounds and the page
+// registry are members; the runtime (device repository, document facade backend, auth facade,
+// audit log) is opened over them by the start-up step initRuntime and installs its parts in
+// this object's service registry, which every static entry point (FirebaseAuth::instance,
+// Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
+// program, after the application object and before the start-up sequence.
+
+#include "app/startup_steps.h"
+#include "base/prefs.h"
+#include "base/secrets.h"
+#include "base/service_registry.h"
+#include "ui/services/game_sounds.h"
+#include "ui/services/haptics.h"
+#include "ui/shell/page_registry.h"
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace base {
+class Clock;
+class Random;
+} // namespace base
+
+namespace app {
+
+class AppServices
+{
+public:
+    // The preferences file in the app data folder, the operating system's credential store,
+    // the system clock and the secure random source.
+    AppServices();
+    // The runtime ends before the objects it borrows.
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    base::Prefs &prefs() { return _prefs; }
+    base::SecretStore &secrets() { return _secrets; }
+    base::Clock &clock() { return _clock; }
+    const ui::PageRegistry &pages() const { return _pages; }
+
+    // The start-up steps over these services: trusted roots, the runtime and the sign-in
+    // services over it, sounds, and the root window with the splash and the page registry.
+    StartupSteps startupSteps();
+
+private:
+    QCoro::Task<> initRuntime();
+
+    base::Clock &_clock;
+    base::Random &_random;
+    base::FilePrefs _prefs;
+    base::KeychainSecretStore _secrets;
+    ui::Haptics _haptics;
+    ui::GameSounds _sounds;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    // After what its parts borrow, so that they go first.
+    base::ServiceRegistry _registry;
+    ui::PageRegistry _pages;
+};
+
+} // namespace app

@@ -1,0 +1,52 @@
+#pragma once
+
+// The pages of the program by id, each made by a factory. `app` fills the registry with the
+// services it made, and screens open one another through the navigator by id (the splash
+// hands over to the login page or the sale screen, sign-in and sign-out swap those two, the
+// side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
+
+#include "core/staff/shop_user.h"
+
+#include <QHash>
+#include <QLatin1String>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+// The ids of the pages screens open by id.
+namespace pages {
+inline constexpr QLatin1String login{"login"};
+inline constexpr QLatin1String pos{"pos"};
+inline constexpr QLatin1String shopSignUp{"shopSignUp"};
+} // namespace pages
+
+// What a page is opened with.
+struct PageArgs
+{
+    // The signed-in shop user (the sale screen).
+    std::optional<core::ShopUser> user;
+};
+
+class PageRegistry
+{
+public:
+    // Makes the page; it may throw, and the navigator shows the error view in its place.
+    using Factory = std::function<QWidget *(const PageArgs &args)>;
+
+    // Registers (or replaces) the factory of `id`.
+    void add(const QString &id, Factory factory);
+    bool contains(const QString &id) const { return _factories.contains(id); }
+
+    // A new page `id`; base::Error for an id nobody registered, or what its factory throws.
+    QWidget *make(const QString &id, const PageArgs &args = {}) const;
+
+private:
+    QHash<QString, Factory> _factories;
+};
+
+} // namespace ui
