@@ -8,17 +8,9 @@ namespace core {
 
 namespace {
 
-const std::array<QString, 3> codes
-        = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+const std::array<QString, 3> &codes = sizeCodes();
 
-int indexOf(const QString &code)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (codes[i] == code)
-            return i;
-    }
-    return -1;
-}
+int indexOf(const QString &code) { return sizeCodeIndex(code); }
 
 } // namespace
 

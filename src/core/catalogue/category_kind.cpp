@@ -168,4 +168,19 @@ QString presetIdOf(const TextMap &sizeNames)
     return {};
 }
 
+const std::array<QString, 3> &sizeCodes()
+{
+    static const std::array<QString, 3> codes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+    return codes;
+}
+
+int sizeCodeIndex(const QString &code)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (sizeCodes()[i] == code)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace core

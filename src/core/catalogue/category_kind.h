@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 namespace core {
 
 // The kind texts as stored, and their labels on the category screens.
@@ -34,6 +36,11 @@ struct SizeNamePreset
     QString label;
     TextMap names;
 };
+
+// The three size codes in order: "S", "M", "L"; and the index of a code among them, -1 for any
+// other text.
+const std::array<QString, 3> &sizeCodes();
+int sizeCodeIndex(const QString &code);
 
 // The six presets, in the order the editor shows them.
 const QList<SizeNamePreset> &sizeNamePresets();

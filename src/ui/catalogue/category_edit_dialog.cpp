@@ -17,8 +17,7 @@ namespace ui {
 
 namespace {
 
-const std::array<QString, 3> sizeCodes
-        = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+const std::array<QString, 3> &sizeCodes = core::sizeCodes();
 
 // A bold heading, with two blanks and a small grey hint after it when there is one.
 QWidget *sectionTitle(const QString &title, const QString &hint, QWidget *parent,

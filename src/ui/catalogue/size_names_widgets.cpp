@@ -16,8 +16,7 @@ namespace ui {
 
 namespace {
 
-const std::array<QString, 3> sizeCodes
-        = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+const std::array<QString, 3> &sizeCodes = core::sizeCodes();
 
 } // namespace
 
