@@ -88,6 +88,16 @@ void roundDecimal(const Decimal &d, int decimals, std::string &whole, std::strin
     whole = nz == std::string::npos ? std::string() : whole.substr(nz);
 }
 
+// Digits with a "," before each group of three from the right.
+void appendGrouped(QString &out, const std::string &whole, bool grouped)
+{
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (grouped && i > 0 && (whole.size() - i) % 3 == 0)
+            out += u',';
+        out += QChar(whole[i]);
+    }
+}
+
 } // namespace
 
 double roundHalfAway(double value, int decimals)
@@ -132,15 +142,29 @@ QString formatNumber(double value, QStringView pattern)
             && frac.find_first_not_of('0') == std::string::npos;
     if (d.negative && !isZero)
         out += u'-';
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (grouped && i > 0 && (whole.size() - i) % 3 == 0)
-            out += u',';
-        out += QChar(whole[i]);
-    }
+    appendGrouped(out, whole, grouped);
     if (!frac.empty()) {
         out += u'.';
         out += QString::fromLatin1(frac.data(), qsizetype(frac.size()));
     }
+    return out;
+}
+
+QString formatInteger(quint64 value)
+{
+    QString out;
+    appendGrouped(out, std::to_string(value), true);
+    return out;
+}
+
+QString formatInteger(qint64 value)
+{
+    // The magnitude as unsigned, so the most negative value does not overflow.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    QString out;
+    if (value < 0)
+        out += u'-';
+    appendGrouped(out, std::to_string(magnitude), true);
     return out;
 }
 

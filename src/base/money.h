@@ -21,6 +21,10 @@ QString formatNumber(double value, QStringView pattern);
 // The money pattern the screens use: "#,##0.##" when the amount has a fraction, else "#,###".
 QString formatMoney(double value);
 
+// A whole number grouped by thousands ("-1,234,567"), exact over the whole 64-bit range.
+QString formatInteger(qint64 value);
+QString formatInteger(quint64 value);
+
 // Whole amount, grouped ("#,###").
 inline QString formatWhole(double value) { return formatNumber(value, u"#,###"); }
 

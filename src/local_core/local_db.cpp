@@ -13,13 +13,17 @@
 
 #include <sqlite3.h>
 
+#include <span>
+
 namespace local_core {
 
 namespace {
 
-// Schema version 1 runs at every opening; each statement is idempotent, so an opening cut
-// off half-way is completed by the next one.
-const char *const kVersion1[] = {
+// The schema as numbered migrations: migration N brings a file at version N-1 to version N.
+// Each statement is idempotent, so an opening cut off half-way is completed by the next one;
+// migration 1 runs at every opening. A change of the schema is a new migration at the end
+// (and kSchemaVersion one higher); a migration once shipped is never edited.
+const char *const kMigration1[] = {
         "CREATE TABLE IF NOT EXISTS orders ("
         " id TEXT PRIMARY KEY,"
         " shop_id TEXT NOT NULL,"
@@ -60,7 +64,7 @@ const char *const kVersion1[] = {
         "CREATE TABLE IF NOT EXISTS meta (k TEXT PRIMARY KEY, v TEXT NOT NULL)",
 };
 
-const char *const kVersion2[] = {
+const char *const kMigration2[] = {
         "CREATE TABLE IF NOT EXISTS products ("
         " id TEXT NOT NULL,"
         " shop_id TEXT NOT NULL,"
@@ -85,7 +89,7 @@ const char *const kVersion2[] = {
         " WHERE barcode != ''",
 };
 
-const char *const kVersion3[] = {
+const char *const kMigration3[] = {
         "CREATE TABLE IF NOT EXISTS docs ("
         " shop_id TEXT NOT NULL,"
         " col TEXT NOT NULL,"
@@ -97,7 +101,7 @@ const char *const kVersion3[] = {
         "CREATE INDEX IF NOT EXISTS ix_docs_col ON docs(shop_id, col, deleted)",
 };
 
-const char *const kVersion4[] = {
+const char *const kMigration4[] = {
         "CREATE TABLE IF NOT EXISTS orphan_stock ("
         " shop_id TEXT NOT NULL,"
         " product_id TEXT NOT NULL,"
@@ -105,7 +109,11 @@ const char *const kVersion4[] = {
         " PRIMARY KEY (shop_id, product_id))",
 };
 
-template <size_t N> void runAll(base::Database &db, const char *const (&statements)[N])
+const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3, kMigration4};
+static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
+        "the schema version is the number of the last migration");
+
+void runAll(base::Database &db, std::span<const char *const> statements)
 {
     for (const char *sql : statements)
         db.exec(sql);
@@ -233,24 +241,12 @@ QCoro::Task<std::unique_ptr<LocalDb>> LocalDb::openAsync(QString path)
 
 void LocalDb::migrate()
 {
-    runAll(*_db, kVersion1);
-    const int stored = storedVersion(*_db).value_or(0);
+    runAll(*_db, kMigrations[0]);
+    // Migration 1 has run; a new file, or a version that is not a whole number, goes on from it.
+    const int stored = std::max(storedVersion(*_db).value_or(0), 1);
     // No statement here runs inside a transaction: each is idempotent on its own.
-    for (int v = std::max(stored, 0) + 1; v <= kSchemaVersion; ++v) {
-        switch (v) {
-        case 2:
-            runAll(*_db, kVersion2);
-            break;
-        case 3:
-            runAll(*_db, kVersion3);
-            break;
-        case 4:
-            runAll(*_db, kVersion4);
-            break;
-        default:
-            break;
-        }
-    }
+    for (int v = stored + 1; v <= kSchemaVersion; ++v)
+        runAll(*_db, kMigrations[v - 1]);
     setMeta(QStringLiteral("schema_version"), QString::number(kSchemaVersion));
 }
 

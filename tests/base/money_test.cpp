@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct FormatCase
@@ -60,6 +62,18 @@ TEST(MoneyFormat, MoneyPicksPatternByFraction)
     EXPECT_EQ(base::formatMoney(15000.0), QStringLiteral("15,000"));
     EXPECT_EQ(base::formatMoney(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(base::formatMoney(0.0), QStringLiteral("0"));
+}
+
+TEST(MoneyFormat, IntegersGroupExactly)
+{
+    // Past 2^53 a double would lose the last digits; whole numbers are grouped from their digits.
+    EXPECT_EQ(base::formatInteger(qint64(0)), QStringLiteral("0"));
+    EXPECT_EQ(base::formatInteger(qint64(999)), QStringLiteral("999"));
+    EXPECT_EQ(base::formatInteger(qint64(-1000)), QStringLiteral("-1,000"));
+    EXPECT_EQ(base::formatInteger(std::numeric_limits<qint64>::min()),
+            QStringLiteral("-9,223,372,036,854,775,808"));
+    EXPECT_EQ(base::formatInteger(std::numeric_limits<quint64>::max()),
+            QStringLiteral("18,446,744,073,709,551,615"));
 }
 
 } // namespace

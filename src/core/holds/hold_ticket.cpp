@@ -1,5 +1,6 @@
 #include "core/holds/hold_ticket.h"
 
+#include "base/json_reader.h"
 #include "core/common/field_reader.h"
 #include "core/render/receipt_image.h"
 
@@ -31,12 +32,9 @@ qint64 intOf(const base::Json &map, const char *key)
     return qint64(std::trunc(v));
 }
 
-QString textOf(const base::Json &map, const char *key, const QString &emptyDefault = {})
+QString textOr(const base::Json &map, const char *key, const QString &emptyDefault = {})
 {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return emptyDefault;
-    const QString v = FieldReader::textOf(*it);
+    const QString v = base::jAnyText(map, key);
     return v.isEmpty() ? emptyDefault : v;
 }
 
@@ -67,32 +65,32 @@ HoldTicket HoldTicket::fromMap(const base::Json &map)
     HoldTicket t;
     if (!map.is_object())
         return t;
-    t.id = textOf(map, "id");
+    t.id = textOr(map, "id");
     t.no = intOf(map, "no");
     t.createdMs = intOf(map, "createdMs");
-    t.createdBy = textOf(map, "createdBy");
-    t.branchId = textOf(map, "branchId");
-    t.customerName = textOf(map, "customerName");
-    t.phone = textOf(map, "phone");
-    t.note = textOf(map, "note");
+    t.createdBy = textOr(map, "createdBy");
+    t.branchId = textOr(map, "branchId");
+    t.customerName = textOr(map, "customerName");
+    t.phone = textOr(map, "phone");
+    t.note = textOr(map, "note");
     t.dueMs = intOf(map, "dueMs");
     t.items = mapsOf(map, "items");
     t.total = realOf(map, "total");
     t.deposit = realOf(map, "deposit");
-    t.depositMethod = textOf(map, "depositMethod", QStringLiteral("Cash"));
+    t.depositMethod = textOr(map, "depositMethod", QStringLiteral("Cash"));
     t.depositMs = intOf(map, "depositMs");
-    t.depositShiftId = textOf(map, "depositShiftId");
-    t.status = textOf(map, "status", open);
-    t.job = textOf(map, "job", QStringLiteral("received"));
+    t.depositShiftId = textOr(map, "depositShiftId");
+    t.status = textOr(map, "status", open);
+    t.job = textOr(map, "job", QStringLiteral("received"));
     t.history = mapsOf(map, "history");
-    t.orderId = textOf(map, "orderId");
+    t.orderId = textOr(map, "orderId");
     t.doneMs = intOf(map, "doneMs");
     t.refund = realOf(map, "refund");
-    t.refundMethod = textOf(map, "refundMethod", QStringLiteral("Cash"));
+    t.refundMethod = textOr(map, "refundMethod", QStringLiteral("Cash"));
     t.refundMs = intOf(map, "refundMs");
-    t.refundShiftId = textOf(map, "refundShiftId");
-    t.cancelReason = textOf(map, "cancelReason");
-    t.kind = textOf(map, "kind", QStringLiteral("repair"));
+    t.refundShiftId = textOr(map, "refundShiftId");
+    t.cancelReason = textOr(map, "cancelReason");
+    t.kind = textOr(map, "kind", QStringLiteral("repair"));
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include "core/money/ccy_split.h"
 
+#include "base/json_reader.h"
 #include "base/money.h"
 #include "core/common/field_reader.h"
 
@@ -29,10 +30,7 @@ double numOr(const base::Json &map, std::string_view key, double missing)
 
 QString textAt(const base::Json &map, std::string_view key)
 {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return (it == map.end() || it->is_null()) ? QString() : FieldReader::textOf(*it);
+    return base::jAnyText(map, key);
 }
 
 } // namespace

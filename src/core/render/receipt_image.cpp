@@ -1,6 +1,7 @@
 #include "core/render/receipt_image.h"
 
 #include "base/json.h"
+#include "base/json_reader.h"
 #include "base/money.h"
 #include "core/catalogue/product_specs.h"
 #include "core/money/ccy_split.h"
@@ -437,20 +438,13 @@ TextMap receiptCategoryLabels(const std::optional<QString> &json)
     const std::optional<base::Json> parsed = base::tryParseJson(json->toUtf8());
     if (!parsed || !parsed->is_array())
         return out;
-    const auto textOf = [](const base::Json &v) -> QString {
-        if (v.is_null())
-            return {};
-        if (v.is_string())
-            return base::toQ(v.get<std::string>());
-        return base::toQ(v.dump());
-    };
     for (const base::Json &entry : *parsed) {
         if (!entry.is_object())
             continue;
-        const QString value = entry.contains("value") ? textOf(entry["value"]) : QString();
+        const QString value = base::jAnyText(entry, "value");
         if (value.isEmpty())
             continue;
-        const QString label = entry.contains("label") ? textOf(entry["label"]) : value;
+        const QString label = entry.contains("label") ? base::jAnyText(entry, "label") : value;
         out.insert(value, label);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "core/tables/table_zone.h"
 
+#include "base/json_reader.h"
 #include "base/money.h"
 #include "core/common/field_reader.h"
 
@@ -27,8 +28,7 @@ const base::Json *field(const base::Json &map, const char *key)
 
 QString textField(const base::Json &map, const char *key, const QString &def)
 {
-    const base::Json *v = field(map, key);
-    return v ? FieldReader::textOf(*v) : def;
+    return base::jAnyText(map, key, def);
 }
 
 qint64 saturatedWhole(double d)

@@ -14,8 +14,7 @@ namespace {
 
 QString textAt(const base::Json &config, std::string_view key)
 {
-    const base::Json *v = FieldReader(config).find(key);
-    return v ? FieldReader::textOf(*v) : QString();
+    return FieldReader(config).anyText(key);
 }
 
 } // namespace

@@ -20,8 +20,7 @@ struct OrderValues
 
 QString textAt(const base::Json &row, std::string_view key)
 {
-    const base::Json *v = FieldReader(row).find(key);
-    return v ? FieldReader::textOf(*v) : QString();
+    return FieldReader(row).anyText(key);
 }
 
 double numberAt(const base::Json &row, std::string_view key)

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/clock.h"
 #include "base/http.h"
+#include "base/json_reader.h"
 #include "base/log.h"
 #include "base/money.h"
 #include "base/prefs.h"
@@ -85,26 +86,9 @@ Json valueOf(const Json &map, const char *key)
     return it == map.end() ? Json() : *it;
 }
 
-// A value "converted to text": texts as they are, none as empty, anything else in JSON form.
-QString textOf(const Json &v)
-{
-    if (v.is_null())
-        return {};
-    if (v.is_string())
-        return q(v.get<std::string>());
-    return q(v.dump());
-}
-
 double numberOf(const Json &v)
 {
     return v.is_number() ? v.get<double>() : 0.0;
-}
-
-QString groupDigits(QString digits, bool negative)
-{
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return negative ? u'-' + digits : digits;
 }
 
 QString newId()
@@ -204,7 +188,7 @@ QString variantLabel(const Json &variant)
 {
     QStringList parts;
     for (const char *axis : {"size", "color"}) {
-        const QString v = textOf(valueOf(variant, axis));
+        const QString v = base::jAnyText(variant, axis);
         if (!v.trimmed().isEmpty())
             parts << v;
     }
@@ -224,7 +208,7 @@ QString itemText(const Json &line)
     }
     if (name.isEmpty())
         name = QStringLiteral("?");
-    const QString label = textOf(valueOf(line, "variantLabel"));
+    const QString label = base::jAnyText(line, "variantLabel");
     if (!label.isEmpty())
         name += QStringLiteral(" (") + label + u')';
     return name + QStringLiteral(" ×") + AuditLog::fmt(valueOf(line, "quantity"));
@@ -270,7 +254,7 @@ QCoro::Task<> sendAll(quint64 generation)
                 break;
             if (valueOf(e, "shop") == shop) {
                 batch.push_back(e);
-                ids.insert(textOf(valueOf(e, "id")));
+                ids.insert(base::jAnyText(e, "id"));
             }
         }
         if (batch.empty())
@@ -292,7 +276,7 @@ QCoro::Task<> sendAll(quint64 generation)
                                       .arg(ids.size()));
             std::vector<Json> &queue = state().queue;
             std::erase_if(queue,
-                    [&ids](const Json &e) { return ids.contains(textOf(valueOf(e, "id"))); });
+                    [&ids](const Json &e) { return ids.contains(base::jAnyText(e, "id")); });
             save();
             continue;
         }
@@ -430,10 +414,10 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
 
     const Json beforeUnits = listOf(*before, "units");
     for (const Json &unit : listOf(after, "units")) {
-        const QString name = textOf(valueOf(unit, "name"));
+        const QString name = base::jAnyText(unit, "name");
         Json from;
         for (const Json &old : beforeUnits) {
-            if (textOf(valueOf(old, "name")) == name) {
+            if (base::jAnyText(old, "name") == name) {
                 from = valueOf(old, "price");
                 if (from.is_null())
                     from = 0.0;
@@ -496,8 +480,8 @@ void AuditLog::productSaved(const std::optional<Json> &before, const Json &after
         if (!enabled())
             return;
         const Json changes = productChanges(before, after);
-        const QString id = textOf(valueOf(after, "id"));
-        const QString name = textOf(valueOf(after, "name"));
+        const QString id = base::jAnyText(after, "id");
+        const QString name = base::jAnyText(after, "name");
         if (before && changes.empty())
             return;
         if (before && changes.size() == 1 && changes[0]["f"] == "stock") {
@@ -534,7 +518,7 @@ void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Js
     try {
         if (!enabled())
             return;
-        const QString status = textOf(valueOf(before, "status"));
+        const QString status = base::jAnyText(before, "status");
         if (status == u"pending" || status == u"awaiting" || status == u"voided")
             return;
         const Json queueNumber = valueOf(before, "queueNumber");
@@ -549,7 +533,7 @@ void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Js
                             {"from", std8(fmt(valueOf(before, "finalAmount")))},
                             {"to", std8(QStringLiteral("ຍົກເລີກ"))}}});
             record(QStringLiteral("void"), QStringLiteral("order"), orderId, targetName,
-                    std::move(change), textOf(valueOf(patch, "voidReason")));
+                    std::move(change), base::jAnyText(patch, "voidReason"));
             return;
         }
 
@@ -580,12 +564,9 @@ QString AuditLog::fmt(const Json &value)
     if (value.is_boolean())
         return value.get<bool>() ? QStringLiteral("ເປີດ") : QStringLiteral("ປິດ");
     if (value.is_number_unsigned())
-        return groupDigits(QString::number(value.get<quint64>()), false);
-    if (value.is_number_integer()) {
-        const qint64 v = value.get<qint64>();
-        // Magnitude as unsigned, so the most negative value does not overflow.
-        return groupDigits(QString::number(v < 0 ? 0 - quint64(v) : quint64(v)), v < 0);
-    }
+        return base::formatInteger(value.get<quint64>());
+    if (value.is_number_integer())
+        return base::formatInteger(value.get<qint64>());
     if (value.is_number()) {
         const double v = value.get<double>();
         if (std::isfinite(v) && v == std::trunc(v))

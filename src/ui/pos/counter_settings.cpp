@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/service_registry.h"
 #include "core/catalogue/category_kind.h"
 #include "core/catalogue/category_list.h"
 #include "core/counter/cashier_switch.h"
@@ -24,11 +25,16 @@ namespace ui {
 
 namespace {
 
-// The labels text last written by any counter of the process.
+// The labels text last written by any counter of the process, kept with the installed services
+// so that it starts over with them.
+struct WrittenCategoryLabels
+{
+    QString text;
+};
+
 QString &lastCategoryLabels()
 {
-    static QString text;
-    return text;
+    return base::ServiceRegistry::current().part<WrittenCategoryLabels>().text;
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "base/with_timeout.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "core/docstore/field_value.h"
 #include "core/docstore/firebase_firestore.h"
 #include "ui/services/push_service.h"
 #include "ui/signin/signin_services.h"
-#include "ui/signin/with_timeout.h"
 
 namespace ui {
 
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<core::User>> AuthService::tryAutoLogin()
         if (!login || login->email.isEmpty() || login->password.isEmpty())
             co_return std::nullopt;
         auto &auth = core::FirebaseAuth::instance();
-        co_await withTimeout(clock, kAutoLoginTimeoutMs,
+        co_await base::withTimeout(clock, kAutoLoginTimeoutMs,
                 auth.signInWithEmailAndPassword(login->email, login->password));
         co_return core::FirebaseAuth::instance().currentUser();
     } catch (const std::exception &e) {
@@ -175,7 +175,7 @@ QCoro::Task<> AuthService::logout()
     demoTaken() = true;
     base::Clock *clock = SignInServices::get().clock;
     try {
-        co_await withTimeout(
+        co_await base::withTimeout(
                 clock, kPushStopTimeoutMs, PushService::stop(serverUrlNow(), &currentToken));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("AuthService: push stop: ") + base::errorText(e));

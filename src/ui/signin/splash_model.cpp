@@ -10,10 +10,10 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/staff/perms.h"
 #include "base/async/shared_outcome.h"
+#include "base/with_timeout.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/shop_profile.h"
 #include "ui/signin/signin_services.h"
-#include "ui/signin/with_timeout.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -195,7 +195,7 @@ QCoro::Task<> SplashModel::refreshProfileCache(QString uid)
     try {
         const core::DocumentReference ref
                 = core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(uid);
-        const core::DocumentSnapshot doc = co_await withTimeout(clock, kRefreshTimeoutMs, ref.get());
+        const core::DocumentSnapshot doc = co_await base::withTimeout(clock, kRefreshTimeoutMs, ref.get());
         if (!doc.exists())
             co_return;
         const base::Json &profile = doc.data();

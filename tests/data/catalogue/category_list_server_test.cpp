@@ -1,97 +1,29 @@
 // The category list saved on one device reaches a second device of the shop through the real
 // stand-in server on loopback.
 
-#include "base/clock.h"
-#include "base/random.h"
 #include "core/catalogue/category_list.h"
 #include "core/docstore/firebase_firestore.h"
-#include "data/audit/audit_log.h"
-#include "data/docstore/repo_fs_backend.h"
-#include "data/store/pos_repository.h"
-#include "data/sync/sync_links.h"
+#include "data/two_devices_fixture.h"
 #include "support/async_test.h"
-#include "support/server_process.h"
-#include "support/temp_dir_test.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 namespace {
 
 using namespace Qt::StringLiterals;
 
-class CategoryListServer : public testsupport::TempDirTest
+class CategoryListServer : public testsupport::TwoDevicesTest
 {
 protected:
-    struct Device
-    {
-        std::unique_ptr<data::PosRepository> repo;
-        data::PosRepository *shop = nullptr;
-        std::shared_ptr<data::RepoFsBackend> facade;
-    };
+    CategoryListServer()
+        : TwoDevicesTest(11, 8000)
+    { }
+    void SetUp() override { openDevices(counter, "counter", office, "office"); }
 
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
-        owner = server.createShopOwner();
-        open(counter, "counter", owner.token);
-        open(office, "office", server.signIn(owner.email, owner.password).token);
-        ASSERT_TRUE(pumpUntil([&] {
-            return counter.shop->realtimeConnected() && office.shop->realtimeConnected();
-        }));
-    }
-    void TearDown() override
-    {
-        core::FirebaseFirestore::useBackend(nullptr);
-        for (Device *d : {&counter, &office}) {
-            if (d->repo)
-                d->shop->stopSync();
-        }
-        // A pull still in flight would resume against a closed store: let it end first.
-        pumpUntil([] { return false; }, 400);
-        for (Device *d : {&counter, &office}) {
-            if (!d->repo)
-                continue;
-            d->facade.reset();
-            d->repo.reset();
-        }
-        data::AuditLog::reset();
-        data::AuditLog::install({});
-    }
-    void open(Device &d, const char *name, const QString &token)
-    {
-        d.repo = testsupport::run(
-                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
-        d.shop = &d.repo->forShop(owner.shopId);
-        d.facade = std::make_shared<data::RepoFsBackend>(*d.repo);
-        d.shop->configureSync(server.baseUrl(), token);
-        d.shop->startAutoSync();
-    }
-    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 8000)
-    {
-        QElapsedTimer t;
-        t.start();
-        const qint64 from = clock.nowMs();
-        while (!done() && t.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            clock.setNowMs(from + t.elapsed());
-        }
-        return done();
-    }
-
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner;
-    base::ManualClock clock;
-    base::SeededRandom random{11};
-    Device counter;
-    Device office;
+    testsupport::ServerDevice counter;
+    testsupport::ServerDevice office;
 };
 
 TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)

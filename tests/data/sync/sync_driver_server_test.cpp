@@ -2,89 +2,30 @@
 // server's own sync links, kept in step through the real stand-in server on loopback. Timers
 // (ticks, debounce, back-off) run on a manual clock; only the network is waited for.
 
-#include "base/clock.h"
-#include "base/random.h"
-#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
-#include "data/audit/audit_log.h"
-#include "data/store/pos_repository.h"
-#include "data/docstore/repo_fs_backend.h"
-#include "data/sync/sync_links.h"
+#include "data/two_devices_fixture.h"
 #include "support/async_test.h"
-#include "support/server_process.h"
-#include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <nlohmann/json.hpp>
 #include <QElapsedTimer>
 
 namespace {
 
 using base::Json;
 
-class SyncDriverServer : public testsupport::TempDirTest
+class SyncDriverServer : public testsupport::TwoDevicesTest
 {
 protected:
-    struct Store
-    {
-        std::unique_ptr<data::PosRepository> device;
-        data::PosRepository *shop = nullptr;
-        std::unique_ptr<data::RepoFsBackend> facade;
-    };
+    using Store = testsupport::ServerDevice;
 
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
-        owner = server.createShopOwner();
-        counter = openStore("counter", owner.token);
-        kitchen = openStore("kitchen", server.signIn(owner.email, owner.password).token);
-        ASSERT_TRUE(pumpUntil([&] {
-            return counter.shop->realtimeConnected() && kitchen.shop->realtimeConnected();
-        })) << "both realtime links subscribe";
-    }
-
-    void TearDown() override
-    {
-        for (Store *s : {&counter, &kitchen}) {
-            if (!s->device)
-                continue;
-            s->shop->stopSync();
-            s->facade.reset();
-            s->device.reset();
-        }
-        base::ServiceRegistry::current().reset();
-    }
-
-    Store openStore(const char *name, const QString &token)
-    {
-        Store s;
-        s.device = testsupport::run(
-                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
-        s.shop = &s.device->forShop(owner.shopId);
-        s.facade = std::make_unique<data::RepoFsBackend>(*s.device);
-        s.shop->configureSync(server.baseUrl(), token);
-        s.shop->startAutoSync();
-        return s;
-    }
-
-    // Runs the event loop for network replies until `done`, the manual clock following real
-    // time meanwhile so debounce and back-off timers come due as they would, while a
-    // 20-second tick stays out of reach of the few seconds allowed.
-    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        const qint64 from = clock.nowMs();
-        while (!done() && t.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            clock.setNowMs(from + t.elapsed());
-        }
-        return done();
-    }
+    // A 20-second tick stays out of reach of the few seconds pumpUntil allows.
+    SyncDriverServer()
+        : TwoDevicesTest(5, 5000)
+    { }
+    void SetUp() override { openDevices(counter, "counter", kitchen, "kitchen"); }
 
     // One automatic-sync tick of both stores, waited for to its end.
     void tick()
@@ -122,10 +63,6 @@ protected:
     }
     qint64 stock(Store &s) { return s.shop->productById(QStringLiteral("p1"))->stock; }
 
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner;
-    base::ManualClock clock;
-    base::SeededRandom random{5};
     Store counter;
     Store kitchen;
 };
@@ -162,7 +99,7 @@ TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
     }
     EXPECT_EQ(counter.shop->refreshPending(), 5);
     EXPECT_TRUE(counter.shop->lastError().has_value());
-    EXPECT_EQ(counter.device->localDb().outboxParkedCount(5, 1000), 0);
+    EXPECT_EQ(counter.repo->localDb().outboxParkedCount(5, 1000), 0);
     server.restart();
     tick();
     EXPECT_EQ(counter.shop->refreshPending(), 0);
@@ -189,7 +126,7 @@ TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
     ASSERT_TRUE(pumpUntil([&] { return stock(counter) == 7 && stock(kitchen) == 7; }));
 
     // A movement the kitchen's stock lost (an interrupted write, a restored backup).
-    base::Statement lose(kitchen.device->localDb().database().handle(),
+    base::Statement lose(kitchen.repo->localDb().database().handle(),
             "UPDATE products SET stock = 3 WHERE id = 'p1'");
     lose.run();
     const data::StockReconcileResult result =

@@ -3,86 +3,37 @@
 // has one backend slot: each write is made with the writing device's backend installed, and
 // each device is watched with its own backend installed.
 
-#include "base/clock.h"
 #include "base/prefs.h"
-#include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_timer_store.h"
 #include "core/tables/zone_settings.h"
-#include "data/audit/audit_log.h"
-#include "data/docstore/repo_fs_backend.h"
-#include "data/store/pos_repository.h"
-#include "data/sync/sync_driver.h"
-#include "data/sync/sync_links.h"
+#include "data/two_devices_fixture.h"
 #include "support/async_test.h"
-#include "support/server_process.h"
-#include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 namespace {
 
-class TablesServer : public testsupport::TempDirTest
+class TablesServer : public testsupport::TwoDevicesTest
 {
 protected:
-    struct Device
+    struct Device : testsupport::ServerDevice
     {
-        std::unique_ptr<data::PosRepository> repo;
-        data::PosRepository *shop = nullptr;
-        std::shared_ptr<data::RepoFsBackend> facade;
         core::SeatTimers timers;
         bool delivered = false;
         core::SnapshotListener listener;
         QObject context;
     };
 
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
-        owner = server.createShopOwner();
-        open(counter, "counter", owner.token);
-        open(tablet, "tablet", server.signIn(owner.email, owner.password).token);
-        ASSERT_TRUE(pumpUntil([&] {
-            return counter.shop->realtimeConnected() && tablet.shop->realtimeConnected();
-        }));
-    }
-
+    TablesServer()
+        : TwoDevicesTest(7, 20000)
+    { }
+    void SetUp() override { openDevices(counter, "counter", tablet, "tablet"); }
     void TearDown() override
     {
-        core::FirebaseFirestore::useBackend(nullptr);
-        for (Device *d : {&counter, &tablet}) {
+        for (Device *d : {&counter, &tablet})
             d->listener.cancel();
-            if (!d->repo)
-                continue;
-            // A pull still waiting for its reply resumes into the store: close the store only
-            // once the sync driver's running tasks have let go of it.
-            d->repo->stopSync();
-            std::weak_ptr<data::SyncDriver> running;
-            if (auto *driver = dynamic_cast<data::SyncDriver *>(d->repo->syncDriver()))
-                running = driver->weak_from_this();
-            d->repo->setSyncDriver(nullptr);
-            testsupport::spinUntil([&] { return running.expired(); });
-            d->facade.reset();
-            d->repo.reset();
-        }
-        data::AuditLog::reset();
-        data::AuditLog::install({});
-    }
-
-    void open(Device &d, const char *name, const QString &token)
-    {
-        d.repo = testsupport::run(
-                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
-        d.shop = &d.repo->forShop(owner.shopId);
-        d.facade = std::make_shared<data::RepoFsBackend>(*d.repo);
-        d.shop->configureSync(server.baseUrl(), token);
-        d.shop->startAutoSync();
+        TwoDevicesTest::TearDown();
     }
 
     static void use(Device &d) { core::FirebaseFirestore::useBackend(d.facade); }
@@ -102,22 +53,6 @@ protected:
     }
     core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
 
-    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        const qint64 from = clock.nowMs();
-        while (!done() && t.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            clock.setNowMs(from + t.elapsed());
-        }
-        return done();
-    }
-
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner;
-    base::ManualClock clock;
-    base::SeededRandom random{7};
     Device counter;
     Device tablet;
 };
