@@ -134,3 +134,27 @@ TEST_F(CartModelTest, ClearingAndPullingForgetWhatBelongsToTheCart)
     EXPECT_EQ(model.roundTable(), "Table 3");
     EXPECT_EQ(holds.size(), 4);
 }
+
+TEST_F(CartModelTest, TapsAndScansReachTheCart)
+{
+    Product soap = product("soap", 10000);
+    soap.category = "Household";
+    soap.barcode = "885";
+    Product tea = product("tea", 15000);
+    Product shirt = product("shirt", 90000);
+    shirt.variants = {core::ProductVariant("L", "", 0, "SH-L", 0, 0)};
+    model.setProducts({soap, tea, shirt});
+    QSignalSpy refused(&model, &CartModel::stockRefused);
+
+    EXPECT_EQ(model.openProduct(soap, "retail"), core::SaleRoute::Straight);
+    EXPECT_EQ(model.openProduct(tea, "drink"), core::SaleRoute::Options);
+    EXPECT_EQ(model.rowCount(), 1) << "the options dialog adds the drink, not the tap";
+    const core::ScanOutcome scan = model.addByBarcode("885");
+    EXPECT_EQ(scan.confirmation, "✅ soap");
+    EXPECT_EQ(model.index(0).data(CartModel::QuantityRole).toLongLong(), 2);
+
+    EXPECT_EQ(model.addByBarcode("SH-L").kind, core::ScanOutcome::Kind::Refused);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0][0].toString(), "shirt (L)");
+    EXPECT_EQ(model.rowCount(), 1);
+}
