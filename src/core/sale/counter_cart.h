@@ -4,7 +4,8 @@
 // is cleared: the queue number reserved for it, the number the customer display previews, the
 // table round it continues (table name and what the kitchen was already sent) and the held
 // bill being edited or paid. The table the cart is being ordered for is the cashier's choice
-// of destination, not part of the cart: clearing keeps it. Value type; event-loop thread.
+// of destination, kept by the counter (CounterModel), not here: clearing the cart keeps it.
+// Value type; event-loop thread.
 
 #include "core/holds/hold_ticket.h"
 #include "core/sale/cart.h"
@@ -20,14 +21,13 @@ namespace core {
 struct CounterCart
 {
     Cart cart;
-    QString orderFor; // the table the cart is being ordered for; empty: an ordinary sale
     std::optional<HoldTicket> activeHold;
     qint64 reservedQueueNo = 0; // 0: none reserved
     qint64 previewQueueNo = 0; // 0: none previewed
     QString roundTable; // the table whose round this cart continues
     QHash<QString, qint64> roundSent; // quantities per line signature already sent
 
-    // Empties the cart and forgets everything above except `orderFor`.
+    // Empties the cart and forgets everything above.
     void clear();
     // A business document pulled back: its lines replace the cart's and no held bill stays
     // active, so paying afterwards settles none. Queue numbers and the table state stay.

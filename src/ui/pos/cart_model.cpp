@@ -192,14 +192,6 @@ void CartModel::pullDocument(QList<core::CartItem> lines)
         Q_EMIT activeHoldChanged();
 }
 
-void CartModel::setOrderFor(const QString &table)
-{
-    if (table == _state.orderFor)
-        return;
-    _state.orderFor = table;
-    Q_EMIT orderForChanged(table);
-}
-
 void CartModel::setActiveHold(std::optional<core::HoldTicket> hold)
 {
     _state.activeHold = std::move(hold);

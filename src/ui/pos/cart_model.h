@@ -73,16 +73,13 @@ public:
     // The line buttons: +1 / -1; 0 or less removes the line. A row outside does nothing.
     void changeQty(int row, qint64 change);
     void remove(int row);
-    // Empties the cart and forgets its queue numbers, table round and held bill; the table
-    // the cart is being ordered for stays.
+    // Empties the cart and forgets its queue numbers, table round and held bill.
     void clear();
     // The cart's lines replaced (a held bill loaded back); the rest of the state stays.
     void replaceLines(QList<core::CartItem> lines);
     // A business document pulled back: lines replaced and the held bill forgotten.
     void pullDocument(QList<core::CartItem> lines);
 
-    const QString &orderFor() const { return _state.orderFor; }
-    void setOrderFor(const QString &table);
     const std::optional<core::HoldTicket> &activeHold() const { return _state.activeHold; }
     void setActiveHold(std::optional<core::HoldTicket> hold);
     qint64 reservedQueueNo() const { return _state.reservedQueueNo; }
@@ -104,7 +101,6 @@ Q_SIGNALS:
     void stockRefused(const QString &name, qint64 available);
     // Selling below zero: the warning-coloured bar for 2 seconds.
     void stockWarning(const QString &text);
-    void orderForChanged(const QString &table);
     void activeHoldChanged();
 
 private:

@@ -114,7 +114,6 @@ TEST_F(CartModelTest, ClearingAndPullingForgetWhatBelongsToTheCart)
         model.setRound("Table 3", {{"sig", 1}});
     };
     QSignalSpy holds(&model, &CartModel::activeHoldChanged);
-    model.setOrderFor("Table 3");
     fill();
     model.clear();
     EXPECT_TRUE(model.isEmpty());
@@ -123,7 +122,6 @@ TEST_F(CartModelTest, ClearingAndPullingForgetWhatBelongsToTheCart)
     EXPECT_EQ(model.previewQueueNo(), 0);
     EXPECT_TRUE(model.roundTable().isEmpty());
     EXPECT_TRUE(model.roundSent().isEmpty());
-    EXPECT_EQ(model.orderFor(), "Table 3") << "the destination stays";
     EXPECT_EQ(model.totalText(), "0 ₭");
 
     fill();
