@@ -109,6 +109,31 @@ protected:
 
     // --- Faults ---------------------------------------------------------------------------
 
+    // Most faults hit the write of the job at the head of the device's outbox, the one its
+    // next pass sends first; the others any route.
+    ServerFault faultFor(Device &d)
+    {
+        ServerFault f = randomFault();
+        const std::vector<local_core::OutboxEntry> head = d.db->outboxTake(1);
+        if (head.empty() || chance(30))
+            return f;
+        const QString &op = head.front().op;
+        if (op == q("order_create")) {
+            f.method = "POST";
+            f.path = q("/api/collections/orders/records");
+        } else if (op.startsWith(q("order_"))) {
+            f.method = "PATCH";
+            f.path = q("/api/collections/orders/records");
+        } else if (op == q("stock_delta")) {
+            f.method = "POST";
+            f.path = q("/api/collections/stock_moves/records");
+        } else {
+            f.method = chance(70) ? "PATCH" : "POST"; // a document there already, or a new one
+            f.path = q("/api/collections/docs/records");
+        }
+        return f;
+    }
+
     ServerFault randomFault()
     {
         static const std::pair<QByteArray, const char *> routes[] = {
@@ -254,9 +279,9 @@ protected:
         if (roll < 62) {
             write(d, rng->bounded(100));
         } else if (roll < 80) {
-            const bool faulty = chance(45);
+            const bool faulty = chance(60);
             if (faulty)
-                addFault(randomFault());
+                addFault(faultFor(d));
             drain(d);
             if (faulty)
                 server.clearFaults();
