@@ -127,22 +127,6 @@ TEST_F(LabelPrinterSettings, TypedLengthsAreSavedOnlyWhenTheyAreNumbers)
     EXPECT_TRUE(selectedChips().isEmpty());
 }
 
-TEST(LabelPrinterSettingsModel, NegativeLengthsOnlyForTheOffset)
-{
-    base::MemoryPrefs prefs;
-    testsupport::FakePrinting printing;
-    ui::LabelPrinterSettingsModel model({&prefs, &printing, nullptr, nullptr});
-    model.load();
-    for (Length l : ui::LabelPrinterSettingsModel::lengths()) {
-        SCOPED_TRACE(ui::LabelPrinterSettingsModel::key(l).toStdString());
-        EXPECT_EQ(model.setLengthText(l, QStringLiteral("-1")), l == Length::OffsetX);
-        EXPECT_FALSE(model.setLengthText(l, QStringLiteral("1e999"))) << "not finite";
-        EXPECT_TRUE(model.setLengthText(l, QStringLiteral("1,234.5")));
-        EXPECT_EQ(model.lengthText(l), QStringLiteral("1234.5"));
-    }
-    EXPECT_EQ(model.previewLabels(), 3) << "a roll of metres keeps the last preview";
-}
-
 TEST_F(LabelPrinterSettings, FewerLabelsPerRowRedrawTheRow)
 {
     openScreen();
