@@ -37,11 +37,12 @@ QByteArray relayedPart(const base::Json &job, const char *key, const QString &ba
     const std::string &text = it->get_ref<const std::string &>();
     if (qsizetype(text.size()) > PrintRelay::kMaxBase64)
         throw relayedJobError(QStringLiteral("ງານພິມທີ່ສົ່ງມາໃຫຍ່ເກີນ — ບໍ່ພິມ"),
-                              QStringLiteral("%1 of %2 characters").arg(QLatin1String(key)).arg(text.size()));
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+                QStringLiteral("%1 of %2 characters").arg(QLatin1String(key)).arg(text.size()));
+    auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw relayedJobError(badMessage, QStringLiteral("%1 is not base64").arg(QLatin1String(key)));
+        throw relayedJobError(
+                badMessage, QStringLiteral("%1 is not base64").arg(QLatin1String(key)));
     return std::move(decoded.decoded);
 }
 
@@ -90,14 +91,11 @@ base::Json testOrder(const QDateTime &now)
             {"paymentMethod", "Pending"},
             {"cashierName", ""},
             {"items",
-             base::Json::array({{{"product",
-                                  {{"id", "t1"}, {"name", "ທົດສອບໃບຄົວ"}, {"priceM", 0}, {"category", ""}, {"image", ""}}},
-                                 {"quantity", 2},
-                                 {"totalPrice", 0},
-                                 {"size", "M"},
-                                 {"ice", ""},
-                                 {"note", "ບໍ່ເຜັດ"},
-                                 {"toppings", base::Json::array()}}})},
+                    base::Json::array({{{"product",
+                                                {{"id", "t1"}, {"name", "ທົດສອບໃບຄົວ"}, {"priceM", 0},
+                                                        {"category", ""}, {"image", ""}}},
+                            {"quantity", 2}, {"totalPrice", 0}, {"size", "M"}, {"ice", ""},
+                            {"note", "ບໍ່ເຜັດ"}, {"toppings", base::Json::array()}}})},
     };
 }
 
@@ -108,8 +106,8 @@ QString BluetoothPrintService::paper() const
     return _ctx.prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
 }
 
-QCoro::Task<int> BluetoothPrintService::printKitchenRouted(base::Json order, KitchenPrintMode mode,
-                                                           std::optional<QString> onlyStation)
+QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
+        base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
     if (PrintRelay::sending(_ctx.prefs)) {
         co_await PrintRelay::sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
@@ -120,7 +118,8 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(base::Json order, Kit
     QList<KitchenStation> stations;
     try {
         if (const auto list = base::tryParseJson(
-                    _ctx.prefs.getString(QStringLiteral("kitchen_stations"), QStringLiteral("[]")).toUtf8()))
+                    _ctx.prefs.getString(QStringLiteral("kitchen_stations"), QStringLiteral("[]"))
+                            .toUtf8()))
             stations = KitchenStation::listFrom(*list);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen stations not read: ") + base::errorText(e));
@@ -131,12 +130,14 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(base::Json order, Kit
     std::exception_ptr first;
     for (const KitchenJob &job : jobs) {
         try {
-            co_await printRoute(job.route, kitchenPng(job.order, slipPaper, job.stationName), slipPaper);
+            co_await printRoute(
+                    job.route, kitchenPng(job.order, slipPaper, job.stationName), slipPaper);
             ++printed;
         } catch (const std::exception &e) {
-            const QString station = job.stationName.isEmpty() ? QStringLiteral("main") : job.stationName;
-            base::logLine(QStringLiteral("❌ Kitchen (") + station + QStringLiteral(") print error: ")
-                          + base::errorText(e));
+            const QString station =
+                    job.stationName.isEmpty() ? QStringLiteral("main") : job.stationName;
+            base::logLine(QStringLiteral("❌ Kitchen (") + station
+                    + QStringLiteral(") print error: ") + base::errorText(e));
             if (!first)
                 first = std::current_exception();
         }
@@ -146,13 +147,13 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(base::Json order, Kit
     co_return printed;
 }
 
-QByteArray BluetoothPrintService::kitchenPng(const base::Json &order, const QString &paper,
-                                             const QString &stationName) const
+QByteArray BluetoothPrintService::kitchenPng(
+        const base::Json &order, const QString &paper, const QString &stationName) const
 {
     const base::Prefs &prefs = _ctx.prefs;
     const QString unit = prefs.getString(QStringLiteral("unit_label"), kUnitDefault);
     const QList<TableZone> zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
-                                                 prefs.getString(QStringLiteral("table_numbers")), unit);
+            prefs.getString(QStringLiteral("table_numbers")), unit);
     return buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), zones);
 }
 
@@ -176,19 +177,20 @@ QCoro::Task<> BluetoothPrintService::outputTo(PrintTarget target, QByteArray png
         if (co_await usbSendBytes(ids.vendorId, ids.productId, bytes))
             co_return;
         throw base::Error(QStringLiteral("USB (") + target.name()
-                                  + QStringLiteral("): ເສີຍບ USB ໃໝ່ + ອະນຸຍາດ USB ຕອນຖາມ"),
-                          QStringLiteral("usb send failed"));
+                        + QStringLiteral("): ເສີຍບ USB ໃໝ່ + ອະນຸຍາດ USB ຕອນຖາມ"),
+                QStringLiteral("usb send failed"));
     }
     if (target.kind() == u"lan") {
         const PrintTarget::LanHost lan = target.lanHost();
         if (co_await sendToNetworkPrinter(lan.host, lan.port, bytes, _ctx.net, _ctx.clock))
             co_return;
-        throw base::Error(QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(lan.host).arg(lan.port),
-                          QStringLiteral("network printer refused the slip"));
+        throw base::Error(
+                QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(lan.host).arg(lan.port),
+                QStringLiteral("network printer refused the slip"));
     }
     throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) "
                                      "ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi"),
-                      QStringLiteral("no direct path to a %1 target").arg(target.kind()));
+            QStringLiteral("no direct path to a %1 target").arg(target.kind()));
 }
 
 QCoro::Task<> BluetoothPrintService::testRoute(PrintRoute route, QString stationName)
@@ -225,7 +227,8 @@ QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
     if (kind == u"kitchen") {
         const auto order = job.find("order");
         if (order == job.end() || !order->is_object())
-            throw relayedJobError(QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ"), QStringLiteral("kitchen job without an order"));
+            throw relayedJobError(
+                    QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ"), QStringLiteral("kitchen job without an order"));
         std::optional<QString> only;
         if (const auto it = job.find("onlyStation"); it != job.end() && !it->is_null())
             only = FieldReader::textOf(*it);
@@ -237,19 +240,21 @@ QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
         const QByteArray bytes = relayedPart(job, "bytes", QStringLiteral("ງານພິມເສຍ"));
         if (opensDrawer(bytes))
             throw relayedJobError(QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ"),
-                                  QStringLiteral("raw job holds a drawer pulse"));
+                    QStringLiteral("raw job holds a drawer pulse"));
         switch (co_await sendBytes(bytes, slipPaper)) {
         case SendOutcome::Relayed:
         case SendOutcome::Sent:
             co_return;
         case SendOutcome::NoPrinter:
             throw relayedJobError(QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"),
-                                  QStringLiteral("no network printer for a raw job"));
+                    QStringLiteral("no network printer for a raw job"));
         case SendOutcome::SendFailed: {
             const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
-            const qint64 port = _ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort);
-            throw relayedJobError(QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(host).arg(port),
-                                  QStringLiteral("network printer refused a raw job"));
+            const qint64 port =
+                    _ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort);
+            throw relayedJobError(
+                    QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(host).arg(port),
+                    QStringLiteral("network printer refused a raw job"));
         }
         }
         co_return;

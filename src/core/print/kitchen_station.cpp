@@ -50,7 +50,7 @@ QList<KitchenStation> KitchenStation::listFrom(const base::Json &value)
         if (cats != e.end() && !cats->is_null()) {
             if (!cats->is_array())
                 throw base::DecodeError(QStringLiteral("ອ່ານສະຖານີຄົວບໍ່ໄດ້"),
-                                        QStringLiteral("kitchen station categories is not a list"));
+                        QStringLiteral("kitchen station categories is not a list"));
             for (const base::Json &c : *cats)
                 station.categories.insert(FieldReader::textOf(c));
         }
@@ -74,13 +74,13 @@ bool itemInStation(const base::Json &line, const QSet<QString> &categories)
 }
 
 QList<KitchenJob> kitchenJobs(const base::Json &order, const QList<KitchenStation> &stations,
-                              const PrintRoutes &routes, KitchenPrintMode mode,
-                              const std::optional<QString> &onlyStation)
+        const PrintRoutes &routes, KitchenPrintMode mode, const std::optional<QString> &onlyStation)
 {
     base::Json items = base::Json::array();
     if (const auto it = order.find("items"); it != order.end() && !it->is_null()) {
         if (!it->is_array())
-            throw base::DecodeError(QStringLiteral("ອ່ານລາຍການໃບຄົວບໍ່ໄດ້"), QStringLiteral("order items is not a list"));
+            throw base::DecodeError(QStringLiteral("ອ່ານລາຍການໃບຄົວບໍ່ໄດ້"),
+                    QStringLiteral("order items is not a list"));
         items = *it;
     }
     QList<KitchenJob> jobs;

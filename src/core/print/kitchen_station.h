@@ -31,15 +31,14 @@ struct KitchenStation
 // One slip to print.
 struct KitchenJob
 {
-    PrintRoute route;   // never "none"
-    base::Json order;   // the order map with this slip's lines as "items"
+    PrintRoute route; // never "none"
+    base::Json order; // the order map with this slip's lines as "items"
     QString stationName; // empty for the main kitchen
 };
 
 // Who asked for the slips: a person asking prints also what the routes send nowhere, on the
 // main printer, and sees the first failure.
-enum class KitchenPrintMode
-{
+enum class KitchenPrintMode {
     Automatic,
     Manual,
 };
@@ -53,7 +52,7 @@ bool itemInStation(const base::Json &line, const QSet<QString> &categories);
 // line on the kitchen route. A station whose route is "none" still takes its lines, which then
 // print nowhere. An "items" entry that is not a list throws DecodeError.
 QList<KitchenJob> kitchenJobs(const base::Json &order, const QList<KitchenStation> &stations,
-                              const PrintRoutes &routes, KitchenPrintMode mode,
-                              const std::optional<QString> &onlyStation = std::nullopt);
+        const PrintRoutes &routes, KitchenPrintMode mode,
+        const std::optional<QString> &onlyStation = std::nullopt);
 
 } // namespace core

@@ -48,7 +48,7 @@ std::optional<PrintTarget> PrintTarget::fromJson(const base::Json &value)
 base::Json PrintTarget::toJson() const
 {
     return base::Json{{"kind", _kind.toStdString()}, {"address", _address.toStdString()},
-                      {"name", _name.toStdString()}};
+            {"name", _name.toStdString()}};
 }
 
 QString PrintTarget::label() const
@@ -142,7 +142,8 @@ PrintRoutes PrintRoutes::load(const base::Prefs &prefs)
         const QString old = prefs.getString(kOldAddressKey).trimmed();
         const bool autoPrint = prefs.getBool(kOldAutoKey, false);
         if (!old.isEmpty()) {
-            routes.kitchen = PrintRoute::to(PrintTarget(QStringLiteral("bt"), old, QStringLiteral("ເຄື່ອງຄົວ")));
+            routes.kitchen = PrintRoute::to(
+                    PrintTarget(QStringLiteral("bt"), old, QStringLiteral("ເຄື່ອງຄົວ")));
             routes.onPay = true;
             routes.onTable = autoPrint;
             routes.onRemote = autoPrint;
@@ -159,10 +160,12 @@ PrintRoutes PrintRoutes::load(const base::Prefs &prefs)
             base::tryParseJson(prefs.getString(kStationsKey, QStringLiteral("{}")).toUtf8());
     if (stations && stations->is_object()) {
         for (const auto &[id, value] : stations->items())
-            routes.setStation(QString::fromStdString(id), PrintRoute::fromJson(value, PrintRoute::kitchen()));
+            routes.setStation(
+                    QString::fromStdString(id), PrintRoute::fromJson(value, PrintRoute::kitchen()));
     }
 
-    const std::optional<base::Json> kitchen = base::tryParseJson(prefs.getString(kKitchenKey).toUtf8());
+    const std::optional<base::Json> kitchen =
+            base::tryParseJson(prefs.getString(kKitchenKey).toUtf8());
     routes.kitchen = kitchen ? PrintRoute::fromJson(*kitchen) : PrintRoute::none();
     routes.onPay = prefs.getBool(kOnPayKey, true);
     routes.onTable = prefs.getBool(kOnTableKey, true);
@@ -180,7 +183,8 @@ void PrintRoutes::save(base::Prefs &prefs) const
     prefs.setBool(kOnPayKey, onPay);
     prefs.setBool(kOnTableKey, onTable);
     prefs.setBool(kOnRemoteKey, onRemote);
-    if (kitchen.mode() == PrintRoute::Mode::Target && kitchen.target() && kitchen.target()->kind() == u"bt")
+    if (kitchen.mode() == PrintRoute::Mode::Target && kitchen.target()
+            && kitchen.target()->kind() == u"bt")
         prefs.setString(kOldAddressKey, kitchen.target()->address());
     else
         prefs.remove(kOldAddressKey);

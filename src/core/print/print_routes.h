@@ -34,8 +34,10 @@ public:
 
     // `kind` is "bt", "usb" or "lan"; `address` is never empty.
     PrintTarget(QString kind, QString address, QString name = {})
-        : _kind(std::move(kind)), _address(std::move(address)), _name(std::move(name))
-    {}
+        : _kind(std::move(kind))
+        , _address(std::move(address))
+        , _name(std::move(name))
+    { }
 
     // None for anything but a map with a known kind and a non-blank address (trimmed).
     static std::optional<PrintTarget> fromJson(const base::Json &value);
@@ -69,12 +71,11 @@ private:
 class PrintRoute
 {
 public:
-    enum class Mode
-    {
-        Same,    // this device's main printer, through the common output path
-        None,    // nothing
+    enum class Mode {
+        Same, // this device's main printer, through the common output path
+        None, // nothing
         Kitchen, // the main kitchen's route (stations only)
-        Target,  // straight to `target()`
+        Target, // straight to `target()`
     };
 
     // The three routes without a target.
@@ -100,8 +101,9 @@ public:
 
 private:
     explicit PrintRoute(Mode mode, std::optional<PrintTarget> target = std::nullopt)
-        : _mode(mode), _target(std::move(target))
-    {}
+        : _mode(mode)
+        , _target(std::move(target))
+    { }
 
     Mode _mode;
     std::optional<PrintTarget> _target;
@@ -113,8 +115,8 @@ struct PrintRoutes
     PrintRoute kitchen = PrintRoute::none();
     // Station id to route, in the order saved; entries of stations that are gone stay unused.
     std::vector<std::pair<QString, PrintRoute>> stations;
-    bool onPay = true;    // after a payment at the counter
-    bool onTable = true;  // after a table round is saved
+    bool onPay = true; // after a payment at the counter
+    bool onTable = true; // after a table round is saved
     bool onRemote = true; // for pending orders arriving from elsewhere
 
     // A device that never saved its routes in this form reads the older kitchen printer

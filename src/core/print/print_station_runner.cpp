@@ -45,11 +45,18 @@ base::Json statusFields(const char *status, const QString &by)
 } // namespace
 
 PrintStationRunner::PrintStationRunner(Callbacks callbacks, base::Prefs &prefs, base::Clock &clock,
-                                       base::Random &secure, QObject *parent)
-    : QObject(parent), _callbacks(std::move(callbacks)), _prefs(prefs), _clock(clock), _secure(secure)
-{}
+        base::Random &secure, QObject *parent)
+    : QObject(parent)
+    , _callbacks(std::move(callbacks))
+    , _prefs(prefs)
+    , _clock(clock)
+    , _secure(secure)
+{ }
 
-PrintStationRunner::~PrintStationRunner() { stop(); }
+PrintStationRunner::~PrintStationRunner()
+{
+    stop();
+}
 
 void PrintStationRunner::start()
 {
@@ -69,7 +76,7 @@ void PrintStationRunner::stop()
 void PrintStationRunner::onChanged()
 {
     base::spawn([](PrintStationRunner *self) -> QCoro::Task<> { co_await self->process(); }(this),
-                QStringLiteral("print station"));
+            QStringLiteral("print station"));
 }
 
 std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
@@ -90,7 +97,7 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
             jobs.push_back(job);
     }
     std::stable_sort(jobs.begin(), jobs.end(),
-                     [](const base::Json &a, const base::Json &b) { return jobMs(a) < jobMs(b); });
+            [](const base::Json &a, const base::Json &b) { return jobMs(a) < jobMs(b); });
     return jobs;
 }
 
@@ -125,7 +132,9 @@ QCoro::Task<int> PrintStationRunner::process()
             _callbacks.updateJob(id, statusFields("printing", me));
             std::optional<QString> error;
             try {
-                std::function<QCoro::Task<>()> action = [print = _callbacks.printJob, job] { return print(job); };
+                std::function<QCoro::Task<>()> action = [print = _callbacks.printJob, job] {
+                    return print(job);
+                };
                 co_await PrintRelay::runLocal<void>(std::move(action));
             } catch (const std::exception &e) {
                 error = base::errorText(e);

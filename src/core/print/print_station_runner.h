@@ -49,7 +49,8 @@ public:
     struct Callbacks
     {
         // Calls `fired` (with `context` alive) whenever the collection changes, here or by sync.
-        std::function<QMetaObject::Connection(QObject *context, std::function<void()> fired)> changes;
+        std::function<QMetaObject::Connection(QObject *context, std::function<void()> fired)>
+                changes;
         // The live documents, each with its `id`.
         std::function<std::vector<base::Json>()> listJobs;
         // After each job taken: the sender's name and the error's text, or none when printed.
@@ -62,8 +63,9 @@ public:
     };
 
     // Stopped until start(). The preferences give the station switch and this device's id.
-    PrintStationRunner(Callbacks callbacks, base::Prefs &prefs, base::Clock &clock = base::Clock::system(),
-                       base::Random &secure = base::Random::secure(), QObject *parent = nullptr);
+    PrintStationRunner(Callbacks callbacks, base::Prefs &prefs,
+            base::Clock &clock = base::Clock::system(),
+            base::Random &secure = base::Random::secure(), QObject *parent = nullptr);
     ~PrintStationRunner() override;
 
     // Watches the collection (once) and starts a pass without waiting for it.

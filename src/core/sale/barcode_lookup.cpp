@@ -40,21 +40,6 @@ BarcodeMatch findBarcode(const QList<Product> &products, const QString &scanned)
     return m;
 }
 
-CartItem variantLine(const Product &product, const ProductVariant &variant)
-{
-    const double price = variant.price > 0 ? variant.price : product.priceM;
-    CartItem line(product, variant.label(), QString(), {}, 1, price);
-    line.variantLabel = variant.label();
-    return line;
-}
-
-CartItem unitLine(const Product &product, const ProductUnit &unit)
-{
-    CartItem line(product, unit.name, QString(), {}, 1, unit.price);
-    line.unitQty = unit.qty;
-    return line;
-}
-
 bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate)
 {
     CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM);
@@ -76,6 +61,64 @@ bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate
     lines << line;
     cart.replace(std::move(lines));
     return true;
+}
+
+ScanOutcome addByBarcode(Cart &cart, const QList<Product> &products, const QString &code,
+        const StockGate &gate)
+{
+    ScanOutcome out;
+    const BarcodeMatch m = findBarcode(products, code);
+    out.product = m.product;
+    const auto added = [&out](const QString &what) {
+        out.kind = ScanOutcome::Kind::Added;
+        out.confirmation = QStringLiteral("✅ ") + what;
+        return out;
+    };
+    const auto refused = [&out] {
+        out.kind = ScanOutcome::Kind::Refused;
+        return out;
+    };
+    switch (m.kind) {
+    case BarcodeMatch::Kind::None:
+        if (!code.trimmed().isEmpty())
+            out.kind = ScanOutcome::Kind::NotFound;
+        return out;
+    case BarcodeMatch::Kind::HoldLink:
+        out.kind = ScanOutcome::Kind::HoldLink;
+        out.holdShopId = m.holdShopId;
+        out.holdId = m.holdId;
+        return out;
+    case BarcodeMatch::Kind::Variant: {
+        const Product &p = products[m.product];
+        const ProductVariant &v = p.variants[m.entry];
+        const QString what = p.name + QStringLiteral(" (") + v.label() + u')';
+        if (v.stock - cart.heldVariantUnits(p.id, v.label()) < 1 && gate && gate(what, v.stock))
+            return refused();
+        cart.add(variantLine(p, v), gate); // a variant line passes the gate unasked
+        return added(what);
+    }
+    case BarcodeMatch::Kind::Unit: {
+        const Product &p = products[m.product];
+        const ProductUnit &u = p.units[m.entry];
+        if (!cart.add(unitLine(p, u), gate))
+            return refused();
+        return added(p.name + QStringLiteral(" (") + u.name + u')');
+    }
+    case BarcodeMatch::Kind::Product: {
+        const Product &p = products[m.product];
+        if (!p.variants.isEmpty() || !p.units.isEmpty()) {
+            if (p.soldOut() && gate && gate(p.name, p.sellableStock()))
+                return refused();
+            out.kind = p.variants.isEmpty() ? ScanOutcome::Kind::UnitPicker
+                                            : ScanOutcome::Kind::VariantPicker;
+            return out;
+        }
+        if (!addScannedProduct(cart, p, gate))
+            return refused();
+        return added(p.name);
+    }
+    }
+    return out;
 }
 
 bool recipeOutOfStock(const Product &product, const QList<Product> &products)

@@ -45,6 +45,15 @@ qint64 Cart::heldUnits(const QString &productId) const
     return units;
 }
 
+qint64 Cart::heldVariantUnits(const QString &productId, const QString &variantLabel) const
+{
+    qint64 units = 0;
+    for (const CartItem &l : _lines)
+        if (!variantLabel.isEmpty() && l.variantLabel == variantLabel && l.product.id == productId)
+            units += l.quantity * l.unitQty;
+    return units;
+}
+
 bool Cart::add(const CartItem &line, const StockGate &gate)
 {
     if (gated(line)) {

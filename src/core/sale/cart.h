@@ -60,6 +60,8 @@ public:
 
     // Stock units of `productId` the cart holds on lines without a variant label.
     qint64 heldUnits(const QString &productId) const;
+    // Pieces of one variant of `productId` the cart holds (its lines with that variant label).
+    qint64 heldVariantUnits(const QString &productId, const QString &variantLabel) const;
 
 private:
     QList<CartItem> _lines;

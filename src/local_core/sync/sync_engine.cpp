@@ -19,6 +19,16 @@ QString unexpectedText(const QString &what)
     return QStringLiteral("ບໍ່ຄາດຄິດ: ") + what;
 }
 
+QString stoppedText()
+{
+    return QStringLiteral("ບ່ອນເກັບຂໍ້ມູນປິດແລ້ວ");
+}
+
+SyncFailure stoppedFailure()
+{
+    return SyncFailure(SyncFailureKind::retryable, stoppedText(), QStringLiteral("store closed"));
+}
+
 } // namespace
 
 SyncEngine::SyncEngine(LocalDb &db, SyncTarget &target, int maxTries, int batchSize)
@@ -109,10 +119,15 @@ std::vector<OutboxEntry> SyncEngine::takeWindow(
 
 QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops)
 {
+    SyncReport report;
+    if (_stopped) {
+        report.stopped = true;
+        report.message = stoppedText();
+        co_return report;
+    }
     // The list is fixed for the pass: jobs queued meanwhile wait for the next one.
     std::vector<OutboxEntry> window = takeWindow(shops);
 
-    SyncReport report;
     for (size_t i = 0; i < window.size(); ++i) {
         // Read again: while an earlier job of the pass was on its way, this one may have
         // been deleted (its order deleted before it ever left) or given a newer payload.
@@ -141,6 +156,11 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
             unexpected = QStringLiteral("?");
         }
         _db.outboxPushEnded(job.seq);
+        if (_stopped) {
+            report.stopped = true;
+            report.message = stoppedText();
+            co_return report;
+        }
 
         if (!failure && !unexpected) {
             try {
@@ -187,6 +207,10 @@ bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
 QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 {
     PullReport report;
+    if (_stopped) {
+        report.message = stoppedText();
+        co_return report;
+    }
     const QString docsKind = QStringLiteral("docs");
     const QString stockKind = QStringLiteral("stock");
 
@@ -196,6 +220,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         std::vector<RemoteDoc> records;
         try {
             records = co_await _target.fetchDocsSince(cursor, kPullPageSize, shopId);
+            if (_stopped)
+                throw stoppedFailure();
         } catch (const SyncFailure &f) {
             report.message = f.message();
             break;
@@ -225,6 +251,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         std::vector<RemoteStockMove> moves;
         try {
             moves = co_await _target.fetchStockMovesSince(cursor, kPullPageSize, shopId);
+            if (_stopped)
+                throw stoppedFailure();
         } catch (const SyncFailure &f) {
             report.message = f.message();
             break;
@@ -252,6 +280,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         std::vector<RemoteOrder> records;
         try {
             records = co_await _target.fetchOrdersSince(cursor, kPullPageSize, shopId);
+            if (_stopped)
+                throw stoppedFailure();
         } catch (const SyncFailure &f) {
             report.message = f.message();
             break;
@@ -284,8 +314,12 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
     std::set<QString> keys; // of every movement the server holds
     std::optional<QString> cursor;
     for (int page = 1;; ++page) {
+        if (_stopped)
+            throw stoppedFailure();
         const std::vector<RemoteStockMove> moves =
                 co_await _target.fetchStockMovesSince(cursor, kReconcilePageSize, shopId);
+        if (_stopped)
+            throw stoppedFailure();
         if (moves.empty())
             break;
         for (const RemoteStockMove &m : moves) {

@@ -20,8 +20,6 @@ namespace ui {
 
 namespace {
 
-const QString kTopping = QStringLiteral("Topping");
-
 QString jsonText(const base::Json &data, const char *key)
 {
     if (!data.is_object() || !data.contains(key) || !data[key].is_string())
@@ -59,7 +57,26 @@ CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
     , _settings(settings)
     , _loginName(std::move(loginName))
     , _username(std::move(username))
+    , _cartModel(new CartModel(this))
 {
+    connect(_cartModel, &CartModel::cartChanged, this, [this] {
+        Q_EMIT cartChanged();
+        Q_EMIT changed();
+    });
+    connect(_cartModel, &CartModel::stockRefused, this, [this](const QString &name, qint64 n) {
+        Q_EMIT stockNotice(core::outOfStockMessage(name, n,
+                                   core::Perms::can(QStringLiteral("stock.manage"))),
+                true);
+    });
+    connect(_cartModel, &CartModel::stockWarning, this,
+            [this](const QString &text) { Q_EMIT stockNotice(text, false); });
+    const auto follow = [this] {
+        _cartModel->setProducts(_lists.products());
+        _cartModel->setAllowNegativeStock(_settings.allowNegativeStock());
+    };
+    connect(&_lists, &CounterLists::productsChanged, this, follow);
+    connect(&_settings, &CounterSettings::configApplied, this, follow);
+    follow();
     connect(&_settings, &CounterSettings::prefsChanged, this, [this] {
         Q_EMIT changed();
         Q_EMIT cartChanged(); // the chips follow use_hold_bills and use_table_orders
@@ -145,7 +162,7 @@ bool CounterModel::showReport() const
 
 bool CounterModel::showCartBadge() const
 {
-    return isNarrow() && !_cart.isEmpty();
+    return isNarrow() && !cart().isEmpty();
 }
 
 bool CounterModel::showAddProduct() const
@@ -161,12 +178,12 @@ bool CounterModel::canEditProducts() const
 
 bool CounterModel::showBottomCart() const
 {
-    return isNarrow() && !_cart.isEmpty();
+    return isNarrow() && !cart().isEmpty();
 }
 
 QString CounterModel::bottomCartText() const
 {
-    const QString total = base::formatWhole(_cart.total());
+    const QString total = base::formatWhole(cart().total());
     if (!_orderFor)
         return QStringLiteral("ເບິ່ງກະຕ່າ (%1 %2)").arg(total, core::ccySign());
     return QStringLiteral("ເບິ່ງລາຍການ · %1 (%2 %3)")
@@ -212,85 +229,32 @@ QString CounterModel::tableText() const
 
 // --- The cart ----------------------------------------------------------------------------
 
-bool CounterModel::gate(const QString &name, qint64 available)
-{
-    if (core::gateAnswer(_settings.allowNegativeStock()) == core::GateAnswer::Warn) {
-        Q_EMIT stockNotice(core::stockWarningText(name, available), false);
-        return false;
-    }
-    Q_EMIT stockNotice(core::outOfStockMessage(name, available,
-                               core::Perms::can(QStringLiteral("stock.manage"))),
-            true);
-    return true;
-}
-
 void CounterModel::openProductForSale(const core::Product &p)
 {
-    bool picker = p.serialized;
-    if (!picker && p.deviceType.isEmpty()) {
-        picker = !p.variants.isEmpty() || !p.units.isEmpty();
-        if (!picker && p.category != kTopping) {
-            const QString kind = _settings.kindOf(p);
-            const QString audience = kind == core::CatKind::drink ? QStringLiteral("drink")
-                                                                  : QStringLiteral("food");
-            bool toppingFor = false;
-            for (const core::Product &t : _lists.products()) {
-                if (t.category == kTopping && !t.isIngredient
-                        && (t.toppingFor == QLatin1String("all") || t.toppingFor == audience)) {
-                    toppingFor = true;
-                    break;
-                }
-            }
-            picker = kind == core::CatKind::drink || kind == core::CatKind::spicy
-                    || p.priceL > 0 || p.priceS > 0 || toppingFor;
-        }
-    }
-    if (picker) {
+    if (_cartModel->openProduct(p, _settings.kindOf(p)) != core::SaleRoute::Straight)
         Q_EMIT productPickerRequested(p);
-        return;
-    }
-    addToCart(core::CartItem(p, QStringLiteral("Normal"), QString(), {}, 1, p.priceM));
 }
 
 bool CounterModel::addToCart(const core::CartItem &line)
 {
-    const bool added = _cart.add(line, [this](const QString &name, qint64 available) {
-        return gate(name, available);
-    });
-    if (added) {
-        Q_EMIT cartChanged();
-        Q_EMIT changed();
-    }
-    return added;
+    return _cartModel->add(line);
 }
 
 void CounterModel::changeQty(int row, int change)
 {
-    if (row < 0 || row >= _cart.lines().size())
-        return;
-    _cart.changeQty(row, change, [this](const QString &name, qint64 available) {
-        return gate(name, available);
-    });
-    Q_EMIT cartChanged();
-    Q_EMIT changed();
+    _cartModel->changeQty(row, change);
 }
 
 void CounterModel::removeLine(int row)
 {
-    if (row < 0 || row >= _cart.lines().size())
-        return;
-    _cart.remove(row);
-    Q_EMIT cartChanged();
-    Q_EMIT changed();
+    _cartModel->remove(row);
 }
 
 void CounterModel::clearCart()
 {
-    _cart.clear();
     _activeHoldText.reset(); // invariant 3: the table stays
     _activeHoldLabel.clear();
-    Q_EMIT cartChanged();
-    Q_EMIT changed();
+    _cartModel->clear();
 }
 
 void CounterModel::setActiveHold(std::optional<QString> text, QString label)
@@ -303,8 +267,8 @@ void CounterModel::setActiveHold(std::optional<QString> text, QString label)
 QString CounterModel::cartHeaderText() const
 {
     QString text = QStringLiteral("ລາຍການສັ່ງ");
-    if (!_cart.isEmpty())
-        text += QStringLiteral(" (%1)").arg(_cart.lines().size());
+    if (!cart().isEmpty())
+        text += QStringLiteral(" (%1)").arg(cart().lines().size());
     if (_orderFor)
         text += QStringLiteral(" · ") + tableText();
     return text;
@@ -312,17 +276,17 @@ QString CounterModel::cartHeaderText() const
 
 QString CounterModel::totalText() const
 {
-    return base::formatWhole(_cart.total()) + u' ' + core::ccySign();
+    return base::formatWhole(cart().total()) + u' ' + core::ccySign();
 }
 
 QString CounterModel::thbLine() const
 {
-    return _cart.thbLine();
+    return cart().thbLine();
 }
 
 QString CounterModel::clearQuestion() const
 {
-    return QStringLiteral("ລຶບ %1 ລາຍການອອກຈາກກະຕ່າ").arg(_cart.lines().size());
+    return QStringLiteral("ລຶບ %1 ລາຍການອອກຈາກກະຕ່າ").arg(cart().lines().size());
 }
 
 bool CounterModel::showHoldChip() const
@@ -332,7 +296,7 @@ bool CounterModel::showHoldChip() const
 
 QString CounterModel::holdChipLabel() const
 {
-    if (_activeHoldText && !_cart.isEmpty())
+    if (_activeHoldText && !cart().isEmpty())
         return QStringLiteral("ບັນທຶກ ") + _activeHoldLabel;
     return QStringLiteral("ພັກບິນ");
 }
@@ -358,7 +322,7 @@ QString CounterModel::mainButtonText() const
 
 QString CounterModel::lineTitle(int row) const
 {
-    const core::CartItem &line = _cart.lines().at(row);
+    const core::CartItem &line = cart().lines().at(row);
     const QString size = line.sizeText();
     return size.isEmpty() ? line.product.name
                           : line.product.name + QStringLiteral(" (") + size + u')';
@@ -366,7 +330,7 @@ QString CounterModel::lineTitle(int row) const
 
 QString CounterModel::lineDetail(int row) const
 {
-    const core::CartItem &line = _cart.lines().at(row);
+    const core::CartItem &line = cart().lines().at(row);
     QString text = core::productAmountText(line.product, line.unitPrice()) + QStringLiteral(" × ")
             + QString::number(line.quantity);
     if (!line.toppings.isEmpty()) {
@@ -380,20 +344,20 @@ QString CounterModel::lineDetail(int row) const
 
 QString CounterModel::lineTotal(int row) const
 {
-    const core::CartItem &line = _cart.lines().at(row);
+    const core::CartItem &line = cart().lines().at(row);
     return core::productAmountText(line.product, line.totalPrice);
 }
 
 bool CounterModel::lineHasPlus(int row) const
 {
-    return _cart.lines().at(row).imei.isEmpty();
+    return cart().lines().at(row).imei.isEmpty();
 }
 
 // --- Requests ----------------------------------------------------------------------------
 
 void CounterModel::requestMainAction()
 {
-    if (_cart.isEmpty())
+    if (cart().isEmpty())
         return;
     if (_orderFor)
         Q_EMIT sendToTableRequested();
@@ -403,19 +367,19 @@ void CounterModel::requestMainAction()
 
 void CounterModel::requestHold()
 {
-    if (!_cart.isEmpty())
+    if (!cart().isEmpty())
         Q_EMIT holdRequested();
 }
 
 void CounterModel::requestSendToTable()
 {
-    if (!_cart.isEmpty())
+    if (!cart().isEmpty())
         Q_EMIT sendToTableRequested();
 }
 
 void CounterModel::requestCartDocument()
 {
-    if (!_cart.isEmpty())
+    if (!cart().isEmpty())
         Q_EMIT cartDocumentRequested();
 }
 

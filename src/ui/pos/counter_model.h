@@ -19,6 +19,7 @@
 #include "core/catalogue/product.h"
 #include "core/docstore/snapshot_listener.h"
 #include "core/sale/cart.h"
+#include "ui/pos/cart_model.h"
 
 #include <QList>
 #include <QObject>
@@ -97,8 +98,10 @@ public:
     QString tableText() const;
 
     // --- The cart ----------------------------------------------------------------------------
-    const core::Cart &cart() const { return _cart; }
-    int lineCount() const { return int(_cart.lines().size()); }
+    const core::Cart &cart() const { return _cartModel->state().cart; }
+    // The cart as a list model, with the state that goes when it is cleared.
+    CartModel &cartModel() const { return *_cartModel; }
+    int lineCount() const { return int(cart().lines().size()); }
     // A tap on a sellable card: straight into the cart, or a request for the picker or the
     // options dialog the product needs.
     void openProductForSale(const core::Product &product);
@@ -167,7 +170,6 @@ Q_SIGNALS:
 
 private:
     void onRoleSnapshot(const QString &role);
-    bool gate(const QString &name, qint64 available);
 
     data::PosRepository &_repo;
     CounterLists &_lists;
@@ -178,7 +180,7 @@ private:
     bool _shiftOpen = false;
     QString _searchQuery;
     std::optional<QString> _orderFor;
-    core::Cart _cart;
+    CartModel *_cartModel;
     std::optional<QString> _activeHoldText;
     QString _activeHoldLabel;
     QList<core::Product> _ingredients;

@@ -2,24 +2,23 @@
 
 #include "base/prefs.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
+using base::Json;
 using core::PrintRoute;
 using core::PrintRoutes;
 using core::PrintTarget;
-using base::Json;
 
 // A route as one line of text: "none", "same", "kitchen" or "target bt AA:BB Name".
 std::string show(const PrintRoute &r)
 {
     std::string s = PrintRoute::modeName(r.mode()).toStdString();
     if (r.target())
-        s += " " + r.target()->kind().toStdString() + " " + r.target()->address().toStdString() + " "
-                + r.target()->name().toStdString();
+        s += " " + r.target()->kind().toStdString() + " " + r.target()->address().toStdString()
+                + " " + r.target()->name().toStdString();
     return s;
 }
 
@@ -31,8 +30,10 @@ TEST(PrintTarget, ReadsOnlyKnownKindsWithAnAddress)
         Json json;
         const char *expected; // "" for none
     } cases[] = {
-            {"bluetooth, address trimmed", {{"kind", "bt"}, {"address", " AA:BB "}, {"name", "Bar"}}, "bt AA:BB Bar"},
-            {"lan without a name", {{"kind", "lan"}, {"address", "192.168.1.9:9101"}}, "lan 192.168.1.9:9101 "},
+            {"bluetooth, address trimmed",
+                    {{"kind", "bt"}, {"address", " AA:BB "}, {"name", "Bar"}}, "bt AA:BB Bar"},
+            {"lan without a name", {{"kind", "lan"}, {"address", "192.168.1.9:9101"}},
+                    "lan 192.168.1.9:9101 "},
             {"numbers as text", {{"kind", "usb"}, {"address", 1208}, {"name", 7}}, "usb 1208 7"},
             {"unknown kind", {{"kind", "wifi"}, {"address", "10.0.0.1"}}, ""},
             {"kind in capitals", {{"kind", "LAN"}, {"address", "10.0.0.1"}}, ""},
@@ -43,9 +44,10 @@ TEST(PrintTarget, ReadsOnlyKnownKindsWithAnAddress)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto t = PrintTarget::fromJson(c.json);
-        EXPECT_EQ(t ? t->kind().toStdString() + " " + t->address().toStdString() + " " + t->name().toStdString()
+        EXPECT_EQ(t ? t->kind().toStdString() + " " + t->address().toStdString() + " "
+                                + t->name().toStdString()
                     : std::string(),
-                  c.expected);
+                c.expected);
     }
     const PrintTarget t(QStringLiteral("lan"), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(t.toJson().dump(), R"({"kind":"lan","address":"10.0.0.5","name":""})");
@@ -79,14 +81,18 @@ TEST(PrintTarget, HostPortVendorProductLabelAndEquality)
     EXPECT_EQ(one.vendorId, QStringLiteral("0483"));
     EXPECT_EQ(one.productId, QString());
 
-    EXPECT_EQ(PrintTarget(QStringLiteral("bt"), QStringLiteral("AA:BB")).label(), QStringLiteral("AA:BB · Bluetooth"));
-    EXPECT_EQ(PrintTarget(QStringLiteral("usb"), QStringLiteral("1:2"), QStringLiteral("Xp")).label(),
-              QStringLiteral("Xp · USB"));
-    EXPECT_EQ(PrintTarget(QStringLiteral("lan"), QStringLiteral("10.0.0.5"), QStringLiteral("ຄົວ")).label(),
-              QStringLiteral("ຄົວ · LAN/WiFi"));
+    EXPECT_EQ(PrintTarget(QStringLiteral("bt"), QStringLiteral("AA:BB")).label(),
+            QStringLiteral("AA:BB · Bluetooth"));
+    EXPECT_EQ(
+            PrintTarget(QStringLiteral("usb"), QStringLiteral("1:2"), QStringLiteral("Xp")).label(),
+            QStringLiteral("Xp · USB"));
+    EXPECT_EQ(PrintTarget(QStringLiteral("lan"), QStringLiteral("10.0.0.5"), QStringLiteral("ຄົວ"))
+                      .label(),
+            QStringLiteral("ຄົວ · LAN/WiFi"));
 
     const PrintTarget a(QStringLiteral("lan"), QStringLiteral("10.0.0.5"), QStringLiteral("Bar"));
-    const PrintTarget b(QStringLiteral("lan"), QStringLiteral("10.0.0.5"), QStringLiteral("Kitchen"));
+    const PrintTarget b(
+            QStringLiteral("lan"), QStringLiteral("10.0.0.5"), QStringLiteral("Kitchen"));
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a == PrintTarget(QStringLiteral("usb"), QStringLiteral("10.0.0.5")));
     EXPECT_EQ(PrintRoute::to(a), PrintRoute::to(b));
@@ -101,7 +107,7 @@ TEST(PrintRoute, ReadsWithItsFallback)
     {
         const char *name;
         Json json;
-        const char *withNone;    // read with the "none" fallback
+        const char *withNone; // read with the "none" fallback
         const char *withKitchen; // read with the "kitchen" fallback
     } cases[] = {
             {"same", {{"mode", "same"}}, "same", "same"},
@@ -123,7 +129,7 @@ TEST(PrintRoute, ReadsWithItsFallback)
     }
     EXPECT_EQ(PrintRoute::same().toJson().dump(), R"({"mode":"same"})");
     EXPECT_EQ(PrintRoute::to(*PrintTarget::fromJson(bt)).toJson().dump(),
-              R"({"mode":"target","target":{"kind":"bt","address":"AA","name":"K"}})");
+            R"({"mode":"target","target":{"kind":"bt","address":"AA","name":"K"}})");
 }
 
 struct LoadCase
@@ -138,29 +144,36 @@ struct LoadCase
 TEST(PrintRoutes, LoadsCurrentAndOlderFormsWithoutWriting)
 {
     const Json badTarget = {{"mode", "target"}, {"target", {{"kind", "x"}, {"address", "1"}}}};
-    const std::string stations =
-            Json{{"bar", badTarget}, {"grill", {{"mode", "same"}}}, {"cold", {{"mode", "none"}}}}.dump();
+    const std::string stations = Json{{"bar", badTarget}, {"grill", {{"mode", "same"}}},
+            {"cold", {{"mode", "none"}}}}.dump();
     const LoadCase cases[] = {
             {"nothing stored", Json::object(), "none", "", true, true, true},
             {"old kitchen printer", {{"kitchen_printer_address", "  11:22:33  "}},
-             "target bt 11:22:33 ເຄື່ອງຄົວ", "", true, false, false},
+                    "target bt 11:22:33 ເຄື່ອງຄົວ", "", true, false, false},
             {"old kitchen printer and auto print",
-             {{"kitchen_printer_address", "11:22:33"}, {"pos_auto_print_orders", true}},
-             "target bt 11:22:33 ເຄື່ອງຄົວ", "", true, true, true},
-            {"old auto print alone", {{"pos_auto_print_orders", true}}, "same", "", false, true, true},
-            {"old switches are not read", {{"kitchen_on_pay", false}}, "none", "", true, true, true},
+                    {{"kitchen_printer_address", "11:22:33"}, {"pos_auto_print_orders", true}},
+                    "target bt 11:22:33 ເຄື່ອງຄົວ", "", true, true, true},
+            {"old auto print alone", {{"pos_auto_print_orders", true}}, "same", "", false, true,
+                    true},
+            {"old switches are not read", {{"kitchen_on_pay", false}}, "none", "", true, true,
+                    true},
             {"current form wins over the old keys",
-             {{"print_route_kitchen_v2", R"({"mode":"same"})"}, {"kitchen_printer_address", "11:22:33"},
-              {"print_route_stations_v2", stations}, {"kitchen_on_table", false}},
-             "same", "bar=kitchen;grill=same;cold=none", true, false, true},
-            {"unreadable kitchen route", {{"print_route_kitchen_v2", "{not json"}}, "none", "", true, true, true},
-            {"kitchen target of a bad kind", {{"print_route_kitchen_v2", badTarget.dump()}}, "none", "", true, true, true},
+                    {{"print_route_kitchen_v2", R"({"mode":"same"})"},
+                            {"kitchen_printer_address", "11:22:33"},
+                            {"print_route_stations_v2", stations}, {"kitchen_on_table", false}},
+                    "same", "bar=kitchen;grill=same;cold=none", true, false, true},
+            {"unreadable kitchen route", {{"print_route_kitchen_v2", "{not json"}}, "none", "",
+                    true, true, true},
+            {"kitchen target of a bad kind", {{"print_route_kitchen_v2", badTarget.dump()}}, "none",
+                    "", true, true, true},
             {"stations not a map",
-             {{"print_route_kitchen_v2", R"({"mode":"kitchen"})"}, {"print_route_stations_v2", "[1,2]"}},
-             "kitchen", "", true, true, true},
+                    {{"print_route_kitchen_v2", R"({"mode":"kitchen"})"},
+                            {"print_route_stations_v2", "[1,2]"}},
+                    "kitchen", "", true, true, true},
             {"stations not json",
-             {{"print_route_kitchen_v2", R"({"mode":"none"})"}, {"print_route_stations_v2", "{"}}, "none", "", true,
-             true, true},
+                    {{"print_route_kitchen_v2", R"({"mode":"none"})"},
+                            {"print_route_stations_v2", "{"}},
+                    "none", "", true, true, true},
     };
     for (const LoadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,11 +225,12 @@ TEST(PrintRoutes, SavesInOrderAndKeepsTheOldAddressOnlyForBluetooth)
         r.onRemote = false;
         r.save(prefs);
         if (c.oldAddress)
-            EXPECT_EQ(prefs.getString(QStringLiteral("kitchen_printer_address")), QString::fromUtf8(c.oldAddress));
+            EXPECT_EQ(prefs.getString(QStringLiteral("kitchen_printer_address")),
+                    QString::fromUtf8(c.oldAddress));
         else
             EXPECT_FALSE(prefs.contains(QStringLiteral("kitchen_printer_address")));
         EXPECT_EQ(prefs.getString(QStringLiteral("print_route_stations_v2")),
-                  QStringLiteral(R"({"zeta":{"mode":"same"},"alpha":{"mode":"none"}})"));
+                QStringLiteral(R"({"zeta":{"mode":"same"},"alpha":{"mode":"none"}})"));
         EXPECT_EQ(prefs.value(QStringLiteral("kitchen_on_remote")), Json(false));
         EXPECT_EQ(prefs.value(QStringLiteral("kitchen_on_pay")), Json(true));
 

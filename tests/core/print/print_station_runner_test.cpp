@@ -6,11 +6,10 @@
 #include "core/render/image_png.h"
 #include "support/async_test.h"
 
-#include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -76,10 +75,10 @@ protected:
 
     // A job stored `ageMs` ago by `fromId`.
     Json job(const char *id, qint64 ageMs, const QString &fromId = QStringLiteral("counter001"),
-             const char *status = "new")
+            const char *status = "new")
     {
-        return Json{{"id", id},         {"kind", "png"}, {"status", status}, {"ms", clock.nowMs() - ageMs},
-                    {"fromId", fromId.toStdString()}, {"from", std::string("Counter ") + id}};
+        return Json{{"id", id}, {"kind", "png"}, {"status", status}, {"ms", clock.nowMs() - ageMs},
+                {"fromId", fromId.toStdString()}, {"from", std::string("Counter ") + id}};
     }
     const Json *find(const char *id) const
     {
@@ -105,8 +104,8 @@ protected:
 
 TEST_F(StationRunner, PrintsOtherDevicesNewJobsOldestFirst)
 {
-    jobs = {job("c", 1 * kMinute), job("a", 3 * kMinute), job("own", 5 * kMinute, kMe), job("b", 2 * kMinute),
-            job("taken", kMinute, QStringLiteral("counter001"), "printing"),
+    jobs = {job("c", 1 * kMinute), job("a", 3 * kMinute), job("own", 5 * kMinute, kMe),
+            job("b", 2 * kMinute), job("taken", kMinute, QStringLiteral("counter001"), "printing"),
             job("failed", kMinute, QStringLiteral("counter001"), "error")};
     core::PrintStationRunner runner(callbacks(), prefs, clock);
     failing << QStringLiteral("b");
@@ -132,9 +131,12 @@ TEST_F(StationRunner, PrintsOtherDevicesNewJobsOldestFirst)
 
 TEST_F(StationRunner, JobsOlderThanThirtyMinutesGoUnprinted)
 {
-    jobs = {job("new", 31 * kMinute), job("failed", 31 * kMinute, QStringLiteral("counter001"), "error"),
-            job("stuck", 45 * kMinute, QStringLiteral("st4t10nxyz"), "printing"), job("own", 31 * kMinute, kMe),
-            job("recent error", 29 * kMinute, QStringLiteral("counter001"), "error"), job("fresh", 29 * kMinute)};
+    jobs = {job("new", 31 * kMinute),
+            job("failed", 31 * kMinute, QStringLiteral("counter001"), "error"),
+            job("stuck", 45 * kMinute, QStringLiteral("st4t10nxyz"), "printing"),
+            job("own", 31 * kMinute, kMe),
+            job("recent error", 29 * kMinute, QStringLiteral("counter001"), "error"),
+            job("fresh", 29 * kMinute)};
     jobs.push_back(Json{{"id", "no time"}, {"status", "new"}, {"fromId", "counter001"}});
     core::PrintStationRunner runner(callbacks(), prefs, clock);
     EXPECT_EQ(run(runner.process()), 1);
@@ -213,7 +215,10 @@ QByteArray picture(int width, int height)
     return core::imageToPng(img);
 }
 
-std::string b64(const QByteArray &bytes) { return bytes.toBase64().toStdString(); }
+std::string b64(const QByteArray &bytes)
+{
+    return bytes.toBase64().toStdString();
+}
 
 class RelayedJob : public testing::Test
 {
@@ -225,8 +230,8 @@ protected:
     }
     core::BluetoothPrintService service()
     {
-        return core::BluetoothPrintService(core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
-                                                              net, temp.path()});
+        return core::BluetoothPrintService(core::PrintContext{
+                prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()});
     }
     // The error's text, or "printed".
     QString outcome(Json job)
@@ -264,8 +269,9 @@ TEST_F(RelayedJob, WidePicturesAreNarrowedToThisPaper)
         SCOPED_TRACE(c.name);
         prefs.setString(QStringLiteral("printerSize"), QString::fromUtf8(c.paper));
         net.streams.clear();
-        EXPECT_EQ(outcome({{"kind", "png"}, {"paper", "80mm"}, {"png", b64(picture(c.width, 240))}}),
-                  QStringLiteral("printed"));
+        EXPECT_EQ(
+                outcome({{"kind", "png"}, {"paper", "80mm"}, {"png", b64(picture(c.width, 240))}}),
+                QStringLiteral("printed"));
         ASSERT_EQ(net.streams.size(), 1u);
         EXPECT_EQ(net.streams[0].to, QStringLiteral("10.0.0.9:9100"));
         EXPECT_TRUE(net.streams[0].bytes.contains(QByteArray::fromHex(c.columns)));
@@ -282,32 +288,42 @@ TEST_F(RelayedJob, RefusedJobsSayWhy)
         Json job;
         QString outcome;
     } cases[] = {
-            {"raw bytes", {{"kind", "raw"}, {"bytes", b64("\x1b" "J" "\x10")}}, QStringLiteral("printed")},
+            {"raw bytes",
+                    {{"kind", "raw"},
+                            {"bytes",
+                                    b64("\x1b"
+                                        "J"
+                                        "\x10")}},
+                    QStringLiteral("printed")},
             {"raw with a drawer pulse", {{"kind", "raw"}, {"bytes", b64("hi" + drawer)}},
-             QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ")},
+                    QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ")},
             {"raw too long", {{"kind", "raw"}, {"bytes", std::string(1800004, 'A')}},
-             QStringLiteral("ງານພິມທີ່ສົ່ງມາໃຫຍ່ເກີນ — ບໍ່ພິມ")},
+                    QStringLiteral("ງານພິມທີ່ສົ່ງມາໃຫຍ່ເກີນ — ບໍ່ພິມ")},
             {"raw not base64", {{"kind", "raw"}, {"bytes", "@@@"}}, QStringLiteral("ງານພິມເສຍ")},
-            {"picture that does not decode", {{"kind", "png"}, {"png", b64("not a picture")}}, broken},
+            {"picture that does not decode", {{"kind", "png"}, {"png", b64("not a picture")}},
+                    broken},
             {"picture missing", {{"kind", "png"}}, broken},
             {"picture of the wrong kind", {{"kind", "png"}, {"png", 5}}, broken},
             {"kitchen without an order", {{"kind", "kitchen"}, {"order", "INV-1"}},
-             QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ")},
+                    QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outcome(c.job), c.outcome);
     }
     ASSERT_EQ(net.streams.size(), 1u);
-    EXPECT_EQ(net.streams[0].bytes, QByteArray("\x1b" "J" "\x10"));
+    EXPECT_EQ(net.streams[0].bytes,
+            QByteArray("\x1b"
+                       "J"
+                       "\x10"));
 
     // A raw job the station cannot hand to a printer has not printed.
     net.refused << QStringLiteral("10.0.0.9");
     EXPECT_EQ(outcome({{"kind", "raw"}, {"bytes", b64("x")}}),
-              QStringLiteral("ຕໍ່ 10.0.0.9:9100 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ"));
+            QStringLiteral("ຕໍ່ 10.0.0.9:9100 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ"));
     prefs.remove(QStringLiteral("net_printer_ip"));
     EXPECT_EQ(outcome({{"kind", "raw"}, {"bytes", b64("x")}}),
-              QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"));
+            QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"));
 }
 
 TEST(DrawerPulse, FoundCommandByCommand)
@@ -323,12 +339,31 @@ TEST(DrawerPulse, FoundCommandByCommand)
             {"ESC p", "1b7000193c", true},
             {"DLE DC4", "1014010005", true},
             {"pulse after a feed", "1b4a1b1b70001919", true},
-            {"inside an ESC * 33 payload", "1b2a210100" "1b7000", false},
-            {"after an ESC * 33 payload", "1b2a210100" "000000" "1b7000", true},
-            {"inside an ESC * 0 payload", "1b2a000200" "1014", false},
-            {"ESC * of an unknown density does not hide it", "1b2a050100" "1b7000", true},
-            {"inside a GS v 0 payload", "1d76300002000200" "10141b70", false},
-            {"after a GS v 0 payload", "1d76300001000100ff" "1014", true},
+            {"inside an ESC * 33 payload",
+                    "1b2a210100"
+                    "1b7000",
+                    false},
+            {"after an ESC * 33 payload",
+                    "1b2a210100"
+                    "000000"
+                    "1b7000",
+                    true},
+            {"inside an ESC * 0 payload",
+                    "1b2a000200"
+                    "1014",
+                    false},
+            {"ESC * of an unknown density does not hide it",
+                    "1b2a050100"
+                    "1b7000",
+                    true},
+            {"inside a GS v 0 payload",
+                    "1d76300002000200"
+                    "10141b70",
+                    false},
+            {"after a GS v 0 payload",
+                    "1d76300001000100ff"
+                    "1014",
+                    true},
             {"truncated image header", "1b2a21", false},
     };
     for (const Case &c : cases) {
@@ -360,7 +395,9 @@ TEST_F(RelayedJob, AStationPrintsRelayedJobsThroughItsRunner)
         core::BluetoothPrintService s = service(); // lives as long as the print
         co_await s.printRelayedJob(std::move(job));
     };
-    c.deleteJob = [&jobs](QString id) { std::erase_if(jobs, [&](const Json &j) { return j["id"] == id.toStdString(); }); };
+    c.deleteJob = [&jobs](QString id) {
+        std::erase_if(jobs, [&](const Json &j) { return j["id"] == id.toStdString(); });
+    };
     c.updateJob = [&jobs](QString id, Json fields) {
         for (Json &j : jobs)
             if (j["id"] == id.toStdString())

@@ -41,7 +41,8 @@ struct ListeningPrinter
             QTcpSocket *s = server.nextPendingConnection();
             const size_t n = streams.size();
             streams.emplace_back();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
+            QObject::connect(
+                    s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
             QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, n] {
                 streams[n] += s->readAll();
                 ++closed;
@@ -112,14 +113,16 @@ protected:
     void wire()
     {
         data::PosRepository *sender = counter.shop;
-        writerToken = core::PrintRelay::setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
-            sender->setDoc(kJobs, id, job);
-            co_return;
-        });
+        writerToken =
+                core::PrintRelay::setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
+                    sender->setDoc(kJobs, id, job);
+                    co_return;
+                });
         data::PosRepository *shop = station.shop;
         core::PrintStationRunner::Callbacks c;
         c.changes = [shop](QObject *context, std::function<void()> fired) {
-            return shop->changes(context, [fired](const QString &) { fired(); }, kJobs);
+            return shop->changes(
+                    context, [fired](const QString &) { fired(); }, kJobs);
         };
         c.listJobs = [shop] { return shop->docs(kJobs); };
         c.onResult = [this](QString from, std::optional<QString> error) {
@@ -166,8 +169,9 @@ core::Order kitchenOrder()
     core::Order o;
     o.id = QStringLiteral("TBL-1735689600000");
     o.tableName = QStringLiteral("Table 3");
-    core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000, QStringLiteral("meat"), {}),
-                         QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000);
+    core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
+                                 QStringLiteral("meat"), {}),
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000);
     o.items = {steak};
     o.totalAmount = 180000;
     o.finalAmount = 180000;
@@ -192,13 +196,15 @@ TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
     sale.id = QStringLiteral("INV-1735689600000");
     sale.paymentMethod = QStringLiteral("Cash");
     testsupport::run(service.printReceipt(std::nullopt, sale, QStringLiteral("80mm"), std::nullopt,
-                                          QStringLiteral("ຮ້ານ"), std::nullopt));
+            QStringLiteral("ຮ້ານ"), std::nullopt));
     EXPECT_EQ(testsupport::run(service.printKitchenRouted(kitchenOrder().toJson())), 1);
     ASSERT_EQ(counter.shop->docs(kJobs).size(), 2u);
 
     ASSERT_TRUE(pumpUntil([&] {
-        return printer.closed == 2 && counter.shop->docs(kJobs).empty() && station.shop->docs(kJobs).empty();
-    })) << printer.closed << " streams, " << counter.shop->docs(kJobs).size() << " jobs left on the counter";
+        return printer.closed == 2 && counter.shop->docs(kJobs).empty()
+                && station.shop->docs(kJobs).empty();
+    })) << printer.closed
+        << " streams, " << counter.shop->docs(kJobs).size() << " jobs left on the counter";
     EXPECT_EQ(results, (QStringList{"ເຄົາເຕີ: ok", "ເຄົາເຕີ: ok"}));
     for (const QByteArray &s : printer.streams) {
         // Each as an ESC/POS picture 384 dots wide (the station's paper), ending with the cut.

@@ -1,0 +1,118 @@
+#include "core/sale/order_options.h"
+
+#include "base/money.h"
+#include "core/catalogue/category_kind.h"
+#include "core/sale/sale_route.h"
+
+namespace core {
+
+OrderOptions::OrderOptions(Product product, const QList<Product> &toppingChoices,
+        std::optional<QString> kind, TextMap sizeNames)
+    : _product(std::move(product))
+    , _sizeNames(std::move(sizeNames))
+{
+    _kind = kind ? *kind : inferCategoryKind(_product.category, _product.category);
+    for (const Product &t : toppingChoices)
+        if (suitsKind(t, _kind))
+            _offered << t;
+}
+
+bool OrderOptions::isDrink() const
+{
+    return _kind == CatKind::drink;
+}
+
+bool OrderOptions::isSpicy() const
+{
+    return _kind == CatKind::spicy;
+}
+
+QStringList OrderOptions::sizeCodes() const
+{
+    QStringList codes;
+    if (_product.priceS > 0)
+        codes << QStringLiteral("S");
+    codes << QStringLiteral("M");
+    if (_product.priceL > 0)
+        codes << QStringLiteral("L");
+    return codes;
+}
+
+QString OrderOptions::sizeLabel(const QString &code) const
+{
+    const QString name = _sizeNames.value(code).trimmed();
+    return name.isEmpty() ? code : name;
+}
+
+QString OrderOptions::sizeChipText(const QString &code) const
+{
+    const double price = code == u"S" ? _product.priceS
+            : code == u"L"            ? _product.priceL
+                                      : _product.priceM;
+    return sizeLabel(code) + QStringLiteral(" (") + base::formatWhole(price) + u')';
+}
+
+const QStringList &OrderOptions::spicinessLevels()
+{
+    static const QStringList levels = {QStringLiteral("ບໍ່ເຜັດ"), QStringLiteral("ປົກກະຕິ"),
+            QStringLiteral("ເຜັດກາງ"), QStringLiteral("ເຜັດຫຼາຍ")};
+    return levels;
+}
+
+const QStringList &OrderOptions::iceLevels()
+{
+    static const QStringList levels = {
+            QStringLiteral("ປົກກະຕິ"), QStringLiteral("ໜ້ອຍ"), QStringLiteral("ປັ່ນ")};
+    return levels;
+}
+
+void OrderOptions::lower()
+{
+    if (canLower())
+        --_quantity;
+}
+
+bool OrderOptions::isSelected(const Product &topping) const
+{
+    for (const Product &t : _selected)
+        if (t.id == topping.id)
+            return true;
+    return false;
+}
+
+void OrderOptions::toggleTopping(const Product &topping)
+{
+    for (qsizetype i = 0; i < _selected.size(); ++i) {
+        if (_selected[i].id == topping.id) {
+            _selected.removeAt(i);
+            return;
+        }
+    }
+    _selected << topping;
+}
+
+double OrderOptions::unitPrice() const
+{
+    double sum = _product.priceForSize(_size);
+    for (const Product &t : _selected)
+        sum += t.priceM;
+    return sum;
+}
+
+CartItem OrderOptions::line() const
+{
+    QString note = _note;
+    if (isSpicy()) {
+        if (!note.isEmpty())
+            note += QStringLiteral(", ");
+        note += QStringLiteral("ເຜັດ: ") + _spiciness;
+    }
+    CartItem item(_product, hasSizes() ? _size : QStringLiteral("Normal"),
+            isDrink() ? _ice : QString(), _selected, _quantity, lineTotal());
+    item.note = note;
+    if (hasSizes() && sizeLabel(_size) != _size)
+        item.sizeLabel = sizeLabel(_size);
+    return item;
+}
+
+} // namespace core

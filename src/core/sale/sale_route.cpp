@@ -1,0 +1,85 @@
+#include "core/sale/sale_route.h"
+
+#include "core/catalogue/category_kind.h"
+
+namespace core {
+
+QString toppingAudience(const QString &kind)
+{
+    return kind == CatKind::drink ? CatKind::drink : CatKind::food;
+}
+
+bool suitsKind(const Product &topping, const QString &kind)
+{
+    return topping.toppingFor == u"all" || topping.toppingFor == toppingAudience(kind);
+}
+
+QString saleKindOf(const Product &product, const QList<CategoryDef> &categories)
+{
+    for (const CategoryDef &c : categories)
+        if (c.value() == product.category)
+            return c.effectiveKind();
+    return inferCategoryKind(product.category, product.category);
+}
+
+QList<Product> toppingChoices(const QList<Product> &products)
+{
+    QList<Product> out;
+    for (const Product &p : products)
+        if (p.category == toppingCategory)
+            out << p;
+    return out;
+}
+
+SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Product> &products)
+{
+    if (product.serialized)
+        return SaleRoute::Serial;
+    if (!product.deviceType.isEmpty())
+        return SaleRoute::Straight;
+    if (!product.variants.isEmpty())
+        return SaleRoute::Variant;
+    if (!product.units.isEmpty())
+        return SaleRoute::Unit;
+    if (product.category == toppingCategory)
+        return SaleRoute::Straight;
+    if (kind == CatKind::drink || kind == CatKind::spicy || product.priceL > 0
+            || product.priceS > 0)
+        return SaleRoute::Options;
+    for (const Product &p : products)
+        if (p.category == toppingCategory && !p.isIngredient && suitsKind(p, kind))
+            return SaleRoute::Options;
+    return SaleRoute::Straight;
+}
+
+CartItem straightLine(const Product &product)
+{
+    return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM);
+}
+
+CartItem variantLine(const Product &product, const ProductVariant &variant, qint64 quantity)
+{
+    const double price = variant.price > 0 ? variant.price : product.priceM;
+    CartItem line(product, variant.label(), QString(), {}, quantity, price * double(quantity));
+    line.variantLabel = variant.label();
+    return line;
+}
+
+CartItem unitLine(const Product &product, const ProductUnit &unit, qint64 quantity)
+{
+    CartItem line(product, unit.name, QString(), {}, quantity, unit.price * double(quantity));
+    line.unitQty = unit.qty;
+    return line;
+}
+
+CartItem serialLine(const Product &product, const QString &imei, const QString &variantLabel,
+        qint64 warrantyMonths)
+{
+    CartItem line = straightLine(product);
+    line.imei = imei;
+    line.variantLabel = variantLabel;
+    line.warrantyMonths = warrantyMonths;
+    return line;
+}
+
+} // namespace core
