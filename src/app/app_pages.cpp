@@ -8,6 +8,8 @@
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
+#include "ui/printing/doc_printer_settings_screen.h"
+#include "ui/printing/label_printer_settings_screen.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -55,6 +57,9 @@ FilePictures &filePictures()
 void registerPages(ui::PageRegistry &pages)
 {
     pages.add(ui::pages::login, [](const ui::PageArgs &) { return new ui::CloudLoginScreen; });
+    pages.add(ui::pages::docPrinterSettings, [](const ui::PageArgs &) { return new ui::DocPrinterSettingsScreen; });
+    pages.add(ui::pages::labelPrinterSettings,
+            [](const ui::PageArgs &) { return new ui::LabelPrinterSettingsScreen; });
     pages.add(ui::pages::shopSignUp, [](const ui::PageArgs &) { return new ui::ShopSignUpScreen; });
     pages.add(ui::pages::pos, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pages screens open by id (ui/shell/page_registry.h), registered with the screens that
-// make them: the login page, the sale screen and the new-shop sign-up.
+// make them: the login page, the sale screen, the new-shop sign-up and the printer settings.
 
 namespace ui {
 class PageRegistry;

@@ -119,7 +119,6 @@ HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop)
     d.terms = shop.terms;
     d.receiverCaption = ticket.kindInfo().id == QStringLiteral("preorder") ? QStringLiteral("ຜູ້ຮັບອໍເດີ")
                                                                   : QStringLiteral("ຜູ້ຮັບເຄື່ອງ");
-    d.accent = QColor(0xF5, 0x7C, 0x00);
     return d;
 }
 

@@ -4,7 +4,6 @@
 // by the counter from the ticket (core/holds/hold_share.h) or by the shop settings from
 // sample values. Value type.
 
-#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -44,7 +43,6 @@ struct HoldA5Data
     QString depositMethod = QStringLiteral("Cash"); // any other value means a transfer
     QString terms;
     QString receiverCaption;
-    QColor accent;
 };
 
 } // namespace core

@@ -20,6 +20,8 @@ namespace ui {
 
 // The ids of the pages screens open by id.
 namespace pages {
+inline constexpr QLatin1String docPrinterSettings{"docPrinterSettings"};
+inline constexpr QLatin1String labelPrinterSettings{"labelPrinterSettings"};
 inline constexpr QLatin1String login{"login"};
 inline constexpr QLatin1String pos{"pos"};
 inline constexpr QLatin1String shopSignUp{"shopSignUp"};

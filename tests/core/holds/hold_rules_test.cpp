@@ -222,7 +222,6 @@ TEST(HoldShare, MessageAndPrintData)
     EXPECT_DOUBLE_EQ(d.lines[1].unitPrice, 5000);
     EXPECT_EQ(d.lines[1].detail, "");
     EXPECT_EQ(d.receiverCaption, "ຜູ້ຮັບອໍເດີ");
-    EXPECT_EQ(d.accent, QColor("#F57C00"));
     EXPECT_FALSE(d.dueAt);
 
     const Order o = holdPseudoOrder(t);

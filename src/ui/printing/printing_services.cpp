@@ -1,0 +1,58 @@
+#include "ui/printing/printing_services.h"
+
+#include "base/clock.h"
+#include "base/service_registry.h"
+#include "data/runtime/legacy_runtime.h"
+
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+struct ServicesPart
+{
+    std::optional<PrintingServices> services;
+};
+
+std::optional<PrintingServices> &installed()
+{
+    return base::ServiceRegistry::current().part<ServicesPart>().services;
+}
+
+} // namespace
+
+core::PrintSystem PrintingServices::system() const
+{
+    return core::PrintSystem{*prefs, *printing, *urls, *clock};
+}
+
+const PrintingServices &PrintingServices::get()
+{
+    auto &services = installed();
+    if (!services)
+        services = fromRuntime();
+    return *services;
+}
+
+void PrintingServices::install(PrintingServices services)
+{
+    installed() = std::move(services);
+}
+
+void PrintingServices::reset()
+{
+    installed().reset();
+}
+
+PrintingServices PrintingServices::fromRuntime()
+{
+    PrintingServices s;
+    s.prefs = &data::LegacyRuntime::prefs();
+    s.printing = &core::SystemPrinting::platform();
+    s.urls = &core::UrlOpener::platform();
+    s.clock = &base::Clock::system();
+    return s;
+}
+
+} // namespace ui
