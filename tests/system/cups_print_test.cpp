@@ -3,6 +3,7 @@
 
 #include "base/prefs.h"
 #include "core/print/doc_printer.h"
+#include "core/print/label_printer.h"
 #include "core/print/print_compat_io.h"
 #include "support/async_test.h"
 
@@ -109,6 +110,50 @@ TEST_F(CupsQueue, DirectDocumentTestPageIsA4WithItsTexts)
     EXPECT_TRUE(text.contains(QStringLiteral("Document printer test - A4 (210 x 297 mm)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("The border is 10 mm from every edge of the paper.")));
     EXPECT_EQ(core::listSystemPrinters(), QStringList{QStringLiteral("PDF")});
+}
+
+TEST_F(CupsQueue, LabelRowsReachTheLabelPrinterOnePagePerRow)
+{
+    prefs.setString(QStringLiteral("label_printer_name"), QStringLiteral("PDF"));
+    const QList<core::LabelPrintData> seven{{QStringLiteral("ນ້ຳ"), QStringLiteral("1L"), QStringLiteral("8851234567890"),
+                                             QStringLiteral("5,000"), 4},
+                                            {QStringLiteral("ເຂົ້າ"), {}, QStringLiteral("P-1"), QStringLiteral("9,000"), 3}};
+    const auto before = jobFiles();
+    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(seven, std::nullopt, core::PrintSystem{prefs})),
+              QStringLiteral("🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ PDF ແລ້ວ"));
+    const QString file = newJobFile(before);
+    ASSERT_FALSE(file.isEmpty());
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_EQ(infoField(info, QStringLiteral("Title")), QStringLiteral("Vexlo_Labels")) << info.toStdString();
+    EXPECT_EQ(infoField(info, QStringLiteral("Pages")), QStringLiteral("3")) << info.toStdString();
+}
+
+TEST_F(CupsQueue, LabelsWithoutTheirPrinterTakeTheReceiptRoute)
+{
+    const QList<core::LabelPrintData> one{{QStringLiteral("ນ້ຳ"), {}, QStringLiteral("P-1"), QStringLiteral("5,000"), 1}};
+    struct Case
+    {
+        QString printer;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("NoSuchPrinter"), QStringLiteral("ພິມໄປ NoSuchPrinter ບໍ່ໄດ້ — ກວດສາຍ/ໄດເວີ")},
+        {QString(), QStringLiteral("ຍັງບໍ່ໄດ້ເລືອກເຄື່ອງພິມບາໂຄດ — ຕັ້ງໄດ້ທີ່ ⚙️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ")},
+    };
+    for (const Case &c : cases) {
+        core::LabelPaper paper;
+        paper.printerName = c.printer;
+        const auto before = jobFiles();
+        EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(one, paper, core::PrintSystem{prefs})), c.message);
+        // The receipt-class printing put the page on the default printer.
+        const QString file = newJobFile(before);
+        ASSERT_FALSE(file.isEmpty()) << c.printer.toStdString();
+        EXPECT_EQ(infoField(tool(QStringLiteral("pdfinfo"), {file}), QStringLiteral("Title")), QStringLiteral("Document"));
+    }
+    const auto before = jobFiles();
+    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter({}, core::LabelPaper(), core::PrintSystem{prefs})),
+              QStringLiteral("ບໍ່ມີປ້າຍໃຫ້ພິມ"));
+    EXPECT_EQ(jobFiles(), before);
 }
 
 } // namespace

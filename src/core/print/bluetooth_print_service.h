@@ -14,8 +14,10 @@
 #include "core/print/print_compat_io.h"
 #include "core/print/print_relay.h"
 #include "core/print/system_printing.h"
+#include "core/render/label_style.h"
 #include "core/render/receipt_image.h"
 #include "core/sale/order.h"
+#include "core/shift/shift.h"
 
 #include <QCoro/QCoroTask>
 
@@ -88,6 +90,18 @@ public:
                                   QString statusLink, HoldTicketPrint ticket);
     // A finished picture (entry and parking tickets, rent receipts, shipping labels).
     QCoro::Task<> printPng(QByteArray png, QString paper);
+    // The shift report through the output path. Failures reach the caller after
+    // "❌ Shift Report Print Error: " on the console.
+    QCoro::Task<> printShiftReport(std::optional<QString> logoPath, QString paper, Shift shift, QString shopName);
+    // The QR slip that stands on a table, always on 58 mm paper. Never fails: a failure is
+    // only a console line, and a payload that makes no QR prints nothing.
+    QCoro::Task<> printTableQr(QString payload, QString caption);
+    // Labels on the receipt printer: one PDF page per copy, 72 mm (80 mm paper) or 50 mm wide
+    // and as high as the label, all in one document for the system printer. Nothing for no
+    // labels; drawing errors reach the caller.
+    QCoro::Task<> printLabels(QList<LabelPrintData> labels, QString paper);
+    // The output path needs no printer connection.
+    bool connectMainPrinter() const { return true; }
 
     // A QR picture at most 300 px wide (unless 2-pixel modules do not fit), or none.
     static std::optional<QImage> qrImage(const QString &payload);

@@ -22,12 +22,14 @@ public:
         QString job;
         core::PageDocument::Fit fit;
         size_t pages;
+        core::PageDocument doc;
     };
     struct Dialog
     {
         QString job;
         core::PageFormat format;
         size_t pages;
+        core::PageDocument doc;
     };
 
     QList<core::SystemPrinter> printers() override
@@ -40,7 +42,7 @@ public:
     QCoro::Task<bool> printDirect(core::PageDocument doc, QString printer, QString job,
                                   core::PageDocument::Fit fit) override
     {
-        directs.push_back({printer, job, fit, doc.pages().size()});
+        directs.push_back({printer, job, fit, doc.pages().size(), doc});
         if (directHangs)
             co_await base::delay(never, 1000LL * 3600 * 24);
         co_return directAnswer;
@@ -48,7 +50,7 @@ public:
 
     QCoro::Task<bool> printDialog(core::PageDocument doc, core::PageFormat format, QString job) override
     {
-        dialogs.push_back({job, format, doc.pages().size()});
+        dialogs.push_back({job, format, doc.pages().size(), doc});
         if (dialogThrows)
             throw std::runtime_error("dialog failed");
         co_return dialogAnswer;

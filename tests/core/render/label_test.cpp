@@ -3,13 +3,11 @@
 #include "core/render/label_style.h"
 
 #include "base/prefs.h"
+#include "core/render/label_helpers.h"
 #include "core/render/picture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <ZXing/ReadBarcode.h>
-#include <ZXing/TextUtfEncoding.h>
 
 #include <cmath>
 
@@ -17,14 +15,9 @@ using namespace core;
 
 namespace {
 
-QList<DrawItem> ofKind(const Picture &p, DrawItem::Kind kind)
-{
-    QList<DrawItem> out;
-    for (const DrawItem &i : p.items())
-        if (i.kind == kind)
-            out << i;
-    return out;
-}
+using rendertest::ofKind;
+using rendertest::onWholeDots;
+using rendertest::readBack;
 
 const DrawItem *textItem(const Picture &p, const QString &text)
 {
@@ -32,25 +25,6 @@ const DrawItem *textItem(const Picture &p, const QString &text)
         if (i.kind == DrawItem::Kind::Text && i.text.text() == text)
             return &i;
     return nullptr;
-}
-
-bool onWholeDots(const QRectF &r)
-{
-    return r.left() == std::floor(r.left()) && r.top() == std::floor(r.top())
-            && r.right() == std::floor(r.right()) && r.bottom() == std::floor(r.bottom()) && r.width() >= 1
-            && r.height() >= 1;
-}
-
-std::string readBack(const Picture &p, ZXing::BarcodeFormat format)
-{
-    const QImage gray = p.toImage().convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(format);
-    hints.setTryHarder(true);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-            int(gray.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? ZXing::TextUtfEncoding::ToUtf8(r.text()) : std::string("<unreadable>");
 }
 
 const QString kPrice = QStringLiteral("12,000 ₭");
