@@ -1,12 +1,56 @@
 #include "app/app_pages.h"
 
 #include "base/error.h"
+#include "data/images/image_pick.h"
+#include "data/images/image_picker.h"
+#include "data/runtime/legacy_runtime.h"
+#include "ui/images/file_dialog_image_picker.h"
+#include "ui/onboarding/onboarding_pictures.h"
+#include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 
+#include <QPointer>
+
 namespace app {
+
+namespace {
+
+// The wizard's pictures from a file dialog: the logo as an inline JPEG at most 300 wide, the
+// payment QR as the picked file's path.
+class FilePictures final : public ui::OnboardingPictures
+{
+public:
+    void setParent(QWidget *parent) { _parent = parent; }
+
+    QCoro::Task<std::optional<QString>> pickLogo() override
+    {
+        ui::FileDialogImagePicker picker(_parent);
+        co_return co_await data::pickImageAsBase64(&picker, 300);
+    }
+    QCoro::Task<std::optional<QString>> pickQr() override
+    {
+        ui::FileDialogImagePicker picker(_parent);
+        const auto file = co_await picker.pickImage(data::PickSource::Gallery);
+        if (!file)
+            co_return std::nullopt;
+        co_return data::xfileToStoredPath(*file);
+    }
+
+private:
+    QPointer<QWidget> _parent;
+};
+
+FilePictures &filePictures()
+{
+    static FilePictures pictures;
+    return pictures;
+}
+
+} // namespace
 
 void registerPages(ui::PageRegistry &pages)
 {
@@ -16,6 +60,16 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຜູ້ໃຊ້ທີ່ເຂົ້າລະບົບ"), QStringLiteral("sale screen without a user"));
         return new ui::PosScreen(*args.user);
+    });
+    pages.add(ui::pages::printerSettings,
+            [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
+    pages.add(ui::pages::onboarding, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
+        auto *screen = new ui::OnboardingScreen(
+                args.user->shopId, &data::LegacyRuntime::prefs(), &filePictures());
+        filePictures().setParent(screen);
+        return screen;
     });
 }
 

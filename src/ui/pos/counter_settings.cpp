@@ -88,6 +88,19 @@ QCoro::Task<> CounterSettings::loadPrefs()
     Q_EMIT prefsChanged();
 }
 
+void CounterSettings::rereadHeader()
+{
+    if (_disposed)
+        return;
+    const core::CounterPrefs read = core::CounterPrefs::read(_prefStore);
+    _p.shopName = read.shopName;
+    _p.shopAddress = read.shopAddress;
+    _p.shopPhone = read.shopPhone;
+    _p.shopLogoPath = read.shopLogoPath;
+    _p.shopQrPath = read.shopQrPath;
+    Q_EMIT prefsChanged();
+}
+
 void CounterSettings::watchConfig()
 {
     if (_disposed)

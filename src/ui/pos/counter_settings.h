@@ -82,6 +82,8 @@ public:
     // Reads the preferences after the store hands them over (a turn of the event loop),
     // clearing another shop's header first; makes the display key once per device.
     QCoro::Task<> loadPrefs();
+    // Reads the shop's name, address, phone, logo and QR again (the set-up wizard wrote them).
+    void rereadHeader();
     // Watches "config" and applies it once now.
     void watchConfig();
     void applyShopConfig();

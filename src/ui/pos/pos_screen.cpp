@@ -1,75 +1,668 @@
 #include "ui/pos/pos_screen.h"
 
 #include "base/async.h"
-#include "ui/pos/pos_screen_model.h"
-#include "ui/kit/buttons.h"
+#include "base/async/shared_outcome.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "core/staff/perms.h"
+#include "data/runtime/legacy_runtime.h"
+#include "ui/intro/getting_started_card.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
+#include "ui/pos/cart_panel.h"
+#include "ui/pos/counter_bar.h"
+#include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_model.h"
+#include "ui/pos/counter_settings.h"
+#include "ui/pos/getting_started_model.h"
+#include "ui/pos/low_ingredients_dialog.h"
+#include "ui/pos/product_grid_model.h"
+#include "ui/pos/product_grid_view.h"
+#include "ui/shell/action_dialog.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/category_icons.h"
+#include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/shared_dialogs.h"
 
-#include <QFrame>
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
 
+namespace {
+
+// The runtime's services for the signed-in shop, or none before the runtime started.
+CounterServices runtimeServices(const QString &shopId)
+{
+    CounterServices s;
+    try {
+        s.repo = &data::LegacyRuntime::repoFor(shopId);
+        s.prefs = &data::LegacyRuntime::prefs();
+        s.clock = &base::Clock::system();
+        s.random = &base::Random::secure();
+    } catch (const std::exception &e) {
+        base::logLine(u"PosScreen: no runtime for the counter: "_s + base::errorText(e));
+        s = {};
+    }
+    return s;
+}
+
+} // namespace
+
 PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
+    : PosScreen(user, runtimeServices(user.shopId), parent)
+{ }
+
+PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *parent)
     : QWidget(parent)
     , _model(new PosScreenModel(std::move(user), this))
-    , _shopName(new QLabel(this))
-    , _signOut(new QPushButton(this))
+    , _services(services)
 {
     setObjectName(u"posScreen"_s);
-    const core::ShopUser &u = _model->user();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new QFrame(this);
-    bar->setObjectName(u"posBar"_s);
-    kit::setRole(bar, u"brandBar"_s);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 12, 8);
-    auto *names = new QVBoxLayout;
-    _shopName->setObjectName(u"posShopName"_s);
-    _shopName->setText(u.shopId);
-    kit::setTone(_shopName, kit::Tone::OnBrandTitle);
-    names->addWidget(_shopName);
-    auto *userName = new QLabel(u"%1 · %2"_s.arg(u.name, u.role), bar);
-    userName->setObjectName(u"posUserName"_s);
-    kit::setTone(userName, kit::Tone::OnBrandSubtitle);
-    names->addWidget(userName);
-    barLayout->addLayout(names, 1);
-    _signOut->setObjectName(u"posSignOut"_s);
-    _signOut->setText(u"ອອກຈາກລະບົບ"_s);
-    _signOut->setIcon(materialIcon(u"logout"_s, Qt::white));
-    kit::setButtonKind(_signOut, kit::ButtonKind::OnBrand);
-    barLayout->addWidget(_signOut);
-    layout->addWidget(bar);
-    layout->addStretch(1);
-
-    connect(_model, &PosScreenModel::shopNameChanged, this, [this](const QString &name) {
-        if (!name.isEmpty())
-            _shopName->setText(name);
-    });
-    connect(_model, &PosScreenModel::signingOutChanged, this,
-            [this](bool busy) { _signOut->setEnabled(!busy); });
-    connect(_model, &PosScreenModel::signedOut, this, &PosScreen::onSignedOut);
-    connect(_signOut, &QPushButton::clicked, this,
-            [this] { base::spawn(_model->signOut(), u"PosScreen: sign-out"_s); });
-
     _model->start();
+    _model->openCounter(_services);
+    if (_model->lists()) {
+        _counter = new CounterModel(*_services.repo, *_model->lists(), *_model->settings(),
+                _model->user().name, this);
+        _gs = new GettingStartedModel({*_services.repo, *_services.prefs, *_services.clock, {}},
+                _model->user().shopId, this);
+        _counter->listenToMyRole();
+    }
+    _openOnboarding = [this] { return openOnboardingPage(); };
+    build();
+    if (_counter)
+        bindCounter();
+
+    connect(_model, &PosScreenModel::shopNameChanged, this, [this] { refreshFrame(); });
+    connect(_model, &PosScreenModel::signingOutChanged, this,
+            [this](bool busy) { _bar->signOutButton()->setEnabled(!busy); });
+    connect(_model, &PosScreenModel::signedOut, this, &PosScreen::onSignedOut);
+    connect(_bar, &CounterBar::signOutTapped, this,
+            [this] { base::spawn(_model->signOut(), u"PosScreen: sign-out"_s); });
     base::spawn(_model->loadShopName(), u"PosScreen: shop name"_s);
+    refreshFrame();
+}
+
+PosScreen::~PosScreen()
+{
+    if (_counter)
+        _counter->dispose();
+    _model->dispose();
 }
 
 const core::ShopUser &PosScreen::user() const
 {
     return _model->user();
+}
+
+void PosScreen::setOnboardingOpener(std::function<QCoro::Task<>()> opener)
+{
+    _openOnboarding = std::move(opener);
+}
+
+// --- Building ------------------------------------------------------------------------------
+
+void PosScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _stack = new QStackedWidget(this);
+    outer->addWidget(_stack);
+
+    auto *loading = new QWidget(_stack);
+    kit::setRole(loading, u"plainPage"_s);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *spinner = new QProgressBar(loading);
+    spinner->setObjectName(u"posLoading"_s);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+    _stack->addWidget(loading);
+
+    auto *page = new QWidget(_stack);
+    kit::setRole(page, u"counterPage"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new CounterBar(page);
+    column->addWidget(_bar);
+    _tabs = new QTabBar(page);
+    _tabs->setObjectName(u"posCategoryTabs"_s);
+    kit::setRole(_tabs, u"categoryTabs"_s);
+    _tabs->setFixedHeight(75);
+    _tabs->setExpanding(false);
+    _tabs->setUsesScrollButtons(true);
+    _tabs->setDrawBase(false);
+    _tabs->setIconSize(QSize(20, 20));
+    column->addWidget(_tabs);
+
+    _body = new QWidget(page);
+    _body->setObjectName(u"posBody"_s);
+    auto *bodyRow = new QHBoxLayout(_body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->setSpacing(0);
+    auto *contentColumnHost = new QWidget(_body);
+    auto *content = new QVBoxLayout(contentColumnHost);
+    content->setContentsMargins(12, 10, 12, 0);
+    content->setSpacing(8);
+
+    _search = new QLineEdit(contentColumnHost);
+    _search->setObjectName(u"posSearch"_s);
+    _search->setPlaceholderText(u"ຄົ້ນຫາສິນຄ້າ / ບາໂຄດ..."_s);
+    _search->addAction(materialIcon(u"search"_s, AppColors::textMuted()),
+            QLineEdit::LeadingPosition);
+    _searchTrailing = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    _searchTrailing->setObjectName(u"posSearchTrailing"_s);
+    _search->installEventFilter(this);
+    content->addWidget(_search);
+
+    _banner = new QFrame(contentColumnHost);
+    _banner->setObjectName(u"posTableBanner"_s);
+    kit::setRole(_banner, u"tableBanner"_s);
+    auto *bannerRow = new QHBoxLayout(_banner);
+    bannerRow->setContentsMargins(12, 6, 6, 6);
+    auto *bannerIcon = new QLabel(materialGlyph(u"restaurant"_s), _banner);
+    bannerIcon->setFont(materialFont(20));
+    kit::setRole(bannerIcon, u"tableBannerText"_s);
+    bannerRow->addWidget(bannerIcon);
+    _bannerText = new QLabel(_banner);
+    _bannerText->setObjectName(u"posTableBannerText"_s);
+    kit::setRole(_bannerText, u"tableBannerText"_s);
+    bannerRow->addWidget(_bannerText, 1);
+    auto *cancel = new QPushButton(u"ຍົກເລີກ"_s, _banner);
+    cancel->setObjectName(u"posTableBannerCancel"_s);
+    cancel->setIcon(materialIcon(u"close"_s, AppColors::errorRed()));
+    kit::setRole(cancel, u"dangerText"_s);
+    bannerRow->addWidget(cancel);
+    content->addWidget(_banner);
+    _banner->hide();
+
+    _gsHolder = new QWidget(contentColumnHost);
+    _gsHolder->setObjectName(u"posGettingStarted"_s);
+    auto *gsLayout = new QVBoxLayout(_gsHolder);
+    gsLayout->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(_gsHolder);
+    _gsHolder->hide();
+
+    _content = new QStackedWidget(contentColumnHost);
+    _content->setObjectName(u"posContent"_s);
+    auto makeGridPage = [this](const char *pageName, const char *gridName, const char *emptyName,
+                                const QString &emptyIcon, ProductGridModel *&model,
+                                ProductGridView *&grid, kit::StateView *&empty) {
+        auto *stack = new QStackedWidget(_content);
+        stack->setObjectName(QString::fromLatin1(pageName));
+        model = new ProductGridModel(this);
+        grid = new ProductGridView(stack);
+        grid->setObjectName(QString::fromLatin1(gridName));
+        grid->setGridModel(model);
+        empty = new kit::StateView(kit::StateView::Kind::Empty, emptyIcon, QString(), stack);
+        empty->setObjectName(QString::fromLatin1(emptyName));
+        empty->messageLabel()->setObjectName(QString::fromLatin1(emptyName) + u"Text"_s);
+        stack->addWidget(grid);
+        stack->addWidget(empty);
+        _content->addWidget(stack);
+        return stack;
+    };
+    _categoryPage = makeGridPage("posCategoryPage", "posCategoryGrid", "posCategoryEmpty",
+            u"inventory_2"_s, _categoryModel, _categoryGrid, _categoryEmpty);
+    _searchPage = makeGridPage("posSearchPage", "posSearchGrid", "posSearchEmpty",
+            u"search_off"_s, _searchModel, _searchGrid, _searchEmpty);
+    content->addWidget(_content, 1);
+    bodyRow->addWidget(contentColumnHost, 7);
+
+    if (_counter) {
+        _cartPanel = new CartPanel(*_counter, _body);
+        _cartPanel->setObjectName(u"posCartPanel"_s);
+        bodyRow->addWidget(_cartPanel, 4);
+    }
+    column->addWidget(_body, 1);
+
+    _bottomCart = new QPushButton(page);
+    _bottomCart->setObjectName(u"posBottomCart"_s);
+    _bottomCart->setIcon(materialIcon(u"shopping_cart"_s, Qt::white));
+    _bottomCart->setMinimumHeight(52);
+    kit::setRole(_bottomCart, u"bottomCart"_s);
+    column->addWidget(_bottomCart);
+    _bottomCart->hide();
+
+    _addProduct = new QPushButton(_body);
+    _addProduct->setObjectName(u"posAddProduct"_s);
+    _addProduct->setIcon(materialIcon(u"add"_s, Qt::white));
+    _addProduct->setIconSize(QSize(28, 28));
+    _addProduct->setFixedSize(56, 56);
+    _addProduct->setToolTip(u"ເພີ່ມສິນຄ້າ"_s);
+    kit::setRole(_addProduct, u"fab"_s);
+    _addProduct->hide();
+    _stack->addWidget(page);
+
+    connect(_tabs, &QTabBar::currentChanged, this, &PosScreen::onTabChanged);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (_counter)
+            _counter->setSearchText(text);
+        refreshSearchTrailing();
+    });
+    connect(_searchTrailing, &QAction::triggered, this, &PosScreen::onSearchTrailing);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (_counter)
+            _counter->setOrderFor(std::nullopt);
+    });
+    for (ProductGridView *grid : {_categoryGrid, _searchGrid}) {
+        connect(grid, &ProductGridView::productTapped, this,
+                [this, grid](int row) { onProductTapped(grid, row); });
+        connect(grid, &ProductGridView::productEditRequested, this,
+                [this, grid](int row) { onProductEdit(grid, row); });
+    }
+    connect(_addProduct, &QPushButton::clicked, this, &PosScreen::addProductRequested);
+    connect(_bottomCart, &QPushButton::clicked, this, &PosScreen::showCartSheet);
+    connect(_bar, &CounterBar::cartTapped, this, &PosScreen::showCartSheet);
+    connect(_bar, &CounterBar::lowIngredientsTapped, this, &PosScreen::showLowIngredients);
+    connect(_bar, &CounterBar::cashierChipTapped, this, &PosScreen::switchCashierRequested);
+    connect(_bar, &CounterBar::shiftTapped, this, &PosScreen::manageShiftRequested);
+    connect(_bar, &CounterBar::scanTapped, this, &PosScreen::scanRequested);
+    connect(_bar, &CounterBar::branchTapped, this, &PosScreen::switchBranchRequested);
+    connect(_bar, &CounterBar::reportTapped, this, [this] { openPage(pages::salesDashboard); });
+    refreshSearchTrailing();
+}
+
+void PosScreen::bindCounter()
+{
+    _bar->setModel(_counter);
+    CounterLists *lists = _model->lists();
+    CounterSettings *settings = _model->settings();
+    connect(_counter, &CounterModel::changed, this, &PosScreen::refreshFrame);
+    connect(_counter, &CounterModel::searchChanged, this, &PosScreen::onSearchChanged);
+    connect(_counter, &CounterModel::orderForChanged, this, &PosScreen::refreshBanner);
+    connect(_counter, &CounterModel::stockNotice, this, [](const QString &text, bool blocked) {
+        showMessageBar(text, blocked ? MessageKind::Error : MessageKind::Warning,
+                blocked ? MessageBarHost::defaultDurationMs : 2000);
+    });
+    connect(lists, &CounterLists::productsChanged, this, [this] {
+        refreshCatalogue();
+        refreshGettingStarted();
+    });
+    connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
+    connect(settings, &CounterSettings::tabsRebuilt, this, &PosScreen::rebuildTabs);
+    connect(settings, &CounterSettings::configApplied, this, [this] {
+        refreshContext();
+        refreshGettingStarted();
+    });
+    connect(_gs, &GettingStartedModel::changed, this, &PosScreen::refreshGettingStarted);
+    if (Navigator *nav = Navigator::of(this)) {
+        connect(nav, &Navigator::topChanged, this, [this](QWidget *top) {
+            if (top == this && _gs)
+                _gs->load(); // back from the printer settings, say
+        });
+    }
+    rebuildTabs();
+    refreshCatalogue();
+    refreshBanner();
+    refreshGettingStarted();
+}
+
+// --- Keeping the frame up to date ------------------------------------------------------------
+
+void PosScreen::refreshFrame()
+{
+    if (!_counter) {
+        const core::ShopUser &u = _model->user();
+        const QString name = _model->shopName();
+        _bar->showFallback(name.isEmpty() ? u"Vexlo Plondi"_s : name,
+                u.name + u" ("_s + roleLabel(u.role) + u')');
+        _tabs->hide();
+        _body->hide();
+        _stack->setCurrentIndex(1);
+        return;
+    }
+    _stack->setCurrentIndex(_model->lists()->loadingProducts() ? 0 : 1);
+    _bar->refresh();
+    const bool narrow = _counter->isNarrow();
+    _cartPanel->setVisible(!narrow);
+    _bottomCart->setVisible(_counter->showBottomCart());
+    _bottomCart->setText(_counter->bottomCartText());
+    kit::setState(_bottomCart, "table", _counter->orderFor().has_value());
+    _addProduct->setVisible(_counter->showAddProduct());
+    placeFloatingButton();
+    const bool canEdit = _counter->canEditProducts();
+    _categoryGrid->setCanEdit(canEdit);
+    _searchGrid->setCanEdit(canEdit);
+    refreshGettingStarted();
+}
+
+void PosScreen::refreshCatalogue()
+{
+    const QList<core::Product> &products = _model->lists()->products();
+    refreshContext();
+    _categoryModel->setCatalogue(products);
+    _searchModel->setCatalogue(products);
+    onTabChanged(_tabs->currentIndex());
+    onSearchChanged();
+    refreshFrame();
+}
+
+void PosScreen::refreshContext()
+{
+    CounterSettings *settings = _model->settings();
+    for (ProductGridModel *m : {_categoryModel, _searchModel})
+        m->setContext(settings->allowNegativeStock(), _counter->ingredients(),
+                settings->categories(), _services.clock);
+}
+
+void PosScreen::rebuildTabs()
+{
+    CounterSettings *settings = _model->settings();
+    _rebuildingTabs = true;
+    while (_tabs->count() > 0)
+        _tabs->removeTab(0);
+    for (const core::CategoryDef &c : settings->categories())
+        _tabs->addTab(c.label());
+    _rebuildingTabs = false;
+    const int index = std::clamp(settings->tabIndex(), 0, std::max(0, _tabs->count() - 1));
+    _tabs->setCurrentIndex(index);
+    onTabChanged(index);
+}
+
+void PosScreen::onTabChanged(int index)
+{
+    if (_rebuildingTabs || !_counter)
+        return;
+    CounterSettings *settings = _model->settings();
+    const QList<core::CategoryDef> &categories = settings->categories();
+    for (int i = 0; i < _tabs->count() && i < categories.size(); ++i) {
+        const QColor color = i == index ? QColor(Qt::white) : AppColors::textMuted();
+        _tabs->setTabIcon(i, iconForCategory(categories.at(i).icon(), color));
+    }
+    if (index < 0 || index >= categories.size()) {
+        _categoryModel->showCategory(QString());
+        _categoryPage->setCurrentWidget(_categoryEmpty);
+        return;
+    }
+    settings->setTabIndex(index);
+    const QString value = categories.at(index).value();
+    _categoryModel->showCategory(value);
+    ui::setWrappedText(_categoryEmpty->messageLabel(), u"ຍັງບໍ່ມີເມນູໃນໝວດ "_s + value);
+    _categoryPage->setCurrentWidget(_categoryModel->rowCount() > 0
+                    ? static_cast<QWidget *>(_categoryGrid)
+                    : static_cast<QWidget *>(_categoryEmpty));
+}
+
+void PosScreen::onSearchChanged()
+{
+    if (!_counter)
+        return;
+    const QString query = _counter->searchQuery();
+    if (query.isEmpty()) {
+        _content->setCurrentWidget(_categoryPage);
+    } else {
+        _searchModel->showSearch(query);
+        ui::setWrappedText(_searchEmpty->messageLabel(), u"ບໍ່ພົບສິນຄ້າ \""_s + query + u'"');
+        _searchPage->setCurrentWidget(_searchModel->rowCount() > 0
+                        ? static_cast<QWidget *>(_searchGrid)
+                        : static_cast<QWidget *>(_searchEmpty));
+        _content->setCurrentWidget(_searchPage);
+    }
+    refreshGettingStarted();
+}
+
+void PosScreen::refreshSearchTrailing()
+{
+    if (!_search->text().trimmed().isEmpty() || !_search->text().isEmpty()) {
+        _searchTrailing->setIcon(materialIcon(u"close"_s, AppColors::textMuted()));
+        _searchTrailing->setToolTip(u"ລ້າງ"_s);
+        _searchTrailing->setData(u"clear"_s);
+    } else if (_search->hasFocus()) {
+        _searchTrailing->setIcon(materialIcon(u"keyboard_hide"_s, AppColors::textMuted()));
+        _searchTrailing->setToolTip(u"ເຊື່ອງຄີບອດ"_s);
+        _searchTrailing->setData(u"hide"_s);
+    } else {
+        _searchTrailing->setIcon(materialIcon(u"keyboard"_s, AppColors::textMuted()));
+        _searchTrailing->setToolTip(u"ເປີດຄີບອດ"_s);
+        _searchTrailing->setData(u"show"_s);
+    }
+}
+
+void PosScreen::onSearchTrailing()
+{
+    const QString what = _searchTrailing->data().toString();
+    if (what == u"clear") {
+        _search->clear();
+        _search->clearFocus();
+    } else if (what == u"hide") {
+        _search->clearFocus();
+    } else {
+        _search->setFocus(Qt::OtherFocusReason);
+    }
+    refreshSearchTrailing();
+}
+
+bool PosScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _search && (event->type() == QEvent::FocusIn
+                                      || event->type() == QEvent::FocusOut))
+        QTimer::singleShot(0, this, &PosScreen::refreshSearchTrailing);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosScreen::refreshBanner()
+{
+    if (!_counter)
+        return;
+    const bool show = _counter->orderFor().has_value();
+    _banner->setVisible(show);
+    _bannerText->setText(show ? u"ກຳລັງສັ່ງໃຫ້ "_s + _counter->tableText() : QString());
+}
+
+void PosScreen::refreshGettingStarted()
+{
+    if (!_counter || !_gs)
+        return;
+    const bool show = _gs->isActive() && core::Perms::can(u"settings.shop"_s)
+            && !_counter->isSearching();
+    _gsHolder->setVisible(show);
+    if (!show) {
+        if (_gsCard) {
+            _gsCard->deleteLater();
+            _gsCard = nullptr;
+        }
+        return;
+    }
+    GettingStartedModel::Progress progress;
+    for (const core::Product &p : _model->lists()->products()) {
+        if (!p.isIngredient) {
+            progress.hasProduct = true;
+            break;
+        }
+    }
+    progress.shiftOpen = _counter->shiftOpen();
+    progress.hasSales = !_model->lists()->sales().isEmpty();
+    progress.onlineHidden = _model->settings()->menuHidden().contains(u"online"_s);
+    QList<StartStep> steps = _gs->steps(progress);
+    for (StartStep &s : steps) {
+        if (s.id == u"product") {
+            s.onGo = [this] { Q_EMIT addProductRequested(); };
+        } else if (s.id == u"shift") {
+            s.onGo = [this] { Q_EMIT manageShiftRequested(); };
+        } else if (s.id == u"printer") {
+            s.onGo = [this] { openPage(pages::printerSettings); };
+            s.onSkip = [this] { _gs->setFlag(u"gs_noprinter"_s, true); };
+        } else if (s.id == u"sale") {
+            s.onGo = [this] { showHowTo(); };
+        } else if (s.id == u"online") {
+            s.onGo = [this] {
+                _gs->setFlag(u"gs_online"_s, true);
+                Q_EMIT onlineOrdersRequested();
+            };
+        }
+    }
+    auto *card = new GettingStartedCard(
+            steps, _gs->isExpanded(),
+            [this] { _gs->setFlag(u"gs_expanded"_s, !_gs->isExpanded()); },
+            [this] { _gs->setFlag(u"gs_active"_s, false); }, _gsHolder);
+    card->setObjectName(u"posGettingStartedCard"_s);
+    if (_gsCard) {
+        _gsCard->hide();
+        _gsCard->setObjectName(QString());
+        _gsCard->deleteLater(); // a callback may be running inside it
+    }
+    _gsCard = card;
+    _gsHolder->layout()->addWidget(card);
+}
+
+void PosScreen::showHowTo()
+{
+    ActionDialogOptions options;
+    options.closeLabel = GettingStartedModel::howToClose();
+    showActionDialog(this, u"touch_app"_s, GettingStartedModel::howToMessage(),
+            GettingStartedModel::howToTitle(), options);
+}
+
+// --- Products ------------------------------------------------------------------------------
+
+void PosScreen::onProductTapped(ProductGridView *view, int row)
+{
+    if (!_counter)
+        return;
+    ProductGridModel *model = view->gridModel();
+    if (row < 0 || row >= model->rowCount() || !model->cardAt(row).sellable)
+        return;
+    _search->clearFocus();
+    _counter->openProductForSale(model->productAt(row));
+}
+
+void PosScreen::onProductEdit(ProductGridView *view, int row)
+{
+    ProductGridModel *model = view->gridModel();
+    if (!_counter || !_counter->canEditProducts() || row < 0 || row >= model->rowCount())
+        return;
+    Q_EMIT editProductRequested(model->productAt(row));
+}
+
+// --- Layout --------------------------------------------------------------------------------
+
+void PosScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (_counter)
+        _counter->setWindowWidth(width());
+    placeFloatingButton();
+}
+
+void PosScreen::placeFloatingButton()
+{
+    if (!_addProduct || !_body)
+        return;
+    _addProduct->move(16, std::max(0, _body->height() - _addProduct->height() - 16));
+    _addProduct->raise();
+}
+
+void PosScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_counter)
+        _counter->setWindowWidth(width());
+    if (_gs && !_onboardingStarted) {
+        // After the first frame, as the counter has opened.
+        _onboardingStarted = true;
+        QPointer<PosScreen> self(this);
+        QTimer::singleShot(0, this, [this, self] {
+            base::spawn(_gs->maybeOnboard(
+                                _openOnboarding, [self] { return self && isMounted(self); },
+                                [self] {
+                                    if (self)
+                                        self->_model->settings()->rereadHeader();
+                                }),
+                    u"PosScreen: onboarding"_s);
+        });
+    }
+}
+
+// --- Other screens -------------------------------------------------------------------------
+
+void PosScreen::openPage(const QString &id)
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->hasPage(id))
+        return; // that screen is not part of the program yet
+    PageArgs args;
+    args.user = _model->user();
+    nav->pushPage(id, args);
+}
+
+QCoro::Task<> PosScreen::openOnboardingPage()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->hasPage(pages::onboarding))
+        co_return;
+    PageArgs args;
+    args.user = _model->user();
+    QPointer<QWidget> page = nav->makePage(pages::onboarding, args);
+    auto *dialog = qobject_cast<QDialog *>(page.data());
+    if (!dialog) {
+        delete page.data();
+        co_return;
+    }
+    dialog->setParent(window(), Qt::Dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowState(Qt::WindowMaximized);
+    dialog->open();
+    co_await base::untilSignal(dialog, &QDialog::finished);
+}
+
+void PosScreen::showCartSheet()
+{
+    if (!_counter)
+        return;
+    auto *sheet = new ModalDialog(ModalDialog::Placement::Bottom);
+    sheet->setObjectName(u"posCartSheet"_s);
+    sheet->setMaxCardWidth(720);
+    sheet->setMaxCardHeightRatio(0.85);
+    kit::setRole(sheet->card(), u"sheetCard"_s);
+    auto *layout = new QVBoxLayout(sheet->card());
+    layout->setContentsMargins(0, 12, 0, 0);
+    auto *panel = new CartPanel(*_counter, sheet->card());
+    panel->setObjectName(u"posCartSheetPanel"_s);
+    panel->setMinimumHeight(420);
+    layout->addWidget(panel);
+    // The panel redraws itself with the model; the sheet follows its new height.
+    connect(_counter, &CounterModel::cartChanged, sheet, [sheet] { sheet->relayout(); });
+    sheet->open(this);
+}
+
+void PosScreen::showLowIngredients()
+{
+    if (!_counter)
+        return;
+    std::function<void()> restock;
+    Navigator *nav = Navigator::of(this);
+    if (nav && nav->hasPage(pages::ingredients))
+        restock = [self = QPointer<PosScreen>(this)] {
+            if (self)
+                self->openPage(pages::ingredients);
+        };
+    auto *dialog = new LowIngredientsDialog(_counter->lowIngredients(), std::move(restock));
+    dialog->open(this);
 }
 
 void PosScreen::onSignedOut()

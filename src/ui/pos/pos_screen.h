@@ -1,36 +1,137 @@
 #pragma once
 
-// The sale screen's page, for the signed-in shop user. For now it starts the session and
-// shows the shop, the user and the sign-out button; the sale screen itself fills it later.
-// Signing out returns to a new login page in place of the whole navigation stack.
-// Keys: posScreen, posShopName, posUserName, posSignOut.
+// The counter screen a cashier works at all day, for the signed-in shop user: a spinner until
+// the products are loaded, then the orange bar, the category tabs, the search bar, the table
+// banner, the getting-started card and the product grids, with the cart panel beside the
+// grid from 800 px on (content to cart 7 : 4) and, below that, a cart button at the bottom
+// that opens the panel in a sheet. The "+" button floats at the lower left for owners and
+// managers. Every rule lives in CounterModel and GettingStartedModel; this widget lays out
+// and forwards. Other screens are opened by page id; requests that later parts of the
+// counter answer leave as signals (the model's pay, hold and send-to-table, and the ones
+// below). Signing out returns to a new login page in place of the whole navigation stack.
+// Keys: posScreen, posLoading, posCategoryTabs, posSearch, posSearchTrailing (an action),
+// posTableBanner, posTableBannerText, posTableBannerCancel, posGettingStarted, posContent,
+// posCategoryPage, posCategoryGrid, posCategoryEmpty, posSearchPage, posSearchGrid,
+// posSearchEmpty, posCartPanel, posAddProduct, posBottomCart, posCartSheet (and the bar's).
 
+#include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
+#include "ui/pos/pos_screen_model.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QTabBar;
 
 namespace ui {
 
-class PosScreenModel;
+class CartPanel;
+class CounterBar;
+class CounterModel;
+class GettingStartedModel;
+class ProductGridModel;
+class ProductGridView;
+
+namespace kit {
+class StateView;
+}
 
 class PosScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // The counter over the runtime's repository and preferences; without a runtime only the
+    // bar shows (the session still starts and signs out).
     explicit PosScreen(core::ShopUser user, QWidget *parent = nullptr);
+    PosScreen(core::ShopUser user, CounterServices services, QWidget *parent = nullptr);
+    ~PosScreen() override;
 
     PosScreenModel *model() const { return _model; }
     const core::ShopUser &user() const;
+    // Null without a runtime.
+    CounterModel *counter() const { return _counter; }
+    GettingStartedModel *gettingStarted() const { return _gs; }
+
+    // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
+    // task completes when the wizard closed.
+    void setOnboardingOpener(std::function<QCoro::Task<>()> opener);
+    void showCartSheet();
+    void showLowIngredients();
+
+Q_SIGNALS:
+    void addProductRequested();
+    void editProductRequested(const core::Product &product);
+    void manageShiftRequested();
+    void switchCashierRequested();
+    void switchBranchRequested();
+    void scanRequested();
+    void onlineOrdersRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build();
+    void bindCounter();
     void onSignedOut();
+    void refreshFrame();
+    void refreshCatalogue();
+    void refreshContext();
+    void rebuildTabs();
+    void onTabChanged(int index);
+    void onSearchChanged();
+    void refreshSearchTrailing();
+    void onSearchTrailing();
+    void refreshBanner();
+    void refreshGettingStarted();
+    void onProductTapped(ProductGridView *view, int row);
+    void onProductEdit(ProductGridView *view, int row);
+    void placeFloatingButton();
+    void openPage(const QString &id);
+    QCoro::Task<> openOnboardingPage();
+    void showHowTo();
 
     PosScreenModel *_model;
-    QLabel *_shopName;
-    QPushButton *_signOut;
+    CounterServices _services;
+    CounterModel *_counter = nullptr;
+    GettingStartedModel *_gs = nullptr;
+    std::function<QCoro::Task<>()> _openOnboarding;
+    bool _onboardingStarted = false;
+
+    QStackedWidget *_stack = nullptr;
+    CounterBar *_bar = nullptr;
+    QTabBar *_tabs = nullptr;
+    QWidget *_body = nullptr;
+    QLineEdit *_search = nullptr;
+    QAction *_searchTrailing = nullptr;
+    QFrame *_banner = nullptr;
+    QLabel *_bannerText = nullptr;
+    QWidget *_gsHolder = nullptr;
+    QWidget *_gsCard = nullptr;
+    QStackedWidget *_content = nullptr;
+    QStackedWidget *_categoryPage = nullptr;
+    QStackedWidget *_searchPage = nullptr;
+    ProductGridModel *_categoryModel = nullptr;
+    ProductGridModel *_searchModel = nullptr;
+    ProductGridView *_categoryGrid = nullptr;
+    ProductGridView *_searchGrid = nullptr;
+    kit::StateView *_categoryEmpty = nullptr;
+    kit::StateView *_searchEmpty = nullptr;
+    CartPanel *_cartPanel = nullptr;
+    QPushButton *_addProduct = nullptr;
+    QPushButton *_bottomCart = nullptr;
+    bool _rebuildingTabs = false;
 };
 
 } // namespace ui

@@ -129,6 +129,94 @@ QString kitRules(bool dark)
                  .arg(hex(AppColors::surface()), hex(AppColors::border()),
                          QStringLiteral("rgba(245, 124, 0, 20)"), orange,
                          hex(AppColors::surfaceMuted()), hex(AppColors::textMuted()));
+    // The counter screen: its bar, tabs, search, table banner, cart panel and buttons.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"counterPage\"] { background: %1; }\n"
+            "QLabel[uiRole=\"posBarTitle\"] { color: white; font-weight: bold; }\n"
+            "QLabel[uiRole=\"posAvatar\"] { background: rgba(255, 255, 255, 60); color: white;"
+            " border-radius: 10px; }\n"
+            "QPushButton[uiRole=\"posChip\"] { background: rgba(255, 255, 255, 38); color: white;"
+            " border: none; border-radius: 10px; padding: 1px 8px; font-size: 12px;"
+            " font-weight: normal; }\n"
+            "QPushButton[uiRole=\"shiftPill\"] { background: %2; color: white; border: none;"
+            " border-radius: 10px; padding: 1px 8px; font-size: 12px; }\n"
+            "QPushButton[uiRole=\"shiftPill\"][open=\"true\"] { background: %3; }\n"
+            "QPushButton[uiRole=\"barAction\"] { background: transparent; border: none;"
+            " border-radius: 10px; padding: 0; }\n"
+            "QPushButton[uiRole=\"barAction\"]:hover, QPushButton[uiRole=\"barAction\"]:focus {"
+            " background: rgba(255, 255, 255, 40); }\n"
+            "QLabel[uiRole=\"barActionIcon\"] { color: white; }\n"
+            "QLabel[uiRole=\"barActionLabel\"] { color: white; font-size: 10px;"
+            " font-weight: 500; }\n"
+            "QLabel[uiRole=\"countBadge\"] { background: %3; color: white; border-radius: 8px;"
+            " font-size: 9px; font-weight: bold; padding: 0 3px; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"] { background: %4; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"]::tab { background: transparent; color: %5;"
+            " border: 1px solid %6; border-radius: 20px; padding: 8px 16px; margin: 16px 4px;"
+            " font-weight: bold; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"]::tab:selected { background: %7; color: white;"
+            " border: 1px solid %7; }\n"
+            "QFrame[uiRole=\"tableBanner\"] { background: %8; border-radius: 10px; }\n"
+            "QLabel[uiRole=\"tableBannerText\"] { color: %9; font-weight: bold; }\n")
+                 .arg(hex(AppColors::scaffold()), hex(AppColors::successGreen()),
+                         hex(AppColors::errorRed()), hex(AppColors::surface()),
+                         hex(AppColors::textMuted()), hex(AppColors::border()), orange,
+                         hex(AppColors::successTint()))
+                 .arg(hex(AppColors::tablesDark()));
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"dangerText\"] { background: transparent; color: %1;"
+            " border: none; padding: 6px 10px; }\n"
+            "QFrame[uiRole=\"cartPanel\"] { background: %2; border-left: 1px solid %3; }\n"
+            "QFrame[uiRole=\"cartHeaderBar\"] { background: %4; border: none; }\n"
+            "QLabel[uiRole=\"cartHeader\"] { color: %5; font-size: 15px; font-weight: bold; }\n"
+            "QWidget[uiRole=\"cartLinesBody\"] { background: %2; }\n"
+            "QFrame[uiRole=\"cartLine\"] { background: %4; border: 1px solid %3;"
+            " border-radius: 10px; }\n"
+            "QLabel[uiRole=\"cartQtyBox\"] { background: %6; color: %7; border-radius: 6px;"
+            " font-weight: bold; padding: 2px 4px; }\n"
+            "QLabel[uiRole=\"cartLineTotal\"] { color: %5; font-weight: bold; }\n"
+            "QLabel[uiRole=\"cartAddOn\"] { color: %8; font-size: 12px; }\n"
+            "QLabel[uiRole=\"cartNote\"] { color: %1; font-size: 12px; }\n"
+            "QToolButton[uiRole=\"qtyButton\"] { background: transparent; border: 1px solid %9;"
+            " border-radius: 15px; }\n"
+            "QToolButton[uiRole=\"cartIconButton\"] { background: transparent; border: none;"
+            " border-radius: 15px; }\n")
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::surfaceMuted()),
+                         hex(AppColors::border()), hex(AppColors::surface()),
+                         hex(AppColors::textStrong()), hex(AppColors::primaryTint()),
+                         hex(AppColors::primaryDark()), hex(AppColors::tablesDark()), orange);
+    s += QStringLiteral(
+            "QFrame[uiRole=\"cartFoot\"] { background: %1; border-top: 1px solid %2; }\n"
+            "QLabel[uiRole=\"cartTotalCaption\"] { color: %3; font-size: 16px;"
+            " font-weight: bold; }\n"
+            "QLabel[uiRole=\"cartTotal\"] { color: %4; font-size: 20px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdBanner\"] { background: %5; color: %6; border-radius: 8px;"
+            " padding: 8px; }\n"
+            "QPushButton[uiRole=\"chipHold\"], QPushButton[uiRole=\"chipTable\"],"
+            " QPushButton[uiRole=\"chipDoc\"] { background: transparent; border: 1px solid;"
+            " border-radius: 10px; padding: 4px 6px; font-size: 12px; }\n"
+            "QPushButton[uiRole=\"chipHold\"] { color: %7; border-color: %7; }\n"
+            "QPushButton[uiRole=\"chipTable\"] { color: %8; border-color: %8; }\n"
+            "QPushButton[uiRole=\"chipDoc\"] { color: %9; border-color: %9; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         hex(AppColors::textStrong()), orange, hex(AppColors::successTint()),
+                         hex(AppColors::successDark()), hex(AppColors::successGreen()),
+                         hex(AppColors::tablesDark()), hex(AppColors::infoDark()));
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"chipHold\"]:disabled, QPushButton[uiRole=\"chipTable\"]:disabled,"
+            " QPushButton[uiRole=\"chipDoc\"]:disabled { color: %1; border-color: %2; }\n"
+            "QPushButton[uiRole=\"cartMain\"], QPushButton[uiRole=\"bottomCart\"] {"
+            " background: %3; color: white; border: none; border-radius: 12px; }\n"
+            "QPushButton[uiRole=\"cartMain\"][table=\"true\"],"
+            " QPushButton[uiRole=\"bottomCart\"][table=\"true\"] { background: %4; }\n"
+            "QPushButton[uiRole=\"cartMain\"]:disabled { background: %1; }\n"
+            "QPushButton[uiRole=\"bottomCart\"] { border-radius: 0; }\n"
+            "QPushButton[uiRole=\"fab\"] { background: %3; border: none; border-radius: 28px;"
+            " padding: 0; }\n"
+            "QLabel[uiRole=\"stockLow\"] { color: %3; font-weight: bold; }\n"
+            "QLabel[uiRole=\"stockOut\"] { color: %5; font-weight: bold; }\n")
+                 .arg(hex(AppColors::textFaint()), hex(AppColors::border()), orange,
+                         hex(AppColors::tablesDark()), hex(AppColors::errorRed()));
     return s;
 }
 

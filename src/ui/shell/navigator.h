@@ -27,6 +27,9 @@ public:
 
     // The pages opened by id (borrowed; the root window's); none registered without it.
     void setPages(const PageRegistry *pages) { _pages = pages; }
+    // Whether the page `id` can be opened (some pages arrive later than the screens that
+    // open them).
+    bool hasPage(const QString &id) const { return _pages && _pages->contains(id); }
     // A new page `id` of the registry; throws as PageRegistry::make does.
     QWidget *makePage(const QString &id, const PageArgs &args = {}) const;
     // Pushes the page `id`, or replaces the whole stack with it; a page that cannot be made

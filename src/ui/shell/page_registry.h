@@ -23,6 +23,12 @@ namespace pages {
 inline constexpr QLatin1String login{"login"};
 inline constexpr QLatin1String pos{"pos"};
 inline constexpr QLatin1String shopSignUp{"shopSignUp"};
+// Opened from the counter, each once its screen is registered.
+inline constexpr QLatin1String onboarding{"onboarding"}; // a dialog: the set-up wizard
+inline constexpr QLatin1String printerSettings{"printerSettings"};
+inline constexpr QLatin1String salesDashboard{"salesDashboard"};
+inline constexpr QLatin1String ingredients{"ingredients"};
+inline constexpr QLatin1String documentEditor{"documentEditor"};
 } // namespace pages
 
 // What a page is opened with.

@@ -51,7 +51,7 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
     EXPECT_EQ(core::ActiveCashier::loginName(), u"Noy"_s);
     EXPECT_EQ(core::ActiveCashier::role(), u"Manager"_s);
     EXPECT_EQ(labelText("posShopName"), u"ຮ້ານນ້ອຍ"_s);
-    EXPECT_EQ(labelText("posUserName"), u"Noy · Manager"_s);
+    EXPECT_EQ(find<QPushButton>("posCashierChip")->text(), u"Noy (ຜູ້ຈັດການ)"_s);
 }
 
 TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)

@@ -1,0 +1,289 @@
+#include "counter_fixture.h"
+
+#include "ui/pos/counter_settings.h"
+#include "ui/pos/product_grid_model.h"
+#include "ui/pos/product_grid_view.h"
+#include "ui/shell/label_text.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTabBar>
+
+using namespace Qt::StringLiterals;
+using countertest::CounterScreenTest;
+
+namespace {
+
+core::Product plain(const char *id, const char *name, double price, const char *category = "Food")
+{
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
+            QString::fromLatin1(category), QString());
+}
+
+class CounterScreen : public CounterScreenTest
+{
+protected:
+    // Taps the card of `row` in the category grid, in its middle.
+    void tapCard(int row, const char *grid = "posCategoryGrid")
+    {
+        auto *view = find<ui::ProductGridView>(grid);
+        ASSERT_TRUE(view);
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        testsupport::spin();
+    }
+    void selectTab(const char *value)
+    {
+        const auto &cats = screen()->model()->settings()->categories();
+        for (int i = 0; i < cats.size(); ++i)
+            if (cats.at(i).value() == QLatin1String(value))
+                find<QTabBar>("posCategoryTabs")->setCurrentIndex(i);
+        testsupport::spin();
+    }
+};
+
+TEST_F(CounterScreen, WidthDecidesBetweenThePanelAndTheBadgeAndBottomButton)
+{
+    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    open("Admin", 1200);
+    struct Case
+    {
+        const char *name;
+        int width;
+        bool withLine;
+        bool panel, badge, bottom;
+    };
+    const Case cases[] = {
+            {"narrow, empty cart", 799, false, false, false, false},
+            {"narrow with a line", 799, true, false, true, true},
+            {"wide with a line", 800, true, true, false, false},
+            {"wide, empty cart", 800, false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        counter().clearCart();
+        if (c.withLine)
+            counter().openProductForSale(plain("p1", "ເຂົ້າຜັດ", 25000));
+        resizeTo(c.width);
+        ASSERT_EQ(screen()->width(), c.width);
+        EXPECT_EQ(shown("posCartPanel"), c.panel);
+        EXPECT_EQ(shown("posCartBadge"), c.badge);
+        EXPECT_EQ(shown("posBottomCart"), c.bottom);
+        if (c.bottom)
+            EXPECT_EQ(find<QPushButton>("posBottomCart")->text(), u"ເບິ່ງກະຕ່າ (25,000 ₭)"_s);
+    }
+}
+
+TEST_F(CounterScreen, PlusFollowsTheAccountsRoleFromAnotherDeviceUnlessACashierIsSwitchedIn)
+{
+    open("Cashier");
+    EXPECT_FALSE(shown("posAddProduct"));
+
+    backend->set({u"users"_s, u"uid1"_s}, base::Json{{"role", "Manager"}}, core::FsSetMode::Merge);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown("posAddProduct"); }, 3000));
+    EXPECT_EQ(core::Perms::role(), u"Manager"_s);
+
+    core::ActiveCashier::set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
+    core::Perms::setRole(u"Cashier"_s);
+    backend->set({u"users"_s, u"uid1"_s}, base::Json{{"role", "Admin"}}, core::FsSetMode::Merge);
+    testsupport::spin(20);
+    EXPECT_EQ(core::Perms::role(), u"Cashier"_s) << "the switched-in cashier's role stays";
+    EXPECT_EQ(core::ActiveCashier::loginRole(), u"Admin"_s);
+}
+
+TEST_F(CounterScreen, BarShowsTheShopNameOrTheDefaultAndButtonsByPermission)
+{
+    prefs.setString(u"shop_name"_s, u"  "_s);
+    prefs.setString(u"shop_prefs_owner"_s, u"s1"_s);
+    open("Cashier");
+    EXPECT_EQ(labelText("posShopName"), u"Vexlo Plondi"_s);
+    EXPECT_EQ(find<QPushButton>("posCashierChip")->text(), u"Noy (ພະນັກງານຂາຍ)"_s);
+    EXPECT_TRUE(shown("posScan"));
+    EXPECT_TRUE(shown("posSignOut"));
+    EXPECT_FALSE(shown("posReport")) << "a cashier may not view reports";
+    EXPECT_FALSE(shown("posBranch"));
+
+    shop->saveShopConfig({{"shopName", "ຮ້ານກາເຟ ນ້ອຍ"}});
+    settle();
+    EXPECT_EQ(labelText("posShopName"), u"ຮ້ານກາເຟ ນ້ອຍ"_s);
+}
+
+TEST_F(CounterScreen, SearchReplacesTheTabsAndTheCardAndShowsNoMatchInLowerCase)
+{
+    prefs.setBool(u"gs_active_s1"_s, true);
+    shop->saveProduct(plain("p1", "Coke Zero", 10000, "Drink"));
+    open("Admin");
+    EXPECT_TRUE(shown("posGettingStarted"));
+    EXPECT_TRUE(shown("posCategoryPage"));
+
+    find<QLineEdit>("posSearch")->setText(u"ABC"_s);
+    testsupport::spin();
+    EXPECT_FALSE(shown("posGettingStarted"));
+    EXPECT_FALSE(shown("posCategoryPage"));
+    EXPECT_TRUE(shown("posSearchEmpty"));
+    EXPECT_EQ(labelText("posSearchEmptyText"), u"ບໍ່ພົບສິນຄ້າ \"abc\""_s);
+
+    find<QLineEdit>("posSearch")->setText(u" COKE "_s);
+    testsupport::spin();
+    EXPECT_TRUE(shown("posSearchGrid"));
+    EXPECT_EQ(find<ui::ProductGridView>("posSearchGrid")->model()->rowCount(), 1);
+
+    auto *trailing = root->findChild<QAction *>(u"posSearchTrailing"_s);
+    ASSERT_TRUE(trailing);
+    EXPECT_EQ(trailing->toolTip(), u"ລ້າງ"_s);
+    trailing->trigger();
+    testsupport::spin();
+    EXPECT_TRUE(find<QLineEdit>("posSearch")->text().isEmpty());
+    EXPECT_TRUE(shown("posCategoryPage"));
+    EXPECT_TRUE(shown("posGettingStarted"));
+}
+
+TEST_F(CounterScreen, AnEmptyCategoryNamesItsStoredValue)
+{
+    shop->saveProduct(plain("p1", "Coke", 10000, "Drink"));
+    open("Admin");
+    selectTab("Food");
+    EXPECT_TRUE(shown("posCategoryEmpty"));
+    EXPECT_EQ(labelText("posCategoryEmptyText"), u"ຍັງບໍ່ມີເມນູໃນໝວດ Food"_s);
+    selectTab("Drink");
+    EXPECT_TRUE(shown("posCategoryGrid"));
+}
+
+TEST_F(CounterScreen, CardsPlusMinusDeleteAndClearWorkTheCart)
+{
+    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    shop->saveProduct(plain("p2", "ເຝີ", 30000));
+    open("Admin");
+    selectTab("Food");
+
+    tapCard(0);
+    tapCard(0);
+    ASSERT_EQ(counter().lineCount(), 1);
+    EXPECT_EQ(counter().cart().lines().at(0).quantity, 2);
+    EXPECT_DOUBLE_EQ(counter().cart().lines().at(0).totalPrice, 50000);
+    EXPECT_EQ(inPanel<QLabel>("cartHeader")->text(), u"ລາຍການສັ່ງ (1)"_s);
+
+    clickInPanel("cartLinePlus0");
+    EXPECT_EQ(ui::plainText(inPanel<QLabel>("cartLineTotal0")), u"75,000 ກີບ"_s);
+    clickInPanel("cartLineMinus0");
+    clickInPanel("cartLineMinus0");
+    clickInPanel("cartLineMinus0");
+    EXPECT_EQ(counter().lineCount(), 0) << "minus on a single piece removes the line";
+
+    tapCard(0);
+    tapCard(1);
+    clickInPanel("cartLineDelete0");
+    ASSERT_EQ(counter().lineCount(), 1);
+    EXPECT_EQ(counter().cart().lines().at(0).product.id, u"p2"_s);
+
+    clickInPanel("cartClear");
+    ui::ModalDialog *ask = openDialog("cartClearDialog");
+    ASSERT_TRUE(ask) << "clearing asks first";
+    EXPECT_EQ(counter().lineCount(), 1);
+    ask->done(true);
+    testsupport::spin();
+    EXPECT_EQ(counter().lineCount(), 0);
+}
+
+TEST_F(CounterScreen, AnEmptyCartDisablesTheChipsDeleteAndMainButton)
+{
+    prefs.setBool(u"use_hold_bills"_s, true);
+    prefs.setBool(u"use_table_orders"_s, true);
+    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    open("Admin");
+    const char *controls[] = {"cartHoldChip", "cartTableChip", "cartDocChip", "cartClear",
+            "cartMainButton"};
+    for (const char *name : controls) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(inPanel<QWidget>(name));
+        EXPECT_TRUE(inPanel<QWidget>(name)->isVisibleTo(root.get()));
+        EXPECT_FALSE(inPanel<QWidget>(name)->isEnabled());
+    }
+    EXPECT_EQ(inPanel<QLabel>("cartHeader")->text(), u"ລາຍການສັ່ງ"_s);
+    EXPECT_EQ(inPanel<QLabel>("cartTotal")->text(), u"0 ₭"_s);
+    EXPECT_EQ(inPanel<QPushButton>("cartTableChip")->text(), u"ສົ່ງເຂົ້າໂຕະ"_s);
+
+    counter().openProductForSale(plain("p1", "ເຂົ້າຜັດ", 25000));
+    testsupport::spin();
+    for (const char *name : controls) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(inPanel<QWidget>(name)->isEnabled());
+    }
+    int pays = 0;
+    QObject::connect(&counter(), &ui::CounterModel::payRequested, [&] { ++pays; });
+    clickInPanel("cartMainButton");
+    EXPECT_EQ(pays, 1);
+}
+
+TEST_F(CounterScreen, ClearingWhileOrderingForATableKeepsTheBannerAndTheSendButton)
+{
+    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    open("Admin", 700);
+    counter().setOrderFor(u"Table 5"_s);
+    counter().openProductForSale(plain("p1", "ເຂົ້າຜັດ", 25000));
+    testsupport::spin();
+    EXPECT_TRUE(shown("posTableBanner"));
+    EXPECT_EQ(labelText("posTableBannerText"), u"ກຳລັງສັ່ງໃຫ້ ໂຕະ 5"_s);
+    EXPECT_EQ(find<QPushButton>("posBottomCart")->text(), u"ເບິ່ງລາຍການ · ໂຕະ 5 (25,000 ₭)"_s);
+
+    resizeTo(1200);
+    clickInPanel("cartClear");
+    openDialog("cartClearDialog")->done(true);
+    testsupport::spin();
+    EXPECT_EQ(counter().lineCount(), 0);
+    EXPECT_TRUE(shown("posTableBanner"));
+    auto *main = inPanel<QPushButton>("cartMainButton");
+    EXPECT_EQ(main->text(), u"ສົ່ງເຂົ້າຄົວ · ໂຕະ 5"_s);
+    EXPECT_EQ(main->property("table").toBool(), true);
+    EXPECT_FALSE(main->isEnabled());
+
+    click("posTableBannerCancel");
+    EXPECT_FALSE(shown("posTableBanner"));
+    EXPECT_EQ(main->text(), u"ຄິດເງິນ"_s);
+}
+
+TEST_F(CounterScreen, LowIngredientWarningNeedsStockManageAndColoursByStock)
+{
+    auto ingredient = [](const char *id, const char *name, qint64 stock, qint64 threshold) {
+        core::Product p = plain(id, name, 0, "Ingredient");
+        p.isIngredient = true;
+        p.stock = stock;
+        p.lowStockThreshold = threshold;
+        p.unit = u"kg"_s;
+        return p;
+    };
+    shop->saveProduct(ingredient("i1", "ຊີ້ນໝູ", 0, 5));
+    shop->saveProduct(ingredient("i2", "ຜັກ", 3, 3));
+    shop->saveProduct(ingredient("i3", "ໄຂ່", 4, 3));
+    core::Product soldOut = plain("p1", "ເຂົ້າ", 1000);
+    soldOut.trackStock = true;
+    shop->saveProduct(soldOut); // not an ingredient: never listed
+
+    open("Cashier");
+    EXPECT_FALSE(shown("posLowIngredients")) << "a cashier may not manage stock";
+
+    backend->set({u"users"_s, u"uid1"_s}, base::Json{{"role", "Admin"}}, core::FsSetMode::Merge);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown("posLowIngredients"); }, 3000));
+    click("posLowIngredients");
+    ui::ModalDialog *dialog = openDialog("lowIngredientsDialog");
+    ASSERT_TRUE(dialog);
+    auto stock = [&](const char *name) { return dialog->findChild<QLabel *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(stock("lowIngredientStock0") && stock("lowIngredientStock1"));
+    EXPECT_FALSE(stock("lowIngredientStock2"));
+    EXPECT_EQ(stock("lowIngredientStock0")->text(), u"ເຫຼືອ 0 kg"_s);
+    EXPECT_EQ(stock("lowIngredientStock0")->property("uiRole").toString(), u"stockOut"_s);
+    EXPECT_EQ(stock("lowIngredientStock1")->property("uiRole").toString(), u"stockLow"_s);
+}
+
+TEST_F(CounterScreen, TheBranchButtonWaitsForAnOpenShift)
+{
+    open("Admin");
+    EXPECT_FALSE(shown("posBranch"));
+    EXPECT_EQ(find<QPushButton>("posShiftPill")->text(), u"ເປີດກະ"_s);
+    counter().setShiftOpen(true);
+    testsupport::spin();
+    EXPECT_TRUE(shown("posBranch"));
+    EXPECT_EQ(find<QPushButton>("posShiftPill")->text(), u"ປິດກະ"_s);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "ui/pos/product_card.h"
+#include "ui/pos/product_card_delegate.h"
+#include "ui/pos/product_grid_model.h"
+#include "ui/pos/product_grid_view.h"
+
+#include "base/clock.h"
+#include "core/money/shop_currency.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<core::Product> catalogue(int count)
+{
+    QList<core::Product> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(core::Product(u"p%1"_s.arg(i), u"ເຂົ້າຜັດໝູ ສູດພິເສດ %1"_s.arg(i), 25000,
+                i % 2 ? u"Drink"_s : u"Food"_s, QString()));
+    return out;
+}
+
+TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
+{
+    ui::ProductGridModel model;
+    model.setCatalogue(catalogue(50000));
+    model.showCategory(u"Food"_s);
+    ASSERT_EQ(model.rowCount(), 25000);
+    ui::ProductGridView view;
+    view.setGridModel(&model);
+    view.resize(900, 700);
+    view.show();
+    testsupport::spin();
+
+    // At most a few rows of about four tiles are in view, whichever way the grid is moved.
+    const int inView = 40;
+    auto paintedNow = [&] {
+        view.cardDelegate()->resetPaintedCount();
+        view.viewport()->repaint();
+        return view.cardDelegate()->paintedCount();
+    };
+    const int first = paintedNow();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, inView);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_LE(paintedNow(), inView);
+    EXPECT_TRUE(view.indexAt(QPoint(60, 60)).isValid()) << "the end of the list is reachable";
+    model.showCategory(u"Drink"_s);
+    EXPECT_LE(paintedNow(), inView);
+    model.showSearch(u"49999"_s);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(ProductGrid, TilesStayWithinTheMaximumWidthAndRatio)
+{
+    for (int width : {320, 799, 1000, 1600}) {
+        SCOPED_TRACE(width);
+        const QSize cell = ui::ProductGridView::cellSizeFor(width);
+        const int tile = cell.width() - ui::ProductGridView::kGap;
+        EXPECT_LE(tile, ui::ProductGridView::kMaxTileWidth);
+        EXPECT_LE(width / cell.width() * cell.width(), width);
+        EXPECT_NEAR(double(tile) / (cell.height() - ui::ProductGridView::kGap), 0.82, 0.01);
+    }
+}
+
+struct CardCase
+{
+    const char *name;
+    std::function<void(core::Product &)> change;
+    bool allowNegative;
+    bool sellable;
+    const char *badge; // "low N", "expiry text" or ""
+    const char *second;
+};
+
+TEST(ProductCard, StatesAndPriceBlocks)
+{
+    core::ShopCurrency::setCode(std::nullopt);
+    base::ManualClock clock(1735689600000); // 2025-01-01 in Vientiane
+    const QList<core::CategoryDef> categories = {{u"Food"_s, u"ອາຫານ"_s, u"food"_s}};
+    const CardCase cases[] = {
+            {"plain", [](core::Product &) {}, false, true, "", ""},
+            {"unavailable whatever the setting", [](core::Product &p) { p.isAvailable = false; },
+                    true, false, "", ""},
+            {"tracked at 0, negative allowed",
+                    [](core::Product &p) {
+                        p.trackStock = true;
+                        p.stock = 0;
+                    },
+                    true, true, "", ""},
+            {"tracked at 0", [](core::Product &p) { p.trackStock = true; }, false, false, "", ""},
+            {"low at the threshold",
+                    [](core::Product &p) {
+                        p.trackStock = true;
+                        p.stock = 5;
+                    },
+                    false, true, "low 5", ""},
+            {"expires in 30 days", [](core::Product &p) { p.expiryDate = u"2025-01-31"_s; }, false,
+                    true, "ໃກ້ໝົດ 30ວ", ""},
+            {"expired yesterday", [](core::Product &p) { p.expiryDate = u"2024-12-31"_s; }, false,
+                    true, "ໝົດອາຍຸ", ""},
+            {"S without L",
+                    [](core::Product &p) {
+                        p.priceS = 15000;
+                        p.priceL = 0;
+                    },
+                    false, true, "", "S: 15,000 · L: 0"},
+            {"three units",
+                    [](core::Product &p) {
+                        p.units = {{u"ແກ້ວ"_s, 5000, 1, {}}, {u"ແພັກ"_s, 28000, 6, {}},
+                                {u"ແກັດ"_s, 100000, 24, {}}};
+                    },
+                    false, true, "", "ແກ້ວ +2"},
+    };
+    for (const CardCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Product p(u"p1"_s, u"ເຝີ"_s, 25000, u"Food"_s, QString());
+        c.change(p);
+        ui::CardContext context;
+        context.allowNegativeStock = c.allowNegative;
+        context.categories = &categories;
+        context.clock = &clock;
+        const ui::CardInfo card = ui::describeCard(p, context);
+        EXPECT_EQ(card.sellable, c.sellable);
+        const QString badge = card.lowStock ? u"low %1"_s.arg(*card.lowStock) : card.expiryText;
+        EXPECT_EQ(badge, QString::fromUtf8(c.badge));
+        EXPECT_EQ(card.secondLine, QString::fromUtf8(c.second));
+        EXPECT_EQ(card.iconKey, u"food"_s);
+    }
+}
+
+} // namespace
