@@ -7,6 +7,9 @@
 #include "data/store/pos_repository.h"
 #include "data/store/pos_repository_shared.h"
 #include "data/orders/sale_line_stock.h"
+#include "data/orders/stock_book.h"
+
+#include <cmath>
 
 namespace data {
 
@@ -58,31 +61,42 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
     return id;
 }
 
+std::optional<PosRepository::StoredStock> PosRepository::storedStock(const QString &productId)
+{
+    const std::optional<base::Json> row = _shared.store->productRow(_shopId, productId);
+    if (!row)
+        return std::nullopt;
+    StoredStock out;
+    if (const auto name = row->find("name"); name != row->end() && name->is_string())
+        out.name = QString::fromStdString(name->get<std::string>());
+    const std::map<QString, qint64> warehouse = branchStocks();
+    if (const auto managed = warehouse.find(productId); managed != warehouse.end()) {
+        out.stock = double(managed->second);
+    } else if (const auto stock = row->find("stock"); stock != row->end() && stock->is_number()) {
+        out.stock = stock->get<double>();
+    }
+    return out;
+}
+
 void PosRepository::applyBackdatedStock(
         const core::CartItem &item, qint64 amount, const QString &reason, const QString &user)
 {
     for (const SaleLineStock::Change &c : SaleLineStock::changes(item, amount)) {
-        const QString date = core::DateTime::now(_shared.clock).toIso();
-        base::Json movement;
         if (c.fromRecipe) {
+            // Ingredients of a back-dated bill carry no stock levels: the bill's day is past.
             adjustStock(c.productId, c.quantity);
-            movement = {{"productId", std8(c.productId)}, {"productName", std8(c.productName)},
-                    {"quantityChange", base::jReal(c.quantity)},
-                    {"reason",
-                            std8(reason + QStringLiteral(" (ສູດ ") + item.product.name
-                                    + QLatin1Char(')'))},
-                    {"date", std8(date)}, {"userId", std8(user)}};
+            StockBook::write(*this,
+                    {c.productId, c.productName, c.quantity, std::nullopt,
+                            reason + QStringLiteral(" (ສູດ ") + item.product.name
+                                    + QLatin1Char(')'),
+                            user});
         } else {
-            const std::optional<core::Product> stored = productById(c.productId);
-            const qint64 previous = stored ? stored->stock : item.product.stock;
-            const qint64 change = qint64(c.quantity);
-            adjustStock(c.productId, double(change));
-            movement = {{"productId", std8(c.productId)}, {"productName", std8(c.productName)},
-                    {"quantityChange", change}, {"previousStock", previous},
-                    {"newStock", previous + change}, {"reason", std8(reason)}, {"date", std8(date)},
-                    {"userId", std8(user)}};
+            const std::optional<StoredStock> stored = storedStock(c.productId);
+            const double previous = stored ? stored->stock : double(item.product.stock);
+            const double change = std::trunc(c.quantity);
+            adjustStock(c.productId, change);
+            StockBook::write(*this, {c.productId, c.productName, change, previous, reason, user});
         }
-        addDoc(QStringLiteral("stock_movements"), movement);
     }
 }
 

@@ -27,6 +27,10 @@ public:
     // Recipe quantities follow the line's size and ignore its pack size (`unitQty`): a
     // recipe describes one sold unit whatever pack it comes in.
     static std::vector<Change> changes(const core::CartItem &item, qint64 amount);
+    // The ingredients `amount` units of `recipe` sold in `size` move. Lines without an
+    // ingredient, or without a quantity for the size, move nothing.
+    static std::vector<Change> recipeChanges(
+            const QList<core::RecipeLine> &recipe, const QString &size, qint64 amount);
 };
 
 } // namespace data

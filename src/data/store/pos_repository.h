@@ -131,6 +131,12 @@ public:
         PosRepository &_repo;
     };
 
+    // Runs `fn` as one store transaction, under a push hold: every write it makes commits
+    // together, or, when `fn` throws, none stays and the error reaches the caller. Writes of
+    // several records that must not be half done (a sale with its stock, points and ledger)
+    // go through here.
+    void atomically(const std::function<void()> &fn);
+
     // A new record id: "POS-" + epoch ms + "-" + 6 characters of a-z0-9.
     QString newId();
     // A new counter sale id: "INV-" + epoch ms + "-" + the first 4 characters of the device
@@ -217,6 +223,14 @@ public:
     void deleteProduct(const QString &id);
     // Nothing for an empty id or a zero delta.
     void adjustStock(const QString &productId, double delta);
+    // A product's stock as stored now, with the fraction a recipe may leave (this device's
+    // warehouse stock when the shop keeps warehouses), and its name; none without the product.
+    struct StoredStock
+    {
+        QString name;
+        double stock = 0;
+    };
+    std::optional<StoredStock> storedStock(const QString &productId);
     // Nothing for an empty product id or a zero quantity.
     void logStockMove(const StockMove &move);
     // Loads the shop's network pictures (product photos, pictures in the shop configuration

@@ -1,0 +1,133 @@
+// Cost of booking a whole counter sale against saving its order map alone.
+//
+//  - WholeSale: three taps put two products into the cart (the second tap on the first
+//    product merges into its line), the payment names a member, and the booking stores the
+//    order, takes stock from a tracked product and from a recipe's ingredient with their
+//    movements, and books the member's points, all in one transaction.
+//  - SaveOrderMap: saveOrderMap of the same sale's prebuilt map with a fresh id, the order
+//    row, its lines and its job in one transaction.
+// Both commit once per sale, so the booking's extra rows are what the comparison shows.
+//
+// Run: build/bench/sale_booking_bench [--benchmark_filter=...]
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "core/catalogue/product.h"
+#include "core/checkout/payment.h"
+#include "core/sale/cart.h"
+#include "data/orders/sale_booking.h"
+#include "data/store/pos_repository.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using base::Json;
+using data::PosRepository;
+
+struct Fixture
+{
+    Fixture()
+    {
+        device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        shop = &device->forShop(QStringLiteral("shop1"));
+
+        water = core::Product(QStringLiteral("water"), QStringLiteral("Water"), 5000,
+                QStringLiteral("Drink"), QString());
+        water.trackStock = true;
+        water.stock = 1000000;
+        shop->saveProduct(water);
+        core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0,
+                QStringLiteral("Ingredient"), QString());
+        milk.isIngredient = true;
+        milk.stock = 1000000;
+        shop->saveProduct(milk);
+        latte = core::Product(QStringLiteral("latte"), QStringLiteral("Latte"), 25000,
+                QStringLiteral("Drink"), QString());
+        latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.25,
+                0.5, 0, QStringLiteral("both"))};
+        shop->saveProduct(latte);
+        shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"),
+                {{"name", "Keo"}, {"phone", "020"}, {"points", 0}, {"balance", 0.0}});
+        member = core::Member(QStringLiteral("m1"), QStringLiteral("Keo"), QStringLiteral("020"));
+    }
+
+    // Three taps: water, latte, water again.
+    core::Cart tapThree() const
+    {
+        const core::StockGate gate = [](const QString &, qint64) { return false; };
+        core::Cart cart;
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000), gate);
+        cart.add(core::CartItem(latte, QStringLiteral("M"), QString(), {}, 1, 25000), gate);
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000), gate);
+        return cart;
+    }
+
+    data::SaleRequest request(const core::Cart &cart) const
+    {
+        data::SaleRequest r;
+        r.lines = cart.lines();
+        r.payment.method = QStringLiteral("Cash");
+        r.payment.received = 50000;
+        r.payment.member = member;
+        r.cashierName = QStringLiteral("Ann");
+        return r;
+    }
+
+    QTemporaryDir dir;
+    base::ManualClock clock;
+    base::SeededRandom random{1};
+    std::unique_ptr<PosRepository> device;
+    PosRepository *shop = nullptr;
+    core::Product water;
+    core::Product latte;
+    core::Member member;
+};
+
+void BM_WholeSale(benchmark::State &state)
+{
+    Fixture f;
+    data::SaleBooking booking(*f.shop);
+    for (auto _ : state) {
+        const core::Cart cart = f.tapThree();
+        benchmark::DoNotOptimize(booking.book(f.request(cart)));
+        f.clock.advance(1);
+    }
+}
+BENCHMARK(BM_WholeSale)->Unit(benchmark::kMillisecond);
+
+void BM_SaveOrderMap(benchmark::State &state)
+{
+    Fixture f;
+    const data::SaleRequest r = f.request(f.tapThree());
+    const data::BookedSale booked = data::SaleBooking(*f.shop).book(r);
+    Json map = data::SaleBooking::storedMap(booked.order, r);
+    for (auto _ : state) {
+        map["id"] = f.shop->counterSaleId().toStdString();
+        f.shop->saveOrderMap(map);
+        f.clock.advance(1);
+    }
+}
+BENCHMARK(BM_SaveOrderMap)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,297 @@
+#include "data/orders/sale_booking.h"
+
+#include "base/clock.h"
+#include "core/catalogue/device_unit.h"
+#include "core/holds/hold_items.h"
+#include "core/holds/hold_settlement.h"
+#include "data/orders/stock_book.h"
+#include "data/store/pos_repository.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+const QString kUnits = QStringLiteral("units");
+
+bool isInline(const base::Json &image)
+{
+    return image.is_string() && image.get<std::string>().rfind("data:", 0) == 0;
+}
+
+// Inline pictures stay out of stored orders, their jobs and the server's records.
+void stripInlineImages(base::Json &items)
+{
+    for (base::Json &line : items) {
+        if (!line.is_object())
+            continue;
+        if (auto p = line.find("product"); p != line.end() && p->is_object()) {
+            if (auto img = p->find("image"); img != p->end() && isInline(*img))
+                *img = "";
+        }
+        if (auto t = line.find("toppings"); t != line.end() && t->is_array()) {
+            for (base::Json &topping : *t) {
+                if (!topping.is_object())
+                    continue;
+                if (auto img = topping.find("image"); img != topping.end() && isInline(*img))
+                    *img = "";
+            }
+        }
+    }
+}
+
+base::Json splitJson(const std::optional<core::SplitAmounts> &split)
+{
+    if (!split)
+        return base::Json();
+    return base::Json{{"Cash", base::jReal(split->cash)}, {"Transfer", base::jReal(split->transfer)}};
+}
+
+// Local midnight of today's day `months` months on; a day past the month's end rolls over
+// into the next month (31 January + 1 month is 3 March, or 2 March in a leap year).
+qint64 warrantyEndMs(const QDate &today, qint64 months)
+{
+    const qint64 monthIndex = qint64(today.month() - 1) + months;
+    const int year = today.year() + int(monthIndex / 12);
+    const int month = int(monthIndex % 12) + 1;
+    const QDate date = QDate(year, month, 1).addDays(today.day() - 1);
+    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+QString text(const base::Json &doc, const char *key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                              : QString();
+}
+
+} // namespace
+
+SaleBooking::SaleBooking(PosRepository &repo)
+    : _repo(repo)
+{ }
+
+base::Json SaleBooking::storedMap(const core::Order &order, const SaleRequest &request)
+{
+    base::Json map = order.toJson();
+    stripInlineImages(map["items"]);
+    if (request.sendToKitchen)
+        map["kitchenStatus"] = "waiting";
+    if (request.shiftId && !request.shiftId->isEmpty())
+        map["shiftId"] = base::toStd(*request.shiftId);
+    return map;
+}
+
+BookedSale SaleBooking::book(const SaleRequest &request)
+{
+    const core::Payment &pay = request.payment;
+    const std::optional<core::Member> &member = pay.member;
+
+    double cartTotal = 0;
+    for (const core::CartItem &line : request.lines)
+        cartTotal += line.totalPrice;
+    const double due = cartTotal - pay.discount + pay.deliveryFee;
+    const double finalAmount = std::max(due, 0.0);
+    // One point per full 10,000 of the cart before any discount.
+    const qint64 earned = member ? qint64(std::floor(cartTotal / 10000.0)) : 0;
+
+    QString method = pay.method;
+    double amountReceived = method == u"Cash" ? pay.received : 0.0;
+    double creditBalance = method == u"Credit"
+            ? std::clamp(due - pay.received, 0.0, finalAmount)
+            : 0.0;
+    std::optional<core::SplitAmounts> split = pay.split;
+    // A held bill counts only while there is a cart to pay it with.
+    const std::optional<core::HoldTicket> hold =
+            request.lines.isEmpty() ? std::nullopt : request.hold;
+    if (hold && hold->deposit > 0) {
+        std::optional<core::SplitAmounts> normalised;
+        if (pay.split)
+            normalised = core::SplitAmounts{pay.split->cash, pay.split->transfer};
+        const core::HoldSettlement s = core::HoldSettlement::combine(hold->depositMethod,
+                pay.method, normalised, pay.received, hold->deposit, finalAmount);
+        method = s.method;
+        amountReceived = s.received;
+        split = s.split;
+        creditBalance = s.creditBalance;
+    }
+
+    core::Order order;
+    order.date = core::DateTime::now(_repo.clock());
+    order.items = request.lines;
+    order.totalAmount = cartTotal;
+    order.discount = pay.discount;
+    order.finalAmount = finalAmount;
+    order.cashierName = request.cashierName;
+    order.cashierId = request.cashierId;
+    order.paymentMethod = method;
+    order.orderType = request.tableName ? QStringLiteral("Dine-in") : pay.orderType;
+    if (member)
+        order.memberId = member->id;
+    order.tableName = request.tableName;
+    order.pointsEarned = earned;
+    order.pointsRedeemed = pay.pointsRedeemed;
+    order.status = pay.awaiting ? QStringLiteral("awaiting") : QStringLiteral("completed");
+    order.splitPayments = split ? std::optional<base::Json>(splitJson(split)) : std::nullopt;
+    order.deliveryAddress = pay.deliveryAddress;
+    order.customerPhone = pay.customerPhone;
+    order.deliveryFee = pay.deliveryFee;
+    if (order.orderType == u"Delivery")
+        order.deliveryStatus = QStringLiteral("Pending");
+    order.branchId = request.branchId;
+    order.promoDiscount = pay.promoDiscount;
+    order.promoFreeQty = pay.promoFreeQty;
+    order.creditBalance = creditBalance;
+    order.amountReceived = amountReceived;
+    order.memberName = member ? member->name : QString();
+    order.paidCurrency = pay.paidCurrency;
+    order.paidForeignAmount = pay.paidForeignAmount;
+    order.exchangeRate = pay.exchangeRate;
+    order.discountCcy = pay.discountCcy;
+    order.discountNative = pay.discountNative;
+    order.discountKip = pay.discountKip;
+    order.changeCcy = pay.changeCcy;
+    order.changeForeign = pay.changeForeign;
+    order.paidKipExtra = pay.paidKipExtra;
+    order.plate = pay.plate.value_or(QString());
+    order.workerName = pay.workerName.value_or(QString());
+    order.workerCommission = request.carWashMode && !order.workerName.isEmpty()
+            ? request.carWashCommission
+            : 0.0;
+    if (hold) {
+        order.holdId = hold->id;
+        order.holdNo = hold->no;
+        if (hold->deposit > 0) {
+            order.holdDeposit = hold->deposit;
+            order.holdDepositMethod = hold->depositMethod;
+        }
+    }
+
+    StockBook stock(_repo, request.cashierName);
+    _repo.atomically([&] {
+        // The id and the queue number are taken inside the transaction: a failed booking
+        // leaves no gap in the day's numbers.
+        order.id = _repo.counterSaleId();
+        if (request.reservedQueueNo) {
+            order.queueNumber = *request.reservedQueueNo;
+        } else {
+            const qint64 next = _repo.nextQueueNo();
+            order.queueNumber = next >= 1 ? next : request.salesToday + 1;
+        }
+        _repo.saveOrderMap(storedMap(order, request));
+
+        for (const core::CartItem &line : request.lines) {
+            if (line.imei.isEmpty()) // serial units are marked sold below
+                stock.applyLine(line, -line.quantity, StockBook::saleReason());
+        }
+        if (member && earned != pay.pointsRedeemed) {
+            _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("points"),
+                    base::Json(earned - pay.pointsRedeemed));
+        }
+        if (hold)
+            completeHold(*hold, order, request.lines);
+        if (pay.method == u"Credit" && member && creditBalance > 0) {
+            _repo.addDoc(QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
+                    {{"type", "charge"}, {"amount", base::jReal(creditBalance)},
+                            {"orderId", base::toStd(order.id)}, {"dateMs", order.date.toMs()},
+                            {"method", "Credit"}, {"note", "ບິນຂາຍເຊື່ອ"}});
+            _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("balance"),
+                    base::jReal(creditBalance));
+        }
+        for (const core::CartItem &line : request.lines) {
+            if (!line.imei.isEmpty())
+                markUnitSold(line, order);
+        }
+    });
+
+    BookedSale out;
+    out.order = order;
+    out.due = due;
+    const double deposit = hold ? hold->deposit : 0.0;
+    if (pay.method == u"Cash" && pay.received > due - deposit)
+        out.change = pay.received - (due - deposit);
+    out.pointsEarned = earned;
+    out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
+    return out;
+}
+
+void SaleBooking::completeHold(const core::HoldTicket &hold, const core::Order &order,
+        const QList<core::CartItem> &lines)
+{
+    // The stored ticket, not the one loaded into the cart: a job step set meanwhile keeps
+    // its history entry, and a ticket paid or cancelled meanwhile on another counter is
+    // never written again.
+    const std::optional<base::Json> stored = _repo.doc(QStringLiteral("holds"), hold.id);
+    if (!stored)
+        return;
+    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored);
+    if (!ticket.isOpen())
+        return;
+    const qint64 now = order.date.toMs();
+    base::Json items = base::Json::array();
+    for (const base::Json &item : core::holdItemsFromCart(lines))
+        items.push_back(item);
+    base::Json history = base::Json::array();
+    for (const base::Json &entry : ticket.history)
+        history.push_back(entry);
+    history.push_back(core::HoldTicket::historyEntry(
+            QStringLiteral("picked"), now, order.cashierName));
+    _repo.setDoc(QStringLiteral("holds"), hold.id,
+            {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
+                    {"doneMs", now}, {"items", items}, {"total", base::jReal(order.finalAmount)},
+                    {"history", history}},
+            PosRepository::Merge::Yes);
+}
+
+void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &order)
+{
+    const core::Product &product = line.product;
+    const qint64 now = _repo.clock().nowMs();
+    std::optional<qint64> warrantyEnd;
+    if (line.warrantyMonths >= 1)
+        warrantyEnd = warrantyEndMs(_repo.clock().nowLocal().date(), line.warrantyMonths);
+    const QString memberId = order.memberId.value_or(QString());
+
+    for (const base::Json &doc : _repo.docs(kUnits)) {
+        if (text(doc, "productId") != product.id || text(doc, "imei") != line.imei
+                || text(doc, "status") != u"in_stock")
+            continue;
+        _repo.setDoc(kUnits, text(doc, "id"),
+                {{"status", "sold"}, {"soldMs", now}, {"orderId", base::toStd(order.id)},
+                        {"memberId", base::toStd(memberId)},
+                        {"customerName", base::toStd(order.memberName)},
+                        {"warrantyMonths", line.warrantyMonths},
+                        {"warrantyEndMs", warrantyEnd ? base::Json(*warrantyEnd) : base::Json()}},
+                PosRepository::Merge::Yes);
+        StockBook(_repo, order.cashierName)
+                .move(product.id,
+                        product.name + QStringLiteral(" (IMEI ") + line.imei + QLatin1Char(')'),
+                        -1, StockBook::saleReason(), double(product.stock));
+        return;
+    }
+
+    // A unit the shop never received is recorded as sold; the stock count never held it.
+    core::DeviceUnit unit;
+    unit.productId = product.id;
+    unit.productName = product.name;
+    unit.variantLabel = line.variantLabel;
+    unit.imei = line.imei;
+    unit.status = QStringLiteral("sold");
+    unit.cost = product.cost;
+    unit.receivedMs = now;
+    unit.soldMs = now;
+    unit.orderId = order.id;
+    unit.memberId = memberId;
+    unit.customerName = order.memberName;
+    unit.warrantyMonths = line.warrantyMonths;
+    unit.warrantyEndMs = warrantyEnd;
+    _repo.addDoc(kUnits, unit.toJson());
+}
+
+} // namespace data

@@ -1,0 +1,76 @@
+#pragma once
+
+// A confirmed payment at the counter becomes a sale in the shop's store: the order with its
+// queue number and held-bill settlement, the stock of each line with its movements, the
+// member's points, the held bill's completion, the credit ledger and the serial units.
+//
+// Invariant: a sale is booked in one store transaction, order first. Either every record of
+// it is stored, or (when any write fails) none is, and the failure reaches the caller, which
+// keeps its cart and shows the error: a sale is never half booked, and a cart is never
+// emptied for an order that was not stored.
+//
+// Borrows the repository, which must outlive it; event-loop thread.
+
+#include "core/checkout/payment.h"
+#include "core/holds/hold_ticket.h"
+#include "core/sale/cart_item.h"
+#include "core/sale/order.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+
+class PosRepository;
+
+// What the counter knows when the cashier confirmed the payment.
+struct SaleRequest
+{
+    QList<core::CartItem> lines;
+    core::Payment payment;
+    QString cashierName; // the acting name: the active cashier's, else the signed-in user's
+    QString cashierId; // the active cashier's user id; may be empty
+    std::optional<QString> shiftId; // the open shift's
+    std::optional<QString> branchId; // the open shift's
+    std::optional<core::HoldTicket> hold; // the held bill being paid
+    std::optional<qint64> reservedQueueNo; // a table bill's number
+    std::optional<QString> tableName; // the table whose bill was pulled into the cart
+    qint64 salesToday = 0; // today's sales in the counter's list, when the store has no number
+    bool sendToKitchen = false; // the shop's "sendPosToKitchen"
+    bool carWashMode = false;
+    double carWashCommission = 0;
+};
+
+// What the receipt, the kitchen, the customer display and the success dialog need.
+struct BookedSale
+{
+    core::Order order; // as stored, but with the lines' pictures kept
+    double due = 0; // cart total - discount + delivery fee (may be negative)
+    double change = 0; // cash paid beyond the due less a held bill's deposit
+    qint64 pointsEarned = 0;
+    qint64 pointsTotal = 0; // the member's points after the sale; 0 without a member
+};
+
+class SaleBooking
+{
+public:
+    explicit SaleBooking(PosRepository &repo);
+
+    // Books the sale; the store's failure, with nothing stored, otherwise.
+    BookedSale book(const SaleRequest &request);
+
+    // The order map as stored: inline pictures of the lines emptied, "kitchenStatus" when the
+    // shop sends counter sales to the kitchen, "shiftId" when a shift is open.
+    static base::Json storedMap(const core::Order &order, const SaleRequest &request);
+
+private:
+    void markUnitSold(const core::CartItem &line, const core::Order &order);
+    void completeHold(const core::HoldTicket &hold, const core::Order &order,
+            const QList<core::CartItem> &lines);
+
+    PosRepository &_repo;
+};
+
+} // namespace data

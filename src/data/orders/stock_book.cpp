@@ -1,0 +1,137 @@
+#include "data/orders/stock_book.h"
+
+#include "core/common/date_time.h"
+#include "data/orders/sale_line_stock.h"
+#include "data/store/pos_repository.h"
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+// Whole amounts are written as integers, as the stock ledger shows them.
+base::Json number(double v)
+{
+    if (std::isfinite(v) && std::trunc(v) == v && std::abs(v) < 9e15)
+        return base::Json(qint64(v));
+    return base::jReal(v);
+}
+
+} // namespace
+
+QString StockBook::saleReason()
+{
+    return QStringLiteral("ຂາຍອອກ (Sale)");
+}
+
+QString StockBook::editBackReason()
+{
+    return QStringLiteral("ແກ້ໄຂບິນ (ຄືນ)");
+}
+
+QString StockBook::editOutReason()
+{
+    return QStringLiteral("ແກ້ໄຂບິນ (ຕັດ)");
+}
+
+QString StockBook::voidReason(const QString &why)
+{
+    return QStringLiteral("ຍົກເລີກບິນ (Void): ") + why;
+}
+
+StockBook::StockBook(PosRepository &repo, QString user)
+    : _repo(repo)
+    , _user(std::move(user))
+{ }
+
+void StockBook::write(PosRepository &repo, const StockMovement &m)
+{
+    base::Json doc = base::Json::object();
+    doc["productId"] = base::toStd(m.productId);
+    doc["productName"] = base::toStd(m.productName);
+    doc["quantityChange"] = number(m.change);
+    if (m.previous) {
+        doc["previousStock"] = number(*m.previous);
+        doc["newStock"] = number(*m.previous + m.change);
+    }
+    doc["reason"] = base::toStd(m.reason);
+    doc["date"] = base::toStd(core::DateTime::now(repo.clock()).toIso());
+    doc["userId"] = base::toStd(m.user);
+    repo.addDoc(QStringLiteral("stock_movements"), doc);
+}
+
+void StockBook::move(const QString &productId, const QString &productName, double change,
+        const QString &reason, double fallbackPrevious)
+{
+    if (productId.isEmpty() || change == 0)
+        return;
+    const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(productId);
+    const double previous = stored ? stored->stock : fallbackPrevious; // invariant 1
+    _repo.adjustStock(productId, change);
+    _touched.insert(productId);
+    write(_repo, {productId, productName, change, previous, reason, _user});
+}
+
+void StockBook::deductRecipe(const QList<core::RecipeLine> &recipe, const QString &size,
+        qint64 quantity, const QString &ownerName, const QString &reason)
+{
+    const QString fullReason = reason + QStringLiteral(": ") + ownerName;
+    for (const SaleLineStock::Change &c : SaleLineStock::recipeChanges(recipe, size, quantity)) {
+        const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(c.productId);
+        // The ingredient's own name when the shop holds it, else the name the recipe kept.
+        const QString name = stored && !stored->name.isEmpty() ? stored->name : c.productName;
+        move(c.productId, name, c.quantity, fullReason);
+    }
+}
+
+bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const QString &reason)
+{
+    for (const core::Product &topping : line.toppings) {
+        if (!topping.recipe.isEmpty())
+            deductRecipe(topping.recipe, line.size, delta, topping.name, reason);
+    }
+    if (line.product.recipe.isEmpty())
+        return false;
+    deductRecipe(line.product.recipe, line.size, delta, line.product.name, reason);
+    return true;
+}
+
+bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
+        qint64 delta, const QString &productName, const QString &reason)
+{
+    std::optional<core::Product> product = _repo.productById(productId);
+    if (!product)
+        return false;
+    QList<core::ProductVariant> variants = product->variants;
+    for (core::ProductVariant &v : variants) {
+        if (v.label() != variantLabel)
+            continue;
+        if (delta == 0)
+            return true;
+        const qint64 previous = v.stock;
+        v.stock = previous + delta;
+        _repo.saveProduct(product->copyWith({.variants = variants}));
+        _touched.insert(productId);
+        write(_repo,
+                {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
+                        double(delta), double(previous), reason, _user});
+        return true;
+    }
+    return false;
+}
+
+void StockBook::applyLine(const core::CartItem &line, qint64 delta, const QString &reason)
+{
+    if (applyRecipeStock(line, delta, reason))
+        return;
+    const core::Product &p = line.product;
+    if (!line.variantLabel.isEmpty()) {
+        adjustVariantStock(p.id, line.variantLabel, delta, p.name, reason);
+        return;
+    }
+    if (p.trackStock)
+        move(p.id, p.name, double(delta * line.unitQty), reason, double(p.stock));
+}
+
+} // namespace data

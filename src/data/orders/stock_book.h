@@ -1,0 +1,83 @@
+#pragma once
+
+// Stock changes of sales, bill edits, voids and back-dated sales, each recorded as a movement
+// document of the shop's "stock_movements". One rule decides what a line moves (its recipes,
+// else its variant, else the product by its pack size) and one writer stores the movements.
+//
+// Invariants (cited as "invariant N"):
+//  1. A movement's previousStock is the product's stock as stored when that movement is
+//     written, so the movements of one product chain: two lines of one sale that use the
+//     same ingredient give two movements, the second starting where the first ended.
+//  2. Every change is one stock write followed by its one movement; a caller that needs
+//     all of them or none runs them inside PosRepository::atomically.
+//
+// Borrows the repository, which must outlive it; event-loop thread.
+
+#include "core/sale/cart_item.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+
+class PosRepository;
+
+// One stock movement document.
+struct StockMovement
+{
+    QString productId;
+    QString productName;
+    double change = 0; // signed; positive puts stock back
+    std::optional<double> previous; // none: the document carries no previousStock/newStock
+    QString reason;
+    QString user;
+};
+
+class StockBook
+{
+public:
+    // The reasons callers give.
+    static QString saleReason(); // "ຂາຍອອກ (Sale)"
+    static QString editBackReason(); // "ແກ້ໄຂບິນ (ຄືນ)"
+    static QString editOutReason(); // "ແກ້ໄຂບິນ (ຕັດ)"
+    static QString voidReason(const QString &why); // "ຍົກເລີກບິນ (Void): " + why
+
+    // `user` is the acting name written as each movement's userId.
+    StockBook(PosRepository &repo, QString user);
+
+    // Stores the movement under a new id (previousStock and newStock only with `previous`).
+    static void write(PosRepository &repo, const StockMovement &movement);
+
+    // Changes the product's stock by `change` and writes its movement (invariant 1);
+    // `fallbackPrevious` stands for the stored stock of a product the store does not hold.
+    void move(const QString &productId, const QString &productName, double change,
+            const QString &reason, double fallbackPrevious = 0);
+
+    // Each ingredient of `recipe` by its quantity for `size` times `quantity` (negative takes
+    // out); every movement's reason is `reason`, ": " and `ownerName`.
+    void deductRecipe(const QList<core::RecipeLine> &recipe, const QString &size,
+            qint64 quantity, const QString &ownerName, const QString &reason);
+    // The recipes of the line's toppings, then the product's own; true when the product has
+    // a recipe (the toppings' recipes are applied either way).
+    bool applyRecipeStock(const core::CartItem &line, qint64 delta, const QString &reason);
+    // The variant labelled `variantLabel` of the stored product by `delta`, saved with the
+    // product; false, changing nothing, when the product or the variant is not found.
+    bool adjustVariantStock(const QString &productId, const QString &variantLabel, qint64 delta,
+            const QString &productName, const QString &reason);
+    // What `delta` sold units of the line move: recipes, else the variant, else a tracked
+    // product by delta x unitQty, else nothing. Serial units are the caller's.
+    void applyLine(const core::CartItem &line, qint64 delta, const QString &reason);
+
+    // The products whose stock this book changed.
+    const QSet<QString> &touched() const { return _touched; }
+
+private:
+    PosRepository &_repo;
+    QString _user;
+    QSet<QString> _touched;
+};
+
+} // namespace data

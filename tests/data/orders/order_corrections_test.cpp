@@ -1,0 +1,224 @@
+// Bill edits and voids: what they give back to stock, points and credit, once, and what the
+// counter's lists and their copies show afterwards.
+
+#include "data/orders/order_corrections.h"
+
+#include "base/prefs.h"
+#include "data/orders/booking_fixture.h"
+
+namespace {
+
+using namespace repotest;
+using bookingtest::BookingTest;
+
+class CorrectionsTest : public BookingTest
+{
+protected:
+    data::BookedSale sell(data::SaleRequest r) { return data::SaleBooking(*shop).book(r); }
+    core::Order stored(const QString &id)
+    {
+        return core::Order::fromJson(*shop->orderDoc(id), clock);
+    }
+
+    base::MemoryPrefs prefs;
+};
+
+TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
+{
+    shop->saveProduct(tracked("water", "Water", 100));
+    shop->saveProduct(ingredient("milk", "Milk", 10));
+    putMember(QStringLiteral("m1"), 20, 0);
+    core::CartItem pack = lineOf(tracked("water", "Water", 100), 2, 60000);
+    pack.unitQty = 12;
+    data::SaleRequest r = request({pack, lineOf(latteProduct(), 2, 50000, "Normal")});
+    r.payment.member = member(QStringLiteral("m1"));
+    r.payment.method = QStringLiteral("Credit");
+    r.payment.received = 10000;
+    const core::Order sold = sell(r).order;
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 76);
+    EXPECT_EQ(memberField("m1", "points"), 31); // 110,000 earns 11
+    EXPECT_EQ(memberField("m1", "balance"), 100000.0);
+    clearOutbox();
+
+    data::CounterLists lists;
+    lists.sales = {sold};
+    data::OrderCorrections fix(*shop, QStringLiteral("Keo"), &prefs);
+    EXPECT_TRUE(fix.applyVoid(sold, QStringLiteral("wrong table"), &lists));
+
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(opsOf("stock_delta").size(), 2u) << "one change per product";
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]["quantityChange"], 24);
+    EXPECT_EQ(moves[0]["previousStock"], 76);
+    EXPECT_EQ(moves[0]["reason"], q("ຍົກເລີກບິນ (Void): wrong table"));
+    EXPECT_EQ(moves[0]["userId"], "Keo");
+    EXPECT_EQ(moves[1]["quantityChange"], 0.5);
+    EXPECT_EQ(moves[1]["reason"], q("ຍົກເລີກບິນ (Void): wrong table: Latte"));
+    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 10.0);
+
+    EXPECT_EQ(memberField("m1", "points"), 20);
+    EXPECT_EQ(memberField("m1", "balance"), 0.0);
+    const std::vector<Json> ledger = shop->docs(QStringLiteral("members/m1/ledger"));
+    ASSERT_EQ(ledger.size(), 2u);
+    for (const Json &entry : ledger) {
+        if (entry["type"] != "payment")
+            continue;
+        EXPECT_EQ(entry["amount"], 100000.0);
+        EXPECT_EQ(entry["note"], q("ຍົກເລີກບິນ (Void): wrong table"));
+    }
+
+    EXPECT_EQ(stored(sold.id).status, QStringLiteral("voided"));
+    EXPECT_EQ(lists.sales[0].status, QStringLiteral("voided"));
+    EXPECT_EQ(lists.sales[0].voidReason, QStringLiteral("wrong table"));
+    EXPECT_NE(prefs.getString(QStringLiteral("sales")).indexOf(QStringLiteral("wrong table")), -1);
+
+    // The same bill once more, as the dashboard now lists it: nothing changes.
+    const QString before = snapshot();
+    EXPECT_FALSE(fix.applyVoid(stored(sold.id), QStringLiteral("again")));
+    EXPECT_FALSE(fix.voidStored(sold.id, QStringLiteral("again")));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CorrectionsTest, VoidPointsAndUnknownMembers)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 earned;
+        qint64 redeemed;
+        bool memberKnown;
+        qint64 pointsAfter;
+    };
+    const Case cases[] = {
+            {"earned taken back", 5, 0, true, 5},
+            {"earned equals redeemed", 4, 4, true, 10},
+            {"member not in the shop", 5, 0, false, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putMember(QStringLiteral("m1"), 10, 0);
+        core::Order order;
+        order.id = QStringLiteral("INV-%1").arg(c.name);
+        order.memberId = c.memberKnown ? QStringLiteral("m1") : QStringLiteral("gone");
+        order.pointsEarned = c.earned;
+        order.pointsRedeemed = c.redeemed;
+        clearOutbox();
+        EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
+                            .applyVoid(order, QStringLiteral("x")));
+        EXPECT_EQ(memberField("m1", "points"), c.pointsAfter);
+        EXPECT_EQ(opsOf("doc_inc").size(), c.pointsAfter == 10 ? 0u : 1u);
+        EXPECT_FALSE(shop->doc(QStringLiteral("members"), QStringLiteral("gone")).has_value());
+    }
+}
+
+TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
+{
+    core::Product phone = tracked("ph", "Phone", 2);
+    shop->saveProduct(phone);
+    core::DeviceUnit unit;
+    unit.productId = QStringLiteral("ph");
+    unit.imei = QStringLiteral("111");
+    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
+    core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 90000,
+            QStringLiteral("Clothes"), QString());
+    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+    shop->saveProduct(shirt);
+
+    core::CartItem serial = lineOf(phone, 1, 4000000);
+    serial.imei = QStringLiteral("111");
+    core::CartItem variant = lineOf(shirt, 2, 180000);
+    variant.variantLabel = shirt.variants[0].label();
+    core::CartItem missing = lineOf(shirt, 1, 90000);
+    missing.variantLabel = QStringLiteral("XXL");
+    const core::Order sold = sell(request({serial, variant, missing})).order;
+    EXPECT_EQ(shop->productById(QStringLiteral("sh"))->variants[0].stock, 3);
+    clearOutbox();
+
+    EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
+                        .voidStored(sold.id, data::OrderCorrections::unpaidReason()));
+    const Json back = *shop->doc(QStringLiteral("units"), QStringLiteral("u1"));
+    EXPECT_EQ(back["status"], "in_stock");
+    EXPECT_EQ(back["orderId"], "");
+    EXPECT_EQ(shop->productById(QStringLiteral("ph"))->stock, 2);
+    EXPECT_EQ(shop->productById(QStringLiteral("sh"))->variants[0].stock, 5);
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 2u) << "one for the unit, one for the variant, none for XXL";
+    EXPECT_EQ(moves[0]["productName"], "Phone (IMEI 111)");
+    EXPECT_EQ(moves[0]["quantityChange"], 1);
+    EXPECT_EQ(moves[1]["productName"], "Shirt (M · Red)");
+    EXPECT_EQ(moves[1]["previousStock"], 3);
+    EXPECT_EQ(moves[1]["newStock"], 5);
+    EXPECT_EQ(stored(sold.id).voidReason, data::OrderCorrections::unpaidReason());
+}
+
+TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
+{
+    shop->saveProduct(tracked("water", "Water", 100));
+    shop->saveProduct(ingredient("milk", "Milk", 10));
+    putMember(QStringLiteral("m1"), 0, 0);
+    core::Product water = tracked("water", "Water", 100);
+    data::SaleRequest r = request({lineOf(water, 3, 30000), lineOf(latteProduct(), 1, 25000)});
+    r.payment.member = member(QStringLiteral("m1"));
+    r.payment.pointsRedeemed = 0;
+    const core::Order old = sell(r).order; // 55,000 earns 5
+    EXPECT_EQ(memberField("m1", "points"), 5);
+
+    // The water line doubles, the latte stays as it was.
+    QList<core::CartItem> lines = old.items;
+    lines[0].setQuantity(6);
+    const core::Order edited = old.copyWith({.items = lines, .totalAmount = 85000.0});
+    data::CounterLists lists;
+    lists.products = {*shop->productById(QStringLiteral("water"))};
+    lists.sales = {old};
+    lists.members = {member(QStringLiteral("m1"))};
+    clearOutbox();
+    const qint64 earned = data::OrderCorrections(*shop, QStringLiteral("Noy"), &prefs)
+                                  .applyEdit(old, edited, &lists);
+
+    EXPECT_EQ(earned, 8);
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 94);
+    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9.75) << "back and out again";
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_EQ(moves[0]["reason"], q("ແກ້ໄຂບິນ (ຄືນ)"));
+    EXPECT_EQ(moves[0]["quantityChange"], 3);
+    EXPECT_EQ(moves[1]["reason"], q("ແກ້ໄຂບິນ (ຄືນ): Latte"));
+    EXPECT_EQ(moves[2]["reason"], q("ແກ້ໄຂບິນ (ຕັດ)"));
+    EXPECT_EQ(moves[2]["quantityChange"], -6);
+    EXPECT_EQ(moves[2]["previousStock"], 100);
+    EXPECT_EQ(moves[3]["quantityChange"], -0.25);
+
+    EXPECT_EQ(memberField("m1", "points"), 8) << "-5 for the old bill, +8 for the edited one";
+    EXPECT_EQ(stored(old.id).pointsEarned, 8);
+    EXPECT_EQ(lists.products[0].stock, 94);
+    EXPECT_EQ(lists.members[0].points, 8);
+    EXPECT_EQ(lists.sales[0].totalAmount, 85000.0);
+    EXPECT_EQ(lists.sales[0].pointsEarned, 8);
+    for (const char *key : {"products", "sales", "members"})
+        EXPECT_TRUE(prefs.getString(QString::fromLatin1(key)).startsWith(QLatin1Char('[')))
+                << key;
+}
+
+TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
+{
+    shop->saveProduct(tracked("water", "Water", 100));
+    putMember(QStringLiteral("m1"), 0, 0);
+    data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 2, 20000)});
+    r.payment.member = member(QStringLiteral("m1"));
+    const core::Order sold = sell(r).order;
+    data::CounterLists lists;
+    lists.sales = {sold};
+
+    exec("CREATE TRIGGER fail BEFORE UPDATE ON docs WHEN NEW.col = 'members'"
+         " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+    const QString before = snapshot();
+    data::OrderCorrections fix(*shop, QStringLiteral("Noy"), &prefs);
+    EXPECT_ANY_THROW(fix.applyVoid(sold, QStringLiteral("x"), &lists));
+    EXPECT_ANY_THROW(fix.applyEdit(sold, sold.copyWith({.totalAmount = 0.0}), &lists));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists.sales[0].status, QStringLiteral("completed"));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("sales")));
+}
+
+} // namespace

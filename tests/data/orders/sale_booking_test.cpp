@@ -1,0 +1,324 @@
+// Booking counter sales on a real store file: the order map, points, credit, held bills,
+// serial units, recipe stock, and the all-or-nothing transaction.
+
+#include "data/orders/sale_booking.h"
+
+#include "core/holds/hold_ticket.h"
+#include "data/orders/booking_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace repotest;
+using bookingtest::BookingTest;
+
+TEST_F(BookingTest, StoresTheOrderMapInItsKeyOrder)
+{
+    core::Product cake = tracked("cake", "Cake", 10);
+    cake.image = QStringLiteral("data:image/png;base64,AAAA");
+    core::Product syrup(QStringLiteral("syr"), QStringLiteral("Syrup"), 2000,
+            QStringLiteral("Topping"), QStringLiteral("data:image/png;base64,BBBB"));
+    core::CartItem line = lineOf(cake, 2, 30000);
+    line.toppings = {syrup};
+
+    data::SaleRequest r = request({line});
+    r.payment.received = 30000;
+    r.payment.discountCcy = QStringLiteral("THB");
+    r.payment.discountNative = 10;
+    r.payment.discountKip = 6500;
+    r.shiftId = QStringLiteral("sh1");
+    r.branchId = QStringLiteral("b1");
+    r.sendToKitchen = true;
+    r.cashierId = QStringLiteral("u7");
+    clock.setNowMs(clock.nowMs() + 3600000); // the day's first sale at 08:00
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+
+    const Json stored = orderPayload(sale.order.id);
+    std::vector<std::string> keys;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        keys.push_back(it.key());
+    const std::vector<std::string> expected = {"id", "queueNumber", "date", "dateMs", "items",
+            "totalAmount", "discount", "finalAmount", "cashierName", "cashierId", "paymentMethod",
+            "orderType", "memberId", "tableName", "pointsEarned", "pointsRedeemed", "status",
+            "voidReason", "splitPayments", "deliveryAddress", "customerPhone", "deliveryFee",
+            "deliveryStatus", "branchId", "deliveryLat", "deliveryLng", "promoDiscount",
+            "promoFreeQty", "creditBalance", "amountReceived", "memberName", "paidCurrency",
+            "paidForeignAmount", "exchangeRate", "discountCcy", "discountNative", "discountKip",
+            "plate", "workerName", "workerCommission", "paymentStatus", "slipImage",
+            "kitchenStatus", "shiftId"};
+    EXPECT_EQ(keys, expected);
+
+    EXPECT_TRUE(sale.order.id.startsWith(QStringLiteral("INV-%1-").arg(clock.nowMs())));
+    EXPECT_EQ(stored["queueNumber"], 1);
+    EXPECT_EQ(stored["kitchenStatus"], "waiting");
+    EXPECT_EQ(stored["branchId"], "b1");
+    EXPECT_EQ(stored["items"][0]["product"]["image"], "");
+    EXPECT_EQ(stored["items"][0]["toppings"][0]["image"], "");
+    EXPECT_TRUE(sale.order.items[0].product.image.startsWith(QStringLiteral("data:")))
+            << "the receipt still gets the picture";
+    EXPECT_EQ(stored["orderType"], "Take-away");
+    EXPECT_EQ(stored["status"], "completed");
+
+    // The next sale takes the next number of the day.
+    EXPECT_EQ(data::SaleBooking(*shop).book(request({lineOf(cake, 1, 15000)})).order.queueNumber,
+            2);
+}
+
+TEST_F(BookingTest, MemberPointsFollowTheCartTotal)
+{
+    struct Case
+    {
+        const char *name;
+        double total;
+        double discount;
+        qint64 redeemed;
+        qint64 earned;
+        std::optional<qint64> written; // none: no points write at all
+    };
+    const Case cases[] = {
+            {"two full tens of thousands", 25000, 0, 0, 2, 2},
+            {"below one point", 9999, 0, 0, 0, std::nullopt},
+            {"earned equals redeemed", 30000, 0, 3, 3, std::nullopt},
+            {"more redeemed than earned", 30000, 0, 5, 3, -2},
+            {"before the discount", 50000, 10000, 0, 5, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putMember(QStringLiteral("m1"), 10, 0);
+        clearOutbox();
+        data::SaleRequest r = request({lineOf(tracked("soap", "Soap", 100), 1, c.total)});
+        r.payment.member = member(QStringLiteral("m1"));
+        r.payment.discount = c.discount;
+        r.payment.pointsRedeemed = c.redeemed;
+        const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+
+        EXPECT_EQ(orderPayload(sale.order.id)["pointsEarned"], c.earned);
+        EXPECT_EQ(memberField("m1", "points"), 10 + c.written.value_or(0));
+        EXPECT_EQ(opsOf("doc_inc").size(), c.written ? 1u : 0u);
+        EXPECT_EQ(sale.pointsTotal, c.earned + 10 - c.redeemed);
+    }
+}
+
+TEST_F(BookingTest, CreditAndCashAmounts)
+{
+    putMember(QStringLiteral("m1"), 0, 5000);
+    data::SaleRequest credit = request({lineOf(tracked("tv", "TV", 3), 1, 100000)});
+    credit.payment.method = QStringLiteral("Credit");
+    credit.payment.received = 30000;
+    credit.payment.member = member(QStringLiteral("m1"));
+    const data::BookedSale onCredit = data::SaleBooking(*shop).book(credit);
+
+    const Json o = orderPayload(onCredit.order.id);
+    EXPECT_EQ(o["creditBalance"], 70000.0);
+    EXPECT_EQ(o["amountReceived"], 0.0);
+    const std::vector<Json> ledger = shop->docs(QStringLiteral("members/m1/ledger"));
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_EQ(ledger[0]["type"], "charge");
+    EXPECT_EQ(ledger[0]["amount"], 70000.0);
+    EXPECT_EQ(ledger[0]["orderId"], base::toStd(onCredit.order.id));
+    EXPECT_EQ(ledger[0]["note"], q("ບິນຂາຍເຊື່ອ"));
+    EXPECT_EQ(memberField("m1", "balance"), 75000.0);
+
+    data::SaleRequest cash = request({lineOf(tracked("fan", "Fan", 3), 1, 42000)});
+    cash.payment.received = 50000;
+    const data::BookedSale inCash = data::SaleBooking(*shop).book(cash);
+    EXPECT_EQ(orderPayload(inCash.order.id)["amountReceived"], 50000.0);
+    EXPECT_EQ(inCash.change, 8000.0);
+}
+
+TEST_F(BookingTest, TableBillAndDelivery)
+{
+    data::SaleRequest table = request({lineOf(tracked("rice", "Rice", 50), 2, 40000)});
+    table.tableName = QStringLiteral("T3");
+    table.reservedQueueNo = 7;
+    const Json t = orderPayload(data::SaleBooking(*shop).book(table).order.id);
+    EXPECT_EQ(t["orderType"], "Dine-in");
+    EXPECT_EQ(t["tableName"], "T3");
+    EXPECT_EQ(t["queueNumber"], 7);
+
+    data::SaleRequest delivery = request({lineOf(tracked("rice", "Rice", 50), 1, 20000)});
+    delivery.payment.orderType = QStringLiteral("Delivery");
+    delivery.payment.deliveryFee = 5000;
+    const Json d = orderPayload(data::SaleBooking(*shop).book(delivery).order.id);
+    EXPECT_EQ(d["deliveryStatus"], "Pending");
+    EXPECT_EQ(d["finalAmount"], 25000.0);
+}
+
+TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
+{
+    core::HoldTicket hold;
+    hold.id = QStringLiteral("HLD-1-abc");
+    hold.no = 12;
+    hold.deposit = 20000;
+    hold.depositMethod = QStringLiteral("Cash");
+    hold.history = {core::HoldTicket::historyEntry(QStringLiteral("received"), 1, "Noy")};
+    shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+    // Another counter moved the job on after the bill was loaded into this cart.
+    shop->setDoc(QStringLiteral("holds"), hold.id,
+            {{"job", "ready"},
+                    {"history",
+                            Json::array({hold.history[0],
+                                    core::HoldTicket::historyEntry("ready", 2, "Keo")})}},
+            data::PosRepository::Merge::Yes);
+
+    data::SaleRequest r = request({lineOf(tracked("phone", "Phone case", 9), 1, 100000)});
+    r.payment.method = QStringLiteral("QR");
+    r.hold = hold;
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+
+    const Json o = orderPayload(sale.order.id);
+    EXPECT_EQ(o["paymentMethod"], "Split");
+    EXPECT_EQ(o["splitPayments"], (Json{{"Cash", 20000.0}, {"Transfer", 80000.0}}));
+    EXPECT_EQ(o["holdId"], "HLD-1-abc");
+    EXPECT_EQ(o["holdNo"], 12);
+    EXPECT_EQ(o["holdDeposit"], 20000.0);
+    EXPECT_EQ(o["holdDepositMethod"], "Cash");
+
+    const Json done = *shop->doc(QStringLiteral("holds"), hold.id);
+    EXPECT_EQ(done["status"], "done");
+    EXPECT_EQ(done["orderId"], base::toStd(sale.order.id));
+    EXPECT_EQ(done["total"], 100000.0);
+    EXPECT_EQ(done["job"], "ready");
+    ASSERT_EQ(done["history"].size(), 3u) << "the step set meanwhile is kept";
+    EXPECT_EQ(done["history"][2]["job"], "picked");
+    EXPECT_EQ(done["history"][2]["by"], "Noy");
+
+    // A ticket closed meanwhile is not written again; the sale is still booked.
+    clearOutbox();
+    EXPECT_NO_THROW(data::SaleBooking(*shop).book(r));
+    EXPECT_EQ(shop->doc(QStringLiteral("holds"), hold.id)->value("orderId", ""),
+            base::toStd(sale.order.id));
+}
+
+TEST_F(BookingTest, SerialUnits)
+{
+    core::Product phone = tracked("ph", "Phone X", 4);
+    phone.serialized = true;
+    phone.cost = 3000000;
+    shop->saveProduct(phone);
+    core::DeviceUnit inStock;
+    inStock.productId = QStringLiteral("ph");
+    inStock.imei = QStringLiteral("111");
+    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), inStock.toJson());
+    clearOutbox();
+
+    // Sold on 31 January with a warranty of 13 months.
+    clock.setNowMs(QDateTime(QDate(2025, 1, 31), QTime(15, 0)).toMSecsSinceEpoch());
+    core::CartItem known = lineOf(phone, 1, 4000000);
+    known.imei = QStringLiteral("111");
+    known.warrantyMonths = 13;
+    core::CartItem unknown = lineOf(phone, 1, 4000000);
+    unknown.imei = QStringLiteral("222");
+    data::SaleRequest r = request({known, unknown});
+    r.payment.member = core::Member(QStringLiteral("m9"), QStringLiteral("Keo"), QString());
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+
+    const Json sold = *shop->doc(QStringLiteral("units"), QStringLiteral("u1"));
+    EXPECT_EQ(sold["status"], "sold");
+    EXPECT_EQ(sold["orderId"], base::toStd(sale.order.id));
+    EXPECT_EQ(sold["customerName"], "Keo");
+    // 31 February of the next year rolls over into March.
+    EXPECT_EQ(sold["warrantyEndMs"],
+            QDateTime(QDate(2026, 3, 3), QTime(0, 0)).toMSecsSinceEpoch());
+    EXPECT_EQ(shop->productById(QStringLiteral("ph"))->stock, 3);
+
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 1u) << "the unit never received moves no stock";
+    EXPECT_EQ(moves[0]["productName"], "Phone X (IMEI 111)");
+    EXPECT_EQ(moves[0]["quantityChange"], -1);
+    EXPECT_EQ(moves[0]["previousStock"], 4);
+
+    int added = 0;
+    for (const Json &u : shop->docs(QStringLiteral("units"))) {
+        if (u["imei"] != "222")
+            continue;
+        ++added;
+        EXPECT_EQ(u["status"], "sold");
+        EXPECT_EQ(u["cost"], 3000000.0);
+        EXPECT_EQ(u["warrantyEndMs"], nullptr);
+    }
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(BookingTest, RecipeStockChainsFromTheStoredStock)
+{
+    shop->saveProduct(ingredient("milk", "Fresh milk", 10));
+    core::CartItem latte = lineOf(latteProduct(), 2, 50000, "Normal");
+    core::CartItem large = lineOf(latteProduct(), 1, 30000, "L");
+    data::SaleBooking(*shop).book(request({latte, large}));
+
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0]["productName"], "Fresh milk") << "the ingredient's own name";
+    EXPECT_EQ(moves[0]["quantityChange"], -0.5);
+    EXPECT_EQ(moves[0]["previousStock"], 10);
+    EXPECT_EQ(moves[0]["newStock"], 9.5);
+    EXPECT_EQ(moves[0]["reason"], q("ຂາຍອອກ (Sale): Latte"));
+    EXPECT_EQ(moves[0]["userId"], "Noy");
+    EXPECT_EQ(moves[1]["quantityChange"], -0.5) << "qtyL 0.5";
+    EXPECT_EQ(moves[1]["previousStock"], 9.5) << "where the first movement ended";
+    EXPECT_EQ(moves[1]["newStock"], 9.0);
+    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9.0);
+}
+
+// A failing write anywhere in the sale leaves the store as it was and reaches the caller.
+TEST_F(BookingTest, AFailedWriteBooksNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *trigger;
+    };
+    const Case cases[] = {
+            {"order", "BEFORE INSERT ON orders"},
+            {"stock", "BEFORE UPDATE ON products"},
+            {"movement", "BEFORE INSERT ON docs WHEN NEW.col = 'stock_movements'"},
+            {"points", "BEFORE UPDATE ON docs WHEN NEW.col = 'members'"},
+            {"held bill", "BEFORE UPDATE ON docs WHEN NEW.col = 'holds'"},
+            {"ledger", "BEFORE INSERT ON docs WHEN NEW.col LIKE 'members/%'"},
+            {"serial unit", "BEFORE UPDATE ON docs WHEN NEW.col = 'units'"},
+            {"outbox", "BEFORE INSERT ON outbox WHEN NEW.op = 'doc_inc'"},
+    };
+
+    shop->saveProduct(ingredient("milk", "Milk", 10));
+    core::Product phone = tracked("ph", "Phone", 4);
+    shop->saveProduct(phone);
+    core::DeviceUnit unit;
+    unit.productId = QStringLiteral("ph");
+    unit.imei = QStringLiteral("111");
+    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
+    putMember(QStringLiteral("m1"), 3, 0);
+    core::HoldTicket hold;
+    hold.id = QStringLiteral("HLD-2-x");
+    hold.deposit = 10000;
+    shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+
+    core::CartItem serial = lineOf(phone, 1, 500000);
+    serial.imei = QStringLiteral("111");
+    data::SaleRequest r = request({lineOf(latteProduct(), 2, 50000), serial});
+    r.payment.method = QStringLiteral("Credit");
+    r.payment.member = member(QStringLiteral("m1"));
+    r.hold = hold;
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        const qint64 pendingBefore = shop->refreshPending();
+        exec(QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'disk said no'); END")
+                        .arg(QString::fromLatin1(c.trigger))
+                        .toUtf8()
+                        .constData());
+        EXPECT_ANY_THROW(data::SaleBooking(*shop).book(r));
+        exec("DROP TRIGGER fail");
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(shop->pending(), pendingBefore);
+    }
+    // Without a failure the same sale books every part of it.
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+    EXPECT_TRUE(shop->orderExists(sale.order.id));
+    EXPECT_EQ(shop->doc(QStringLiteral("units"), QStringLiteral("u1")).value()["status"], "sold");
+    EXPECT_EQ(shop->doc(QStringLiteral("holds"), hold.id).value()["status"], "done");
+}
+
+} // namespace
