@@ -14,9 +14,11 @@
 // Invariants:
 //  1. complete() and fail() resume the waiters in the order they came, inside the call, as
 //     QCoro resumes the awaiters of a finished task; a waiter that comes after the end
-//     resumes at once. completeLater() resumes them from the event loop instead, so a waiter
-//     never runs inside a signal or destructor of the object that ended the work.
-//  2. The first end wins; later ones (complete, fail or completeLater) are ignored.
+//     resumes at once. completeLater() and failLater() resume them from the event loop
+//     instead, so a waiter never runs inside a signal or destructor of the object that ended
+//     the work.
+//  2. The first end wins; later ones (complete, fail, completeLater or failLater) are
+//     ignored.
 //  3. A waiter whose coroutine frame is destroyed while it waits is forgotten: nothing
 //     resumes a frame that no longer exists.
 // Event-loop thread only.
@@ -123,6 +125,24 @@ public:
                 QCoreApplication::instance(),
                 [state = _state, value = std::move(value)]() mutable {
                     SharedOutcome(std::move(state)).settle(std::move(value));
+                },
+                Qt::QueuedConnection);
+    }
+
+    // Ends the work with a failure from the event loop (invariant 1).
+    void failLater(std::exception_ptr error)
+    {
+        if (_state->ending)
+            return;
+        _state->ending = true;
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [state = _state, error = std::move(error)]() mutable {
+                    SharedOutcome outcome(std::move(state));
+                    if (outcome._state->done)
+                        return;
+                    outcome._state->error = std::move(error);
+                    outcome.finish();
                 },
                 Qt::QueuedConnection);
     }

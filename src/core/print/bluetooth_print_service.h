@@ -9,10 +9,13 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/json.h"
+#include "core/print/kitchen_station.h"
 #include "core/print/net_print_io.h"
 #include "core/print/page_document.h"
 #include "core/print/print_compat_io.h"
 #include "core/print/print_relay.h"
+#include "core/print/print_routes.h"
 #include "core/print/system_printing.h"
 #include "core/render/label_style.h"
 #include "core/render/receipt_image.h"
@@ -114,6 +117,34 @@ public:
     // fallback. Never throws for the network; the relay's failures pass on.
     QCoro::Task<SendOutcome> sendBytes(QByteArray bytes, QString paper);
 
+    // The kitchen slips of an order map, each drawn and sent along its route one after
+    // another; the number printed. When this device relays, the whole order goes to the print
+    // station instead and the answer is 1. A failed slip is logged and the next one goes on;
+    // with Manual the first failure reaches the caller once every slip was tried. Failures
+    // before the slips (the relay, an "items" entry that is no list) always reach it.
+    QCoro::Task<int> printKitchenRouted(base::Json order, KitchenPrintMode mode = KitchenPrintMode::Automatic,
+                                        std::optional<QString> onlyStation = std::nullopt);
+    // A sample slip on `route`, for the route settings' test buttons. Errors reach the caller.
+    QCoro::Task<> testRoute(PrintRoute route, QString stationName);
+    // One slip's picture; DecodeError for an order map that does not read.
+    QByteArray kitchenPng(const base::Json &order, const QString &paper, const QString &stationName) const;
+    // A "target" route prints straight on its printer; every other route takes the output path.
+    QCoro::Task<> printRoute(PrintRoute route, QByteArray png, QString paper);
+    // The picture as an ESC/POS stream (no QR part) on a network or USB printer. A picture that
+    // does not decode prints nothing; Bluetooth targets are never printed on from here.
+    QCoro::Task<> outputTo(PrintTarget target, QByteArray png, QString paper);
+
+    // A job another device relayed, on this device's own printers at this device's paper:
+    // kitchen orders as a person's request, raw bytes to the network printer, pictures
+    // narrowed to this paper through the output path. Throws, with the message the station
+    // shows, when it did not print. Relayed content is outside input: an oversized part, a
+    // picture beyond the decoder's limits and raw bytes holding the cash drawer's pulse are
+    // refused.
+    QCoro::Task<> printRelayedJob(base::Json job);
+    // Whether an ESC/POS stream holds a cash-drawer pulse (ESC p or DLE DC4), read command by
+    // command: the payloads of ESC * and GS v 0 images are skipped by their declared lengths.
+    static bool opensDrawer(const QByteArray &bytes);
+
     int densityLevel() const;
     // A logo or QR picture reference as an image; none on any failure.
     QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> path);
@@ -124,6 +155,8 @@ public:
                                        const std::optional<QString> &qrData);
 
     static bool is80mm(const QString &paper) { return paper == QLatin1String("80mm"); }
+    // This device's paper, `printerSize` ("80mm" when unset).
+    QString paper() const;
 
 private:
     PrintContext _ctx;

@@ -27,7 +27,12 @@ void CachedNetImageModel::setUrl(const QString &url)
 QCoro::Task<> CachedNetImageModel::loadInto(
         QPointer<CachedNetImageModel> model, NetImageCache *cache, QString url)
 {
-    const std::optional<QByteArray> bytes = co_await cache->load(url);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await cache->load(url);
+    } catch (const std::exception &) {
+        // The cache closed under the view: it shows no picture, as for a failed download.
+    }
     if (model)
         model->onLoaded(url, bytes);
 }

@@ -1,19 +1,18 @@
 #include "data/images/net_image_cache.h"
 
 #include "base/async.h"
+#include "base/error.h"
 #include "base/http.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "base/paths.h"
-
-#include <QCoro/QCoroFuture>
+#include "data/runtime/server_address.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QPromise>
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
@@ -32,7 +31,45 @@ NetImageCache::NetImageCache(QString folder, QObject *parent)
     , _folderPath(std::move(folder))
 { }
 
-NetImageCache::~NetImageCache() = default;
+NetImageCache::~NetImageCache()
+{
+    // Invariant 4. From the event loop: a waiter must not run inside this destructor.
+    const auto gone = std::make_exception_ptr(base::Error(
+            QStringLiteral("ບໍ່ມີບ່ອນເກັບຮູບແລ້ວ"), QStringLiteral("the picture cache was closed")));
+    for (base::SharedOutcome<Result> &download : _inflight)
+        download.failLater(gone);
+}
+
+void NetImageCache::setAccess(
+        std::function<QString()> serverUrl, std::function<std::optional<QString>()> token)
+{
+    _serverUrl = std::move(serverUrl);
+    _token = std::move(token);
+}
+
+std::optional<QByteArray> NetImageCache::tokenFor(const QUrl &url) const
+{
+    if (!_serverUrl || !_token)
+        return std::nullopt;
+    const std::optional<QString> token = _token();
+    if (!token || token->isEmpty())
+        return std::nullopt;
+    QUrl server;
+    try {
+        // The address sync refuses gets no token from here either.
+        server = guardServerUrl(_serverUrl(), recordRefusedDomains());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const auto portOf = [](const QUrl &u) {
+        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    if (url.scheme().compare(server.scheme(), Qt::CaseInsensitive) != 0
+            || url.host().compare(server.host(), Qt::CaseInsensitive) != 0
+            || portOf(url) != portOf(server))
+        return std::nullopt;
+    return token->toUtf8();
+}
 
 QString NetImageCache::defaultFolder()
 {
@@ -98,25 +135,20 @@ QCoro::Task<std::optional<QByteArray>> NetImageCache::load(QString url)
 {
     if (auto bytes = peek(url))
         co_return bytes;
-    QFuture<Result> future;
+    base::SharedOutcome<Result> download;
     if (const auto it = _inflight.constFind(url); it != _inflight.constEnd()) {
-        future = it.value();
+        download = it.value();
     } else {
-        QPromise<Result> promise;
-        future = promise.future();
-        promise.start();
-        _inflight.insert(url, future);
+        _inflight.insert(url, download);
         // Run by the cache, not by this caller, so the download completes for the others
         // even when the view that asked first goes away.
-        base::spawn(runLoad(url, std::move(promise)), QStringLiteral("NetImageCache.load"));
+        base::spawn(runLoad(url, download), QStringLiteral("NetImageCache.load"));
     }
-    co_await qCoro(QFuture<void>(future)).waitForFinished();
-    if (future.resultCount() == 0)
-        co_return std::nullopt; // the cache went away mid-download
-    co_return future.result();
+    // Throws when the cache is destroyed meanwhile (invariant 4).
+    co_return co_await download;
 }
 
-QCoro::Task<> NetImageCache::runLoad(QString url, QPromise<Result> promise)
+QCoro::Task<> NetImageCache::runLoad(QString url, base::SharedOutcome<Result> outcome)
 {
     QPointer<NetImageCache> self(this);
     Result result;
@@ -127,8 +159,7 @@ QCoro::Task<> NetImageCache::runLoad(QString url, QPromise<Result> promise)
     }
     if (self)
         self->_inflight.remove(url);
-    promise.addResult(result);
-    promise.finish();
+    outcome.complete(std::move(result)); // ignored when the destructor ended it first
 }
 
 QCoro::Task<NetImageCache::Result> NetImageCache::fetch(QString url)
@@ -156,6 +187,8 @@ QCoro::Task<NetImageCache::Result> NetImageCache::fetch(QString url)
     req.url = qurl;
     req.timeoutMs = kTimeoutMs;
     req.maxBodyBytes = kMaxBodyBytes;
+    if (const std::optional<QByteArray> token = tokenFor(qurl))
+        req.setHeader("Authorization", *token);
     const base::HttpReply reply = co_await base::send(client(), req);
     if (!self || reply.status != 200 || reply.body.isEmpty())
         co_return std::nullopt;
@@ -193,9 +226,13 @@ QCoro::Task<int> NetImageCache::prefetch(QStringList urls)
 
 QCoro::Task<> NetImageCache::prefetchWorker(std::shared_ptr<PrefetchQueue> queue)
 {
+    const QPointer<NetImageCache> self(this);
     while (queue->next < queue->urls.size()) {
+        if (!self)
+            throw base::Error(QStringLiteral("ບໍ່ມີບ່ອນເກັບຮູບແລ້ວ"),
+                    QStringLiteral("the picture cache was closed"));
         const QString url = queue->urls.at(queue->next++);
-        const Result bytes = co_await load(url);
+        const Result bytes = co_await self->load(url);
         if (bytes)
             ++queue->loaded;
     }

@@ -11,27 +11,35 @@
 //  3. A disk file exists only for a complete, non-empty 200 reply, and appears whole (written
 //     aside, then renamed): a 404, an empty body, a cut-off download or a crash mid-write
 //     leaves nothing that a later start would take for the picture.
-//  4. Loading never fails to its caller: every failure gives nullopt.
+//  4. A failed download gives its callers nullopt. A cache destroyed while callers wait
+//     resumes every one of them, from the event loop, with base::Error: the cache is gone
+//     and nothing of it may be used again.
 //  5. Downloads are capped at kMaxBodyBytes, so a hostile address cannot exhaust memory.
+//  6. The shop server's files are private: a download from the server setAccess names (same
+//     scheme, host and port, and an address sync accepts) carries the session's token in
+//     `Authorization`, as every other call to the server does; no other address ever
+//     receives it.
 //
 // One instance for the process, owned by app. Event-loop thread.
+
+#include "base/async/shared_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json_fwd.hpp>
 
 #include <QByteArray>
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
-template <typename T> class QPromise;
+class QUrl;
 
 namespace data {
 
@@ -65,23 +73,32 @@ public:
 
     int memoryCount() const { return int(_order.size()); }
 
+    // The server whose files need the session's token, and that token (invariant 6); read
+    // at every download, so a new address or a refreshed token applies at once. Empty
+    // functions (the default) send no token anywhere.
+    void setAccess(std::function<QString()> serverUrl,
+            std::function<std::optional<QString>()> token);
+
 private:
     struct PrefetchQueue;
     using Result = std::optional<QByteArray>;
 
-    QCoro::Task<> runLoad(QString url, QPromise<Result> promise);
+    QCoro::Task<> runLoad(QString url, base::SharedOutcome<Result> outcome);
     QCoro::Task<Result> fetch(QString url);
     QCoro::Task<> prefetchWorker(std::shared_ptr<PrefetchQueue> queue);
     void remember(const QString &url, const QByteArray &bytes);
     std::optional<QString> folder();
     QNetworkAccessManager &client();
+    std::optional<QByteArray> tokenFor(const QUrl &url) const;
 
     QString _folderPath;
     std::optional<std::optional<QString>> _folder; // outer: looked up yet; inner: usable
     QNetworkAccessManager *_client = nullptr; // child, made on first use
     std::list<QString> _order; // insertion order of _mem
     QHash<QString, QByteArray> _mem;
-    QHash<QString, QFuture<Result>> _inflight;
+    QHash<QString, base::SharedOutcome<Result>> _inflight;
+    std::function<QString()> _serverUrl;
+    std::function<std::optional<QString>()> _token;
 };
 
 // The storage-file addresses inside a JSON value: texts that begin with "http" and contain

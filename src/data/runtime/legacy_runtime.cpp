@@ -17,6 +17,7 @@
 #include "data/auth/prefs_session_store.h"
 #include "data/store/pos_repository.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/images/net_image_cache.h"
 #include "data/runtime/server_settings.h"
 
 #include <QNetworkAccessManager>
@@ -130,6 +131,9 @@ QCoro::Task<> LegacyRuntime::init(Options options)
         s.network = s.ownNetwork.get();
     }
     AuditLog::install({options.clock, options.prefs, s.network, options.random});
+    // The server's files are as private as its records.
+    if (options.images)
+        options.images->setAccess(&LegacyRuntime::serverUrl, &currentToken);
 
     PosRepository::Services services;
     services.clock = options.clock;
@@ -284,6 +288,8 @@ void LegacyRuntime::reset()
     AuditLog::reset();
     AuditLog::install({});
     s.syncedShop.reset();
+    if (s.options.images)
+        s.options.images->setAccess({}, {});
     if (s.root)
         retire(std::move(s.root));
     // Replies still under way belong to the manager; let them finish unwinding first.

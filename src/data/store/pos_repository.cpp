@@ -26,9 +26,9 @@ PosRepository::PosRepository(Shared &shared, QString shopId)
 PosRepository::~PosRepository()
 {
     // Timers and the realtime link end with the store; a task still running keeps the
-    // driver itself alive, and it then finds nobody to tell.
+    // driver and the store alive, stops at its next step and finds nobody to tell.
     if (_ownedShared && _ownedShared->driver)
-        _ownedShared->driver->stopSync();
+        _ownedShared->driver->close();
 }
 
 QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services services, QString path)

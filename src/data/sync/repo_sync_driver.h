@@ -38,6 +38,9 @@ public:
     virtual void startAutoSync(PosRepository &requester) { }
     // Ends synchronisation until the next configureSync; the outbox stays queued.
     virtual void stopSync() { }
+    // The device scope closes: synchronisation ends for good, and work still running stops
+    // at its next step without touching the store (whose clock may be gone by then).
+    virtual void close() { stopSync(); }
     // Pulls the requester's shop; none while synchronisation is off.
     virtual QCoro::Task<std::optional<local_core::PullReport>> pullNow(PosRepository &requester)
     {

@@ -59,7 +59,7 @@ SyncDriver::~SyncDriver()
 PosRepository *SyncDriver::repo(const QString &shopId) const
 {
     // Repositories live as long as the device scope; after it, nothing is told anything.
-    return _device ? &_device->forShop(shopId) : nullptr;
+    return closed() ? nullptr : &_device->forShop(shopId);
 }
 
 bool SyncDriver::realtimeConnected() const
@@ -72,6 +72,8 @@ bool SyncDriver::realtimeConnected() const
 void SyncDriver::configureSync(
         PosRepository &requester, const QString &serverUrl, const QString &token)
 {
+    if (closed())
+        return;
     if (!_links) {
         if (!_toldNoLinks)
             base::logLine(QStringLiteral("sync: no server links installed; sync stays off"));
@@ -92,6 +94,8 @@ void SyncDriver::configureSync(
     }
 
     _engine = std::make_shared<Engine>(std::move(target), _store, _links.paging);
+    std::erase_if(_made, [](const std::weak_ptr<Engine> &e) { return e.expired(); });
+    _made.push_back(_engine);
     _pushShops = {requester.shopId(), PosRepository::deviceShopId()};
     if (newAddress) {
         if (_realtime)
@@ -116,6 +120,17 @@ void SyncDriver::stopSync()
     _lastPull.clear();
     _engine.reset();
     _pushShops.clear();
+}
+
+void SyncDriver::close()
+{
+    _closed = true;
+    stopSync();
+    for (const std::weak_ptr<Engine> &made : _made) {
+        if (const std::shared_ptr<Engine> engine = made.lock())
+            engine->engine.stop();
+    }
+    _made.clear();
 }
 
 // --- Pushing ------------------------------------------------------------------------------
@@ -298,6 +313,8 @@ void SyncDriver::pullActiveShops()
 
 void SyncDriver::startAutoSync(PosRepository &requester)
 {
+    if (closed())
+        return;
     const QString shopId = requester.shopId();
     const auto found = _timers.find(shopId);
     if (found != _timers.end()) {
@@ -328,7 +345,7 @@ QCoro::Task<> SyncDriver::tick(QString shopId)
 {
     const std::shared_ptr<SyncDriver> self = shared_from_this();
     co_await runSyncNow(shopId);
-    if (tickPulls(shopId))
+    if (!closed() && tickPulls(shopId))
         co_await pullQuietly(shopId);
 }
 
@@ -401,7 +418,7 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
 QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
 {
     const std::shared_ptr<SyncDriver> self = shared_from_this();
-    if (!_device || _reconciling.count(shopId) || shopId == PosRepository::deviceShopId()
+    if (closed() || _reconciling.count(shopId) || shopId == PosRepository::deviceShopId()
             || _store->getMeta(reconciledMark(shopId)))
         co_return;
     _reconciling.insert(shopId);
@@ -414,7 +431,7 @@ QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
     }
     _reconciling.erase(shopId);
     // A failed reconciliation leaves no mark: the next complete pull tries again.
-    if (result.message)
+    if (result.message || closed())
         co_return;
     _store->setMeta(reconciledMark(shopId), QString::number(_clock.nowMs()));
     if (!result.changes.empty()) {

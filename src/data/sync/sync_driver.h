@@ -16,7 +16,9 @@
 //  5. A replaced or dropped engine stays alive until the work running on it ends; the next
 //     pass takes the current one.
 //  6. The store is shared by the driver and every engine: work still running when the device
-//     scope goes keeps the store open, and closes it when it ends.
+//     scope goes keeps the store open, and closes it when it ends. Closing the scope (close)
+//     stops every engine the driver made: that work writes nothing more to the store, nor
+//     reads the clock the scope borrowed.
 //
 // Automatic sync of a shop (startAutoSync), on the injected clock:
 //
@@ -44,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace base {
 class Clock;
@@ -80,6 +83,7 @@ public:
             PosRepository &requester, const QString &serverUrl, const QString &token) override;
     void startAutoSync(PosRepository &requester) override;
     void stopSync() override;
+    void close() override;
     QCoro::Task<> syncNow(PosRepository &requester) override;
     // Errors other than the engine's own messages reach the caller.
     QCoro::Task<std::optional<local_core::PullReport>> pullNow(PosRepository &requester) override;
@@ -113,7 +117,11 @@ private:
     QObject _context;
     bool _toldNoLinks = false;
 
+    bool closed() const { return _closed || !_device; }
+
     std::shared_ptr<Engine> _engine;
+    std::vector<std::weak_ptr<Engine>> _made; // every engine made, for close()
+    bool _closed = false;
     std::set<QString> _pushShops;
     std::optional<base::SharedOutcome<>> _drain;
     bool _drainAgain = false;

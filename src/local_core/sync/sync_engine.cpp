@@ -21,6 +21,16 @@ QString unexpectedText(const QString &what)
     return QStringLiteral("ບໍ່ຄາດຄິດ: ") + what;
 }
 
+QString stoppedText()
+{
+    return QStringLiteral("ບ່ອນເກັບຂໍ້ມູນປິດແລ້ວ");
+}
+
+SyncFailure stoppedFailure()
+{
+    return SyncFailure(SyncFailureKind::retryable, stoppedText(), QStringLiteral("store closed"));
+}
+
 } // namespace
 
 SyncEngine::SyncEngine(
@@ -113,10 +123,15 @@ std::vector<OutboxEntry> SyncEngine::takeWindow(
 
 QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops)
 {
+    SyncReport report;
+    if (_stopped) {
+        report.stopped = true;
+        report.message = stoppedText();
+        co_return report;
+    }
     // The list is fixed for the pass: jobs queued meanwhile wait for the next one.
     std::vector<OutboxEntry> window = takeWindow(shops);
 
-    SyncReport report;
     for (size_t i = 0; i < window.size(); ++i) {
         // Read again: while an earlier job of the pass was on its way, this one may have
         // been deleted (its order deleted before it ever left) or given a newer payload.
@@ -145,6 +160,11 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
             unexpected = QStringLiteral("?");
         }
         _db.outboxPushEnded(job.seq);
+        if (_stopped) {
+            report.stopped = true;
+            report.message = stoppedText();
+            co_return report;
+        }
 
         if (!failure && !unexpected) {
             try {
@@ -202,13 +222,14 @@ struct PageResult
 // writes the page and its cursor in one transaction. The next page is asked for before the
 // current one is written, so the server and the network work while the store does. Ends
 // at an empty or short page, a SyncFailure (its message in the report; the page is not
-// counted) or after `maxPages` pages (more set when the last was full). An error of
+// counted; also once `stopped` says the store was closed meanwhile) or after `maxPages`
+// pages (more set when the last was full). An error of
 // `apply` escapes, after the page already asked for has come back: no request of the pull
 // outlives it.
 template<typename Record>
 QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>)> fetch,
         std::function<PageResult(std::vector<Record>, QString)> apply, std::optional<QString> cursor,
-        int pageSize, int maxPages)
+        int pageSize, int maxPages, std::function<bool()> stopped)
 {
     PullReport report;
     std::optional<QCoro::Task<std::vector<Record>>> next;
@@ -219,6 +240,8 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
             QCoro::Task<std::vector<Record>> asked = std::move(*next);
             next.reset();
             records = co_await std::move(asked);
+            if (stopped())
+                throw stoppedFailure();
         } catch (const SyncFailure &f) {
             report.message = f.message();
             break;
@@ -272,6 +295,11 @@ void addUp(PullReport &sum, const PullReport &stream)
 QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 {
     PullReport report;
+    if (_stopped) {
+        report.message = stoppedText();
+        co_return report;
+    }
+    const std::function<bool()> stopped = [this] { return _stopped; };
     const QString docsKind = QStringLiteral("docs");
     const QString stockKind = QStringLiteral("stock");
     SyncTarget &target = _target;
@@ -297,7 +325,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return r;
             };
     QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs),
-            std::move(applyDocs), _db.pullCursorFor(shopId, docsKind), pageSize, maxPages);
+            std::move(applyDocs), _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped);
     const PullReport docs = co_await std::move(docsTask);
     addUp(report, docs);
     // Stock and orders wait until the documents they refer to are in.
@@ -316,7 +344,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return PageResult{r.applied, r.skipped};
             };
     QCoro::Task<PullReport> stockTask = pullStream<RemoteStockMove>(std::move(fetchMoves),
-            std::move(applyMoves), _db.pullCursorFor(shopId, stockKind), pageSize, maxPages);
+            std::move(applyMoves), _db.pullCursorFor(shopId, stockKind), pageSize, maxPages, stopped);
     const PullReport stock = co_await std::move(stockTask);
     addUp(report, stock);
     if (report.message) {
@@ -344,7 +372,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return r;
             };
     QCoro::Task<PullReport> ordersTask = pullStream<RemoteOrder>(std::move(fetchOrders),
-            std::move(applyOrders), _db.pullCursor(shopId), pageSize, maxPages);
+            std::move(applyOrders), _db.pullCursor(shopId), pageSize, maxPages, stopped);
     const PullReport orders = co_await std::move(ordersTask);
     addUp(report, orders);
     report.more = orders.more || stock.more;
@@ -358,8 +386,12 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
     std::set<QString> keys; // of every movement the server holds
     std::optional<QString> cursor;
     for (int page = 1;; ++page) {
+        if (_stopped)
+            throw stoppedFailure();
         const std::vector<RemoteStockMove> moves =
                 co_await _target.fetchStockMovesSince(cursor, kReconcilePageSize, shopId);
+        if (_stopped)
+            throw stoppedFailure();
         if (moves.empty())
             break;
         for (const RemoteStockMove &m : moves) {

@@ -27,7 +27,8 @@
 // newer cursor once the local change has reached the server.
 //
 // Owned by the repository's sync driver, on the event-loop thread. The engine, its store
-// and its target must outlive every task it returns. The caller runs one drain at a time
+// and its target must outlive every task it returns; what the store borrows (its clock) may
+// go earlier once stop() was called. The caller runs one drain at a time
 // per store and one pull at a time per shop, and a reconcile overlapping neither.
 
 #include "base/json.h"
@@ -89,6 +90,14 @@ public:
     // Applies one remote document or product; false when it was passed over.
     bool applyDoc(const QString &shopId, const RemoteDoc &doc);
 
+    // The store's owner closes it: every task running on the engine ends at its next
+    // resumption without touching the store again (a drain as stopped, a pull with a
+    // message, a reconciliation with a retryable failure), and later calls do nothing. A
+    // write the server took meanwhile is sent again by the next session's engine, and the
+    // server knows it by its key.
+    void stop() { _stopped = true; }
+    bool stopped() const { return _stopped; }
+
     // Recounts the shop's stock from every movement on the server plus this device's
     // movements still in the outbox; returns the changes ({id, name, before, after}).
     QCoro::Task<std::vector<base::Json>> reconcileStock(QString shopId);
@@ -103,6 +112,7 @@ private:
     int _maxTries;
     int _batchSize;
     PullPaging _paging;
+    bool _stopped = false;
 };
 
 } // namespace local_core

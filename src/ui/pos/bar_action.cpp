@@ -10,7 +10,7 @@ namespace ui {
 
 BarAction::BarAction(const QString &icon, const QString &label, QWidget *parent)
     : QPushButton(parent)
-    , _icon(new QLabel(materialGlyph(icon), this))
+    , _icon(new QLabel(this))
     , _label(new QLabel(label, this))
     , _badge(new QLabel(this))
 {
@@ -20,7 +20,9 @@ BarAction::BarAction(const QString &icon, const QString &label, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(7, 3, 7, 3);
     column->setSpacing(1);
-    _icon->setFont(materialFont(21));
+    // A picture rather than a glyph in the icon font: the style sheet's label font would
+    // override a font set here.
+    _icon->setPixmap(materialIcon(icon, Qt::white).pixmap(QSize(21, 21)));
     kit::setRole(_icon, QStringLiteral("barActionIcon"));
     _icon->setAlignment(Qt::AlignCenter);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);

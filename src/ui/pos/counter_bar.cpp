@@ -110,9 +110,16 @@ void CounterBar::refresh()
         return;
     }
     const CounterModel &m = *_model;
-    const QFontMetrics fm(_title->font());
-    _title->setText(fm.elidedText(m.shopTitle(), Qt::ElideRight, std::max(80, _title->width())));
-    _title->setToolTip(m.shopTitle());
+    // Shrunk to fit: the smaller title look when the name is too long, then cut.
+    const QString title = m.shopTitle();
+    const int room = std::max(80, _title->width());
+    QFont large = _title->font();
+    large.setPixelSize(18);
+    large.setBold(true);
+    const bool fits = QFontMetrics(large).horizontalAdvance(title) <= room;
+    kit::setRole(_title, fits ? u"posBarTitle"_s : u"posBarTitleSmall"_s);
+    _title->setText(QFontMetrics(_title->font()).elidedText(title, Qt::ElideRight, room));
+    _title->setToolTip(title);
     _chip->setText(m.cashierChipText());
     _chip->setIcon(m.cashierChipTappable() ? materialIcon(u"swap_horiz"_s, Qt::white) : QIcon());
     _chip->setCursor(m.cashierChipTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);

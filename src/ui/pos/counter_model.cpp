@@ -52,12 +52,13 @@ QList<LowIngredient> lowIngredientsOf(const QList<core::Product> &products)
 }
 
 CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
-        CounterSettings &settings, QString loginName, QObject *parent)
+        CounterSettings &settings, QString loginName, QString username, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _lists(lists)
     , _settings(settings)
     , _loginName(std::move(loginName))
+    , _username(std::move(username))
 {
     connect(&_settings, &CounterSettings::prefsChanged, this, [this] {
         Q_EMIT changed();
@@ -103,11 +104,15 @@ QString CounterModel::shopTitle() const
     return name.isEmpty() ? QStringLiteral("Vexlo Plondi") : name;
 }
 
-QString CounterModel::cashierChipText() const
+QString CounterModel::actingName() const
 {
     const QString active = core::ActiveCashier::name();
-    const QString who = active.isEmpty() ? _loginName : active;
-    return who + QStringLiteral(" (") + roleLabel(core::Perms::role()) + u')';
+    return active.isEmpty() ? _loginName : active;
+}
+
+QString CounterModel::cashierChipText() const
+{
+    return actingName() + QStringLiteral(" (") + roleLabel(core::Perms::role()) + u')';
 }
 
 bool CounterModel::cashierChipTappable() const
@@ -451,6 +456,41 @@ void CounterModel::onRoleSnapshot(const QString &role)
         Q_EMIT changed();
         Q_EMIT cartChanged();
     }
+}
+
+QString CounterModel::myUid() const
+{
+    const QString active = core::ActiveCashier::uid();
+    if (!active.isEmpty())
+        return active;
+    const auto account = core::FirebaseAuth::instance().currentUser();
+    if (account && !account->uid.isEmpty())
+        return account->uid;
+    return _username;
+}
+
+QString CounterModel::myPhoto() const
+{
+    const QString uid = myUid();
+    if (uid.isEmpty())
+        return {};
+    try {
+        const auto doc = _repo.doc(QStringLiteral("profiles"), uid);
+        return doc ? jsonText(*doc, "photo") : QString();
+    } catch (const std::exception &) {
+        return {}; // an unreadable profile shows no photo
+    }
+}
+
+void CounterModel::saveProfilePhoto(const QString &photo)
+{
+    const QString uid = myUid();
+    if (uid.isEmpty())
+        return;
+    _repo.setDoc(QStringLiteral("profiles"), uid,
+            base::Json{{"photo", photo.toStdString()}, {"name", actingName().toStdString()}},
+            data::PosRepository::Merge::Yes);
+    Q_EMIT changed();
 }
 
 void CounterModel::reloadIngredients()

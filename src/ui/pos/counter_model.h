@@ -61,7 +61,7 @@ public:
     static constexpr int kNarrowBelow = 800;
 
     CounterModel(data::PosRepository &repo, CounterLists &lists, CounterSettings &settings,
-            QString loginName, QObject *parent = nullptr);
+            QString loginName, QString username, QObject *parent = nullptr);
     ~CounterModel() override;
 
     // --- The frame ---------------------------------------------------------------------------
@@ -135,6 +135,15 @@ public:
     // --- The account's role ------------------------------------------------------------------
     // Watches "users/<uid>" of the signed-in account; nothing without one.
     void listenToMyRole();
+    // --- The profile photo of the person at the counter ----------------------------------------
+    // The active cashier's uid, else the signed-in account's, else the user name.
+    QString myUid() const;
+    // The "photo" of profiles/<myUid>; empty when there is none.
+    QString myPhoto() const;
+    // Merges the photo ("" removes it) and the acting name into profiles/<myUid>.
+    void saveProfilePhoto(const QString &photo);
+    QString actingName() const;
+
     // The low ingredients again from the stored products (ingredients included).
     void reloadIngredients();
     const QList<core::Product> &ingredients() const { return _ingredients; }
@@ -164,6 +173,7 @@ private:
     CounterLists &_lists;
     CounterSettings &_settings;
     QString _loginName;
+    QString _username;
     int _width = 1280;
     bool _shiftOpen = false;
     QString _searchQuery;

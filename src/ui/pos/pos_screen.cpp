@@ -7,6 +7,9 @@
 #include "base/random.h"
 #include "core/staff/perms.h"
 #include "data/runtime/legacy_runtime.h"
+#include "data/images/image_pick.h"
+#include "data/images/image_picker.h"
+#include "ui/images/file_dialog_image_picker.h"
 #include "ui/intro/getting_started_card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
@@ -20,6 +23,7 @@
 #include "ui/pos/low_ingredients_dialog.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
+#include "ui/pos/profile_photo_sheet.h"
 #include "ui/shell/action_dialog.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/category_icons.h"
@@ -82,7 +86,7 @@ PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *par
     _model->openCounter(_services);
     if (_model->lists()) {
         _counter = new CounterModel(*_services.repo, *_model->lists(), *_model->settings(),
-                _model->user().name, this);
+                _model->user().name, _model->user().username, this);
         _gs = new GettingStartedModel({*_services.repo, *_services.prefs, *_services.clock, {}},
                 _model->user().shopId, this);
         _counter->listenToMyRole();
@@ -663,6 +667,36 @@ void PosScreen::showLowIngredients()
         };
     auto *dialog = new LowIngredientsDialog(_counter->lowIngredients(), std::move(restock));
     dialog->open(this);
+}
+
+QCoro::Task<> PosScreen::editProfilePhoto()
+{
+    if (!_counter)
+        co_return;
+    QPointer<PosScreen> self(this);
+    const QString choice = co_await askProfilePhotoChoice(
+            this, _counter->actingName(), !_counter->myPhoto().isEmpty());
+    if (!self || !isMounted(self) || choice.isEmpty())
+        co_return;
+    QString photo; // "remove" stores none
+    if (choice != u"remove") {
+        if (!_picker && !_filePicker)
+            _filePicker = std::make_unique<FileDialogImagePicker>(this);
+        data::ImagePicker *picker = _picker ? _picker : _filePicker.get();
+        std::optional<QString> picked;
+        try {
+            picked = co_await data::pickAvatarBase64(picker,
+                    choice == u"camera" ? data::PickSource::Camera : data::PickSource::Gallery);
+        } catch (const std::exception &e) {
+            if (self)
+                showErrorDialog(self, u"ເກີດຂໍ້ຜິດພາດ"_s, e, u"ເລືອກຮູບບໍ່ໄດ້"_s);
+            co_return;
+        }
+        if (!self || !isMounted(self) || !picked)
+            co_return;
+        photo = *picked;
+    }
+    self->_counter->saveProfilePhoto(photo);
 }
 
 void PosScreen::onSignedOut()

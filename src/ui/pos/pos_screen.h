@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -31,6 +32,10 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+
+namespace data {
+class ImagePicker;
+}
 
 namespace ui {
 
@@ -66,6 +71,11 @@ public:
     void setOnboardingOpener(std::function<QCoro::Task<>()> opener);
     void showCartSheet();
     void showLowIngredients();
+    // Changes the photo of the person at the counter (the side menu's header offers it);
+    // completes when it was changed or the choice abandoned.
+    QCoro::Task<> editProfilePhoto();
+    // Where pictures are picked from (a file dialog by default).
+    void setImagePicker(data::ImagePicker *picker) { _picker = picker; }
 
 Q_SIGNALS:
     void addProductRequested();
@@ -132,6 +142,8 @@ private:
     QPushButton *_addProduct = nullptr;
     QPushButton *_bottomCart = nullptr;
     bool _rebuildingTabs = false;
+    data::ImagePicker *_picker = nullptr;
+    std::unique_ptr<data::ImagePicker> _filePicker;
 };
 
 } // namespace ui

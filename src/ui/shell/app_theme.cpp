@@ -132,7 +132,9 @@ QString kitRules(bool dark)
     // The counter screen: its bar, tabs, search, table banner, cart panel and buttons.
     s += QStringLiteral(
             "QWidget[uiRole=\"counterPage\"] { background: %1; }\n"
-            "QLabel[uiRole=\"posBarTitle\"] { color: white; font-weight: bold; }\n"
+            "QLabel[uiRole=\"posBarTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"posBarTitleSmall\"] { color: white; font-size: 14px;"
+            " font-weight: bold; }\n"
             "QLabel[uiRole=\"posAvatar\"] { background: rgba(255, 255, 255, 60); color: white;"
             " border-radius: 10px; }\n"
             "QPushButton[uiRole=\"posChip\"] { background: rgba(255, 255, 255, 38); color: white;"

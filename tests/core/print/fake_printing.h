@@ -3,11 +3,17 @@
 // A stand-in for the system's printing: a configurable printer list and answers, and a record
 // of every print and dialog, so the printing routes can be tested without a print queue.
 
+#include "base/async.h"
 #include "base/clock.h"
+#include "core/print/net_print_io.h"
 #include "core/print/system_printing.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -78,5 +84,91 @@ public:
     std::vector<QUrl> opened;
     bool answer = true;
 };
+
+// Network printers that keep each stream they were sent, keyed "host:port"; hosts in
+// `refused` take no connection.
+class FakeNet final : public core::NetConnector
+{
+public:
+    struct Stream
+    {
+        QString to;
+        QByteArray bytes;
+    };
+
+    std::unique_ptr<core::NetLink> makeLink() override { return std::make_unique<Link>(*this); }
+    QCoro::Task<bool> probe(QString, quint16, int) override { co_return false; }
+    std::optional<QList<QStringList>> interfaceAddresses() override { return std::nullopt; }
+
+    QStringList refused;
+    std::vector<Stream> streams;
+
+private:
+    class Link final : public core::NetLink
+    {
+    public:
+        explicit Link(FakeNet &net) : _net(net) {}
+        QCoro::Task<bool> open(QString host, quint16 port) override
+        {
+            _to = host + QLatin1Char(':') + QString::number(port);
+            co_return !_net.refused.contains(host);
+        }
+        QCoro::Task<bool> writeAll(QByteArray bytes) override
+        {
+            _bytes += bytes;
+            co_return true;
+        }
+        QCoro::Task<bool> closeLink() override
+        {
+            _net.streams.push_back({_to, _bytes});
+            co_return true;
+        }
+
+    private:
+        FakeNet &_net;
+        QString _to;
+        QByteArray _bytes;
+    };
+};
+
+// Runs `task` to its end while moving `clock` on with real time, for work that waits on it
+// (a network printer's settle time). A failure of the task is rethrown.
+template <typename T>
+T runOnClock(QCoro::Task<T> task, base::ManualClock &clock)
+{
+    std::optional<T> out;
+    std::exception_ptr err;
+    bool done = false;
+    base::spawn([](QCoro::Task<T> t, std::optional<T> *o, std::exception_ptr *e, bool *d) -> QCoro::Task<> {
+        try {
+            o->emplace(co_await std::move(t));
+        } catch (...) {
+            *e = std::current_exception();
+        }
+        *d = true;
+    }(std::move(task), &out, &err, &done), QStringLiteral("test"));
+    // The clock follows real time, so a loopback socket gets its events before a time-out.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 from = clock.nowMs();
+    while (!done && elapsed.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done)
+            clock.setNowMs(std::max(clock.nowMs(), from + elapsed.elapsed()));
+    }
+    if (err)
+        std::rethrow_exception(err);
+    if (!out)
+        throw std::runtime_error("task did not finish");
+    return std::move(*out);
+}
+
+inline void runOnClock(QCoro::Task<> task, base::ManualClock &clock)
+{
+    runOnClock([](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(task)), clock);
+}
 
 } // namespace testsupport

@@ -53,8 +53,6 @@ protected:
             if (d->repo)
                 d->shop->stopSync();
         }
-        // A pull still in flight would resume against a closed store: let it end first.
-        pumpUntil([] { return false; }, 400);
         for (Device *d : {&counter, &office}) {
             if (!d->repo)
                 continue;

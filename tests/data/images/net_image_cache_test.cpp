@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "data/images/cached_net_image_model.h"
 #include "support/async_test.h"
+#include "support/server_process.h"
 #include "support/stub_server.h"
 #include "support/temp_dir_test.h"
 
@@ -11,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -50,6 +54,10 @@ protected:
         stub.get(R"(/api/files/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
             ++requests;
             const std::string name = req.matches[1];
+            {
+                std::lock_guard lock(authLock);
+                authorization[name] = req.get_header_value("Authorization");
+            }
             if (name.rfind("held/", 0) == 0)
                 gate.wait();
             if (name == "missing.jpg") {
@@ -78,9 +86,17 @@ protected:
         return testsupport::run(cache.load(u));
     }
 
+    std::string authorizationOf(const std::string &name)
+    {
+        std::lock_guard lock(authLock);
+        return authorization[name];
+    }
+
     testsupport::StubServer stub;
     std::atomic<int> requests{0};
     Gate gate;
+    std::mutex authLock;
+    std::map<std::string, std::string> authorization; // by file name, as the stub saw it
 };
 
 TEST_F(NetImageCacheTest, TwoViewsOfOneUrlMakeOneRequest)
@@ -267,6 +283,107 @@ TEST_F(NetImageCacheTest, AViewWhoseUrlChangesShowsOnlyTheNewPicture)
     ASSERT_TRUE(testsupport::spinUntil([&] { return view.failed(); }));
     EXPECT_FALSE(view.bytes());
     EXPECT_GE(changes, 4);
+}
+
+// Every caller waiting on a download, views and prefetch alike, resumes when the cache goes,
+// and learns that it went.
+TEST_F(NetImageCacheTest, ADestroyedCacheResumesItsCallersWithAnError)
+{
+    auto cache = std::make_unique<data::NetImageCache>(folder());
+    data::CachedNetImageModel view(cache.get());
+    view.setUrl(url("held/v.jpg"));
+    std::exception_ptr loadError, prefetchError;
+    bool loadEnded = false, prefetchEnded = false;
+    auto wait = [](QCoro::Task<> task, std::exception_ptr *error, bool *ended) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *ended = true;
+    };
+    auto load = [](data::NetImageCache *c, QString u) -> QCoro::Task<> { co_await c->load(u); };
+    auto prefetch = [](data::NetImageCache *c, QStringList u) -> QCoro::Task<> {
+        co_await c->prefetch(u);
+    };
+    auto loading = wait(load(cache.get(), url("held/v.jpg")), &loadError, &loadEnded);
+    auto prefetching = wait(prefetch(cache.get(), {url("held/p1.jpg"), url("held/p2.jpg"),
+                                    url("held/p3.jpg"), url("held/p4.jpg")}),
+            &prefetchError, &prefetchEnded);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return requests.load() == 4; }));
+
+    cache.reset();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return loadEnded && prefetchEnded && view.failed(); }));
+    EXPECT_TRUE(loadError);
+    EXPECT_TRUE(prefetchError);
+    EXPECT_FALSE(view.bytes());
+    gate.open();
+    testsupport::spin(20); // the held replies come back to nobody
+}
+
+// The token goes to the server's own address only, and only while a session has one.
+TEST_F(NetImageCacheTest, OnlyTheServersFilesCarryTheToken)
+{
+    data::NetImageCache cache(folder());
+    std::optional<QString> token = QStringLiteral("tok-1");
+    QString server = QString::fromStdString(stub.baseUrl());
+    cache.setAccess([&] { return server; }, [&] { return token; });
+    struct Case
+    {
+        const char *file;
+        QString server;
+        std::optional<QString> token;
+        const char *sent;
+    };
+    const Case cases[] = {
+            {"t1.jpg", QString::fromStdString(stub.baseUrl()), QStringLiteral("tok-1"), "tok-1"},
+            {"t2.jpg", QString::fromStdString(stub.baseUrl()) + QStringLiteral("/"),
+                    QStringLiteral("tok-2"), "tok-2"},
+            {"t3.jpg", QString::fromStdString(stub.baseUrl()), std::nullopt, ""},
+            {"t4.jpg", QStringLiteral("http://127.0.0.1:1"), QStringLiteral("tok-4"), ""},
+            {"t5.jpg", QStringLiteral("http://localhost:%1").arg(stub.port()),
+                    QStringLiteral("tok-5"), ""},
+            {"t6.jpg", QStringLiteral("https://127.0.0.1:%1").arg(stub.port()),
+                    QStringLiteral("tok-6"), ""},
+            {"t7.jpg", QString(), QStringLiteral("tok-7"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        server = c.server;
+        token = c.token;
+        EXPECT_TRUE(load(cache, url(c.file)));
+        EXPECT_EQ(authorizationOf(c.file), c.sent);
+    }
+    cache.setAccess({}, {});
+    EXPECT_TRUE(load(cache, url("t8.jpg")));
+    EXPECT_EQ(authorizationOf("t8.jpg"), "");
+}
+
+// The shop server answers a file only to a signed-in user of the record's shop.
+TEST(NetImageCacheServer, LoadsTheShopsPrivateFilesWithTheSessionsToken)
+{
+    testsupport::ServerProcess server;
+    const testsupport::ServerAccount owner = server.createShopOwner();
+    const base::Json record = server.createRecord(QStringLiteral("docs"),
+            {{"doc_uid", owner.shopId.toStdString() + "/products/p1"}, {"payload", "{}"}},
+            owner.token);
+    const QString id = QString::fromStdString(record["id"].get<std::string>());
+    const QString dir = QDir(server.dataDir()).filePath(QStringLiteral("files/docs/") + id);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile file(QDir(dir).filePath(QStringLiteral("a.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png-bytes");
+    file.close();
+    const QString u = server.baseUrl() + QStringLiteral("/api/files/docs/") + id + QStringLiteral("/a.png");
+
+    QTemporaryDir folder;
+    data::NetImageCache anonymous(folder.filePath(QStringLiteral("a")));
+    EXPECT_FALSE(testsupport::run(anonymous.load(u))); // 401
+
+    data::NetImageCache cache(folder.filePath(QStringLiteral("b")));
+    cache.setAccess([&] { return server.baseUrl(); },
+            [&]() -> std::optional<QString> { return owner.token; });
+    EXPECT_EQ(testsupport::run(cache.load(u)), QByteArray("png-bytes"));
 }
 
 TEST(ImageUrlsIn, FindsStorageAddressesAtAnyDepth)

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -201,6 +202,46 @@ TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
     EXPECT_EQ(testsupport::run(counter.shop->reconcileStockFromServer()).changes.size(), 0u);
     EXPECT_EQ(stock(kitchen), 7);
     EXPECT_EQ(stock(counter), 7);
+}
+
+// The device scope closes, and the clock it borrowed goes, while its push waits on a reply
+// the server holds: the push ends without touching either, and the next session sends the
+// sale once.
+TEST(SyncDriverServerClose, ClosingTheStoreUnderAHeldPushIsClean)
+{
+    testsupport::ServerProcess server;
+    const testsupport::ServerAccount owner = server.createShopOwner();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("device.db"));
+    base::SeededRandom random{9};
+    auto clock = std::make_unique<base::ManualClock>();
+    auto device = testsupport::run(
+            data::PosRepository::open({clock.get(), &random, nullptr, data::serverSyncLinks(*clock)}, file));
+    data::PosRepository *shop = &device->forShop(owner.shopId);
+    server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"),
+            .delayMs = 1500, .times = 1});
+    shop->configureSync(server.baseUrl(), owner.token);
+    shop->saveOrderMap({{"id", "INV-HELD"}, {"items", Json::array()}, {"finalAmount", 1000},
+            {"paymentMethod", "Cash"}});
+    testsupport::spinUntil([] { return false; }, 300); // the create reaches the server
+    device.reset();
+    clock.reset();
+    testsupport::spinUntil([] { return false; }, 2000); // its reply comes back to nobody
+
+    base::ManualClock again;
+    device = testsupport::run(
+            data::PosRepository::open({&again, &random, nullptr, data::serverSyncLinks(again)}, file));
+    shop = &device->forShop(owner.shopId);
+    EXPECT_EQ(shop->refreshPending(), 1);
+    shop->configureSync(server.baseUrl(), owner.token);
+    testsupport::run(shop->syncNow());
+    EXPECT_EQ(shop->refreshPending(), 0);
+    const std::optional<Json> orders =
+            server.get(QStringLiteral("/api/collections/orders/records"), owner.token).json();
+    ASSERT_TRUE(orders);
+    EXPECT_EQ((*orders)["items"].size(), 1u);
+    device->forShop(owner.shopId).stopSync();
+    device.reset();
 }
 
 } // namespace

@@ -491,6 +491,46 @@ TEST_F(SyncDriverTest, StopSyncEndsTheSessionAndConfigureResumesIt)
     EXPECT_EQ(pulls, 3);
 }
 
+// The device scope closes while a push and a pull wait for the server, and the clock it
+// borrowed goes with it: when the replies come, that work writes nothing to the store (the
+// job stays queued, the pulled document is not applied) and reads no clock.
+TEST_F(SyncDriverTest, WorkRunningWhenTheScopeClosesWritesNothingMore)
+{
+    auto ownClock = std::make_unique<base::ManualClock>(1735689600000);
+    device.reset();
+    device = testsupport::run(data::PosRepository::open(
+            {ownClock.get(), &random, nullptr, server.links()}, path(QStringLiteral("vexlo_pos.db"))));
+    shop = &device->forShop(QStringLiteral("s1"));
+    shop->configureSync(kUrl, QStringLiteral("t1"));
+    server.addDoc(QStringLiteral("s1"), QStringLiteral("members"), QStringLiteral("m1"), {{"n", 1}});
+    server.holdPushes();
+    server.holdFetches();
+    sale(*shop, QStringLiteral("A"));
+    bool pullEnded = false;
+    auto pulling = [](data::PosRepository *r, bool *ended) -> QCoro::Task<> {
+        co_await r->pullNow();
+        *ended = true;
+    }(shop, &pullEnded);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.heldPushes == 1 && server.heldFetches == 1; }));
+
+    device.reset();
+    ownClock.reset();
+    server.releasePushes();
+    server.releaseFetches();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pullEnded; }));
+    testsupport::spin(20);
+    EXPECT_EQ(server.pushes, QStringList{QStringLiteral("order_create A")});
+
+    reopen(nullptr);
+    EXPECT_EQ(shop->refreshPending(), 1) << "sent again by the next session";
+    EXPECT_FALSE(shop->doc(QStringLiteral("members"), QStringLiteral("m1")));
+    shop->configureSync(kUrl, QStringLiteral("t2"));
+    testsupport::run(shop->syncNow());
+    EXPECT_EQ(shop->refreshPending(), 0);
+    pull(*shop);
+    EXPECT_TRUE(shop->doc(QStringLiteral("members"), QStringLiteral("m1")));
+}
+
 TEST_F(SyncDriverTest, ANewSessionKeepsTheLinkOfTheSameAddress)
 {
     shop->configureSync(kUrl, QStringLiteral("t1"));

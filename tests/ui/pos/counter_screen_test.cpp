@@ -5,7 +5,12 @@
 #include "ui/pos/product_grid_view.h"
 #include "ui/shell/label_text.h"
 
+#include "base/async.h"
+#include "data/images/image_picker.h"
+
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -284,6 +289,75 @@ TEST_F(CounterScreen, TheBranchButtonWaitsForAnOpenShift)
     testsupport::spin();
     EXPECT_TRUE(shown("posBranch"));
     EXPECT_EQ(find<QPushButton>("posShiftPill")->text(), u"ປິດກະ"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Hands over one picture, or fails.
+class FakePicker : public data::ImagePicker
+{
+public:
+    QCoro::Task<std::optional<data::PickedFile>> pickImage(data::PickSource) override
+    {
+        if (fail)
+            throw std::runtime_error("disk went away");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return data::PickedFile{u"/tmp/me.png"_s, png};
+    }
+    bool fail = false;
+};
+
+QString storedPhoto(data::PosRepository *shop, const QString &uid)
+{
+    const auto doc = shop->doc(u"profiles"_s, uid);
+    return doc && doc->contains("photo") ? QString::fromStdString((*doc)["photo"].get<std::string>())
+                                         : u"<none>"_s;
+}
+
+TEST_F(CounterScreen, TheProfilePhotoIsPickedRemovedAndKeptPerPersonAtTheCounter)
+{
+    FakePicker picker;
+    open("Admin");
+    screen()->setImagePicker(&picker);
+    auto choose = [&](const char *option) {
+        base::spawn(screen()->editProfilePhoto(), u"photo"_s);
+        testsupport::spin();
+        ui::ModalDialog *sheet = openDialog("profilePhotoSheet");
+        EXPECT_TRUE(sheet);
+        if (!sheet)
+            return false;
+        auto *button = sheet->findChild<QPushButton *>(QString::fromLatin1(option));
+        if (button)
+            button->click();
+        else
+            sheet->done(false);
+        testsupport::spinUntil([&] { return !openDialog("profilePhotoSheet"); }, 2000);
+        testsupport::spin(10);
+        return button != nullptr;
+    };
+    EXPECT_FALSE(choose("photoRemove")) << "nothing to remove yet";
+    ASSERT_TRUE(choose("photoGallery"));
+    EXPECT_TRUE(storedPhoto(shop, u"uid1"_s).startsWith(u"data:image/jpeg;base64,"_s));
+    EXPECT_EQ(counter().myPhoto(), storedPhoto(shop, u"uid1"_s));
+    ASSERT_TRUE(choose("photoRemove"));
+    EXPECT_EQ(storedPhoto(shop, u"uid1"_s), QString());
+
+    core::ActiveCashier::set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
+    ASSERT_TRUE(choose("photoCamera"));
+    EXPECT_TRUE(storedPhoto(shop, u"c2"_s).startsWith(u"data:image/jpeg"_s));
+    EXPECT_EQ(storedPhoto(shop, u"uid1"_s), QString()) << "the account's own photo stays";
+
+    picker.fail = true;
+    ASSERT_TRUE(choose("photoGallery"));
+    EXPECT_TRUE(openDialog("actionDialog")) << "the error dialog";
+    EXPECT_TRUE(storedPhoto(shop, u"c2"_s).startsWith(u"data:image/jpeg"_s)) << "kept on failure";
 }
 
 } // namespace

@@ -1,0 +1,280 @@
+// The print service's kitchen routing and its print-station side: splitting an order into
+// slips and sending each along its route, and printing the jobs other devices relay.
+
+#include "core/print/bluetooth_print_service.h"
+
+#include "base/error.h"
+#include "base/log.h"
+#include "core/common/field_reader.h"
+#include "core/print/escpos.h"
+#include "core/print/usb_print_io.h"
+#include "core/render/image_png.h"
+#include "core/render/kitchen_slip.h"
+#include "core/tables/table_zone.h"
+
+#include <exception>
+
+namespace core {
+
+namespace {
+
+const QString kUnitDefault = QStringLiteral("ໂຕະ");
+
+base::Error relayedJobError(const QString &message, const QString &detail)
+{
+    return base::Error(message, QStringLiteral("relayed job: ") + detail);
+}
+
+// A base64 part of a relayed job: empty when absent; refused when it is no text, longer than
+// any sender writes, or not base64.
+QByteArray relayedPart(const base::Json &job, const char *key, const QString &badMessage)
+{
+    const auto it = job.find(key);
+    if (it == job.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        throw relayedJobError(badMessage, QStringLiteral("%1 is no text").arg(QLatin1String(key)));
+    const std::string &text = it->get_ref<const std::string &>();
+    if (qsizetype(text.size()) > PrintRelay::kMaxBase64)
+        throw relayedJobError(QStringLiteral("ງານພິມທີ່ສົ່ງມາໃຫຍ່ເກີນ — ບໍ່ພິມ"),
+                QStringLiteral("%1 of %2 characters").arg(QLatin1String(key)).arg(text.size()));
+    auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw relayedJobError(
+                badMessage, QStringLiteral("%1 is not base64").arg(QLatin1String(key)));
+    return std::move(decoded.decoded);
+}
+
+// The declared payload length of the image command at `i`, or -1 when the bytes there are no
+// image command whose payload a printer would take as data.
+qsizetype imagePayload(const QByteArray &b, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < b.size() ? int(uchar(b[k])) : -1; };
+    if (at(i) == 0x1B && at(i + 1) == 0x2A) { // ESC * m nL nH
+        const int m = at(i + 2);
+        if (at(i + 4) < 0)
+            return -1;
+        const qsizetype columns = at(i + 3) + 256 * at(i + 4);
+        if (m == 0 || m == 1)
+            return 5 + columns;
+        if (m == 32 || m == 33)
+            return 5 + 3 * columns;
+        return -1;
+    }
+    if (at(i) == 0x1D && at(i + 1) == 0x76 && at(i + 2) == 0x30) { // GS v 0 m xL xH yL yH
+        const int m = at(i + 3);
+        if (at(i + 7) < 0 || !(m <= 3 || (m >= 48 && m <= 51)))
+            return -1;
+        const qsizetype rowBytes = at(i + 4) + 256 * at(i + 5);
+        const qsizetype rows = at(i + 6) + 256 * at(i + 7);
+        return 8 + rowBytes * rows;
+    }
+    return -1;
+}
+
+// The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
+// braced JSON temporaries in a coroutine frame.
+base::Json testOrder(const QDateTime &now)
+{
+    return {
+            {"id", "TEST"},
+            {"date", now.toString(Qt::ISODateWithMs).toStdString()},
+            {"dateMs", now.toMSecsSinceEpoch()},
+            {"status", "pending"},
+            {"orderType", "Dine-in"},
+            {"tableName", "Table 1"},
+            {"queueNumber", 99},
+            {"totalAmount", 0},
+            {"finalAmount", 0},
+            {"discount", 0},
+            {"paymentMethod", "Pending"},
+            {"cashierName", ""},
+            {"items",
+                    base::Json::array({{{"product",
+                                                {{"id", "t1"}, {"name", "ທົດສອບໃບຄົວ"}, {"priceM", 0},
+                                                        {"category", ""}, {"image", ""}}},
+                            {"quantity", 2}, {"totalPrice", 0}, {"size", "M"}, {"ice", ""},
+                            {"note", "ບໍ່ເຜັດ"}, {"toppings", base::Json::array()}}})},
+    };
+}
+
+} // namespace
+
+QString BluetoothPrintService::paper() const
+{
+    return _ctx.prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+}
+
+QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
+        base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
+{
+    if (PrintRelay::sending(_ctx.prefs)) {
+        co_await PrintRelay::sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
+        co_return 1;
+    }
+    const PrintRoutes routes = PrintRoutes::load(_ctx.prefs);
+    // Unreadable stations send the whole order to the main kitchen rather than nowhere.
+    QList<KitchenStation> stations;
+    try {
+        if (const auto list = base::tryParseJson(
+                    _ctx.prefs.getString(QStringLiteral("kitchen_stations"), QStringLiteral("[]"))
+                            .toUtf8()))
+            stations = KitchenStation::listFrom(*list);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("kitchen stations not read: ") + base::errorText(e));
+    }
+    const QList<KitchenJob> jobs = kitchenJobs(order, stations, routes, mode, onlyStation);
+    const QString slipPaper = paper();
+    int printed = 0;
+    std::exception_ptr first;
+    for (const KitchenJob &job : jobs) {
+        try {
+            co_await printRoute(
+                    job.route, kitchenPng(job.order, slipPaper, job.stationName), slipPaper);
+            ++printed;
+        } catch (const std::exception &e) {
+            const QString station =
+                    job.stationName.isEmpty() ? QStringLiteral("main") : job.stationName;
+            base::logLine(QStringLiteral("❌ Kitchen (") + station
+                    + QStringLiteral(") print error: ") + base::errorText(e));
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (mode == KitchenPrintMode::Manual && first)
+        std::rethrow_exception(first);
+    co_return printed;
+}
+
+QByteArray BluetoothPrintService::kitchenPng(
+        const base::Json &order, const QString &paper, const QString &stationName) const
+{
+    const base::Prefs &prefs = _ctx.prefs;
+    const QString unit = prefs.getString(QStringLiteral("unit_label"), kUnitDefault);
+    const QList<TableZone> zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
+            prefs.getString(QStringLiteral("table_numbers")), unit);
+    return buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), zones);
+}
+
+QCoro::Task<> BluetoothPrintService::printRoute(PrintRoute route, QByteArray png, QString paper)
+{
+    if (route.mode() == PrintRoute::Mode::Target && route.target())
+        co_await outputTo(*route.target(), std::move(png), std::move(paper));
+    else
+        co_await output(std::move(png), std::move(paper));
+}
+
+QCoro::Task<> BluetoothPrintService::outputTo(PrintTarget target, QByteArray png, QString paper)
+{
+    Q_UNUSED(paper) // the column image is centred by the printer on either paper
+    const std::optional<QImage> picture = decodeUiImage(png);
+    if (!picture)
+        co_return;
+    const QByteArray bytes = escpos::receiptJob(densityLevel(), *picture, std::nullopt);
+    if (target.kind() == u"usb") {
+        const PrintTarget::UsbIds ids = target.usbIds();
+        if (co_await usbSendBytes(ids.vendorId, ids.productId, bytes))
+            co_return;
+        throw base::Error(QStringLiteral("USB (") + target.name()
+                        + QStringLiteral("): ເສີຍບ USB ໃໝ່ + ອະນຸຍາດ USB ຕອນຖາມ"),
+                QStringLiteral("usb send failed"));
+    }
+    if (target.kind() == u"lan") {
+        const PrintTarget::LanHost lan = target.lanHost();
+        if (co_await sendToNetworkPrinter(lan.host, lan.port, bytes, _ctx.net, _ctx.clock))
+            co_return;
+        throw base::Error(
+                QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(lan.host).arg(lan.port),
+                QStringLiteral("network printer refused the slip"));
+    }
+    throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) "
+                                     "ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi"),
+            QStringLiteral("no direct path to a %1 target").arg(target.kind()));
+}
+
+QCoro::Task<> BluetoothPrintService::testRoute(PrintRoute route, QString stationName)
+{
+    const QString slipPaper = paper();
+    const base::Json sample = testOrder(_ctx.clock.nowLocal());
+    co_await printRoute(std::move(route), kitchenPng(sample, slipPaper, stationName), slipPaper);
+}
+
+bool BluetoothPrintService::opensDrawer(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype payload = imagePayload(bytes, i);
+        if (payload > 0) {
+            i += payload;
+            continue;
+        }
+        const uchar c = uchar(bytes[i]);
+        const uchar next = i + 1 < bytes.size() ? uchar(bytes[i + 1]) : 0;
+        if ((c == 0x1B && next == 0x70) || (c == 0x10 && next == 0x14))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
+{
+    const QString slipPaper = paper();
+    const QString kind = job.contains("kind") && job["kind"].is_string()
+            ? QString::fromStdString(job["kind"].get<std::string>())
+            : QString();
+
+    if (kind == u"kitchen") {
+        const auto order = job.find("order");
+        if (order == job.end() || !order->is_object())
+            throw relayedJobError(
+                    QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ"), QStringLiteral("kitchen job without an order"));
+        std::optional<QString> only;
+        if (const auto it = job.find("onlyStation"); it != job.end() && !it->is_null())
+            only = FieldReader::textOf(*it);
+        co_await printKitchenRouted(*order, KitchenPrintMode::Manual, std::move(only));
+        co_return;
+    }
+
+    if (kind == u"raw") {
+        const QByteArray bytes = relayedPart(job, "bytes", QStringLiteral("ງານພິມເສຍ"));
+        if (opensDrawer(bytes))
+            throw relayedJobError(QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ"),
+                    QStringLiteral("raw job holds a drawer pulse"));
+        switch (co_await sendBytes(bytes, slipPaper)) {
+        case SendOutcome::Relayed:
+        case SendOutcome::Sent:
+            co_return;
+        case SendOutcome::NoPrinter:
+            throw relayedJobError(QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"),
+                    QStringLiteral("no network printer for a raw job"));
+        case SendOutcome::SendFailed: {
+            const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
+            const qint64 port =
+                    _ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort);
+            throw relayedJobError(
+                    QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(host).arg(port),
+                    QStringLiteral("network printer refused a raw job"));
+        }
+        }
+        co_return;
+    }
+
+    const QString broken = QStringLiteral("ຮູບງານພິມເສຍ");
+    QByteArray png = relayedPart(job, "png", broken);
+    const std::optional<QImage> picture = decodeUiImage(png);
+    if (!picture)
+        throw relayedJobError(broken, QStringLiteral("picture does not decode"));
+    const int width = is80mm(slipPaper) ? 576 : 384;
+    if (picture->width() > width)
+        png = encodePng(picture->scaledToWidth(width, Qt::SmoothTransformation));
+    std::optional<QByteArray> qr;
+    if (job.contains("qr") && !job["qr"].is_null())
+        qr = relayedPart(job, "qr", broken);
+    std::optional<QString> qrData;
+    if (const auto it = job.find("qrData"); it != job.end() && !it->is_null())
+        qrData = FieldReader::textOf(*it);
+    co_await output(std::move(png), slipPaper, std::move(qr), std::move(qrData));
+}
+
+} // namespace core

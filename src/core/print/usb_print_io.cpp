@@ -1,0 +1,13 @@
+#include "core/print/usb_print_io.h"
+
+namespace core {
+
+QCoro::Task<bool> usbSendBytes(QString vendorId, QString productId, QByteArray bytes)
+{
+    Q_UNUSED(vendorId)
+    Q_UNUSED(productId)
+    Q_UNUSED(bytes)
+    co_return false;
+}
+
+} // namespace core

@@ -1,0 +1,418 @@
+#include "core/print/print_station_runner.h"
+
+#include "base/async.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/fake_printing.h"
+#include "core/render/image_png.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using base::Json;
+using testsupport::run;
+
+class ChangeSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    void fire() { Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+};
+
+const QString kMe = QStringLiteral("st4t10nabc");
+constexpr qint64 kMinute = 60 * 1000;
+
+// The shop's `print_jobs` as a list, and what the runner did to it.
+class StationRunner : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prefs.setBool(QStringLiteral("print_relay_station"), true);
+        prefs.setString(QStringLiteral("print_relay_device_id"), kMe);
+    }
+
+    core::PrintStationRunner::Callbacks callbacks()
+    {
+        core::PrintStationRunner::Callbacks c;
+        c.changes = [this](QObject *context, std::function<void()> fired) {
+            return QObject::connect(&source, &ChangeSource::changed, context, std::move(fired));
+        };
+        c.listJobs = [this] {
+            ++lists;
+            return jobs;
+        };
+        c.onResult = [this](QString from, std::optional<QString> error) {
+            results.push_back(from + QStringLiteral(": ") + error.value_or(QStringLiteral("ok")));
+        };
+        c.printJob = [this](Json job) -> QCoro::Task<> {
+            const QString id = QString::fromStdString(job["id"].get<std::string>());
+            printed << id;
+            if (holdMs > 0)
+                co_await base::delay(clock, holdMs);
+            if (failing.contains(id))
+                throw base::Error(QStringLiteral("ກະດາດໝົດ"));
+        };
+        c.deleteJob = [this](QString id) {
+            deleted << id;
+            std::erase_if(jobs, [&](const Json &j) { return j["id"] == id.toStdString(); });
+        };
+        c.updateJob = [this](QString id, Json fields) {
+            for (Json &j : jobs)
+                if (j["id"] == id.toStdString())
+                    j.update(fields);
+        };
+        return c;
+    }
+
+    // A job stored `ageMs` ago by `fromId`.
+    Json job(const char *id, qint64 ageMs, const QString &fromId = QStringLiteral("counter001"),
+            const char *status = "new")
+    {
+        return Json{{"id", id}, {"kind", "png"}, {"status", status}, {"ms", clock.nowMs() - ageMs},
+                {"fromId", fromId.toStdString()}, {"from", std::string("Counter ") + id}};
+    }
+    const Json *find(const char *id) const
+    {
+        for (const Json &j : jobs)
+            if (j["id"] == id)
+                return &j;
+        return nullptr;
+    }
+    void advance(qint64 ms)
+    {
+        clock.advance(ms);
+        testsupport::spin();
+    }
+
+    base::MemoryPrefs prefs;
+    base::ManualClock clock;
+    ChangeSource source;
+    std::vector<Json> jobs;
+    int lists = 0;
+    QStringList printed, deleted, failing, results;
+    qint64 holdMs = 0;
+};
+
+TEST_F(StationRunner, PrintsOtherDevicesNewJobsOldestFirst)
+{
+    jobs = {job("c", 1 * kMinute), job("a", 3 * kMinute), job("own", 5 * kMinute, kMe),
+            job("b", 2 * kMinute), job("taken", kMinute, QStringLiteral("counter001"), "printing"),
+            job("failed", kMinute, QStringLiteral("counter001"), "error")};
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    failing << QStringLiteral("b");
+    EXPECT_EQ(run(runner.process()), 2);
+    EXPECT_EQ(printed, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(results, (QStringList{"Counter a: ok", "Counter b: ກະດາດໝົດ", "Counter c: ok"}));
+    EXPECT_EQ(deleted, (QStringList{"a", "c"}));
+    ASSERT_TRUE(find("b"));
+    EXPECT_EQ(find("b")->at("status"), "error");
+    EXPECT_EQ(find("b")->at("by"), kMe.toStdString());
+    EXPECT_EQ(find("b")->at("error"), "ກະດາດໝົດ");
+    ASSERT_TRUE(find("own"));
+    EXPECT_EQ(find("own")->at("status"), "new") << "a station's own job waits for another station";
+    EXPECT_TRUE(find("taken") && find("failed"));
+
+    // Each job once per runner, even when it shows up new again.
+    jobs.push_back(job("a", 0));
+    jobs.push_back(job("d", 0));
+    EXPECT_EQ(run(runner.process()), 1);
+    EXPECT_EQ(printed.last(), QStringLiteral("d"));
+    EXPECT_EQ(printed.count(QStringLiteral("a")), 1);
+}
+
+TEST_F(StationRunner, JobsOlderThanThirtyMinutesGoUnprinted)
+{
+    jobs = {job("new", 31 * kMinute),
+            job("failed", 31 * kMinute, QStringLiteral("counter001"), "error"),
+            job("stuck", 45 * kMinute, QStringLiteral("st4t10nxyz"), "printing"),
+            job("own", 31 * kMinute, kMe),
+            job("recent error", 29 * kMinute, QStringLiteral("counter001"), "error"),
+            job("fresh", 29 * kMinute)};
+    jobs.push_back(Json{{"id", "no time"}, {"status", "new"}, {"fromId", "counter001"}});
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), 1);
+    EXPECT_EQ(printed, QStringList{"fresh"});
+    EXPECT_EQ(results, QStringList{"Counter fresh: ok"});
+    EXPECT_EQ(deleted, (QStringList{"new", "failed", "stuck", "own", "no time", "fresh"}));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["id"], "recent error");
+}
+
+TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
+{
+    holdMs = 1000;
+    jobs = {job("a", 0)};
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    runner.start();
+    EXPECT_EQ(printed, QStringList{"a"});
+    for (int i = 0; i < 3; ++i) {
+        source.fire();
+        EXPECT_EQ(run(runner.process()), 0); // asks the running pass for another round
+    }
+    jobs.push_back(job("d", 0));
+    advance(1000);
+    EXPECT_EQ(printed, (QStringList{"a", "d"}));
+    advance(1000);
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(deleted, (QStringList{"a", "d"}));
+
+    // Stopped during a pass: the pass ends its list, and no later change starts another.
+    jobs = {job("e", 0), job("f", 0)};
+    source.fire();
+    EXPECT_EQ(printed.last(), QStringLiteral("e"));
+    runner.stop();
+    EXPECT_FALSE(runner.isStarted());
+    jobs.push_back(job("g", 0));
+    source.fire();
+    for (int i = 0; i < 4; ++i)
+        advance(1000);
+    EXPECT_EQ(printed, (QStringList{"a", "d", "e", "f"}));
+    EXPECT_EQ(lists, 3);
+}
+
+TEST_F(StationRunner, ADeviceThatIsNoStationTakesNothing)
+{
+    prefs.setBool(QStringLiteral("print_relay_station"), false);
+    jobs = {job("a", 0)};
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    runner.start();
+    source.fire();
+    EXPECT_EQ(run(runner.process()), 0);
+    EXPECT_EQ(lists, 0);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(jobs[0]["status"], "new");
+}
+
+TEST_F(StationRunner, ClosedDuringAPrintTouchesNothingAfterwards)
+{
+    holdMs = 1000;
+    jobs = {job("a", 0), job("b", 0)};
+    auto runner = std::make_unique<core::PrintStationRunner>(callbacks(), prefs, clock);
+    runner->start();
+    runner.reset();
+    advance(1000);
+    EXPECT_EQ(printed, QStringList{"a"});
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_TRUE(results.isEmpty());
+}
+
+// A picture of `width` dots with a black bar across it.
+QByteArray picture(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int x = 0; x < width; ++x)
+        img.setPixel(x, height / 2, qRgb(0, 0, 0));
+    return core::imageToPng(img);
+}
+
+std::string b64(const QByteArray &bytes)
+{
+    return bytes.toBase64().toStdString();
+}
+
+class RelayedJob : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prefs.setString(QStringLiteral("printerSize"), QStringLiteral("58mm"));
+        prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("10.0.0.9"));
+    }
+    core::BluetoothPrintService service()
+    {
+        return core::BluetoothPrintService(core::PrintContext{
+                prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()});
+    }
+    // The error's text, or "printed".
+    QString outcome(Json job)
+    {
+        try {
+            testsupport::runOnClock(service().printRelayedJob(std::move(job)), clock);
+            return QStringLiteral("printed");
+        } catch (const base::Error &e) {
+            return e.message();
+        }
+    }
+
+    base::MemoryPrefs prefs;
+    base::ManualClock clock;
+    testsupport::FakeNet net;
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    QTemporaryDir temp;
+};
+
+TEST_F(RelayedJob, WidePicturesAreNarrowedToThisPaper)
+{
+    struct Case
+    {
+        const char *name;
+        const char *paper;
+        int width;
+        const char *columns; // ESC * 33 and the width in dots, low byte first
+    } cases[] = {
+            {"80 mm picture on 58 mm", "58mm", 576, "1b2a218001"},
+            {"80 mm picture on 80 mm", "80mm", 576, "1b2a214002"},
+            {"narrow picture kept", "80mm", 300, "1b2a212c01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.setString(QStringLiteral("printerSize"), QString::fromUtf8(c.paper));
+        net.streams.clear();
+        EXPECT_EQ(
+                outcome({{"kind", "png"}, {"paper", "80mm"}, {"png", b64(picture(c.width, 240))}}),
+                QStringLiteral("printed"));
+        ASSERT_EQ(net.streams.size(), 1u);
+        EXPECT_EQ(net.streams[0].to, QStringLiteral("10.0.0.9:9100"));
+        EXPECT_TRUE(net.streams[0].bytes.contains(QByteArray::fromHex(c.columns)));
+    }
+}
+
+TEST_F(RelayedJob, RefusedJobsSayWhy)
+{
+    const QString broken = QStringLiteral("ຮູບງານພິມເສຍ");
+    const QByteArray drawer = QByteArray::fromHex("1b7000193c");
+    struct Case
+    {
+        const char *name;
+        Json job;
+        QString outcome;
+    } cases[] = {
+            {"raw bytes",
+                    {{"kind", "raw"},
+                            {"bytes",
+                                    b64("\x1b"
+                                        "J"
+                                        "\x10")}},
+                    QStringLiteral("printed")},
+            {"raw with a drawer pulse", {{"kind", "raw"}, {"bytes", b64("hi" + drawer)}},
+                    QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ")},
+            {"raw too long", {{"kind", "raw"}, {"bytes", std::string(1800004, 'A')}},
+                    QStringLiteral("ງານພິມທີ່ສົ່ງມາໃຫຍ່ເກີນ — ບໍ່ພິມ")},
+            {"raw not base64", {{"kind", "raw"}, {"bytes", "@@@"}}, QStringLiteral("ງານພິມເສຍ")},
+            {"picture that does not decode", {{"kind", "png"}, {"png", b64("not a picture")}},
+                    broken},
+            {"picture missing", {{"kind", "png"}}, broken},
+            {"picture of the wrong kind", {{"kind", "png"}, {"png", 5}}, broken},
+            {"kitchen without an order", {{"kind", "kitchen"}, {"order", "INV-1"}},
+                    QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome(c.job), c.outcome);
+    }
+    ASSERT_EQ(net.streams.size(), 1u);
+    EXPECT_EQ(net.streams[0].bytes,
+            QByteArray("\x1b"
+                       "J"
+                       "\x10"));
+
+    // A raw job the station cannot hand to a printer has not printed.
+    net.refused << QStringLiteral("10.0.0.9");
+    EXPECT_EQ(outcome({{"kind", "raw"}, {"bytes", b64("x")}}),
+            QStringLiteral("ຕໍ່ 10.0.0.9:9100 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ"));
+    prefs.remove(QStringLiteral("net_printer_ip"));
+    EXPECT_EQ(outcome({{"kind", "raw"}, {"bytes", b64("x")}}),
+            QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"));
+}
+
+TEST(DrawerPulse, FoundCommandByCommand)
+{
+    struct Case
+    {
+        const char *name;
+        const char *hex;
+        bool opens;
+    } cases[] = {
+            {"nothing", "", false},
+            {"feed and cut", "1b4a101d5600", false},
+            {"ESC p", "1b7000193c", true},
+            {"DLE DC4", "1014010005", true},
+            {"pulse after a feed", "1b4a1b1b70001919", true},
+            {"inside an ESC * 33 payload",
+                    "1b2a210100"
+                    "1b7000",
+                    false},
+            {"after an ESC * 33 payload",
+                    "1b2a210100"
+                    "000000"
+                    "1b7000",
+                    true},
+            {"inside an ESC * 0 payload",
+                    "1b2a000200"
+                    "1014",
+                    false},
+            {"ESC * of an unknown density does not hide it",
+                    "1b2a050100"
+                    "1b7000",
+                    true},
+            {"inside a GS v 0 payload",
+                    "1d76300002000200"
+                    "10141b70",
+                    false},
+            {"after a GS v 0 payload",
+                    "1d76300001000100ff"
+                    "1014",
+                    true},
+            {"truncated image header", "1b2a21", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::BluetoothPrintService::opensDrawer(QByteArray::fromHex(c.hex)), c.opens);
+    }
+}
+
+TEST_F(RelayedJob, AStationPrintsRelayedJobsThroughItsRunner)
+{
+    std::vector<Json> jobs = {
+            {{"id", "pj_1"}, {"kind", "raw"}, {"bytes", b64(QByteArray::fromHex("1014010005"))}},
+            {{"id", "pj_2"}, {"kind", "png"}, {"png", b64(picture(576, 48))}},
+    };
+    for (Json &j : jobs) {
+        j["status"] = "new";
+        j["ms"] = clock.nowMs();
+        j["fromId"] = "counter001";
+        j["from"] = "Counter";
+    }
+    QStringList results;
+    core::PrintStationRunner::Callbacks c;
+    c.changes = [](QObject *, std::function<void()>) { return QMetaObject::Connection(); };
+    c.listJobs = [&jobs] { return jobs; };
+    c.onResult = [&results](QString from, std::optional<QString> error) {
+        results << from + QStringLiteral(": ") + error.value_or(QStringLiteral("ok"));
+    };
+    c.printJob = [this](Json job) -> QCoro::Task<> {
+        core::BluetoothPrintService s = service(); // lives as long as the print
+        co_await s.printRelayedJob(std::move(job));
+    };
+    c.deleteJob = [&jobs](QString id) {
+        std::erase_if(jobs, [&](const Json &j) { return j["id"] == id.toStdString(); });
+    };
+    c.updateJob = [&jobs](QString id, Json fields) {
+        for (Json &j : jobs)
+            if (j["id"] == id.toStdString())
+                j.update(fields);
+    };
+    prefs.setBool(QStringLiteral("print_relay_station"), true);
+    core::PrintStationRunner runner(std::move(c), prefs, clock);
+    EXPECT_EQ(testsupport::runOnClock(runner.process(), clock), 1);
+    EXPECT_EQ(results, (QStringList{"Counter: ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ", "Counter: ok"}));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["status"], "error");
+    ASSERT_EQ(net.streams.size(), 1u);
+    EXPECT_FALSE(net.streams[0].bytes.contains(QByteArray::fromHex("1014")));
+}
+
+} // namespace
+
+#include "print_station_runner_test.moc"

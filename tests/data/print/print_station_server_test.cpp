@@ -1,0 +1,216 @@
+// The print relay end to end: two devices of one shop, each with its own store, kept in step
+// through the real stand-in server on loopback. The counter relays its receipt and its kitchen
+// order; the other device, a print station, prints both on a network printer listening on
+// loopback and deletes the jobs, which then go from the counter too.
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/print_relay.h"
+#include "core/print/print_station_runner.h"
+#include "core/sale/cart_item.h"
+#include "core/sale/order.h"
+#include "data/audit/audit_log.h"
+#include "data/store/pos_repository.h"
+#include "data/sync/sync_driver.h"
+#include "data/sync/sync_links.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const QString kJobs = QStringLiteral("print_jobs");
+
+// A receipt printer on loopback that keeps each stream it was sent.
+struct ListeningPrinter
+{
+    ListeningPrinter()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            QTcpSocket *s = server.nextPendingConnection();
+            const size_t n = streams.size();
+            streams.emplace_back();
+            QObject::connect(
+                    s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
+            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, n] {
+                streams[n] += s->readAll();
+                ++closed;
+                s->deleteLater();
+            });
+        });
+    }
+    QTcpServer server;
+    std::vector<QByteArray> streams;
+    size_t closed = 0;
+};
+
+class PrintStationServer : public testsupport::TempDirTest
+{
+protected:
+    struct Device
+    {
+        std::unique_ptr<data::PosRepository> repo;
+        data::PosRepository *shop = nullptr;
+        base::MemoryPrefs prefs;
+    };
+
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+        owner = server.createShopOwner();
+        open(counter, "counter", owner.token);
+        open(station, "station", server.signIn(owner.email, owner.password).token);
+        ASSERT_TRUE(pumpUntil([&] {
+            return counter.shop->realtimeConnected() && station.shop->realtimeConnected();
+        }));
+    }
+
+    void TearDown() override
+    {
+        runner.reset();
+        core::PrintRelay::clearWriter(writerToken);
+        for (Device *d : {&counter, &station}) {
+            if (!d->repo)
+                continue;
+            d->repo->stopSync();
+            std::weak_ptr<data::SyncDriver> running;
+            if (auto *driver = dynamic_cast<data::SyncDriver *>(d->repo->syncDriver()))
+                running = driver->weak_from_this();
+            d->repo->setSyncDriver(nullptr);
+            testsupport::spinUntil([&] { return running.expired(); });
+            d->repo.reset();
+        }
+        data::AuditLog::reset();
+        data::AuditLog::install({});
+    }
+
+    void open(Device &d, const char *name, const QString &token)
+    {
+        d.repo = testsupport::run(
+                data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                        path(QString::fromUtf8(name) + QStringLiteral(".db"))));
+        d.shop = &d.repo->forShop(owner.shopId);
+        d.shop->configureSync(server.baseUrl(), token);
+        d.shop->startAutoSync();
+    }
+
+    core::PrintContext context(Device &d) { return core::PrintContext{d.prefs, clock}; }
+
+    // The sale screen's part on each device: the counter's job writer, the station's runner.
+    void wire()
+    {
+        data::PosRepository *sender = counter.shop;
+        writerToken =
+                core::PrintRelay::setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
+                    sender->setDoc(kJobs, id, job);
+                    co_return;
+                });
+        data::PosRepository *shop = station.shop;
+        core::PrintStationRunner::Callbacks c;
+        c.changes = [shop](QObject *context, std::function<void()> fired) {
+            return shop->changes(
+                    context, [fired](const QString &) { fired(); }, kJobs);
+        };
+        c.listJobs = [shop] { return shop->docs(kJobs); };
+        c.onResult = [this](QString from, std::optional<QString> error) {
+            results << from + QStringLiteral(": ") + error.value_or(QStringLiteral("ok"));
+        };
+        c.printJob = [this](base::Json job) -> QCoro::Task<> {
+            core::BluetoothPrintService service(context(station));
+            co_await service.printRelayedJob(std::move(job));
+        };
+        c.deleteJob = [shop](QString id) { shop->deleteDoc(kJobs, id); };
+        c.updateJob = [shop](QString id, base::Json fields) {
+            shop->setDoc(kJobs, id, fields, data::PosRepository::Merge::Yes);
+        };
+        runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock);
+        runner->start();
+    }
+
+    // The clock follows real time, so the printer's settle time and the sync timers pass.
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        const qint64 from = clock.nowMs();
+        while (!done() && t.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            clock.setNowMs(from + t.elapsed());
+        }
+        return done();
+    }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    base::ManualClock clock;
+    base::SeededRandom random{7};
+    Device counter;
+    Device station;
+    quint64 writerToken = 0;
+    std::unique_ptr<core::PrintStationRunner> runner;
+    QStringList results;
+};
+
+core::Order kitchenOrder()
+{
+    core::Order o;
+    o.id = QStringLiteral("TBL-1735689600000");
+    o.tableName = QStringLiteral("Table 3");
+    core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
+                                 QStringLiteral("meat"), {}),
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000);
+    o.items = {steak};
+    o.totalAmount = 180000;
+    o.finalAmount = 180000;
+    return o;
+}
+
+TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
+{
+    ListeningPrinter printer;
+    counter.prefs.setBool(QStringLiteral("print_relay_send"), true);
+    counter.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("counter001"));
+    counter.prefs.setString(QStringLiteral("print_relay_device_name"), QStringLiteral("ເຄົາເຕີ"));
+    station.prefs.setBool(QStringLiteral("print_relay_station"), true);
+    station.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("station001"));
+    station.prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
+    station.prefs.setInt(QStringLiteral("net_printer_port"), printer.server.serverPort());
+    station.prefs.setString(QStringLiteral("printerSize"), QStringLiteral("58mm"));
+    wire();
+
+    core::BluetoothPrintService service(context(counter));
+    core::Order sale = kitchenOrder();
+    sale.id = QStringLiteral("INV-1735689600000");
+    sale.paymentMethod = QStringLiteral("Cash");
+    testsupport::run(service.printReceipt(std::nullopt, sale, QStringLiteral("80mm"), std::nullopt,
+            QStringLiteral("ຮ້ານ"), std::nullopt));
+    EXPECT_EQ(testsupport::run(service.printKitchenRouted(kitchenOrder().toJson())), 1);
+    ASSERT_EQ(counter.shop->docs(kJobs).size(), 2u);
+
+    ASSERT_TRUE(pumpUntil([&] {
+        return printer.closed == 2 && counter.shop->docs(kJobs).empty()
+                && station.shop->docs(kJobs).empty();
+    })) << printer.closed
+        << " streams, " << counter.shop->docs(kJobs).size() << " jobs left on the counter";
+    EXPECT_EQ(results, (QStringList{"ເຄົາເຕີ: ok", "ເຄົາເຕີ: ok"}));
+    for (const QByteArray &s : printer.streams) {
+        // Each as an ESC/POS picture 384 dots wide (the station's paper), ending with the cut.
+        EXPECT_TRUE(s.contains(QByteArray::fromHex("1b2a218001")));
+        EXPECT_TRUE(s.endsWith(QByteArray::fromHex("1b321b4ab01d5600")));
+    }
+}
+
+} // namespace
