@@ -3,13 +3,16 @@
 // repository's pullNow and the server's own sync target, as a counter signing in for the
 // first time does.
 //
-//  - BM_PullIntoEmptyStore: records per second of the whole pull (HTTP pages of 50, JSON
-//    decoding, the store's writes), and `x_local`, its time over BM_InsertLocally's.
 //  - BM_InsertLocally: the same records, already decoded in memory, written into an empty
-//    store page by page as the pull writes them (one transaction per page with its cursor):
-//    the floor the pull's network and decoding stand on.
+//    store page by page as the pull writes them (pages of the pull's own size, one
+//    transaction per page with its cursor): the floor the pull's network and decoding stand
+//    on.
+//  - BM_PullIntoEmptyStore: records per second of the whole pull (HTTP pages, JSON decoding,
+//    the store's writes), and `pull_vs_insert`, its speed over BM_InsertLocally's in the
+//    same run (1 would be a pull as fast as writing the records locally).
 //
-// Run: build/bench/sync_pull_bench (the seeding of the server takes a while)
+// The server is filled straight through its store with the records a device's push writes
+// (a push of 20,000 jobs over HTTP would take minutes). Run: build/bench/sync_pull_bench
 
 #include "base/clock.h"
 #include "base/http.h"
@@ -19,6 +22,8 @@
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
+#include "server/collections.h"
+#include "server/record_store.h"
 #include "server/server_app.h"
 
 #include <QCoro/QCoroTask>
@@ -108,7 +113,8 @@ StandIn &standIn()
         s->token = QString::fromStdString(session["token"].get<std::string>());
         s->shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
 
-        // Seeded the way devices fill it: a store's outbox pushed through the server target.
+        // The jobs a device's sales and document writes queue, stored on the server as the
+        // sync target would store them.
         std::unique_ptr<LocalDb> seed = LocalDb::open(
                 QDir(s->dir.path()).filePath(QStringLiteral("seed.db")), s->clock, s->random);
         seed->atomically([&] {
@@ -132,59 +138,82 @@ StandIn &standIn()
                         QStringLiteral("m%1").arg(i),
                         {{"name", "Member"}, {"phone", "020555"}, {"points", i}});
         });
+        std::vector<std::pair<std::string, Json>> orders, docs;
+        const std::string shopText = s->shop.toStdString();
+        for (const local_core::OutboxEntry &job : seed->outboxTake(kOrders + kDocs)) {
+            const Json &p = job.payload;
+            if (job.op == QLatin1String("order_create")) {
+                orders.emplace_back(std::string(),
+                        Json{{"order_uid", p.value("orderId", Json())}, {"shop", shopText},
+                                {"queue_no", p.value("queueNo", Json())},
+                                {"date_ms", p.value("dateMs", Json())},
+                                {"payload", p.dump()}});
+            } else if (job.op == QLatin1String("doc_put")) {
+                const std::string id = p.value("id", std::string());
+                docs.emplace_back(std::string(),
+                        Json{{"doc_uid", shopText + "/members/" + id}, {"shop", shopText},
+                                {"col", "members"}, {"doc_id", id}, {"payload", p.value("data", Json::object()).dump()},
+                                {"deleted", false}});
+            }
+        }
+        server::RecordStore &store = s->app->store();
+        store.createBatch(*server::findCollection("docs"), shopText, std::move(docs));
+        store.createBatch(*server::findCollection("orders"), shopText, std::move(orders));
         std::unique_ptr<local_core::SyncTarget> target =
                 data::serverSyncLinks(s->clock).makeTarget(s->url, s->token, *seed);
-        local_core::SyncEngine pusher(*seed, *target, 5, 1000);
-        while (seed->outboxCount() > 0) {
-            const local_core::SyncReport r = QCoro::waitFor(pusher.drain());
-            if (r.pushed == 0)
-                throw std::runtime_error("seeding stopped: " + r.text().toStdString());
-        }
 
         const QString shop = s->shop;
         local_core::SyncTarget &t = *target;
-        s->orders =
-                fetchAll([&](std::optional<QString> c) { return t.fetchOrdersSince(c, 50, shop); });
-        s->docs = fetchAll([&](std::optional<QString> c) { return t.fetchDocsSince(c, 50, shop); });
-        if (int(s->orders.size()) < kOrders || int(s->docs.size()) < kDocs)
-            throw std::runtime_error("the stand-in does not hold what was pushed");
+        constexpr int kPage = local_core::SyncEngine::kPullPageSize;
+        s->orders = fetchAll(
+                [&](std::optional<QString> c) { return t.fetchOrdersSince(c, kPage, shop); });
+        s->docs = fetchAll(
+                [&](std::optional<QString> c) { return t.fetchDocsSince(c, kPage, shop); });
+        if (int(s->orders.size()) != kOrders || int(s->docs.size()) != kDocs)
+            throw std::runtime_error("the stand-in does not hold what was stored");
         return s;
     }();
     return *s;
 }
 
-double localSeconds = 0; // mean of BM_InsertLocally, for the ratio
+// Mean seconds of each run of BM_InsertLocally (one per repetition), for the ratio.
+std::vector<double> localRuns;
 
 void BM_InsertLocally(benchmark::State &state)
 {
     StandIn &s = standIn();
+    constexpr size_t kPage = size_t(local_core::SyncEngine::kPullPageSize);
+    double total = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
         std::unique_ptr<LocalDb> db = LocalDb::open(
                 QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db")), s.clock, s.random);
         QElapsedTimer t;
         t.start();
-        for (size_t at = 0; at < s.docs.size(); at += 50) {
+        for (size_t at = 0; at < s.docs.size(); at += kPage) {
+            const size_t end = std::min(at + kPage, s.docs.size());
             db->atomically([&] {
-                for (size_t i = at; i < std::min(at + 50, s.docs.size()); ++i)
+                for (size_t i = at; i < end; ++i)
                     db->applyRemoteDoc(s.shop, s.docs[i].col, s.docs[i].docId, s.docs[i].payload);
-                db->setPullCursorFor(s.shop, QStringLiteral("docs"),
-                        s.docs[std::min(at + 50, s.docs.size()) - 1].cursor);
+                db->setPullCursorFor(s.shop, QStringLiteral("docs"), s.docs[end - 1].cursor);
             });
         }
-        for (size_t at = 0; at < s.orders.size(); at += 50) {
+        for (size_t at = 0; at < s.orders.size(); at += kPage) {
+            const size_t end = std::min(at + kPage, s.orders.size());
             db->atomically([&] {
-                for (size_t i = at; i < std::min(at + 50, s.orders.size()); ++i) {
+                for (size_t i = at; i < end; ++i) {
                     const local_core::RemoteOrder &o = s.orders[i];
                     db->applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
                 }
-                db->setPullCursor(s.shop, s.orders[std::min(at + 50, s.orders.size()) - 1].cursor);
+                db->setPullCursor(s.shop, s.orders[end - 1].cursor);
             });
         }
         const double seconds = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
-        localSeconds += seconds / double(state.max_iterations);
+        total += seconds;
     }
+    if (state.iterations() > 0)
+        localRuns.push_back(total / double(state.iterations()));
     state.counters["records_per_s"] = benchmark::Counter(
             double(s.orders.size() + s.docs.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -216,8 +245,12 @@ void BM_PullIntoEmptyStore(benchmark::State &state)
     }
     state.counters["records_per_s"] = benchmark::Counter(
             double(s.orders.size() + s.docs.size()), benchmark::Counter::kIsIterationInvariantRate);
-    if (localSeconds > 0 && state.iterations() > 0)
-        state.counters["x_local"] = total / double(state.iterations()) / localSeconds;
+    if (!localRuns.empty() && state.iterations() > 0 && total > 0) {
+        double local = 0;
+        for (double run : localRuns)
+            local += run / double(localRuns.size());
+        state.counters["pull_vs_insert"] = local / (total / double(state.iterations()));
+    }
 }
 BENCHMARK(BM_PullIntoEmptyStore)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "server/value_compare.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -396,6 +397,48 @@ std::optional<std::string> boundOf(const Filter::Node &n, std::string_view field
     return std::nullopt;
 }
 
+// A text that only the same text equals under looseEquals: an empty one equals null and
+// the other empty values, a numeric one equals numbers, "true" and "false" equal booleans.
+bool onlyTextEquals(const std::string &text)
+{
+    if (text.empty() || text == "true" || text == "false")
+        return false;
+    double d = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    return !(ec == std::errc() && end == text.data() + text.size());
+}
+
+std::optional<std::string> equalTextOf(const Filter::Node &n, std::string_view field)
+{
+    if (n.kind == Filter::Node::Kind::And) {
+        if (auto a = equalTextOf(*n.left, field))
+            return a;
+        return equalTextOf(*n.right, field);
+    }
+    if (n.kind != Filter::Node::Kind::Compare || n.op != Op::Eq)
+        return std::nullopt;
+    const Operand *literal = isField(n.lhs, field) ? &n.rhs : isField(n.rhs, field) ? &n.lhs : nullptr;
+    if (!literal || literal->isField || !literal->literal.is_string())
+        return std::nullopt;
+    const std::string &text = literal->literal.get_ref<const std::string &>();
+    if (!onlyTextEquals(text))
+        return std::nullopt;
+    return text;
+}
+
+bool readsOnlyIn(const Filter::Node &n, const std::vector<std::string_view> &fields)
+{
+    if (n.kind != Filter::Node::Kind::Compare)
+        return readsOnlyIn(*n.left, fields) && readsOnlyIn(*n.right, fields);
+    for (const Operand *o : {&n.lhs, &n.rhs}) {
+        if (!o->isField)
+            continue;
+        if (o->path.size() != 1 || std::find(fields.begin(), fields.end(), o->path.front()) == fields.end())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Filter::Filter() = default;
@@ -425,6 +468,18 @@ std::optional<std::string> Filter::lowerBound(std::string_view field) const
     if (!_root)
         return std::nullopt;
     return boundOf(*_root, field);
+}
+
+std::optional<std::string> Filter::equalText(std::string_view field) const
+{
+    if (!_root)
+        return std::nullopt;
+    return equalTextOf(*_root, field);
+}
+
+bool Filter::readsOnly(const std::vector<std::string_view> &fields) const
+{
+    return !_root || readsOnlyIn(*_root, fields);
 }
 
 } // namespace server

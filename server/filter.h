@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -51,6 +52,14 @@ public:
     // order), when the filter implies one; lets the store start a cursor scan from the
     // index instead of from the first record. A hint only: matches() still decides.
     std::optional<std::string> lowerBound(std::string_view field) const;
+    // The text t such that every record this filter matches holds `field` as exactly the
+    // text t, when the filter's top-level conjunction compares `field` by "=" with a text
+    // that no other kind of value equals (not empty, not a number, not true or false): lets
+    // the store look the field up in an index instead of reading every record. A hint only.
+    std::optional<std::string> equalText(std::string_view field) const;
+    // True when every field the filter reads is one of `fields` (a name without "."), so a
+    // record can be judged from those alone.
+    bool readsOnly(const std::vector<std::string_view> &fields) const;
 
 private:
     explicit Filter(std::shared_ptr<const Node> root);

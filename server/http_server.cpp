@@ -30,10 +30,12 @@ public:
     {
         std::lock_guard guard(_lock);
         _jobs.push_back(std::move(fn));
-        if (_idle == 0 && _threads.size() < _max)
+        // A job is a connection served until it closes. Idle workers take a job and leave
+        // the idle count in one step, so more queued jobs than idle workers means one would
+        // wait for a kept-alive connection to end: a new worker takes it instead.
+        if (_jobs.size() > _idle && _threads.size() < _max)
             _threads.emplace_back([this] { work(); });
-        else
-            _wake.notify_one();
+        _wake.notify_one();
     }
 
     void shutdown() override

@@ -419,14 +419,70 @@ void RecordStore::giveBack(std::unique_ptr<base::Database> reader)
         _readers.push_back(std::move(reader));
 }
 
+namespace {
+
+// A stored row as read by a list, its fields still as text.
+struct StoredRow
+{
+    std::string id, created, updated, data;
+};
+
+// The fields a list can judge a row by without reading its stored fields: the row's own
+// columns, which toRecord() puts into every record unchanged (a record's shop field always
+// names the shop of its row).
+const std::vector<std::string_view> &columnFields(const CollectionSpec &c)
+{
+    static const std::vector<std::string_view> shop = {"id", "created", "updated", "collectionId", "collectionName", "shop"};
+    static const std::vector<std::string_view> shopId = {"id", "created", "updated", "collectionId", "collectionName", "shopId"};
+    return std::string_view(c.shopField) == "shopId" ? shopId : shop;
+}
+
+base::Json columnRecord(const CollectionSpec &c, const std::string &shop, const StoredRow &row)
+{
+    base::Json r = base::Json::object();
+    r["collectionId"] = c.id;
+    r["collectionName"] = c.name;
+    r["id"] = row.id;
+    r[c.shopField] = shop;
+    r["created"] = row.created;
+    r["updated"] = row.updated;
+    return r;
+}
+
+bool sortsOnColumns(const SortOrder &sort, const std::vector<std::string_view> &columns)
+{
+    for (const SortOrder::Key &k : sort.keys())
+        if (k.path.size() != 1 || std::find(columns.begin(), columns.end(), k.path.front()) == columns.end())
+            return false;
+    return true;
+}
+
+} // namespace
+
 ListPage RecordStore::list(const ListQuery &q)
 {
     const CollectionSpec &c = *q.collection;
     const bool indexOrder = q.sort.empty() || q.sort.followsUpdatedIndex();
     const qint64 perPage = std::max(1, q.perPage);
     const qint64 offset = qint64(std::max(1, q.page) - 1) * perPage;
+    ListPage page;
+
+    // Every record of the list is in the shop asked for: a filter naming another shop
+    // matches nothing, and no row needs reading to say so.
+    if (const auto shop = q.filter.equalText(c.shopField); shop && *shop != q.shop) {
+        page.totalItems = q.skipTotal ? -1 : 0;
+        return page;
+    }
     // A cursor filter bounds `updated` from below: the scan starts there in the index.
     const std::string bound = q.filter.lowerBound("updated").value_or(std::string());
+    // Equality on the unique field reads the one row the unique index names. The rows
+    // stored with that key are all the filter can match (equalText), and it still decides.
+    const std::optional<std::string> unique =
+            c.uniqueField ? q.filter.equalText(c.uniqueField) : std::nullopt;
+    // A filter and sort on the row's columns alone judge rows before their stored fields
+    // are read: only the rows a page returns are decoded.
+    const std::vector<std::string_view> &columns = columnFields(c);
+    const bool byColumns = q.filter.readsOnly(columns) && (indexOrder || sortsOnColumns(q.sort, columns));
 
     // Lists read on a connection of their own, outside the store's lock: one statement sees
     // one snapshot of the database (WAL), which is a prefix of the commit order, so the
@@ -435,29 +491,38 @@ ListPage RecordStore::list(const ListQuery &q)
     std::unique_ptr<base::Database> reader = takeReader();
     auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
 
-    ListPage page;
     struct Sorted
     {
         std::vector<SortOrder::Value> keys;
-        base::Json record;
+        StoredRow row;
+        base::Json record; // null until decoded
     };
     std::vector<Sorted> matched;
+    auto full = [&](const StoredRow &row) {
+        return toRecord(c, row.id, row.created, row.updated, storedFields(row.data));
+    };
     qint64 count = 0;
-    base::Statement &st = reader->cached("SELECT id, created, updated, data FROM records "
-                                         "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
+    base::Statement &st = unique
+            ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                             "AND ukey = ?4 AND updated >= ?3 ORDER BY updated, id")
+            : reader->cached("SELECT id, created, updated, data FROM records "
+                             "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
     st.bindAll(std::string(c.name), q.shop, bound);
+    if (unique)
+        st.bind(4, *unique);
     auto resetStatement = qScopeGuard([&] { st.reset(); });
     while (st.step()) {
-        base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3)));
+        StoredRow row{st.textStd(0), st.textStd(1), st.textStd(2), st.textStd(3)};
+        base::Json rec = byColumns ? columnRecord(c, q.shop, row) : full(row);
         if (!q.filter.matches(rec))
             continue;
         if (!indexOrder) {
             auto keys = q.sort.keysOf(rec);
-            matched.push_back(Sorted{std::move(keys), std::move(rec)});
+            matched.push_back(Sorted{std::move(keys), std::move(row), byColumns ? base::Json() : std::move(rec)});
             continue;
         }
         if (count >= offset && count < offset + perPage)
-            page.items.push_back(std::move(rec));
+            page.items.push_back(byColumns ? full(row) : std::move(rec));
         ++count;
         if (q.skipTotal && count >= offset + perPage)
             break;
@@ -466,8 +531,10 @@ ListPage RecordStore::list(const ListQuery &q)
         std::stable_sort(matched.begin(), matched.end(),
                          [&](const Sorted &a, const Sorted &b) { return q.sort.less(a.keys, b.keys); });
         count = qint64(matched.size());
-        for (qint64 i = offset; i < count && i < offset + perPage; ++i)
-            page.items.push_back(std::move(matched[size_t(i)].record));
+        for (qint64 i = offset; i < count && i < offset + perPage; ++i) {
+            Sorted &m = matched[size_t(i)];
+            page.items.push_back(m.record.is_null() ? full(m.row) : std::move(m.record));
+        }
     }
     page.totalItems = q.skipTotal ? -1 : count;
     return page;

@@ -156,6 +156,11 @@ void ServerApp::closeForExit()
     _impl->store.close();
 }
 
+RecordStore &ServerApp::store()
+{
+    return _impl->store;
+}
+
 void ServerApp::stop()
 {
     if (_impl->faults)

@@ -12,6 +12,8 @@
 
 namespace server {
 
+class RecordStore;
+
 class ServerApp
 {
 public:
@@ -28,6 +30,10 @@ public:
     // leaving a write half-done (every write is a transaction under the store's lock).
     void closeForExit();
     void stop();
+
+    // The record store itself, for programs that fill a shop in process (benchmarks, tools):
+    // its writes keep every rule of the store, without the HTTP routes' access checks.
+    RecordStore &store();
 
     static constexpr const char *kDemoEmail = "demo@vexlo.local";
 

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <span>
 
 namespace local_core {
@@ -295,6 +296,11 @@ qint64 LocalDb::nextLocalSeq()
 
 void LocalDb::fire(const QString &name)
 {
+    if (_atomicDepth > 0) {
+        if (std::find(_held.begin(), _held.end(), name) == _held.end())
+            _held.push_back(name);
+        return;
+    }
     // Invariant 3: queued, so a listener never runs inside the writer's call, and posted
     // events of one object are delivered in the order they were posted.
     const quint64 serial = ++_firedSerial;

@@ -182,6 +182,8 @@ public:
     // --- Pull and remote writes ----------------------------------------------------------
     // Runs `fn` as one transaction (nested writers become savepoints of it): a pulled page
     // and its cursor are written together, and a page costs one commit, not one per record.
+    // The change stream hears the block once per collection it wrote, after it committed
+    // (nothing when it failed), not once per record.
     void atomically(const std::function<void()> &fn);
 
     std::optional<QString> pullCursor(const QString &shopId);
@@ -219,7 +221,8 @@ public:
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held = {});
 
 Q_SIGNALS:
-    // One collection name per write ("orders", "products" or a document collection).
+    // One collection name per write ("orders", "products" or a document collection), or per
+    // collection written by an atomically() block.
     void changed(const QString &collection);
 
 private:
@@ -249,6 +252,8 @@ private:
     std::optional<QString> _deviceId;
     quint64 _firedSerial = 0;
     quint64 _deliveringSerial = 0;
+    int _atomicDepth = 0;          // atomically() blocks running
+    std::vector<QString> _held;    // collections they wrote, fired when the outermost ends
 };
 
 } // namespace local_core

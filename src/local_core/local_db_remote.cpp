@@ -59,9 +59,22 @@ qint64 nearestInt(double v)
 
 void LocalDb::atomically(const std::function<void()> &fn)
 {
-    Savepoint tx(*_db);
-    fn();
-    tx.release();
+    ++_atomicDepth;
+    try {
+        Savepoint tx(*_db);
+        fn();
+        tx.release();
+    } catch (...) {
+        if (--_atomicDepth == 0)
+            _held.clear(); // rolled back: nothing happened
+        throw;
+    }
+    if (--_atomicDepth > 0)
+        return;
+    const std::vector<QString> names = std::move(_held);
+    _held.clear();
+    for (const QString &name : names)
+        fire(name);
 }
 
 Json LocalDb::remoteRaw(const Json &payload)
@@ -155,12 +168,21 @@ bool LocalDb::applyRemoteOrderDelete(const QString &shopId, const QString &order
 void LocalDb::applyRemoteDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &payload)
 {
-    Json body = payload.is_object() ? payload : Json::object();
-    body.erase("id");
+    // Written as it came unless it names an id of its own (a pulled page is not copied).
+    std::string text;
+    if (!payload.is_object()) {
+        text = dumpText(Json::object());
+    } else if (payload.contains("id")) {
+        Json body = payload;
+        body.erase("id");
+        text = dumpText(body);
+    } else {
+        text = dumpText(payload);
+    }
     _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
                 " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
                 " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
-            .bindAll(shopId, col, id, dumpText(body), _clock.nowMs())
+            .bindAll(shopId, col, id, text, _clock.nowMs())
             .run();
     fire(col);
 }

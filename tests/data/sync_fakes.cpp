@@ -125,6 +125,7 @@ private:
 data::SyncLinks FakeServer::links()
 {
     data::SyncLinks links;
+    links.paging = {50, 20}; // long streams in a few thousand records
     links.makeTarget = [this](const QString &url, const QString &token, local_core::LocalDb &) {
         if (refusedUrls.count(url))
             throw core::ArgumentError(QStringLiteral("refused address"));

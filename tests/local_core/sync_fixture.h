@@ -13,10 +13,14 @@ namespace storetest {
 class SyncTest : public StoreTest
 {
 protected:
+    static constexpr local_core::PullPaging kPaging{50, 20};
+
     void SetUp() override
     {
         StoreTest::SetUp();
-        engine = std::make_unique<local_core::SyncEngine>(*db, target);
+        // Pages of 50, so paging shows with a few hundred records.
+        engine = std::make_unique<local_core::SyncEngine>(*db, target,
+                local_core::SyncEngine::kMaxTries, local_core::SyncEngine::kBatchSize, kPaging);
     }
     void TearDown() override { engine.reset(); }
 

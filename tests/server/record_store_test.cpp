@@ -184,3 +184,66 @@ TEST_F(RecordStoreTest, BatchSkipsEntriesAlreadyStored)
 }
 
 } // namespace
+
+// Lookups by the unique field or the shop read the index, and filters on the row's columns
+// judge rows before decoding them; every list must still return exactly what judging each
+// record of the shop by the filter returns.
+TEST_F(RecordStoreTest, IndexedListsReturnWhatAScanReturns)
+{
+    auto store = open();
+    store->create(orders, "A", Json{{"order_uid", "INV-1"}, {"note", "x"}});
+    store->create(orders, "A", Json{{"order_uid", "INV-2"}, {"note", "y"}});
+    store->create(orders, "A", Json{{"order_uid", 123}});
+    store->create(orders, "A", Json{{"order_uid", "123.0"}});
+    store->create(orders, "A", Json{{"order_uid", true}});
+    store->create(orders, "A", Json{{"note", "no key"}});
+    const Json renamed = store->create(orders, "A", Json{{"order_uid", "OLD"}});
+    store->update(orders, "A", renamed["id"].get<std::string>(), Json{{"order_uid", "NEW"}});
+    store->create(orders, "B", Json{{"order_uid", "INV-1"}});
+    const std::string secondId = store->list(query("A", "order_uid=\"INV-2\"")).items.at(0)["id"];
+
+    struct Case
+    {
+        const char *filter;
+        const char *sort;
+        int page, perPage;
+    };
+    const std::string afterSecond = "id>\"" + secondId + "\" || id<\"" + secondId + "\"";
+    const Case cases[] = {
+            {"order_uid=\"INV-1\"", "", 1, 1},
+            {"\"INV-2\"=order_uid && note=\"y\"", "", 1, 30},
+            {"order_uid=\"INV-2\" && note=\"x\"", "", 1, 30},
+            {"order_uid=\"123\"", "", 1, 30}, // the number and the text "123.0"
+            {"order_uid=\"true\"", "", 1, 30},
+            {"order_uid=\"\"", "", 1, 30}, // records without the key
+            {"order_uid=\"OLD\"", "", 1, 30},
+            {"order_uid=\"NEW\" || note=\"x\"", "", 1, 30},
+            {"shop=\"A\" && order_uid=\"INV-1\"", "", 1, 30},
+            {"shop=\"B\"", "", 1, 30},
+            {"shop=\"B\" || note=\"x\"", "", 1, 30},
+            {"shop=\"A\"", "-created", 2, 3},
+            {afterSecond.c_str(), "-id", 1, 4},
+            {"updated>\"2000\" && collectionName=\"orders\"", "", 2, 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.filter);
+        server::ListQuery q = query("A", k.filter, k.sort);
+        q.page = k.page;
+        q.perPage = k.perPage;
+        const server::ListPage page = store->list(q);
+
+        // The plain scan: every record of the shop, judged and ordered here.
+        server::ListQuery all = query("A", "", *k.sort ? k.sort : "updated,id");
+        all.perPage = 1000;
+        std::vector<Json> expected;
+        for (const Json &r : store->list(all).items)
+            if (q.filter.matches(r))
+                expected.push_back(r);
+        const size_t from = size_t((k.page - 1) * k.perPage);
+        std::vector<Json> expectedPage;
+        for (size_t i = from; i < expected.size() && i < from + size_t(k.perPage); ++i)
+            expectedPage.push_back(expected[i]);
+        EXPECT_EQ(page.items, expectedPage);
+        EXPECT_EQ(page.totalItems, qint64(expected.size()));
+    }
+}

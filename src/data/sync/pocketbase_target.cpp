@@ -90,19 +90,22 @@ Json replyObject(const base::HttpReply &r, const QString &what)
     auto json = r.json();
     if (!json || !json->is_object())
         throw base::Error(QStringLiteral("ເຊີເວີຕອບບໍ່ຖືກຮູບແບບ"), what + QStringLiteral(": reply is not a JSON object"));
-    return *json;
+    return std::move(*json);
 }
 
+// The records of a list reply, moved out of it.
 std::vector<Json> itemsOf(const base::HttpReply &r, const QString &what)
 {
-    const Json reply = replyObject(r, what);
+    Json reply = replyObject(r, what);
     std::vector<Json> out;
     auto items = reply.find("items");
     if (items == reply.end() || !items->is_array())
         return out;
-    for (const Json &item : *items)
+    Json::array_t &all = items->get_ref<Json::array_t &>();
+    out.reserve(all.size());
+    for (Json &item : all)
         if (item.is_object())
-            out.push_back(item);
+            out.push_back(std::move(item));
     return out;
 }
 
@@ -266,31 +269,57 @@ Json userBody(const Json &job)
     return body;
 }
 
-local_core::RemoteOrder remoteOrder(const Json &r)
+// A record's payload as the pull keeps it: an object moved out of the record, or the JSON
+// text of an object read once, in place; anything else is empty.
+Json takePayload(Json &record)
+{
+    auto it = record.find("payload");
+    if (it == record.end())
+        return Json::object();
+    if (it->is_object())
+        return std::move(*it);
+    if (it->is_string()) {
+        const std::string &text = it->get_ref<const std::string &>();
+        if (!text.empty()) {
+            auto parsed = base::tryParseBoundedJson(text);
+            if (parsed && parsed->is_object())
+                return std::move(*parsed);
+        }
+    }
+    return Json::object();
+}
+
+bool isDeleted(const Json &record)
+{
+    auto it = record.find("deleted");
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+local_core::RemoteOrder remoteOrder(Json &r)
 {
     local_core::RemoteOrder o;
     o.orderUid = textOf(r, "order_uid");
     o.shop = textOf(r, "shop");
     o.dateMs = integerOf(r, "date_ms").value_or(0);
     o.queueNo = integerOf(r, "queue_no");
-    o.payload = PocketBaseTarget::decodePayload(r.value("payload", Json()));
+    o.payload = takePayload(r);
     o.cursor = cursorOf(r);
-    o.deleted = r.value("deleted", Json()) == Json(true);
+    o.deleted = isDeleted(r);
     return o;
 }
 
-local_core::RemoteDoc remoteDoc(const Json &r)
+local_core::RemoteDoc remoteDoc(Json &r)
 {
     local_core::RemoteDoc d;
     d.col = textOf(r, "col");
     d.docId = textOf(r, "doc_id");
-    d.payload = PocketBaseTarget::decodePayload(r.value("payload", Json()));
-    d.deleted = r.value("deleted", Json()) == Json(true);
+    d.payload = takePayload(r);
+    d.deleted = isDeleted(r);
     d.cursor = cursorOf(r);
     return d;
 }
 
-local_core::RemoteStockMove remoteMove(const Json &r)
+local_core::RemoteStockMove remoteMove(Json &r)
 {
     local_core::RemoteStockMove m;
     m.product = textOf(r, "product");
@@ -632,11 +661,11 @@ QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)
 namespace {
 
 template<typename Record>
-std::vector<Record> decodeAll(const std::vector<Json> &items, Record (*read)(const Json &))
+std::vector<Record> decodeAll(std::vector<Json> items, Record (*read)(Json &))
 {
     std::vector<Record> out;
     out.reserve(items.size());
-    for (const Json &r : items)
+    for (Json &r : items)
         out.push_back(read(r));
     return out;
 }
@@ -646,22 +675,19 @@ std::vector<Record> decodeAll(const std::vector<Json> &items, Record (*read)(con
 QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    const std::vector<Json> items = co_await fetchPage(kOrders, shopId, cursor, pageSize);
-    co_return decodeAll(items, &remoteOrder);
+    co_return decodeAll(co_await fetchPage(kOrders, shopId, cursor, pageSize), &remoteOrder);
 }
 
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    const std::vector<Json> items = co_await fetchPage(kDocs, shopId, cursor, pageSize);
-    co_return decodeAll(items, &remoteDoc);
+    co_return decodeAll(co_await fetchPage(kDocs, shopId, cursor, pageSize), &remoteDoc);
 }
 
 QCoro::Task<std::vector<local_core::RemoteStockMove>> PocketBaseTarget::fetchStockMovesSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    const std::vector<Json> items = co_await fetchPage(kStock, shopId, cursor, pageSize);
-    co_return decodeAll(items, &remoteMove);
+    co_return decodeAll(co_await fetchPage(kStock, shopId, cursor, pageSize), &remoteMove);
 }
 
 } // namespace data

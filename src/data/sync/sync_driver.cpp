@@ -30,11 +30,12 @@ QString reconciledMark(const QString &shopId)
 // (invariant 5), so a new session never frees the target under a request on its way.
 struct SyncDriver::Engine
 {
-    Engine(std::unique_ptr<local_core::SyncTarget> t, std::shared_ptr<local_core::LocalDb> s)
+    Engine(std::unique_ptr<local_core::SyncTarget> t, std::shared_ptr<local_core::LocalDb> s,
+            local_core::PullPaging paging)
         : store(std::move(s))
         , target(std::move(t))
         , engine(*store, *target, local_core::SyncEngine::kMaxTries,
-                  local_core::SyncEngine::kBatchSize)
+                  local_core::SyncEngine::kBatchSize, paging)
     { }
 
     std::shared_ptr<local_core::LocalDb> store; // invariant 6; the target refers to it too
@@ -92,7 +93,7 @@ void SyncDriver::configureSync(
         });
     }
 
-    _engine = std::make_shared<Engine>(std::move(target), _store);
+    _engine = std::make_shared<Engine>(std::move(target), _store, _links.paging);
     std::erase_if(_made, [](const std::weak_ptr<Engine> &e) { return e.expired(); });
     _made.push_back(_engine);
     _pushShops = {requester.shopId(), PosRepository::deviceShopId()};

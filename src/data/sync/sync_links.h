@@ -4,6 +4,8 @@
 // store's outbox and a factory of realtime links. serverSyncLinks gives the server's own;
 // tests give fakes.
 
+#include "local_core/sync/pull_paging.h"
+
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,8 @@ struct SyncLinks
     std::function<std::unique_ptr<RealtimeLink>(
             const QString &serverUrl, std::function<void()> onChange)>
             makeRealtime;
+    // The pages pulls read; the driver's tests take small ones.
+    local_core::PullPaging paging;
 
     explicit operator bool() const { return makeTarget && makeRealtime; }
 };

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 
 #include <climits>
+#include <exception>
+#include <functional>
 #include <map>
 
 namespace local_core {
@@ -31,11 +33,13 @@ SyncFailure stoppedFailure()
 
 } // namespace
 
-SyncEngine::SyncEngine(LocalDb &db, SyncTarget &target, int maxTries, int batchSize)
+SyncEngine::SyncEngine(
+        LocalDb &db, SyncTarget &target, int maxTries, int batchSize, PullPaging paging)
     : _db(db)
     , _target(target)
     , _maxTries(maxTries)
     , _batchSize(batchSize)
+    , _paging(paging)
 { }
 
 int SyncEngine::parkedCount(const std::optional<std::set<QString>> &shops) const
@@ -204,6 +208,90 @@ bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
     return true;
 }
 
+namespace {
+
+// What one page's apply step did.
+struct PageResult
+{
+    int applied = 0;
+    int skipped = 0;
+};
+
+// The one pull loop, shared by the three streams: pages of `pageSize` from `cursor` through
+// `fetch`, each handed whole (moved, with the cursor of its last record) to `apply`, which
+// writes the page and its cursor in one transaction. The next page is asked for before the
+// current one is written, so the server and the network work while the store does. Ends
+// at an empty or short page, a SyncFailure (its message in the report; the page is not
+// counted; also once `stopped` says the store was closed meanwhile) or after `maxPages`
+// pages (more set when the last was full). An error of
+// `apply` escapes, after the page already asked for has come back: no request of the pull
+// outlives it.
+template<typename Record>
+QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>)> fetch,
+        std::function<PageResult(std::vector<Record>, QString)> apply, std::optional<QString> cursor,
+        int pageSize, int maxPages, std::function<bool()> stopped)
+{
+    PullReport report;
+    std::optional<QCoro::Task<std::vector<Record>>> next;
+    next.emplace(fetch(cursor));
+    for (int page = 1; page <= maxPages; ++page) {
+        std::vector<Record> records;
+        try {
+            QCoro::Task<std::vector<Record>> asked = std::move(*next);
+            next.reset();
+            records = co_await std::move(asked);
+            if (stopped())
+                throw stoppedFailure();
+        } catch (const SyncFailure &f) {
+            report.message = f.message();
+            break;
+        }
+        ++report.pages;
+        if (records.empty())
+            break;
+        const QString pageCursor = records.back().cursor;
+        const bool full = records.size() >= size_t(pageSize);
+        if (full && page < maxPages)
+            next.emplace(fetch(pageCursor));
+        std::exception_ptr failed;
+        try {
+            const PageResult r = apply(std::move(records), pageCursor);
+            report.applied += r.applied;
+            report.skipped += r.skipped;
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            if (next) {
+                try {
+                    QCoro::Task<std::vector<Record>> asked = std::move(*next);
+                    next.reset();
+                    co_await std::move(asked);
+                } catch (...) {
+                    // The page's own error is the one that counts.
+                }
+            }
+            std::rethrow_exception(failed);
+        }
+        if (!full)
+            break;
+        if (page == maxPages)
+            report.more = true;
+    }
+    co_return report;
+}
+
+void addUp(PullReport &sum, const PullReport &stream)
+{
+    sum.applied += stream.applied;
+    sum.skipped += stream.skipped;
+    sum.pages += stream.pages;
+    sum.message = stream.message;
+    sum.more = stream.more;
+}
+
+} // namespace
+
 QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 {
     PullReport report;
@@ -211,99 +299,83 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         report.message = stoppedText();
         co_return report;
     }
+    const std::function<bool()> stopped = [this] { return _stopped; };
     const QString docsKind = QStringLiteral("docs");
     const QString stockKind = QStringLiteral("stock");
+    SyncTarget &target = _target;
+    LocalDb &db = _db;
+    const int pageSize = _paging.pageSize;
+    const int maxPages = _paging.maxPages;
+    // Each stream's task is made by a statement of its own and awaited by the next: GCC 12
+    // mishandles temporaries that live across a co_await in one full expression.
 
     // 1. Documents and products.
-    std::optional<QString> cursor = _db.pullCursorFor(shopId, docsKind);
-    for (int page = 1; page <= kPullMaxPages; ++page) {
-        std::vector<RemoteDoc> records;
-        try {
-            records = co_await _target.fetchDocsSince(cursor, kPullPageSize, shopId);
-            if (_stopped)
-                throw stoppedFailure();
-        } catch (const SyncFailure &f) {
-            report.message = f.message();
-            break;
-        }
-        ++report.pages;
-        if (records.empty())
-            break;
-        cursor = records.back().cursor;
-        _db.atomically([&] {
-            for (const RemoteDoc &d : records)
-                ++(applyDoc(shopId, d) ? report.applied : report.skipped);
-            _db.setPullCursorFor(shopId, docsKind, *cursor);
-        });
-        if (records.size() < size_t(kPullPageSize))
-            break;
-        if (page == kPullMaxPages)
-            report.more = true;
-    }
+    std::function<QCoro::Task<std::vector<RemoteDoc>>(std::optional<QString>)> fetchDocs =
+            [&target, shopId, pageSize](std::optional<QString> c) {
+                return target.fetchDocsSince(std::move(c), pageSize, shopId);
+            };
+    std::function<PageResult(std::vector<RemoteDoc>, QString)> applyDocs =
+            [this, &db, shopId, docsKind](std::vector<RemoteDoc> docs, QString cursor) {
+                PageResult r;
+                db.atomically([&] {
+                    for (const RemoteDoc &d : docs)
+                        ++(applyDoc(shopId, d) ? r.applied : r.skipped);
+                    db.setPullCursorFor(shopId, docsKind, cursor);
+                });
+                return r;
+            };
+    QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs),
+            std::move(applyDocs), _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped);
+    const PullReport docs = co_await std::move(docsTask);
+    addUp(report, docs);
     // Stock and orders wait until the documents they refer to are in.
     if (report.message || report.more)
         co_return report;
 
     // 2. Stock movements. Each page is applied with its cursor in one transaction, so a
     // page is never added to the stock twice.
-    cursor = _db.pullCursorFor(shopId, stockKind);
-    for (int page = 1; page <= kPullMaxPages; ++page) {
-        std::vector<RemoteStockMove> moves;
-        try {
-            moves = co_await _target.fetchStockMovesSince(cursor, kPullPageSize, shopId);
-            if (_stopped)
-                throw stoppedFailure();
-        } catch (const SyncFailure &f) {
-            report.message = f.message();
-            break;
-        }
-        ++report.pages;
-        if (moves.empty())
-            break;
-        cursor = moves.back().cursor;
-        const LocalDb::StockPageResult r = _db.applyRemoteStockPage(shopId, moves, *cursor);
-        report.applied += r.applied;
-        report.skipped += r.skipped;
-        if (moves.size() < size_t(kPullPageSize))
-            break;
-        if (page == kPullMaxPages)
-            report.more = true;
-    }
+    std::function<QCoro::Task<std::vector<RemoteStockMove>>(std::optional<QString>)> fetchMoves =
+            [&target, shopId, pageSize](std::optional<QString> c) {
+                return target.fetchStockMovesSince(std::move(c), pageSize, shopId);
+            };
+    std::function<PageResult(std::vector<RemoteStockMove>, QString)> applyMoves =
+            [&db, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
+                const LocalDb::StockPageResult r = db.applyRemoteStockPage(shopId, moves, cursor);
+                return PageResult{r.applied, r.skipped};
+            };
+    QCoro::Task<PullReport> stockTask = pullStream<RemoteStockMove>(std::move(fetchMoves),
+            std::move(applyMoves), _db.pullCursorFor(shopId, stockKind), pageSize, maxPages, stopped);
+    const PullReport stock = co_await std::move(stockTask);
+    addUp(report, stock);
     if (report.message) {
         report.more = false;
         co_return report;
     }
 
     // 3. Orders.
-    cursor = _db.pullCursor(shopId);
-    for (int page = 1; page <= kPullMaxPages; ++page) {
-        std::vector<RemoteOrder> records;
-        try {
-            records = co_await _target.fetchOrdersSince(cursor, kPullPageSize, shopId);
-            if (_stopped)
-                throw stoppedFailure();
-        } catch (const SyncFailure &f) {
-            report.message = f.message();
-            break;
-        }
-        ++report.pages;
-        if (records.empty())
-            break;
-        cursor = records.back().cursor;
-        _db.atomically([&] {
-            for (const RemoteOrder &o : records) {
-                const bool applied = o.deleted
-                        ? _db.applyRemoteOrderDelete(shopId, o.orderUid)
-                        : _db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
-                ++(applied ? report.applied : report.skipped);
-            }
-            _db.setPullCursor(shopId, *cursor);
-        });
-        if (records.size() < size_t(kPullPageSize))
-            break;
-        if (page == kPullMaxPages)
-            report.more = true;
-    }
+    std::function<QCoro::Task<std::vector<RemoteOrder>>(std::optional<QString>)> fetchOrders =
+            [&target, shopId, pageSize](std::optional<QString> c) {
+                return target.fetchOrdersSince(std::move(c), pageSize, shopId);
+            };
+    std::function<PageResult(std::vector<RemoteOrder>, QString)> applyOrders =
+            [&db, shopId](std::vector<RemoteOrder> orders, QString cursor) {
+                PageResult r;
+                db.atomically([&] {
+                    for (const RemoteOrder &o : orders) {
+                        const bool applied = o.deleted
+                                ? db.applyRemoteOrderDelete(shopId, o.orderUid)
+                                : db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
+                        ++(applied ? r.applied : r.skipped);
+                    }
+                    db.setPullCursor(shopId, cursor);
+                });
+                return r;
+            };
+    QCoro::Task<PullReport> ordersTask = pullStream<RemoteOrder>(std::move(fetchOrders),
+            std::move(applyOrders), _db.pullCursor(shopId), pageSize, maxPages, stopped);
+    const PullReport orders = co_await std::move(ordersTask);
+    addUp(report, orders);
+    report.more = orders.more || stock.more;
     co_return report;
 }
 

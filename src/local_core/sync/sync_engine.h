@@ -19,8 +19,10 @@
 // An order_update of an order whose order_create waits parked is passed over untried (it
 // waits with it, the pass goes on): the server cannot hold the update before the order.
 //
-// A pull runs three streams in order, each page by page from its cursor: documents (and
-// products), stock movements, orders. Local changes that still wait in the outbox win: a
+// A pull runs three streams in order, each page by page from its cursor through one loop
+// (pullStream) with a fetch and an apply step per stream: documents (and products), stock
+// movements, orders. A page is written with its cursor in one transaction, and the next page
+// is on its way meanwhile. Local changes that still wait in the outbox win: a
 // remote record for something with a waiting job is passed over, and comes back with a
 // newer cursor once the local change has reached the server.
 //
@@ -31,6 +33,7 @@
 
 #include "base/json.h"
 #include "local_core/outbox_entry.h"
+#include "local_core/sync/pull_paging.h"
 #include "local_core/sync/pull_report.h"
 #include "local_core/sync/remote_doc.h"
 #include "local_core/sync/sync_report.h"
@@ -55,18 +58,19 @@ public:
     static constexpr int kBatchSize = 50;
     static constexpr int kWindow = 200; // waiting jobs read per pass
     static constexpr int kParkedWindow = 1000; // jobs looked at for the parked count
-    static constexpr int kPullPageSize = 50;
-    static constexpr int kPullMaxPages = 20; // per stream and call
+    static constexpr int kPullPageSize = PullPaging{}.pageSize;
+    static constexpr int kPullMaxPages = PullPaging{}.maxPages; // per stream and call
     static constexpr int kReconcilePageSize = 500;
     static constexpr int kReconcileMaxPages = 1000;
 
-    SyncEngine(
-            LocalDb &db, SyncTarget &target, int maxTries = kMaxTries, int batchSize = kBatchSize);
+    SyncEngine(LocalDb &db, SyncTarget &target, int maxTries = kMaxTries,
+            int batchSize = kBatchSize, PullPaging paging = {});
 
     LocalDb &db() const { return _db; }
     SyncTarget &target() const { return _target; }
     int maxTries() const { return _maxTries; }
     int batchSize() const { return _batchSize; }
+    const PullPaging &paging() const { return _paging; }
 
     // The idempotency key of one version of a job: the device, the job's seq and a digest
     // of its payload.
@@ -107,6 +111,7 @@ private:
     SyncTarget &_target;
     int _maxTries;
     int _batchSize;
+    PullPaging _paging;
     bool _stopped = false;
 };
 

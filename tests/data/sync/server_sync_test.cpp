@@ -178,6 +178,9 @@ TEST_F(ServerSync, PushesDocumentPutsMergesIncrementsAndDeletes)
 
 TEST_F(ServerSync, PullsEveryPageOfAnotherDevicesRecords)
 {
+    // Pages of 50, so a call's page cap shows with a thousand records.
+    engine = std::make_unique<SyncEngine>(
+            *db, *target, SyncEngine::kMaxTries, SyncEngine::kBatchSize, local_core::PullPaging{50, 20});
     constexpr int kDocs = 1050;
     for (int i = 0; i < kDocs; ++i) {
         const std::string docId = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
