@@ -1,6 +1,6 @@
 #pragma once
 
-// Technical specifications of a device product in display order: the names that belong to
+// The technical details of a device product in display order: the names that belong to
 // its device type first, in that type's order, then the shop's own names. Older devices
 // stored some names in an older spelling; they are read under the current one.
 
@@ -12,7 +12,7 @@ namespace core {
 
 struct Product;
 
-// The current spelling of a spec name; other names unchanged.
+// The current spelling of a detail name; other names unchanged.
 QString normalizeSpecKey(const QString &name);
 
 // (name, value) pairs with trimmed, non-empty values.

@@ -1,6 +1,6 @@
 #pragma once
 
-// A small map that keeps its keys in insertion order. Stored records (a product's specs, its
+// A small map that keeps its keys in insertion order. Stored records (a device's details, its
 // size names, a shift's foreign cash) are written back with their keys in the order they were
 // read, and a map type that sorts its keys would reorder them on every save. The maps are a
 // handful of entries, so lookups scan.

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a product card of the counter's grid shows: whether it can be sold, its badges (recipe,
-// low stock, expiry, sold out), the device's spec line and the two lines of its price block.
+// low stock, expiry, sold out), the device's detail line and the two lines of its price block.
 // Reads the shop currency; event-loop thread.
 
 #include "core/catalogue/category_def.h"
@@ -29,7 +29,7 @@ struct ProductCard
     QString lowStockText; // "Low Stock: " and the sellable stock; empty: no badge
     Expiry expiry = Expiry::None;
     QString expiryText; // "ໃກ້ໝົດ 3ວ" or "ໝົດອາຍຸ"
-    QString specLine; // a device's first four spec values
+    QString specLine; // a device's first four detail values
     QString price; // the price block's first line
     QString priceDetail; // its second line; empty: none
     bool detailAlert = false; // the second line in red: a device with no stock left

@@ -1,7 +1,7 @@
 #pragma once
 
 // What one product card of the counter's grid shows: its picture or placeholder, the badges
-// in their drawing order, the name, the spec line of a device and the price block. Worked out
+// in their drawing order, the name, a device's detail line and the price block. Worked out
 // from the product and the counter's state at the moment of drawing, so a product saved,
 // restocked or expired elsewhere shows its new state at the next paint. Stateless; event-loop
 // thread (the price texts read the shop currency).

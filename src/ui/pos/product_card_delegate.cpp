@@ -197,7 +197,7 @@ void ProductCardDelegate::paint(
         p->drawText(pen, Qt::AlignCenter, materialGlyph(QStringLiteral("edit")));
     }
 
-    // The text area: name, spec line, price block and the add mark.
+    // The text area: name, device detail line, price block and the add mark.
     QFont nameFont = option.font;
     nameFont.setPixelSize(14);
     nameFont.setBold(true);
