@@ -1,72 +1,27 @@
-// Printing through a real print queue: the fixture (tests/support/cups_fixture.sh) runs cupsd
-// with the PDF printer "PDF" and keeps each job's file, which is the PDF Qt made for the job.
+// Printing through a real print queue (tests/system/cups_queue.h).
 
 #include "base/prefs.h"
 #include "core/print/doc_printer.h"
 #include "core/print/label_printer.h"
 #include "core/print/print_compat_io.h"
 #include "support/async_test.h"
+#include "system/cups_queue.h"
 
-#include <QDir>
 #include <QFont>
 #include <QPainter>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace {
 
-const QString kSpool = QStringLiteral("/var/spool/cups");
-
-QString fixtureDir() { return QStringLiteral(VEXLO_CUPS_FIXTURE); }
-
-std::set<QString> jobFiles()
-{
-    const QStringList files = QDir(kSpool).entryList({QStringLiteral("d*-001")}, QDir::Files);
-    return {files.begin(), files.end()};
-}
-
-// The file of the job that appeared since `before`, waiting a few seconds for it.
-QString newJobFile(const std::set<QString> &before)
-{
-    for (int i = 0; i < 80; ++i) {
-        for (const QString &f : jobFiles()) {
-            if (!before.count(f))
-                return QDir(kSpool).filePath(f);
-        }
-        QThread::msleep(125);
-    }
-    return {};
-}
-
-QString tool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString infoField(const QString &info, const QString &field)
-{
-    for (const QString &line : info.split(QLatin1Char('\n'))) {
-        if (line.startsWith(field + QLatin1Char(':')))
-            return line.mid(field.size() + 1).trimmed();
-    }
-    return {};
-}
+using namespace cupstest;
 
 class CupsQueue : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString dir = fixtureDir();
-        if (dir.isEmpty() || QFile::exists(QDir(dir).filePath(QStringLiteral("unavailable"))))
+        if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
     }
     base::MemoryPrefs prefs;
