@@ -23,6 +23,7 @@ AppServices::AppServices()
     , _network(std::make_unique<QNetworkAccessManager>())
 {
     registerPages(_pages);
+    core::BluetoothLink::install(&_bluetooth);
 }
 
 AppServices::~AppServices()
@@ -31,6 +32,7 @@ AppServices::~AppServices()
     // under way are aborted with the network access.
     data::LegacyRuntime::reset();
     _registry.reset();
+    core::BluetoothLink::install(nullptr);
 }
 
 QCoro::Task<> AppServices::initRuntime()

@@ -1,13 +1,14 @@
 #pragma once
 
 // The composition root: the services of the process, made here once and handed down. The
-// clock, random source, preferences, credential store, network access, sounds and the page
-// registry are members; the runtime (device repository, document facade backend, auth facade,
+// clock, random source, preferences, credential store, network access, Bluetooth printer link,
+// sounds and the page registry are members; the runtime (device repository, document facade backend, auth facade,
 // audit log) is opened over them by the start-up step initRuntime and installs its parts in
 // this object's service registry, which every static entry point (FirebaseAuth::instance,
 // Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
 // program, after the application object and before the start-up sequence.
 
+#include "app/qt_bluetooth_link.h"
 #include "app/startup_steps.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
@@ -57,6 +58,7 @@ private:
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
     std::unique_ptr<QNetworkAccessManager> _network;
+    QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
     // After what its parts borrow, so that they go first.
     base::ServiceRegistry _registry;
     ui::PageRegistry _pages;

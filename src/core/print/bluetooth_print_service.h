@@ -10,6 +10,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/json.h"
+#include "core/print/bluetooth_link.h"
 #include "core/print/kitchen_station.h"
 #include "core/print/net_print_io.h"
 #include "core/print/page_document.h"
@@ -48,6 +49,7 @@ struct PrintContext
     NetConnector &net = NetConnector::platform();
     QString tempDir = QDir::tempPath();
     base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
+    BluetoothLink &bluetooth = BluetoothLink::platform();
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
     PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir}; }
@@ -144,6 +146,22 @@ public:
     // Whether an ESC/POS stream holds a cash-drawer pulse (ESC p or DLE DC4), read command by
     // command: the payloads of ESC * and GS v 0 images are skipped by their declared lengths.
     static bool opensDrawer(const QByteArray &bytes);
+
+    // PUQU printers over the Bluetooth link. A printer speaks PUQU when `bt_proto_<address>` is
+    // "puqu", ESC/POS for any other stored text, and by its name when nothing is stored.
+    static bool isPuquPrinter(const base::Prefs &prefs, const QString &address, const std::optional<QString> &name);
+    static QString protoKey(const QString &address) { return QStringLiteral("bt_proto_") + address; }
+    static QString puquAlignKey(const QString &address) { return QStringLiteral("puqu_align_") + address; }
+    static QString puquOffsetKey(const QString &address) { return QStringLiteral("puqu_offset_mm_") + address; }
+    // Completes when printing may go ahead: this device sends its jobs to a print station.
+    // Otherwise it throws the message that leads to the printer settings.
+    QCoro::Task<> ensureBtConnected(QString address);
+    // The bytes in one write on the link.
+    QCoro::Task<> writePuquCommand(QByteArray bytes);
+    // The picture as plain PUQU jobs of at most 60,000 rows on the connected printer, placed
+    // and shifted as its preferences say, paced for a slow link (40 ms after the header, 15 ms
+    // after each chunk, then the time the printer takes to print the job, at most 5 s).
+    QCoro::Task<> printPuquImage(QImage picture);
 
     int densityLevel() const;
     // A logo or QR picture reference as an image; none on any failure.
