@@ -486,7 +486,7 @@ QWidget *ProductDialog::buildPrices(QWidget *parent)
         QWidget *box = labelledField(QString(), edit, _priceRow);
         _prices.insert(code, edit);
         _priceBoxes.insert(code, box);
-        _priceCaptions.insert(code, box->findChild<QLabel *>(edit->objectName() + u"-label"));
+        _priceCaptions.insert(code, box->findChild<QLabel *>(edit->objectName() + QStringLiteral("-label")));
         row->addWidget(box, 1);
     }
     layout->addWidget(_priceRow);
