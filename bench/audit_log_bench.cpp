@@ -5,6 +5,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "data/audit/audit_log.h"
+#include "bench/bench_main.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -53,9 +54,5 @@ BENCHMARK(BM_RecordFullQueueFilePrefs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

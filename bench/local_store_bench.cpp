@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
+#include "bench/bench_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -263,11 +264,5 @@ BENCHMARK(BM_PendingCountAfterSale)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 #include "local_core/savepoint.h"
+#include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
 
@@ -127,11 +128,5 @@ BENCHMARK(BM_SaveOrderMap)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "core/render/image_png.h"
 #include "core/render/receipt_image.h"
 #include "core/sale/cart_item.h"
+#include "bench/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,14 +87,7 @@ BENCHMARK(BM_PlainDrawTextBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    base::installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv, bench::QtApp::Gui, [] { base::installAppFonts(); });
 }
 namespace {
 void BM_PictureOnly(benchmark::State &state)

@@ -17,6 +17,7 @@
 #include "core/sale/cart.h"
 #include "data/orders/sale_booking.h"
 #include "data/store/pos_repository.h"
+#include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
 
@@ -123,11 +124,5 @@ BENCHMARK(BM_SaveOrderMap)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

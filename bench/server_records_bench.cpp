@@ -14,6 +14,7 @@
 #include "server/collections.h"
 #include "server/record_store.h"
 #include "server/server_app.h"
+#include "bench/bench_main.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -175,14 +176,10 @@ BENCHMARK(BM_CreateOverHttp)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (started)
-        started->app->closeForExit();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
+        if (started)
+            started->app->closeForExit();
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 }

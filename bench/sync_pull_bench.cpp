@@ -25,6 +25,7 @@
 #include "server/collections.h"
 #include "server/record_store.h"
 #include "server/server_app.h"
+#include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
 
@@ -258,16 +259,12 @@ BENCHMARK(BM_PullIntoEmptyStore)->UseManualTime()->Iterations(3)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The stand-in's keep-alive connections take seconds to wind down; with its store
-    // closed nothing is left half-written, so leave at once.
-    if (started)
-        started->app->closeForExit();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
+        // The stand-in's keep-alive connections take seconds to wind down; with its store
+        // closed nothing is left half-written, so leave at once.
+        if (started)
+            started->app->closeForExit();
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 }

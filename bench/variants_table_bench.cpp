@@ -4,6 +4,7 @@
 
 #include "core/catalogue/variants_editor_state.h"
 #include "ui/catalogue/variants_editor.h"
+#include "bench/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,5 @@ BENCHMARK(BM_StockKeystroke240)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv, bench::QtApp::Widgets);
 }

@@ -198,7 +198,12 @@ void PosRepository::requestPush()
 
 void PosRepository::afterWrite()
 {
-    refreshPending();
+    // Under a hold the writes share one transaction: the count is read once when it ends,
+    // not once per write, and never counts orders a rollback may still take back.
+    if (_shared.pushHolds > 0)
+        _shared.pendingStale = true;
+    else
+        refreshPending();
     requestPush();
 }
 

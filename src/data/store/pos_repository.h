@@ -13,7 +13,7 @@
 // Invariants (cited in the code as "invariant N"):
 //  1. Every write ends with refreshPending() and a push request; the request never waits
 //     and never fails, and while sync is off it does nothing. A write that failed does
-//     neither.
+//     neither. Under a PushHold both wait for the last hold to end.
 //  2. A local change and the outbox jobs that carry it are written in one transaction.
 //  3. An order id belongs to one shop: no call of another shop merges into, rewrites or
 //     deletes it (OrderIdTakenError).
@@ -116,9 +116,9 @@ public:
     base::Clock &clock() const;
 
     // Keeps every repository of the store from starting a push while it lives; when the last
-    // hold ends, one push is asked for if a write wanted one meanwhile. Writes bracketed in
-    // an open transaction (a batch of the document facade) take one: a push started inside
-    // would send jobs that a rollback then removes.
+    // hold ends, the pending counts are read again if a write changed them and one push is
+    // asked for if a write wanted one. Writes bracketed in an open transaction (a batch of
+    // the document facade) take one: a push started inside would send what a rollback removes.
     class PushHold
     {
     public:

@@ -16,7 +16,13 @@ PosRepository::PushHold::PushHold(PosRepository &repo)
 PosRepository::PushHold::~PushHold()
 {
     Shared &shared = _repo._shared;
-    if (--shared.pushHolds > 0 || !shared.heldPushRequester)
+    if (--shared.pushHolds > 0)
+        return;
+    if (std::exchange(shared.pendingStale, false)) {
+        for (const auto &[id, repo] : shared.repos)
+            repo->refreshPending();
+    }
+    if (!shared.heldPushRequester)
         return;
     // Asked for after the transaction ended: the push sees only what was committed.
     std::exchange(shared.heldPushRequester, nullptr)->requestPush();
@@ -25,16 +31,9 @@ PosRepository::PushHold::~PushHold()
 void PosRepository::atomically(const std::function<void()> &fn)
 {
     // No push may start before the transaction ends: it would take jobs a rollback removes.
+    // The count of pending orders is read when the hold ends, after a commit or a rollback.
     const PushHold hold(*this);
-    try {
-        _shared.store->atomically(fn);
-    } catch (...) {
-        // Writes before the failing one counted their orders as pending; count again now
-        // that the rollback took them back, in every shop the writes may have touched.
-        for (const auto &[id, repo] : _shared.repos)
-            repo->refreshPending();
-        throw;
-    }
+    _shared.store->atomically(fn);
 }
 
 } // namespace data

@@ -57,6 +57,8 @@ struct PosRepository::Shared
     // Open push holds, and the repository whose push request waits for the last to end.
     int pushHolds = 0;
     PosRepository *heldPushRequester = nullptr;
+    // A write under a hold left the pending count to be read when the last hold ends.
+    bool pendingStale = false;
 };
 
 } // namespace data

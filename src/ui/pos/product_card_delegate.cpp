@@ -123,6 +123,21 @@ QPixmap ProductCardDelegate::picture(const QString &image) const
     return pix;
 }
 
+QPixmap ProductCardDelegate::scaledPicture(const QString &image, QSize size) const
+{
+    // Smooth scaling is the dearest step of a paint: each picture is scaled once per card size.
+    const QString key = QString::number(size.width()) + u'x' + QString::number(size.height())
+            + u' ' + image;
+    if (QPixmap *cached = _scaled.object(key))
+        return *cached;
+    const QPixmap pix = picture(image);
+    if (pix.isNull())
+        return pix;
+    const QPixmap scaled = pix.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    _scaled.insert(key, new QPixmap(scaled));
+    return scaled;
+}
+
 void ProductCardDelegate::paint(
         QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -158,10 +173,9 @@ void ProductCardDelegate::paint(
         p->setClipRect(pictureArea, Qt::IntersectClip);
         if (!card.sellable)
             p->setOpacity(0.6);
-        const QPixmap pix = card.image.isEmpty() ? QPixmap() : picture(card.image);
-        if (!pix.isNull()) {
-            const QPixmap scaled = pix.scaled(pictureArea.size(), Qt::KeepAspectRatioByExpanding,
-                    Qt::SmoothTransformation);
+        const QPixmap scaled =
+                card.image.isEmpty() ? QPixmap() : scaledPicture(card.image, pictureArea.size());
+        if (!scaled.isNull()) {
             p->drawPixmap(pictureArea.left() - (scaled.width() - pictureArea.width()) / 2,
                     pictureArea.top() - (scaled.height() - pictureArea.height()) / 2, scaled);
         } else {

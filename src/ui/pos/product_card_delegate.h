@@ -35,10 +35,12 @@ public:
 
 private:
     QPixmap picture(const QString &image) const;
+    QPixmap scaledPicture(const QString &image, QSize size) const;
 
     bool _canEdit = false;
     mutable int _painted = 0;
     mutable QCache<QString, QPixmap> _pictures{200};
+    mutable QCache<QString, QPixmap> _scaled{200};
 };
 
 } // namespace ui

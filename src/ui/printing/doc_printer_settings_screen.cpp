@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/doc_printer_settings_model.h"
@@ -10,6 +11,7 @@
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QHBoxLayout>
@@ -27,17 +29,6 @@
 
 namespace ui {
 
-namespace {
-
-void select(QAbstractButton *button, bool on)
-{
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-    kit::setState(button, "selected", on);
-}
-
-} // namespace
-
 DocPrinterSettingsScreen::DocPrinterSettingsScreen(QWidget *parent)
     : QWidget(parent)
     , _model(new DocPrinterSettingsModel(PrintingServices::get(), this))
@@ -47,37 +38,11 @@ DocPrinterSettingsScreen::DocPrinterSettingsScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setAttribute(Qt::WA_StyledBackground);
-    kit::setRole(header, QStringLiteral("plainPage"));
-    auto *bar = new QHBoxLayout(header);
-    auto *back = new QToolButton(header);
-    back->setObjectName(QStringLiteral("doc-settings-back"));
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), AppColors::textStrong()));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
-    bar->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("ເຄື່ອງພິມເອກະສານ A4 / A5"), header);
-    kit::setRole(title, QStringLiteral("barTitle"));
-    bar->addWidget(title, 1);
-    layout->addWidget(header);
+    layout->addWidget(makePageBar(this, QStringLiteral("doc-settings-back"),
+            QStringLiteral("ເຄື່ອງພິມເອກະສານ A4 / A5")).bar);
 
     _stack = new QStackedWidget(this);
-    auto *loading = new QWidget(_stack);
-    loading->setObjectName(QStringLiteral("doc-settings-loading"));
-    auto *center = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    center->addStretch();
-    center->addWidget(progress, 0, Qt::AlignHCenter);
-    center->addStretch();
-    _stack->addWidget(loading);
+    _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("doc-settings-loading")));
     layout->addWidget(_stack, 1);
 
     connect(_model, &DocPrinterSettingsModel::loaded, this, &DocPrinterSettingsScreen::onLoaded);
@@ -197,13 +162,13 @@ void DocPrinterSettingsScreen::follow()
 {
     if (!_ask)
         return;
-    select(_ask, _model->mode() != u"direct");
-    select(_direct, _model->mode() == u"direct");
+    kit::selectChip(_ask, _model->mode() != u"direct");
+    kit::selectChip(_direct, _model->mode() == u"direct");
     if (auto *subtitle = qobject_cast<kit::LaoLabel *>(_directSubtitle))
         subtitle->setWrappedText(_model->directExplanation());
     _pick->setText(_model->pickLabel());
     for (auto it = _papers.begin(); it != _papers.end(); ++it)
-        select(it.value(), it.key() == _model->paper());
+        kit::selectChip(it.value(), it.key() == _model->paper());
 }
 
 void DocPrinterSettingsScreen::onDirect()

@@ -1,6 +1,7 @@
 #include "ui/printing/label_destination_dialog.h"
 
 #include "ui/kit/buttons.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/label_destination_model.h"
@@ -38,22 +39,6 @@ QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new kit::LaoLabel(text, kit::Tone::Strong, parent);
     return label;
-}
-
-QPushButton *chip(const QString &key, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    kit::setRole(button, QStringLiteral("typeTile"));
-    button->setCheckable(true);
-    return button;
-}
-
-void select(QAbstractButton *button, bool on)
-{
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-    kit::setState(button, "selected", on);
 }
 
 } // namespace
@@ -114,7 +99,7 @@ QWidget *LabelDestinationDialog::buildBody()
     presets->setSpacing(6);
     int i = 0;
     for (const core::LabelPreset &p : core::labelPresets()) {
-        QPushButton *c = chip(QStringLiteral("label-preset-") + p.id, p.title, body);
+        QPushButton *c = kit::makeChip(QStringLiteral("label-preset-") + p.id, p.title, body);
         c->setToolTip(p.hint);
         const QString id = p.id;
         connect(c, &QPushButton::clicked, this, [this, id] { _model->choosePreset(id); });
@@ -144,7 +129,7 @@ QWidget *LabelDestinationDialog::buildBody()
     } codeChoices[] = {{"barcode", "ບາໂຄດ", "view_week"}, {"qr", "QR", "qr_code"}, {"none", "ບໍ່ມີ", "block"}};
     for (const auto &c : codeChoices) {
         const QString code = QString::fromLatin1(c.code);
-        QPushButton *b = chip(QStringLiteral("label-code-") + code, QString::fromUtf8(c.label), codes);
+        QPushButton *b = kit::makeChip(QStringLiteral("label-code-") + code, QString::fromUtf8(c.label), codes);
         b->setIcon(materialIcon(QString::fromLatin1(c.icon), AppColors::textBody()));
         _codeGroup->addButton(b);
         _codeButtons.insert(code, b);
@@ -157,7 +142,7 @@ QWidget *LabelDestinationDialog::buildBody()
     options->setSpacing(6);
     const auto option = [&](QPushButton *&slot, const char *key, const char *text,
                                 LabelDestinationModel::Switch which, int row, int col) {
-        slot = chip(QString::fromLatin1(key), QString::fromUtf8(text), body);
+        slot = kit::makeChip(QString::fromLatin1(key), QString::fromUtf8(text), body);
         connect(slot, &QPushButton::clicked, this, [this, which](bool on) { _model->setSwitch(which, on); });
         options->addWidget(slot, row, col);
     };
@@ -243,15 +228,15 @@ void LabelDestinationDialog::followStyle()
     const core::LabelStyle &s = _model->style();
     const QString preset = _model->selectedPresetId();
     for (auto it = _presetChips.begin(); it != _presetChips.end(); ++it)
-        select(it.value(), it.key() == preset);
+        kit::selectChip(it.value(), it.key() == preset);
     _customChip->setVisible(preset.isEmpty());
     for (auto it = _codeButtons.begin(); it != _codeButtons.end(); ++it)
-        select(it.value(), it.key() == s.code);
-    select(_optName, s.name);
-    select(_optSub, s.sub);
-    select(_optPrice, s.price);
-    select(_optCodeText, s.codeText);
-    select(_optShop, s.shop);
+        kit::selectChip(it.value(), it.key() == s.code);
+    kit::selectChip(_optName, s.name);
+    kit::selectChip(_optSub, s.sub);
+    kit::selectChip(_optPrice, s.price);
+    kit::selectChip(_optCodeText, s.codeText);
+    kit::selectChip(_optShop, s.shop);
     _optCodeText->setVisible(_model->showsCodeTextChoice());
     _qrNote->setVisible(_model->showsQrNote());
     _preview->setFixedSize(_model->previewSize());

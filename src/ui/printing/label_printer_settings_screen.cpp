@@ -4,6 +4,7 @@
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/label_preview_box.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QButtonGroup>
@@ -69,22 +71,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *chip(const QString &key, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    kit::setRole(button, QStringLiteral("typeTile"));
-    button->setCheckable(true);
-    return button;
-}
-
-void select(QAbstractButton *button, bool on)
-{
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-    kit::setState(button, "selected", on);
-}
-
 } // namespace
 
 LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(QWidget *parent)
@@ -96,37 +82,11 @@ LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QWidget(this);
-    header->setAttribute(Qt::WA_StyledBackground);
-    kit::setRole(header, QStringLiteral("plainPage"));
-    auto *bar = new QHBoxLayout(header);
-    auto *back = new QToolButton(header);
-    back->setObjectName(QStringLiteral("label-settings-back"));
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), AppColors::textStrong()));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
-    bar->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("🏷️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ"), header);
-    kit::setRole(title, QStringLiteral("barTitle"));
-    bar->addWidget(title, 1);
-    layout->addWidget(header);
+    layout->addWidget(makePageBar(this, QStringLiteral("label-settings-back"),
+            QStringLiteral("🏷️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ")).bar);
 
     _stack = new QStackedWidget(this);
-    auto *loading = new QWidget(_stack);
-    loading->setObjectName(QStringLiteral("label-settings-loading"));
-    auto *center = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    center->addStretch();
-    center->addWidget(progress, 0, Qt::AlignHCenter);
-    center->addStretch();
-    _stack->addWidget(loading);
+    _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("label-settings-loading")));
     layout->addWidget(_stack, 1);
 
     connect(_model, &LabelPrinterSettingsModel::loaded, this, &LabelPrinterSettingsScreen::onLoaded);
@@ -177,7 +137,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     chips->setSpacing(6);
     const QList<LabelPrinterSettingsModel::PaperChip> &paperChips = LabelPrinterSettingsModel::paperChips();
     for (int i = 0; i < paperChips.size(); ++i) {
-        QPushButton *c = chip(QStringLiteral("label-paper-%1").arg(i), paperChips[i].label, body);
+        QPushButton *c = kit::makeChip(QStringLiteral("label-paper-%1").arg(i), paperChips[i].label, body);
         connect(c, &QPushButton::clicked, this, [this, i] { _model->chooseChip(i); });
         _paperChips.append(c);
         chips->addWidget(c, i / 2, i % 2);
@@ -192,7 +152,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     colsRow->setSpacing(0);
     auto *group = new QButtonGroup(cols);
     for (int n = 1; n <= 4; ++n) {
-        QPushButton *b = chip(QStringLiteral("label-cols-%1").arg(n), QString::number(n) + QStringLiteral(" ດວງ"), cols);
+        QPushButton *b = kit::makeChip(QStringLiteral("label-cols-%1").arg(n), QString::number(n) + QStringLiteral(" ດວງ"), cols);
         group->addButton(b);
         connect(b, &QPushButton::clicked, this, [this, n] { _model->setCols(n); });
         _colButtons.insert(n, b);
@@ -276,9 +236,9 @@ void LabelPrinterSettingsScreen::onPaperChanged(bool refill)
     _printerTitle->setWrappedText(_model->printerTitle());
     const int chipIndex = _model->selectedChip();
     for (int i = 0; i < _paperChips.size(); ++i)
-        select(_paperChips[i], i == chipIndex);
+        kit::selectChip(_paperChips[i], i == chipIndex);
     for (auto it = _colButtons.begin(); it != _colButtons.end(); ++it)
-        select(it.value(), it.key() == paper.cols);
+        kit::selectChip(it.value(), it.key() == paper.cols);
     _sizeLine->setWrappedText(_model->sizeLine());
     _hint->setWrappedText(_model->hintText());
 }

@@ -1,0 +1,54 @@
+#include "ui/shell/page_bar.h"
+
+#include "ui/kit/style_role.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/material_icons.h"
+#include "ui/shell/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+PageBar makePageBar(QWidget *page, const QString &backKey, const QString &title)
+{
+    PageBar out;
+    out.bar = new QWidget(page);
+    out.bar->setAttribute(Qt::WA_StyledBackground);
+    kit::setRole(out.bar, QStringLiteral("plainPage"));
+    out.row = new QHBoxLayout(out.bar);
+    out.back = new QToolButton(out.bar);
+    out.back->setObjectName(backKey);
+    out.back->setIcon(materialIcon(QStringLiteral("arrow_back"), AppColors::textStrong()));
+    out.back->setIconSize(QSize(24, 24));
+    out.back->setAutoRaise(true);
+    QObject::connect(out.back, &QToolButton::clicked, page, [page] {
+        if (Navigator *nav = Navigator::of(page))
+            nav->pop();
+    });
+    out.row->addWidget(out.back);
+    out.title = new QLabel(title, out.bar);
+    kit::setRole(out.title, QStringLiteral("barTitle"));
+    out.row->addWidget(out.title, 1);
+    return out;
+}
+
+QWidget *makeLoadingPane(QWidget *parent, const QString &key)
+{
+    auto *pane = new QWidget(parent);
+    pane->setObjectName(key);
+    auto *center = new QVBoxLayout(pane);
+    auto *progress = new QProgressBar(pane);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    center->addStretch();
+    center->addWidget(progress, 0, Qt::AlignHCenter);
+    center->addStretch();
+    return pane;
+}
+
+} // namespace ui

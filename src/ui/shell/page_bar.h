@@ -1,0 +1,29 @@
+#pragma once
+
+// The top bar of a pushed page (a back arrow that pops the navigator, then the title) and
+// the turning indicator a page shows until its first data arrives.
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace ui {
+
+struct PageBar
+{
+    QWidget *bar = nullptr;
+    QHBoxLayout *row = nullptr; // more actions go after the title
+    QToolButton *back = nullptr;
+    QLabel *title = nullptr;
+};
+
+// `backKey` names the back button for tests; the title takes the row's spare width.
+PageBar makePageBar(QWidget *page, const QString &backKey, const QString &title);
+
+// A pane with an indeterminate progress bar in its middle, named `key`.
+QWidget *makeLoadingPane(QWidget *parent, const QString &key);
+
+} // namespace ui
