@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -322,6 +323,32 @@ TEST_F(ProductDialogs, SizesBecomeVariants)
     EXPECT_EQ(p.variants[0].price, 10000);
     EXPECT_EQ(p.variants[1].size, u"ກາງ"_s);
     EXPECT_EQ(p.variants[2].price, 20000);
+}
+
+TEST_F(ProductDialogs, VariantsPageOverTheDialog)
+{
+    openAdd(u"Food"_s);
+    mode(u"variants"_s);
+    type(on<QLineEdit>(u"product-name"_s), u"ເສື້ອ"_s);
+    auto *card = on<QWidget>(u"variants-card"_s);
+    // Scrolled into view first: a press the card does not take reaches the dialog, which reads
+    // a point outside its frame as a tap outside.
+    dialog->findChild<QScrollArea *>()->ensureWidgetVisible(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+    testsupport::spin();
+    auto *page = root->findChild<QWidget *>(u"variants-page"_s);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible()); // above the product dialog, not under it
+    cattest::typeAndEnter(page->findChild<QLineEdit *>(u"in-a"_s), u"S, M"_s);
+    page->findChild<QPushButton *>(u"variants-done"_s)->click();
+    testsupport::spin();
+    uitest::flushDeletes();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->form().variants.size(), 2);
+    EXPECT_TRUE(shown(u"variants-card"_s));
+    const core::Product p = saveAndTake();
+    ASSERT_EQ(p.variants.size(), 2);
+    EXPECT_EQ(p.variants[1].size, u"M"_s);
 }
 
 TEST_F(ProductDialogs, EditKeepsWhatItDoesNotShow)
