@@ -16,6 +16,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/pos/cart_panel.h"
 #include "ui/pos/counter_bar.h"
+#include "ui/pos/counter_entry.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_settings.h"
@@ -300,9 +301,11 @@ void PosScreen::bindCounter()
     connect(_counter, &CounterModel::searchChanged, this, &PosScreen::onSearchChanged);
     connect(_counter, &CounterModel::orderForChanged, this, &PosScreen::refreshBanner);
     connect(_counter, &CounterModel::stockNotice, this, [](const QString &text, bool blocked) {
-        showMessageBar(text, blocked ? MessageKind::Error : MessageKind::Warning,
-                blocked ? MessageBarHost::defaultDurationMs : 2000);
+        if (!blocked) // a refusal opens the entry's out-of-stock notice
+            showMessageBar(text, MessageKind::Warning, 2000);
     });
+    _entry = new CounterEntry(this, *_counter, *settings, *_services.repo, *_services.clock,
+            _model->user());
     connect(lists, &CounterLists::productsChanged, this, [this] {
         refreshCatalogue();
         refreshGettingStarted();

@@ -41,6 +41,7 @@ namespace ui {
 
 class CartPanel;
 class CounterBar;
+class CounterEntry;
 class CounterModel;
 class GettingStartedModel;
 class ProductGridModel;
@@ -65,6 +66,8 @@ public:
     // Null without a runtime.
     CounterModel *counter() const { return _counter; }
     GettingStartedModel *gettingStarted() const { return _gs; }
+    // Pickers, scans and product forms of the counter; null without a runtime.
+    CounterEntry *entry() const { return _entry; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -116,6 +119,7 @@ private:
     CounterServices _services;
     CounterModel *_counter = nullptr;
     GettingStartedModel *_gs = nullptr;
+    CounterEntry *_entry = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

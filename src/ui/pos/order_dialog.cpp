@@ -1,0 +1,216 @@
+#include "ui/pos/order_dialog.h"
+
+#include "base/money.h"
+#include "core/money/shop_currency.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/style_role.h"
+#include "ui/catalogue/flow_layout.h"
+#include "ui/pos/picker_parts.h"
+#include "ui/pos/qty_stepper.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/material_icons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+// What the spiciness chips read; the last one stores its level without the emoji.
+const QStringList &spicinessChipTexts()
+{
+    static const QStringList texts{u"ບໍ່ເຜັດ"_s, u"ປົກກະຕິ"_s, u"ເຜັດກາງ"_s, u"ເຜັດຫຼາຍ 🔥"_s};
+    return texts;
+}
+
+QPushButton *makeChip(const QString &text, const QString &key, QWidget *parent)
+{
+    auto *chip = new QPushButton(text, parent);
+    chip->setObjectName(key);
+    chip->setCheckable(true);
+    kit::setRole(chip, u"posChip"_s);
+    return chip;
+}
+
+} // namespace
+
+OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &toppingChoices,
+        std::function<void(const core::CartItem &)> onAdd, std::optional<QString> categoryKind,
+        core::TextMap sizeNames)
+    : _options(std::move(product), toppingChoices, std::move(categoryKind), std::move(sizeNames))
+    , _onAdd(std::move(onAdd))
+{
+    setObjectName(u"orderDialog"_s);
+    setMaxCardWidth(500);
+    kit::setRole(card(), u"dialogCard"_s);
+    card()->setFixedHeight(650);
+    auto *column = new QVBoxLayout(card());
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    auto *bag = new QLabel(materialGlyph(u"shopping_bag"_s), card());
+    bag->setFont(materialFont(26));
+    kit::setRole(bag, u"accent"_s);
+    header->addWidget(bag);
+    auto *name = new kit::LaoLabel(_options.product().name, kit::Tone::Accent, card());
+    kit::setRole(name, u"accentTitle"_s);
+    header->addWidget(name, 1);
+    auto *close = new QPushButton(card());
+    close->setObjectName(u"orderClose"_s);
+    close->setIcon(materialIcon(u"close"_s, AppColors::textMuted()));
+    kit::setRole(close, u"cartIconButton"_s);
+    header->addWidget(close);
+    column->addLayout(header);
+    auto *divider = new QFrame(card());
+    kit::setRole(divider, u"divider"_s);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+
+    int section = 0;
+    const auto addTitle = [&](const QString &title, const QString &role) {
+        ++section;
+        auto *label = new QLabel(QString::number(section) + u". "_s + title, card());
+        label->setObjectName(u"orderSection%1"_s.arg(section));
+        kit::setRole(label, role);
+        column->addWidget(label);
+    };
+    const auto addChipRow = [&](const QStringList &texts, const QString &keyPrefix,
+                                    QList<QPushButton *> &chips,
+                                    const std::function<void(int)> &onChoose) {
+        auto *rowHost = new QWidget(card());
+        auto *flow = new FlowLayout(rowHost, 8, 8);
+        for (int i = 0; i < texts.size(); ++i) {
+            QPushButton *chip = makeChip(texts[i], keyPrefix.arg(i), rowHost);
+            connect(chip, &QPushButton::clicked, this, [this, i, onChoose] {
+                onChoose(i);
+                refresh();
+            });
+            flow->addWidget(chip);
+            chips.append(chip);
+        }
+        column->addWidget(rowHost);
+    };
+
+    if (_options.hasSizes()) {
+        addTitle(u"ເລືອກຂະໜາດ"_s, u"strong"_s);
+        const QStringList codes = _options.sizeCodes();
+        QStringList texts;
+        for (const QString &c : codes)
+            texts.append(_options.sizeChipText(c));
+        addChipRow(texts, u"orderSize%1"_s, _sizeChips,
+                [this, codes](int i) { _options.setSize(codes[i]); });
+        for (int i = 0; i < codes.size(); ++i)
+            _sizeChips[i]->setObjectName(u"orderSize"_s + codes[i]);
+    }
+    if (_options.isSpicy()) {
+        addTitle(u"ເລືອກຄວາມເຜັດ"_s, u"dangerText"_s);
+        addChipRow(spicinessChipTexts(), u"orderSpicy%1"_s, _spicyChips, [this](int i) {
+            _options.setSpiciness(core::OrderOptions::spicinessLevels()[i]);
+        });
+    }
+    if (_options.isDrink()) {
+        addTitle(u"ນ້ຳກ້ອນ"_s, u"strong"_s);
+        addChipRow(core::OrderOptions::iceLevels(), u"orderIce%1"_s, _iceChips,
+                [this](int i) { _options.setIce(core::OrderOptions::iceLevels()[i]); });
+    }
+    const QList<core::Product> &offered = _options.offeredToppings();
+    if (!offered.isEmpty()) {
+        addTitle(u"ເພີ່ມເຕີມ (Topping)"_s, u"strong"_s);
+        auto *scroll = new QScrollArea(card());
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *grid = new QWidget(scroll);
+        auto *gridLayout = new QGridLayout(grid);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+        gridLayout->setSpacing(8);
+        for (int i = 0; i < offered.size(); ++i) {
+            const core::Product topping = offered[i];
+            auto *tile = new ChoiceTile(Qt::Vertical, grid);
+            tile->setObjectName(u"orderTopping%1"_s.arg(i));
+            tile->setCheckable(true);
+            tile->addLabel(topping.name, u"strong"_s);
+            tile->addLabel(u"+"_s + base::formatWhole(topping.priceM), u"accent"_s);
+            connect(tile, &QPushButton::clicked, this, [this, topping] {
+                _options.toggleTopping(topping);
+                refresh();
+            });
+            gridLayout->addWidget(tile, i / 3, i % 3);
+            _toppingTiles.append(tile);
+        }
+        gridLayout->setRowStretch(int((offered.size() + 2) / 3), 1);
+        scroll->setWidget(grid);
+        column->addWidget(scroll, 1);
+    } else {
+        column->addStretch(1);
+    }
+
+    auto *noteField = new QLineEdit(card());
+    noteField->setObjectName(u"orderNote"_s);
+    noteField->setPlaceholderText(u"ໝາຍເຫດ"_s);
+    _note = noteField;
+    column->addWidget(noteField);
+
+    auto *qtyRow = new QHBoxLayout;
+    _stepper = new QtyStepper({u"orderMinus"_s, u"orderQty"_s, u"orderPlus"_s}, card());
+    qtyRow->addWidget(_stepper);
+    qtyRow->addStretch(1);
+    _total = new QLabel(card());
+    _total->setObjectName(u"orderTotal"_s);
+    kit::setRole(_total, u"heroSuccess"_s);
+    qtyRow->addWidget(_total);
+    column->addLayout(qtyRow);
+    QPushButton *confirm = kit::makeButton(kit::ButtonKind::Primary, u"ຢືນຢັນ"_s, card());
+    confirm->setObjectName(u"orderConfirm"_s);
+    confirm->setMinimumHeight(48);
+    column->addWidget(confirm);
+
+    connect(close, &QPushButton::clicked, this, [this] { done(false); });
+    connect(_note, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _options.setNote(text); });
+    connect(_stepper, &QtyStepper::lowerPressed, this, [this] {
+        _options.lower();
+        refresh();
+    });
+    connect(_stepper, &QtyStepper::raisePressed, this, [this] {
+        _options.raise();
+        refresh();
+    });
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        const core::CartItem line = _options.line();
+        auto onAdd = _onAdd;
+        if (onAdd)
+            onAdd(line);
+        done(true);
+    });
+    refresh();
+}
+
+void OrderDialog::refresh()
+{
+    const QStringList codes = _options.sizeCodes();
+    for (int i = 0; i < _sizeChips.size(); ++i)
+        _sizeChips[i]->setChecked(codes.value(i) == _options.size());
+    for (int i = 0; i < _spicyChips.size(); ++i)
+        _spicyChips[i]->setChecked(core::OrderOptions::spicinessLevels().value(i)
+                == _options.spiciness());
+    for (int i = 0; i < _iceChips.size(); ++i)
+        _iceChips[i]->setChecked(core::OrderOptions::iceLevels().value(i) == _options.ice());
+    const QList<core::Product> &offered = _options.offeredToppings();
+    for (int i = 0; i < _toppingTiles.size(); ++i)
+        static_cast<ChoiceTile *>(_toppingTiles[i])->setChosen(_options.isSelected(offered[i]));
+    _stepper->setState(_options.quantity(), _options.canLower(), true);
+    _total->setText(base::formatWhole(_options.lineTotal()) + u' ' + core::ccySign());
+}
+
+} // namespace ui

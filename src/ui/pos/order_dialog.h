@@ -1,0 +1,51 @@
+#pragma once
+
+// The product options dialog: size, spiciness, ice, toppings, a note and the quantity of one
+// line, with the line total kept current. The sections shown are numbered from 1 among
+// themselves. Confirming hands the finished line to `onAdd` once and closes; closing any
+// other way hands nothing. Choices and the line are core::OrderOptions'.
+// Keys: orderDialog, orderClose, orderSection<n> (the n-th shown section's title),
+// orderSize<code>, orderSpicy<i>, orderIce<i>, orderTopping<i>, orderNote, orderMinus,
+// orderQty, orderPlus, orderTotal, orderConfirm.
+
+#include "core/sale/order_options.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+
+class QtyStepper;
+
+class OrderDialog : public ModalDialog
+{
+    Q_OBJECT
+public:
+    OrderDialog(core::Product product, const QList<core::Product> &toppingChoices,
+            std::function<void(const core::CartItem &)> onAdd,
+            std::optional<QString> categoryKind, core::TextMap sizeNames);
+
+    const core::OrderOptions &options() const { return _options; }
+
+private:
+    void refresh();
+
+    core::OrderOptions _options;
+    std::function<void(const core::CartItem &)> _onAdd;
+    QList<QPushButton *> _sizeChips;
+    QList<QPushButton *> _spicyChips;
+    QList<QPushButton *> _iceChips;
+    QList<QPushButton *> _toppingTiles;
+    QLineEdit *_note;
+    QtyStepper *_stepper;
+    QLabel *_total;
+};
+
+} // namespace ui

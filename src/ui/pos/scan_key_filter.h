@@ -1,0 +1,43 @@
+#pragma once
+
+// The application-wide key handler of the counter: a keyboard-wedge scanner types a code
+// anywhere on the screen and ends it with Enter. It looks at each key press once, as the
+// window receives it, and never while the focus is in an editable text (search bars, dialog
+// fields and the scan sheet keep their keys). Only an Enter that completes a code of 3 or more
+// characters is consumed; every other key goes on to its target. Rules in core::ScanWedge.
+// Installed on the application while the counter exists; event-loop thread.
+
+#include "core/sale/scan_wedge.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace base {
+class Clock;
+}
+
+class QWidget;
+
+namespace ui {
+
+// Whether `widget` (the focus widget) is, or lies inside, a text field that can be edited.
+bool isEditableText(const QWidget *widget);
+
+class ScanKeyFilter : public QObject
+{
+    Q_OBJECT
+public:
+    ScanKeyFilter(const base::Clock &clock, std::function<void(const QString &)> onCode,
+            QObject *parent = nullptr);
+    ~ScanKeyFilter() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    core::ScanWedge _wedge;
+    std::function<void(const QString &)> _onCode;
+};
+
+} // namespace ui
