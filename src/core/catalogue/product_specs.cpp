@@ -6,9 +6,7 @@
 
 namespace core {
 
-namespace {
-
-QStringList specNamesOf(const QString &deviceType)
+QStringList specLabelsOf(const QString &deviceType)
 {
     if (deviceType == u"phone")
         return {QStringLiteral("ຄວາມຈຸ"), QStringLiteral("RAM"), QStringLiteral("ສີ"),
@@ -25,8 +23,6 @@ QStringList specNamesOf(const QString &deviceType)
         return {QStringLiteral("ລາຍລະອຽດ")};
     return {};
 }
-
-} // namespace
 
 QString normalizeSpecKey(const QString &name)
 {
@@ -54,7 +50,7 @@ QList<QPair<QString, QString>> orderedSpecs(const Product &product)
         normalized.insert(normalizeSpecKey(k), v);
 
     QList<QPair<QString, QString>> out;
-    const QStringList typeNames = specNamesOf(product.deviceType);
+    const QStringList typeNames = specLabelsOf(product.deviceType);
     for (const QString &name : typeNames) {
         const QString value = normalized.value(name).trimmed();
         if (!value.isEmpty())

@@ -7,10 +7,15 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
 struct Product;
+
+// The detail names of a device type in display order, as the device form shows them and
+// orderedSpecs sorts by; empty for a type without names of its own.
+QStringList specLabelsOf(const QString &deviceType);
 
 // The current spelling of a detail name; other names unchanged.
 QString normalizeSpecKey(const QString &name);
