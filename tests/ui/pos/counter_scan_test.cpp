@@ -106,6 +106,7 @@ TEST_F(CounterScan, ScanSheetTakesCodesOneAfterAnotherAndRefusesAnotherShopsStat
     EXPECT_EQ(lines()[0].quantity, 2);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(find("scanSheet")) << "the sheet stays open for the next code";
+    EXPECT_EQ(QApplication::focusWidget(), field) << "and its field keeps the focus";
 
     const core::HoldLinkHosts hosts{u"https://api.example"_s, u"https://web.example"_s};
     field->setText(core::holdStatusUrl({}, u"other"_s, u"HLD-1-abc"_s, hosts));
