@@ -34,16 +34,8 @@ DocPrinterSettingsScreen::DocPrinterSettingsScreen(QWidget *parent)
     , _model(new DocPrinterSettingsModel(PrintingServices::get(), this))
 {
     setObjectName(QStringLiteral("docPrinterSettingsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addWidget(makePageBar(this, QStringLiteral("doc-settings-back"),
-            QStringLiteral("ເຄື່ອງພິມເອກະສານ A4 / A5")).bar);
-
-    _stack = new QStackedWidget(this);
-    _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("doc-settings-loading")));
-    layout->addWidget(_stack, 1);
+    _stack = makeLoadingPage(this, QStringLiteral("doc-settings-back"), QStringLiteral("ເຄື່ອງພິມເອກະສານ A4 / A5"),
+            QStringLiteral("doc-settings-loading"));
 
     connect(_model, &DocPrinterSettingsModel::loaded, this, &DocPrinterSettingsScreen::onLoaded);
     connect(_model, &DocPrinterSettingsModel::changed, this, &DocPrinterSettingsScreen::follow);

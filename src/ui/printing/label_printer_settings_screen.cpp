@@ -78,16 +78,8 @@ LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(QWidget *parent)
     , _model(new LabelPrinterSettingsModel(PrintingServices::get(), this))
 {
     setObjectName(QStringLiteral("labelPrinterSettingsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addWidget(makePageBar(this, QStringLiteral("label-settings-back"),
-            QStringLiteral("🏷️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ")).bar);
-
-    _stack = new QStackedWidget(this);
-    _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("label-settings-loading")));
-    layout->addWidget(_stack, 1);
+    _stack = makeLoadingPage(this, QStringLiteral("label-settings-back"), QStringLiteral("🏷️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ"),
+            QStringLiteral("label-settings-loading"));
 
     connect(_model, &LabelPrinterSettingsModel::loaded, this, &LabelPrinterSettingsScreen::onLoaded);
     connect(_model, &LabelPrinterSettingsModel::paperChanged, this, &LabelPrinterSettingsScreen::onPaperChanged);

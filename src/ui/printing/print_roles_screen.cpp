@@ -43,14 +43,7 @@ PrintRolesScreen::PrintRolesScreen(QWidget *parent)
     , _model(new PrintRolesModel(PrintingServices::get(), this))
 {
     setObjectName(QStringLiteral("printRolesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makePageBar(this, QStringLiteral("roles-back"), QStringLiteral("ໃຜພິມຫຍັງ")).bar);
-
-    _stack = new QStackedWidget(this);
-    _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("roles-loading")));
-    layout->addWidget(_stack, 1);
+    _stack = makeLoadingPage(this, QStringLiteral("roles-back"), QStringLiteral("ໃຜພິມຫຍັງ"), QStringLiteral("roles-loading"));
 
     connect(_model, &PrintRolesModel::loaded, this, &PrintRolesScreen::onLoaded);
     connect(_model, &PrintRolesModel::changed, this, &PrintRolesScreen::follow);

@@ -290,14 +290,9 @@ void PrintTargetPicker::pick(core::PrintRoute route)
 QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *context, QString title,
         TargetChoices choices)
 {
-    auto picked = std::make_shared<std::optional<core::PrintRoute>>();
-    QPointer<PrintTargetPicker> sheet = new PrintTargetPicker(std::move(title), choices, PrintingServices::get());
-    QObject::connect(sheet.data(), &ModalDialog::finished, sheet.data(),
-            [picked, p = sheet.data()](bool) { *picked = p->picked(); });
-    if (!sheet->open(context))
-        co_return std::nullopt;
-    co_await dialogResult(QPointer<ModalDialog>(sheet.data()));
-    co_return *picked;
+    co_return co_await dialogValue<core::PrintRoute>(
+            new PrintTargetPicker(std::move(title), choices, PrintingServices::get()), context,
+            [](const PrintTargetPicker &p) { return p.picked(); });
 }
 
 } // namespace ui

@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 class QFrame;
 
 namespace ui {
@@ -74,5 +77,19 @@ private:
 // The dialog's result once it closes; false at once for a null dialog (none could be shown),
 // and false when the dialog is destroyed without a result.
 QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog);
+
+// Opens `dialog` over the root window of `context` and waits until it closes; what `read`
+// takes from it as it finishes (an optional), or nothing when it could not be shown.
+template <typename Value, typename Dialog, typename Read>
+QCoro::Task<std::optional<Value>> dialogValue(Dialog *dialog, QWidget *context, Read read)
+{
+    auto value = std::make_shared<std::optional<Value>>();
+    QPointer<Dialog> guard(dialog);
+    QObject::connect(dialog, &ModalDialog::finished, dialog, [value, dialog, read](bool) { *value = read(*dialog); });
+    if (!dialog->open(context))
+        co_return std::nullopt;
+    co_await dialogResult(QPointer<ModalDialog>(guard.data()));
+    co_return *value;
+}
 
 } // namespace ui

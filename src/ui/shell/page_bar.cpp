@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +50,19 @@ QWidget *makeLoadingPane(QWidget *parent, const QString &key)
     center->addWidget(progress, 0, Qt::AlignHCenter);
     center->addStretch();
     return pane;
+}
+
+QStackedWidget *makeLoadingPage(QWidget *page, const QString &backKey, const QString &title,
+        const QString &loadingKey)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makePageBar(page, backKey, title).bar);
+    auto *stack = new QStackedWidget(page);
+    stack->addWidget(makeLoadingPane(stack, loadingKey));
+    layout->addWidget(stack, 1);
+    return stack;
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QStackedWidget;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -25,5 +26,10 @@ PageBar makePageBar(QWidget *page, const QString &backKey, const QString &title)
 
 // A pane with an indeterminate progress bar in its middle, named `key`.
 QWidget *makeLoadingPane(QWidget *parent, const QString &key);
+
+// The frame of a page that loads before it shows: the page bar over a stack that starts on
+// the loading pane `loadingKey`. The page's content is added to the stack once it is there.
+QStackedWidget *makeLoadingPage(QWidget *page, const QString &backKey, const QString &title,
+        const QString &loadingKey);
 
 } // namespace ui

@@ -233,14 +233,8 @@ QWidget *SpotPicker::tile(const core::TableZone &zone, const QString &spot, QWid
 QCoro::Task<std::optional<QString>> showSpotPicker(QWidget *context, BusySpots busy, QString title,
         QList<core::TableZone> zones)
 {
-    auto picked = std::make_shared<std::optional<QString>>();
-    QPointer<SpotPicker> picker = new SpotPicker(std::move(title), std::move(zones), std::move(busy));
-    QObject::connect(picker.data(), &ModalDialog::finished, picker.data(),
-            [picked, p = picker.data()](bool) { *picked = p->pickedKey(); });
-    if (!picker->open(context))
-        co_return std::nullopt;
-    co_await dialogResult(QPointer<ModalDialog>(picker.data()));
-    co_return *picked;
+    co_return co_await dialogValue<QString>(new SpotPicker(std::move(title), std::move(zones), std::move(busy)),
+            context, [](const SpotPicker &p) { return p.pickedKey(); });
 }
 
 } // namespace ui
