@@ -149,7 +149,7 @@ QCoro::Task<> CheckoutFlow::askOpenShiftThenPay()
 
 void CheckoutFlow::openPaymentDialog()
 {
-    if (_payDialog)
+    if (_payDialog && !_payDialog->isFinished())
         return; // one payment at a time
     const core::CounterPrefs &p = _settings.prefs();
     core::PaymentInputs in;

@@ -88,7 +88,7 @@ PaymentDialog::PaymentDialog(PaymentDialogModel *model, std::optional<QString> q
 {
     setObjectName(QStringLiteral("payDialog"));
     _model->setParent(this);
-    setMaxCardWidth(520);
+    setMaxCardWidth(480); // narrower windows give the card all they have
     build();
     connect(_model, &PaymentDialogModel::changed, this, &PaymentDialog::refresh);
     connect(_model, &PaymentDialogModel::confirmed, this, &PaymentDialog::onModelConfirmed);

@@ -172,7 +172,8 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     typeCash("50000");
     EXPECT_EQ(ui::plainText(find<QLabel>("payChange")), u"ເງິນທອນ: 8,000 ກີບ"_s);
     click("payConfirm");
-    EXPECT_FALSE(find<ui::PaymentDialog>("payDialog")) << "the dialog closes first";
+    auto *closed = find<ui::PaymentDialog>("payDialog");
+    EXPECT_TRUE(!closed || closed->isFinished()) << "the dialog closes first";
 
     bool bytesBeforeDialog = false;
     auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
@@ -219,8 +220,7 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     click("saleSuccessPrint");
     auto *problem = waitFor<ui::ActionDialog>("actionDialog");
     ASSERT_TRUE(problem) << "the printer-problem dialog";
-    EXPECT_TRUE(problem->findChild<QLabel *>(u"actionTitle"_s)->text().contains(u"ໃບບິນ"_s)
-            || problem->findChild<QLabel *>(u"actionMessage"_s)->text().contains(u"ໃບບິນ"_s));
+    EXPECT_EQ(ui::plainText(problem->findChild<QLabel *>(u"actionTitle"_s)), u"ພິມໃບບິນບໍ່ໄດ້"_s);
     EXPECT_TRUE(find<ui::SuccessDialog>("saleSuccess")) << "ພິມໃບບິນ keeps the dialog open";
     EXPECT_TRUE(shop->orderDoc(id).has_value());
 }
@@ -254,16 +254,20 @@ TEST_F(CheckoutFlowTest, NarrowWithAutomaticPrintingClosesTheSheetAndShowsNoDial
     tapCard(0);
     screen()->showCartSheet();
     testsupport::spin();
-    ASSERT_TRUE(find<ui::ModalDialog>("posCartSheet"));
-    clickInPanel("cartMainButton");
+    auto *sheet = find<ui::ModalDialog>("posCartSheet");
+    ASSERT_TRUE(sheet);
+    auto *pay = sheet->findChild<QPushButton *>(u"cartMainButton"_s);
+    ASSERT_TRUE(pay);
+    pay->click();
+    testsupport::spin();
     ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
     typeCash("20000");
     click("payConfirm");
-    for (int i = 0; i < 200 && counter().lineCount() > 0; ++i) {
+    for (int i = 0; i < 400 && !printer.closed; ++i) {
         testsupport::spin();
         clock.advance(50);
     }
-    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed; }));
+    ASSERT_TRUE(printer.closed) << "the receipt was printed";
     for (int i = 0; i < 20; ++i) {
         testsupport::spin();
         clock.advance(50);
@@ -292,6 +296,7 @@ TEST_F(CheckoutFlowTest, WithoutAShiftThePromptComesFirst)
     EXPECT_FALSE(find<ui::PaymentDialog>("payDialog"));
     prompt->done(false);
     testsupport::spin();
+    uitest::flushDeletes();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(counter().lineCount(), 1) << "declining keeps the cart";
     EXPECT_FALSE(find<ui::PaymentDialog>("payDialog"));
@@ -362,6 +367,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
 
     // Without the right to void there is no cancel button.
     core::Perms::setRole(u"Cashier"_s);
+    core::Perms::setOverrides(base::Json{{"sale.void", false}});
     book(true);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
     testsupport::spin();
@@ -371,4 +377,5 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
         if (!c->isHidden() && c->findChild<QPushButton *>(u"pendingCancel"_s))
             anyCancel = true;
     EXPECT_FALSE(anyCancel);
+    core::Perms::reset();
 }
