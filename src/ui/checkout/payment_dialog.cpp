@@ -467,9 +467,9 @@ void PaymentDialog::build()
 
 void PaymentDialog::refreshSummary()
 {
+    // The rows hold no buttons, so nothing of them is on the stack here.
     while (QLayoutItem *item = _summary->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        delete item->widget();
         delete item;
     }
     QWidget *box = _summary->parentWidget();

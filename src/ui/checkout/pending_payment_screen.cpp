@@ -117,8 +117,11 @@ void PendingPaymentScreen::refresh()
 
     while (_cards->count() > 1) {
         QLayoutItem *item = _cards->takeAt(0);
-        if (QWidget *w = item->widget())
+        // Later: the button whose write changed the list may still be on the stack.
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     QWidget *holder = _cards->parentWidget();

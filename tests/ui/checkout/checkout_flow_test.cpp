@@ -160,6 +160,8 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     LoopbackPrinter printer;
     usePrinter(printer.server.serverPort());
     prefs.setBool(u"autoPrint"_s, true);
+    prefs.setBool(u"customer_display_on"_s, true);
+    prefs.setString(u"display_key"_s, u"d1"_s);
     fillAndPay();
     openCounter();
     tapCard(0);
@@ -180,13 +182,19 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     bytesBeforeDialog = !printer.stream.isEmpty() || printer.server.hasPendingConnections();
     ASSERT_TRUE(success);
     ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed; }));
-    EXPECT_TRUE(bytesBeforeDialog || !printer.stream.isEmpty());
+    EXPECT_TRUE(bytesBeforeDialog) << "the receipt reached the printer before the dialog showed";
     EXPECT_TRUE(printer.stream.endsWith(QByteArray::fromHex("1d5600"))) << "a whole receipt, cut";
 
     const QString id = success->order().id;
     EXPECT_EQ(labelText("saleSuccessOrder"), u"ເລກບິນ: "_s + id);
     EXPECT_EQ(labelText("saleSuccessAmount"), u"ຍອດເງິນ: 42,000 ₭"_s);
     EXPECT_EQ(counter().lineCount(), 0) << "the cart is emptied";
+    const std::optional<base::Json> display = shop->doc(u"displays"_s, u"d1"_s);
+    ASSERT_TRUE(display);
+    EXPECT_EQ((*display)["state"], "paid");
+    EXPECT_DOUBLE_EQ((*display)["total"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ((*display)["change"].get<double>(), 8000);
+    EXPECT_EQ((*display)["queue"], 1);
     EXPECT_EQ(screen()->model()->lists()->sales().size(), 1);
 
     const std::optional<base::Json> stored = shop->orderDoc(id);
