@@ -9,6 +9,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
+#include "data/images/image_loader.h"
 #include "data/store/pos_repository.h"
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
@@ -45,6 +46,7 @@ CheckoutFlow::CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists 
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
     cs.printContext = [this] { return defaultPrintContext(); };
+    cs.currentCart = [this] { return _counter.cart().lines(); };
     _completion = new SaleCompletion(std::move(cs), this);
     connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
         if (!screenShown())
@@ -73,7 +75,14 @@ QCoro::Task<> CheckoutFlow::noWait()
 
 core::PrintContext CheckoutFlow::defaultPrintContext() const
 {
-    return core::PrintContext{*_services.prefs, *_services.clock};
+    core::PrintContext ctx{*_services.prefs, *_services.clock};
+    // The logo and the shop's QR picture are files of this device or inline pictures. The
+    // loader is shared with each print, which may run on after the counter closed.
+    auto loader = std::make_shared<data::ImageLoader>(nullptr);
+    ctx.loadImageBytes = [loader](QString ref) {
+        return loader->loadImageBytesAny(std::move(ref), data::ImageOrigin::Device);
+    };
+    return ctx;
 }
 
 void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
@@ -83,6 +92,7 @@ void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
     cs.printContext = std::move(context);
+    cs.currentCart = [this] { return _counter.cart().lines(); };
     delete _completion;
     _completion = new SaleCompletion(std::move(cs), this);
     connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {

@@ -57,14 +57,19 @@ void SaleCompletion::showPaid(const data::BookedSale &sale, const core::CounterP
     doc.pointsTotal = sale.pointsTotal;
     _display.write(doc);
     // The paid state stays a while for the customer to read; a later sale does not cut it
-    // short. The cart is empty by then, so the display goes back to idle.
+    // short. Then the display shows the next customer's cart, or idle.
     const QString shopName = prefs.shopName;
     _s.clock->callAfter(paidDisplayMs, this, [this, shopName] {
         _display.clearSignature();
-        core::DisplayDocument idle;
-        idle.state = core::DisplayState::Idle;
-        idle.shopName = shopName;
-        _display.write(idle);
+        const QList<core::CartItem> cart = _s.currentCart ? _s.currentCart() : QList<core::CartItem>();
+        core::DisplayDocument next;
+        next.state = cart.isEmpty() ? core::DisplayState::Idle : core::DisplayState::Cart;
+        next.shopName = shopName;
+        for (const core::CartItem &line : cart) {
+            next.items.push_back(core::DisplayLine::fromCartItem(line, core::DisplaySource::Counter));
+            next.total += line.totalPrice;
+        }
+        _display.write(next);
     });
 }
 

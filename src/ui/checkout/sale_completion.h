@@ -42,6 +42,9 @@ struct SaleCompletionServices
     base::Clock *clock = nullptr;
     // Each print gets a fresh context (the printers are read afresh at every print).
     std::function<core::PrintContext()> printContext;
+    // The cart as it is now, for the display once the paid state has been read; empty when
+    // not given.
+    std::function<QList<core::CartItem>()> currentCart;
 };
 
 struct SaleOutcome

@@ -195,6 +195,8 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     EXPECT_DOUBLE_EQ((*display)["total"].get<double>(), 42000);
     EXPECT_DOUBLE_EQ((*display)["change"].get<double>(), 8000);
     EXPECT_EQ((*display)["queue"], 1);
+    clock.advance(ui::SaleCompletion::paidDisplayMs);
+    EXPECT_EQ((*shop->doc(u"displays"_s, u"d1"_s))["state"], "idle") << "the paid state stays 8 s";
     EXPECT_EQ(screen()->model()->lists()->sales().size(), 1);
 
     const std::optional<base::Json> stored = shop->orderDoc(id);
