@@ -4,6 +4,7 @@
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
+#include "ui/checkout/pending_payment_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
@@ -67,6 +68,12 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຜູ້ໃຊ້ທີ່ເຂົ້າລະບົບ"), QStringLiteral("sale screen without a user"));
         return new ui::PosScreen(*args.user);
+    });
+    pages.add(ui::pages::pendingPayments, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
+        return new ui::PendingPaymentScreen(args.user->shopId,
+                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });

@@ -11,6 +11,7 @@
 #include "data/images/image_picker.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/intro/getting_started_card.h"
+#include "ui/checkout/checkout_flow.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
@@ -311,6 +312,13 @@ void PosScreen::bindCounter()
         refreshGettingStarted();
     });
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
+    _checkout = new CheckoutFlow(this, *_counter, *lists, *settings, _services, _model->user());
+    // The shift dialog is another part's; the flow waits for its shift to arrive.
+    _checkout->setShiftManager([this] {
+        Q_EMIT manageShiftRequested();
+        return CheckoutFlow::noWait();
+    });
+    connect(_counter, &CounterModel::payRequested, _checkout, &CheckoutFlow::processPayment);
     connect(settings, &CounterSettings::tabsRebuilt, this, &PosScreen::rebuildTabs);
     connect(settings, &CounterSettings::configApplied, this, [this] {
         refreshContext();

@@ -40,6 +40,7 @@ class ImagePicker;
 namespace ui {
 
 class CartPanel;
+class CheckoutFlow;
 class CounterBar;
 class CounterEntry;
 class CounterModel;
@@ -68,6 +69,8 @@ public:
     GettingStartedModel *gettingStarted() const { return _gs; }
     // Pickers, scans and product forms of the counter; null without a runtime.
     CounterEntry *entry() const { return _entry; }
+    // Paying for the cart; null without a runtime.
+    CheckoutFlow *checkout() const { return _checkout; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -120,6 +123,7 @@ private:
     CounterModel *_counter = nullptr;
     GettingStartedModel *_gs = nullptr;
     CounterEntry *_entry = nullptr;
+    CheckoutFlow *_checkout = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -1,0 +1,288 @@
+#include "ui/checkout/checkout_flow.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/staff/active_cashier.h"
+#include "core/staff/perms.h"
+#include "data/images/image_loader.h"
+#include "data/store/pos_repository.h"
+#include "ui/checkout/payment_dialog.h"
+#include "ui/checkout/payment_dialog_model.h"
+#include "ui/checkout/success_dialog.h"
+#include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_model.h"
+#include "ui/pos/counter_settings.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/shared_dialogs.h"
+
+#include <QPointer>
+
+namespace ui {
+
+CheckoutFlow::CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists &lists,
+        CounterSettings &settings, CounterServices services, core::ShopUser user)
+    : QObject(screen)
+    , _screen(screen)
+    , _counter(counter)
+    , _lists(lists)
+    , _settings(settings)
+    , _services(services)
+    , _user(std::move(user))
+{
+    _shift = [this]() -> std::optional<core::Shift> {
+        if (!_counter.shiftOpen())
+            return std::nullopt;
+        core::Shift s;
+        s.isOpen = true;
+        return s;
+    };
+    SaleCompletionServices cs;
+    cs.repo = _services.repo;
+    cs.prefs = _services.prefs;
+    cs.clock = _services.clock;
+    cs.printContext = [this] { return defaultPrintContext(); };
+    cs.currentCart = [this] { return _counter.cart().lines(); };
+    _completion = new SaleCompletion(std::move(cs), this);
+    connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
+        if (!screenShown())
+            return;
+        _lists.addSale(sale.order);
+        _counter.clearCart();
+    });
+}
+
+CheckoutFlow::~CheckoutFlow() = default;
+
+PaymentDialog *CheckoutFlow::paymentDialog() const
+{
+    return _payDialog;
+}
+
+SuccessDialog *CheckoutFlow::successDialog() const
+{
+    return _success;
+}
+
+QCoro::Task<> CheckoutFlow::noWait()
+{
+    co_return;
+}
+
+core::PrintContext CheckoutFlow::defaultPrintContext() const
+{
+    core::PrintContext ctx{*_services.prefs, *_services.clock};
+    // The logo and the shop's QR picture are files of this device or inline pictures. The
+    // loader is shared with each print, which may run on after the counter closed.
+    auto loader = std::make_shared<data::ImageLoader>(nullptr);
+    ctx.loadImageBytes = [loader](QString ref) {
+        return loader->loadImageBytesAny(std::move(ref), data::ImageOrigin::Device);
+    };
+    return ctx;
+}
+
+void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
+{
+    SaleCompletionServices cs;
+    cs.repo = _services.repo;
+    cs.prefs = _services.prefs;
+    cs.clock = _services.clock;
+    cs.printContext = std::move(context);
+    cs.currentCart = [this] { return _counter.cart().lines(); };
+    delete _completion;
+    _completion = new SaleCompletion(std::move(cs), this);
+    connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
+        if (!screenShown())
+            return;
+        _lists.addSale(sale.order);
+        _counter.clearCart();
+    });
+}
+
+bool CheckoutFlow::screenShown() const
+{
+    return _screen && _screen->isVisible();
+}
+
+void CheckoutFlow::processPayment()
+{
+    if (_counter.cart().isEmpty())
+        return;
+    if (!_shift()) {
+        base::spawn(askOpenShiftThenPay(), QStringLiteral("askOpenShiftThenPay: "));
+        return;
+    }
+    openPaymentDialog();
+}
+
+QCoro::Task<> CheckoutFlow::askOpenShiftThenPay()
+{
+    if (_asking)
+        co_return;
+    _asking = true;
+    QPointer<CheckoutFlow> self(this);
+    ActionDialogOptions options;
+    options.actionLabel = QStringLiteral("ເປີດກະເລີຍ ແລ້ວຂາຍຕໍ່");
+    options.actionIcon = QStringLiteral("play_arrow");
+    options.help = QStringLiteral("ກະ = ຊ່ວງເວລາຂາຍ (ເຊັ່ນ 1 ມື້ ຫຼື 1 ຮອບຂອງພະນັກງານ)\n"
+                                  "• ເປີດກະ: ໃສ່ເງິນທອນທີ່ມີໃນລິ້ນຊັກຕອນເລີ່ມຂາຍ\n"
+                                  "• ປິດກະ: ນັບເງິນຕອນເລີກ ແອັບທຽບກັບຍອດຂາຍໃຫ້ — "
+                                  "ຮູ້ທັນທີວ່າເງິນຂາດ ຫຼື ເກີນ");
+    QPointer<ModalDialog> prompt = showActionDialog(_screen, QStringLiteral("schedule"),
+            QStringLiteral("ເປີດກະກ່ອນ ເພື່ອນັບເງິນໃນລິ້ນຊັກ ແລະ ຍອດຂາຍຂອງມື້ນີ້ — "
+                           "ບິນໃນກະຕ່າຍັງຢູ່ຄົບ"),
+            QStringLiteral("ຍັງບໍ່ໄດ້ເປີດກະ"), options);
+    if (prompt)
+        prompt->setObjectName(QStringLiteral("payShiftPrompt"));
+    const bool open = co_await dialogResult(prompt);
+    if (!self)
+        co_return;
+    _asking = false;
+    if (!open || !screenShown())
+        co_return;
+    if (_manageShift)
+        co_await _manageShift();
+    if (!self)
+        co_return;
+    base::Clock *clock = _services.clock;
+    // The shift watch delivers the new shift a moment after the dialog saved it.
+    for (int i = 0; i < shiftWaitSteps && self && screenShown() && !_shift(); ++i)
+        co_await base::delay(*clock, shiftWaitStepMs);
+    if (!self || !screenShown() || !_shift() || _counter.cart().isEmpty())
+        co_return;
+    processPayment();
+}
+
+void CheckoutFlow::openPaymentDialog()
+{
+    if (_payDialog && !_payDialog->isFinished())
+        return; // one payment at a time
+    const core::CounterPrefs &p = _settings.prefs();
+    core::PaymentInputs in;
+    in.cart = _counter.cart().lines();
+    in.total = _counter.cart().total();
+    in.members = _lists.members();
+    in.pointValue = p.pointValue;
+    in.shopId = _user.shopId;
+    in.paymentEmv = _settings.paymentEmv();
+    in.carWashMode = p.carWashMode;
+    in.carWashWorkers = p.carWashWorkers;
+    in.canDiscount = core::Perms::can(QStringLiteral("sale.discount"));
+    in.canWholesale = core::Perms::can(QStringLiteral("sale.wholesale"));
+    in.canCredit = core::Perms::can(QStringLiteral("sale.credit"));
+
+    const QString shopId = _user.shopId;
+    auto sink = [shopId](const QString &key, const base::Json &doc) {
+        const core::DocumentReference ref = core::FirebaseFirestore::instance()
+                                                    .collection(QStringLiteral("shops"))
+                                                    .doc(shopId)
+                                                    .collection(QStringLiteral("displays"))
+                                                    .doc(key);
+        base::spawn(ref.set(doc), QStringLiteral("payment display: "));
+    };
+    auto *model = new PaymentDialogModel(std::move(in), *_services.clock, sink);
+    model->loadPrefs(*_services.prefs);
+    data::PosRepository *repo = _services.repo;
+    model->setAddMember([repo](const QString &name, const QString &phone) {
+        const QString id = repo->addDoc(QStringLiteral("members"),
+                {{"name", base::toStd(name)}, {"phone", base::toStd(phone)}, {"points", 0},
+                        {"freeSpins", 0}, {"balance", 0}, {"rewardHistory", base::Json::array()}});
+        return core::Member(id, name, phone);
+    });
+    auto *dialog = new PaymentDialog(model, p.shopQrPath);
+    _payDialog = dialog;
+    connect(dialog, &PaymentDialog::confirmed, this, [this](const core::Payment &payment) {
+        base::spawn(onConfirm(payment), QStringLiteral("❌ PAYMENT ERROR: "));
+    });
+    dialog->open(_screen);
+    Q_EMIT paymentDialogOpened(dialog);
+}
+
+QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment)
+{
+    QPointer<CheckoutFlow> self(this);
+    data::SaleRequest request;
+    request.lines = _counter.cart().lines();
+    request.payment = std::move(payment);
+    request.cashierName = _counter.actingName();
+    request.cashierId = core::ActiveCashier::uid();
+    if (const std::optional<core::Shift> shift = _shift()) {
+        request.shiftId = shift->id;
+        request.branchId = shift->branchId;
+    }
+    request.salesToday = _lists.sales().size();
+    request.sendToKitchen = _settings.sendPosToKitchen();
+    const core::CounterPrefs prefs = _settings.prefs();
+    request.carWashMode = prefs.carWashMode;
+    request.carWashCommission = prefs.carWashCommission;
+
+    SaleOutcome outcome;
+    try {
+        outcome = co_await _completion->complete(std::move(request), prefs, _counter.isNarrow());
+    } catch (const std::exception &e) {
+        // Nothing was stored: the cart stays for another try.
+        const QString error = base::errorText(e);
+        base::logLine(QStringLiteral("❌ ບັນທຶກບິນບໍ່ໄດ້: ") + error);
+        if (self && screenShown())
+            showPaymentError(error);
+        if (self)
+            Q_EMIT saleEnded(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (screenShown()) {
+        if (outcome.closing.popSheet)
+            closeCartSheet();
+        if (outcome.closing.showSuccess)
+            showSuccess(outcome.sale.order);
+    }
+    Q_EMIT saleEnded(true);
+}
+
+void CheckoutFlow::closeCartSheet()
+{
+    if (!_screen)
+        return;
+    QWidget *root = _screen->window();
+    for (ModalDialog *sheet : root->findChildren<ModalDialog *>(QStringLiteral("posCartSheet"))) {
+        if (!sheet->isFinished())
+            sheet->done(false);
+    }
+}
+
+void CheckoutFlow::showSuccess(const core::Order &order)
+{
+    QPointer<SaleCompletion> completion(_completion);
+    CounterSettings *settings = &_settings;
+    auto print = [completion, settings](core::Order o) -> QCoro::Task<> {
+        if (!completion)
+            throw base::Error(QStringLiteral("ປິດໜ້າຂາຍແລ້ວ"), QStringLiteral("counter gone"));
+        return completion->printReceipt(std::move(o), settings->prefs());
+    };
+    auto *dialog = new SuccessDialog(order, print);
+    _success = dialog;
+    connect(dialog, &ModalDialog::finished, this, [this] {
+        if (_counter.isNarrow())
+            closeCartSheet();
+    });
+    dialog->open(_screen);
+}
+
+void CheckoutFlow::showPaymentError(const QString &error)
+{
+    ActionDialogOptions options;
+    options.closeLabel = QStringLiteral("ຕົກລົງ");
+    options.color = AppColors::errorRed();
+    ActionDialog *d = showActionDialog(_screen, QStringLiteral("warning_amber"),
+            QStringLiteral("ເກີດ error ຕອນຊຳລະ:\n\n") + error, QStringLiteral("⚠️ ຊຳລະຜິດພາດ"),
+            options);
+    if (d)
+        d->setObjectName(QStringLiteral("payError"));
+}
+
+} // namespace ui

@@ -1,0 +1,93 @@
+#pragma once
+
+// Paying at the counter, from the pay button to the success dialog. processPayment() needs
+// a cart and an open shift: without a shift it asks to open one first and, when one arrives
+// in time, opens the payment dialog by itself. The confirmed payment is carried out by
+// SaleCompletion; a failed booking keeps the cart and shows the error instead of a success.
+// The end follows the counter's width and automatic printing (core::SaleClosing).
+//
+// What the shift and the printers are comes in through hooks, so the counter supplies its own
+// shift watch and tests their fakes. Owned by the counter screen; borrows the counter's
+// models and services; event-loop thread.
+
+#include "core/checkout/payment.h"
+#include "core/shift/shift.h"
+#include "ui/checkout/sale_completion.h"
+#include "ui/pos/pos_screen_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace ui {
+
+class CounterModel;
+class CounterLists;
+class CounterSettings;
+class PaymentDialog;
+class SuccessDialog;
+
+class CheckoutFlow : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int shiftWaitSteps = 30;
+    static constexpr qint64 shiftWaitStepMs = 100;
+
+    CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists &lists,
+            CounterSettings &settings, CounterServices services, core::ShopUser user);
+    ~CheckoutFlow() override;
+
+    // The open shift; by default an open shift without an id when the counter shows one open.
+    void setShiftSource(std::function<std::optional<core::Shift>()> source)
+    {
+        _shift = std::move(source);
+    }
+    // Runs the shift dialog and completes when it closed.
+    void setShiftManager(std::function<QCoro::Task<>()> manage) { _manageShift = std::move(manage); }
+    // A task that is already complete, for a shift manager that only asks.
+    static QCoro::Task<> noWait();
+    void setPrintContext(std::function<core::PrintContext()> context);
+
+    // The pay action.
+    void processPayment();
+    QCoro::Task<> askOpenShiftThenPay();
+    // Carries out a confirmed payment.
+    QCoro::Task<> onConfirm(core::Payment payment);
+
+    SaleCompletion &completion() { return *_completion; }
+    PaymentDialog *paymentDialog() const;
+    SuccessDialog *successDialog() const;
+
+Q_SIGNALS:
+    void paymentDialogOpened(PaymentDialog *dialog);
+    // The sale ended (booked or not); `saved` tells which.
+    void saleEnded(bool saved);
+
+private:
+    bool screenShown() const;
+    void openPaymentDialog();
+    void closeCartSheet();
+    void showSuccess(const core::Order &order);
+    void showPaymentError(const QString &error);
+    core::PrintContext defaultPrintContext() const;
+
+    QPointer<QWidget> _screen;
+    CounterModel &_counter;
+    CounterLists &_lists;
+    CounterSettings &_settings;
+    CounterServices _services;
+    core::ShopUser _user;
+    std::function<std::optional<core::Shift>()> _shift;
+    std::function<QCoro::Task<>()> _manageShift;
+    SaleCompletion *_completion;
+    QPointer<PaymentDialog> _payDialog;
+    QPointer<SuccessDialog> _success;
+    bool _asking = false;
+};
+
+} // namespace ui

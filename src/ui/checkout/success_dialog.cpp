@@ -1,0 +1,88 @@
+#include "ui/checkout/success_dialog.h"
+
+#include "base/async.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/money.h"
+#include "core/money/shop_currency.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/style_role.h"
+#include "ui/shell/material_icons.h"
+#include "ui/shell/shared_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core::Order)> print)
+    : ModalDialog(Placement::Center)
+    , _order(std::move(order))
+    , _print(std::move(print))
+{
+    setObjectName(QStringLiteral("saleSuccess"));
+    setDismissible(false);
+    setMaxCardWidth(420);
+    auto *v = new QVBoxLayout(card());
+    auto *icon = new QLabel(materialGlyph(QStringLiteral("check_circle")), card());
+    icon->setFont(materialFont(60));
+    kit::setRole(icon, QStringLiteral("success"));
+    icon->setAlignment(Qt::AlignCenter);
+    v->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("ຊຳລະເງິນສຳເລັດ!"), card());
+    kit::setRole(title, QStringLiteral("dialogTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    auto *id = new QLabel(QStringLiteral("ເລກບິນ: ") + _order.id, card());
+    id->setObjectName(QStringLiteral("saleSuccessOrder"));
+    id->setAlignment(Qt::AlignCenter);
+    v->addWidget(id);
+    auto *amount = new QLabel(QStringLiteral("ຍອດເງິນ: ") + base::formatWhole(_order.finalAmount)
+                    + QLatin1Char(' ') + core::ccySign(),
+            card());
+    amount->setObjectName(QStringLiteral("saleSuccessAmount"));
+    kit::setRole(amount, QStringLiteral("cartTotal"));
+    amount->setAlignment(Qt::AlignCenter);
+    v->addWidget(amount);
+    auto *buttons = new QHBoxLayout;
+    auto *printButton = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ພິມໃບບິນ"), card());
+    printButton->setObjectName(QStringLiteral("saleSuccessPrint"));
+    auto *close = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ປິດ"), card());
+    close->setObjectName(QStringLiteral("saleSuccessClose"));
+    buttons->addWidget(printButton);
+    buttons->addWidget(close);
+    v->addLayout(buttons);
+    connect(printButton, &QPushButton::clicked, this,
+            [this] { base::spawn(printAgain(), QStringLiteral("Manual Print Error: ")); });
+    connect(close, &QPushButton::clicked, this, [this] { done(true); });
+}
+
+QCoro::Task<> SuccessDialog::printAgain()
+{
+    if (_printing || !_print)
+        co_return;
+    _printing = true;
+    QPointer<SuccessDialog> self(this);
+    std::optional<QString> error;
+    try {
+        co_await _print(_order);
+    } catch (const std::exception &e) {
+        error = base::errorText(e);
+    }
+    if (!self)
+        co_return;
+    _printing = false;
+    if (!error)
+        co_return;
+    base::logLine(QStringLiteral("Manual Print Error: ") + *error);
+    PrinterProblem problem;
+    problem.error = *error;
+    problem.what = QStringLiteral("ໃບບິນ");
+    showPrinterProblem(this, problem);
+    Q_EMIT printFailed(*error);
+}
+
+} // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+// The dialog that ends a sale at the counter: a green check, "ຊຳລະເງິນສຳເລັດ!", the order id
+// and the amount; "ພິມໃບບິນ" prints the receipt again and keeps the dialog open (a failure
+// shows the printer-problem dialog), "ປິດ" closes it. A tap outside does not close it.
+// Keys: saleSuccess, saleSuccessOrder, saleSuccessAmount, saleSuccessPrint, saleSuccessClose.
+
+#include "core/sale/order.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace ui {
+
+class SuccessDialog : public ModalDialog
+{
+    Q_OBJECT
+public:
+    // `print` prints the order's receipt; its failure is shown, never thrown further.
+    SuccessDialog(core::Order order, std::function<QCoro::Task<>(core::Order)> print);
+
+    const core::Order &order() const { return _order; }
+
+Q_SIGNALS:
+    void printFailed(const QString &error);
+
+private:
+    QCoro::Task<> printAgain();
+
+    core::Order _order;
+    std::function<QCoro::Task<>(core::Order)> _print;
+    bool _printing = false;
+};
+
+} // namespace ui

@@ -1,0 +1,88 @@
+#include "core/checkout/pending_payments.h"
+#include "core/checkout/sale_closing.h"
+
+#include "core/money/shop_currency.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+core::PendingOrder order(const char *id, std::optional<qint64> dateMs, double amount = 1000)
+{
+    base::Json doc = {{"status", "awaiting"}, {"finalAmount", amount}};
+    if (dateMs)
+        doc["dateMs"] = *dateMs;
+    return core::PendingOrder::fromDoc(QString::fromLatin1(id), doc);
+}
+
+} // namespace
+
+TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
+{
+    core::ShopCurrency::setCode(std::nullopt);
+    const base::Json doc = {{"queueNumber", 12}, {"orderType", "Take-away"},
+            {"dateMs", 1734250000000}, {"finalAmount", 42000},
+            {"items", {{{"product", {{"name", "Coffee"}}}, {"quantity", 2}},
+                              {{"quantity", 1}}, "not a line"}}};
+    const core::PendingOrder full = core::PendingOrder::fromDoc(u"INV-1"_s, doc);
+    EXPECT_EQ(full.badge(), u"Q12"_s);
+    EXPECT_EQ(full.linesText, u"Coffee x2,  x1"_s);
+    EXPECT_EQ(full.shortText(), u"Q12 · 42,000 ກີບ"_s);
+    EXPECT_TRUE(full.metaLine().startsWith(u"Take-away  ·  "_s));
+
+    const core::PendingOrder bare = core::PendingOrder::fromDoc(
+            u"INV-2"_s, base::Json{{"dateMs", "yesterday"}, {"finalAmount", "a lot"}});
+    EXPECT_TRUE(bare.badge().isEmpty());
+    EXPECT_EQ(bare.metaLine(), QString()) << "no type and an unreadable date leave the line empty";
+    EXPECT_DOUBLE_EQ(bare.finalAmount, 0);
+    EXPECT_TRUE(bare.cancelText().startsWith(u"0 ກີບ\n"_s)) << "without a queue number the amount leads";
+    EXPECT_FALSE(bare.cancelText().contains(u"ປັບເອງ"_s)) << "the stock comes back by itself";
+}
+
+TEST(PendingPayments, NewestFirstAndUndatedLast)
+{
+    const QList<core::PendingOrder> sorted = core::sortPending(
+            {order("undated", std::nullopt), order("old", 100), order("new", 300), order("mid", 200)});
+    QStringList ids;
+    for (const core::PendingOrder &o : sorted)
+        ids << o.id;
+    EXPECT_EQ(ids, (QStringList{u"new"_s, u"mid"_s, u"old"_s, u"undated"_s}));
+}
+
+TEST(PendingPayments, SummaryWarnsOnlyWhenTheQueryCameBackFull)
+{
+    core::ShopCurrency::setCode(std::nullopt);
+    for (const int n : {199, 200}) {
+        SCOPED_TRACE(n);
+        QList<core::PendingOrder> orders;
+        for (int i = 0; i < n; ++i)
+            orders << order("o", i, 1500);
+        const core::PendingSummary s = core::summarisePending(orders);
+        EXPECT_EQ(s.count, n);
+        EXPECT_DOUBLE_EQ(s.total, 1500.0 * n);
+        EXPECT_EQ(s.capped, n == 200);
+        EXPECT_EQ(s.countText(), u"ລໍຖ້າຊຳລະ %1 ບິນ"_s.arg(n));
+    }
+}
+
+TEST(SaleClosing, WidthAndAutomaticPrintingDecideTheEnd)
+{
+    struct Case
+    {
+        bool autoPrint, narrow, pop, success;
+    } cases[] = {
+        {true, false, false, true},
+        {true, true, true, false},
+        {false, true, true, true},
+        {false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        const core::SaleClosing closing = core::SaleClosing::of(c.autoPrint, c.narrow);
+        EXPECT_EQ(closing.popSheet, c.pop) << c.autoPrint << c.narrow;
+        EXPECT_EQ(closing.showSuccess, c.success) << c.autoPrint << c.narrow;
+    }
+}

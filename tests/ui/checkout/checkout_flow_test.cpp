@@ -1,0 +1,391 @@
+// A whole sale at the counter, as a cashier makes it, on a real store file: cards tapped,
+// "ຄິດເງິນ", the payment dialog, the booking, the receipt on a printer standing on loopback
+// and the success dialog.
+
+#include "../pos/counter_fixture.h"
+
+#include "base/sqlite.h"
+#include "core/print/fake_printing.h"
+#include "local_core/local_db.h"
+#include "core/shift/shift.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "ui/checkout/checkout_flow.h"
+#include "ui/checkout/payment_dialog.h"
+#include "ui/checkout/pending_payment_model.h"
+#include "ui/checkout/pending_payment_screen.h"
+#include "ui/checkout/success_dialog.h"
+#include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_settings.h"
+#include "ui/pos/product_grid_view.h"
+#include "ui/shell/action_dialog.h"
+#include "ui/shell/label_text.h"
+
+#include "core/docstore/firebase_firestore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+using countertest::CounterScreenTest;
+
+namespace {
+
+// A receipt printer on loopback: it keeps everything sent to it.
+struct LoopbackPrinter
+{
+    LoopbackPrinter()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            QTcpSocket *s = server.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { stream += s->readAll(); });
+            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                stream += s->readAll();
+                closed = true;
+                s->deleteLater();
+            });
+        });
+    }
+    QTcpServer server;
+    QByteArray stream;
+    bool closed = false;
+};
+
+core::Product product(const char *id, const char *name, double price, qint64 stock = 0)
+{
+    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Food"_s, QString());
+    if (stock > 0) {
+        p.trackStock = true;
+        p.stock = stock;
+    }
+    return p;
+}
+
+class CheckoutFlowTest : public CounterScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        CounterScreenTest::SetUp();
+        // No system printer answers: a printer that cannot be reached is a failure.
+        printing.dialogAnswer = false;
+        urls.answer = false;
+    }
+
+    // Opens the counter with a shift "sh1" open and its printing over this fixture.
+    void openCounter(int width = 1200, bool withShift = true)
+    {
+        open("Admin", width);
+        ASSERT_TRUE(screen()->checkout());
+        if (withShift)
+            shiftOpen = true;
+        screen()->checkout()->setShiftSource([this]() -> std::optional<core::Shift> {
+            if (!shiftOpen)
+                return std::nullopt;
+            core::Shift s;
+            s.id = u"sh1"_s;
+            s.isOpen = true;
+            s.branchId = u"b1"_s;
+            return s;
+        });
+        screen()->checkout()->setPrintContext([this] {
+            return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
+                    core::NetConnector::platform(), temp.path()};
+        });
+        QTabBar *tabs = find<QTabBar>("posCategoryTabs");
+        const auto &cats = screen()->model()->settings()->categories();
+        for (int i = 0; i < cats.size(); ++i)
+            if (cats.at(i).value() == u"Food"_s)
+                tabs->setCurrentIndex(i);
+        testsupport::spin();
+    }
+    void tapCard(int row)
+    {
+        auto *view = find<ui::ProductGridView>("posCategoryGrid");
+        ASSERT_TRUE(view);
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        testsupport::spin();
+    }
+    void usePrinter(quint16 port)
+    {
+        prefs.setString(u"net_printer_ip"_s, u"127.0.0.1"_s);
+        prefs.setInt(u"net_printer_port"_s, port);
+    }
+    // Runs the clock on until `name` shows (or gives up).
+    template<typename T = QWidget> T *waitFor(const char *name, const std::function<void()> &each = {})
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (T *w = find<T>(name))
+                return w;
+            if (each)
+                each();
+            testsupport::spin();
+            clock.advance(50);
+        }
+        return find<T>(name);
+    }
+    void typeCash(const char *text)
+    {
+        auto *cash = find<QLineEdit>("payCash");
+        ASSERT_TRUE(cash);
+        QTest::keyClicks(cash, QString::fromLatin1(text));
+        testsupport::spin();
+    }
+    // Three cards (20,000 + 12,000 + 10,000) and the pay button.
+    void fillAndPay()
+    {
+        shop->saveProduct(product("p1", "ເຂົ້າຜັດ", 20000, 10));
+        shop->saveProduct(product("p2", "ເຝີ", 12000));
+        shop->saveProduct(product("p3", "ນ້ຳ", 10000));
+    }
+
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    QTemporaryDir temp;
+    bool shiftOpen = false;
+};
+
+} // namespace
+
+TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
+{
+    LoopbackPrinter printer;
+    usePrinter(printer.server.serverPort());
+    prefs.setBool(u"autoPrint"_s, true);
+    prefs.setBool(u"customer_display_on"_s, true);
+    prefs.setString(u"display_key"_s, u"d1"_s);
+    fillAndPay();
+    openCounter();
+    tapCard(0);
+    tapCard(1);
+    tapCard(2);
+    ASSERT_EQ(counter().lineCount(), 3);
+    clickInPanel("cartMainButton");
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog")) << "ຄິດເງິນ opens the payment dialog";
+
+    typeCash("50000");
+    EXPECT_EQ(ui::plainText(find<QLabel>("payChange")), u"ເງິນທອນ: 8,000 ກີບ"_s);
+    click("payConfirm");
+    auto *closed = find<ui::PaymentDialog>("payDialog");
+    EXPECT_TRUE(!closed || closed->isFinished()) << "the dialog closes first";
+
+    bool bytesBeforeDialog = false;
+    auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
+    bytesBeforeDialog = !printer.stream.isEmpty() || printer.server.hasPendingConnections();
+    ASSERT_TRUE(success);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed; }));
+    EXPECT_TRUE(bytesBeforeDialog) << "the receipt reached the printer before the dialog showed";
+    EXPECT_TRUE(printer.stream.endsWith(QByteArray::fromHex("1d5600"))) << "a whole receipt, cut";
+
+    const QString id = success->order().id;
+    EXPECT_EQ(labelText("saleSuccessOrder"), u"ເລກບິນ: "_s + id);
+    EXPECT_EQ(labelText("saleSuccessAmount"), u"ຍອດເງິນ: 42,000 ₭"_s);
+    EXPECT_EQ(counter().lineCount(), 0) << "the cart is emptied";
+    const std::optional<base::Json> display = shop->doc(u"displays"_s, u"d1"_s);
+    ASSERT_TRUE(display);
+    EXPECT_EQ((*display)["state"], "paid");
+    EXPECT_DOUBLE_EQ((*display)["total"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ((*display)["change"].get<double>(), 8000);
+    EXPECT_EQ((*display)["queue"], 1);
+    clock.advance(ui::SaleCompletion::paidDisplayMs);
+    EXPECT_EQ((*shop->doc(u"displays"_s, u"d1"_s))["state"], "idle") << "the paid state stays 8 s";
+    EXPECT_EQ(screen()->model()->lists()->sales().size(), 1);
+
+    const std::optional<base::Json> stored = shop->orderDoc(id);
+    ASSERT_TRUE(stored);
+    const base::Json &o = *stored;
+    EXPECT_EQ(o["status"], "completed");
+    EXPECT_EQ(o["paymentMethod"], "Cash");
+    EXPECT_DOUBLE_EQ(o["totalAmount"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ(o["amountReceived"].get<double>(), 50000);
+    EXPECT_EQ(o["queueNumber"], 1);
+    EXPECT_EQ(o["cashierName"], "Noy");
+    EXPECT_EQ(o["branchId"], "b1");
+    EXPECT_EQ(o["shiftId"], "sh1");
+    EXPECT_EQ(o["items"].size(), 3u);
+    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 9) << "the tracked product's stock went out";
+    const std::vector<base::Json> moves = shop->docs(u"stock_movements"_s);
+    ASSERT_EQ(moves.size(), 1u) << "only the tracked product moves";
+    EXPECT_EQ(moves[0]["quantityChange"], -1);
+    EXPECT_EQ(moves[0]["reason"], "ຂາຍອອກ (Sale)");
+
+    // The printer gone: printing again shows the printer problem; the sale stays.
+    printer.server.close();
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    usePrinter(closedPort);
+    click("saleSuccessPrint");
+    auto *problem = waitFor<ui::ActionDialog>("actionDialog");
+    ASSERT_TRUE(problem) << "the printer-problem dialog";
+    EXPECT_EQ(ui::plainText(problem->findChild<QLabel *>(u"actionTitle"_s)), u"ພິມໃບບິນບໍ່ໄດ້"_s);
+    EXPECT_TRUE(find<ui::SuccessDialog>("saleSuccess")) << "ພິມໃບບິນ keeps the dialog open";
+    EXPECT_TRUE(shop->orderDoc(id).has_value());
+}
+
+TEST_F(CheckoutFlowTest, AFailedBookingKeepsTheCartAndShowsNoSuccess)
+{
+    fillAndPay();
+    openCounter();
+    tapCard(1);
+    clickInPanel("cartMainButton");
+    typeCash("20000");
+    // The store refuses the order.
+    base::Statement(device->localDb().database().handle(),
+            "CREATE TRIGGER refuse BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            .run();
+    click("payConfirm");
+    testsupport::spin(5);
+    EXPECT_TRUE(find<ui::ModalDialog>("payError")) << "the error is shown";
+    EXPECT_FALSE(find<ui::SuccessDialog>("saleSuccess"));
+    EXPECT_EQ(counter().lineCount(), 1) << "the cart is kept for another try";
+    EXPECT_TRUE(shop->docs(u"stock_movements"_s).empty());
+}
+
+TEST_F(CheckoutFlowTest, NarrowWithAutomaticPrintingClosesTheSheetAndShowsNoDialog)
+{
+    LoopbackPrinter printer;
+    usePrinter(printer.server.serverPort());
+    prefs.setBool(u"autoPrint"_s, true);
+    fillAndPay();
+    openCounter(799);
+    tapCard(0);
+    screen()->showCartSheet();
+    testsupport::spin();
+    auto *sheet = find<ui::ModalDialog>("posCartSheet");
+    ASSERT_TRUE(sheet);
+    auto *pay = sheet->findChild<QPushButton *>(u"cartMainButton"_s);
+    ASSERT_TRUE(pay);
+    pay->click();
+    testsupport::spin();
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    typeCash("20000");
+    click("payConfirm");
+    for (int i = 0; i < 400 && !printer.closed; ++i) {
+        testsupport::spin();
+        clock.advance(50);
+    }
+    ASSERT_TRUE(printer.closed) << "the receipt was printed";
+    for (int i = 0; i < 20; ++i) {
+        testsupport::spin();
+        clock.advance(50);
+    }
+    uitest::flushDeletes();
+    EXPECT_FALSE(find<ui::ModalDialog>("posCartSheet")) << "the cart sheet closes";
+    EXPECT_FALSE(find<ui::SuccessDialog>("saleSuccess"));
+}
+
+TEST_F(CheckoutFlowTest, WithoutAShiftThePromptComesFirst)
+{
+    fillAndPay();
+    openCounter(1200, false);
+    tapCard(0);
+    int asked = 0;
+    screen()->checkout()->setShiftManager([&] {
+        ++asked;
+        // The shift arrives a little later through the shift watch.
+        clock.callAfter(250, nullptr, [this] { shiftOpen = true; });
+        return ui::CheckoutFlow::noWait();
+    });
+
+    clickInPanel("cartMainButton");
+    auto *prompt = find<ui::ModalDialog>("payShiftPrompt");
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(find<ui::PaymentDialog>("payDialog"));
+    prompt->done(false);
+    testsupport::spin();
+    uitest::flushDeletes();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(counter().lineCount(), 1) << "declining keeps the cart";
+    EXPECT_FALSE(find<ui::PaymentDialog>("payDialog"));
+
+    clickInPanel("cartMainButton");
+    prompt = find<ui::ModalDialog>("payShiftPrompt");
+    ASSERT_TRUE(prompt);
+    prompt->done(true);
+    auto *pay = waitFor<ui::PaymentDialog>("payDialog");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(pay) << "the shift arrived in time: the dialog opens by itself";
+}
+
+TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirStockBack)
+{
+    core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+    core::Perms::setRole(u"Admin"_s);
+    fillAndPay();
+    auto book = [&](bool awaiting) {
+        data::SaleRequest r;
+        r.lines = {core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 2, 40000)};
+        r.payment.method = u"QR"_s;
+        r.payment.awaiting = awaiting;
+        r.cashierName = u"Noy"_s;
+        return data::SaleBooking(*shop).book(r).order.id;
+    };
+    const QString first = book(true);
+    clock.advance(1000);
+    const QString second = book(true);
+    book(false);
+    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 4);
+
+    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s);
+    root->navigator()->push(screen);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->isLoaded(); }));
+    testsupport::spin();
+    QList<QWidget *> cards = screen->findChildren<QWidget *>(u"pendingCard"_s);
+    ASSERT_EQ(screen->model()->orders().size(), 2);
+    EXPECT_EQ(screen->model()->orders()[0].id, second) << "newest first";
+    EXPECT_EQ(labelText("pendingSummaryCount"), u"ລໍຖ້າຊຳລະ 2 ບິນ"_s);
+    EXPECT_EQ(labelText("pendingSummaryTotal"), u"80,000 ກີບ"_s);
+    EXPECT_FALSE(find<QLabel>("pendingWarning")->isVisibleTo(root.get()));
+
+    // Cancelling the older one: it goes voided and its two pieces come back.
+    auto cardOf = [&](const QString &id) -> QWidget * {
+        for (QWidget *c : screen->findChildren<QWidget *>(u"pendingCard"_s))
+            if (c->property("orderId").toString() == id && !c->isHidden())
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(cardOf(first));
+    cardOf(first)->findChild<QPushButton *>(u"pendingCancel"_s)->click();
+    testsupport::spin();
+    auto *ask = find<ui::ModalDialog>("pendingCancelDialog");
+    ASSERT_TRUE(ask);
+    ask->done(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
+    EXPECT_EQ((*shop->orderDoc(first))["status"], "voided");
+    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 6) << "the cancelled sale's stock is back";
+
+    // Confirming the other: completed, and the list empties.
+    testsupport::spin();
+    ASSERT_TRUE(cardOf(second));
+    cardOf(second)->findChild<QPushButton *>(u"pendingPaid"_s)->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().isEmpty(); }));
+    EXPECT_EQ((*shop->orderDoc(second))["status"], "completed");
+    EXPECT_TRUE(find<QWidget>("pendingEmpty")->isVisibleTo(root.get()));
+
+    // Without the right to void there is no cancel button.
+    core::Perms::setRole(u"Cashier"_s);
+    core::Perms::setOverrides(base::Json{{"sale.void", false}});
+    book(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
+    testsupport::spin();
+    EXPECT_EQ(core::Perms::can(u"sale.void"_s), false);
+    bool anyCancel = false;
+    for (QWidget *c : screen->findChildren<QWidget *>(u"pendingCard"_s))
+        if (!c->isHidden() && c->findChild<QPushButton *>(u"pendingCancel"_s))
+            anyCancel = true;
+    EXPECT_FALSE(anyCancel);
+    core::Perms::reset();
+}
