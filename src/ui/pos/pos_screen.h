@@ -43,6 +43,7 @@ class CartPanel;
 class CounterBar;
 class CounterEntry;
 class CounterModel;
+class CounterNotices;
 class GettingStartedModel;
 class ProductGridModel;
 class ProductGridView;
@@ -68,6 +69,8 @@ public:
     GettingStartedModel *gettingStarted() const { return _gs; }
     // Pickers, scans and product forms of the counter; null without a runtime.
     CounterEntry *entry() const { return _entry; }
+    // The background watches, the alarm and the customer display; null without a runtime.
+    CounterNotices *notices() const { return _notices; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -120,6 +123,7 @@ private:
     CounterModel *_counter = nullptr;
     GettingStartedModel *_gs = nullptr;
     CounterEntry *_entry = nullptr;
+    CounterNotices *_notices = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 
