@@ -37,10 +37,22 @@ namespace ui {
 
 class CounterModel;
 
+// What the customer display shows besides the lines.
+struct DisplayExtras
+{
+    std::optional<double> amountOverride;
+    double change = 0;
+    QString memberName;
+    qint64 pointsEarned = 0;
+    qint64 pointsTotal = 0;
+    qint64 queue = 0;
+};
+
 class DisplayPush : public QObject
 {
     Q_OBJECT
 public:
+    using Extras = DisplayExtras;
     static constexpr qint64 paidHoldMs = 8000;
 
     struct Services
@@ -55,17 +67,6 @@ public:
         // cannot be read.
         std::function<QCoro::Task<QString>(QString dataUrl)> makeThumb;
         std::function<QString()> shopName;
-    };
-
-    // What the display shows besides the lines.
-    struct Extras
-    {
-        std::optional<double> amountOverride;
-        double change = 0;
-        QString memberName;
-        qint64 pointsEarned = 0;
-        qint64 pointsTotal = 0;
-        qint64 queue = 0;
     };
 
     DisplayPush(Services services, QObject *parent = nullptr);

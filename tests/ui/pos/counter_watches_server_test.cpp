@@ -40,10 +40,10 @@ protected:
     {
         openDevices(counter, "counter", tablet, "tablet");
         ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
-        connect(&printer, &QTcpServer::newConnection, &printer, [this] {
+        QObject::connect(&printer, &QTcpServer::newConnection, &printer, [this] {
             while (QTcpSocket *s = printer.nextPendingConnection()) {
                 ++connections;
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
             }
         });
         core::PrintRoutes routes;
@@ -93,10 +93,13 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
     ASSERT_TRUE(pumpUntil([&] { return alarm->count() == 1; })) << "the tablet's order arrives";
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(sounds->played, QStringList{u"sounds/bell.mp3"_s});
-    clock.advance(3000);
-    EXPECT_EQ(sounds->played.size(), 2) << "and again every 3 s";
 
     ASSERT_TRUE(printedOnce()) << "the kitchen ticket reaches the printer";
+    // The print's own waits are over: the clock may jump.
+    pumpUntil([] { return false; }, 600);
+    const int played = int(sounds->played.size());
+    clock.advance(3000);
+    EXPECT_EQ(int(sounds->played.size()), played + 1) << "and again every 3 s";
     const auto meta = counter.shop->doc(u"orders_meta"_s, u"T-tablet-1"_s);
     ASSERT_TRUE(meta) << "the order had no queue number: the counter gave it one first";
     EXPECT_GE((*meta)["queueNumber"].get<qint64>(), 1);

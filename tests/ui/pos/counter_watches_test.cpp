@@ -5,6 +5,8 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/print/print_relay.h"
+#include "core/print/print_routes.h"
+#include "core/print/print_station_runner.h"
 #include "data/store/pos_repository.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -173,7 +175,9 @@ TEST_F(CounterWatchesTest, OwnTableRoundNeitherRingsNorPrintsButTheNextOneDoes)
 
 TEST_F(CounterWatchesTest, RemotePrintingOffStillRingsAndFailuresOnlyLog)
 {
-    prefs.setBool(u"kitchen_on_remote"_s, false);
+    core::PrintRoutes routes;
+    routes.onRemote = false;
+    routes.save(prefs);
     sounds->fail = true;
     watches->listenToOrders(u"s1"_s);
     savePending("P-1", clock.nowMs());
@@ -187,7 +191,7 @@ TEST_F(CounterWatchesTest, RemotePrintingOffStillRingsAndFailuresOnlyLog)
     savePending("P-2", clock.nowMs());
     settle();
     EXPECT_EQ(printed.size(), 1u);
-    EXPECT_TRUE(logs.filter(u"⚠️ POS auto-print order: "_s).size() == 1) << logs.join('\n');
+    EXPECT_EQ(logs.filter(u"⚠️ POS auto-print order: "_s).size(), 1);
 }
 
 TEST_F(CounterWatchesTest, HiddenScreenAndEmptyShopWatchNothing)

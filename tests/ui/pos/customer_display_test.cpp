@@ -222,7 +222,7 @@ TEST(DisplayProductPicker, ListsAtMostThirtyMatchesIgnoringCase)
     catalogue.append(core::Product(u"x"_s, u"Coffee Latte"_s, 25000, u"Drink"_s, QString()));
     EXPECT_EQ(ui::pickProductRows(catalogue, QString()).size(), 30);
     EXPECT_EQ(ui::pickProductRows(catalogue, u"latte"_s), QList<int>{40});
-    EXPECT_EQ(ui::pickProductRows(catalogue, u"3"_s).size(), 4); // 3, 13, 23, 33
+    EXPECT_EQ(ui::pickProductRows(catalogue, u"3"_s).size(), 13); // 3, 13, 23, 30 to 39
 }
 
 } // namespace
