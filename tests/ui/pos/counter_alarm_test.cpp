@@ -135,4 +135,33 @@ TEST_F(CounterAlarm, NoticesForCallsAndOnlineOrders)
     EXPECT_TRUE(find<QWidget>("onlineOrdersPage"));
 }
 
+TEST_F(CounterAlarm, RelayFailureShowsEightSecondsAndReconcileUntilSeen)
+{
+    open();
+    ui::NoticeStrip &strip = screen()->notices()->notices();
+    Q_EMIT screen()->notices()->watches().relayFailed(u"🖨️ ພິມງານຈາກ Tablet ບໍ່ອອກ: paper"_s);
+    ASSERT_TRUE(strip.bar(u"relay"_s));
+    clock.advance(7999);
+    EXPECT_TRUE(strip.bar(u"relay"_s));
+    clock.advance(1);
+    settle();
+    EXPECT_FALSE(strip.bar(u"relay"_s));
+
+    shop->setReconcileResult(data::StockReconcileResult{});
+    settle();
+    EXPECT_EQ(strip.count(), 0) << "nothing changed, nothing shown";
+    shop->setReconcileResult(data::StockReconcileResult{
+            {Json{{"id", "a"}, {"name", "ນ້ຳ"}, {"before", 3}, {"after", 5}}}, std::nullopt});
+    settle();
+    QFrame *bar = strip.bar(u"reconcile"_s);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->findChild<QLabel *>(u"counterNoticeText"_s)->text(),
+            u"📦 ປັບສະຕັອກໃຫ້ກົງກັບເຊີເວີ 1 ລາຍການ"_s);
+    clock.advance(60000);
+    EXPECT_TRUE(strip.bar(u"reconcile"_s)) << "stays until seen or dismissed";
+    bar->findChild<QPushButton *>(u"counterNoticeClose"_s)->click();
+    settle();
+    EXPECT_EQ(strip.count(), 0);
+}
+
 } // namespace

@@ -120,10 +120,12 @@ TEST_F(CustomerDisplay, PaidShowsTheChangeThenIdleEightSecondsLater)
     openWith(true);
     add(product(u"a"_s, 42000));
     wait(400);
-    data::BookedSale sale;
-    sale.due = 42000;
-    sale.change = 8000; // 50,000 received in cash
-    sale.order.queueNumber = 12;
+    // 50,000 received in cash for 42,000: the booking hands the values over.
+    data::SaleRequest request;
+    request.lines = counter().cart().lines();
+    request.payment.received = 50000;
+    request.cashierName = u"Noy"_s;
+    const data::BookedSale sale = data::SaleBooking(*shop).book(request);
     testsupport::run(display().showPaid(ui::DisplayPush::paidExtras(sale)));
     counter().clearCart();
     settle();
@@ -131,7 +133,8 @@ TEST_F(CustomerDisplay, PaidShowsTheChangeThenIdleEightSecondsLater)
     EXPECT_EQ((*doc)["state"], "paid");
     EXPECT_EQ((*doc)["change"], 8000.0);
     EXPECT_EQ((*doc)["total"], 42000.0);
-    EXPECT_EQ((*doc)["queue"], 12);
+    EXPECT_EQ((*doc)["queue"], sale.order.queueNumber);
+    EXPECT_GE(sale.order.queueNumber, 1);
     // The emptied cart's own push (400 ms) is "idle" already; the return after 8 s writes it
     // again even though nothing changed since.
     wait(400);
