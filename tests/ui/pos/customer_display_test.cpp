@@ -9,8 +9,12 @@
 
 #include "recording_sound_player.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -113,6 +117,23 @@ TEST_F(CustomerDisplay, LinesCarryThumbnailsOnlyForWebAndInlinePictures)
     EXPECT_EQ(items[0]["img"], "https://pb.example/api/files/products/a/p.jpg?thumb=128x128");
     EXPECT_EQ(items[1]["img"], "https://pb.example/api/files/products/b/p.jpg?token=x");
     EXPECT_FALSE(items[2].contains("img"));
+
+    // An inline picture goes as a small JPEG made off the event loop.
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    add(product(u"d"_s, 1000, u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64())));
+    wait(400);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return (*written())["items"].size() == 4u; }));
+    const std::string thumb = (*written())["items"][3]["img"].get<std::string>();
+    EXPECT_EQ(thumb.rfind("data:image/jpeg;base64,", 0), 0u);
+    const QImage small = QImage::fromData(QByteArray::fromBase64(
+            QByteArray::fromStdString(thumb.substr(thumb.find(',') + 1))));
+    EXPECT_EQ(small.width(), 72);
+    EXPECT_EQ(small.height(), 36);
 }
 
 TEST_F(CustomerDisplay, PaidShowsTheChangeThenIdleEightSecondsLater)
@@ -215,6 +236,37 @@ TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
     ASSERT_EQ((*saved)["products"].size(), 4u);
     EXPECT_EQ((*saved)["products"][1]["img"], "data:image/png;base64,x");
     EXPECT_EQ((*saved)["products"][1]["p"], 2000.0);
+}
+
+TEST_F(CustomerDisplay, EditorPicksAProductFromTheCatalogue)
+{
+    shop->saveProduct(core::Product(u"p1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()));
+    shop->saveProduct(core::Product(u"p2"_s, u"Coffee Latte"_s, 25000, u"Drink"_s,
+            u"https://pb.example/api/files/products/p2/latte.jpg"_s));
+    openWith(true);
+    screen()->notices()->editDisplayConfig();
+    settle();
+    click("idlePromoAddProduct");
+    settle();
+    auto *search = find<QLineEdit>("displayProductSearch");
+    ASSERT_TRUE(search);
+    search->setText(u"LATTE"_s);
+    auto *list = find<QListWidget>("displayProductList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), u"Coffee Latte    25,000"_s);
+    Q_EMIT list->itemClicked(list->item(0));
+    settle();
+    uitest::flushDeletes();
+    EXPECT_FALSE(find<QWidget>("displayProductPicker"));
+    auto *editor = find<ui::IdlePromoEditor>("idlePromoEditor");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->model().products().size(), 1u);
+    EXPECT_EQ(editor->model().products()[0],
+            (Json{{"n", "Coffee Latte"}, {"p", 25000.0},
+                    {"img", "https://pb.example/api/files/products/p2/latte.jpg"}}));
+    auto *chip = find<QPushButton>("idlePromoProduct");
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->text().startsWith(u"Coffee Latte"_s));
 }
 
 TEST(DisplayProductPicker, ListsAtMostThirtyMatchesIgnoringCase)
