@@ -87,13 +87,12 @@ DisplaySetupDialog::DisplaySetupDialog(Setup setup)
     });
     connect(findChild<QPushButton *>(u"displaySetupCopy"_s), &QPushButton::clicked, this,
             &DisplaySetupDialog::copyLink);
-    connect(findChild<QPushButton *>(u"displaySetupPromo"_s), &QPushButton::clicked, this,
-            [this] {
-                auto next = _setup.onEditPromo;
-                done(false);
-                if (next)
-                    next();
-            });
+    connect(findChild<QPushButton *>(u"displaySetupPromo"_s), &QPushButton::clicked, this, [this] {
+        auto next = _setup.onEditPromo;
+        done(false);
+        if (next)
+            next();
+    });
     refresh();
 }
 

@@ -42,7 +42,8 @@ QPixmap pictureOf(const QString &dataUrl)
     QPixmap p;
     if (comma >= 0)
         p.loadFromData(QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1()));
-    return p.isNull() ? p : p.scaled(84, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return p.isNull() ? p
+                      : p.scaled(84, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -53,8 +54,8 @@ QWidget *IdlePromoEditor::buildContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto *hint = new QLabel(u"ຈໍລູກຄ້າຕອນວ່າງຈະສະໄລ້: ໂລໂກ້+ຂໍ້ຄວາມ → ຮູບໂປຣ → ສິນຄ້າແນະນຳ (ໝຸນທຸກ 8 ວິ)"_s,
-            content);
+    auto *hint =
+            new QLabel(u"ຈໍລູກຄ້າຕອນວ່າງຈະສະໄລ້: ໂລໂກ້+ຂໍ້ຄວາມ → ຮູບໂປຣ → ສິນຄ້າແນະນຳ (ໝຸນທຸກ 8 ວິ)"_s, content);
     hint->setWordWrap(true);
     kit::setRole(hint, u"caption"_s);
     column->addWidget(hint);
@@ -87,7 +88,7 @@ QWidget *IdlePromoEditor::buildContent()
 
 IdlePromoEditor::IdlePromoEditor(Setup setup)
     : StyledDialog(buildContent(), u"slideshow"_s, new QPushButton(u"ບັນທຶກ"_s),
-              u"ໜ້າຈໍໂຄສະນາ (ຕອນຫວ່າງ)"_s, new QPushButton(u"ຍົກເລີກ"_s))
+            u"ໜ້າຈໍໂຄສະນາ (ຕອນຫວ່າງ)"_s, new QPushButton(u"ຍົກເລີກ"_s))
     , _setup(std::move(setup))
 {
     setObjectName(u"idlePromoEditor"_s);
@@ -103,11 +104,11 @@ IdlePromoEditor::IdlePromoEditor(Setup setup)
     }
     _text = findChild<QPlainTextEdit *>(u"idlePromoText"_s);
     _picturesHeading = findChild<QLabel *>(u"idlePromoPicturesHeading"_s);
-    _pictureRow = static_cast<QHBoxLayout *>(
-            findChild<QWidget *>(u"idlePromoPictureRow"_s)->layout());
+    _pictureRow =
+            static_cast<QHBoxLayout *>(findChild<QWidget *>(u"idlePromoPictureRow"_s)->layout());
     _productsHeading = findChild<QLabel *>(u"idlePromoProductsHeading"_s);
-    _productRow = static_cast<QHBoxLayout *>(
-            findChild<QWidget *>(u"idlePromoProductRow"_s)->layout());
+    _productRow =
+            static_cast<QHBoxLayout *>(findChild<QWidget *>(u"idlePromoProductRow"_s)->layout());
     if (_setup.repo)
         _model.load(*_setup.repo);
     _text->setPlainText(_model.text());
@@ -215,7 +216,8 @@ void IdlePromoEditor::save()
         return;
     }
     done(true);
-    showMessageBar(u"☁️ ບັນທຶກໜ້າຈໍໂຄສະນາແລ້ວ"_s, MessageKind::Success, 4000);
+    showMessageBar(u"☁️ ບັນທຶກໜ້າຈໍໂຄສະນາແລ້ວ"_s,
+            MessageKind::Success, 4000);
 }
 
 // --- The product picker --------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
+#include "ui/images/file_dialog_image_picker.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_settings.h"
@@ -22,7 +23,6 @@
 #include "ui/pos/notice_strip.h"
 #include "ui/pos/order_alarm.h"
 #include "ui/pos/order_alarm_dialog.h"
-#include "ui/images/file_dialog_image_picker.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/shell/navigator.h"
 
@@ -76,8 +76,8 @@ void CounterOutputs::reset()
     outputsPart().installed.reset();
 }
 
-CounterNotices::CounterNotices(QWidget *screen, CounterServices services,
-        PosScreenModel &session, CounterModel &counter)
+CounterNotices::CounterNotices(
+        QWidget *screen, CounterServices services, PosScreenModel &session, CounterModel &counter)
     : QObject(screen)
     , _screen(screen)
     , _services(services)
@@ -103,19 +103,17 @@ CounterNotices::CounterNotices(QWidget *screen, CounterServices services,
             {*services.repo, *services.prefs, *services.clock, *_alarm, std::move(printKitchen),
                     [shown] { return shown && isMounted(shown); },
                     [settings](const QString &table) {
-                        return settings ? core::tableDisplay(table, settings->tableZones())
-                                        : table;
+                        return settings ? core::tableDisplay(table, settings->tableZones()) : table;
                     }},
             this);
 
     data::ThumbnailWorker *thumbs = _thumbs.get();
     PosScreenModel *model = &session;
-    _display = new DisplayPush({*services.repo, *services.prefs, *services.clock, counter,
-                                       [model] { return model->peekQueue(); },
-                                       [thumbs](QString ref) { return thumbs->thumbnail(std::move(ref)); },
-                                       [settings] {
-                                           return settings ? settings->prefs().shopName : QString();
-                                       }},
+    _display = new DisplayPush(
+            {*services.repo, *services.prefs, *services.clock, counter,
+                    [model] { return model->peekQueue(); },
+                    [thumbs](QString ref) { return thumbs->thumbnail(std::move(ref)); },
+                    [settings] { return settings ? settings->prefs().shopName : QString(); }},
             this);
     _strip = new NoticeStrip(*services.clock, screen);
 
@@ -127,7 +125,8 @@ CounterNotices::CounterNotices(QWidget *screen, CounterServices services,
 
     connect(_watches, &CounterWatches::onlineOrdersArrived, this, [this](int fresh) {
         _strip->showNotice({u"online"_s,
-                u"🛍️ ອໍເດີອອນລາຍໃໝ່ "_s + QString::number(fresh) + u" ລາຍການ"_s,
+                u"🛍️ ອໍເດີອອນລາຍໃໝ່ "_s + QString::number(fresh)
+                        + u" ລາຍການ"_s,
                 u"noticeGreen"_s, u"ເບິ່ງ"_s, [this] { openPage(counterPages::onlineOrders); }});
     });
     connect(_watches, &CounterWatches::tableCalled, this,
@@ -191,9 +190,8 @@ void CounterNotices::start()
     if (!printRelayed) {
         base::Prefs *prefs = _services.prefs;
         base::Clock *clock = _services.clock;
-        printRelayed = [prefs, clock](Json job) {
-            return printRelayedOn(prefs, clock, std::move(job));
-        };
+        printRelayed = [prefs, clock](
+                               Json job) { return printRelayedOn(prefs, clock, std::move(job)); };
     }
     _watches->startPrintRelay(std::move(printRelayed));
     _watches->listenToStockReconcile();

@@ -193,7 +193,8 @@ QCoro::Task<Json> CounterWatches::ensureOrderQueue(Json doc)
                     data::PosRepository::Merge::Yes);
     } catch (const std::exception &e) {
         copy = doc;
-        base::logLine(u"⚠️ ອອກເລຂຄິວບໍ່ໄດ້: "_s + base::errorText(e));
+        base::logLine(
+                u"⚠️ ອອກເລຂຄິວບໍ່ໄດ້: "_s + base::errorText(e));
     }
     co_return copy;
 }
@@ -271,7 +272,8 @@ void CounterWatches::listenToCalls()
 {
     if (_disposed)
         return;
-    _callsSub = _repo.changes(this, [this](const QString &) { onCallsChanged(); }, u"calls"_s);
+    _callsSub = _repo.changes(
+            this, [this](const QString &) { onCallsChanged(); }, u"calls"_s);
     onCallsChanged();
 }
 
@@ -342,7 +344,9 @@ std::optional<core::Promotion> CounterWatches::promoOf(const Json &map) const
     try {
         return core::Promotion::fromJson(map, _clock);
     } catch (const std::exception &e) {
-        base::logLine(u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s + base::errorText(e));
+        base::logLine(
+                u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s
+                + base::errorText(e));
         return std::nullopt;
     }
 }
@@ -389,21 +393,21 @@ void CounterWatches::startPrintRelay(std::function<QCoro::Task<>(Json job)> prin
     core::PrintStationRunner::Callbacks cb;
     cb.changes = [this](QObject *context, std::function<void()> fired) {
         return _repo.changes(
-                context, [fired = std::move(fired)](const QString &) { fired(); },
-                u"print_jobs"_s);
+                context, [fired = std::move(fired)](const QString &) { fired(); }, u"print_jobs"_s);
     };
     cb.listJobs = [this] { return _repo.docs(u"print_jobs"_s); };
     cb.onResult = [this](QString from, std::optional<QString> error) {
         if (error && shown())
-            Q_EMIT relayFailed(u"🖨️ ພິມງານຈາກ "_s + from + u" ບໍ່ອອກ: "_s + *error);
+            Q_EMIT relayFailed(
+                    u"🖨️ ພິມງານຈາກ "_s + from + u" ບໍ່ອອກ: "_s + *error);
     };
     cb.printJob = std::move(printJob);
     cb.deleteJob = [this](QString id) { _repo.deleteDoc(u"print_jobs"_s, id); };
     cb.updateJob = [this](QString id, Json fields) {
         _repo.setDoc(u"print_jobs"_s, id, fields, data::PosRepository::Merge::Yes);
     };
-    _printStation = new core::PrintStationRunner(std::move(cb), _prefs, _clock,
-            base::Random::secure(), this);
+    _printStation = new core::PrintStationRunner(
+            std::move(cb), _prefs, _clock, base::Random::secure(), this);
     _printStation->start();
 }
 

@@ -29,8 +29,7 @@ DisplayPush::DisplayPush(Services services, QObject *parent)
               [this](const QString &key, const base::Json &doc) {
                   _repo.setDoc(u"displays"_s, key, doc, data::PosRepository::Merge::No);
               })
-{
-}
+{ }
 
 DisplayPush::~DisplayPush()
 {
@@ -50,8 +49,8 @@ void DisplayPush::setDisplayOn(bool on)
     if (!on)
         return;
     _writer.clearSignature();
-    const auto state = _counter.cart().isEmpty() ? core::DisplayState::Idle
-                                                 : core::DisplayState::Cart;
+    const auto state =
+            _counter.cart().isEmpty() ? core::DisplayState::Idle : core::DisplayState::Cart;
     base::spawn(pushDisplay(state), u"DisplayPush: switched on"_s);
 }
 
@@ -86,8 +85,8 @@ QCoro::Task<> DisplayPush::pushCart()
             queue = _counter.cartModel().previewQueueNo();
         }
     }
-    const auto state = _counter.cart().isEmpty() ? core::DisplayState::Idle
-                                                 : core::DisplayState::Cart;
+    const auto state =
+            _counter.cart().isEmpty() ? core::DisplayState::Idle : core::DisplayState::Cart;
     Extras extras;
     extras.queue = queue;
     co_await pushDisplay(state, extras);
@@ -109,7 +108,8 @@ QCoro::Task<> DisplayPush::pushDisplay(core::DisplayState state, Extras extras)
     const int count = std::min(int(lines.size()), core::DisplayDocument::maxLines);
     for (int i = 0; i < count; ++i) {
         const core::CartItem &item = lines[i];
-        core::DisplayLine line = core::DisplayLine::fromCartItem(item, core::DisplaySource::Counter);
+        core::DisplayLine line =
+                core::DisplayLine::fromCartItem(item, core::DisplaySource::Counter);
         line.thumbnail = co_await thumbFor(item.product.image);
         if (!self)
             co_return;
@@ -169,8 +169,8 @@ QCoro::Task<> DisplayPush::showPaid(Extras extras)
     _paidTimer = _clock.callAfter(paidHoldMs, this, [this] {
         _paidTimer = 0;
         _writer.clearSignature();
-        const auto state = _counter.cart().isEmpty() ? core::DisplayState::Idle
-                                                     : core::DisplayState::Cart;
+        const auto state =
+                _counter.cart().isEmpty() ? core::DisplayState::Idle : core::DisplayState::Cart;
         base::spawn(pushDisplay(state), u"DisplayPush: after the sale"_s);
     });
 }

@@ -58,12 +58,11 @@ void NoticeStrip::showNotice(Notice notice)
         action->setObjectName(u"counterNoticeAction"_s);
         kit::setRole(action, u"noticeAction"_s);
         row->addWidget(action);
-        connect(action, &QPushButton::clicked, this,
-                [this, key, fn = std::move(notice.onAction)] {
-                    dismiss(key);
-                    if (fn)
-                        fn();
-                });
+        connect(action, &QPushButton::clicked, this, [this, key, fn = std::move(notice.onAction)] {
+            dismiss(key);
+            if (fn)
+                fn();
+        });
     }
     auto *close = new QPushButton(u"✕"_s, bar);
     close->setObjectName(u"counterNoticeClose"_s);

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-OrderAlarm::OrderAlarm(base::Clock &clock, SoundPlayerFactory players, QString sound,
-        QObject *parent)
+OrderAlarm::OrderAlarm(
+        base::Clock &clock, SoundPlayerFactory players, QString sound, QObject *parent)
     : QObject(parent)
     , _clock(clock)
     , _players(std::move(players))
@@ -85,8 +85,7 @@ void OrderAlarm::stop()
     if (_player) {
         try {
             _player->stop();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     _alarmCount = 0;
     _alarmIsDelivery = false;

@@ -27,7 +27,6 @@ class Clock;
 
 namespace ui {
 
-
 class OrderAlarm : public QObject
 {
     Q_OBJECT

@@ -1,14 +1,13 @@
-#include "counter_fixture.h"
-
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/counter_watches.h"
 #include "ui/pos/notice_strip.h"
 #include "ui/pos/order_alarm.h"
 
+#include <QLabel>
+
+#include "counter_fixture.h"
 #include "pending_orders.h"
 #include "recording_sound_player.h"
-
-#include <QLabel>
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -111,14 +110,16 @@ TEST_F(CounterAlarm, NoticesForCallsAndOnlineOrders)
 {
     open();
     shop->setDoc(u"calls"_s, u"c1"_s, Json{{"status", "new"}, {"table", "B2"}, {"type", "water"}});
-    shop->setDoc(u"online_orders"_s, u"o1"_s, Json{{"status", "new"}, {"createdMs", clock.nowMs()}});
+    shop->setDoc(
+            u"online_orders"_s, u"o1"_s, Json{{"status", "new"}, {"createdMs", clock.nowMs()}});
     settle();
     ui::NoticeStrip &strip = screen()->notices()->notices();
     ASSERT_EQ(strip.count(), 2);
     QFrame *call = strip.bar(u"call:c1"_s);
     ASSERT_TRUE(call);
-    EXPECT_TRUE(call->findChild<QLabel *>(u"counterNoticeText"_s)->text().endsWith(
-            u" — ຂໍນ້ຳ / ຖ້ວຍ-ບ່ວງ"_s));
+    EXPECT_TRUE(call->findChild<QLabel *>(u"counterNoticeText"_s)
+                        ->text()
+                        .endsWith(u" — ຂໍນ້ຳ / ຖ້ວຍ-ບ່ວງ"_s));
     auto *ack = call->findChild<QPushButton *>(u"counterNoticeAction"_s);
     EXPECT_EQ(ack->text(), u"ຮັບຊາບ ✓"_s);
     ack->click();
@@ -139,7 +140,8 @@ TEST_F(CounterAlarm, RelayFailureShowsEightSecondsAndReconcileUntilSeen)
 {
     open();
     ui::NoticeStrip &strip = screen()->notices()->notices();
-    Q_EMIT screen()->notices()->watches().relayFailed(u"🖨️ ພິມງານຈາກ Tablet ບໍ່ອອກ: paper"_s);
+    Q_EMIT screen()->notices()->watches().relayFailed(
+            u"🖨️ ພິມງານຈາກ Tablet ບໍ່ອອກ: paper"_s);
     ASSERT_TRUE(strip.bar(u"relay"_s));
     clock.advance(7999);
     EXPECT_TRUE(strip.bar(u"relay"_s));

@@ -9,7 +9,6 @@
 #include "data/two_devices_fixture.h"
 #include "ui/pos/counter_watches.h"
 #include "ui/pos/order_alarm.h"
-
 #include "ui/pos/pending_orders.h"
 #include "ui/pos/recording_sound_player.h"
 
@@ -43,7 +42,8 @@ protected:
         QObject::connect(&printer, &QTcpServer::newConnection, &printer, [this] {
             while (QTcpSocket *s = printer.nextPendingConnection()) {
                 ++connections;
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
+                QObject::connect(
+                        s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
             }
         });
         core::PrintRoutes routes;
@@ -51,8 +51,8 @@ protected:
                 u"lan"_s, u"127.0.0.1:"_s + QString::number(printer.serverPort()), u"Kitchen"_s));
         routes.save(prefs);
 
-        alarm = std::make_unique<ui::OrderAlarm>(clock,
-                soundtest::recordingFactory(sounds), u"bell.mp3"_s);
+        alarm = std::make_unique<ui::OrderAlarm>(
+                clock, soundtest::recordingFactory(sounds), u"bell.mp3"_s);
         watches = std::make_unique<ui::CounterWatches>(ui::CounterWatches::Services{*counter.shop,
                 prefs, clock, *alarm,
                 [this](Json order) { return printKitchen(&prefs, &clock, std::move(order)); },
@@ -127,8 +127,8 @@ TEST_F(CounterWatchesServer, RemotePrintingOffRingsWithoutPrinting)
 TEST_F(CounterWatchesServer, WaterCallAcknowledgedOnTheCounterIsDoneOnTheTablet)
 {
     QSignalSpy called(watches.get(), &ui::CounterWatches::tableCalled);
-    tablet.shop->setDoc(u"calls"_s, u"call-1"_s,
-            Json{{"status", "new"}, {"table", "A1"}, {"type", "water"}});
+    tablet.shop->setDoc(
+            u"calls"_s, u"call-1"_s, Json{{"status", "new"}, {"table", "A1"}, {"type", "water"}});
     ASSERT_TRUE(pumpUntil([&] { return called.count() == 1; }));
     EXPECT_EQ(called[0][1].toString(), u"🔔 A1 — ຂໍນ້ຳ / ຖ້ວຍ-ບ່ວງ"_s);
     watches->acknowledgeCall(u"call-1"_s);

@@ -11,7 +11,6 @@
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
 #include "ui/pos/order_alarm.h"
-
 #include "ui/pos/pending_orders.h"
 #include "ui/pos/recording_sound_player.h"
 
@@ -33,18 +32,18 @@ protected:
         device = testsupport::run(
                 data::PosRepository::open({&clock, &random}, path(u"vexlo_pos.db"_s)));
         shop = &device->forShop(u"s1"_s);
-        alarm = std::make_unique<ui::OrderAlarm>(clock,
-                soundtest::recordingFactory(sounds), u"bell.mp3"_s);
-        watches = std::make_unique<ui::CounterWatches>(ui::CounterWatches::Services{*shop, prefs,
-                clock, *alarm,
-                [this](Json order) -> QCoro::Task<> {
-                    printed.push_back(order);
-                    if (printFails)
-                        throw base::Error(u"printer offline"_s);
-                    co_return;
-                },
-                [this] { return shownFlag; },
-                [](const QString &table) { return u"ໂຕະ "_s + table; }});
+        alarm = std::make_unique<ui::OrderAlarm>(
+                clock, soundtest::recordingFactory(sounds), u"bell.mp3"_s);
+        watches = std::make_unique<ui::CounterWatches>(
+                ui::CounterWatches::Services{*shop, prefs, clock, *alarm,
+                        [this](Json order) -> QCoro::Task<> {
+                            printed.push_back(order);
+                            if (printFails)
+                                throw base::Error(u"printer offline"_s);
+                            co_return;
+                        },
+                        [this] { return shownFlag; },
+                        [](const QString &table) { return u"ໂຕະ "_s + table; }});
         base::setLogSink([this](const QString &line) { logs << line; });
     }
     void TearDown() override
@@ -281,7 +280,10 @@ TEST_F(CounterWatchesTest, UnreadablePromotionsAreSkippedAndLogged)
     shop->setDoc(u"promotions"_s, u"p2"_s, Json{{"name", "ເສຍ"}, {"discountValue", "lots"}});
     watches->listenToPromotions();
     ASSERT_EQ(watches->promotions().size(), 1);
-    EXPECT_EQ(logs.filter(u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s).size(), 1);
+    EXPECT_EQ(
+            logs.filter(u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s)
+                    .size(),
+            1);
 
     QSignalSpy changed(watches.get(), &ui::CounterWatches::promotionsChanged);
     shop->deleteDoc(u"promotions"_s, u"p1"_s);

@@ -1,13 +1,10 @@
-#include "counter_fixture.h"
-
 #include "core/display/customer_display.h"
+
 #include "data/orders/sale_booking.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/display_push.h"
-
-#include "recording_sound_player.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -15,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include "counter_fixture.h"
+#include "recording_sound_player.h"
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -47,7 +47,8 @@ protected:
     std::optional<Json> written() { return shop->doc(u"displays"_s, u"d1"_s); }
     void add(const core::Product &p, qint64 qty = 1)
     {
-        counter().addToCart(core::CartItem(p, QString(), QString(), {}, qty, p.priceM * double(qty)));
+        counter().addToCart(
+                core::CartItem(p, QString(), QString(), {}, qty, p.priceM * double(qty)));
     }
     void wait(qint64 ms)
     {
@@ -130,8 +131,8 @@ TEST_F(CustomerDisplay, LinesCarryThumbnailsOnlyForWebAndInlinePictures)
     ASSERT_TRUE(testsupport::spinUntil([&] { return (*written())["items"].size() == 4u; }));
     const std::string thumb = (*written())["items"][3]["img"].get<std::string>();
     EXPECT_EQ(thumb.rfind("data:image/jpeg;base64,", 0), 0u);
-    const QImage small = QImage::fromData(QByteArray::fromBase64(
-            QByteArray::fromStdString(thumb.substr(thumb.find(',') + 1))));
+    const QImage small = QImage::fromData(
+            QByteArray::fromBase64(QByteArray::fromStdString(thumb.substr(thumb.find(',') + 1))));
     EXPECT_EQ(small.width(), 72);
     EXPECT_EQ(small.height(), 36);
 }
@@ -181,8 +182,9 @@ TEST_F(CustomerDisplay, SetupSwitchWritesIdleAtOnceAndShowsTheLink)
     ASSERT_TRUE(written());
     EXPECT_EQ((*written())["state"], "idle");
     EXPECT_TRUE(shown("displaySetupLinkBox"));
-    EXPECT_TRUE(find<QLabel>("displaySetupLink")->text().endsWith(
-            core::displayLink(QString(), u"s1"_s, u"d1"_s)));
+    EXPECT_TRUE(find<QLabel>("displaySetupLink")
+                        ->text()
+                        .endsWith(core::displayLink(QString(), u"s1"_s, u"d1"_s)));
     EXPECT_FALSE(find<QLabel>("displaySetupQr")->pixmap().isNull());
 
     // Off again: the document keeps its last state and nothing more is written.
@@ -196,7 +198,8 @@ TEST_F(CustomerDisplay, SetupSwitchWritesIdleAtOnceAndShowsTheLink)
 TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
 {
     shop->setDoc(u"displays"_s, u"config"_s,
-            Json{{"promoText", "ຊື້ 10 ແຖມ 1"}, {"promoImages", Json::array({"data:image/jpeg;base64,AA"})},
+            Json{{"promoText", "ຊື້ 10 ແຖມ 1"},
+                    {"promoImages", Json::array({"data:image/jpeg;base64,AA"})},
                     {"products", Json::array({Json{{"n", "ເຝີ a"}, {"p", 1000}, {"img", ""}}})}});
     openWith(true);
     screen()->notices()->editDisplayConfig();
@@ -211,7 +214,8 @@ TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
     EXPECT_FALSE(m.addPicture(u"data:image/jpeg;base64,CC"_s));
     EXPECT_FALSE(m.addProduct(product(u"a"_s, 1000))) << "a name already listed";
     for (const char *id : {"b", "c", "d"})
-        EXPECT_TRUE(m.addProduct(product(QString::fromLatin1(id), 2000, u"data:image/png;base64,x"_s)));
+        EXPECT_TRUE(
+                m.addProduct(product(QString::fromLatin1(id), 2000, u"data:image/png;base64,x"_s)));
     EXPECT_FALSE(m.addProduct(product(u"e"_s, 2000)));
     EXPECT_EQ(m.productsHeading(), u"ສິນຄ້າແນະນຳ/ລົດລາຄາ (4/4)"_s);
 
