@@ -5,9 +5,12 @@
 #include "ui/display/idle_promo_editor.h"
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/display_push.h"
+#include "ui/shell/message_bar_host.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +189,10 @@ TEST_F(CustomerDisplay, SetupSwitchWritesIdleAtOnceAndShowsTheLink)
                         ->text()
                         .endsWith(core::displayLink(QString(), u"s1"_s, u"d1"_s)));
     EXPECT_FALSE(find<QLabel>("displaySetupQr")->pixmap().isNull());
+    click("displaySetupCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), find<QLabel>("displaySetupLink")->text());
+    ASSERT_TRUE(ui::rootScaffoldMessengerKey());
+    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"📋 ກ໊ອບປີ້ລິ້ງຈໍລູກຄ້າແລ້ວ"_s);
 
     // Off again: the document keeps its last state and nothing more is written.
     const auto ts = (*written())["ts"];
