@@ -20,6 +20,7 @@
 #include "ui/pos/counter_entry.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
+#include "ui/pos/counter_notices.h"
 #include "ui/pos/counter_settings.h"
 #include "ui/pos/getting_started_model.h"
 #include "ui/pos/low_ingredients_dialog.h"
@@ -92,6 +93,7 @@ PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *par
         _gs = new GettingStartedModel({*_services.repo, *_services.prefs, *_services.clock, {}},
                 _model->user().shopId, this);
         _counter->listenToMyRole();
+        _notices = new CounterNotices(this, _services, *_model, *_counter);
     }
     _openOnboarding = [this] { return openOnboardingPage(); };
     build();
@@ -110,6 +112,8 @@ PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *par
 
 PosScreen::~PosScreen()
 {
+    if (_notices)
+        _notices->dispose();
     if (_counter)
         _counter->dispose();
     _model->dispose();
@@ -597,6 +601,8 @@ void PosScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (_counter)
         _counter->setWindowWidth(width());
+    if (_notices)
+        _notices->start(); // once: the watches need the screen on show
     if (_gs && !_onboardingStarted) {
         // After the first frame, as the counter has opened.
         _onboardingStarted = true;

@@ -44,6 +44,7 @@ class CheckoutFlow;
 class CounterBar;
 class CounterEntry;
 class CounterModel;
+class CounterNotices;
 class GettingStartedModel;
 class ProductGridModel;
 class ProductGridView;
@@ -71,6 +72,8 @@ public:
     CounterEntry *entry() const { return _entry; }
     // Paying for the cart; null without a runtime.
     CheckoutFlow *checkout() const { return _checkout; }
+    // The background watches, the alarm and the customer display; null without a runtime.
+    CounterNotices *notices() const { return _notices; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -124,6 +127,7 @@ private:
     GettingStartedModel *_gs = nullptr;
     CounterEntry *_entry = nullptr;
     CheckoutFlow *_checkout = nullptr;
+    CounterNotices *_notices = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -230,6 +230,27 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"stockOut\"] { color: %5; font-weight: bold; }\n")
                  .arg(hex(AppColors::textFaint()), hex(AppColors::border()), orange,
                          hex(AppColors::tablesDark()), hex(AppColors::errorRed()));
+    // The counter's new-order alarm and its notice bars.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"alarmCard\"] { background: #2E7D32; border-radius: 18px; }\n"
+            "QFrame[uiRole=\"alarmCardDelivery\"] { background: #00796B; border-radius: 18px; }\n"
+            "QLabel[uiRole=\"alarmIcon\"] { color: white; font-size: 56px; }\n"
+            "QPushButton[uiRole=\"alarmButton\"] { background: transparent; color: white;"
+            " border: 1px solid white; border-radius: 10px; padding: 10px 14px; }\n"
+            "QPushButton[uiRole=\"alarmButtonStrong\"] { background: white; color: black;"
+            " border: none; border-radius: 10px; padding: 10px 14px; font-weight: bold; }\n"
+            "QFrame[uiRole=\"noticeGreen\"] { background: %1; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeOrange\"] { background: %2; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeInfo\"] { background: #323232; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeError\"] { background: %3; border-radius: 8px; }\n"
+            "QLabel[uiRole=\"noticeText\"] { color: white; }\n"
+            "QLabel[uiRole=\"noticeTextBold\"] { color: white; font-weight: bold; }\n"
+            "QPushButton[uiRole=\"noticeAction\"] { background: transparent; color: white;"
+            " border: none; font-weight: bold; padding: 4px 8px; }\n"
+            "QPushButton[uiRole=\"removeBadge\"] { background: %3; color: white; border: none;"
+            " border-radius: 11px; padding: 0; }\n")
+                 .arg(hex(AppColors::successGreen()), dark ? QStringLiteral("#FF8A65") : QStringLiteral("#E64A19"),
+                         hex(AppColors::errorRed()));
     return s;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// Orders awaiting payment as other devices save them: one line of noodle soup, status
+// "pending", dated at the given time.
+
+#include "base/json.h"
+#include "core/sale/order.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pendingtest {
+
+inline base::Json pendingOrder(const QString &id, qint64 dateMs, const QString &orderType = {},
+        std::optional<QString> table = std::nullopt, qint64 queueNumber = 0)
+{
+    const core::Product soup(QStringLiteral("p-soup"), QStringLiteral("ເຝີ"), 30000,
+            QStringLiteral("Food"), QString());
+    core::Order o(id, QStringLiteral("Noy"), core::DateTime::fromMs(dateMs),
+            {core::CartItem(soup, QString(), QString(), {}, 1, 30000)}, QStringLiteral("Pending"),
+            30000, 0, 30000, queueNumber);
+    o.status = QStringLiteral("pending");
+    if (!orderType.isEmpty())
+        o.orderType = orderType;
+    o.tableName = std::move(table);
+    return o.toJson();
+}
+
+} // namespace pendingtest
