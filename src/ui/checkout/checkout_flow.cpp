@@ -85,6 +85,12 @@ core::PrintContext CheckoutFlow::defaultPrintContext() const
     return ctx;
 }
 
+void CheckoutFlow::setPaidDisplay(std::function<void(const data::BookedSale &)> show)
+{
+    _paidDisplay = std::move(show);
+    _completion->setPaidDisplay(_paidDisplay);
+}
+
 void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
 {
     SaleCompletionServices cs;
@@ -95,6 +101,7 @@ void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
     cs.currentCart = [this] { return _counter.cart().lines(); };
     delete _completion;
     _completion = new SaleCompletion(std::move(cs), this);
+    _completion->setPaidDisplay(_paidDisplay);
     connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
         if (!screenShown())
             return;

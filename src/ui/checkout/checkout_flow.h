@@ -52,6 +52,8 @@ public:
     // A task that is already complete, for a shift manager that only asks.
     static QCoro::Task<> noWait();
     void setPrintContext(std::function<core::PrintContext()> context);
+    // See SaleCompletion::setPaidDisplay.
+    void setPaidDisplay(std::function<void(const data::BookedSale &)> show);
 
     // The pay action.
     void processPayment();
@@ -85,6 +87,7 @@ private:
     std::function<std::optional<core::Shift>()> _shift;
     std::function<QCoro::Task<>()> _manageShift;
     SaleCompletion *_completion;
+    std::function<void(const data::BookedSale &)> _paidDisplay;
     QPointer<PaymentDialog> _payDialog;
     QPointer<SuccessDialog> _success;
     bool _asking = false;

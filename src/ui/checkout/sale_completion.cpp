@@ -81,7 +81,10 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
     // Throws with nothing stored (invariant 1).
     out.sale = data::SaleBooking(*_s.repo).book(request);
     out.closing = core::SaleClosing::of(prefs.autoPrint, narrow);
-    showPaid(out.sale, prefs, request.lines);
+    if (_paidDisplay)
+        _paidDisplay(out.sale);
+    else
+        showPaid(out.sale, prefs, request.lines);
     Q_EMIT booked(out.sale);
     if (!prefs.autoPrint)
         co_return out;

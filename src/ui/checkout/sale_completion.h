@@ -76,6 +76,9 @@ public:
 
     // The counter's customer display, used for the "paid" state.
     core::DisplayWriter &display() { return _display; }
+    // Shows the paid state through the counter's own display push instead (its return to the
+    // cart follows the counter's cart); when not set the completion writes it itself.
+    void setPaidDisplay(std::function<void(const data::BookedSale &)> show) { _paidDisplay = std::move(show); }
 
 Q_SIGNALS:
     // The sale is stored; the counter adds it to the day's sales and empties the cart.
@@ -89,6 +92,7 @@ private:
 
     SaleCompletionServices _s;
     core::DisplayWriter _display;
+    std::function<void(const data::BookedSale &)> _paidDisplay;
 };
 
 } // namespace ui

@@ -56,6 +56,8 @@ void DisplayPush::setDisplayOn(bool on)
 
 void DisplayPush::scheduleDisplayPush()
 {
+    if (_showingPaid)
+        return; // the cart as it is then is shown when the paid state ends
     const core::Cart &cart = _counter.cart();
     const QString signature =
             QString::number(cart.lines().size()) + u'|' + QString::number(cart.total(), 'f', 2);
@@ -161,6 +163,7 @@ DisplayPush::Extras DisplayPush::paidExtras(const data::BookedSale &sale)
 QCoro::Task<> DisplayPush::showPaid(Extras extras)
 {
     QPointer self(this);
+    _showingPaid = true;
     co_await pushDisplay(core::DisplayState::Paid, extras);
     if (!self)
         co_return;
@@ -168,6 +171,7 @@ QCoro::Task<> DisplayPush::showPaid(Extras extras)
         _clock.cancel(_paidTimer);
     _paidTimer = _clock.callAfter(paidHoldMs, this, [this] {
         _paidTimer = 0;
+        _showingPaid = false;
         _writer.clearSignature();
         const auto state =
                 _counter.cart().isEmpty() ? core::DisplayState::Idle : core::DisplayState::Cart;

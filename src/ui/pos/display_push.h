@@ -103,6 +103,7 @@ private:
     core::DisplayWriter _writer;
     QHash<QString, QString> _thumbCache;
     quint64 _paidTimer = 0;
+    bool _showingPaid = false; // cart pushes wait for the return after the paid state
 };
 
 } // namespace ui

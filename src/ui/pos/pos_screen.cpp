@@ -21,6 +21,7 @@
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
+#include "ui/pos/display_push.h"
 #include "ui/pos/counter_settings.h"
 #include "ui/pos/getting_started_model.h"
 #include "ui/pos/low_ingredients_dialog.h"
@@ -323,6 +324,10 @@ void PosScreen::bindCounter()
         return CheckoutFlow::noWait();
     });
     connect(_counter, &CounterModel::payRequested, _checkout, &CheckoutFlow::processPayment);
+    if (_notices) // one writer for the customer display: the counter's, which also brings the cart back
+        _checkout->setPaidDisplay([this](const data::BookedSale &sale) {
+            base::spawn(_notices->display().showPaid(DisplayPush::paidExtras(sale)), u"display: paid"_s);
+        });
     connect(settings, &CounterSettings::tabsRebuilt, this, &PosScreen::rebuildTabs);
     connect(settings, &CounterSettings::configApplied, this, [this] {
         refreshContext();
