@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tabletest;
