@@ -50,7 +50,7 @@ struct Store
         local_core::Savepoint tx(device->localDb().database());
         auto order = [&](int i, bool pending) {
             const std::string table = "Table " + std::to_string(i % 40 + 1);
-            const Json items = Json::array({{{"product", {{"id", "P1"}, {"name", "ເຝີ"}}},
+            const Json items = Json::array({{{"product", {{"id", "P1"}, {"name", "ເຝີ"}, {"priceM", 25000.0}, {"category", "Food"}, {"image", ""}}},
                     {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", 1},
                     {"totalPrice", 25000.0}}});
             shop.saveOrderMap({{"id", (pending ? "TBL-" : "INV-") + std::to_string(i)},

@@ -289,6 +289,12 @@ void TableMonitorScreen::resizeEvent(QResizeEvent *event)
     scheduleCells();
 }
 
+void TableMonitorScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    scheduleCells();
+}
+
 void TableMonitorScreen::rebuildChips()
 {
     if (_chips)
@@ -446,6 +452,11 @@ void TableMonitorScreen::scheduleCells()
 
 void TableMonitorScreen::updateCells()
 {
+    // Cells have their places only once laid out on screen; before that every cell sits at
+    // the top and would be built.
+    if (!isVisible())
+        return;
+    _scroll->widget()->layout()->activate();
     QWidget *viewport = _scroll->viewport();
     const int h = qMax(1, viewport->height());
     // Built a little ahead of the view; dropped only well behind it, so a short scroll back

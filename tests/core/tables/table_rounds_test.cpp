@@ -17,7 +17,8 @@ namespace {
 
 Json line(const char *id, qint64 qty, double total, const char *addOnTo = "")
 {
-    return {{"product", {{"id", id}, {"name", std::string("N-") + id}, {"price", 0}}},
+    return {{"product", {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0}, {"category", "Food"},
+                                {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
             {"totalPrice", total}, {"note", "ໃຫ້ໄວ"}, {"addOnTo", addOnTo}};
 }
@@ -251,7 +252,8 @@ TEST(TableBills, RoundHeaderTimeAndLineDetail)
     rich["size"] = "L";
     rich["ice"] = "ນ້ອຍ";
     rich["variantLabel"] = "ແດງ";
-    rich["toppings"] = Json::array({{{"id", "t"}, {"name", "ໄຂ່"}, {"price", 0}}});
+    rich["toppings"] = Json::array(
+            {{{"id", "t"}, {"name", "ໄຂ່"}, {"priceM", 0.0}, {"category", "Topping"}, {"image", ""}}});
     EXPECT_EQ(lineDetailText(CartItem::fromJson(rich)),
             CartItem::fromJson(rich).sizeText()
                     + QStringLiteral(" · ແດງ · ນ້ອຍ · +ໄຂ່ · ➕ ໃສ່ ເຝີ · 📝ໃຫ້ໄວ"));

@@ -12,7 +12,7 @@
 #include "ui/shell/navigator.h"
 #include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ inline Json lineJson(const char *productId, qint64 qty, double total, const char
         const char *addOnTo = "")
 {
     return {{"product", {{"id", productId}, {"name", std::string("N-") + productId},
-                                {"price", 0}, {"category", category}}},
+                                {"priceM", 0.0}, {"category", category}, {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
             {"totalPrice", total}, {"addOnTo", addOnTo}};
 }

@@ -75,7 +75,8 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
     // The counter sends an order to table 2.
     use(counter);
     core::TableRounds rounds(owner.shopId, &queues, clock);
-    const base::Json line = {{"product", {{"id", "p1"}, {"name", "ເຝີ"}, {"price", 25000}}},
+    const base::Json line = {{"product", {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0}, {"category", "Food"},
+                                        {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
             {"totalPrice", 25000}};
     const QString id = testsupport::run(

@@ -1,4 +1,4 @@
-#include "table_monitor_fixture.h"
+#include "ui/tables/table_monitor_fixture.h"
 
 #include <QMouseEvent>
 #include <QScrollArea>
