@@ -41,6 +41,7 @@ inline core::TableZone zone(const char *id, const char *name, const char *number
     z.name = QString::fromUtf8(name);
     z.numbers = QString::fromUtf8(numbers);
     z.icon = QStringLiteral("table");
+    z.plain = z.id == u"main"; // the bare spots are its keys
     z.tableCharge = charge;
     z.timeRate = rate;
     return z;
