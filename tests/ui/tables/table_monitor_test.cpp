@@ -232,16 +232,18 @@ TEST_F(TableMonitorTest, AddOnPickIsSavedAsANewRound)
     EXPECT_EQ(text(QStringLiteral("table-round-2")), QStringLiteral("ຮອບ 2 · ➕ ເພີ່ມ"));
 
     failSave = true;
+    ASSERT_TRUE(waitFor([&] {
+        uitest::flushDeletes();
+        return !has(QStringLiteral("addOnSheet"));
+    }));
     click(QStringLiteral("table-addon-0-p"));
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("addon-egg")); }));
     click(QStringLiteral("addon-egg"));
     click(QStringLiteral("addon-send"));
-    ASSERT_TRUE(waitFor([&] {
-        for (QLabel *l : root->findChildren<QLabel *>())
-            if (l->isVisible() && l->text() == u"ເພີ່ມບໍ່ໄດ້")
-                return true;
-        return false;
-    })) << "a failed save shows the error dialog";
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("actionDialog")); }))
+            << "a failed save shows the error dialog";
+    EXPECT_EQ(labelText("actionTitle"), QStringLiteral("ເພີ່ມບໍ່ໄດ້"));
+    EXPECT_EQ(saved.size(), 2);
 }
 
 TEST_F(TableMonitorTest, TimedTableWithoutRoundsShowsTheClockPanel)
