@@ -146,8 +146,10 @@ public:
         update();
     }
 
-    const core::SpotBills &bills() const { return _bills; }
     bool holdsQuery() const { return _listener.isActive(); }
+    // Ends the query at once: a dropped card waits for its deletion, and no answer may reach
+    // it meanwhile.
+    void dropQuery() { _listener.cancel(); }
 
     std::function<void(const QString &)> onOpenDetail;
     std::function<void(const QString &)> onOrderFor;
@@ -336,6 +338,10 @@ void TableMonitorScreen::rebuildChips()
 
 void TableMonitorScreen::rebuild()
 {
+    for (const QPointer<SpotCell> &cell : std::as_const(_cells)) {
+        if (cell && cell->card)
+            cell->card->dropQuery();
+    }
     if (_zonesBox)
         discardWidget(_zonesBox);
     _cells.clear();
@@ -476,6 +482,7 @@ void TableMonitorScreen::updateCells()
             card->show();
             cell->card = card;
         } else if (cell->card && !r.intersects(keep)) {
+            cell->card->dropQuery();
             discardWidget(cell->card);
             cell->card = nullptr;
         }
