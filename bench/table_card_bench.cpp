@@ -17,7 +17,6 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/savepoint.h"
-#include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -50,9 +50,12 @@ struct Store
         local_core::Savepoint tx(device->localDb().database());
         auto order = [&](int i, bool pending) {
             const std::string table = "Table " + std::to_string(i % 40 + 1);
-            const Json items = Json::array({{{"product", {{"id", "P1"}, {"name", "ເຝີ"}, {"priceM", 25000.0}, {"category", "Food"}, {"image", ""}}},
-                    {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", 1},
-                    {"totalPrice", 25000.0}}});
+            const Json items =
+                    Json::array({{{"product",
+                                          {{"id", "P1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
+                                                  {"category", "Food"}, {"image", ""}}},
+                            {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()},
+                            {"quantity", 1}, {"totalPrice", 25000.0}}});
             shop.saveOrderMap({{"id", (pending ? "TBL-" : "INV-") + std::to_string(i)},
                     {"items", items}, {"totalAmount", 25000.0}, {"finalAmount", 25000.0},
                     {"paymentMethod", pending ? "Pending" : "Cash"},
@@ -130,7 +133,8 @@ int main(int argc, char **argv)
     };
     const int rc = bench::runAll(argc, argv, bench::QtApp::Core, open, [] {
         const double ratio = fullToPendingRatio(200);
-        std::printf("card query with 20000 paid orders / pending alone: %.2f (limit 1.50)\n", ratio);
+        std::printf(
+                "card query with 20000 paid orders / pending alone: %.2f (limit 1.50)\n", ratio);
         verdict = ratio <= 1.5 ? 0 : 1;
         core::FirebaseFirestore::useBackend(nullptr);
         full.reset();

@@ -38,7 +38,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
 {
     pages.add(ui::pages::tableMonitor, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table monitor without a shop"));
+            throw base::Error(
+                    QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table monitor without a shop"));
         const QString shopId = args.user->shopId;
         base::Prefs &prefs = data::LegacyRuntime::prefs();
         QString unit = prefs.getString(QStringLiteral("unit_label")).trimmed();
@@ -52,10 +53,13 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
         }
         // Shared with the screen's callback, which lives as long as the screen.
         auto rounds = std::make_shared<core::TableRounds>(shopId, &storeQueueNumbers());
-        return new ui::TableMonitorScreen(shopId, unit, core::parseSpots(numbers, 40),
+        return new ui::TableMonitorScreen(
+                shopId, unit, core::parseSpots(numbers, 40),
                 core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
                 std::move(addOns),
-                [](const core::Product &p) { return core::inferCategoryKind(p.category, p.category); },
+                [](const core::Product &p) {
+                    return core::inferCategoryKind(p.category, p.category);
+                },
                 [rounds](QString tableName, QList<core::CartItem> lines) {
                     return rounds->saveRound(std::move(tableName), std::move(lines));
                 });

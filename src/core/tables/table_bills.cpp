@@ -78,8 +78,8 @@ QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet
         const QString key = name.mid(tableNamePrefix.size());
         if (known.contains(key))
             continue;
-        auto it = std::find_if(places.begin(), places.end(),
-                [&key](const OtherPlace &p) { return p.key == key; });
+        auto it = std::find_if(
+                places.begin(), places.end(), [&key](const OtherPlace &p) { return p.key == key; });
         if (it == places.end()) {
             places.append(OtherPlace{key, {}});
             it = places.end() - 1;
@@ -145,8 +145,8 @@ QString lineDetailText(const CartItem &line)
     return parts.join(QStringLiteral(" · "));
 }
 
-SpotCardState spotCardState(const TableZone &zone, const SpotBills &bills, bool clockRuns,
-        const QString &currencyWord)
+SpotCardState spotCardState(
+        const TableZone &zone, const SpotBills &bills, bool clockRuns, const QString &currencyWord)
 {
     SpotCardState s;
     const bool hasRate = zone.timeRate.has_value();

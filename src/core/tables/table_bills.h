@@ -23,7 +23,10 @@ namespace core {
 // The prefix of every order's table name: "Table " + spot key.
 inline const QString tableNamePrefix = QStringLiteral("Table ");
 
-inline QString tableNameOf(const QString &key) { return tableNamePrefix + key; }
+inline QString tableNameOf(const QString &key)
+{
+    return tableNamePrefix + key;
+}
 // The table name without its leading "Table " (unchanged without one).
 QString keyOfTableName(const QString &tableName);
 
@@ -80,8 +83,8 @@ struct SpotCardState
     bool opensDetail = false; // a tap opens the detail sheet, else takes an order
 };
 
-SpotCardState spotCardState(const TableZone &zone, const SpotBills &bills, bool clockRuns,
-        const QString &currencyWord);
+SpotCardState spotCardState(
+        const TableZone &zone, const SpotBills &bills, bool clockRuns, const QString &currencyWord);
 
 // What the detail sheet of one table shows, from its rounds (none while the query has not
 // answered), its zone and its clock.

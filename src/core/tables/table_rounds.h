@@ -58,8 +58,8 @@ struct ItemEdit
 // unit price is totalPrice / quantity, a quantity of 0 dividing by 1; a missing quantity is 1
 // and a missing total 0. The other fields of every line are kept. An index outside the list
 // changes nothing.
-ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta,
-        LineEdit mode = LineEdit::Step);
+ItemEdit editItems(
+        const base::Json &items, int lineIndex, qint64 delta, LineEdit mode = LineEdit::Step);
 
 class TableRounds
 {
@@ -81,8 +81,8 @@ public:
     QCoro::Task<QString> saveRound(QString tableName, QList<CartItem> lines) const;
     // Queues an edit of one stored line (invariants 2, 3); completes once written. Throws
     // FirebaseException::notFound when the round is gone by the time the edit runs.
-    QCoro::Task<> editItem(QString roundId, int lineIndex, qint64 delta,
-            LineEdit mode = LineEdit::Step);
+    QCoro::Task<> editItem(
+            QString roundId, int lineIndex, qint64 delta, LineEdit mode = LineEdit::Step);
     // Edits waiting or running, over all rounds.
     int pendingEdits() const;
 

@@ -33,8 +33,8 @@ QPushButton *iconButton(const QString &key, const QString &glyph, const QString 
 {
     QPushButton *b = kit::makeButton(kind, text, parent);
     b->setObjectName(key);
-    b->setIcon(materialIcon(glyph,
-            kind == kit::ButtonKind::Primary ? QColor(Qt::white) : AppColors::textStrong()));
+    b->setIcon(materialIcon(
+            glyph, kind == kit::ButtonKind::Primary ? QColor(Qt::white) : AppColors::textStrong()));
     return b;
 }
 
@@ -59,11 +59,12 @@ TableDetailSheet::TableDetailSheet(TableMonitorModel &model, QString tableName)
     auto *cardLayout = new QVBoxLayout(card());
     cardLayout->setContentsMargins(0, 0, 0, 0);
 
-    _listener = model.pendingOf(_tableName).snapshots()->listen(
-            this, [this](const core::QuerySnapshot &s) {
-                _rounds = s.docs();
-                rebuild();
-            });
+    _listener = model.pendingOf(_tableName)
+                        .snapshots()
+                        ->listen(this, [this](const core::QuerySnapshot &s) {
+                            _rounds = s.docs();
+                            rebuild();
+                        });
     connect(&model, &TableMonitorModel::timersChanged, this, [this] { rebuild(); });
     // The monitor closing (a result handed back, or the page gone) takes the sheet with it.
     connect(&model, &TableMonitorModel::finished, this, [this] { done(false); });
@@ -137,9 +138,9 @@ void TableDetailSheet::buildFree(QVBoxLayout *col)
     close->setObjectName(QStringLiteral("table-close"));
     connect(close, &QPushButton::clicked, this, [this] { done(false); });
     row->addWidget(close);
-    QPushButton *order = iconButton(QStringLiteral("table-order-food"),
-            QStringLiteral("restaurant_menu"), QStringLiteral("ສັ່ງອາຫານ"),
-            kit::ButtonKind::Primary, _content);
+    QPushButton *order =
+            iconButton(QStringLiteral("table-order-food"), QStringLiteral("restaurant_menu"),
+                    QStringLiteral("ສັ່ງອາຫານ"), kit::ButtonKind::Primary, _content);
     connect(order, &QPushButton::clicked, this, [this] { orderMore(); });
     row->addWidget(order, 1);
     col->addLayout(row);
@@ -151,7 +152,8 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     const std::optional<core::TableTimer> clock = _model->timerOf(_key);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(glyphLabel(QStringLiteral("table_restaurant"), 20, AppColors::textStrong(), _content));
+    header->addWidget(
+            glyphLabel(QStringLiteral("table_restaurant"), 20, AppColors::textStrong(), _content));
     auto *title = new QLabel(_label + QStringLiteral(" — ລາຍການທີ່ສັ່ງ"), _content);
     title->setObjectName(QStringLiteral("table-detail-title"));
     title->setFont(pixelFont(17, true));
@@ -214,7 +216,8 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
         const base::Json items = core::roundItems(round.data());
         for (int i = 0; i < int(items.size()); ++i) {
             try {
-                v->addWidget(lineRow(round.id(), n, i, core::CartItem::fromJson(items[size_t(i)]), list));
+                v->addWidget(lineRow(
+                        round.id(), n, i, core::CartItem::fromJson(items[size_t(i)]), list));
             } catch (const std::exception &) {
                 // An unreadable line is not drawn; its index still counts for the others.
             }
@@ -239,9 +242,9 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     col->addLayout(totalRow);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *more = iconButton(QStringLiteral("table-order-more"),
-            QStringLiteral("restaurant_menu"), QStringLiteral("ສັ່ງເພີ່ມ"),
-            kit::ButtonKind::Secondary, _content);
+    QPushButton *more =
+            iconButton(QStringLiteral("table-order-more"), QStringLiteral("restaurant_menu"),
+                    QStringLiteral("ສັ່ງເພີ່ມ"), kit::ButtonKind::Secondary, _content);
     connect(more, &QPushButton::clicked, this, [this] { orderMore(); });
     buttons->addWidget(more);
     QPushButton *check = iconButton(QStringLiteral("table-check-bill"), QStringLiteral("receipt"),
@@ -276,8 +279,8 @@ QWidget *TableDetailSheet::roundHeader(const base::Json &round, int number, QWid
     return row;
 }
 
-QWidget *TableDetailSheet::lineRow(const QString &roundId, int number, int index,
-        const core::CartItem &line, QWidget *parent)
+QWidget *TableDetailSheet::lineRow(
+        const QString &roundId, int number, int index, const core::CartItem &line, QWidget *parent)
 {
     const QString sfx = suffix(number, index);
     auto *row = new QFrame(parent);
@@ -310,8 +313,8 @@ QWidget *TableDetailSheet::lineRow(const QString &roundId, int number, int index
         if (model)
             model->editItem(roundId, index, delta, mode);
     };
-    auto *minus = new QPushButton(materialIcon(QStringLiteral("remove"), AppColors::textStrong()),
-            QString(), row);
+    auto *minus = new QPushButton(
+            materialIcon(QStringLiteral("remove"), AppColors::textStrong()), QString(), row);
     minus->setObjectName(QStringLiteral("table-minus-") + sfx);
     connect(minus, &QPushButton::clicked, this, [step] { step(-1, core::LineEdit::Step); });
     h->addWidget(minus);
@@ -320,8 +323,8 @@ QWidget *TableDetailSheet::lineRow(const QString &roundId, int number, int index
     qty->setMinimumWidth(24);
     qty->setAlignment(Qt::AlignCenter);
     h->addWidget(qty);
-    auto *plus = new QPushButton(materialIcon(QStringLiteral("add"), AppColors::textStrong()),
-            QString(), row);
+    auto *plus = new QPushButton(
+            materialIcon(QStringLiteral("add"), AppColors::textStrong()), QString(), row);
     plus->setObjectName(QStringLiteral("table-plus-") + sfx);
     connect(plus, &QPushButton::clicked, this, [step] { step(1, core::LineEdit::Step); });
     h->addWidget(plus);
@@ -331,8 +334,9 @@ QWidget *TableDetailSheet::lineRow(const QString &roundId, int number, int index
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(total);
     if (!_model->choicesFor(line).isEmpty()) {
-        auto *addOnButton = new QPushButton(
-                materialIcon(QStringLiteral("add"), AppColors::textStrong()), QStringLiteral("ເພີ່ມ"), row);
+        auto *addOnButton =
+                new QPushButton(materialIcon(QStringLiteral("add"), AppColors::textStrong()),
+                        QStringLiteral("ເພີ່ມ"), row);
         addOnButton->setObjectName(QStringLiteral("table-addon-%1-").arg(index) + line.product.id);
         addOnButton->setToolTip(QStringLiteral("ເພີ່ມທັອບປິ້ງໃສ່ ") + line.product.name);
         const QString title = QStringLiteral("%1 · ຮອບ %2").arg(_label).arg(number);

@@ -13,7 +13,7 @@ TableMonitorModel::TableMonitorModel(QString shopId, QString unitLabel, QStringL
     : QObject(parent)
     , _shopId(std::move(shopId))
     , _zones(zones.isEmpty() ? QList<core::TableZone>{core::legacyZone(
-                                       unitLabel, tableNumbers.join(QLatin1Char(',')))}
+                     unitLabel, tableNumbers.join(QLatin1Char(',')))}
                              : std::move(zones))
     , _uAll(_zones.size() >= 2 ? QStringLiteral("ບ່ອນນັ່ງ") : unitLabel)
     , _known(core::knownSpotKeys(_zones))

@@ -118,8 +118,8 @@ public:
             seat->setObjectName(QStringLiteral("table-clock-") + _key);
             v->addWidget(seat);
         } else if (_state.showStart) {
-            auto *start = new QPushButton(
-                    materialIcon(QStringLiteral("play_arrow"), color), QStringLiteral("ເລີ່ມ"), _content);
+            auto *start = new QPushButton(materialIcon(QStringLiteral("play_arrow"), color),
+                    QStringLiteral("ເລີ່ມ"), _content);
             start->setObjectName(QStringLiteral("table-start-") + _key);
             setTextColor(start, color);
             const QString key = _key;
@@ -128,7 +128,8 @@ public:
             v->addWidget(start);
         }
         if (!_state.chargeLine.isEmpty()) {
-            auto *charge = new QLabel(_state.chargeLine + (_state.active ? QStringLiteral(" ✓") : QString()),
+            auto *charge = new QLabel(
+                    _state.chargeLine + (_state.active ? QStringLiteral(" ✓") : QString()),
                     _content);
             charge->setObjectName(QStringLiteral("table-charge-") + _key);
             setTextColor(charge, AppColors::textMuted());
@@ -218,16 +219,16 @@ TableMonitorScreen::TableMonitorScreen(QString shopId, QString unitLabel, QStrin
         QList<core::TableZone> zones, QList<core::Product> addOnProducts, KindOf kindOf,
         SaveRound saveRound, base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new TableMonitorModel(std::move(shopId), std::move(unitLabel),
-              std::move(tableNumbers), std::move(zones), std::move(addOnProducts),
-              std::move(kindOf), std::move(saveRound), clock, this))
+    , _model(new TableMonitorModel(std::move(shopId), std::move(unitLabel), std::move(tableNumbers),
+              std::move(zones), std::move(addOnProducts), std::move(kindOf), std::move(saveRound),
+              clock, this))
 {
     setObjectName(QStringLiteral("tableMonitor"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const PageBar bar = makePageBar(this, QStringLiteral("table-monitor-back"),
-            QStringLiteral("Monitor (ດຶງບິນ)"));
+    const PageBar bar = makePageBar(
+            this, QStringLiteral("table-monitor-back"), QStringLiteral("Monitor (ດຶງບິນ)"));
     connect(bar.back, &QToolButton::clicked, _model, [this] { _model->finish({}); });
     col->addWidget(bar.bar);
     _chipHost = new QVBoxLayout;
@@ -311,8 +312,10 @@ void TableMonitorScreen::rebuildChips()
     auto addChip = [&](std::optional<QString> id, const QString &glyph, const QString &text,
                            QColor color) {
         const bool selected = id == _model->filter();
-        auto *chip = new QPushButton(materialIcon(glyph, selected ? QColor(Qt::white) : color), text, row);
-        chip->setObjectName(id ? QStringLiteral("table-chip-") + *id : QStringLiteral("table-chip-all"));
+        auto *chip = new QPushButton(
+                materialIcon(glyph, selected ? QColor(Qt::white) : color), text, row);
+        chip->setObjectName(
+                id ? QStringLiteral("table-chip-") + *id : QStringLiteral("table-chip-all"));
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setAutoFillBackground(true);
@@ -408,8 +411,7 @@ void TableMonitorScreen::rebuildOthers()
     _others->setObjectName(QStringLiteral("table-other-places"));
     auto *v = new QVBoxLayout(_others);
     v->setContentsMargins(0, 4, 0, 10);
-    auto *heading = new QLabel(
-            QStringLiteral("ບ່ອນອື່ນ (ນອກໂຊນ) — ບິນຄ້າງທີ່ບໍ່ກົງກັບເລກໃນຕັ້ງຄ່າ"), _others);
+    auto *heading = new QLabel(QStringLiteral("ບ່ອນອື່ນ (ນອກໂຊນ) — ບິນຄ້າງທີ່ບໍ່ກົງກັບເລກໃນຕັ້ງຄ່າ"), _others);
     heading->setObjectName(QStringLiteral("table-other-heading"));
     heading->setWordWrap(true);
     setTextColor(heading, AppColors::textMuted());

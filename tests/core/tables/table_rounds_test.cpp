@@ -1,11 +1,11 @@
+#include "core/tables/table_rounds.h"
+
 #include "base/async.h"
 #include "core/docstore/facade_fixture.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/tables/table_bills.h"
-#include "core/tables/table_rounds.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -17,8 +17,9 @@ namespace {
 
 Json line(const char *id, qint64 qty, double total, const char *addOnTo = "")
 {
-    return {{"product", {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0}, {"category", "Food"},
-                                {"image", ""}}},
+    return {{"product",
+                    {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
+                            {"category", "Food"}, {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
             {"totalPrice", total}, {"note", "ໃຫ້ໄວ"}, {"addOnTo", addOnTo}};
 }
@@ -120,8 +121,8 @@ TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
     putRound("TBL-4", "Table 4", Json::array({line("a", 1, 100)}), 2);
     putRound("INV-1", "Table 3", Json::array({line("a", 1, 100)}), 1, "completed");
 
-    const QList<CartItem> lines{CartItem::fromJson(line("a", 2, 30000)),
-            CartItem::fromJson(line("b", 1, 5000))};
+    const QList<CartItem> lines{
+            CartItem::fromJson(line("a", 2, 30000)), CartItem::fromJson(line("b", 1, 5000))};
     const QString id = testsupport::run(rounds.saveRound(QStringLiteral("Table 3"), lines));
     EXPECT_EQ(id, QStringLiteral("TBL-%1").arg(clock.nowMs()));
     const Json r = stored(id);
@@ -159,8 +160,8 @@ TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
     testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, -1));
     EXPECT_TRUE(stored("TBL-1").is_null()) << "the last line gone deletes the round";
 
-    EXPECT_THROW(testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1)),
-            FirebaseException);
+    EXPECT_THROW(
+            testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1)), FirebaseException);
     EXPECT_EQ(rounds.pendingEdits(), 0);
 }
 
@@ -171,10 +172,11 @@ TEST_F(TableRoundsTest, QueuedEditsEachStartFromTheStoredRound)
     // Three taps in one turn, as a quick cashier makes them: none may undo another.
     bool done[4] = {};
     auto tap = [&](const char *id, qint64 delta, int i) {
-        base::spawn([](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
-            co_await std::move(t);
-            *flag = true;
-        }(rounds.editItem(QString::fromLatin1(id), 0, delta), &done[i]),
+        base::spawn(
+                [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
+                    co_await std::move(t);
+                    *flag = true;
+                }(rounds.editItem(QString::fromLatin1(id), 0, delta), &done[i]),
                 QStringLiteral("tap"));
     };
     tap("TBL-1", 1, 0);
@@ -252,8 +254,8 @@ TEST(TableBills, RoundHeaderTimeAndLineDetail)
     rich["size"] = "L";
     rich["ice"] = "ນ້ອຍ";
     rich["variantLabel"] = "ແດງ";
-    rich["toppings"] = Json::array(
-            {{{"id", "t"}, {"name", "ໄຂ່"}, {"priceM", 0.0}, {"category", "Topping"}, {"image", ""}}});
+    rich["toppings"] = Json::array({{{"id", "t"}, {"name", "ໄຂ່"}, {"priceM", 0.0},
+            {"category", "Topping"}, {"image", ""}}});
     EXPECT_EQ(lineDetailText(CartItem::fromJson(rich)),
             CartItem::fromJson(rich).sizeText()
                     + QStringLiteral(" · ແດງ · ນ້ອຍ · +ໄຂ່ · ➕ ໃສ່ ເຝີ · 📝ໃຫ້ໄວ"));

@@ -27,8 +27,9 @@ using base::Json;
 inline Json lineJson(const char *productId, qint64 qty, double total, const char *category = "Food",
         const char *addOnTo = "")
 {
-    return {{"product", {{"id", productId}, {"name", std::string("N-") + productId},
-                                {"priceM", 0.0}, {"category", category}, {"image", ""}}},
+    return {{"product",
+                    {{"id", productId}, {"name", std::string("N-") + productId}, {"priceM", 0.0},
+                            {"category", category}, {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
             {"totalPrice", total}, {"addOnTo", addOnTo}};
 }
@@ -54,8 +55,8 @@ protected:
     {
         RootTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        repo = testsupport::run(
-                data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
+        repo = testsupport::run(data::PosRepository::open(
+                {&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
         facade = std::make_shared<data::RepoFsBackend>(*repo);
         core::FirebaseFirestore::useBackend(facade);
         core::SeatTicker::useClock(&clock);
@@ -74,9 +75,9 @@ protected:
     ui::TableMonitorScreen &open(QList<core::TableZone> zones,
             QStringList numbers = {QStringLiteral("1-4")}, QList<core::Product> addOns = {})
     {
-        screen = new ui::TableMonitorScreen(QStringLiteral("s1"), QStringLiteral("ໂຕະ"),
-                std::move(numbers), std::move(zones), std::move(addOns),
-                [](const core::Product &) { return QStringLiteral("food"); },
+        screen = new ui::TableMonitorScreen(
+                QStringLiteral("s1"), QStringLiteral("ໂຕະ"), std::move(numbers), std::move(zones),
+                std::move(addOns), [](const core::Product &) { return QStringLiteral("food"); },
                 [this](QString table, QList<core::CartItem> lines) {
                     saved.append({table, lines});
                     if (failSave)
@@ -101,14 +102,16 @@ protected:
         double total = 0;
         for (const Json &l : items)
             total += l["totalPrice"].get<double>();
-        testsupport::run(orders().doc(QString::fromUtf8(id)).set({{"id", id},
-                {"tableName", table}, {"status", status}, {"paymentMethod", "Pending"},
-                {"items", std::move(items)}, {"totalAmount", total}, {"finalAmount", total},
-                {"queueNumber", queue}, {"date", clock.nowMs()}}));
+        testsupport::run(orders().doc(QString::fromUtf8(id))
+                                 .set({{"id", id}, {"tableName", table}, {"status", status},
+                                         {"paymentMethod", "Pending"}, {"items", std::move(items)},
+                                         {"totalAmount", total}, {"finalAmount", total},
+                                         {"queueNumber", queue}, {"date", clock.nowMs()}}));
     }
     Json stored(const char *id)
     {
-        const core::DocumentSnapshot s = testsupport::run(orders().doc(QString::fromUtf8(id)).get());
+        const core::DocumentSnapshot s =
+                testsupport::run(orders().doc(QString::fromUtf8(id)).get());
         return s.exists() ? s.data() : Json();
     }
 

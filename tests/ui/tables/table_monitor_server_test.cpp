@@ -12,7 +12,6 @@
 #include "ui/tables/table_monitor_screen.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <QLabel>
@@ -67,16 +66,17 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
 {
     core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-6"));
     use(tablet);
-    auto *screen = new ui::TableMonitorScreen(owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {},
-            {}, {}, clock);
+    auto *screen = new ui::TableMonitorScreen(
+            owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
     root->navigator()->push(screen);
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"ວ່າງ"; }));
 
     // The counter sends an order to table 2.
     use(counter);
     core::TableRounds rounds(owner.shopId, &queues, clock);
-    const base::Json line = {{"product", {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0}, {"category", "Food"},
-                                        {"image", ""}}},
+    const base::Json line = {{"product",
+                                     {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
+                                             {"category", "Food"}, {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
             {"totalPrice", 25000}};
     const QString id = testsupport::run(
@@ -93,12 +93,12 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-qty-1-0")) == u"1"; }));
     root->findChild<QPushButton *>(QStringLiteral("table-plus-1-0"))->click();
     ASSERT_TRUE(pumpUntil([&] {
-        const auto there = counter.facade->get({QStringLiteral("shops"), owner.shopId,
-                QStringLiteral("orders"), id});
+        const auto there = counter.facade->get(
+                {QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
         return there && there->data["items"][0]["quantity"] == 2;
     })) << "the edit reaches the first device";
-    const auto there = counter.facade->get({QStringLiteral("shops"), owner.shopId,
-            QStringLiteral("orders"), id});
+    const auto there = counter.facade->get(
+            {QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
     EXPECT_DOUBLE_EQ(there->data["finalAmount"].get<double>(), 50000);
     EXPECT_EQ(there->data["status"], "pending");
 }

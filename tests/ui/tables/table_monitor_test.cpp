@@ -1,9 +1,9 @@
 #include "ui/tables/table_monitor_fixture.h"
 
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace tabletest;
@@ -59,7 +59,9 @@ TEST_F(TableMonitorTest, OtherPlacesGroupUnknownTablesAndSurviveTheFilter)
     EXPECT_EQ(text(QStringLiteral("table-pill-99")), QStringLiteral("2 ບິນ"));
     EXPECT_EQ(text(QStringLiteral("table-amount-99")), QStringLiteral("15,000 ກີບ"));
     auto *others = root->findChild<QWidget *>(QStringLiteral("table-other-places"));
-    EXPECT_EQ(others->findChildren<QFrame *>(QRegularExpression(QStringLiteral("^table-card-"))).size(), 1);
+    EXPECT_EQ(others->findChildren<QFrame *>(QRegularExpression(QStringLiteral("^table-card-")))
+                      .size(),
+            1);
     EXPECT_TRUE(has(QStringLiteral("table-chips")));
     EXPECT_TRUE(has(QStringLiteral("table-zone-header-zv")));
 
@@ -194,12 +196,14 @@ TEST_F(TableMonitorTest, MinusOnTheLoneLineDeletesTheRoundAndFreesTheTable)
 
 TEST_F(TableMonitorTest, AddOnButtonsOnlyWhereAddOnsFit)
 {
-    core::Product egg(QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
+    core::Product egg(
+            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
     putRound("TBL-1", "Table 1",
             Json::array({lineJson("p", 1, 10000), lineJson("e", 1, 3000, "Food", "N-p"),
                     lineJson("t", 1, 2000, "Topping")}));
     putRound("TBL-2", "Table 1",
-            Json::array({lineJson("e", 1, 3000, "Food", "N-p"), lineJson("f", 1, 3000, "Food", "N-p")}));
+            Json::array({lineJson("e", 1, 3000, "Food", "N-p"),
+                    lineJson("f", 1, 3000, "Food", "N-p")}));
     open({zone("main", "ໂຕະ", "1-4")}, {QStringLiteral("1-4")}, {egg});
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("table-amount-1")); }));
     tapCard(QStringLiteral("1"));
@@ -214,7 +218,8 @@ TEST_F(TableMonitorTest, AddOnButtonsOnlyWhereAddOnsFit)
 
 TEST_F(TableMonitorTest, AddOnPickIsSavedAsANewRound)
 {
-    core::Product egg(QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
+    core::Product egg(
+            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
     putRound("TBL-1", "Table 1", Json::array({lineJson("p", 1, 10000)}), 4);
     open({zone("main", "ໂຕະ", "1-4")}, {QStringLiteral("1-4")}, {egg});
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("table-amount-1")); }));
