@@ -266,3 +266,28 @@ TEST_F(TableMonitorTest, TimedTableWithoutRoundsShowsTheClockPanel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableMonitorTest, RunningClockIsChargedInTheLiveTotal)
+{
+    open({zone("main", "ໂຕະ", "1-4", 5000, core::TimeRate{60000})});
+    click(QStringLiteral("table-start-1"));
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("table-clock-1")); }));
+    tapCard(QStringLiteral("1"));
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("table-bill-total")); }));
+    auto *pull = root->findChild<QPushButton *>(QStringLiteral("table-pull"));
+    ASSERT_TRUE(pull);
+    EXPECT_TRUE(pull->isEnabled());
+    EXPECT_EQ(pull->text(), QStringLiteral("ຢຸດ & ຄິດເງິນ"));
+    EXPECT_EQ(text(QStringLiteral("table-hint")), QStringLiteral("ຍັງບໍ່ໄດ້ສັ່ງເຄື່ອງ — ກົດ \"ສັ່ງເພີ່ມ\" ໄດ້"));
+    auto *title = root->findChild<QLabel *>(QStringLiteral("table-detail-title"));
+    clock.advance(60 * 60000);
+    testsupport::spin(3);
+    EXPECT_EQ(text(QStringLiteral("table-bill-total")), QStringLiteral("65,000 ກີບ"))
+            << "the charge and an hour of the rate";
+    EXPECT_EQ(root->findChild<QLabel *>(QStringLiteral("table-detail-title")), title)
+            << "a tick rebuilds nothing but the total";
+}
+
+} // namespace
