@@ -1,5 +1,6 @@
 #include "app/app_pages.h"
 
+#include "app/table_monitor_page.h"
 #include "base/error.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
@@ -77,6 +78,7 @@ void registerPages(ui::PageRegistry &pages)
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
+    registerTableMonitorPage(pages);
     pages.add(ui::pages::onboarding, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));

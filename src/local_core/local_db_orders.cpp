@@ -330,7 +330,12 @@ std::vector<Json> LocalDb::pendingOrders(const QString &shopId)
 std::vector<Json> LocalDb::ordersRaw(const QString &shopId, const OrderFilter &f)
 {
     // Operators come only from these fixed texts; every value is bound.
-    std::string sql = "SELECT * FROM orders WHERE shop_id = ?";
+    // With a status and no date bound, the status index finds the few matching orders (the
+    // unpaid bills among years of paid ones); left to itself the planner walks the date index
+    // for the ORDER BY and reads every order of the shop.
+    const bool byStatus = f.status && !f.fromMs && !f.toMs && f.dateOps.empty() && !f.after;
+    std::string sql = byStatus ? "SELECT * FROM orders INDEXED BY ix_orders_status WHERE shop_id = ?"
+                               : "SELECT * FROM orders WHERE shop_id = ?";
     std::vector<Json> args{Json(shopId.toStdString())};
     auto add = [&](const char *cond, Json v) {
         sql += " AND ";

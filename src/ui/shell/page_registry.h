@@ -33,6 +33,7 @@ inline constexpr QLatin1String salesDashboard{"salesDashboard"};
 inline constexpr QLatin1String ingredients{"ingredients"};
 inline constexpr QLatin1String documentEditor{"documentEditor"};
 inline constexpr QLatin1String pendingPayments{"pendingPayments"}; // QR sales awaiting money
+inline constexpr QLatin1String tableMonitor{"tableMonitor"}; // closes with finished(TableMonitorResult)
 } // namespace pages
 
 // What a page is opened with.

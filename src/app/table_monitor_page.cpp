@@ -1,0 +1,69 @@
+#include "app/table_monitor_page.h"
+
+#include "base/error.h"
+#include "base/prefs.h"
+#include "core/catalogue/category_kind.h"
+#include "core/tables/table_rounds.h"
+#include "core/tables/table_zone.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/store/pos_repository.h"
+#include "ui/shell/page_registry.h"
+#include "ui/tables/table_monitor_screen.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// The next queue number of the day from the shop's own store.
+class StoreQueueNumbers final : public core::QueueNumberSource
+{
+public:
+    QCoro::Task<qint64> nextQueueNo(QString shopId) override
+    {
+        co_return data::LegacyRuntime::repoFor(shopId).nextQueueNo();
+    }
+};
+
+StoreQueueNumbers &storeQueueNumbers()
+{
+    static StoreQueueNumbers queues;
+    return queues;
+}
+
+} // namespace
+
+void registerTableMonitorPage(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::tableMonitor, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(
+                    QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table monitor without a shop"));
+        const QString shopId = args.user->shopId;
+        base::Prefs &prefs = data::LegacyRuntime::prefs();
+        QString unit = prefs.getString(QStringLiteral("unit_label")).trimmed();
+        if (unit.isEmpty())
+            unit = QStringLiteral("ໂຕະ");
+        const QString numbers = prefs.getString(QStringLiteral("table_numbers")).trimmed();
+        QList<core::Product> addOns;
+        for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {
+            if (p.category == u"Topping")
+                addOns << std::move(p);
+        }
+        // Shared with the screen's callback, which lives as long as the screen.
+        auto rounds = std::make_shared<core::TableRounds>(shopId, &storeQueueNumbers());
+        return new ui::TableMonitorScreen(
+                shopId, unit, core::parseSpots(numbers, 40),
+                core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
+                std::move(addOns),
+                [](const core::Product &p) {
+                    return core::inferCategoryKind(p.category, p.category);
+                },
+                [rounds](QString tableName, QList<core::CartItem> lines) {
+                    return rounds->saveRound(std::move(tableName), std::move(lines));
+                });
+    });
+}
+
+} // namespace app

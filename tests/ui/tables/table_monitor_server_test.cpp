@@ -1,0 +1,106 @@
+// The table monitor of one device following rounds written on another, each device with its
+// own store, kept in step through the real stand-in server on loopback. The document facade
+// has one backend slot: the counter's writes are made with its backend installed, and the
+// tablet's monitor runs with the tablet's backend installed.
+
+#include "core/docstore/firebase_firestore.h"
+#include "core/tables/seat_ticker.h"
+#include "core/tables/table_rounds.h"
+#include "data/two_devices_fixture.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/root_window.h"
+#include "ui/tables/table_monitor_screen.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class Queues : public core::QueueNumberSource
+{
+public:
+    QCoro::Task<qint64> nextQueueNo(QString) override { co_return 3; }
+};
+
+class TableMonitorServer : public testsupport::TwoDevicesTest
+{
+protected:
+    TableMonitorServer()
+        : TwoDevicesTest(11, 20000)
+    { }
+    void SetUp() override
+    {
+        openDevices(counter, "counter", tablet, "tablet");
+        core::SeatTicker::useClock(&clock);
+        ui::RootWindow::Options options;
+        options.home = [] { return new QWidget; };
+        root = std::make_unique<ui::RootWindow>(clock, std::move(options));
+        root->resize(1024, 768);
+        root->show();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        testsupport::spin();
+        core::SeatTicker::useClock(nullptr);
+        TwoDevicesTest::TearDown();
+    }
+    static void use(testsupport::ServerDevice &d) { core::FirebaseFirestore::useBackend(d.facade); }
+    QString text(const QString &name) const
+    {
+        auto *l = root->findChild<QLabel *>(name);
+        return l ? l->text() : QString();
+    }
+
+    testsupport::ServerDevice counter;
+    testsupport::ServerDevice tablet;
+    std::unique_ptr<ui::RootWindow> root;
+    Queues queues;
+};
+
+TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEditsComeBack)
+{
+    core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-6"));
+    use(tablet);
+    auto *screen = new ui::TableMonitorScreen(
+            owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
+    root->navigator()->push(screen);
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"ວ່າງ"; }));
+
+    // The counter sends an order to table 2.
+    use(counter);
+    core::TableRounds rounds(owner.shopId, &queues, clock);
+    const base::Json line = {{"product",
+                                     {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
+                                             {"category", "Food"}, {"image", ""}}},
+            {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
+            {"totalPrice", 25000}};
+    const QString id = testsupport::run(
+            rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
+    use(tablet);
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"1 ບິນ"; }))
+            << "the card turns busy on the other device";
+    EXPECT_EQ(text(QStringLiteral("table-amount-2")), QStringLiteral("25,000 ກີບ"));
+
+    // The tablet adds one more through the detail sheet.
+    auto *card = root->findChild<QWidget *>(QStringLiteral("table-card-2"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-qty-1-0")) == u"1"; }));
+    root->findChild<QPushButton *>(QStringLiteral("table-plus-1-0"))->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto there = counter.facade->get(
+                {QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
+        return there && there->data["items"][0]["quantity"] == 2;
+    })) << "the edit reaches the first device";
+    const auto there = counter.facade->get(
+            {QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
+    EXPECT_DOUBLE_EQ(there->data["finalAmount"].get<double>(), 50000);
+    EXPECT_EQ(there->data["status"], "pending");
+}
+
+} // namespace
