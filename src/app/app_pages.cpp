@@ -5,6 +5,7 @@
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "ui/images/file_dialog_image_picker.h"
+#include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
@@ -65,6 +66,11 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຜູ້ໃຊ້ທີ່ເຂົ້າລະບົບ"), QStringLiteral("sale screen without a user"));
         return new ui::PosScreen(*args.user);
+    });
+    pages.add(ui::pages::kitchen, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
+        return new ui::KitchenMonitorScreen(args.user->shopId);
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
