@@ -208,6 +208,16 @@ void LocalDb::updateOrderFields(const QString &shopId, const QString &orderId, c
         if (found != merged.end())
             payload[key] = *found;
     }
+    // A queue number given after the sale (the kitchen display numbers orders that came
+    // without one) travels beside the map, as the sale's own number does, so the server's
+    // record and every device that pulls it keep it.
+    if (fields.is_object()) {
+        for (const char *key : {"queueNumber", "queueNo"}) {
+            const auto found = fields.find(key);
+            if (found != fields.end())
+                payload["queueNo"] = *found;
+        }
+    }
     payload["raw"] = merged;
 
     Savepoint tx(*_db);

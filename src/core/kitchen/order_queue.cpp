@@ -8,6 +8,18 @@
 
 namespace core {
 
+namespace {
+
+// Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in a coroutine frame.
+base::Json queueField(qint64 number)
+{
+    base::Json fields = base::Json::object();
+    fields["queueNumber"] = number;
+    return fields;
+}
+
+} // namespace
+
 base::SharedOutcome<> OrderQueue::completedOutcome()
 {
     base::SharedOutcome<> done;
@@ -34,7 +46,7 @@ QCoro::Task<base::Json> OrderQueue::ensureOrderQueue(DocumentReference ref, base
     if (next <= 0)
         co_return order;
     try {
-        co_await ref.update(base::Json{{"queueNumber", next}});
+        co_await ref.update(queueField(next));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("ensureOrderQueue writeback: ") + base::errorText(e));
     }

@@ -47,7 +47,7 @@ KitchenServices runtimeServices(const QString &shopId)
     try {
         base::Prefs &prefs = data::LegacyRuntime::prefs();
         s.prefs = &prefs;
-        s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{prefs});
+        s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = prefs, .loadImageBytes = {}});
         s.queue = std::make_shared<RepositoryQueueSource>(data::LegacyRuntime::repoFor(shopId));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));

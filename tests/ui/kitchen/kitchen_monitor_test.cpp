@@ -73,7 +73,7 @@ protected:
     QString textOf(QWidget *parent, const char *name) const
     {
         auto *label = parent ? parent->findChild<QLabel *>(QString::fromUtf8(name)) : nullptr;
-        return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+        return label ? ui::plainText(label) : QStringLiteral("<missing %1>").arg(QLatin1String(name));
     }
     QWidget *card(const char *id) const { return in(("card:" + std::string(id)).c_str()); }
 
@@ -166,7 +166,7 @@ TEST_F(KitchenMonitor, EmptyStateWithTheDoneStripUnderIt)
     putOrder("D2", {{"status", "pending"}, {"kitchenStatus", "done"}, {"dateMs", clock.nowMs() - kMinute}});
     open();
     ASSERT_TRUE(in<ui::kit::StateView>("kitchenEmpty"));
-    EXPECT_EQ(in<ui::kit::StateView>("kitchenEmpty")->messageLabel()->text(),
+    EXPECT_EQ(ui::plainText(in<ui::kit::StateView>("kitchenEmpty")->messageLabel()),
             QStringLiteral("ບໍ່ມີອໍເດີ້ຄ້າງ (ວ່າງງານ)"));
     EXPECT_FALSE(in("doneStrip")) << "the strip waits for the menu";
     EXPECT_EQ(textOf(screen.get(), "statDone"), QStringLiteral("2"));

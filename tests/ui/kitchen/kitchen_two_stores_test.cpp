@@ -7,6 +7,7 @@
 
 #include "base/prefs.h"
 #include "core/kitchen/kitchen_printer.h"
+#include "core/sale/order.h"
 #include "core/print/print_routes.h"
 #include "data/two_devices_fixture.h"
 #include "ui/kitchen/kitchen_fakes.h"
@@ -86,7 +87,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     s.prefs = &kitchenPrefs;
     s.clock = &clock;
     s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };
-    s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{kitchenPrefs, clock});
+    s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = kitchenPrefs, .clock = clock, .loadImageBytes = {}});
     s.queue = std::make_shared<ui::RepositoryQueueSource>(*kitchen.repo);
     screen = std::make_unique<ui::KitchenMonitorScreen>(owner.shopId, std::move(s));
     screen->resize(1000, 800);
@@ -94,13 +95,23 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     ASSERT_TRUE(pumpUntil([&] { return !screen->model()->isLoading(); }));
 
     const QString id = QStringLiteral("TBL-%1").arg(clock.nowMs());
-    counter.shop->saveOrderMap(Json{{"id", id.toStdString()}, {"status", "pending"},
-            {"kitchenStatus", "waiting"}, {"paymentMethod", "Pending"}, {"orderType", "Dine-in"},
-            {"tableName", "Table 5"}, {"dateMs", clock.nowMs()}, {"totalAmount", 90000},
-            {"finalAmount", 90000},
-            {"items", Json::array({Json{{"product", {{"id", "p1"}, {"name", "ສະເຕັກ"}, {"priceM", 90000},
-                                                            {"category", "meat"}}},
-                              {"quantity", 1}, {"totalPrice", 90000}}})}});
+    // A table round as the counter saves it.
+    core::Order round;
+    round.id = id;
+    round.tableName = QStringLiteral("Table 5");
+    round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
+                                          QStringLiteral("meat"), {}),
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 90000)};
+    round.totalAmount = 90000;
+    round.finalAmount = 90000;
+    Json saved = round.toJson();
+    saved["status"] = "pending";
+    saved["kitchenStatus"] = "waiting";
+    saved["paymentMethod"] = "Pending";
+    saved["orderType"] = "Dine-in";
+    saved["dateMs"] = clock.nowMs();
+    saved.erase("queueNumber");
+    counter.shop->saveOrderMap(saved);
 
     const auto card = [&] {
         return screen->findChild<QWidget *>(QStringLiteral("card:") + id);
@@ -114,7 +125,9 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     ASSERT_TRUE(pumpUntil([&] {
         const auto o = atCounter(id);
         return o && base::jInt(*o, "queueNumber") == 1;
-    })) << "the queue number reaches the counter";
+    })) << "the queue number reaches the counter: kitchen "
+        << kitchen.shop->orderDoc(id).value_or(Json()).dump() << " counter "
+        << atCounter(id).value_or(Json()).dump();
 
     QTest::mouseClick(card()->findChild<QAbstractButton *>(QStringLiteral("mainButton")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
