@@ -287,3 +287,24 @@ TEST_F(KitchenMonitor, AFailedManualPrintOpensThePrinterProblem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitchenMonitor, TheRefreshMovesTheDayWindowAtMidnight)
+{
+    clock.advance(16 * 60 * kMinute + 59 * kMinute); // 23:59 local
+    putShop({{"sendPosToKitchen", true}});
+    putOrder("today", {{"status", "completed"}, {"kitchenStatus", "waiting"}});
+    putOrder("yesterday", {{"status", "completed"}, {"kitchenStatus", "waiting"},
+                                  {"dateMs", clock.nowMs() - 24 * 60 * kMinute}});
+    open();
+    EXPECT_TRUE(card("today"));
+    EXPECT_FALSE(card("yesterday")) << "the day starts at local midnight";
+
+    clock.advance(2 * kMinute); // the refreshes on the way cross midnight
+    spin();
+    EXPECT_FALSE(card("today")) << "yesterday's orders leave the display after midnight";
+    EXPECT_TRUE(in("kitchenEmpty"));
+}
+
+} // namespace

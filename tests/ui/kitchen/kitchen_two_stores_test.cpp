@@ -129,6 +129,12 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
         << kitchen.shop->orderDoc(id).value_or(Json()).dump() << " counter "
         << atCounter(id).value_or(Json()).dump();
 
+    QTest::mouseClick(card()->findChild<QWidget *>(QStringLiteral("line:0")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto o = atCounter(id);
+        return o && o->value("servedItems", Json()) == Json::array({0});
+    })) << "the served mark reaches the counter";
+
     QTest::mouseClick(card()->findChild<QAbstractButton *>(QStringLiteral("mainButton")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
         const auto o = atCounter(id);
