@@ -7,6 +7,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
+#include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
@@ -75,6 +76,11 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
                 &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
+    });
+    pages.add(ui::pages::kitchen, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
+        return new ui::KitchenMonitorScreen(args.user->shopId);
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });

@@ -208,6 +208,23 @@ void LocalDb::updateOrderFields(const QString &shopId, const QString &orderId, c
         if (found != merged.end())
             payload[key] = *found;
     }
+    // A queue number given after the sale (the kitchen display numbers orders that came
+    // without one) travels beside the map, as the sale's own number does, so the server's
+    // record and every device that pulls it keep it.
+    // The number the update sets (the first of the two keys, as for the column), else the
+    // order's own: a later update replaces this waiting job's payload and must not drop it.
+    const Json *const sources[] = {&fields, &merged};
+    for (const Json *from : sources) {
+        if (payload.contains("queueNo") || !from->is_object())
+            continue;
+        for (const char *key : {"queueNumber", "queueNo"}) {
+            const auto found = from->find(key);
+            if (found != from->end() && !found->is_null()) {
+                payload["queueNo"] = *found;
+                break;
+            }
+        }
+    }
     payload["raw"] = merged;
 
     Savepoint tx(*_db);

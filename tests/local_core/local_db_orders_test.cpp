@@ -149,8 +149,13 @@ TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
     EXPECT_FALSE(waiting[0].lastError);
     EXPECT_EQ(keys(waiting[0].payload),
             (QStringList{q("shopId"), q("orderId"), q("status"), q("finalAmount"),
-                    q("kitchenStatus"), q("raw")}));
+                    q("kitchenStatus"), q("queueNo"), q("raw")}));
     EXPECT_EQ(waiting[0].payload["raw"]["note"], "late");
+    EXPECT_EQ(waiting[0].payload["queueNo"], 7) << "a number given later travels with the update";
+
+    // A later update of the same waiting job keeps the number.
+    db->updateOrderFields(q("s1"), q("o1"), Json{{"kitchenStatus", "cooking"}});
+    EXPECT_EQ(db->outboxTake(10).at(0).payload["queueNo"], 7);
 }
 
 TEST_F(OrdersTest, UpdateOfMissingOrderOrBadValueWritesNothing)

@@ -562,7 +562,10 @@ QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
         const std::optional<Json> record = co_await findOrder(orderId);
         if (!record)
             throw retryable(QStringLiteral("ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
-        const Json body = payloadBody(mergedOrderPayload(*record, payload));
+        Json body = payloadBody(mergedOrderPayload(*record, payload));
+        // The record's own queue column follows a number given after the sale.
+        if (const auto queue = payload.find("queueNo"); queue != payload.end())
+            body["queue_no"] = *queue;
         if (co_await patchOrder(textOf(*record, "id"), body, textOf(*record, "updated"), jobKey))
             co_return;
         // Another device changed the order between the read and the write: read again.
