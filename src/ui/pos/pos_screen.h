@@ -41,6 +41,7 @@ namespace ui {
 
 class CartPanel;
 class CounterBar;
+class CounterDesk;
 class CounterEntry;
 class CounterModel;
 class GettingStartedModel;
@@ -68,6 +69,8 @@ public:
     GettingStartedModel *gettingStarted() const { return _gs; }
     // Pickers, scans and product forms of the counter; null without a runtime.
     CounterEntry *entry() const { return _entry; }
+    // The shift, branch and cashier flows of the counter; null without a runtime.
+    CounterDesk *desk() const { return _desk; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -120,6 +123,7 @@ private:
     CounterModel *_counter = nullptr;
     GettingStartedModel *_gs = nullptr;
     CounterEntry *_entry = nullptr;
+    CounterDesk *_desk = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -31,6 +31,7 @@ inline constexpr QLatin1String printerSettings{"printerSettings"};
 inline constexpr QLatin1String salesDashboard{"salesDashboard"};
 inline constexpr QLatin1String ingredients{"ingredients"};
 inline constexpr QLatin1String documentEditor{"documentEditor"};
+inline constexpr QLatin1String branchManagement{"branchManagement"};
 } // namespace pages
 
 // What a page is opened with.
