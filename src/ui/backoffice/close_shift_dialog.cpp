@@ -315,7 +315,8 @@ QCoro::Task<std::optional<CloseShiftCount>> askCloseShift(QWidget *context, Clos
     });
     if (!dialog->open(context))
         co_return std::nullopt;
-    co_await dialogResult(QPointer<ModalDialog>(dialog.data()));
+    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
+    co_await dialogResult(shown);
     co_return result;
 }
 

@@ -6,6 +6,7 @@
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
+#include "data/store/pos_repository.h"
 #include "ui/pos/branch_switch.h"
 
 #include <QComboBox>
@@ -144,7 +145,8 @@ QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(
     });
     if (!dialog->open(context))
         co_return std::nullopt;
-    co_await dialogResult(QPointer<ModalDialog>(dialog.data()));
+    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
+    co_await dialogResult(shown);
     co_return result;
 }
 

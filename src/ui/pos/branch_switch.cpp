@@ -45,8 +45,10 @@ QCoro::Task<> BranchSwitch::switchBranchMidShift()
     });
     const core::LocalSnap branches = activeBranches(_repo);
     if (branches.empty()) {
-        const bool manage
-                = co_await _prompts.askNoActiveBranch(core::Perms::can(QStringLiteral("branch.switch")));
+        // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
+        // expression (a by-value argument among them) twice.
+        const bool offer = core::Perms::can(QStringLiteral("branch.switch"));
+        const bool manage = co_await _prompts.askNoActiveBranch(offer);
         if (self && manage)
             _prompts.openBranchManagement();
         co_return;
@@ -55,8 +57,10 @@ QCoro::Task<> BranchSwitch::switchBranchMidShift()
     bool listed = false;
     for (const core::LocalDoc &b : branches)
         listed = listed || (current && b.id == *current);
-    const std::optional<QString> chosen
-            = co_await _prompts.askBranch(branches, listed ? current : std::nullopt);
+    if (!listed)
+        current.reset();
+    auto asking = _prompts.askBranch(branches, current);
+    const std::optional<QString> chosen = co_await std::move(asking);
     if (!self || !chosen || !_shift.isOpen())
         co_return;
     if (_shift.currentShift()->branchId == chosen)

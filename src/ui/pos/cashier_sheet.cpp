@@ -49,8 +49,11 @@ QCoro::Task<> CashierSwitch::switchCashier()
         if (self)
             self->_busy = false;
     });
-    const std::optional<QString> uid
-            = co_await _prompts.chooseCashier(cashierRows(entries, core::ActiveCashier::uid()));
+    // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
+    // expression (a by-value argument among them) twice.
+    QList<CashierRow> rows = cashierRows(entries, core::ActiveCashier::uid());
+    auto choosing = _prompts.chooseCashier(std::move(rows));
+    const std::optional<QString> uid = co_await std::move(choosing);
     if (!self || !uid || *uid == core::ActiveCashier::uid())
         co_return;
     std::optional<core::StaffPin> entry;
@@ -61,10 +64,12 @@ QCoro::Task<> CashierSwitch::switchCashier()
         co_return;
     const QString shopId = _shopId;
     const QString entryUid = entry->uid;
-    const bool accepted = co_await _prompts.askPin(entry->name,
-            [config, shopId, entryUid](const QString &pin) {
-                return core::checkPin(config, shopId, entryUid, pin);
-            });
+    std::function<bool(const QString &)> check = [config, shopId, entryUid](const QString &pin) {
+        return core::checkPin(config, shopId, entryUid, pin);
+    };
+    QString name = entry->name;
+    auto asking = _prompts.askPin(std::move(name), std::move(check));
+    const bool accepted = co_await std::move(asking);
     if (!self || !accepted || _settings.isDisposed())
         co_return;
     _settings.becomeCashier(entry, _repo.shopConfig());

@@ -68,7 +68,8 @@ CounterDesk::~CounterDesk()
 QCoro::Task<> CounterDesk::printReport(core::Shift shift)
 {
     if (_printer) {
-        co_await _printer(std::move(shift));
+        QCoro::Task<> printing = _printer(std::move(shift)); // named: GCC 12, see below
+        co_await std::move(printing);
         co_return;
     }
     const core::CounterPrefs &p = _screen.model()->settings()->prefs();
@@ -76,7 +77,10 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
     if (shopName.isEmpty())
         shopName = p.shopName;
     core::BluetoothPrintService service(core::PrintContext{*_services.prefs, *_services.clock});
-    co_await service.printShiftReport(p.shopLogoPath, p.printerSize, std::move(shift), shopName);
+    // The task is named: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<> printing
+            = service.printShiftReport(p.shopLogoPath, p.printerSize, std::move(shift), shopName);
+    co_await std::move(printing);
 }
 
 } // namespace ui

@@ -158,11 +158,15 @@ QCoro::Task<> ShiftManager::closeShift()
                 ShiftPrompts::Bar::Error, 5000);
     const double expected = g.totals.expectedCash(shift.startCash);
     QPointer self(this);
-    const std::optional<CloseShiftCount> count
-            = co_await _prompts.askCloseShift({shift, g.totals, expected});
+    // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
+    // expression (a by-value argument among them) twice.
+    CloseShiftSummary summary{shift, g.totals, expected};
+    auto asking = _prompts.askCloseShift(std::move(summary));
+    const std::optional<CloseShiftCount> count = co_await std::move(asking);
     if (!self || _disposed || !count)
         co_return; // invariant 2
-    co_await writeClose(shift, g.totals, expected, *count);
+    QCoro::Task<> writing = writeClose(shift, g.totals, expected, *count);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ShiftManager::writeClose(
@@ -217,7 +221,8 @@ QCoro::Task<> ShiftManager::writeClose(
     if (!_s.printReport)
         co_return;
     try {
-        co_await _s.printReport(report);
+        QCoro::Task<> printing = _s.printReport(report);
+        co_await std::move(printing);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Z-Report print skipped: ") + base::errorText(e)); // invariant 3
     }

@@ -99,7 +99,11 @@ protected:
             throw std::runtime_error("printer unreachable");
         co_return;
     }
-    void manage() { testsupport::run(manager->manageShift()); }
+    void manage()
+    {
+        testsupport::run(manager->manageShift());
+        deliver(); // the watch hears of the write on the event loop
+    }
     Json shiftDoc() { return *shop->doc("shifts", *manager->currentShift()->id); }
     void sale(const char *id, qint64 ms, double amount, const char *shift = nullptr)
     {
@@ -241,8 +245,10 @@ TEST_F(ShiftFlowsTest, FirstOpenShiftInStoreOrder)
 {
     shop->setDoc("shifts", "A", {{"isOpen", false}, {"openTime", {{"__ts", 1}}}});
     shop->setDoc("shifts", "B", {{"isOpen", "true"}, {"openTime", {{"__ts", 2}}}});
+    deliver();
     EXPECT_FALSE(manager->isOpen()) << "only the value true is open";
     shop->setDoc("shifts", "C", {{"isOpen", true}, {"openTime", {{"__ts", 3}}}, {"branchId", "B2"}});
+    deliver();
     ASSERT_TRUE(manager->isOpen());
     EXPECT_EQ(manager->currentShift()->id, QStringLiteral("C"));
     EXPECT_EQ(manager->currentShift()->branchId, QStringLiteral("B2"));

@@ -128,7 +128,8 @@ protected:
     {
         core::BluetoothPrintService service(core::PrintContext{prefs, base::Clock::system(),
                 base::Random::secure(), {}, printing, urls, core::NetConnector::platform(), path("tmp")});
-        co_await service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
+        QCoro::Task<> printing = service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
+        co_await std::move(printing);
     }
     void openAndClose()
     {
