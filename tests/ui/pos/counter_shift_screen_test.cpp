@@ -80,6 +80,7 @@ TEST_F(CounterShiftScreen, PillOpensAndClosesThroughTheDialogs)
     type("count-kip-50000", "2");
     EXPECT_EQ(text("closeShiftResult"), u"ພໍດີ ✓"_s);
     click("closeShiftCancel");
+    uitest::flushDeletes();
     EXPECT_TRUE(shift().isOpen()) << "dismissing the count leaves the shift open";
 
     click("posShiftPill");

@@ -69,7 +69,7 @@ TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
     a->watch();
     b->watch();
     testsupport::run(a->manageShift());
-    ASSERT_TRUE(a->isOpen());
+    ASSERT_TRUE(pumpUntil([&] { return a->isOpen(); }));
     ASSERT_TRUE(pumpUntil([&] { return b->isOpen(); })) << "the shift reaches the second device";
     EXPECT_EQ(b->currentShift()->id, a->currentShift()->id);
     EXPECT_DOUBLE_EQ(b->currentShift()->startCash, 300000);
@@ -134,9 +134,11 @@ protected:
     void openAndClose()
     {
         testsupport::run(manager->manageShift());
+        testsupport::spin(); // the watch hears of the new shift
         ASSERT_TRUE(manager->isOpen());
         id = *manager->currentShift()->id;
         testsupport::run(manager->manageShift());
+        testsupport::spin();
     }
 
     base::ManualClock clock{1735689600000};
