@@ -7,6 +7,7 @@
 #include "ui/shell/message_bar_host.h"
 
 #include "core/staff/staff_pin.h"
+#include "data/orders/sale_booking.h"
 #include "ui/ui_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -148,6 +149,15 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
     EXPECT_EQ(storedShift("S1", "branchId"), "\"B2\"");
     EXPECT_EQ(counter().lineCount(), 1);
     EXPECT_EQ(root->messageBars()->currentText(), u"ສະຫຼັບສາຂາສຳເລັດແລ້ວ!"_s);
+
+    // The next sale is booked with the open shift's branch.
+    data::SaleRequest sale;
+    sale.lines = counter().cart().lines();
+    sale.payment.received = 20000;
+    sale.shiftId = shift().currentShift()->id;
+    sale.branchId = shift().currentShift()->branchId;
+    const data::BookedSale booked = data::SaleBooking(*shop).book(sale);
+    EXPECT_EQ(booked.order.branchId, u"B2"_s);
 }
 
 class CashierScreen : public CounterShiftScreen
