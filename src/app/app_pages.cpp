@@ -10,6 +10,7 @@
 #include "ui/pos/pos_screen.h"
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_screen.h"
+#include "ui/printing/print_roles_screen.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -60,6 +61,7 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::docPrinterSettings, [](const ui::PageArgs &) { return new ui::DocPrinterSettingsScreen; });
     pages.add(ui::pages::labelPrinterSettings,
             [](const ui::PageArgs &) { return new ui::LabelPrinterSettingsScreen; });
+    pages.add(ui::pages::printRoles, [](const ui::PageArgs &) { return new ui::PrintRolesScreen; });
     pages.add(ui::pages::shopSignUp, [](const ui::PageArgs &) { return new ui::ShopSignUpScreen; });
     pages.add(ui::pages::pos, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -10,4 +10,9 @@ QCoro::Task<bool> usbSendBytes(QString vendorId, QString productId, QByteArray b
     co_return false;
 }
 
+QCoro::Task<QList<UsbPrinterInfo>> usbScan()
+{
+    co_return {};
+}
+
 } // namespace core

@@ -5,6 +5,7 @@
 #include "core/sale/sale_route.h"
 #include "core/staff/perms.h"
 #include "ui/pos/cart_model.h"
+#include "ui/pos/catalogue_product_forms.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_settings.h"
 #include "ui/pos/order_dialog.h"
@@ -42,6 +43,10 @@ CounterEntry::CounterEntry(PosScreen *screen, CounterModel &counter, CounterSett
     connect(screen, &PosScreen::scanRequested, this, &CounterEntry::showScanSheet);
     connect(screen, &PosScreen::addProductRequested, this, &CounterEntry::addProduct);
     connect(screen, &PosScreen::editProductRequested, this, &CounterEntry::editProduct);
+    ProductDialogServices dialogs;
+    dialogs.prefs = &settings.prefStore(); // the device's exchange rates
+    _dialogForms = std::make_unique<CatalogueProductForms>(std::move(dialogs));
+    setProductForms(_dialogForms.get());
 }
 
 CounterEntry::~CounterEntry() = default;

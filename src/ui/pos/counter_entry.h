@@ -44,7 +44,8 @@ public:
             data::PosRepository &repo, const base::Clock &clock, core::ShopUser user);
     ~CounterEntry() override;
 
-    // Where the product forms come from; none: the add and edit requests do nothing.
+    // Where the product forms come from: the catalogue's dialogs unless replaced; none: the
+    // add and edit requests do nothing.
     void setProductForms(ProductForms *forms);
 
     // The route of a product that does not go straight into the cart.
@@ -74,6 +75,7 @@ private:
     data::PosRepository &_repo;
     core::ShopUser _user;
     ScanKeyFilter *_keys;
+    std::unique_ptr<ProductForms> _dialogForms;
     ProductForms *_forms = nullptr;
     ProductFormFlow *_flow = nullptr;
 };

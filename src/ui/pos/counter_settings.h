@@ -59,6 +59,8 @@ public:
 
     // The preference values (header fields as the configuration last set them too).
     const core::CounterPrefs &prefs() const { return _p; }
+    // The device's preference store the values come from.
+    base::Prefs &prefStore() const { return _prefStore; }
     bool prefsLoaded() const { return _prefsLoaded; }
 
     const QList<core::CategoryDef> &categories() const { return _categories; }

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/service_registry.h"
+#include "core/print/bluetooth_print_service.h"
 #include "data/runtime/legacy_runtime.h"
 
 #include <optional>
@@ -25,6 +26,18 @@ std::optional<PrintingServices> &installed()
 core::PrintSystem PrintingServices::system() const
 {
     return core::PrintSystem{*prefs, *printing, *urls, *clock};
+}
+
+core::PrintContext PrintingServices::printContext() const
+{
+    return core::PrintContext{
+            .prefs = *prefs,
+            .clock = *clock,
+            .printing = *printing,
+            .urls = *urls,
+            .net = net ? *net : core::NetConnector::platform(),
+            .bluetooth = bluetooth ? *bluetooth : core::BluetoothLink::platform(),
+    };
 }
 
 const PrintingServices &PrintingServices::get()

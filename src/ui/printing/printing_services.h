@@ -1,7 +1,8 @@
 #pragma once
 
 // What the printing screens use of the rest of the program: the device preferences (label
-// style, label roll, document printer settings) and the operating system's printing. The
+// style, label roll, document printer settings, print routes), the operating system's printing
+// and the printer links. The
 // composition root may install a set among the process's services (base/service_registry.h);
 // when none was installed it is the runtime's preferences and the platform's printing. Tests
 // install their own. Event-loop thread only.
@@ -13,6 +14,12 @@ class Clock;
 class Prefs;
 } // namespace base
 
+namespace core {
+class BluetoothLink;
+class NetConnector;
+struct PrintContext;
+} // namespace core
+
 namespace ui {
 
 struct PrintingServices
@@ -21,9 +28,13 @@ struct PrintingServices
     core::SystemPrinting *printing = nullptr;
     core::UrlOpener *urls = nullptr;
     base::Clock *clock = nullptr;
+    core::NetConnector *net = nullptr;       // null: the platform's
+    core::BluetoothLink *bluetooth = nullptr; // null: the installed link
 
     // The set as the print operations take it.
     core::PrintSystem system() const;
+    // The set as the print service takes it (no pictures loaded by reference).
+    core::PrintContext printContext() const;
 
     // The installed set; the runtime's on first use when none was installed.
     static const PrintingServices &get();

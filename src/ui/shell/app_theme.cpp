@@ -103,6 +103,17 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"featureIcon\"] { background: #9E9E9E; border-radius: 13px; }\n"
             "QLabel[uiRole=\"featureIcon\"][selected=\"true\"] { background: #F57C00; }\n")
                  .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    // A row naming where a stream of printing goes; amber while it needs the user's attention.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"routeRow\"] { background: transparent; border: 1px solid %1;"
+            " border-radius: 12px; text-align: left; padding: 0; }\n"
+            "QPushButton[uiRole=\"routeRow\"][warn=\"true\"] { border: 1px solid %2; }\n"
+            "QLabel[uiRole=\"routeLine\"] { color: %3; font-size: 12px; }\n"
+            "QLabel[uiRole=\"routeLine\"][warn=\"true\"] { color: %2; }\n"
+            "QLabel[uiRole=\"routeIcon\"] { background: rgba(245, 124, 0, 24); color: #F57C00;"
+            " border-radius: 10px; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"),
+                         hex(AppColors::warningDark()), hex(AppColors::textMuted()));
     s += QStringLiteral(
             "QLabel[uiRole=\"heroAccent\"] { font-size: 72px; color: #F57C00; }\n"
             "QLabel[uiRole=\"heroSuccess\"] { font-size: 72px; color: #2E7D32; }\n"

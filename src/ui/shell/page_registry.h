@@ -22,6 +22,7 @@ namespace ui {
 namespace pages {
 inline constexpr QLatin1String docPrinterSettings{"docPrinterSettings"};
 inline constexpr QLatin1String labelPrinterSettings{"labelPrinterSettings"};
+inline constexpr QLatin1String printRoles{"printRoles"};
 inline constexpr QLatin1String login{"login"};
 inline constexpr QLatin1String pos{"pos"};
 inline constexpr QLatin1String shopSignUp{"shopSignUp"};

@@ -483,4 +483,39 @@ TEST_F(ProductDialogsStore, EveryModeReadsBackAsReturned)
     }
 }
 
+TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnchangedEdit)
+{
+    prefs.setBool(u"multi_currency"_s, true);
+    prefs.setDouble(u"rate_thb"_s, 612.5);
+    openAdd(u"Drink"_s);
+    tap(u"advanced-toggle"_s);
+    choose(u"price-currency"_s, u"THB"_s);
+    retype(on<QLineEdit>(u"price-m"_s), u"35"_s);
+    retype(on<QLineEdit>(u"price-l"_s), u"40"_s);
+    retype(on<QLineEdit>(u"product-cost"_s), u"20"_s);
+    type(on<QLineEdit>(u"product-name"_s), u"Thai tea"_s);
+    const core::Product tea = saveAndTake();
+    expectRoundTrip(tea);
+    openEdit(*shop->productById(tea.id));
+    EXPECT_EQ(on<QLineEdit>(u"price-m"_s)->text(), u"35"_s);
+    const core::Product teaAgain = saveAndTake();
+    EXPECT_DOUBLE_EQ(teaAgain.priceM, 21437.5);
+    EXPECT_DOUBLE_EQ(teaAgain.priceL, 24500);
+    EXPECT_DOUBLE_EQ(teaAgain.cost, 12250);
+    expectRoundTrip(teaAgain);
+
+    openAdd(u"laptop"_s);
+    type(on<QLineEdit>(u"spec-RAM"_s), u"16GB"_s);
+    tap(u"brand-chip-ASUS"_s);
+    retype(on<QLineEdit>(u"warranty"_s), u"1,000"_s);
+    type(on<QLineEdit>(u"product-name"_s), u"Zenbook"_s);
+    const core::Product laptop = saveAndTake();
+    EXPECT_TRUE(laptop.serialized);
+    EXPECT_EQ(laptop.warrantyMonths, 1000);
+    expectRoundTrip(laptop);
+    openEdit(*shop->productById(laptop.id));
+    EXPECT_EQ(on<QLineEdit>(u"spec-RAM"_s)->text(), u"16GB"_s);
+    expectRoundTrip(saveAndTake());
+}
+
 } // namespace

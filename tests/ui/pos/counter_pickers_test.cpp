@@ -258,4 +258,53 @@ TEST_F(CounterPickers, OrderDialogSizesAndSpicinessFollowTheShopsNames)
     EXPECT_EQ(lines()[0].totalPrice, 30000);
 }
 
+TEST_F(CounterPickers, ATwoAxisProductIsChosenThroughItsAxesAndTheQuantityFollowsTheChoice)
+{
+    core::Product shirt = product("t2", "Polo", 120000, "Clothes");
+    shirt.variants = {variant("S", "ແດງ", 3), variant("S", "ດຳ", 0), variant("M", "ແດງ", 1, 130000)};
+    sell(shirt);
+    ASSERT_TRUE(find("variantAxes")) << "every variant has a size and a colour";
+    EXPECT_FALSE(find("variantTile0"));
+    EXPECT_EQ(find<QPushButton>("variantConfirm")->text(), u"ຢືນຢັນ (S · ແດງ)"_s);
+    auto *black = root->findChild<QPushButton *>(u"vb-ດຳ"_s);
+    ASSERT_TRUE(black);
+    EXPECT_FALSE(black->isEnabled()) << "nothing left and no selling below zero";
+    press("variantPlus", 2);
+    EXPECT_EQ(labelText("variantQty"), u"3"_s);
+
+    press("va-M");
+    testsupport::spin();
+    uitest::flushDeletes(); // the chooser is built again around the choice
+    EXPECT_EQ(find<QPushButton>("variantConfirm")->text(), u"ຢືນຢັນ (M · ແດງ)"_s);
+    EXPECT_EQ(labelText("variantQty"), u"1"_s) << "cut to the one left";
+    EXPECT_EQ(labelText("variantTotal"), u"130,000 ກີບ"_s);
+    press("variantConfirm");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines()[0].variantLabel, u"M · ແດງ"_s);
+    EXPECT_EQ(lines()[0].quantity, 1);
+    EXPECT_EQ(lines()[0].totalPrice, 130000);
+}
+
+TEST_F(CounterPickers, SerialSheetListsUnitsReceivedWhileItIsOpen)
+{
+    core::Product phone = product("ph2", "Phone Y", 2500000, "Phone");
+    phone.serialized = true;
+    sell(phone);
+    ASSERT_TRUE(find("serialSheet"));
+    EXPECT_TRUE(find("serialEmpty"));
+    EXPECT_FALSE(find("serialUnit0"));
+    shop->setDoc(u"units"_s, u"u7"_s,
+            {{"productId", "ph2"}, {"imei", "8601"}, {"variantLabel", ""}, {"status", "in_stock"}});
+    shop->setDoc(u"units"_s, u"u8"_s,
+            {{"productId", "other"}, {"imei", "8602"}, {"status", "in_stock"}});
+    testsupport::spin();
+    uitest::flushDeletes();
+    EXPECT_FALSE(find("serialEmpty"));
+    ASSERT_TRUE(find("serialUnit0"));
+    EXPECT_FALSE(find("serialUnit1")) << "another product's unit";
+    press("serialUnit0");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines()[0].imei, u"8601"_s);
+}
+
 } // namespace

@@ -106,6 +106,7 @@ TEST_F(CounterScan, ScanSheetTakesCodesOneAfterAnotherAndRefusesAnotherShopsStat
     EXPECT_EQ(lines()[0].quantity, 2);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(find("scanSheet")) << "the sheet stays open for the next code";
+    EXPECT_EQ(QApplication::focusWidget(), field) << "and its field keeps the focus";
 
     const core::HoldLinkHosts hosts{u"https://api.example"_s, u"https://web.example"_s};
     field->setText(core::holdStatusUrl({}, u"other"_s, u"HLD-1-abc"_s, hosts));
@@ -118,6 +119,18 @@ TEST_F(CounterScan, ScanSheetTakesCodesOneAfterAnotherAndRefusesAnotherShopsStat
     ASSERT_EQ(holds.size(), 1);
     EXPECT_EQ(holds[0][0].toString(), u"HLD-2-abc"_s);
     EXPECT_EQ(lines()[0].quantity, 2);
+}
+
+TEST_F(CounterScan, AStatusLinkOfAnotherShopTypedByTheScannerIsRefused)
+{
+    openCounter();
+    QSignalSpy holds(screen()->entry(), &ui::CounterEntry::holdRequested);
+    const core::HoldLinkHosts hosts{u"https://api.example"_s, u"https://web.example"_s};
+    scan(core::holdStatusUrl({}, u"other"_s, u"HLD-1-abc"_s, hosts));
+    EXPECT_EQ(bar(), u"ໃບຮັບງານນີ້ບໍ່ແມ່ນຂອງຮ້ານນີ້"_s);
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(holds.isEmpty());
+    EXPECT_FALSE(find("actionDialog")) << "a status link is not an unknown barcode";
 }
 
 TEST_F(CounterScan, AnUnknownCodeOffersTheAddFormOnlyToThoseWhoMayAddProducts)
