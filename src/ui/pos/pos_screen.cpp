@@ -17,6 +17,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/pos/cart_panel.h"
 #include "ui/pos/counter_bar.h"
+#include "ui/pos/counter_desk.h"
 #include "ui/pos/counter_entry.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
@@ -312,6 +313,7 @@ void PosScreen::bindCounter()
     });
     _entry = new CounterEntry(this, *_counter, *settings, *_services.repo, *_services.clock,
             _model->user());
+    _desk = new CounterDesk(*this, _services, *_counter);
     connect(lists, &CounterLists::productsChanged, this, [this] {
         refreshCatalogue();
         refreshGettingStarted();

@@ -42,6 +42,7 @@ namespace ui {
 class CartPanel;
 class CheckoutFlow;
 class CounterBar;
+class CounterDesk;
 class CounterEntry;
 class CounterModel;
 class CounterNotices;
@@ -74,6 +75,8 @@ public:
     CheckoutFlow *checkout() const { return _checkout; }
     // The background watches, the alarm and the customer display; null without a runtime.
     CounterNotices *notices() const { return _notices; }
+    // The shift, branch and cashier flows of the counter; null without a runtime.
+    CounterDesk *desk() const { return _desk; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -128,6 +131,7 @@ private:
     CounterEntry *_entry = nullptr;
     CheckoutFlow *_checkout = nullptr;
     CounterNotices *_notices = nullptr;
+    CounterDesk *_desk = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -338,6 +338,32 @@ QString AppTheme::styleSheet()
             "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }\n")
                  .arg(orange);
     s += QStringLiteral("QScrollArea { background: transparent; border: none; }\n");
+    // The counter's shift, branch and cashier dialogs.
+    s += QStringLiteral(
+            "QLabel[uiRole=\"pinDot\"] { background: transparent; border: 2px solid %1;"
+            " border-radius: 8px; }\n"
+            "QLabel[uiRole=\"pinDot\"][optional=\"true\"] { border-color: %2; }\n"
+            "QLabel[uiRole=\"pinDot\"][filled=\"true\"] { background: %1; border-color: %1; }\n"
+            "QLabel[uiRole=\"counterToast\"] { background: %3; color: white; font-weight: bold;"
+            " border-radius: 24px; padding: 12px 20px; }\n"
+            "QLabel[uiRole=\"cashierAvatar\"] { background: %4; color: %1; border-radius: 20px;"
+            " font-weight: bold; font-size: 16px; }\n"
+            "QLabel[uiRole=\"cashierAvatar\"][admin=\"true\"] { background: %1; color: white; }\n"
+            "QPushButton[uiRole=\"cashierRow\"] { background: transparent; border: none;"
+            " border-radius: 12px; padding: 0; text-align: left; }\n"
+            "QPushButton[uiRole=\"cashierRow\"]:hover { background: %4; }\n"
+            "QLabel[uiRole=\"sheetHandle\"] { background: %2; border-radius: 2px; }\n"
+            "QLabel[uiRole=\"countEqual\"] { background: %5; color: %6; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"countOver\"] { background: %7; color: %8; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"countShort\"] { background: %9; color: %10; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n")
+                 .arg(orange, hex(AppColors::border()), QStringLiteral("rgba(46, 125, 50, 242)"),
+                         hex(AppColors::primaryTint()), hex(AppColors::successTint()),
+                         hex(AppColors::successDark()), hex(AppColors::infoTint()),
+                         hex(AppColors::infoDark()), hex(AppColors::dangerTint()))
+                 .arg(hex(AppColors::dangerDark()));
     s += kitRules(dark);
     return s;
 }

@@ -35,6 +35,7 @@ inline constexpr QLatin1String documentEditor{"documentEditor"};
 inline constexpr QLatin1String pendingPayments{"pendingPayments"}; // QR sales awaiting money
 inline constexpr QLatin1String tableMonitor{"tableMonitor"}; // closes with finished(TableMonitorResult)
 inline constexpr QLatin1String kitchen{"kitchen"}; // the kitchen display of the user's shop
+inline constexpr QLatin1String branchManagement{"branchManagement"};
 } // namespace pages
 
 // What a page is opened with.

@@ -1,0 +1,52 @@
+#pragma once
+
+// The totals a shift closes with: what its sales, held-bill deposits and expenses did to the
+// cash drawer. Gathered from the shop's store, or, when that fails, from what the counter
+// holds in memory. Rules of the store road:
+//  1. An order is counted at most once: first every order carrying the shift's id, whatever
+//     its date (another device may have sold in the shift before this one saw it open), then
+//     every order dated at or after the opening that carries no shift id. An order of another
+//     shift is never counted.
+//  2. A held-bill deposit or refund belongs to the shift when it carries the shift's id, or,
+//     carrying none, when it was taken at or after the opening.
+//  3. Expenses count from the opening on; those paid by "transfer" raise the total expenses
+//     but not the cash expenses, so they never lower the expected cash.
+// Stateless functions; event-loop thread (the store's).
+
+#include "core/common/ordered_map.h"
+#include "core/sale/expense.h"
+#include "core/sale/order.h"
+
+#include <QList>
+#include <QString>
+
+namespace data {
+
+class PosRepository;
+
+struct ShiftTotals
+{
+    double totalSales = 0;
+    double cashSales = 0;
+    double depositCash = 0; // net cash deposits of held bills
+    core::AmountMap foreignCash;
+    double totalExpenses = 0;
+    double cashExpenses = 0;
+
+    // startCash + cash sales + deposit cash - cash expenses.
+    double expectedCash(double startCash) const
+    {
+        return startCash + cashSales + depositCash - cashExpenses;
+    }
+};
+
+// From the store (rules 1-3). A failing read or an unreadable record (a number field holding
+// another kind) reaches the caller, which then falls back to memory.
+ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qint64 openMs);
+
+// From the counter's day lists: the sales and expenses dated after the opening. Held-bill
+// deposits and refunds are not on this road.
+ShiftTotals shiftTotalsFromMemory(
+        const QList<core::Order> &sales, const QList<core::Expense> &expenses, qint64 openMs);
+
+} // namespace data

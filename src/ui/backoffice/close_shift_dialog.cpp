@@ -1,0 +1,323 @@
+#include "ui/backoffice/close_shift_dialog.h"
+
+#include "base/money.h"
+#include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
+#include "core/money/thousands_formatter.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/style_role.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ui {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString amount(double v)
+{
+    return base::formatWhole(v);
+}
+
+// A foreign amount: whole when it has no fraction, else two decimals; no groups.
+QString foreignAmount(double v)
+{
+    return v == std::trunc(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
+}
+
+QString foreignSign(const QString &code)
+{
+    if (code == QLatin1String("USD"))
+        return u"$"_s;
+    if (code == QLatin1String("CNY"))
+        return u"¥"_s;
+    if (code == QLatin1String("THB"))
+        return u"฿"_s;
+    return u"₭"_s;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QString &role = {})
+{
+    auto *l = new QLabel(text, parent);
+    if (!role.isEmpty())
+        kit::setRole(l, role);
+    return l;
+}
+
+void addRow(QGridLayout *grid, QWidget *parent, const QString &left, QLabel *right)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(label(parent, left), row, 0);
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(right, row, 1);
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    kit::setRole(line, u"divider"_s);
+    return line;
+}
+
+double pieces(const QLineEdit *edit)
+{
+    return double(core::tryParseInt(edit->text().remove(u',')).value_or(0));
+}
+
+void showResult(QLabel *box, double counted, double expected, const QString &prefix,
+        const QString &unit)
+{
+    const double diff = counted - expected;
+    switch (countResult(counted, expected)) {
+    case CountResult::Equal:
+        box->setText(prefix + u"ພໍດີ ✓"_s);
+        break;
+    case CountResult::Over:
+        box->setText(prefix + u"ເກີນ "_s + amount(diff) + u' ' + unit);
+        break;
+    case CountResult::Short:
+        box->setText(prefix + u"ຂາດ "_s + amount(-diff) + u' ' + unit);
+        break;
+    }
+    const CountResult r = countResult(counted, expected);
+    kit::setRole(box, r == CountResult::Equal ? u"countEqual"_s
+                    : r == CountResult::Over  ? u"countOver"_s
+                                              : u"countShort"_s);
+}
+
+} // namespace
+
+CountResult countResult(double counted, double expected)
+{
+    const double diff = counted - expected;
+    if (diff == 0)
+        return CountResult::Equal;
+    return diff > 0 ? CountResult::Over : CountResult::Short;
+}
+
+const QList<int> &CloseShiftDialog::kipNotes()
+{
+    static const QList<int> notes{100000, 50000, 20000, 10000, 5000, 2000, 1000, 500};
+    return notes;
+}
+
+const QList<int> &CloseShiftDialog::bahtValues()
+{
+    static const QList<int> values{1000, 500, 100, 50, 20, 10, 5, 2, 1};
+    return values;
+}
+
+CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
+    : ModalDialog(Placement::Center)
+    , _summary(std::move(summary))
+    , _counted(nullptr)
+    , _result(nullptr)
+{
+    setObjectName(u"closeShiftDialog"_s);
+    setMaxCardWidth(460);
+    setMaxCardHeightRatio(0.95);
+    const QString ccy = core::ccyWord();
+    const data::ShiftTotals &t = _summary.totals;
+
+    auto *outer = new QVBoxLayout(card());
+    outer->setContentsMargins(0, 0, 0, 12);
+    auto *header = label(card(), u"💵 ປິດກະ / ນັບເງິນ"_s, u"dialogBand"_s);
+    header->setContentsMargins(20, 14, 20, 14);
+    outer->addWidget(header);
+
+    auto *scroll = new QScrollArea(card());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(20, 8, 20, 8);
+
+    auto *summaryGrid = new QGridLayout;
+    addRow(summaryGrid, body, u"ເງິນເລີ່ມກະ"_s, label(body, amount(_summary.shift.startCash) + u' ' + ccy));
+    addRow(summaryGrid, body, u"+ ຂາຍເງິນສົດ"_s, label(body, amount(t.cashSales) + u' ' + ccy, u"success"_s));
+    if (t.depositCash != 0) {
+        auto *deposit = label(body, amount(t.depositCash) + u' ' + ccy, u"success"_s);
+        deposit->setObjectName(u"closeShiftDeposit"_s);
+        addRow(summaryGrid, body, u"+ ມັດຈຳໃບຮັບງານ"_s, deposit);
+    }
+    addRow(summaryGrid, body, u"− ຈ່າຍເງິນສົດ"_s, label(body, amount(-t.cashExpenses) + u' ' + ccy, u"error"_s));
+    layout->addLayout(summaryGrid);
+    layout->addWidget(divider(body));
+    auto *expectedRow = new QGridLayout;
+    auto *expectedLabel = label(body, amount(_summary.expectedCash) + u' ' + ccy, u"accent"_s);
+    expectedLabel->setObjectName(u"closeShiftExpected"_s);
+    addRow(expectedRow, body, u"ຕ້ອງມີໃນລິ້ນຊັກ ("_s + ccy + u')', expectedLabel);
+    layout->addLayout(expectedRow);
+
+    QStringList foreign;
+    for (const auto &[code, value] : t.foreignCash)
+        if (value > 0 && !(code == QLatin1String("THB") && countsBaht()))
+            foreign << u"   "_s + foreignSign(code) + u' ' + foreignAmount(value) + u"  "_s + code;
+    if (!foreign.isEmpty()) {
+        auto *box = label(body, u"💱 ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:\n"_s + foreign.join(u'\n'), u"tintCard"_s);
+        box->setObjectName(u"closeShiftForeign"_s);
+        layout->addWidget(box);
+    }
+    layout->addWidget(label(body,
+            u"ຍອດຂາຍລວມທຸກຊ່ອງທາງ "_s + amount(t.totalSales) + u' ' + ccy
+                    + u" (QR/ໂອນ/ຕິດໜີ້ ບໍ່ເຂົ້າລິ້ນຊັກ)"_s,
+            u"caption"_s));
+
+    const auto countRows = [this, body, layout](const QList<int> &values, const QString &prefix,
+                                   QMap<int, QLineEdit *> &fields) {
+        auto *grid = new QGridLayout;
+        for (int v : values) {
+            auto *edit = new QLineEdit(body);
+            edit->setObjectName(prefix + QString::number(v));
+            edit->setPlaceholderText(u"0"_s);
+            edit->setAlignment(Qt::AlignCenter);
+            edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
+            auto *sub = label(body, u"0"_s, u"muted"_s);
+            sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const int row = grid->rowCount();
+            grid->addWidget(label(body, amount(v) + u"  ×  "_s), row, 0);
+            grid->addWidget(edit, row, 1);
+            grid->addWidget(sub, row, 2);
+            fields.insert(v, edit);
+            _subtotals.insert(edit, sub);
+            connect(edit, &QLineEdit::textChanged, this, &CloseShiftDialog::refresh);
+        }
+        layout->addLayout(grid);
+    };
+    layout->addWidget(label(body, u"ນັບເງິນສົດໃນລິ້ນຊັກ (ໃສ່ຈຳນວນໃບ)"_s, u"strong"_s));
+    countRows(kipNotes(), u"count-kip-"_s, _kip);
+    layout->addWidget(divider(body));
+    auto *countedGrid = new QGridLayout;
+    _counted = label(body, {}, u"strong"_s);
+    _counted->setObjectName(u"closeShiftCounted"_s);
+    addRow(countedGrid, body, u"ນັບໄດ້ຈິງ"_s, _counted);
+    layout->addLayout(countedGrid);
+    _result = label(body, {});
+    _result->setObjectName(u"closeShiftResult"_s);
+    _result->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_result);
+
+    if (countsBaht()) {
+        auto *section = new QWidget(body);
+        section->setObjectName(u"closeShiftBaht"_s);
+        auto *sl = new QVBoxLayout(section);
+        sl->setContentsMargins(0, 8, 0, 0);
+        sl->addWidget(divider(section));
+        sl->addWidget(label(section, u"💱 ນັບເງິນບາດໃນລິ້ນຊັກ (ໃສ່ຈຳນວນໃບ/ຫຼຽນ)"_s, u"strong"_s));
+        auto *g = new QGridLayout;
+        addRow(g, section, u"ເງິນທອນບາດເລີ່ມກະ"_s,
+                label(section, amount(_summary.shift.startForeign.value(u"THB"_s, 0.0)) + u" ບາດ"_s));
+        addRow(g, section, u"+ ຮັບບາດ − ທອນບາດ"_s,
+                label(section, amount(t.foreignCash.value(u"THB"_s, 0.0)) + u" ບາດ"_s, u"success"_s));
+        addRow(g, section, u"ຕ້ອງມີໃນລິ້ນຊັກ (ບາດ)"_s, label(section, amount(bahtExpected()) + u" ບາດ"_s, u"accent"_s));
+        sl->addLayout(g);
+        layout->addWidget(section);
+        countRows(bahtValues(), u"count-thb-"_s, _baht);
+        layout->addWidget(divider(body));
+        auto *bg = new QGridLayout;
+        _bahtCounted = label(body, {}, u"strong"_s);
+        _bahtCounted->setObjectName(u"closeShiftBahtCounted"_s);
+        addRow(bg, body, u"ນັບໄດ້ຈິງ (ບາດ)"_s, _bahtCounted);
+        layout->addLayout(bg);
+        _bahtResult = label(body, {});
+        _bahtResult->setObjectName(u"closeShiftBahtResult"_s);
+        _bahtResult->setAlignment(Qt::AlignCenter);
+        layout->addWidget(_bahtResult);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 8, 20, 0);
+    auto *cancel = kit::makeButton(kit::ButtonKind::Secondary, u"ຍົກເລີກ"_s, card());
+    cancel->setObjectName(u"closeShiftCancel"_s);
+    auto *confirm = kit::makeButton(kit::ButtonKind::Primary, u"ປິດກະ"_s, card());
+    confirm->setObjectName(u"closeShiftConfirm"_s);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 2);
+    outer->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
+    refresh();
+}
+
+bool CloseShiftDialog::countsBaht() const
+{
+    return _summary.shift.startForeign.value(u"THB"_s, 0.0) != 0
+            || _summary.totals.foreignCash.value(u"THB"_s, 0.0) != 0;
+}
+
+double CloseShiftDialog::counted() const
+{
+    double sum = 0;
+    for (auto it = _kip.begin(); it != _kip.end(); ++it)
+        sum += pieces(it.value()) * it.key();
+    return sum;
+}
+
+double CloseShiftDialog::bahtCounted() const
+{
+    double sum = 0;
+    for (auto it = _baht.begin(); it != _baht.end(); ++it)
+        sum += pieces(it.value()) * it.key();
+    return sum;
+}
+
+double CloseShiftDialog::bahtExpected() const
+{
+    return _summary.shift.startForeign.value(u"THB"_s, 0.0)
+            + _summary.totals.foreignCash.value(u"THB"_s, 0.0);
+}
+
+CloseShiftCount CloseShiftDialog::count() const
+{
+    CloseShiftCount c;
+    c.counted = counted();
+    if (countsBaht())
+        c.countedForeign.insert(u"THB"_s, bahtCounted());
+    return c;
+}
+
+void CloseShiftDialog::refresh()
+{
+    const QString ccy = core::ccyWord();
+    for (auto it = _kip.begin(); it != _kip.end(); ++it)
+        _subtotals[it.value()]->setText(amount(pieces(it.value()) * it.key()));
+    for (auto it = _baht.begin(); it != _baht.end(); ++it)
+        _subtotals[it.value()]->setText(amount(pieces(it.value()) * it.key()));
+    _counted->setText(amount(counted()) + u' ' + ccy);
+    showResult(_result, counted(), expected(), {}, ccy);
+    if (_bahtCounted) {
+        _bahtCounted->setText(amount(bahtCounted()) + u" ບາດ"_s);
+        showResult(_bahtResult, bahtCounted(), bahtExpected(), u"ບາດ "_s, u"ບາດ"_s);
+    }
+}
+
+QCoro::Task<std::optional<CloseShiftCount>> askCloseShift(QWidget *context, CloseShiftSummary summary)
+{
+    QPointer<CloseShiftDialog> dialog = new CloseShiftDialog(std::move(summary));
+    std::optional<CloseShiftCount> result;
+    QObject::connect(dialog, &ModalDialog::finished, dialog, [&result, dialog](bool ok) {
+        if (ok && dialog)
+            result = dialog->count();
+    });
+    if (!dialog->open(context))
+        co_return std::nullopt;
+    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
+    co_await dialogResult(shown);
+    co_return result;
+}
+
+} // namespace ui

@@ -1,0 +1,127 @@
+#include "data/shift/shift_totals.h"
+
+#include "data/repo_fixture.h"
+
+using namespace repotest;
+
+namespace {
+
+constexpr qint64 kOpen = 1735689600000; // the shift's opening
+constexpr qint64 kHour = 3600000;
+
+class ShiftTotalsTest : public RepoTest
+{
+protected:
+    void sale(const char *id, qint64 dateMs, double amount, const char *shiftId = nullptr,
+            const char *method = "Cash")
+    {
+        Json m = orderMap(id, {{"p1", 1, amount, 0, 1}}, amount);
+        m["dateMs"] = dateMs;
+        m["paymentMethod"] = method;
+        m["amountReceived"] = amount;
+        if (shiftId)
+            m["shiftId"] = shiftId;
+        shop->saveOrderMap(m);
+    }
+    void expense(const char *id, qint64 dateMs, double amount, const char *method = nullptr)
+    {
+        Json e = {{"title", "ice"}, {"amount", amount}, {"dateMs", dateMs}};
+        if (method)
+            e["paymentMethod"] = method;
+        shop->setDoc("expenses", id, e);
+    }
+    void hold(const char *id, double deposit, qint64 depositMs, const char *shiftId = "")
+    {
+        shop->setDoc("holds", id,
+                {{"deposit", deposit}, {"depositMs", depositMs}, {"depositShiftId", shiftId}});
+    }
+};
+
+// The drawer of a whole shift on the store file: expected = start + cash sales + deposits -
+// cash expenses.
+TEST_F(ShiftTotalsTest, ExpectedCashOfAShift)
+{
+    sale("INV-1", kOpen + kHour, 700000);
+    sale("INV-2", kOpen + 2 * kHour, 500000, "S1");
+    hold("HLD-1", 100000, kOpen + kHour);
+    expense("E1", kOpen + kHour, 50000);
+    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    EXPECT_DOUBLE_EQ(t.cashSales, 1200000);
+    EXPECT_DOUBLE_EQ(t.depositCash, 100000);
+    EXPECT_DOUBLE_EQ(t.cashExpenses, 50000);
+    EXPECT_DOUBLE_EQ(t.expectedCash(500000), 1750000);
+}
+
+TEST_F(ShiftTotalsTest, CountsEachOrderOfTheShiftOnce)
+{
+    sale("INV-early", kOpen - kHour, 10000, "S1"); // sold on another device before this saw it
+    sale("INV-both", kOpen + kHour, 20000, "S1");
+    sale("INV-none", kOpen + kHour, 40000);
+    sale("INV-other", kOpen + kHour, 80000, "S0");
+    sale("INV-before", kOpen - kHour, 160000); // no shift, before the opening
+    sale("INV-transfer", kOpen + kHour, 320000, "S1", "Transfer");
+    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    EXPECT_DOUBLE_EQ(t.totalSales, 10000 + 20000 + 40000 + 320000);
+    EXPECT_DOUBLE_EQ(t.cashSales, 10000 + 20000 + 40000);
+}
+
+TEST_F(ShiftTotalsTest, DepositsAndExpensesOfTheShift)
+{
+    hold("HLD-before", 1000, kOpen - kHour); // no shift id, before the opening
+    hold("HLD-mine", 2000, kOpen - kHour, "S1"); // this shift's id, whatever the time
+    hold("HLD-after", 4000, kOpen + kHour);
+    hold("HLD-other", 8000, kOpen + kHour, "S0");
+    expense("E-cash", kOpen + kHour, 100);
+    expense("E-explicit", kOpen + kHour, 200, "cash");
+    expense("E-transfer", kOpen + kHour, 400, "transfer");
+    expense("E-before", kOpen - kHour, 800);
+    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    EXPECT_DOUBLE_EQ(t.depositCash, 2000 + 4000);
+    EXPECT_DOUBLE_EQ(t.totalExpenses, 700) << "transfer expenses raise the total";
+    EXPECT_DOUBLE_EQ(t.cashExpenses, 300) << "but not the cash ones";
+    EXPECT_DOUBLE_EQ(t.expectedCash(0), 6000 - 300);
+}
+
+TEST_F(ShiftTotalsTest, UnreadableRecordFailsTheStoreRoad)
+{
+    sale("INV-1", kOpen + kHour, 700000);
+    shop->setDoc("holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", kOpen + kHour}});
+    EXPECT_THROW(data::shiftTotalsFromStore(*shop, "S1", kOpen), base::DecodeError);
+}
+
+TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
+{
+    QList<core::Order> sales;
+    auto order = [](const char *id, qint64 ms, double amount, const char *method) {
+        core::Order o;
+        o.id = id;
+        o.date = core::DateTime::fromMs(ms);
+        o.paymentMethod = method;
+        o.finalAmount = amount;
+        o.amountReceived = amount;
+        return o;
+    };
+    sales << order("INV-1", kOpen + kHour, 100000, "Cash") << order("INV-2", kOpen - kHour, 50000, "Cash")
+          << order("INV-3", kOpen + kHour, 30000, "QR");
+    core::Order settled = order("INV-4", kOpen + kHour, 60000, "Cash");
+    settled.holdDeposit = 20000;
+    sales << settled;
+    QList<core::Expense> expenses;
+    core::Expense e;
+    e.amount = 5000;
+    e.date = core::DateTime::fromMs(kOpen + kHour);
+    expenses << e;
+    e.paymentMethod = "transfer";
+    expenses << e;
+    e.date = core::DateTime::fromMs(kOpen - kHour);
+    e.paymentMethod = "cash";
+    expenses << e;
+    const data::ShiftTotals t = data::shiftTotalsFromMemory(sales, expenses, kOpen);
+    EXPECT_DOUBLE_EQ(t.totalSales, 190000);
+    EXPECT_DOUBLE_EQ(t.cashSales, 140000);
+    EXPECT_DOUBLE_EQ(t.depositCash, 0);
+    EXPECT_DOUBLE_EQ(t.totalExpenses, 10000);
+    EXPECT_DOUBLE_EQ(t.cashExpenses, 5000);
+}
+
+} // namespace

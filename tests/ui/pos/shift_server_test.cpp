@@ -1,0 +1,179 @@
+// The counter's shift between two devices of one shop, through the real stand-in server on
+// loopback, and the shift report on a network printer stood in for by a TCP listener.
+
+#include "ui/pos/shift_manager.h"
+
+#include "base/log.h"
+#include "base/prefs.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/fake_printing.h"
+#include "core/staff/perms.h"
+#include "data/two_devices_fixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+class Prompts : public ui::ShiftPrompts
+{
+public:
+    void showNoCloseRight() override { shown << "noRight"; }
+    QCoro::Task<std::optional<ui::OpenShiftInput>> askOpenShift() override
+    {
+        co_return ui::OpenShiftInput{300000, {}, std::nullopt};
+    }
+    void showShiftAlreadyOpen() override { shown << "alreadyOpen"; }
+    void showError(const QString &title, const QString &) override { shown << title; }
+    QCoro::Task<std::optional<ui::CloseShiftCount>> askCloseShift(ui::CloseShiftSummary s) override
+    {
+        co_return ui::CloseShiftCount{s.expectedCash, {}};
+    }
+    void showBar(const QString &, Bar, int) override {}
+    QStringList shown;
+};
+
+class ShiftServer : public testsupport::TwoDevicesTest
+{
+protected:
+    ShiftServer()
+        : TwoDevicesTest(11, 20000)
+    { }
+    void SetUp() override
+    {
+        openDevices(first, "first", second, "second");
+        core::Perms::setRole("Admin");
+    }
+    void TearDown() override
+    {
+        core::Perms::reset();
+        TwoDevicesTest::TearDown();
+    }
+    std::unique_ptr<ui::ShiftManager> managerOn(testsupport::ServerDevice &d, Prompts &p)
+    {
+        return std::make_unique<ui::ShiftManager>(
+                ui::ShiftManager::Services{*d.shop, clock, [] { return QStringLiteral("Noy"); },
+                        {}, {}, {}},
+                p);
+    }
+
+    testsupport::ServerDevice first;
+    testsupport::ServerDevice second;
+};
+
+TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
+{
+    Prompts onFirst, onSecond;
+    auto a = managerOn(first, onFirst);
+    auto b = managerOn(second, onSecond);
+    a->watch();
+    b->watch();
+    testsupport::run(a->manageShift());
+    ASSERT_TRUE(pumpUntil([&] { return a->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return b->isOpen(); })) << "the shift reaches the second device";
+    EXPECT_EQ(b->currentShift()->id, a->currentShift()->id);
+    EXPECT_DOUBLE_EQ(b->currentShift()->startCash, 300000);
+
+    // A counter of the second device that had not seen it yet tries to open one.
+    Prompts late;
+    auto unseen = managerOn(second, late);
+    testsupport::run(unseen->manageShift());
+    EXPECT_EQ(late.shown, QStringList{"alreadyOpen"});
+    EXPECT_EQ(second.shop->docs("shifts").size(), 1u);
+}
+
+// --- The shift report on the network printer ------------------------------------------------
+
+class ShiftReportPrint : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        base::ServiceRegistry::current().reset();
+        device = testsupport::run(data::PosRepository::open({&clock, &random}, path("pos.db")));
+        shop = &device->forShop("s1");
+        core::Perms::setRole("Admin");
+        base::setLogSink([this](const QString &line) { log << line; });
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        QObject::connect(&listener, &QTcpServer::newConnection, &listener, [this] {
+            while (QTcpSocket *s = listener.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                    received += s->readAll();
+                    ++closed;
+                    s->deleteLater();
+                });
+            }
+        });
+        prefs.setString("net_printer_ip", "127.0.0.1");
+        prefs.setInt("net_printer_port", listener.serverPort());
+        printing.dialogAnswer = false; // no system printer takes the fallback page
+        urls.answer = false;
+        manager = std::make_unique<ui::ShiftManager>(
+                ui::ShiftManager::Services{*shop, clock, [] { return QStringLiteral("Noy"); }, {}, {},
+                        [this](core::Shift s) { return print(std::move(s)); }},
+                prompts);
+        manager->watch();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        base::setLogSink({});
+        core::Perms::reset();
+        device.reset();
+        base::ServiceRegistry::current().reset();
+    }
+    QCoro::Task<> print(core::Shift s)
+    {
+        core::BluetoothPrintService service(core::PrintContext{prefs, base::Clock::system(),
+                base::Random::secure(), {}, printing, urls, core::NetConnector::platform(), path("tmp")});
+        QCoro::Task<> printing = service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
+        co_await std::move(printing);
+    }
+    void openAndClose()
+    {
+        testsupport::run(manager->manageShift());
+        testsupport::spin(); // the watch hears of the new shift
+        ASSERT_TRUE(manager->isOpen());
+        id = *manager->currentShift()->id;
+        testsupport::run(manager->manageShift());
+        testsupport::spin();
+    }
+
+    base::ManualClock clock{1735689600000};
+    base::SeededRandom random{3};
+    std::unique_ptr<data::PosRepository> device;
+    data::PosRepository *shop = nullptr;
+    base::MemoryPrefs prefs;
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    QTcpServer listener;
+    QByteArray received;
+    int closed = 0;
+    Prompts prompts;
+    std::unique_ptr<ui::ShiftManager> manager;
+    QString id;
+    QStringList log;
+};
+
+TEST_F(ShiftReportPrint, ReachesTheNetworkPrinter)
+{
+    openAndClose();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return closed > 0; }, 10000));
+    EXPECT_GT(received.size(), 1000);
+    EXPECT_EQ((*shop->doc("shifts", id))["isOpen"], false);
+    EXPECT_TRUE(printing.dialogs.empty());
+}
+
+TEST_F(ShiftReportPrint, ClosedListenerStillClosesTheShift)
+{
+    listener.close();
+    openAndClose();
+    EXPECT_EQ((*shop->doc("shifts", id))["isOpen"], false);
+    EXPECT_FALSE(manager->isOpen());
+    EXPECT_EQ(log.filter("Z-Report print skipped: ").size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(received.isEmpty());
+}
+
+} // namespace
