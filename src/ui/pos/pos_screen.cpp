@@ -18,6 +18,7 @@
 #include "ui/pos/cart_panel.h"
 #include "ui/pos/counter_bar.h"
 #include "ui/pos/counter_desk.h"
+#include "ui/pos/shift_manager.h"
 #include "ui/pos/counter_entry.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
@@ -320,10 +321,13 @@ void PosScreen::bindCounter()
     });
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
     _checkout = new CheckoutFlow(this, *_counter, *lists, *settings, _services, _model->user());
-    // The shift dialog is another part's; the flow waits for its shift to arrive.
-    _checkout->setShiftManager([this] {
-        Q_EMIT manageShiftRequested();
-        return CheckoutFlow::noWait();
+    // Paying needs the open shift: the desk's, and its dialog when none is open.
+    QPointer<ShiftManager> shifts(&_desk->shift());
+    _checkout->setShiftSource([shifts]() -> std::optional<core::Shift> {
+        return shifts ? shifts->currentShift() : std::nullopt;
+    });
+    _checkout->setShiftManager([shifts]() -> QCoro::Task<> {
+        return shifts ? shifts->manageShift() : CheckoutFlow::noWait();
     });
     connect(_counter, &CounterModel::payRequested, _checkout, &CheckoutFlow::processPayment);
     if (_notices) // one writer for the customer display: the counter's, which also brings the cart back
