@@ -295,8 +295,9 @@ QCoro::Task<> PrinterSettingsModel::discoverLan()
     QPointer<PrinterSettingsModel> self(this);
     _discovering = true;
     Q_EMIT changed();
-    QStringList hosts = _services.net ? co_await core::discoverNetworkPrinters(*_services.net)
-                                      : co_await core::discoverNetworkPrinters();
+    // One await, outside a conditional expression (GCC mis-builds a co_await in one).
+    core::NetConnector &net = _services.net ? *_services.net : core::NetConnector::platform();
+    QStringList hosts = co_await core::discoverNetworkPrinters(net);
     if (!self)
         co_return;
     _foundHosts = std::move(hosts);

@@ -9,6 +9,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
@@ -82,7 +83,7 @@ void setToneIfChanged(QLabel *label, kit::Tone tone)
 // A role line's value: the device's name or address, or that none is chosen.
 void showRole(QLabel *value, QLabel *mark, const std::optional<core::PairedPrinter> &device)
 {
-    value->setText(device ? PrinterSettingsModel::deviceText(*device) : QStringLiteral("ຍັງບໍ່ໄດ້ເລືອກ"));
+    setWrappedText(value, device ? PrinterSettingsModel::deviceText(*device) : QStringLiteral("ຍັງບໍ່ໄດ້ເລືອກ"));
     setToneIfChanged(value, device ? kit::Tone::Success : kit::Tone::Error);
     mark->setText(materialGlyph(device ? QStringLiteral("check_circle") : QStringLiteral("cancel")));
     setToneIfChanged(mark, device ? kit::Tone::Success : kit::Tone::Muted);
@@ -432,9 +433,9 @@ void PrinterSettingsScreen::refresh()
     _reload->setEnabled(!busy);
 
     _netBox->setVisible(m.netActive());
-    _netBox->setText(QStringLiteral("✔ ກຳລັງໃຊ້ເຄື່ອງພິມ Network (") + m.ipText().trimmed()
+    setWrappedText(_netBox, QStringLiteral("✔ ກຳລັງໃຊ້ເຄື່ອງພິມ Network (") + m.ipText().trimmed()
             + QStringLiteral(") — ພິມທຸກຢ່າງຜ່ານ network ອັດຕະໂນມັດ ບໍ່ຕ້ອງເລືອກ Bluetooth ຂ້າງລຸ່ມ"));
-    _btLine->setText(QStringLiteral("● ")
+    setWrappedText(_btLine, QStringLiteral("● ")
             + (m.btConnected() ? QStringLiteral("Bluetooth: ເຊື່ອມຕໍ່ຢູ່")
                     : m.netActive() ? QStringLiteral("Bluetooth: ບໍ່ໄດ້ໃຊ້ (ໃຊ້ Network ແທນ)")
                                     : QStringLiteral("Bluetooth: ຍັງບໍ່ໄດ້ເຊື່ອມຕໍ່")));
@@ -447,7 +448,7 @@ void PrinterSettingsScreen::refresh()
 
     // The other ways of connecting open by themselves once, when the first load finds them set.
     const bool configured = m.otherMethodsConfigured();
-    _otherSubtitle->setText(configured ? QStringLiteral("ຕັ້ງຄ່າໄວ້ແລ້ວ — ກົດເພື່ອເບິ່ງ/ແກ້ໄຂ") : QStringLiteral("ບໍ່ໄດ້ໃຊ້ — ກົດເພື່ອຕັ້ງຄ່າ"));
+    setWrappedText(_otherSubtitle, configured ? QStringLiteral("ຕັ້ງຄ່າໄວ້ແລ້ວ — ກົດເພື່ອເບິ່ງ/ແກ້ໄຂ") : QStringLiteral("ບໍ່ໄດ້ໃຊ້ — ກົດເພື່ອຕັ້ງຄ່າ"));
     setToneIfChanged(_otherSubtitle, configured ? kit::Tone::Success : kit::Tone::Muted);
     if (!_otherOpened && !busy && _everBuilt) {
         _otherOpened = true;
@@ -455,7 +456,7 @@ void PrinterSettingsScreen::refresh()
             _otherHeader->setChecked(true);
     }
     _winCheck->setVisible(!m.winPrinterName().isEmpty());
-    _winUsing->setText(m.winPrinterName().isEmpty() ? QStringLiteral("ໃຊ້: Default ຂອງ Windows")
+    setWrappedText(_winUsing, m.winPrinterName().isEmpty() ? QStringLiteral("ໃຊ້: Default ຂອງ Windows")
                                                     : QStringLiteral("ໃຊ້: ") + m.winPrinterName());
     _netCheck->setVisible(!m.ipText().trimmed().isEmpty());
     _discover->setEnabled(!m.discovering());
@@ -464,12 +465,12 @@ void PrinterSettingsScreen::refresh()
 
     _relaySend->setChecked(m.relaySend());
     _relayStation->setChecked(m.relayStation());
-    _relayName->setText(QStringLiteral("ຊື່ເຄື່ອງນີ້: ") + m.relayName());
+    setWrappedText(_relayName, QStringLiteral("ຊື່ເຄື່ອງນີ້: ") + m.relayName());
 
     _densityCard->setVisible(!m.mainIsPuqu());
     const QStringList &labels = PrinterSettingsModel::densityLabels();
     const int level = m.density();
-    _densitySubtitle->setText(level > 0 && level < labels.size() ? QStringLiteral("ຕັ້ງໄວ້: ") + labels[level]
+    setWrappedText(_densitySubtitle, level > 0 && level < labels.size() ? QStringLiteral("ຕັ້ງໄວ້: ") + labels[level]
                                                                  : QStringLiteral("ຄ່າໂຮງງານ — ເປີດອັນນີ້ຖ້າຕົວໜັງສືຈາງ"));
     for (int i = 0; i < _densityChips.size(); ++i)
         kit::selectChip(_densityChips[i], i == level);

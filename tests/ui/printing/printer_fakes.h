@@ -20,7 +20,7 @@ public:
     {
         if (fails)
             throw base::Error(QStringLiteral("no adapter"));
-        co_return paired;
+        co_return QList<core::PairedPrinter>(paired); // a copy: co_return moves from a member
     }
     QCoro::Task<> connectTo(QString, QString) override { co_return; }
     bool isConnected() const override { return connected; }
@@ -42,7 +42,7 @@ public:
         ++requests;
         if (held)
             co_await qCoro(&gate, &QObject::objectNameChanged);
-        co_return answers;
+        co_return QList<ui::PrinterPermissions::Status>(answers);
     }
     QList<ui::PrinterPermissions::Status> answers = QList<ui::PrinterPermissions::Status>(4, ui::PrinterPermissions::Status::Granted);
     bool held = false;
