@@ -223,7 +223,7 @@ QWidget *PrinterSettingsScreen::buildOtherMethods(QWidget *parent)
 {
     auto *card = new kit::Card(parent);
     QVBoxLayout *v = card->body();
-    _otherHeader = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("🔌 ເຊື່ອມຕໍ່ແບບອື່ນ (USB / LAN / WiFi)"), card);
+    _otherHeader = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເຊື່ອມຕໍ່ແບບອື່ນ (USB / LAN / WiFi)"), card);
     _otherHeader->setObjectName(QStringLiteral("other-methods"));
     _otherHeader->setCheckable(true);
     v->addWidget(_otherHeader);
@@ -337,7 +337,7 @@ QWidget *PrinterSettingsScreen::buildDensityCard(QWidget *parent)
     _densityCard = card;
     card->setObjectName(QStringLiteral("density-card"));
     QVBoxLayout *v = card->body();
-    auto *header = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("◐ ຄວາມເຂັ້ມການພິມ"), card);
+    auto *header = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຄວາມເຂັ້ມການພິມ"), card);
     header->setObjectName(QStringLiteral("density-toggle"));
     header->setCheckable(true);
     v->addWidget(header);
@@ -433,7 +433,7 @@ void PrinterSettingsScreen::refresh()
     _reload->setEnabled(!busy);
 
     _netBox->setVisible(m.netActive());
-    setWrappedText(_netBox, QStringLiteral("✔ ກຳລັງໃຊ້ເຄື່ອງພິມ Network (") + m.ipText().trimmed()
+    setWrappedText(_netBox, QStringLiteral("ກຳລັງໃຊ້ເຄື່ອງພິມ Network (") + m.ipText().trimmed()
             + QStringLiteral(") — ພິມທຸກຢ່າງຜ່ານ network ອັດຕະໂນມັດ ບໍ່ຕ້ອງເລືອກ Bluetooth ຂ້າງລຸ່ມ"));
     setWrappedText(_btLine, QStringLiteral("● ")
             + (m.btConnected() ? QStringLiteral("Bluetooth: ເຊື່ອມຕໍ່ຢູ່")
@@ -460,7 +460,7 @@ void PrinterSettingsScreen::refresh()
                                                     : QStringLiteral("ໃຊ້: ") + m.winPrinterName());
     _netCheck->setVisible(!m.ipText().trimmed().isEmpty());
     _discover->setEnabled(!m.discovering());
-    _discover->setText(m.discovering() ? QStringLiteral("⏳ ກຳລັງຄົ້ນຫາໃນ WiFi...") : QStringLiteral("📡 ຄົ້ນຫາເຄື່ອງພິມໃນ WiFi ນີ້"));
+    _discover->setText(m.discovering() ? QStringLiteral("ກຳລັງຄົ້ນຫາໃນ WiFi...") : QStringLiteral("ຄົ້ນຫາເຄື່ອງພິມໃນ WiFi ນີ້"));
     rebuildHosts();
 
     _relaySend->setChecked(m.relaySend());
@@ -625,7 +625,7 @@ void PrinterSettingsScreen::rebuildDevices()
                     else
                         _model->setKitchenPrinter(device);
                 });
-                auto *both = wrapped(QStringLiteral("ⓘ ໃຊ້ເຄື່ອງນີ້ພິມທັງ 2 ຢ່າງ — ບິນລູກຄ້າອອກກ່ອນ ແລ້ວໃບຄົວຕາມມາ"), kit::Tone::Accent, card);
+                auto *both = wrapped(QStringLiteral("ໃຊ້ເຄື່ອງນີ້ພິມທັງ 2 ຢ່າງ — ບິນລູກຄ້າອອກກ່ອນ ແລ້ວໃບຄົວຕາມມາ"), kit::Tone::Accent, card);
                 both->setObjectName(key + QStringLiteral("-both"));
                 card->body()->addWidget(both);
                 shown.both = both;
@@ -691,7 +691,8 @@ QCoro::Task<> PrinterSettingsScreen::pickProto()
         layout->addWidget(row);
     }
     sheet->open(this);
-    const bool chosen = co_await dialogResult(dialog);
+    QCoro::Task<bool> closing = dialogResult(dialog);
+    const bool chosen = co_await std::move(closing);
     if (!chosen || !*choice || !self)
         co_return;
     _model->setMainProto(**choice);
@@ -736,13 +737,14 @@ QCoro::Task<> PrinterSettingsScreen::pickWinPrinter()
         layout->addWidget(row);
     };
     for (const QString &name : printers)
-        addRow(QStringLiteral("win-option"), QStringLiteral("🖨  ") + name + (name == _model->winPrinterName() ? QStringLiteral("  ✓") : QString()),
+        addRow(QStringLiteral("win-option"), name + (name == _model->winPrinterName() ? QStringLiteral("  ✓") : QString()),
                 name);
     layout->addWidget(divider(dialog->card()));
-    addRow(QStringLiteral("win-default"), QStringLiteral("↺  ໃຊ້ເຄຣື່ອງພິມພ໌ Default ຂອງ Windows"), QString());
+    addRow(QStringLiteral("win-default"), QStringLiteral("ໃຊ້ເຄຣື່ອງພິມພ໌ Default ຂອງ Windows"), QString());
     QPointer<ModalDialog> guard(dialog);
     dialog->open(this);
-    const bool chosen = co_await dialogResult(guard);
+    QCoro::Task<bool> closing = dialogResult(guard);
+    const bool chosen = co_await std::move(closing);
     if (!chosen || !*picked || !self)
         co_return;
     _model->setWinPrinter(**picked);
@@ -785,10 +787,12 @@ QCoro::Task<> PrinterSettingsScreen::renameRelay()
     QPointer<ModalDialog> guard(dialog);
     dialog->open(this);
     field->setFocus();
-    const bool chosen = co_await dialogResult(guard);
+    QCoro::Task<bool> closing = dialogResult(guard);
+    const bool chosen = co_await std::move(closing);
     if (!chosen || !self)
         co_return;
-    co_await _model->renameRelay(*text);
+    QCoro::Task<> storing = _model->renameRelay(*text);
+    co_await std::move(storing);
 }
 
 } // namespace ui
