@@ -15,7 +15,7 @@
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/printer_settings_screen.h"
+#include "ui/printing/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 

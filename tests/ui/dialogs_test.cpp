@@ -1,9 +1,11 @@
+#include "base/prefs.h"
 #include "ui/shell/action_dialog.h"
 #include "ui/shell/keyboard_dismiss.h"
 #include "ui/shell/line_clamp_label.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/printer_settings_screen.h"
+#include "ui/printing/printer_settings_screen.h"
+#include "ui/printing/printing_services.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/shell/styled_dialog.h"
 
@@ -14,6 +16,7 @@
 
 #include <stdexcept>
 
+#include "core/print/fake_printing.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -215,6 +218,10 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
 TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
 {
     core::Perms::setRole(QStringLiteral("Admin"));
+    base::MemoryPrefs prefs;
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
     ui::PrinterProblem problem;
     problem.error = QStringLiteral("Exception: connection refused");
     problem.what = QStringLiteral("ປ້າຍ");

@@ -4,11 +4,11 @@
 #include "core/staff/perms.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/printer_settings_screen.h"
 #include "ui/shell/root_window.h"
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QtDebug>
 
 namespace ui {
 
@@ -113,7 +113,11 @@ ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
         if (used.data() != static_cast<QWidget *>(RootWindow::instance()) && !isMounted(used))
             return;
         if (Navigator *nav = Navigator::of(used))
-            nav->push(new PrinterSettingsScreen);
+            try {
+                nav->pushPage(pages::printerSettings);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "printer settings page:" << base::errorText(e);
+            }
     });
     return dialog;
 }

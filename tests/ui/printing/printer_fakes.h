@@ -1,0 +1,53 @@
+#pragma once
+
+// A Bluetooth link with a list of paired printers, and a permission service whose answer
+// can be held back, for the printer settings page.
+
+#include "base/error.h"
+#include "core/print/bluetooth_link.h"
+#include "ui/printing/printer_settings_model.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QObject>
+
+namespace uitest {
+
+class FakeBluetooth final : public core::BluetoothLink
+{
+public:
+    QCoro::Task<QList<core::PairedPrinter>> pairedDevices() override
+    {
+        if (fails)
+            throw base::Error(QStringLiteral("no adapter"));
+        co_return QList<core::PairedPrinter>(paired); // a copy: co_return moves from a member
+    }
+    QCoro::Task<> connectTo(QString, QString) override { co_return; }
+    bool isConnected() const override { return connected; }
+    QString connectedAddress() const override { return {}; }
+    QString connectedName() const override { return {}; }
+    QCoro::Task<> write(QByteArray) override { throw base::Error(QStringLiteral("not connected")); }
+
+    QList<core::PairedPrinter> paired;
+    bool fails = false;
+    bool connected = false;
+};
+
+// Answers with `answers`; while `held`, only once the gate's name changes.
+class FakePermissions final : public ui::PrinterPermissions
+{
+public:
+    QCoro::Task<QList<ui::PrinterPermissions::Status>> request() override
+    {
+        ++requests;
+        if (held)
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_return QList<ui::PrinterPermissions::Status>(answers);
+    }
+    QList<ui::PrinterPermissions::Status> answers = QList<ui::PrinterPermissions::Status>(4, ui::PrinterPermissions::Status::Granted);
+    bool held = false;
+    int requests = 0;
+    QObject gate;
+};
+
+} // namespace uitest
