@@ -32,6 +32,8 @@ inline constexpr QLatin1String printerSettings{"printerSettings"};
 inline constexpr QLatin1String salesDashboard{"salesDashboard"};
 inline constexpr QLatin1String ingredients{"ingredients"};
 inline constexpr QLatin1String documentEditor{"documentEditor"};
+inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
+inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
 } // namespace pages
 
 // What a page is opened with.
