@@ -6,6 +6,8 @@
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "ui/checkout/pending_payment_screen.h"
+#include "ui/catalogue/expiry_screen.h"
+#include "ui/catalogue/variant_sales_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
@@ -92,6 +94,16 @@ void registerPages(ui::PageRegistry &pages)
                 args.user->shopId, &data::LegacyRuntime::prefs(), &filePictures());
         filePictures().setParent(screen);
         return screen;
+    });
+    pages.add(ui::pages::expiryOverview, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
+        return new ui::ExpiryScreen(args.user->shopId);
+    });
+    pages.add(ui::pages::variantSales, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
+        return new ui::VariantSalesScreen(args.user->shopId);
     });
 }
 

@@ -251,6 +251,23 @@ QString kitRules(bool dark)
             " border-radius: 11px; padding: 0; }\n")
                  .arg(hex(AppColors::successGreen()), dark ? QStringLiteral("#FF8A65") : QStringLiteral("#E64A19"),
                          hex(AppColors::errorRed()));
+    // The expiry overview's groups (red, deep orange, green; bands at 12 %) and the rank
+    // circles and counts of sales by variant.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"expiryBand\"][tone=\"expired\"] { background: rgba(244, 67, 54, 31); }\n"
+            "QFrame[uiRole=\"expiryBand\"][tone=\"soon\"] { background: rgba(255, 87, 34, 31); }\n"
+            "QFrame[uiRole=\"expiryBand\"][tone=\"normal\"] { background: rgba(76, 175, 80, 31); }\n"
+            "QLabel[uiRole=\"expiryTone\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"expired\"] { color: #F44336; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"soon\"] { color: #FF5722; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"normal\"] { color: #4CAF50; }\n"
+            "QLabel[uiRole=\"rankCircle\"] { border-radius: 14px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"top\"] { background: %1; color: white; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"sold\"] { background: #FFCC80; color: white; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"none\"] { background: #EEEEEE; color: #9E9E9E; }\n"
+            "QLabel[uiRole=\"salesQty\"] { font-size: 20px; font-weight: bold; color: #9E9E9E; }\n"
+            "QLabel[uiRole=\"salesQty\"][tone=\"sold\"] { color: %1; }\n")
+                 .arg(orange);
     return s;
 }
 

@@ -36,6 +36,8 @@ inline constexpr QLatin1String pendingPayments{"pendingPayments"}; // QR sales a
 inline constexpr QLatin1String tableMonitor{"tableMonitor"}; // closes with finished(TableMonitorResult)
 inline constexpr QLatin1String kitchen{"kitchen"}; // the kitchen display of the user's shop
 inline constexpr QLatin1String branchManagement{"branchManagement"};
+inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
+inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
 } // namespace pages
 
 // What a page is opened with.

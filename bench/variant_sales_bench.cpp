@@ -1,0 +1,138 @@
+// Cost of the sales-by-variant report against reading the same orders through the document
+// facade alone.
+//
+//  - ReadOrders: the period's 20,000 orders (two lines each, one of them a variant) through
+//    the facade's query on `dateMs`, as the report reads them.
+//  - LoadReport: the whole report: the catalogue, the same orders, each read as an order and
+//    added up by product and variant label, then sorted.
+// Both run in one program over one store; the report should cost at most 1.3 times the read.
+//
+// Run: build/bench/variant_sales_bench [--benchmark_filter=...]
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "core/catalogue/product.h"
+#include "core/catalogue/variant_sales.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/sale/order.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/store/pos_repository.h"
+#include "bench/bench_main.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using data::PosRepository;
+
+constexpr int orderCount = 20000;
+
+struct Fixture
+{
+    Fixture()
+    {
+        clock.setNowMs(QDateTime(QDate(2025, 6, 28), QTime(12, 0)).toMSecsSinceEpoch());
+        device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        shop = &device->forShop(QStringLiteral("shop1"));
+        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+
+        const QStringList sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+        const QStringList colours = {QStringLiteral("ດຳ"), QStringLiteral("red"), QStringLiteral("ຟ້າ")};
+        QList<core::Product> shirts;
+        for (int p = 0; p < 20; ++p) {
+            core::Product shirt(QStringLiteral("shirt%1").arg(p), QStringLiteral("Shirt %1").arg(p),
+                    90000, QStringLiteral("Clothes"), QString());
+            QList<core::ProductVariant> variants;
+            for (const QString &s : sizes)
+                for (const QString &c : colours)
+                    variants << core::ProductVariant(s, c, 10, QString(), 0, 0);
+            shirt = shirt.copyWith({.variants = variants});
+            shop->saveProduct(shirt);
+            shirts << shirt;
+        }
+        const core::Product water(QStringLiteral("water"), QStringLiteral("Water"), 5000,
+                QStringLiteral("Drink"), QString());
+        shop->saveProduct(water);
+
+        const qint64 start = period.startMs();
+        const qint64 step = (period.endMs() - start) / orderCount;
+        const QStringList statuses = {QStringLiteral("completed"), QStringLiteral("completed"),
+                QStringLiteral("completed"), QStringLiteral("voided")};
+        for (int i = 0; i < orderCount; ++i) {
+            const core::Product &shirt = shirts[i % shirts.size()];
+            core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3, 90000.0 * (1 + i % 3));
+            const core::ProductVariant &v = shirt.variants[i % shirt.variants.size()];
+            variant.variantLabel = v.label();
+            core::CartItem plain(water, QString(), QString(), {}, 2, 10000);
+            core::Order o(QStringLiteral("o%1").arg(i), QStringLiteral("Ann"),
+                    core::DateTime::fromMs(start + i * step), {variant, plain},
+                    QStringLiteral("Cash"), 100000, 0, 100000, i);
+            o.status = statuses[i % statuses.size()];
+            shop->saveOrderMap(o.toJson());
+        }
+    }
+    ~Fixture() { core::FirebaseFirestore::useBackend(nullptr); }
+
+    QTemporaryDir dir;
+    base::ManualClock clock;
+    base::SeededRandom random{1};
+    std::unique_ptr<PosRepository> device;
+    PosRepository *shop = nullptr;
+    core::SalesPeriod period{QDate(2025, 6, 1), QDate(2025, 6, 28)};
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QCoro::Task<int> readOrders(core::SalesPeriod period)
+{
+    const auto snapshot = co_await core::FirebaseFirestore::instance()
+                                  .collection(QStringLiteral("shops/shop1/orders"))
+                                  .where(QStringLiteral("dateMs"),
+                                          {.isGreaterThanOrEqualTo = base::Json(period.startMs())})
+                                  .where(QStringLiteral("dateMs"),
+                                          {.isLessThanOrEqualTo = base::Json(period.endMs())})
+                                  .get();
+    co_return snapshot.size();
+}
+
+void BM_ReadOrders(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        const int n = QCoro::waitFor(readOrders(f.period));
+        if (n != orderCount)
+            state.SkipWithError("the period does not hold every order");
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond);
+
+void BM_LoadReport(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        const QList<core::VarAgg> rows
+                = QCoro::waitFor(core::loadVariantSales(QStringLiteral("shop1"), f.period));
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv, bench::QtApp::Core);
+}
