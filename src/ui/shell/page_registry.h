@@ -32,6 +32,7 @@ inline constexpr QLatin1String printerSettings{"printerSettings"};
 inline constexpr QLatin1String salesDashboard{"salesDashboard"};
 inline constexpr QLatin1String ingredients{"ingredients"};
 inline constexpr QLatin1String documentEditor{"documentEditor"};
+inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
 } // namespace pages
 
 // What a page is opened with.
