@@ -231,7 +231,7 @@ void TableQrScreen::placeCards()
     for (int i = 0; i < _cards.size(); ++i) {
         _cards[i]->setFixedSize(size);
         _gridLayout->addWidget(_cards[i], i / columns, i % columns);
-        const int qrSide = std::max(80, std::min(cardW - 40, size.height() - 150));
+        const int qrSide = std::max(80, std::min(cardW - 24, size.height() - 140));
         if (auto *qr = _cards[i]->findChild<QLabel *>(QStringLiteral("tableQrCode%1").arg(i)))
             qr->setPixmap(codePicture(qr->property("payload").toString(), qrSide, 8));
     }
