@@ -20,6 +20,7 @@
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
+#include "ui/tables/table_qr_screen.h"
 
 #include <QPointer>
 
@@ -104,6 +105,16 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
         return new ui::VariantSalesScreen(args.user->shopId);
+    });
+    pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
+        const base::Prefs &prefs = data::LegacyRuntime::prefs();
+        const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
+        const QString numbers = prefs.getString(QStringLiteral("table_numbers"));
+        const QString zones = prefs.getString(QStringLiteral("table_zones"));
+        return new ui::TableQrScreen(args.user->shopId, unit, numbers,
+                zones.trimmed().isEmpty() ? QList<core::TableZone>{} : core::zonesFromJson(zones, numbers, unit));
     });
 }
 

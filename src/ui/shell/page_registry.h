@@ -38,6 +38,7 @@ inline constexpr QLatin1String kitchen{"kitchen"}; // the kitchen display of the
 inline constexpr QLatin1String branchManagement{"branchManagement"};
 inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
 inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
+inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
 } // namespace pages
 
 // What a page is opened with.
