@@ -164,6 +164,7 @@ QCoro::Task<> DisplayPush::showPaid(Extras extras)
 {
     QPointer self(this);
     _showingPaid = true;
+    _writer.cancelPending(); // a cart push still waiting would replace the paid state
     co_await pushDisplay(core::DisplayState::Paid, extras);
     if (!self)
         co_return;
