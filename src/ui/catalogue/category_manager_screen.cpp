@@ -11,6 +11,7 @@
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QFrame>
@@ -109,15 +110,9 @@ CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, QWidget *par
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *bar = new QWidget(this);
-    bar->setProperty("uiRole", "appBar");
-    auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("category-back"));
-    back->setText(QStringLiteral("←"));
-    back->setProperty("iconName", QStringLiteral("arrow_back"));
-    barLayout->addWidget(back);
-    barLayout->addWidget(roleLabel(QStringLiteral("ໝວດໝູ່ສິນຄ້າ"), "pageTitle", bar), 1);
+    const PageBar pageBar = makePageBar(this, QStringLiteral("category-back"), QStringLiteral("ໝວດໝູ່ສິນຄ້າ"));
+    QWidget *bar = pageBar.bar;
+    QHBoxLayout *barLayout = pageBar.row;
     auto *menuButton = new QToolButton(bar);
     menuButton->setObjectName(QStringLiteral("category-menu"));
     menuButton->setText(QStringLiteral("⋮"));
@@ -128,10 +123,6 @@ CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, QWidget *par
     menuButton->setMenu(menu);
     barLayout->addWidget(menuButton);
     layout->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
     connect(reset, &QAction::triggered, this, [this] {
         if (!_model->isLoading() && !_model->loadError())
             _model->resetToDefaults();

@@ -4,6 +4,7 @@
 #include "core/catalogue/expiry_overview.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QFrame>
@@ -89,20 +90,7 @@ ExpiryScreen::ExpiryScreen(const QString &shopId, const base::Clock &clock, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *bar = new QWidget(this);
-    bar->setProperty("uiRole", "appBar");
-    auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("expiry-back"));
-    back->setText(QStringLiteral("←"));
-    back->setProperty("iconName", QStringLiteral("arrow_back"));
-    barLayout->addWidget(back);
-    barLayout->addWidget(roleLabel(QStringLiteral("ວັນໝົດອາຍຸ"), "pageTitle", bar), 1);
-    layout->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    layout->addWidget(makePageBar(this, QStringLiteral("expiry-back"), QStringLiteral("ວັນໝົດອາຍຸ")).bar);
 
     auto *loading = new QProgressBar(this);
     loading->setObjectName(QStringLiteral("expiry-loading"));

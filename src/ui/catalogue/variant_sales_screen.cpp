@@ -5,6 +5,7 @@
 #include "core/catalogue/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QDateEdit>
@@ -116,25 +117,15 @@ VariantSalesScreen::VariantSalesScreen(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *bar = new QWidget(this);
-    bar->setProperty("uiRole", "appBar");
-    auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("variant-sales-back"));
-    back->setText(QStringLiteral("←"));
-    back->setProperty("iconName", QStringLiteral("arrow_back"));
-    barLayout->addWidget(back);
-    barLayout->addWidget(roleLabel(QStringLiteral("ຂາຍດີ ໄຊ/ສີ"), "pageTitle", bar), 1);
+    const PageBar pageBar = makePageBar(this, QStringLiteral("variant-sales-back"), QStringLiteral("ຂາຍດີ ໄຊ/ສີ"));
+    QWidget *bar = pageBar.bar;
+    QHBoxLayout *barLayout = pageBar.row;
     _rangeButton = new QToolButton(bar);
     _rangeButton->setObjectName(QStringLiteral("variant-sales-range"));
     _rangeButton->setText(QStringLiteral("📅"));
     _rangeButton->setProperty("iconName", QStringLiteral("date_range"));
     barLayout->addWidget(_rangeButton);
     layout->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
     connect(_rangeButton, &QToolButton::clicked, this, [this] { openPicker(); });
 
     // The period picker: two dates within the allowed span, applied together.

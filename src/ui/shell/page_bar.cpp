@@ -27,8 +27,8 @@ PageBar makePageBar(QWidget *page, const QString &backKey, const QString &title)
     out.back->setIconSize(QSize(24, 24));
     out.back->setAutoRaise(true);
     QObject::connect(out.back, &QToolButton::clicked, page, [page] {
-        if (Navigator *nav = Navigator::of(page))
-            nav->pop();
+        if (Navigator *nav = Navigator::of(page); nav && nav->top() == page)
+            nav->pop(); // only the page on top goes back
     });
     out.row->addWidget(out.back);
     out.title = new QLabel(title, out.bar);
