@@ -8,6 +8,8 @@
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
+
+#include "support/loopback_printer.h"
 #include <nlohmann/json.hpp>
 
 #include <QHostAddress>
@@ -180,29 +182,7 @@ TEST(KitchenStation, ReadsTheStoredList)
     EXPECT_FALSE(core::itemInStation(drink, {}));
 }
 
-// A printer on loopback that keeps each stream it was sent.
-struct ListeningPrinter
-{
-    ListeningPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            const size_t n = streams.size();
-            streams.emplace_back();
-            QObject::connect(
-                    s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, n] {
-                streams[n] += s->readAll();
-                ++closed;
-                s->deleteLater();
-            });
-        });
-    }
-    QTcpServer server;
-    std::vector<QByteArray> streams;
-    size_t closed = 0;
-};
+using ListeningPrinter = testsupport::LoopbackPrinter;
 
 quint16 closedPort()
 {

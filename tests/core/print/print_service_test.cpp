@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/loopback_printer.h"
+
 namespace {
 
 using testsupport::FakePrinting;
@@ -181,26 +183,7 @@ TEST_F(PrintService, CopiesInOrderAndOneForACheckBill)
     EXPECT_EQ(relay.jobs.size(), 1u);
 }
 
-// A printer on loopback that keeps its stream.
-struct StreamPrinter
-{
-    StreamPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { stream += s->readAll(); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
-                stream += s->readAll();
-                closed = true;
-                s->deleteLater();
-            });
-        });
-    }
-    QTcpServer server;
-    QByteArray stream;
-    bool closed = false;
-};
+using StreamPrinter = testsupport::LoopbackPrinter;
 
 TEST_F(PrintService, NetworkPrinterGetsTheRasterStreamWithTheQr)
 {
@@ -221,8 +204,8 @@ TEST_F(PrintService, NetworkPrinterGetsTheRasterStreamWithTheQr)
         clock.advance(50);
     }
     ASSERT_TRUE(done.has_value());
-    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed; }));
-    const QByteArray &s = printer.stream;
+    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed > 0; }));
+    const QByteArray s = printer.stream();
     ASSERT_TRUE(s.startsWith(QByteArray::fromHex("1b3707a002" "1b61311c2e1b3300" "1b2a214002")));
     EXPECT_TRUE(s.endsWith(QByteArray::fromHex("1b321b4ab01d5600")));
     EXPECT_FALSE(s.contains(QByteArray::fromHex("1b40")));

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/loopback_printer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -31,29 +33,7 @@ namespace {
 
 const QString kJobs = QStringLiteral("print_jobs");
 
-// A receipt printer on loopback that keeps each stream it was sent.
-struct ListeningPrinter
-{
-    ListeningPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            const size_t n = streams.size();
-            streams.emplace_back();
-            QObject::connect(
-                    s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, n] {
-                streams[n] += s->readAll();
-                ++closed;
-                s->deleteLater();
-            });
-        });
-    }
-    QTcpServer server;
-    std::vector<QByteArray> streams;
-    size_t closed = 0;
-};
+using ListeningPrinter = testsupport::LoopbackPrinter;
 
 class PrintStationServer : public testsupport::TempDirTest
 {

@@ -21,6 +21,7 @@
 #include "ui/shell/label_text.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "support/loopback_printer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,26 +38,7 @@ using countertest::CounterScreenTest;
 
 namespace {
 
-// A receipt printer on loopback: it keeps everything sent to it.
-struct LoopbackPrinter
-{
-    LoopbackPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { stream += s->readAll(); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
-                stream += s->readAll();
-                closed = true;
-                s->deleteLater();
-            });
-        });
-    }
-    QTcpServer server;
-    QByteArray stream;
-    bool closed = false;
-};
+using testsupport::LoopbackPrinter;
 
 core::Product product(const char *id, const char *name, double price, qint64 stock = 0)
 {
@@ -179,11 +161,11 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
 
     bool bytesBeforeDialog = false;
     auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
-    bytesBeforeDialog = !printer.stream.isEmpty() || printer.server.hasPendingConnections();
+    bytesBeforeDialog = !printer.stream().isEmpty() || printer.server.hasPendingConnections();
     ASSERT_TRUE(success);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed > 0; }));
     EXPECT_TRUE(bytesBeforeDialog) << "the receipt reached the printer before the dialog showed";
-    EXPECT_TRUE(printer.stream.endsWith(QByteArray::fromHex("1d5600"))) << "a whole receipt, cut";
+    EXPECT_TRUE(printer.stream().endsWith(QByteArray::fromHex("1d5600"))) << "a whole receipt, cut";
 
     const QString id = success->order().id;
     EXPECT_EQ(labelText("saleSuccessOrder"), u"ເລກບິນ: "_s + id);
@@ -273,11 +255,11 @@ TEST_F(CheckoutFlowTest, NarrowWithAutomaticPrintingClosesTheSheetAndShowsNoDial
     ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
     typeCash("20000");
     click("payConfirm");
-    for (int i = 0; i < 400 && !printer.closed; ++i) {
+    for (int i = 0; i < 400 && printer.closed == 0; ++i) {
         testsupport::spin();
         clock.advance(50);
     }
-    ASSERT_TRUE(printer.closed) << "the receipt was printed";
+    ASSERT_GT(printer.closed, 0u) << "the receipt was printed";
     for (int i = 0; i < 20; ++i) {
         testsupport::spin();
         clock.advance(50);

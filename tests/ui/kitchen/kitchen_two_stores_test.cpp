@@ -13,6 +13,7 @@
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/kitchen/repository_queue_source.h"
+#include "support/loopback_printer.h"
 
 #include <QAbstractButton>
 #include <QHostAddress>
@@ -24,28 +25,7 @@ namespace {
 
 using base::Json;
 
-struct ListeningPrinter
-{
-    ListeningPrinter()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            const size_t n = streams.size();
-            streams.emplace_back();
-            QObject::connect(
-                    s, &QTcpSocket::readyRead, s, [this, s, n] { streams[n] += s->readAll(); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, n] {
-                streams[n] += s->readAll();
-                ++closed;
-                s->deleteLater();
-            });
-        });
-    }
-    QTcpServer server;
-    std::vector<QByteArray> streams;
-    size_t closed = 0;
-};
+using ListeningPrinter = testsupport::LoopbackPrinter;
 
 class KitchenTwoStores : public testsupport::TwoDevicesTest
 {

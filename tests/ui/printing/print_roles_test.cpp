@@ -8,12 +8,10 @@
 #include "ui/shell/root_window.h"
 
 #include <QCheckBox>
-#include <QHostAddress>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "printing_fixture.h"
+#include "support/loopback_printer.h"
 
 using core::PrintRoute;
 using core::PrintRoutes;
@@ -244,19 +242,7 @@ TEST_F(PrintRoles, TheSearchListsAnsweringHostsInOrderAndOneCanBeChosen)
 
 TEST_F(PrintRoles, TestSlipsFollowTheirRoute)
 {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    QByteArray received;
-    bool closed = false;
-    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
-        QTcpSocket *s = listener.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] { received += s->readAll(); });
-        QObject::connect(s, &QTcpSocket::disconnected, s, [&, s] {
-            received += s->readAll();
-            closed = true;
-            s->deleteLater();
-        });
-    });
+    testsupport::LoopbackPrinter listener;
     installServices(base::Clock::system(), nullptr); // a real connection, waiting on real time
     prefs.setString(QStringLiteral("kitchen_stations"), QString::fromUtf8(kStations));
     saveRoutes(PrintRoute::none(), {{QStringLiteral("grill"), PrintRoute::kitchen()}});
@@ -264,10 +250,10 @@ TEST_F(PrintRoles, TestSlipsFollowTheirRoute)
 
     click("role-station-grill-test");
     EXPECT_EQ(messages, QStringList{QStringLiteral("ຕັ້ງເປັນ \"ບໍ່ພິມ\" ຢູ່")}) << "follows the kitchen slip's 'none'";
-    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(listener.streams.empty());
 
     saveRoutes(PrintRoute::to(PrintTarget(QStringLiteral("lan"),
-            QStringLiteral("127.0.0.1:%1").arg(listener.serverPort()), QStringLiteral("Kitchen"))));
+            QStringLiteral("127.0.0.1:%1").arg(listener.port()), QStringLiteral("Kitchen"))));
     root->navigator()->pop();
     settle();
     messages.clear();
@@ -276,13 +262,13 @@ TEST_F(PrintRoles, TestSlipsFollowTheirRoute)
     EXPECT_TRUE(shown("role-kitchen-busy"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return messages.size() == 1; }, 10000)) << messages.join(u'|').toStdString();
     EXPECT_EQ(messages[0], QStringLiteral("✅ ສົ່ງໃບທົດສອບແລ້ວ"));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return closed; }));
-    EXPECT_GT(received.size(), 100) << "a raster slip";
+    ASSERT_TRUE(testsupport::spinUntil([&] { return listener.closed > 0; }));
+    EXPECT_GT(listener.stream().size(), 100) << "a raster slip";
     settle();
     EXPECT_FALSE(shown("role-kitchen-busy"));
     EXPECT_TRUE(shown("role-kitchen-test"));
 
-    listener.close();
+    listener.server.close();
     click("role-kitchen-test");
     ASSERT_TRUE(testsupport::spinUntil([&] { return messages.size() == 2; }, 10000));
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("❌ ພິມບໍ່ອອກ: "))) << messages[1].toStdString();
