@@ -128,7 +128,7 @@ private:
     QLineEdit *_itStock = nullptr;
     QWidget *_specsBox = nullptr;
     QVBoxLayout *_specsLayout = nullptr;
-    QString _specsType; // the device type the spec fields were made for
+    QString _specsType; // the device type the detail fields were made for
     QLabel *_serialNote = nullptr;
     QWidget *_otherModes = nullptr;
     QWidget *_priceRow = nullptr;
