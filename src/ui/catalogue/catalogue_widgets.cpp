@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -67,6 +68,25 @@ QWidget *labelledField(const QString &caption, QLineEdit *edit, QWidget *parent)
     edit->setParent(box);
     layout->addWidget(edit);
     return box;
+}
+
+ReportStates makeReportStates(const QString &key, QWidget *parent)
+{
+    ReportStates out;
+    auto *loading = new QProgressBar(parent);
+    loading->setObjectName(key + QStringLiteral("-loading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    out.loading = loading;
+    out.error = new QWidget(parent);
+    out.error->setObjectName(key + QStringLiteral("-error"));
+    auto *column = new QVBoxLayout(out.error);
+    column->addWidget(roleLabel(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), "sectionTitle", out.error));
+    out.errorText = roleLabel(QString(), "errorText", out.error);
+    out.errorText->setObjectName(key + QStringLiteral("-error-text"));
+    column->addWidget(out.errorText);
+    column->addStretch(1);
+    return out;
 }
 
 } // namespace ui

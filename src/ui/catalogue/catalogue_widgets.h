@@ -28,6 +28,17 @@ QPushButton *variantButton(
 // Re-applies the style after a property the theme selects on changed.
 void repolish(QWidget *widget);
 
+// What a report page shows while it reads (an indeterminate bar named `key` + "-loading") and
+// when its read failed: the common title "ເກີດຂໍ້ຜິດພາດ" over the error's text (`key` + "-error",
+// its text `key` + "-error-text").
+struct ReportStates
+{
+    QWidget *loading = nullptr;
+    QWidget *error = nullptr;
+    QLabel *errorText = nullptr;
+};
+ReportStates makeReportStates(const QString &key, QWidget *parent);
+
 // A caption over a line edit, in a widget of its own; the edit carries `objectName`.
 QWidget *labelledField(const QString &caption, QLineEdit *edit, QWidget *parent);
 

@@ -92,21 +92,11 @@ ExpiryScreen::ExpiryScreen(const QString &shopId, const base::Clock &clock, QWid
 
     layout->addWidget(makePageBar(this, QStringLiteral("expiry-back"), QStringLiteral("ວັນໝົດອາຍຸ")).bar);
 
-    auto *loading = new QProgressBar(this);
-    loading->setObjectName(QStringLiteral("expiry-loading"));
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    _loading = loading;
+    const ReportStates states = makeReportStates(QStringLiteral("expiry"), this);
+    _loading = states.loading;
+    _error = states.error;
+    _errorText = states.errorText;
     layout->addWidget(_loading);
-
-    _error = new QWidget(this);
-    _error->setObjectName(QStringLiteral("expiry-error"));
-    auto *errLayout = new QVBoxLayout(_error);
-    errLayout->addWidget(roleLabel(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), "sectionTitle", _error));
-    _errorText = roleLabel(QString(), "errorText", _error);
-    _errorText->setObjectName(QStringLiteral("expiry-error-text"));
-    errLayout->addWidget(_errorText);
-    errLayout->addStretch(1);
     layout->addWidget(_error, 1);
 
     _empty = new QWidget(this);

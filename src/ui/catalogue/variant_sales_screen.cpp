@@ -161,21 +161,11 @@ VariantSalesScreen::VariantSalesScreen(
     _band->setTextFormat(Qt::RichText);
     layout->addWidget(_band);
 
-    auto *loading = new QProgressBar(this);
-    loading->setObjectName(QStringLiteral("variant-sales-loading"));
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    _loading = loading;
+    const ReportStates states = makeReportStates(QStringLiteral("variant-sales"), this);
+    _loading = states.loading;
+    _error = states.error;
+    _errorText = states.errorText;
     layout->addWidget(_loading);
-
-    _error = new QWidget(this);
-    _error->setObjectName(QStringLiteral("variant-sales-error"));
-    auto *errLayout = new QVBoxLayout(_error);
-    errLayout->addWidget(roleLabel(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), "sectionTitle", _error));
-    _errorText = roleLabel(QString(), "errorText", _error);
-    _errorText->setObjectName(QStringLiteral("variant-sales-error-text"));
-    errLayout->addWidget(_errorText);
-    errLayout->addStretch(1);
     layout->addWidget(_error, 1);
 
     auto *empty = roleLabel(QStringLiteral("ຍັງບໍ່ມີສິນຄ້າໄຊ/ສີ"), "muted", this);

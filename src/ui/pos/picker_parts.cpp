@@ -1,8 +1,10 @@
 #include "ui/pos/picker_parts.h"
 
+#include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/shell/line_clamp_label.h"
+#include "ui/pos/qty_stepper.h"
 #include "ui/shell/material_icons.h"
 
 #include <QBoxLayout>
@@ -97,6 +99,33 @@ void ChoiceTile::setChosen(bool chosen)
 QSize ChoiceTile::sizeHint() const
 {
     return _box->sizeHint().expandedTo(QPushButton::sizeHint());
+}
+
+PickerFooter addPickerFooter(QBoxLayout *column, QWidget *parent, const QString &prefix)
+{
+    PickerFooter f;
+    auto *qtyRow = new QHBoxLayout;
+    qtyRow->addWidget(new kit::LaoLabel(QStringLiteral("ຈຳນວນ"), kit::Tone::Strong, parent), 1);
+    f.stepper = new QtyStepper({prefix + QStringLiteral("Minus"), prefix + QStringLiteral("Qty"),
+                                       prefix + QStringLiteral("Plus")},
+            parent);
+    qtyRow->addWidget(f.stepper);
+    column->addLayout(qtyRow);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(new kit::LaoLabel(QStringLiteral("ລວມ"), kit::Tone::Strong, parent), 1);
+    f.total = new QLabel(parent);
+    f.total->setObjectName(prefix + QStringLiteral("Total"));
+    kit::setRole(f.total, QStringLiteral("cartTotal"));
+    totalRow->addWidget(f.total);
+    column->addLayout(totalRow);
+    f.confirm = kit::makeButton(kit::ButtonKind::Primary, QString(), parent);
+    f.confirm->setObjectName(prefix + QStringLiteral("Confirm"));
+    f.confirm->setMinimumHeight(46);
+    column->addWidget(f.confirm);
+    f.cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), parent);
+    f.cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    column->addWidget(f.cancel);
+    return f;
 }
 
 } // namespace ui

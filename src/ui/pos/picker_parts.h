@@ -12,11 +12,26 @@ class QBoxLayout;
 class QLabel;
 
 namespace ui {
+class QtyStepper;
+}
+
+namespace ui {
 
 // Picture (size × size; `fallbackIcon` when the product has none or it does not decode), the
 // name on at most two lines and `subtitle` under it.
 QWidget *makePickerHeader(const core::Product &product, const QString &fallbackIcon,
         const QString &subtitle, QWidget *parent, int size = 56);
+
+// The foot of a picker: the quantity row, the total, the confirm and cancel buttons, added to
+// `column`. Keys: `prefix` + "Minus", "Qty", "Plus", "Total", "Confirm", "Cancel".
+struct PickerFooter
+{
+    QtyStepper *stepper = nullptr;
+    QLabel *total = nullptr;
+    QPushButton *confirm = nullptr;
+    QPushButton *cancel = nullptr;
+};
+PickerFooter addPickerFooter(QBoxLayout *column, QWidget *parent, const QString &prefix);
 
 // A button laid out by its own box layout; its labels let the clicks through.
 class ChoiceTile : public QPushButton

@@ -138,25 +138,11 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart,
         _choiceLayout->addWidget(tiles);
     }
 
-    auto *qtyRow = new QHBoxLayout;
-    qtyRow->addWidget(new kit::LaoLabel(u"ຈຳນວນ"_s, kit::Tone::Strong, card()), 1);
-    _stepper = new QtyStepper({u"variantMinus"_s, u"variantQty"_s, u"variantPlus"_s}, card());
-    qtyRow->addWidget(_stepper);
-    column->addLayout(qtyRow);
-    auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(new kit::LaoLabel(u"ລວມ"_s, kit::Tone::Strong, card()), 1);
-    _total = new QLabel(card());
-    _total->setObjectName(u"variantTotal"_s);
-    kit::setRole(_total, u"cartTotal"_s);
-    totalRow->addWidget(_total);
-    column->addLayout(totalRow);
-    _confirm = kit::makeButton(kit::ButtonKind::Primary, QString(), card());
-    _confirm->setObjectName(u"variantConfirm"_s);
-    _confirm->setMinimumHeight(46);
-    column->addWidget(_confirm);
-    QPushButton *cancel = kit::makeButton(kit::ButtonKind::Text, u"ຍົກເລີກ"_s, card());
-    cancel->setObjectName(u"variantCancel"_s);
-    column->addWidget(cancel);
+    const PickerFooter foot = addPickerFooter(column, card(), u"variant"_s);
+    _stepper = foot.stepper;
+    _total = foot.total;
+    _confirm = foot.confirm;
+    QPushButton *cancel = foot.cancel;
 
     connect(_stepper, &QtyStepper::lowerPressed, this, [this] {
         _choice.lower();
