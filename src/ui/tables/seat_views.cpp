@@ -32,6 +32,23 @@ QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *p
     return label;
 }
 
+QPushButton *makeZoneChip(const QString &key, const QString &glyph, const QString &text,
+        const QColor &color, bool selected, QWidget *parent)
+{
+    auto *chip = new QPushButton(materialIcon(glyph, selected ? QColor(Qt::white) : color), text, parent);
+    chip->setObjectName(key);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setAutoFillBackground(true);
+    QPalette p = chip->palette();
+    QColor light = color;
+    light.setAlphaF(0.12);
+    p.setColor(QPalette::Button, selected ? color : light);
+    p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : color);
+    chip->setPalette(p);
+    return chip;
+}
+
 QFont pixelFont(int px, bool bold)
 {
     QFont f;

@@ -112,5 +112,9 @@ QFont pixelFont(int px, bool bold);
 void discardWidget(QWidget *widget);
 // A label that shows a Material glyph at `px` in `color`.
 QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *parent);
+// A zone filter chip named `key`: the glyph and text in the zone colour on a light fill, or
+// white on the zone colour when selected.
+QPushButton *makeZoneChip(const QString &key, const QString &glyph, const QString &text,
+        const QColor &color, bool selected, QWidget *parent);
 
 } // namespace ui

@@ -122,20 +122,8 @@ void SpotPicker::rebuildChips()
     h->setContentsMargins(0, 0, 0, 0);
     for (const SpotChip &c : _model->chips()) {
         const QColor color = QColor::fromRgba(quint32(c.color));
-        const bool selected = c.zoneId == _model->selectedZoneId();
-        auto *chip = new QPushButton(materialIcon(c.glyph, selected ? QColor(Qt::white) : color),
-                c.label, row);
-        chip->setObjectName(c.zoneId ? QStringLiteral("spot-chip-") + *c.zoneId
-                                     : QStringLiteral("spot-chip-all"));
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setAutoFillBackground(true);
-        QPalette p = chip->palette();
-        QColor light = color;
-        light.setAlphaF(0.12);
-        p.setColor(QPalette::Button, selected ? color : light);
-        p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : color);
-        chip->setPalette(p);
+        auto *chip = makeZoneChip(c.zoneId ? QStringLiteral("spot-chip-") + *c.zoneId : QStringLiteral("spot-chip-all"),
+                c.glyph, c.label, color, c.zoneId == _model->selectedZoneId(), row);
         const std::optional<QString> id = c.zoneId;
         connect(chip, &QPushButton::clicked, this, [this, id] { _model->select(id); });
         h->addWidget(chip);

@@ -311,20 +311,8 @@ void TableMonitorScreen::rebuildChips()
     h->setContentsMargins(0, 0, 0, 0);
     auto addChip = [&](std::optional<QString> id, const QString &glyph, const QString &text,
                            QColor color) {
-        const bool selected = id == _model->filter();
-        auto *chip = new QPushButton(
-                materialIcon(glyph, selected ? QColor(Qt::white) : color), text, row);
-        chip->setObjectName(
-                id ? QStringLiteral("table-chip-") + *id : QStringLiteral("table-chip-all"));
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setAutoFillBackground(true);
-        QPalette p = chip->palette();
-        QColor light = color;
-        light.setAlphaF(0.12);
-        p.setColor(QPalette::Button, selected ? color : light);
-        p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : color);
-        chip->setPalette(p);
+        auto *chip = makeZoneChip(id ? QStringLiteral("table-chip-") + *id : QStringLiteral("table-chip-all"),
+                glyph, text, color, id == _model->filter(), row);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             _model->setFilter(id);
             rebuildChips(); // tapping the selected chip keeps it selected
