@@ -307,17 +307,9 @@ void CloseShiftDialog::refresh()
 
 QCoro::Task<std::optional<CloseShiftCount>> askCloseShift(QWidget *context, CloseShiftSummary summary)
 {
-    QPointer<CloseShiftDialog> dialog = new CloseShiftDialog(std::move(summary));
-    std::optional<CloseShiftCount> result;
-    QObject::connect(dialog, &ModalDialog::finished, dialog, [&result, dialog](bool ok) {
-        if (ok && dialog)
-            result = dialog->count();
-    });
-    if (!dialog->open(context))
-        co_return std::nullopt;
-    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
-    co_await dialogResult(shown);
-    co_return result;
+    auto answer = dialogValue<CloseShiftCount>(new CloseShiftDialog(std::move(summary)), context,
+            [](const CloseShiftDialog &d, bool ok) { return ok ? std::optional(d.count()) : std::nullopt; });
+    co_return co_await std::move(answer);
 }
 
 } // namespace ui

@@ -136,18 +136,9 @@ OpenShiftInput OpenShiftDialog::input() const
 QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(
         QWidget *context, data::PosRepository &repo, const base::Prefs &prefs)
 {
-    QPointer<OpenShiftDialog> dialog = new OpenShiftDialog(repo, prefs);
-    std::optional<OpenShiftInput> result;
-    // The values are read as the dialog finishes, before it deletes itself.
-    QObject::connect(dialog, &ModalDialog::finished, dialog, [&result, dialog](bool ok) {
-        if (ok && dialog)
-            result = dialog->input();
-    });
-    if (!dialog->open(context))
-        co_return std::nullopt;
-    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
-    co_await dialogResult(shown);
-    co_return result;
+    auto answer = dialogValue<OpenShiftInput>(new OpenShiftDialog(repo, prefs), context,
+            [](const OpenShiftDialog &d, bool ok) { return ok ? std::optional(d.input()) : std::nullopt; });
+    co_return co_await std::move(answer);
 }
 
 } // namespace ui

@@ -136,24 +136,6 @@ private:
     std::optional<QString> _chosen;
 };
 
-// Reads the dialog's answer as it finishes, before it deletes itself.
-template<typename Dialog, typename T>
-QCoro::Task<std::optional<T>> answerOf(QWidget *context, Dialog *made,
-        std::optional<T> (*read)(const Dialog &))
-{
-    QPointer<Dialog> dialog = made;
-    std::optional<T> result;
-    QObject::connect(dialog, &ModalDialog::finished, dialog, [&result, dialog, read](bool ok) {
-        if (ok && dialog)
-            result = read(*dialog);
-    });
-    if (!dialog->open(context))
-        co_return std::nullopt;
-    QPointer<ModalDialog> shown = dialog.data(); // named: GCC 12 destroys temporaries of a co_await expression twice
-    co_await dialogResult(shown);
-    co_return result;
-}
-
 } // namespace
 
 void passThroughToast(QWidget *screen, base::Clock &clock, const QString &text)
@@ -227,8 +209,8 @@ void CounterPrompts::showBar(const QString &text, Bar bar, int durationMs)
 QCoro::Task<std::optional<QString>> CounterPrompts::askBranch(
         core::LocalSnap branches, std::optional<QString> current)
 {
-    return answerOf<BranchChoiceDialog, QString>(_screen, new BranchChoiceDialog(branches, current),
-            [](const BranchChoiceDialog &d) { return d.chosen(); });
+    return dialogValue<QString>(new BranchChoiceDialog(branches, current), _screen,
+            [](const BranchChoiceDialog &d, bool ok) { return ok ? d.chosen() : std::nullopt; });
 }
 
 QCoro::Task<bool> CounterPrompts::askNoActiveBranch(bool offerManage)
@@ -258,8 +240,8 @@ void CounterPrompts::showSwitched()
 
 QCoro::Task<std::optional<QString>> CounterPrompts::chooseCashier(QList<CashierRow> rows)
 {
-    return answerOf<CashierSheet, QString>(_screen, new CashierSheet(rows),
-            [](const CashierSheet &s) { return s.chosen(); });
+    return dialogValue<QString>(new CashierSheet(rows), _screen,
+            [](const CashierSheet &s, bool ok) { return ok ? s.chosen() : std::nullopt; });
 }
 
 QCoro::Task<bool> CounterPrompts::askPin(QString name, std::function<bool(const QString &)> check)

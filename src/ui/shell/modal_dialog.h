@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QFrame;
 
@@ -79,16 +80,22 @@ private:
 QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog);
 
 // Opens `dialog` over the root window of `context` and waits until it closes; what `read`
-// takes from it as it finishes (an optional), or nothing when it could not be shown.
+// takes from it as it finishes (an optional), or nothing when it could not be shown. `read`
+// gets the dialog, and also whether it closed with yes when it takes a second argument.
 template <typename Value, typename Dialog, typename Read>
 QCoro::Task<std::optional<Value>> dialogValue(Dialog *dialog, QWidget *context, Read read)
 {
     auto value = std::make_shared<std::optional<Value>>();
-    QPointer<Dialog> guard(dialog);
-    QObject::connect(dialog, &ModalDialog::finished, dialog, [value, dialog, read](bool) { *value = read(*dialog); });
+    QObject::connect(dialog, &ModalDialog::finished, dialog, [value, dialog, read](bool ok) {
+        if constexpr (std::is_invocable_v<const Read &, const Dialog &, bool>)
+            *value = read(*dialog, ok);
+        else
+            *value = read(*dialog);
+    });
     if (!dialog->open(context))
         co_return std::nullopt;
-    co_await dialogResult(QPointer<ModalDialog>(guard.data()));
+    QPointer<ModalDialog> shown(dialog); // named: GCC 12 destroys temporaries of a co_await expression twice
+    co_await dialogResult(shown);
     co_return *value;
 }
 
