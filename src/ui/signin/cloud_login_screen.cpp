@@ -318,12 +318,17 @@ QCoro::Task<> CloudLoginScreen::sendReset(QString email)
     case CloudLoginModel::ResetOutcome::Kind::Refused: {
         ActionDialogOptions options;
         options.color = kLoginRed;
-        showActionDialog(context, u"mark_email_unread"_s, outcome.message,
-                u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s, std::move(options));
+        ActionDialog *dialog = showActionDialog(context, u"mark_email_unread"_s,
+                outcome.message, u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s, std::move(options));
+        if (dialog)
+            bindDialogKeys(dialog, dialog->findChild<QPushButton *>(u"action-close"_s),
+                    self ? self->_email : nullptr);
         break;
     }
     case CloudLoginModel::ResetOutcome::Kind::Failed:
-        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, outcome.message);
+        if (ActionDialog *dialog = showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, outcome.message))
+            bindDialogKeys(dialog, dialog->findChild<QPushButton *>(u"action-close"_s),
+                    self ? self->_email : nullptr);
         break;
     }
 }

@@ -171,8 +171,11 @@ TEST_F(LoginScreenTest, ForgotPasswordChecksTheAddressSendsItTrimmedAndReportsRe
             ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }));
             EXPECT_EQ(labelText("actionTitle"), u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s);
             EXPECT_EQ(labelText("actionMessage"), c.refusal);
-            openDialog("actionDialog")->done(false);
+            EXPECT_EQ(root->focusWidget(), find<QPushButton>("action-close"));
+            QTest::keyClick(root->focusWidget(), Qt::Key_Return);
             uitest::flushDeletes();
+            EXPECT_FALSE(openDialog("actionDialog")) << "Enter closes it";
+            EXPECT_EQ(root->focusWidget(), field("loginEmail"));
         }
         testsupport::spin();
         EXPECT_EQ(bool(openDialog("forgotPasswordDialog")), c.dialogStays);
