@@ -17,6 +17,11 @@ QString latinFamily()
     return QStringLiteral("Noto Sans");
 }
 
+QString emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
 bool installAppFonts()
 {
     static int loaded = -1;
@@ -31,9 +36,12 @@ bool installAppFonts()
             ok = false;
         }
     }
-    // Latin text picks Noto Sans; characters it lacks (Lao) come from Noto Sans Lao.
-    QFont::insertSubstitution(latinFamily(), laoFamily());
-    QFont::insertSubstitution(laoFamily(), latinFamily());
+    if (!QFontDatabase::families().contains(emojiFamily()))
+        logLine(QStringLiteral("fonts: no %1, emoji show as boxes").arg(emojiFamily()));
+    // Latin text picks Noto Sans; characters it lacks (Lao) come from Noto Sans Lao, and
+    // pictographs neither has from the emoji font.
+    QFont::insertSubstitutions(latinFamily(), {laoFamily(), emojiFamily()});
+    QFont::insertSubstitutions(laoFamily(), {latinFamily(), emojiFamily()});
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setFont(appFont());
     loaded = ok ? 1 : 0;
@@ -43,7 +51,7 @@ bool installAppFonts()
 QFont appFont(qreal pointSize, bool bold)
 {
     QFont f;
-    f.setFamilies({laoFamily(), latinFamily()});
+    f.setFamilies({laoFamily(), latinFamily(), emojiFamily()});
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     return f;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QStringList>
 #include <QTextLayout>
 
 namespace {
@@ -48,6 +49,31 @@ TEST(Fonts, LaoIsDrawnWithTheBundledLaoFamily)
     p.drawText(img.rect(), Qt::AlignCenter, text);
     p.end();
     EXPECT_GT(inkPixels(img), 100);
+}
+
+// Titles and messages mix Lao with emoji; the emoji come from the colour emoji font.
+TEST(Fonts, EmojiInLaoTextAreDrawnWithTheEmojiFamily)
+{
+    ASSERT_TRUE(base::installAppFonts());
+    ASSERT_TRUE(QFontDatabase::families().contains(base::emojiFamily()))
+            << "scripts/install-deps installs fonts-noto-color-emoji";
+    const char *texts[] = {"ສຳເລັດ! 🎉", "🔑 ລືມລະຫັສຜ່ານ?", "✅ ສ່ງລິງກ໌ແລ້ວ", "💬 ທັກແອດມິນ",
+            "✏️ ເຄື່ອງຂຽນ / ໜັງສື", "🧋 ຊານົມໄຂ່ມຸກ", "Vexlo Plondi POS 🚀"};
+    for (const char *utf8 : texts) {
+        const QString text = QString::fromUtf8(utf8);
+        SCOPED_TRACE(utf8);
+        QTextLayout layout(text, base::appFont(14));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const auto &run : layout.glyphRuns()) {
+            families << run.rawFont().familyName();
+            for (quint32 g : run.glyphIndexes())
+                EXPECT_NE(g, 0u) << "a missing glyph in " << run.rawFont().familyName().toStdString();
+        }
+        EXPECT_TRUE(families.contains(base::emojiFamily())) << families.join(u',').toStdString();
+    }
 }
 
 } // namespace

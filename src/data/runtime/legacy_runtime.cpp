@@ -123,7 +123,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     s.options = options;
     const std::optional<QString> stored =
             migrateServerUrl(options.prefs->getStringOpt(kServerUrlKey));
-    s.serverUrl = stored ? *stored : defaultServerUrl();
+    s.serverUrl = stored && !ServerSettings::get().pinned ? *stored : defaultServerUrl();
     if (options.network) {
         s.network = options.network;
     } else {

@@ -31,8 +31,10 @@ ServerSettings load()
         }
     }
     const QString env = qEnvironmentVariable("VEXLO_SERVER_URL").trimmed();
-    if (!env.isEmpty())
+    if (!env.isEmpty()) {
         s.defaultServerUrl = env;
+        s.pinned = qEnvironmentVariable("VEXLO_SERVER_URL_PINNED") == QLatin1String("1");
+    }
     return s;
 }
 

@@ -10,10 +10,14 @@ namespace data {
 // Where the application finds its shop server when none was chosen, and former addresses
 // that now mean the default one. They ship as a settings file (":/runtime/config/server.json")
 // rather than literals in code; the environment variable VEXLO_SERVER_URL replaces the
-// default (a portable install, or `make run` with its embedded server).
+// default (a portable install, or `make run` with its embedded server). With
+// VEXLO_SERVER_URL_PINNED=1 as well (`make run`, whose server listens on a new port each run)
+// that address is used even over one saved on the device, so a run never tries the port of
+// an earlier one.
 struct ServerSettings
 {
     QString defaultServerUrl;
+    bool pinned = false; // defaultServerUrl wins over a saved address
     // The vendor's public web host: status pages of held bills and the user guide.
     QString publicWebUrl;
     QMap<QString, QString> migrations;

@@ -13,8 +13,9 @@ namespace ui::kit {
 
 namespace {
 
-// The theme's padding and border of a line edit, top plus bottom (see AppTheme).
-constexpr int kFieldChrome = 2 * 10 + 2 * 2;
+// The theme's padding (14 px) and border (2 px) of a line edit, top plus bottom (see
+// AppTheme), and the 1 px margin a line edit keeps inside them above and below its text.
+constexpr int kFieldChrome = 2 * 14 + 2 * 2 + 2 * 1;
 
 } // namespace
 

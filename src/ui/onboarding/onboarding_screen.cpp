@@ -6,6 +6,7 @@
 #include "base/async/shared_outcome.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/text_field.h"
 #include "ui/onboarding/feature_tile.h"
 #include "ui/onboarding/onboarding_model.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -43,6 +45,19 @@ QLabel *line(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     kit::setTone(label, kit::Tone::Muted);
     return label;
+}
+
+// `page` in a scroll area, so a page taller than a small screen can still be read whole.
+QWidget *scrolling(QWidget *page)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName().isEmpty() ? u"page-scroll"_s
+                                                       : page->objectName() + u"-scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 // A picked picture for display: an inline "data:" reference or a local file path.
@@ -97,12 +112,12 @@ OnboardingScreen::OnboardingScreen(
 
     _pages = new QStackedWidget(this);
     _pages->setObjectName(u"onboarding-pages"_s);
-    _pages->addWidget(pageWelcome());
+    _pages->addWidget(scrolling(pageWelcome()));
     _pages->addWidget(pageType());
     _pages->addWidget(pageFeatures());
-    _pages->addWidget(pageInfo());
-    _pages->addWidget(pageQr());
-    _pages->addWidget(pageDone());
+    _pages->addWidget(scrolling(pageInfo()));
+    _pages->addWidget(scrolling(pageQr()));
+    _pages->addWidget(scrolling(pageDone()));
     layout->addWidget(_pages, 1);
 
     _bottomBar = new QWidget(this);
@@ -127,7 +142,37 @@ OnboardingScreen::OnboardingScreen(
     connect(_model, &OnboardingModel::changed, this, &OnboardingScreen::refresh);
     connect(_model, &OnboardingModel::closed, this, &OnboardingScreen::onModelClosed);
     refresh();
-    resize(560, 760);
+    if (parent)
+        parent->window()->installEventFilter(this); // follows the window it covers
+    fitToScreen();
+}
+
+bool OnboardingScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            && parentWidget() && watched == parentWidget()->window())
+        fitToScreen();
+    return QDialog::eventFilter(watched, event);
+}
+
+void OnboardingScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitToScreen();
+}
+
+void OnboardingScreen::fitToScreen()
+{
+    if (!isWindow())
+        return;
+    // Over the application's window it takes that window's place, as a full page would;
+    // alone it is a column no taller than the screen.
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        setGeometry(owner->geometry());
+        return;
+    }
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 560, 760);
+    resize(qMin(560, area.width()), qMin(760, area.height()));
 }
 
 QWidget *OnboardingScreen::pageWelcome()
@@ -261,7 +306,7 @@ QWidget *OnboardingScreen::pageInfo()
         edit->setObjectName(QLatin1String(f.key));
         edit->setPlaceholderText(f.label);
         edit->setProperty("materialIcon", QLatin1String(f.icon));
-        edit->setMinimumHeight(40);
+        edit->setMinimumHeight(qMax(40, kit::TextField::fieldHeightFor(edit->font())));
         const auto set = f.set;
         connect(edit, &QLineEdit::textChanged, _model,
                 [this, set](const QString &text) { (_model->*set)(text); });

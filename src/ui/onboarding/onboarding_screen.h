@@ -3,7 +3,9 @@
 // The onboarding wizard's page: step dots and caption, the six pages, and the back / skip /
 // next bar on pages 1 to 4. All state and every write live in OnboardingModel. Opened with
 // open(), never exec(); emits closedWith once: true after finishing, false after skip-all,
-// nullopt when left with Escape or the window's close (nothing written then).
+// nullopt when left with Escape or the window's close (nothing written then). It covers the
+// window it is opened over (or at most 560 x 760 of the screen when it has none), and every
+// page scrolls where it does not fit, so small screens reach every control.
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +40,10 @@ public:
 
     void done(int r) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void closedWith(std::optional<bool> finished);
 
@@ -50,6 +56,7 @@ private:
     QWidget *pageDone();
     void refresh();
     void onModelClosed(bool finished);
+    void fitToScreen();
 
     OnboardingModel *_model;
     QList<QLabel *> _dots;

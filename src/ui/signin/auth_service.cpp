@@ -86,6 +86,16 @@ QCoro::Task<> remember(RememberedLogin login)
 
 QCoro::Task<std::optional<QString>> AuthService::login(QString email, QString password)
 {
+    const std::optional<LoginFailure> failure
+            = co_await signIn(std::move(email), std::move(password));
+    if (failure)
+        co_return failure->text;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AuthService::LoginFailure>> AuthService::signIn(
+        QString email, QString password)
+{
     try {
         auto &auth = core::FirebaseAuth::instance();
         co_await auth.signInWithEmailAndPassword(email, password);
@@ -104,9 +114,11 @@ QCoro::Task<std::optional<QString>> AuthService::login(QString email, QString pa
         co_await remember(login);
         co_return std::nullopt;
     } catch (const core::FirebaseAuthException &e) {
-        co_return QStringLiteral("Login ບໍ່ຜ່ານ: ") + e.message();
+        const bool serverProblem = e.code() == QLatin1String("network-request-failed")
+                || e.code() == QLatin1String("not-configured");
+        co_return LoginFailure{QStringLiteral("Login ບໍ່ຜ່ານ: ") + e.message(), serverProblem};
     } catch (const std::exception &e) {
-        co_return QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e);
+        co_return LoginFailure{QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e)};
     }
 }
 

@@ -34,9 +34,19 @@ public:
     static constexpr qint64 kPushStopTimeoutMs = 5000;
     static inline const QString kRememberedLoginKey = QStringLiteral("remembered_login");
 
+    // A failed sign-in: the text to show, and whether the server could not be reached or no
+    // address is set (the page then offers the server address dialog).
+    struct LoginFailure
+    {
+        QString text;
+        bool serverProblem = false;
+    };
+
     // None on success, else the text to show: "Login ບໍ່ຜ່ານ: " + the facade's message for a
     // refused sign-in, "ເກີດຂໍ້ຜິດພາດ: " + the error's text for any other failure.
     static QCoro::Task<std::optional<QString>> login(QString email, QString password);
+    // As login, with the kind of failure.
+    static QCoro::Task<std::optional<LoginFailure>> signIn(QString email, QString password);
     // The current user, else a sign-in with the remembered login (at most 12 s); none on any
     // failure, which only the console hears of. The remembered login stays either way.
     static QCoro::Task<std::optional<core::User>> tryAutoLogin();

@@ -43,12 +43,12 @@ QCoro::Task<> CloudLoginModel::doLogin(QString email, QString password)
         if (self)
             self->setBusy(false);
     });
-    const std::optional<QString> error
-            = co_await AuthService::login(email.trimmed(), password.trimmed());
+    const std::optional<AuthService::LoginFailure> failure
+            = co_await AuthService::signIn(email.trimmed(), password.trimmed());
     if (!self)
         co_return;
-    if (error) {
-        Q_EMIT loginFailed(*error);
+    if (failure) {
+        Q_EMIT loginFailed(failure->text, failure->serverProblem);
         co_return;
     }
     const auto user = core::FirebaseAuth::instance().currentUser();
@@ -64,7 +64,7 @@ QCoro::Task<> CloudLoginModel::doLogin(QString email, QString password)
     if (!self)
         co_return;
     if (readError)
-        Q_EMIT loginFailed(*readError);
+        Q_EMIT loginFailed(*readError, false);
     else if (shopUser)
         Q_EMIT signedIn(*shopUser);
 }

@@ -33,8 +33,9 @@ public:
     void togglePasswordHidden();
 
     // Signs in with the trimmed e-mail and password; ignored while busy. Ends with
-    // signedIn (the profile exists), loginFailed (the text to show), or neither (signed in
-    // without a profile document: the page stays).
+    // signedIn (the profile exists), loginFailed (the text to show, and whether the server
+    // could not be reached or has no address), or neither (signed in without a profile
+    // document: the page stays).
     QCoro::Task<> doLogin(QString email, QString password);
 
     // The reset address is usable: trimmed, not empty, holding "@".
@@ -49,7 +50,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
     void passwordHiddenChanged(bool hidden);
     void signedIn(const core::ShopUser &user);
-    void loginFailed(const QString &message);
+    void loginFailed(const QString &message, bool serverProblem);
     void demoFillRequested(const QString &email, const QString &password);
 
 private:

@@ -5,15 +5,18 @@
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/text_field.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/signin/cloud_login_model.h"
+#include "ui/signin/dialog_keys.h"
 #include "ui/signin/forgot_password_dialog.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/server_settings_button.h"
+#include "ui/signin/server_settings_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -137,13 +140,13 @@ QWidget *CloudLoginScreen::buildCard()
     _email = new QLineEdit(card);
     _email->setObjectName(u"loginEmail"_s);
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    _email->setMinimumHeight(40);
+    _email->setMinimumHeight(qMax(40, kit::TextField::fieldHeightFor(_email->font())));
     layout->addWidget(_email);
 
     layout->addWidget(fieldLabel(u"ລະຫັດຜ່ານ (Password)"_s, card));
     _password = new QLineEdit(card);
     _password->setObjectName(u"loginPassword"_s);
-    _password->setMinimumHeight(40);
+    _password->setMinimumHeight(qMax(40, kit::TextField::fieldHeightFor(_password->font())));
     _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _eye->setObjectName(u"loginEye"_s);
     connect(_eye, &QAction::triggered, _model, &CloudLoginModel::togglePasswordHidden);
@@ -193,10 +196,20 @@ QWidget *CloudLoginScreen::buildNewShopCard()
     return card;
 }
 
+void CloudLoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_focusedOnce)
+        return;
+    _focusedOnce = true;
+    _email->setFocus(Qt::OtherFocusReason);
+}
+
 void CloudLoginScreen::doLogin()
 {
     if (_model->isBusy())
         return;
+    _typing = typingField(this, _password);
     base::spawn(_model->doLogin(_email->text(), _password->text()), u"login"_s);
 }
 
@@ -221,25 +234,61 @@ void CloudLoginScreen::onSignedIn(const core::ShopUser &user)
     Navigator *navigator = Navigator::of(this);
     if (!isMounted(this) || !navigator)
         return;
+    // The focus leaves with this page rather than passing on to the next control in the
+    // window, which on the sale screen could be its sign-out button (one more Enter would
+    // sign the user out again). The sale screen starts with the focus on itself unless it
+    // put it somewhere of its own.
+    QWidget *rootWindow = window();
+    if (QWidget *focused = rootWindow->focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
     navigator->replaceAllWithPage(pages::pos, {user});
+    QWidget *page = navigator->top();
+    QWidget *focused = rootWindow->focusWidget();
+    if (page && (!focused || !page->isAncestorOf(focused)))
+        page->setFocus(Qt::OtherFocusReason);
 }
 
-void CloudLoginScreen::onLoginFailed(const QString &message)
+void CloudLoginScreen::onLoginFailed(const QString &message, bool serverProblem)
 {
     if (!isMounted(this))
         return;
     ActionDialogOptions options;
     options.color = kLoginRed;
     options.closeLabel = u"ລອງໃໝ່"_s;
-    showActionDialog(this, u"lock"_s, message, u"ເຂົ້າລະບົບບໍ່ໄດ້"_s, std::move(options));
+    // The message tells the user to check the server address: the way there is on the dialog.
+    if (serverProblem) {
+        options.actionLabel = u"ຕັ້ງທີ່ຢູ່ເຊີເວີ"_s;
+        options.actionIcon = u"lan"_s;
+    }
+    ActionDialog *dialog = showActionDialog(
+            this, u"lock"_s, message, u"ເຂົ້າລະບົບບໍ່ໄດ້"_s, std::move(options));
+    if (!dialog)
+        return;
+    QPointer<QWidget> typing(_typing ? _typing : _password);
+    bindDialogKeys(dialog, dialog->findChild<QPushButton *>(u"action-close"_s), typing);
+    QPointer<CloudLoginScreen> self(this);
+    connect(dialog, &ModalDialog::finished, this, [self, typing](bool openSettings) {
+        if (!self || !openSettings)
+            return;
+        ServerSettingsDialog *settings = showServerSettingsDialog(self);
+        if (!settings)
+            return;
+        bindDialogKeys(settings, nullptr, typing);
+        connect(settings, &ModalDialog::finished, self, [self] {
+            if (self)
+                self->_server->refresh();
+        });
+    });
 }
 
 void CloudLoginScreen::forgotPassword()
 {
+    QWidget *typing = typingField(this, _email);
     auto *dialog = new ForgotPasswordDialog(_email->text());
     if (!dialog->open(this))
         return;
     dialog->field()->setFocus();
+    bindDialogKeys(dialog, nullptr, typing);
     QPointer<ForgotPasswordDialog> guard(dialog);
     connect(dialog, &ForgotPasswordDialog::sendRequested, this, [this, guard](const QString &text) {
         if (!CloudLoginModel::isResetEmailValid(text)) {
@@ -269,12 +318,17 @@ QCoro::Task<> CloudLoginScreen::sendReset(QString email)
     case CloudLoginModel::ResetOutcome::Kind::Refused: {
         ActionDialogOptions options;
         options.color = kLoginRed;
-        showActionDialog(context, u"mark_email_unread"_s, outcome.message,
-                u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s, std::move(options));
+        ActionDialog *dialog = showActionDialog(context, u"mark_email_unread"_s,
+                outcome.message, u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s, std::move(options));
+        if (dialog)
+            bindDialogKeys(dialog, dialog->findChild<QPushButton *>(u"action-close"_s),
+                    self ? self->_email : nullptr);
         break;
     }
     case CloudLoginModel::ResetOutcome::Kind::Failed:
-        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, outcome.message);
+        if (ActionDialog *dialog = showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, outcome.message))
+            bindDialogKeys(dialog, dialog->findChild<QPushButton *>(u"action-close"_s),
+                    self ? self->_email : nullptr);
         break;
     }
 }

@@ -6,6 +6,9 @@
 // live in CloudLoginModel.
 // Keys: loginTitle, loginEmail, loginPassword, loginEye (the eye action), loginButton,
 // loginBusy, forgotPassword, newShopButton, serverSettingsButton.
+// Keyboard: the e-mail field has the focus when the page opens; Enter signs in from either
+// field; Tab walks the page top to bottom; a dialog's close gives the focus back to the field
+// that was being typed in.
 
 #include "core/staff/shop_user.h"
 
@@ -41,7 +44,12 @@ private:
     void onBusyChanged(bool busy);
     void onPasswordHiddenChanged(bool hidden);
     void onSignedIn(const core::ShopUser &user);
-    void onLoginFailed(const QString &message);
+    void onLoginFailed(const QString &message, bool serverProblem);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
 
     CloudLoginModel *_model;
     QLineEdit *_email = nullptr;
@@ -51,6 +59,8 @@ private:
     QPushButton *_login = nullptr;
     QPushButton *_forgot = nullptr;
     ServerSettingsButton *_server = nullptr;
+    QWidget *_typing = nullptr; // the field Enter or the button signed in from
+    bool _focusedOnce = false;
 };
 
 } // namespace ui

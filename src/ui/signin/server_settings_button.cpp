@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "ui/shell/material_icons.h"
+#include "ui/signin/dialog_keys.h"
 #include "ui/signin/server_settings_dialog.h"
 #include "ui/signin/server_settings_model.h"
 #include "ui/signin/signin_services.h"
@@ -82,9 +83,11 @@ void ServerSettingsButton::cancelPress()
 
 void ServerSettingsButton::openDialog()
 {
+    QWidget *before = window()->focusWidget();
     ServerSettingsDialog *dialog = showServerSettingsDialog(this);
     if (!dialog)
         return;
+    bindDialogKeys(dialog, nullptr, before);
     QPointer<ServerSettingsButton> self(this);
     connect(dialog, &ModalDialog::finished, this, [self] {
         if (self)

@@ -64,6 +64,8 @@ ServerSettingsDialog::ServerSettingsDialog()
     _save->setObjectName(u"serverSave"_s);
     connect(_save, &QPushButton::clicked, this,
             [this] { base::spawn(save(), u"server address save"_s); });
+    // Enter in the field saves, as the button does (not while a save is running).
+    connect(_field, &QLineEdit::returnPressed, _save, &QPushButton::click);
     buttons->addWidget(_save);
     layout->addLayout(buttons);
 }
@@ -73,15 +75,15 @@ QCoro::Task<> ServerSettingsDialog::save()
     QPointer<ServerSettingsDialog> self(this);
     const QString text = _field->text();
     _save->setEnabled(false);
-    const bool saved = co_await ServerSettingsModel::save(text);
+    const std::optional<QString> refusal = co_await ServerSettingsModel::save(text);
     if (!self || isFinished())
         co_return;
     _save->setEnabled(true);
-    if (saved) {
+    if (!refusal) {
         done(true);
         co_return;
     }
-    _error->setText(ServerSettingsModel::invalidAddressText());
+    _error->setText(*refusal);
     _error->show();
     relayout();
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ui {
 
 class ServerSettingsModel
@@ -19,10 +21,16 @@ public:
     static ButtonMode buttonMode();
     static QString buttonLabel(ButtonMode mode);
     static QString currentUrl();
-    // Shown under the field for any refusal, whatever its reason.
+    // Shown under the field for an address that is not an http or https address at all.
     static QString invalidAddressText();
-    // Applies `text` as the new address; false when the runtime refused it (nothing changed).
-    static QCoro::Task<bool> save(QString text);
+    // The address as the runtime keeps it: trimmed, without trailing slashes.
+    static QString normalised(const QString &text);
+    // Applies `text` as the new address: none when it is in use (an address equal to the one
+    // in use is not stored again, so an address given only for this run is not pinned), else
+    // the text to show under the field, with nothing changed. A refusal of an address that
+    // names http or https shows the runtime's own reason (an internet server needs https, a
+    // refused host); any other refusal the invalid-address text.
+    static QCoro::Task<std::optional<QString>> save(QString text);
 };
 
 } // namespace ui

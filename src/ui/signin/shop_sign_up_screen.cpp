@@ -11,11 +11,13 @@
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
+#include "ui/signin/dialog_keys.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/shop_sign_up_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,11 +52,29 @@ public:
         auto *text = new QLabel(u"ເປີດຮ້ານສຳເລັດແລ້ວ!"_s, card());
         text->setObjectName(u"signUpDoneText"_s);
         layout->addWidget(text);
-        auto *login = new QPushButton(u"ເຂົ້າສູ່ລະບົບ"_s, card());
-        login->setObjectName(u"signUpDoneLogin"_s);
-        connect(login, &QPushButton::clicked, this, [this] { done(true); });
-        layout->addWidget(login, 0, Qt::AlignRight);
+        _login = new QPushButton(u"ເຂົ້າສູ່ລະບົບ"_s, card());
+        _login->setObjectName(u"signUpDoneLogin"_s);
+        kit::setButtonKind(_login, kit::ButtonKind::Primary);
+        connect(_login, &QPushButton::clicked, this, [this] { done(true); });
+        layout->addWidget(_login, 0, Qt::AlignRight);
     }
+
+    QPushButton *loginButton() const { return _login; }
+
+protected:
+    // Escape cannot dismiss it (there is only one way on), so it takes that way.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            done(true);
+            return;
+        }
+        ModalDialog::keyPressEvent(event);
+    }
+
+private:
+    QPushButton *_login;
 };
 
 } // namespace
@@ -157,6 +177,15 @@ QLineEdit *ShopSignUpScreen::addField(const QString &label, const QString &name,
     return field;
 }
 
+void ShopSignUpScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_focusedOnce)
+        return;
+    _focusedOnce = true;
+    _name->setFocus(Qt::OtherFocusReason);
+}
+
 void ShopSignUpScreen::confirm()
 {
     if (_model->isBusy())
@@ -172,6 +201,7 @@ void ShopSignUpScreen::onSucceeded()
     auto *dialog = new SignUpDoneDialog;
     if (!dialog->open(this))
         return;
+    bindDialogKeys(dialog, dialog->loginButton(), nullptr);
     QPointer<ShopSignUpScreen> self(this);
     connect(dialog, &ModalDialog::finished, this, [self] {
         if (self)

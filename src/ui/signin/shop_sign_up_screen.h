@@ -5,6 +5,8 @@
 // to sign in. The fields keep their text after a failure. All rules live in ShopSignUpModel.
 // Keys: signUpBack, signUpName, signUpPhone, signUpEmail, signUpPassword, signUpConfirm,
 // signUpBusy; the success dialog signUpDoneDialog with its button signUpDoneLogin.
+// Keyboard: the owner name field has the focus when the page opens; Enter walks the form and
+// sends it from the last field; Enter or Escape in the success dialog goes on to the login.
 
 #include <QWidget>
 
@@ -23,6 +25,9 @@ public:
 
     ShopSignUpModel *model() const { return _model; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLineEdit *addField(const QString &label, const QString &name, QWidget *parent);
     void confirm();
@@ -35,6 +40,7 @@ private:
     QLineEdit *_email = nullptr;
     QLineEdit *_password = nullptr;
     QStackedWidget *_confirmSlot = nullptr;
+    bool _focusedOnce = false;
 };
 
 } // namespace ui

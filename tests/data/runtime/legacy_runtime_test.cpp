@@ -9,6 +9,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
+#include "base/service_registry.h"
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
@@ -28,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -174,6 +176,38 @@ TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
                               QStringLiteral("a@shop.la"), QStringLiteral("secret123"))),
                     QStringLiteral("not-configured|ຍັງບໍ່ໄດ້ຕັ້ງທີ່ຢູ່ເຊີເວີ — ກົດ \"ຕັ້ງທີ່ຢູ່ເຊີເວີ\" ຢູ່ຫົວໜ້າ"));
         }
+    }
+}
+
+// `make run` gives each run's server, on a new port, in the environment and pins it.
+TEST_F(LegacyRuntimeTest, AnAddressPinnedForThisRunWinsOverTheSavedOne)
+{
+    const QString earlier = QStringLiteral("http://127.0.0.1:41000");
+    prefs->setString(kUrlKey, earlier);
+    auto unset = qScopeGuard([] {
+        qunsetenv("VEXLO_SERVER_URL");
+        qunsetenv("VEXLO_SERVER_URL_PINNED");
+    });
+    const struct
+    {
+        const char *name;
+        const char *pinned;
+        QString expected;
+    } cases[] = {
+            {"given, not pinned: the saved one", "", earlier},
+            {"pinned: this run's", "1", QStringLiteral("http://127.0.0.1:42000")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("VEXLO_SERVER_URL", "http://127.0.0.1:42000");
+        qputenv("VEXLO_SERVER_URL_PINNED", c.pinned);
+        {
+            base::ServiceRegistry run; // reads the environment afresh
+            init();
+            EXPECT_EQ(LegacyRuntime::serverUrl(), c.expected);
+            closeRuntime();
+        }
+        EXPECT_EQ(prefs->getStringOpt(kUrlKey), earlier) << "the saved address stays";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/prefs.h"
 #include "support/async_test.h"
 #include "ui/onboarding/feature_tile.h"
+#include "ui/shell/app_theme.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
+#include "../signin/page_checks.h"
 #include "onboarding_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -215,6 +218,62 @@ TEST_F(OnboardingScreenTest, LeavingWritesNothing)
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_TRUE(facade.backend->sets.empty());
+}
+
+TEST_F(OnboardingScreenTest, EveryTextOfEveryPageDraws)
+{
+    EXPECT_EQ(pagecheck::missingGlyphs(screen), QStringList());
+}
+
+// The wizard over a window of a 1024 x 600 screen, in the program's theme.
+class OnboardingSmallScreenTest : public OnboardingScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ui::AppTheme::apply();
+        pos.setGeometry(0, 0, 1024, 600);
+        OnboardingScreenTest::SetUp();
+    }
+};
+
+TEST_F(OnboardingSmallScreenTest, CoversTheWindowAndEveryPageScrollsToItsLastControl)
+{
+    EXPECT_EQ(screen->geometry(), pos.geometry()) << "no window taller than the screen";
+    pos.setGeometry(0, 0, 1366, 768);
+    testsupport::spin();
+    EXPECT_EQ(screen->geometry(), pos.geometry()) << "it follows the window";
+    pos.setGeometry(0, 0, 1024, 600);
+    testsupport::spin();
+
+    // The lowest control of each page, and the page's own scrolling area.
+    const char *lowest[] = {"onboarding-skip-all", "shop-type-16", "feature-service",
+            "shop-phone", "qr-button", "onboarding-finish"};
+    auto *pages = find<QStackedWidget>(u"onboarding-pages"_s);
+    for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE(lowest[page]);
+        auto *last = find<QWidget>(QString::fromLatin1(lowest[page]));
+        ASSERT_TRUE(last);
+        QWidget *current = pages->currentWidget();
+        auto *scroll = qobject_cast<QScrollArea *>(current);
+        if (!scroll)
+            scroll = current->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        scroll->ensureWidgetVisible(last);
+        testsupport::spin();
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+        EXPECT_LE(current->mapTo(screen, QPoint(0, current->height())).y(), screen->height());
+        if (page == 3) {
+            for (QLineEdit *edit : current->findChildren<QLineEdit *>()) {
+                const QFontMetrics metrics = edit->fontMetrics();
+                EXPECT_GE(pagecheck::textBand(edit).height(), metrics.ascent() + metrics.descent())
+                        << edit->objectName().toStdString();
+            }
+        }
+        if (page < 5)
+            click(page == 0 ? u"onboarding-start"_s : u"onboarding-next"_s);
+    }
 }
 
 } // namespace

@@ -171,8 +171,11 @@ TEST_F(LoginScreenTest, ForgotPasswordChecksTheAddressSendsItTrimmedAndReportsRe
             ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }));
             EXPECT_EQ(labelText("actionTitle"), u"ສົ່ງລິ້ງປ່ຽນລະຫັດບໍ່ໄດ້"_s);
             EXPECT_EQ(labelText("actionMessage"), c.refusal);
-            openDialog("actionDialog")->done(false);
+            EXPECT_EQ(root->focusWidget(), find<QPushButton>("action-close"));
+            QTest::keyClick(root->focusWidget(), Qt::Key_Return);
             uitest::flushDeletes();
+            EXPECT_FALSE(openDialog("actionDialog")) << "Enter closes it";
+            EXPECT_EQ(root->focusWidget(), field("loginEmail"));
         }
         testsupport::spin();
         EXPECT_EQ(bool(openDialog("forgotPasswordDialog")), c.dialogStays);
@@ -257,6 +260,120 @@ TEST_F(LoginScreenTest, ServerDialogOpensOnALongPressRefusesABadAddressAndSavesT
     ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }));
     EXPECT_EQ(labelText("actionMessage"),
             u"Login ບໍ່ຜ່ານ: "_s + core::authtext::serverAddressNotSet());
+}
+
+TEST_F(LoginScreenTest, OpensOnTheEmailFieldAndTabWalksThePageTopToBottom)
+{
+    openLogin();
+    EXPECT_EQ(root->focusWidget(), field("loginEmail"));
+    EXPECT_EQ(tabWalk(4),
+            QStringList({u"loginPassword"_s, u"loginButton"_s, u"forgotPassword"_s,
+                    u"newShopButton"_s}));
+}
+
+TEST_F(LoginScreenTest, EnterOrEscapeClosesTheFailureAndTheFocusGoesBackToTheField)
+{
+    const auto owner = server->createShopOwner();
+    openLogin();
+    const struct
+    {
+        const char *name;
+        const char *typedIn;
+        Qt::Key close;
+    } cases[] = {
+            {"from the password, closed with Enter", "loginPassword", Qt::Key_Return},
+            {"from the e-mail, closed with Escape", "loginEmail", Qt::Key_Escape},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field("loginEmail")->setText(owner.email);
+        field("loginPassword")->setText(u"wrong-one"_s);
+        field(c.typedIn)->setFocus();
+        QTest::keyClick(field(c.typedIn), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }));
+        EXPECT_EQ(root->focusWidget(), find<QPushButton>("action-close"));
+        EXPECT_FALSE(find("action-primary")) << "a refused password offers no server address";
+        QTest::keyClick(root->focusWidget(), c.close);
+        testsupport::spin();
+        uitest::flushDeletes();
+        EXPECT_FALSE(openDialog("actionDialog"));
+        EXPECT_EQ(root->focusWidget(), field(c.typedIn));
+    }
+}
+
+TEST_F(LoginScreenTest, AnUnreachableServerOffersTheAddressDialogThatSavesOnEnter)
+{
+    const auto owner = server->createShopOwner({}, u"secret123"_s);
+    serverUrl = u"http://127.0.0.1:9"_s; // nothing listens there
+    openLogin();
+    signIn(owner.email, u"secret123"_s);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }, 20000));
+    EXPECT_TRUE(labelText("actionMessage").startsWith(u"Login ບໍ່ຜ່ານ: ຕິດຕໍ່ເຊີເວີບໍ່ໄດ້"_s))
+            << labelText("actionMessage").toStdString();
+    auto *settings = find<QPushButton>("action-primary");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->text(), u"ຕັ້ງທີ່ຢູ່ເຊີເວີ"_s);
+    settings->click();
+    testsupport::spin();
+    uitest::flushDeletes();
+    ASSERT_TRUE(openDialog("serverSettingsDialog"));
+    EXPECT_EQ(root->focusWidget(), field("serverUrlField"));
+    field("serverUrlField")->setText(server->baseUrl());
+    QTest::keyClick(field("serverUrlField"), Qt::Key_Return);
+    testsupport::spin();
+    EXPECT_FALSE(openDialog("serverSettingsDialog"));
+    EXPECT_EQ(serverUrl, server->baseUrl());
+    EXPECT_EQ(root->focusWidget(), field("loginEmail")) << "back to the field typed in";
+
+    find<QPushButton>("loginButton")->click();
+    ASSERT_TRUE(waitForTop("posScreen")) << "the next attempt reaches the new address";
+    EXPECT_NE(root->focusWidget(), find<QPushButton>("posSignOut"))
+            << "the sale screen does not open on its sign-out button";
+}
+
+TEST_F(LoginScreenTest, ServerDialogShowsTheRealReasonAndStoresNothingForTheAddressInUse)
+{
+    serverUrl = u"https://shop.example.la"_s; // a custom address: the button shows
+    openLogin();
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QString error; // empty: the dialog closes
+        int saves;
+        QString inUse;
+    } cases[] = {
+            {"an internet server over http", u"http://pos.example.la"_s,
+                    u"ເຊີເວີທາງອິນເຕີເນັດຕ້ອງໃຊ້ https — http ໃຊ້ໄດ້ສະເພາະເຄືອຂ່າຍພາຍໃນ"_s, 0,
+                    u"https://shop.example.la"_s},
+            {"not a web address", u"pos.example.la"_s,
+                    u"ທີ່ຢູ່ບໍ່ຖືກຕ້ອງ — ຕ້ອງຂຶ້ນຕົ້ນດ້ວຍ http:// ຫຼື https://"_s, 0,
+                    u"https://shop.example.la"_s},
+            {"the address in use, with a slash", u" https://shop.example.la/ "_s, {}, 0,
+                    u"https://shop.example.la"_s},
+            {"the shop's own server", u"http://192.168.1.20:8090"_s, {}, 1,
+                    u"http://192.168.1.20:8090"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        serverUrlSaves = 0;
+        find<QPushButton>("serverButton")->click();
+        testsupport::spin();
+        ASSERT_TRUE(openDialog("serverSettingsDialog"));
+        field("serverUrlField")->setText(c.typed);
+        QTest::keyClick(field("serverUrlField"), Qt::Key_Return);
+        testsupport::spin();
+        EXPECT_EQ(bool(openDialog("serverSettingsDialog")), !c.error.isEmpty());
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(find<QLabel>("serverUrlError")->text(), c.error);
+            QTest::keyClick(field("serverUrlField"), Qt::Key_Escape);
+            testsupport::spin();
+            EXPECT_FALSE(openDialog("serverSettingsDialog")) << "Escape closes it";
+        }
+        uitest::flushDeletes();
+        EXPECT_EQ(serverUrlSaves, c.saves);
+        EXPECT_EQ(serverUrl, c.inUse);
+    }
 }
 
 TEST_F(LoginScreenTest, TheDemoLoginSignsInOnceByItselfWhenNoLoginIsRemembered)

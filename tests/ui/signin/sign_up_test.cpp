@@ -155,4 +155,42 @@ TEST_F(SignUpScreenTest, AShortPhoneIsRefusedWithoutAServerCall)
     EXPECT_THROW(server->signIn(email, u"secret123"_s), std::runtime_error) << "no account made";
 }
 
+TEST_F(SignUpScreenTest, OpensOnTheNameFieldTabWalksTheFormAndEnterSendsIt)
+{
+    EXPECT_EQ(root->focusWidget(), field("signUpName"));
+    EXPECT_EQ(tabWalk(4),
+            QStringList({u"signUpPhone"_s, u"signUpEmail"_s, u"signUpPassword"_s,
+                    u"signUpConfirm"_s}));
+    // Enter walks down the form and sends it from the last field.
+    fill(u"Noy"_s, u"555-1234"_s, u"noy@shop.example"_s, u"secret123"_s);
+    field("signUpName")->setFocus();
+    for (const char *name : {"signUpName", "signUpPhone", "signUpEmail", "signUpPassword"}) {
+        ASSERT_EQ(root->focusWidget(), field(name));
+        QTest::keyClick(field(name), Qt::Key_Return);
+    }
+    testsupport::spin();
+    EXPECT_EQ(barText(), u"ກະລຸນາໃສ່ເບີໂທໃຫ້ຖືກ (ເຊັ່ນ 020 5555 1234)"_s);
+}
+
+TEST_F(SignUpScreenTest, EnterOrEscapeInTheSuccessDialogGoesOnToTheLogin)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        if (topName() != u"shopSignUpScreen"_s) {
+            find<QPushButton>("newShopButton")->click();
+            testsupport::spin();
+        }
+        ASSERT_EQ(topName(), u"shopSignUpScreen"_s);
+        fill(u"Noy"_s, u"020 5555 1234"_s,
+                u"keys.%1.%2@shop.example"_s.arg(clock.nowMs()).arg(int(key)), u"secret123"_s);
+        find<QPushButton>("signUpConfirm")->click();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("signUpDoneDialog"); }));
+        EXPECT_EQ(root->focusWidget(), find<QPushButton>("signUpDoneLogin"));
+        QTest::keyClick(root->focusWidget(), key);
+        ASSERT_TRUE(waitForTop("cloudLoginScreen"));
+        EXPECT_FALSE(openDialog("signUpDoneDialog"));
+        uitest::flushDeletes();
+    }
+}
+
 } // namespace

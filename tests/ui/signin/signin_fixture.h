@@ -15,6 +15,7 @@
 #include "core/auth/firebase_auth_exception.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/memory_fs_backend.h"
+#include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
@@ -22,6 +23,8 @@
 #include "ui/signin/signin_services.h"
 
 #include <QLineEdit>
+#include <QStringList>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -125,15 +128,32 @@ protected:
         ui::SignInServices::install(std::move(s));
     }
 
-    // The runtime's check, in short: http or https, or empty for no server.
+    // The runtime's check of an address (empty for no server), counting what it stores.
     QCoro::Task<> applyServerUrl(QString text)
     {
-        const QString t = text.trimmed();
-        if (!t.isEmpty() && !t.startsWith(QLatin1String("http://"))
-                && !t.startsWith(QLatin1String("https://")))
-            throw core::ArgumentError(QStringLiteral("ຕ້ອງເປັນ http ຫຼື https"));
+        QString t = text.trimmed();
+        while (t.endsWith(QLatin1Char('/')))
+            t.chop(1);
+        if (!t.isEmpty())
+            data::PocketBaseAuth::guard(t);
         serverUrl = t;
+        ++serverUrlSaves;
         co_return;
+    }
+
+    // The names of the widgets the focus moves to with `count` presses of Tab.
+    QStringList tabWalk(int count)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            QWidget *from = root->focusWidget();
+            if (!from)
+                break;
+            QTest::keyClick(from, Qt::Key_Tab);
+            names << (root->focusWidget() ? root->focusWidget()->objectName()
+                                          : QStringLiteral("<none>"));
+        }
+        return names;
     }
 
     // Configures the authentication facade as the runtime would (a restart is another call).
@@ -194,6 +214,7 @@ protected:
     std::shared_ptr<core::MemoryFsBackend> backend;
     std::shared_ptr<core::AuthBackend> authBackend;
     QString serverUrl = QStringLiteral("https://pos.vexlo.example");
+    int serverUrlSaves = 0;
     std::optional<QString> demoEmail;
     std::optional<QString> demoPassword;
 };
