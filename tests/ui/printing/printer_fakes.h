@@ -1,6 +1,6 @@
 #pragma once
 
-// A Bluetooth link with a list of paired printers, and a permission service whose answer
+// A Bluetooth link with a list of paired printers that keeps or refuses what is written, and a permission service whose answer
 // can be held back, for the printer settings page.
 
 #include "base/error.h"
@@ -26,9 +26,17 @@ public:
     bool isConnected() const override { return connected; }
     QString connectedAddress() const override { return {}; }
     QString connectedName() const override { return {}; }
-    QCoro::Task<> write(QByteArray) override { throw base::Error(QStringLiteral("not connected")); }
+    QCoro::Task<> write(QByteArray bytes) override
+    {
+        if (!writable)
+            throw base::Error(QStringLiteral("not connected"));
+        written.append(bytes);
+        co_return;
+    }
 
     QList<core::PairedPrinter> paired;
+    bool writable = false; // writes are kept in `written`, else refused
+    QList<QByteArray> written;
     bool fails = false;
     bool connected = false;
 };
