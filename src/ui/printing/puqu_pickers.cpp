@@ -6,6 +6,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
 
 #include <QHBoxLayout>
@@ -259,7 +260,7 @@ void PuquPickers::refresh()
     _roll->setEnabled(!busy);
     _gap->setEnabled(!busy);
     const int dark = m.puquDarkness();
-    _darkValue->setText(QStringLiteral("%1 / 11").arg(dark));
+    setWrappedText(_darkValue, QStringLiteral("%1 / 11").arg(dark));
     _darkBar->setValue(std::clamp(dark, 0, 11));
     _minus->setEnabled(!busy && dark - 1 >= 1 && dark - 1 <= 11);
     _plus->setEnabled(!busy && dark + 1 >= 1 && dark + 1 <= 11);
@@ -268,11 +269,11 @@ void PuquPickers::refresh()
     const core::PuquAlign aligns[] = {core::PuquAlign::Left, core::PuquAlign::Center, core::PuquAlign::Right};
     for (int i = 0; i < _alignLabels.size(); ++i) {
         const bool current = aligns[i] == m.puquAlign();
-        _alignLabels[i]->setText(alignText(aligns[i]) + (current ? QStringLiteral(" ✓") : QString()));
+        setWrappedText(_alignLabels[i], alignText(aligns[i]) + (current ? QStringLiteral(" ✓") : QString()));
         kit::setTone(_alignLabels[i], current ? kit::Tone::Accent : kit::Tone::Muted);
     }
     const double mm = m.puquOffsetMm() == 0 ? 0.0 : m.puquOffsetMm(); // no "-0"
-    _offsetValue->setText((mm > 0 ? QStringLiteral("+") : QString()) + QString::number(mm, 'f', 0) + QStringLiteral(" mm"));
+    setWrappedText(_offsetValue, (mm > 0 ? QStringLiteral("+") : QString()) + QString::number(mm, 'f', 0) + QStringLiteral(" mm"));
 }
 
 } // namespace ui

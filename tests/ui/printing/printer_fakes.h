@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "core/print/bluetooth_link.h"
+#include "core/print/print_relay.h"
 #include "ui/printing/printer_settings_model.h"
 
 #include <QCoro/QCoroSignal>
@@ -39,6 +40,17 @@ public:
     QList<QByteArray> written;
     bool fails = false;
     bool connected = false;
+};
+
+// A print-job writer for the test's lifetime, as the sale screen registers one: with it and
+// `print_relay_send`, this device relays.
+struct RelayWriter
+{
+    RelayWriter()
+        : token(core::PrintRelay::setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; }))
+    { }
+    ~RelayWriter() { core::PrintRelay::clearWriter(token); }
+    quint64 token;
 };
 
 // Answers with `answers`; while `held`, only once the gate's name changes.

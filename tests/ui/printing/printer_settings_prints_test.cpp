@@ -78,6 +78,7 @@ protected:
     testsupport::FakeNet net;
     uitest::FakeBluetooth bluetooth;
     uitest::FakePermissions permissions;
+    uitest::RelayWriter relay;
     PrinterSettingsModel model;
     QStringList messages;
     QStringList failures;

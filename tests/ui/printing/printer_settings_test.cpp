@@ -5,6 +5,7 @@
 #include "core/print/puqu_protocol.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/printing/printer_settings_screen.h"
+#include "ui/shell/line_clamp_label.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/root_window.h"
@@ -271,6 +272,7 @@ bool selected(QAbstractButton *b) { return b && b->property("selected").toBool()
 
 TEST_F(PrinterSettings, PuquPaperDarknessAndPlacement)
 {
+    uitest::RelayWriter relay;
     prefs.setBool(QStringLiteral("print_relay_send"), true);
     bluetooth.writable = true;
     bluetooth.paired = {kTq};
@@ -331,6 +333,7 @@ TEST_F(PrinterSettings, PuquPaperDarknessAndPlacement)
 
 TEST_F(PrinterSettings, ReceiptAndQrTestPrints)
 {
+    uitest::RelayWriter relay;
     bluetooth.paired = {kXp, kTq};
     openScreen();
     bool everBusy = false;
@@ -344,12 +347,13 @@ TEST_F(PrinterSettings, ReceiptAndQrTestPrints)
     click("test-print");
     ASSERT_TRUE(testsupport::spinUntil([this] { return find("actionDialog") != nullptr; }));
     EXPECT_EQ(labelText("actionTitle"), QStringLiteral("ພິມບໍ່ໄດ້"));
-    EXPECT_EQ(labelText("actionDetail"),
+    ASSERT_TRUE(find<ui::LineClampLabel>("actionDetail"));
+    EXPECT_EQ(find<ui::LineClampLabel>("actionDetail")->text(),
             QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi"));
     EXPECT_TRUE(everBusy);
-    EXPECT_TRUE(button("test-print")->isEnabled());
     find<ui::ModalDialog>("actionDialog")->done(false);
     settle();
+    EXPECT_TRUE(button("test-print")->isEnabled()) << "busy was cleared";
 
     prefs.setString(QStringLiteral("payment_emv"), QStringLiteral("x"));
     click("test-qr");
