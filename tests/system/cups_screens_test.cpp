@@ -6,6 +6,8 @@
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_model.h"
 #include "ui/printing/label_printer_settings_screen.h"
+#include "ui/printing/printer_settings_model.h"
+#include "ui/printing/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
@@ -80,6 +82,26 @@ TEST_F(CupsScreens, LabelTestRowIsOnePageOnTheLabelPrinter)
     EXPECT_EQ(infoField(info, QStringLiteral("Pages")), QStringLiteral("1")) << info.toStdString();
     ASSERT_TRUE(testsupport::spinUntil([this] { return root->messageBars()->isShowing(); }));
     EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("🏷️ ສົ່ງພິມ 3 ປ້າຍ ໄປ PDF ແລ້ວ"));
+}
+
+TEST_F(CupsScreens, SystemPrinterTestPageIsReceiptWide)
+{
+    prefs.setString(QStringLiteral("win_printer_name"), QStringLiteral("PDF"));
+    root->navigator()->pushPage(ui::pages::printerSettings);
+    auto *screen = qobject_cast<ui::PrinterSettingsScreen *>(root->navigator()->top());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model()->busy(); }));
+    testsupport::spin();
+
+    const auto before = jobFiles();
+    click("win-printer-test");
+    const QString file = newJobFile(before);
+    ASSERT_FALSE(file.isEmpty());
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(infoField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("204"))) << info.toStdString();
+    EXPECT_TRUE(tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("Windows USB printer OK")));
+    ASSERT_TRUE(testsupport::spinUntil([this] { return root->messageBars()->isShowing()
+                && root->messageBars()->currentText() == QStringLiteral("✅ ສັ່ງພິມທົດສອບແລ້ວ"); }));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "base/error.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -30,9 +32,15 @@ BluetoothLink *installed = nullptr;
 
 } // namespace
 
-QCoro::Task<> BluetoothLink::printText(QString text)
+QCoro::Task<> BluetoothLink::printText(QString text, int size, int align)
 {
-    co_await write(text.toUtf8());
+    static const char modes[] = {0x00, 0x08, 0x38};
+    QByteArray line("\x1B\x21", 2); // ESC ! mode
+    line += modes[std::clamp(size, 0, 2)];
+    line += QByteArray("\x1B\x61", 2) + char(std::clamp(align, 0, 2)); // ESC a n
+    line += text.toUtf8();
+    line += '\n';
+    co_await write(line);
 }
 
 QCoro::Task<> BluetoothLink::newLine()

@@ -37,9 +37,10 @@ public:
     // One write of `bytes`; completes when they were taken.
     virtual QCoro::Task<> write(QByteArray bytes) = 0;
 
-    // The plain text the receipt-printer test uses, as ESC/POS: a line of text, a line feed,
-    // and the paper cut.
-    QCoro::Task<> printText(QString text);
+    // The plain text the receipt-printer test uses, as ESC/POS: a line of text at a size
+    // (0 normal, 1 bold, 2 bold at double width and height) and an alignment (0 left,
+    // 1 centre, 2 right), a line feed, and the paper cut.
+    QCoro::Task<> printText(QString text, int size = 0, int align = 0);
     QCoro::Task<> newLine();
     QCoro::Task<> cut();
 

@@ -163,6 +163,19 @@ public:
     // after each chunk, then the time the printer takes to print the job, at most 5 s).
     QCoro::Task<> printPuquImage(QImage picture);
 
+    // The printer test sheets, as ESC/POS bytes through sendBytes. The answer is the report,
+    // one line per level or block, each ending in a newline. A failure, and also bytes that
+    // reached no printer (neither a print station nor a network printer took them), answer
+    // "ຜິດພາດ: ", the reason and a newline before the report so far.
+    // Four density levels of the same lines, then the saved level; Lao lines go as pictures.
+    QCoro::Task<QString> printDensityDiagnostic(QString paper);
+    // A short code, then the shop's payment QR (made for the amount 1000 when it is a valid
+    // EMV payload) as raster, as column image and larger.
+    QCoro::Task<QString> printQrDiagnostic(QString emv, QString paper);
+    // The network test ticket straight to host:port, never through the relay; true when the
+    // printer took it. A host that is not Latin-1 text answers false without connecting.
+    QCoro::Task<bool> testNetworkPrint(QString host, int port, QString paper);
+
     int densityLevel() const;
     // A logo or QR picture reference as an image; none on any failure.
     QCoro::Task<std::optional<QImage>> loadLogo(std::optional<QString> path);

@@ -91,13 +91,18 @@ QByteArray finishJob() { return resetLineSpacing() + feedDots(176) + cutPaper();
 
 QByteArray columnImage(const QImage &image)
 {
+    return QByteArray("\x1B\x61\x31\x1C\x2E", 5) + columnStripes(image);
+}
+
+QByteArray columnStripes(const QImage &image)
+{
     const DotMask mask = dotMask(image);
     const int w = mask.width;
     const int h = mask.height;
     const int stripes = h / kStripe + 1;
     QByteArray out;
-    out.reserve(8 + qsizetype(stripes) * (6 + 3 * qsizetype(w)) + 2);
-    out.append("\x1B\x61\x31\x1C\x2E\x1B\x33\x00", 8);
+    out.reserve(3 + qsizetype(stripes) * (6 + 3 * qsizetype(w)) + 2);
+    out.append("\x1B\x33\x00", 3);
     const std::vector<uchar> blank(size_t(std::max(w, 1)), 0);
     const uchar *rows[kStripe];
     for (int s = 0; s < stripes; ++s) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The ESC/POS bytes the receipt printers get. Everything arrives as raster dots (Lao script
-// included); no text, code page or initialisation command is ever sent. A pixel prints as a dot
+// The ESC/POS bytes the receipt printers get. Every job arrives as raster dots (Lao script
+// included); no code page or initialisation command is ever sent, and text lines only in the
+// printer test tickets (escpos_text.h). A pixel prints as a dot
 // when its integer grey level is below 128; bits are most significant first.
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ QByteArray finishJob();
 // Centred, single-byte mode, line spacing 0, then ESC * 33 stripes of 24 dot rows (the height
 // padded with blank rows up to the next multiple of 24 above it), then ESC 2.
 QByteArray columnImage(const QImage &image);
+// The same without the centring and mode bytes: line spacing 0, the stripes, ESC 2.
+QByteArray columnStripes(const QImage &image);
 // Single-byte mode, then GS v 0 with whole bytes per row (a width that is no multiple of 8 is
 // padded with white).
 QByteArray rasterImage(const QImage &image);

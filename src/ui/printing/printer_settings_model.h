@@ -7,6 +7,7 @@
 // every other change is stored at once. Event-loop thread.
 
 #include "core/print/bluetooth_link.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/print/puqu_protocol.h"
 #include "ui/printing/printing_services.h"
 
@@ -109,14 +110,38 @@ public:
 
     void setDensity(int level);
 
+    // The PUQU receipt printer's paper (1 roll, 2 labels with gaps) and darkness (1..11) are
+    // settings of the printer: each is sent to it, and stored for it once it had time to take
+    // it. A failure stores nothing. The placement (where the paper lies, the sideways offset
+    // within -30..30 mm) is only stored; the rasters are placed by it. Nothing without a
+    // receipt printer.
+    QCoro::Task<> setPuquPaper(int paper);
+    QCoro::Task<> setPuquDarkness(int darkness);
+    void setPuquPlace(core::PuquAlign align, double mm);
+
+    // The test prints. The receipt, QR and network tests hold busy() while they run; the
+    // density sheet and the system printer page do not, and may run beside them.
+    QCoro::Task<> testPrint();
+    QCoro::Task<> testQr();
+    QCoro::Task<> printDensityTest();
+    QCoro::Task<> testNet();
+    QCoro::Task<> testWinPrint();
+
 Q_SIGNALS:
     void changed();
     // The network fields were set from the stored or a found value.
     void fieldsChanged();
     void message(const QString &text, bool failed);
+    // A test print failed: the failure dialog with the error's text.
+    void printFailed(const QString &error);
+    // The QR sheet went out (or failed while built or sent): its report.
+    void qrReportReady(const QString &report);
 
 private:
     void loadMainProto();
+    void setBusy(bool busy);
+    base::Clock &clock() const;
+    core::BluetoothPrintService printService() const;
 
     PrintingServices _services;
     PrinterPermissions *_permissions;

@@ -8,6 +8,7 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
+#include "ui/printing/puqu_pickers.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
 #include "ui/shell/material_icons.h"
@@ -163,6 +164,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent, PrinterPermissions
 
     connect(_model, &PrinterSettingsModel::changed, this, &PrinterSettingsScreen::refresh);
     connect(_model, &PrinterSettingsModel::fieldsChanged, this, &PrinterSettingsScreen::fillFields);
+    connect(_model, &PrinterSettingsModel::qrReportReady, this, &PrinterSettingsScreen::showQrReport);
+    connect(_model, &PrinterSettingsModel::printFailed, this, &PrinterSettingsScreen::showPrintFailed);
     connect(_model, &PrinterSettingsModel::message, this, [this](const QString &text, bool failed) {
         if (isMounted(this))
             showMessageBar(text, failed ? MessageKind::Error : MessageKind::Info);
@@ -213,9 +216,21 @@ QWidget *PrinterSettingsScreen::buildStatusCard(QWidget *parent)
     connect(_proto, &QPushButton::clicked, this, [this] { base::spawn(pickProto(), QStringLiteral("printer language")); });
     main->addWidget(_proto);
     main->addWidget(_mainMark);
+    _puqu = new PuquPickers(_model, card);
+    v->addWidget(_puqu);
     QHBoxLayout *kitchen = roleRow(QStringLiteral("soup_kitchen"), QStringLiteral("ເຄື່ອງພິມໃບສັ່ງ (ຄົວ)"),
             QStringLiteral("kitchen-value"), &_kitchenValue, &_kitchenMark);
     kitchen->addWidget(_kitchenMark);
+
+    _testPrint = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ທົດສອບພິມໃບບິນ (Test Print)"), card);
+    _testPrint->setObjectName(QStringLiteral("test-print"));
+    connect(_testPrint, &QPushButton::clicked, this,
+            [this] { base::spawn(_model->testPrint(), QStringLiteral("receipt printer test")); });
+    v->addWidget(_testPrint);
+    _testQr = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("🧪 ທົດສອບ QR (ພິມ 4 ແບບ)"), card);
+    _testQr->setObjectName(QStringLiteral("test-qr"));
+    connect(_testQr, &QPushButton::clicked, this, [this] { base::spawn(_model->testQr(), QStringLiteral("QR test")); });
+    v->addWidget(_testQr);
     return card;
 }
 
@@ -250,7 +265,14 @@ QWidget *PrinterSettingsScreen::buildOtherMethods(QWidget *parent)
     auto *pick = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເລືອກເຄຣື່ອງພິມພ໌"), win);
     pick->setObjectName(QStringLiteral("win-printer-pick"));
     connect(pick, &QPushButton::clicked, this, [this] { base::spawn(pickWinPrinter(), QStringLiteral("system printer")); });
-    win->body()->addWidget(pick);
+    auto *winTest = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ທົດສອບພິມພ໌"), win);
+    winTest->setObjectName(QStringLiteral("win-printer-test"));
+    connect(winTest, &QPushButton::clicked, this,
+            [this] { base::spawn(_model->testWinPrint(), QStringLiteral("system printer test")); });
+    auto *winButtons = new QHBoxLayout;
+    winButtons->addWidget(pick, 1);
+    winButtons->addWidget(winTest, 1);
+    win->body()->addLayout(winButtons);
     inner->addWidget(win);
 
     // The network printer.
@@ -274,7 +296,14 @@ QWidget *PrinterSettingsScreen::buildOtherMethods(QWidget *parent)
     auto *save = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ບັນທຶກ"), net);
     save->setObjectName(QStringLiteral("net-save"));
     connect(save, &QPushButton::clicked, this, [this] { _model->saveNetPrinter(); });
-    net->body()->addWidget(save);
+    _netTest = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ທົດສອບພິມ"), net);
+    _netTest->setObjectName(QStringLiteral("net-test"));
+    connect(_netTest, &QPushButton::clicked, this,
+            [this] { base::spawn(_model->testNet(), QStringLiteral("network printer test")); });
+    auto *netButtons = new QHBoxLayout;
+    netButtons->addWidget(save, 1);
+    netButtons->addWidget(_netTest, 1);
+    net->body()->addLayout(netButtons);
     _discover = kit::makeButton(kit::ButtonKind::Text, QString(), net);
     _discover->setObjectName(QStringLiteral("lan-discover"));
     connect(_discover, &QPushButton::clicked, this,
@@ -365,6 +394,12 @@ QWidget *PrinterSettingsScreen::buildDensityCard(QWidget *parent)
             kit::Tone::Caption, _densityBody);
     kit::setRole(note, QStringLiteral("helpBox"));
     inner->addWidget(note);
+    auto *sheet = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ພິມໃບທຽບ 4 ລະດັບ"), _densityBody);
+    sheet->setObjectName(QStringLiteral("density-test"));
+    sheet->setMinimumHeight(48);
+    connect(sheet, &QPushButton::clicked, this,
+            [this] { base::spawn(_model->printDensityTest(), QStringLiteral("density sheet")); });
+    inner->addWidget(sheet);
     v->addWidget(_densityBody);
     _densityBody->setVisible(false);
     connect(header, &QPushButton::toggled, _densityBody, &QWidget::setVisible);
@@ -442,6 +477,12 @@ void PrinterSettingsScreen::refresh()
     setToneIfChanged(_btLine, m.btConnected() ? kit::Tone::Success : kit::Tone::Muted);
     showRole(_mainValue, _mainMark, m.mainDevice());
     showRole(_kitchenValue, _kitchenMark, m.kitchenDevice());
+    _puqu->setVisible(m.mainDevice().has_value() && m.mainIsPuqu());
+    _puqu->refresh();
+    _testPrint->setEnabled(!busy);
+    _testQr->setVisible(!m.mainIsPuqu());
+    _testQr->setEnabled(!busy);
+    _netTest->setEnabled(!busy);
     _proto->setVisible(m.mainDevice().has_value());
     _proto->setText(m.mainIsPuqu() ? QStringLiteral("PUQU ▾") : QStringLiteral("ESC/POS ▾"));
     kit::selectChip(_proto, m.mainIsPuqu());
@@ -793,6 +834,57 @@ QCoro::Task<> PrinterSettingsScreen::renameRelay()
         co_return;
     QCoro::Task<> storing = _model->renameRelay(*text);
     co_await std::move(storing);
+}
+
+void PrinterSettingsScreen::showQrReport(const QString &report)
+{
+    if (!isMounted(this))
+        return;
+    auto *dialog = new ModalDialog;
+    dialog->setObjectName(QStringLiteral("qr-report-dialog"));
+    dialog->setMaxCardWidth(420);
+    auto *layout = new QVBoxLayout(dialog->card());
+    layout->setContentsMargins(20, 18, 20, 18);
+    auto *heading = new QLabel(QStringLiteral("🧪 ໃບທົດສອບ QR"), dialog->card());
+    kit::setRole(heading, QStringLiteral("dialogTitle"));
+    layout->addWidget(heading);
+    auto *scroll = new QScrollArea(dialog->card());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(wrapped(QStringLiteral("ພິມອອກມາ 4 ອັນ — ລອງສະແກນເທື່ອລະອັນ ແລ້ວບອກວ່າອັນໃດຕິດ:\n\n"
+                                            "1 = ຂໍ້ຄວາມສັ້ນ\n2 = QR ຈິງ (ແບບໃຊ້ຢູ່)\n3 = QR ຈິງ (ວິທີເກົ່າ)\n4 = QR ຈິງ ຊ່ອງໃຫຍ່ພິເສດ"),
+            kit::Tone::Body, content));
+    inner->addWidget(divider(content));
+    auto *text = wrapped(report, kit::Tone::Caption, content);
+    text->setObjectName(QStringLiteral("qr-report-text"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    inner->addWidget(text);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    auto *close = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ປິດ"), dialog->card());
+    close->setObjectName(QStringLiteral("qr-report-close"));
+    connect(close, &QPushButton::clicked, dialog, [dialog] {
+        if (!dialog->isFinished())
+            dialog->done(false);
+    });
+    layout->addWidget(close, 0, Qt::AlignRight);
+    dialog->open(this); // not awaited: the page goes on meanwhile
+}
+
+void PrinterSettingsScreen::showPrintFailed(const QString &error)
+{
+    if (!isMounted(this))
+        return;
+    ActionDialogOptions o;
+    o.color = AppColors::errorRed();
+    o.detail = errorText(error);
+    o.closeLabel = QStringLiteral("ຕົກລົງ");
+    showActionDialog(this, QStringLiteral("print_disabled"),
+            QStringLiteral("ກວດວ່າເຄື່ອງພິມເປີດຢູ່ · ມີເຈ້ຍ · ເຊື່ອມຕໍ່ແລ້ວ — ຫຼື ລອງເລືອກເຄື່ອງພິມໃໝ່"),
+            QStringLiteral("ພິມບໍ່ໄດ້"), std::move(o));
 }
 
 } // namespace ui

@@ -17,7 +17,9 @@
 // "device-<i>-name", "device-<i>-main", "device-<i>-kitchen", "device-<i>-both"; the protocol
 // sheet's rows "proto-escpos" and "proto-puqu"; the system printer dialog's rows
 // "win-option" and "win-default"; the relay name dialog's "relay-name-field",
-// "relay-name-save" and "relay-name-cancel".
+// "relay-name-save" and "relay-name-cancel"; the test prints "test-print", "test-qr",
+// "win-printer-test", "net-test", "density-test", the QR report dialog "qr-report-dialog"
+// with "qr-report-text" and "qr-report-close". The PUQU pickers: puqu_pickers.h.
 
 #include <QCoro/QCoroTask>
 
@@ -36,6 +38,7 @@ namespace ui {
 
 class PrinterPermissions;
 class PrinterSettingsModel;
+class PuquPickers;
 
 class PrinterSettingsScreen : public QWidget
 {
@@ -70,6 +73,8 @@ private:
     QCoro::Task<> pickProto();
     QCoro::Task<> pickWinPrinter();
     QCoro::Task<> renameRelay();
+    void showQrReport(const QString &report);
+    void showPrintFailed(const QString &error);
 
     PrinterSettingsModel *_model;
 
@@ -79,6 +84,10 @@ private:
     QLabel *_mainValue = nullptr;
     QPushButton *_proto = nullptr;
     QLabel *_mainMark = nullptr;
+    PuquPickers *_puqu = nullptr;
+    QPushButton *_testPrint = nullptr;
+    QPushButton *_testQr = nullptr;
+    QPushButton *_netTest = nullptr;
     QLabel *_kitchenValue = nullptr;
     QLabel *_kitchenMark = nullptr;
     QLabel *_winCheck = nullptr;

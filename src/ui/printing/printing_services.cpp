@@ -32,9 +32,9 @@ core::PrintContext PrintingServices::printContext() const
 {
     return core::PrintContext{
             .prefs = *prefs,
-            .clock = *clock,
-            .printing = *printing,
-            .urls = *urls,
+            .clock = clock ? *clock : base::Clock::system(),
+            .printing = printing ? *printing : core::SystemPrinting::platform(),
+            .urls = urls ? *urls : core::UrlOpener::platform(),
             .net = net ? *net : core::NetConnector::platform(),
             .bluetooth = bluetooth ? *bluetooth : core::BluetoothLink::platform(),
     };

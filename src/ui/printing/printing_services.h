@@ -33,7 +33,8 @@ struct PrintingServices
 
     // The set as the print operations take it.
     core::PrintSystem system() const;
-    // The set as the print service takes it (no pictures loaded by reference).
+    // The set as the print service takes it (no pictures loaded by reference); a null clock,
+    // printing or URL opener is the platform's.
     core::PrintContext printContext() const;
 
     // The installed set; the runtime's on first use when none was installed.

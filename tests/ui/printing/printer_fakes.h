@@ -1,10 +1,11 @@
 #pragma once
 
-// A Bluetooth link with a list of paired printers, and a permission service whose answer
+// A Bluetooth link with a list of paired printers that keeps or refuses what is written, and a permission service whose answer
 // can be held back, for the printer settings page.
 
 #include "base/error.h"
 #include "core/print/bluetooth_link.h"
+#include "core/print/print_relay.h"
 #include "ui/printing/printer_settings_model.h"
 
 #include <QCoro/QCoroSignal>
@@ -26,11 +27,30 @@ public:
     bool isConnected() const override { return connected; }
     QString connectedAddress() const override { return {}; }
     QString connectedName() const override { return {}; }
-    QCoro::Task<> write(QByteArray) override { throw base::Error(QStringLiteral("not connected")); }
+    QCoro::Task<> write(QByteArray bytes) override
+    {
+        if (!writable)
+            throw base::Error(QStringLiteral("not connected"));
+        written.append(bytes);
+        co_return;
+    }
 
     QList<core::PairedPrinter> paired;
+    bool writable = false; // writes are kept in `written`, else refused
+    QList<QByteArray> written;
     bool fails = false;
     bool connected = false;
+};
+
+// A print-job writer for the test's lifetime, as the sale screen registers one: with it and
+// `print_relay_send`, this device relays.
+struct RelayWriter
+{
+    RelayWriter()
+        : token(core::PrintRelay::setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; }))
+    { }
+    ~RelayWriter() { core::PrintRelay::clearWriter(token); }
+    quint64 token;
 };
 
 // Answers with `answers`; while `held`, only once the gate's name changes.

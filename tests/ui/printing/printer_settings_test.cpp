@@ -1,8 +1,11 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/net_print_io.h"
 #include "core/print/print_routes.h"
+#include "core/print/printer_test_page.h"
+#include "core/print/puqu_protocol.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/printing/printer_settings_screen.h"
+#include "ui/shell/line_clamp_label.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/root_window.h"
@@ -263,6 +266,115 @@ TEST_F(PrinterSettings, TheRefreshGestureDoesNothingDuringALoad)
     held.gate.setObjectName(QStringLiteral("go"));
     ASSERT_TRUE(testsupport::spinUntil([this] { return !screen->model()->busy(); }));
     EXPECT_TRUE(button("printer-reload")->isEnabled());
+}
+
+bool selected(QAbstractButton *b) { return b && b->property("selected").toBool(); }
+
+TEST_F(PrinterSettings, PuquPaperDarknessAndPlacement)
+{
+    uitest::RelayWriter relay;
+    prefs.setBool(QStringLiteral("print_relay_send"), true);
+    bluetooth.writable = true;
+    bluetooth.paired = {kTq};
+    openScreen();
+    EXPECT_FALSE(shown("puqu-pickers")) << "no receipt printer yet";
+    click("device-0-main");
+    ASSERT_TRUE(shown("puqu-pickers"));
+    EXPECT_FALSE(shown("test-qr"));
+    EXPECT_EQ(labelText("puqu-align-label-right"), QStringLiteral("ຂວາ ✓")) << "a TQ printer lies right";
+    EXPECT_EQ(labelText("puqu-align-label-center"), QStringLiteral("ກາງ"));
+    EXPECT_FALSE(selected(button("puqu-paper-roll")) || selected(button("puqu-paper-gap")));
+    EXPECT_EQ(labelText("puqu-dark-value"), QStringLiteral("11 / 11"));
+    EXPECT_FALSE(button("puqu-dark-plus")->isEnabled());
+
+    click("puqu-dark-minus");
+    EXPECT_EQ(labelText("puqu-dark-value"), QStringLiteral("10 / 11"));
+    for (const char *name : {"puqu-dark-minus", "puqu-dark-plus", "puqu-paper-roll", "test-print", "printer-reload"})
+        EXPECT_FALSE(button(name)->isEnabled()) << name << " while the printer takes the setting";
+    clock.advance(300);
+    settle();
+    EXPECT_EQ(bluetooth.written, QList<QByteArray>{core::puquSettingsCommand(10, 1)});
+    EXPECT_TRUE(selected(button("puqu-paper-roll"))) << "the paper it sent";
+    for (int i = 0; i < 9; ++i) {
+        click("puqu-dark-minus");
+        clock.advance(300);
+        settle();
+    }
+    EXPECT_EQ(labelText("puqu-dark-value"), QStringLiteral("1 / 11"));
+    EXPECT_FALSE(button("puqu-dark-minus")->isEnabled());
+    EXPECT_TRUE(button("puqu-dark-plus")->isEnabled());
+
+    bluetooth.writable = false;
+    click("puqu-paper-gap");
+    clock.advance(600);
+    settle();
+    EXPECT_EQ(messages.last(), QStringLiteral("❌ ຕັ້ງບໍ່ໄດ້: not connected"));
+    EXPECT_TRUE(selected(button("puqu-paper-roll")));
+    EXPECT_FALSE(selected(button("puqu-paper-gap")));
+    EXPECT_EQ(prefs.getInt(QStringLiteral("puqu_paper_") + kTq.address), 1);
+
+    const qsizetype writes = bluetooth.written.size();
+    const qsizetype shownMessages = messages.size();
+    for (int i = 0; i < 31; ++i)
+        click("puqu-offset-plus");
+    EXPECT_EQ(labelText("puqu-offset-value"), QStringLiteral("+30 mm"));
+    click("puqu-align-right");
+    EXPECT_EQ(labelText("puqu-offset-value"), QStringLiteral("0 mm")) << "the current side resets the offset";
+    click("puqu-align-left");
+    for (int i = 0; i < 33; ++i)
+        click("puqu-offset-minus");
+    EXPECT_EQ(labelText("puqu-offset-value"), QStringLiteral("-30 mm"));
+    EXPECT_EQ(labelText("puqu-align-label-left"), QStringLiteral("ຊ້າຍ ✓"));
+    EXPECT_EQ(prefs.getString(core::BluetoothPrintService::puquAlignKey(kTq.address)), QStringLiteral("left"));
+    EXPECT_EQ(prefs.getDouble(core::BluetoothPrintService::puquOffsetKey(kTq.address)), -30);
+    EXPECT_EQ(bluetooth.written.size(), writes) << "placement is never sent";
+    EXPECT_EQ(messages.size(), shownMessages);
+}
+
+TEST_F(PrinterSettings, ReceiptAndQrTestPrints)
+{
+    uitest::RelayWriter relay;
+    bluetooth.paired = {kXp, kTq};
+    openScreen();
+    bool everBusy = false;
+    const QMetaObject::Connection watch = QObject::connect(screen->model(), &ui::PrinterSettingsModel::changed,
+            screen, [this, &everBusy] { everBusy = everBusy || screen->model()->busy(); });
+    click("test-print");
+    EXPECT_EQ(messages.last(), QStringLiteral("ກະລຸນາເລືອກເຄື່ອງພິມຮັບເງິນກ່ອນ"));
+    EXPECT_FALSE(everBusy);
+
+    click("device-0-main");
+    click("test-print");
+    ASSERT_TRUE(testsupport::spinUntil([this] { return find("actionDialog") != nullptr; }));
+    EXPECT_EQ(labelText("actionTitle"), QStringLiteral("ພິມບໍ່ໄດ້"));
+    ASSERT_TRUE(find<ui::LineClampLabel>("actionDetail"));
+    EXPECT_EQ(find<ui::LineClampLabel>("actionDetail")->text(),
+            QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi"));
+    EXPECT_TRUE(everBusy);
+    find<ui::ModalDialog>("actionDialog")->done(false);
+    settle();
+    EXPECT_TRUE(button("test-print")->isEnabled()) << "busy was cleared";
+
+    prefs.setString(QStringLiteral("payment_emv"), QStringLiteral("x"));
+    click("test-qr");
+    ASSERT_TRUE(testsupport::spinUntil([this] { return dialog("qr-report-dialog") != nullptr; }));
+    EXPECT_TRUE(labelText("qr-report-text").startsWith(QStringLiteral("ຜິດພາດ: "))) << "nothing took the sheet";
+    click("qr-report-close");
+    EXPECT_FALSE(dialog("qr-report-dialog"));
+
+    prefs.setBool(QStringLiteral("print_relay_send"), true);
+    bluetooth.writable = true;
+    click("device-1-main");
+    const QImage picture = core::puquTestImage(core::printTestStamp(clock), 576);
+    click("test-print");
+    for (int i = 0; i < 2000 && screen->model()->busy(); ++i) {
+        clock.advance(50);
+        settle();
+    }
+    ASSERT_FALSE(bluetooth.written.isEmpty());
+    EXPECT_EQ(bluetooth.written, core::puquPackets(picture, core::PuquAlign::Center, false, 0, 0));
+    EXPECT_EQ(messages.last(), QStringLiteral("✅ ສັ່ງພິມທົດສອບ (PUQU) ສຳເລັດ"));
+    QObject::disconnect(watch);
 }
 
 } // namespace
