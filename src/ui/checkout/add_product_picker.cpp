@@ -64,7 +64,8 @@ AddProductPicker::AddProductPicker(QList<core::Product> products,
     _search = new QLineEdit(card());
     _search->setObjectName(u"add-product-search"_s);
     _search->setPlaceholderText(u"ຄົ້ນຫາຊື່ ຫຼື ບາໂຄດ..."_s);
-    _search->addAction(materialIcon(u"search"_s, AppColors::textMuted()), QLineEdit::LeadingPosition);
+    _search->addAction(
+            materialIcon(u"search"_s, AppColors::textMuted()), QLineEdit::LeadingPosition);
     outer->addWidget(_search);
     connect(_search, &QLineEdit::textChanged, this, [this] { refresh(); });
 
@@ -128,8 +129,8 @@ QWidget *AddProductPicker::row(const core::Product &product, QWidget *parent)
     layout->setContentsMargins(4, 8, 4, 8);
     QWidget *picture = nullptr;
     if (!product.image.isEmpty() && _images)
-        picture = makeCustomImageView(_images->buildCustomImage(product.image, 48, 48),
-                _images->netCache(),
+        picture = makeCustomImageView(
+                _images->buildCustomImage(product.image, 48, 48), _images->netCache(),
                 [](QWidget *p, const QString &) { return placeholderPicture(p); }, button);
     else
         picture = placeholderPicture(button);

@@ -26,8 +26,8 @@ class AddProductPicker : public ModalDialog
     Q_OBJECT
 public:
     // Without `images` (borrowed) every row shows the placeholder picture.
-    AddProductPicker(QList<core::Product> products, std::function<void(const core::Product &)> onPick,
-            data::ImageLoader *images = nullptr);
+    AddProductPicker(QList<core::Product> products,
+            std::function<void(const core::Product &)> onPick, data::ImageLoader *images = nullptr);
 
     QString search() const;
 

@@ -37,7 +37,8 @@ QString money(double amount)
     return base::formatWhole(amount) + u' ' + core::ccySign();
 }
 
-QToolButton *lineButton(const QString &key, const QString &icon, const QColor &color, QWidget *parent)
+QToolButton *lineButton(
+        const QString &key, const QString &icon, const QColor &color, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(key);
@@ -177,7 +178,8 @@ void EditOrderDialog::refresh()
         qty->setMinimumWidth(28);
         auto *plus = lineButton(u"editOrderPlus%1"_s.arg(i), u"add_circle_outline"_s,
                 AppColors::brandOrange(), card);
-        auto *remove = lineButton(u"editOrderDelete%1"_s.arg(i), u"delete"_s, AppColors::errorRed(), card);
+        auto *remove =
+                lineButton(u"editOrderDelete%1"_s.arg(i), u"delete"_s, AppColors::errorRed(), card);
         row->addWidget(minus);
         row->addWidget(qty);
         row->addWidget(plus);
@@ -214,7 +216,8 @@ void EditOrderDialog::removeItem(int index)
 AddProductPicker *EditOrderDialog::showAddProductDialog()
 {
     QPointer<EditOrderDialog> self(this);
-    auto *picker = new AddProductPicker(core::addableProducts(_products),
+    auto *picker = new AddProductPicker(
+            core::addableProducts(_products),
             [self](const core::Product &product) {
                 if (self)
                     self->openOptions(product);
@@ -228,7 +231,8 @@ void EditOrderDialog::openOptions(const core::Product &product)
 {
     // No category kind (the product's category decides) and no shop size names ("S", "M", "L").
     QPointer<EditOrderDialog> self(this);
-    auto *options = new OrderDialog(product, core::toppingChoices(_products),
+    auto *options = new OrderDialog(
+            product, core::toppingChoices(_products),
             [self](const core::CartItem &line) {
                 if (!self)
                     return;

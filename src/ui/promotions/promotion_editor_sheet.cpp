@@ -73,7 +73,8 @@ QLineEdit *numberField(const QString &key, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(key);
-    edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
+    edit->setValidator(
+            new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
     return edit;
 }
 
@@ -86,8 +87,8 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-PromotionEditorSheet::PromotionEditorSheet(data::PosRepository *repo,
-        const QList<core::Product> &products, core::PromotionDraft draft)
+PromotionEditorSheet::PromotionEditorSheet(
+        data::PosRepository *repo, const QList<core::Product> &products, core::PromotionDraft draft)
     : ModalDialog(Placement::Bottom)
     , _repo(repo)
     , _draft(std::move(draft))
@@ -111,7 +112,8 @@ PromotionEditorSheet::PromotionEditorSheet(data::PosRepository *repo,
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
 
-    auto *title = new kit::LaoLabel(isNew ? u"ເພີ່ມໂປຣໂມຊັນ"_s : u"ແກ້ໄຂໂປຣໂມຊັນ"_s, kit::Tone::Title, body);
+    auto *title =
+            new kit::LaoLabel(isNew ? u"ເພີ່ມໂປຣໂມຊັນ"_s : u"ແກ້ໄຂໂປຣໂມຊັນ"_s, kit::Tone::Title, body);
     title->setObjectName(u"promoEditorTitle"_s);
     column->addWidget(title);
 
@@ -143,7 +145,8 @@ PromotionEditorSheet::PromotionEditorSheet(data::PosRepository *repo,
     _value = numberField(u"promoEditorValue"_s, body);
     _value->setText(_draft.valueText);
     column->addWidget(_value);
-    connect(_value, &QLineEdit::textChanged, this, [this](const QString &t) { _draft.valueText = t; });
+    connect(_value, &QLineEdit::textChanged, this,
+            [this](const QString &t) { _draft.valueText = t; });
 
     _targetLabel = fieldLabel(QString(), body);
     _targetLabel->setObjectName(u"promoEditorTargetLabel"_s);
@@ -187,7 +190,8 @@ PromotionEditorSheet::PromotionEditorSheet(data::PosRepository *repo,
     column->addWidget(hint);
     auto *dayRow = new QHBoxLayout;
     for (int day = 1; day <= 7; ++day) {
-        auto *chip = kit::makeChip(u"promoEditorDay%1"_s.arg(day), core::promotionDayLabel(day), body);
+        auto *chip =
+                kit::makeChip(u"promoEditorDay%1"_s.arg(day), core::promotionDayLabel(day), body);
         connect(chip, &QPushButton::clicked, this, [this, day] {
             _draft.toggleDay(day);
             refresh();
@@ -246,7 +250,8 @@ bool PromotionEditorSheet::save()
         if (_draft.isNew())
             _repo->addDoc(collection, _draft.document());
         else
-            _repo->setDoc(collection, _draft.id(), _draft.document(), data::PosRepository::Merge::Yes);
+            _repo->setDoc(
+                    collection, _draft.id(), _draft.document(), data::PosRepository::Merge::Yes);
     } catch (const std::exception &e) {
         showErrorDialog(this, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         return false;

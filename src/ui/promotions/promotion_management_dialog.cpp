@@ -34,7 +34,8 @@ namespace {
 
 const QString kCollection = u"promotions"_s;
 
-QToolButton *iconButton(const QString &key, const QString &icon, const QColor &color, QWidget *parent)
+QToolButton *iconButton(
+        const QString &key, const QString &icon, const QColor &color, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(key);
@@ -102,8 +103,8 @@ PromotionManagementDialog::PromotionManagementDialog(
     scroll->setWidget(_listHost);
     outer->addWidget(scroll, 1);
 
-    auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"card_giftcard"_s,
-            u"ຍັງບໍ່ມີໂປຣໂມຊັນ"_s, card());
+    auto *empty = new kit::StateView(
+            kit::StateView::Kind::Empty, u"card_giftcard"_s, u"ຍັງບໍ່ມີໂປຣໂມຊັນ"_s, card());
     empty->setObjectName(u"promoEmpty"_s);
     auto *emptyHint = new kit::LaoLabel(u"ກົດ + ດ້ານລຸ່ມເພື່ອເພີ່ມ"_s, kit::Tone::Caption, empty);
     emptyHint->setAlignment(Qt::AlignCenter);
@@ -122,7 +123,8 @@ PromotionManagementDialog::PromotionManagementDialog(
     outer->addWidget(foot);
 
     if (_repo)
-        _repo->changes(this, [this](const QString &) { reload(); }, kCollection);
+        _repo->changes(
+                this, [this](const QString &) { reload(); }, kCollection);
     reload();
 }
 
@@ -234,7 +236,8 @@ QWidget *PromotionManagementDialog::unreadableRow(const QString &id)
 void PromotionManagementDialog::setActive(const QString &id, bool on)
 {
     try {
-        _repo->setDoc(kCollection, id, base::Json{{"isActive", on}}, data::PosRepository::Merge::Yes);
+        _repo->setDoc(
+                kCollection, id, base::Json{{"isActive", on}}, data::PosRepository::Merge::Yes);
     } catch (const std::exception &e) {
         showErrorDialog(this, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
     }

@@ -1,10 +1,8 @@
+#include "base/clock.h"
 #include "core/checkout/promotion_draft.h"
 #include "core/checkout/promotion_summary.h"
 
-#include "base/clock.h"
-
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -128,7 +126,8 @@ TEST(PromotionDraft, RefusesABlankNameAndBuyOneGetOneWithoutATarget)
         std::optional<QString> refusal;
     };
     const Case cases[] = {
-            {"blank name", QStringLiteral("   "), Promotion::amount, {}, QStringLiteral("ກະລຸນາໃສ່ຊື່ໂປຣ")},
+            {"blank name", QStringLiteral("   "), Promotion::amount, {},
+                    QStringLiteral("ກະລຸນາໃສ່ຊື່ໂປຣ")},
             {"buy one get one, whole bill", QStringLiteral("B1G1"), Promotion::buyOneGetOne, {},
                     QStringLiteral("ຊື້1ແຖມ1 ຕ້ອງເລືອກສິນຄ້າເປົ້າໝາຍ")},
             {"buy one get one, a product", QStringLiteral("B1G1"), Promotion::buyOneGetOne,
@@ -171,7 +170,8 @@ TEST(PromotionDraft, EditedValuesRoundTripAsStored)
 TEST(PromotionDraft, BuyOneGetOneStoresNoValueAndDaysSortAscending)
 {
     base::ManualClock clock;
-    PromotionDraft d = PromotionDraft::of(promo(Promotion::amount, 5000, {2026, 1, 1}, {2026, 1, 31}));
+    PromotionDraft d =
+            PromotionDraft::of(promo(Promotion::amount, 5000, {2026, 1, 1}, {2026, 1, 31}));
     d.type = Promotion::buyOneGetOne;
     d.targetProductId = QStringLiteral("cola");
     d.minimumText = QStringLiteral("abc"); // not a number: 0
@@ -185,7 +185,8 @@ TEST(PromotionDraft, BuyOneGetOneStoresNoValueAndDaysSortAscending)
     EXPECT_EQ(doc["minOrderAmount"], 0.0);
     EXPECT_EQ(doc["activeDays"], base::Json::parse("[1,5]"));
     EXPECT_EQ(doc["endDate"], "2026-02-28T00:00:00.000");
-    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, clock), {})).endsWith(QStringLiteral(" · ຈ,ສຸ")));
+    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, clock), {}))
+                        .endsWith(QStringLiteral(" · ຈ,ສຸ")));
 }
 
 } // namespace

@@ -2,17 +2,18 @@
 // discount and the new total, quantities at the line's own price, adding through the picker
 // and the options dialog, and cancelling.
 
-#include "../ui_fixture.h"
+#include "ui/checkout/edit_order_dialog.h"
 
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 #include "ui/checkout/add_product_picker.h"
-#include "ui/checkout/edit_order_dialog.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 #include <optional>
+
+#include "../ui_fixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,14 +2,13 @@
 // over the days, the switch, editing (values as stored), buy one get one, the weekday chips,
 // an unreadable document and deleting.
 
-#include "../ui_fixture.h"
+#include "ui/promotions/promotion_management_dialog.h"
 
 #include "base/random.h"
 #include "core/checkout/promotion.h"
 #include "core/money/shop_currency.h"
 #include "data/store/pos_repository.h"
 #include "ui/promotions/promotion_editor_sheet.h"
-#include "ui/promotions/promotion_management_dialog.h"
 #include "ui/shell/message_bar_host.h"
 
 #include <nlohmann/json.hpp>
@@ -20,6 +19,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "../ui_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -87,8 +88,11 @@ protected:
         auto *l = c ? c->findChild<QLabel *>(QString::fromLatin1(key)) : nullptr;
         return l ? ui::plainText(l) : u"<missing>"_s;
     }
-    ui::PromotionEditorSheet *editor() const { return find<ui::PromotionEditorSheet>("promoEditor"); }
-    template<typename T> T *inEditor(const char *key) const
+    ui::PromotionEditorSheet *editor() const
+    {
+        return find<ui::PromotionEditorSheet>("promoEditor");
+    }
+    template <typename T> T *inEditor(const char *key) const
     {
         return editor() ? editor()->findChild<T *>(QString::fromLatin1(key)) : nullptr;
     }
@@ -105,7 +109,8 @@ protected:
             base::Json extra = base::Json::object())
     {
         base::Json doc{{"name", name}, {"type", "discount_percent"}, {"discountValue", value},
-                {"minOrderAmount", 0.0}, {"targetProductId", ""}, {"activeDays", base::Json::array()},
+                {"minOrderAmount", 0.0}, {"targetProductId", ""},
+                {"activeDays", base::Json::array()},
                 {"startDate", start.startOfDay().toString(Qt::ISODateWithMs).toStdString()},
                 {"endDate", end.startOfDay().toString(Qt::ISODateWithMs).toStdString()},
                 {"isActive", on}};
@@ -276,7 +281,8 @@ TEST_F(PromotionDialogTest, DatePickersStayWithinTheirYearsAndCancellingChangesN
 TEST_F(PromotionDialogTest, AnUnreadableDocumentShowsAsARowAndCanBeDeleted)
 {
     const QString good = store("ດີ", 5, {2026, 3, 1}, {2026, 3, 31});
-    const QString bad = shop->addDoc(u"promotions"_s, base::Json{{"name", "x"}, {"activeDays", "Mon"}});
+    const QString bad =
+            shop->addDoc(u"promotions"_s, base::Json{{"name", "x"}, {"activeDays", "Mon"}});
     openDialog();
     ASSERT_EQ(cards().size(), 1) << "the rest of the list still shows";
     auto *row = find<QWidget>("promoUnreadable");
