@@ -1,10 +1,12 @@
 #include "app/app_pages.h"
 
 #include "app/table_monitor_page.h"
+#include "base/clock.h"
 #include "base/error.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
+#include "data/store/pos_repository.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
@@ -16,6 +18,7 @@
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
+#include "ui/promotions/promotion_management_dialog.h"
 #include "ui/shell/page_registry.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -105,6 +108,14 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
         return new ui::VariantSalesScreen(args.user->shopId);
+    });
+    pages.add(ui::pages::promotions, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
+        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        const std::vector<core::Product> products = repo.loadProducts();
+        return new ui::PromotionManagementDialog(&repo,
+                QList<core::Product>(products.begin(), products.end()), base::Clock::system());
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -1,0 +1,93 @@
+#include "core/checkout/order_edit.h"
+
+#include "core/common/num_input.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace core {
+
+OrderEdit::OrderEdit(const Order &order)
+    : _order(order)
+    , _method(order.paymentMethod)
+    , _discountText(discountFieldText(order.discount))
+{
+    // Copies through the stored form, so nothing of the order's own lines is shared.
+    for (const CartItem &line : order.items)
+        _items << CartItem::fromJson(line.toJson());
+}
+
+QString OrderEdit::discountFieldText(double discount)
+{
+    QString text = QString::number(discount, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return groupThousands(text);
+}
+
+double OrderEdit::discount() const
+{
+    return tryParseDouble(_discountText).value_or(0);
+}
+
+bool OrderEdit::updateQuantity(int index, int change)
+{
+    if (index < 0 || index >= _items.size())
+        return false;
+    const qint64 next = _items[index].quantity + change;
+    if (next <= 0)
+        return false; // the delete button removes a line
+    _items[index].setQuantity(next);
+    return true;
+}
+
+void OrderEdit::removeItem(int index)
+{
+    if (index >= 0 && index < _items.size())
+        _items.removeAt(index);
+}
+
+double OrderEdit::totalAmount() const
+{
+    double sum = 0;
+    for (const CartItem &line : _items)
+        sum += line.totalPrice;
+    return sum;
+}
+
+Order OrderEdit::corrected() const
+{
+    const double total = totalAmount();
+    const double off = discount();
+    Order::Changes changes;
+    changes.paymentMethod = _method;
+    changes.discount = off;
+    changes.finalAmount = std::max(0.0, total - off);
+    changes.totalAmount = total;
+    changes.items = _items;
+    return _order.copyWith(changes);
+}
+
+QList<Product> addableProducts(const QList<Product> &products)
+{
+    QList<Product> out;
+    for (const Product &p : products)
+        if (p.category != QStringLiteral("Topping") && !p.isIngredient)
+            out << p;
+    return out;
+}
+
+QList<Product> matchingProducts(const QList<Product> &products, const QString &search)
+{
+    const QString q = search.trimmed().toLower();
+    if (q.isEmpty())
+        return products;
+    QList<Product> out;
+    for (const Product &p : products)
+        if (p.name.toLower().contains(q) || p.barcode.toLower().contains(q))
+            out << p;
+    return out;
+}
+
+} // namespace core

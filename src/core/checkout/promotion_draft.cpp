@@ -1,0 +1,92 @@
+#include "core/checkout/promotion_draft.h"
+
+#include "base/clock.h"
+#include "core/checkout/promotion_summary.h"
+#include "core/common/num_input.h"
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+// An untouched field of an edited promotion shows the stored number whole (12.5 stays 12.5),
+// so saving it unchanged writes back what was read.
+QString fieldText(double value)
+{
+    return value > 0 ? promotionNumberText(value) : QString();
+}
+
+double fieldValue(const QString &text)
+{
+    return tryParseDouble(text).value_or(0);
+}
+
+} // namespace
+
+PromotionDraft PromotionDraft::fresh(const base::Clock &clock)
+{
+    PromotionDraft d;
+    d._start = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
+    d._end = QDateTime::fromMSecsSinceEpoch(clock.nowMs() + defaultLengthMs);
+    return d;
+}
+
+PromotionDraft PromotionDraft::of(const Promotion &existing)
+{
+    PromotionDraft d;
+    d._id = existing.id;
+    d._isActive = existing.isActive;
+    d.name = existing.name;
+    d.type = existing.type;
+    d.valueText = fieldText(existing.discountValue);
+    d.minimumText = fieldText(existing.minOrderAmount);
+    d.targetProductId = existing.targetProductId;
+    d._start = existing.startDate;
+    d._end = existing.endDate;
+    for (int day : existing.activeDays)
+        if (!d._days.contains(day))
+            d._days << day;
+    return d;
+}
+
+void PromotionDraft::toggleDay(int day)
+{
+    if (!_days.removeOne(day))
+        _days << day;
+}
+
+QList<int> PromotionDraft::days() const
+{
+    QList<int> sorted = _days;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::optional<QString> PromotionDraft::refusal() const
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("ກະລຸນາໃສ່ຊື່ໂປຣ");
+    if (type == Promotion::buyOneGetOne && targetProductId.isEmpty())
+        return QStringLiteral("ຊື້1ແຖມ1 ຕ້ອງເລືອກສິນຄ້າເປົ້າໝາຍ");
+    return std::nullopt;
+}
+
+base::Json PromotionDraft::document() const
+{
+    Promotion p;
+    p.name = name.trimmed();
+    p.type = type;
+    p.discountValue = takesValue() ? fieldValue(valueText) : 0; // a hidden field counts for nothing
+    p.minOrderAmount = fieldValue(minimumText);
+    p.targetProductId = targetProductId;
+    p.activeDays = days();
+    p.startDate = _start;
+    p.endDate = _end;
+    p.isActive = _isActive;
+    base::Json doc = p.toJson();
+    doc.erase("id"); // the document's id is the promotion's
+    return doc;
+}
+
+} // namespace core

@@ -1,0 +1,137 @@
+#include "core/checkout/order_edit.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+CartItem line(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
+{
+    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty, unit * double(qty));
+}
+
+Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), double discount = 0)
+{
+    double total = 0;
+    for (const CartItem &l : items)
+        total += l.totalPrice;
+    Order o(QStringLiteral("o1"), QStringLiteral("Noy"), DateTime::fromMs(1772600000000),
+            std::move(items), std::move(method), total, discount, total - discount, 7);
+    o.memberId = QStringLiteral("m1");
+    o.pointsEarned = 4;
+    return o;
+}
+
+TEST(OrderEdit, DiscountFieldStartsAsShortestDecimalText)
+{
+    const std::pair<double, const char *> cases[] = {
+            {5000, "5,000.0"}, {0, "0.0"}, {12.5, "12.5"}, {1234567.25, "1,234,567.25"}};
+    for (const auto &[value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(OrderEdit::discountFieldText(value), QString::fromLatin1(text));
+        EXPECT_EQ(OrderEdit(order({line("a", 1000, 1)}, "Cash", value)).discount(), value);
+    }
+}
+
+TEST(OrderEdit, KeepsAnotherMethodUntilOneIsChosen)
+{
+    const Order o = order({line("a", 10000, 1)}, QStringLiteral("Transfer"));
+    OrderEdit edit(o);
+    EXPECT_EQ(edit.corrected().paymentMethod, QStringLiteral("Transfer"));
+    edit.setMethod(QStringLiteral("QR"));
+    EXPECT_EQ(edit.corrected().paymentMethod, QStringLiteral("QR"));
+}
+
+TEST(OrderEdit, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDue)
+{
+    OrderEdit edit(order({line("a", 20000, 1), line("b", 15000, 2)}));
+    edit.setDiscountText(QStringLiteral("60,000"));
+    EXPECT_EQ(edit.newTotal(), -10000);
+    const Order saved = edit.corrected();
+    EXPECT_EQ(saved.totalAmount, 50000);
+    EXPECT_EQ(saved.discount, 60000);
+    EXPECT_EQ(saved.finalAmount, 0);
+
+    edit.setDiscountText(QStringLiteral("ten")); // not a number: no discount
+    EXPECT_EQ(edit.newTotal(), 50000);
+    EXPECT_EQ(edit.corrected().finalAmount, 50000);
+}
+
+TEST(OrderEdit, QuantityChangesKeepTheLineUnitPrice)
+{
+    // A variant sold at 45,000 while the product's own price is 30,000.
+    CartItem variant = line("shirt", 30000, 1, QStringLiteral("Red / L"));
+    variant.totalPrice = 45000;
+    variant.variantLabel = QStringLiteral("Red / L");
+    const Order o = order({variant, line("b", 5000, 1)});
+    OrderEdit edit(o);
+    EXPECT_TRUE(edit.updateQuantity(0, +1));
+    EXPECT_EQ(edit.items()[0].quantity, 2);
+    EXPECT_EQ(edit.items()[0].totalPrice, 90000);
+    EXPECT_TRUE(edit.updateQuantity(0, -1));
+    EXPECT_EQ(edit.items()[0].totalPrice, 45000);
+    EXPECT_FALSE(edit.updateQuantity(1, -1)) << "a line does not go below 1";
+    EXPECT_EQ(edit.items()[1].quantity, 1);
+    EXPECT_FALSE(edit.updateQuantity(5, +1));
+}
+
+TEST(OrderEdit, WorksOnCopiesAndKeepsTheOrdersOtherFields)
+{
+    const Order o = order({line("a", 10000, 2), line("b", 5000, 1)}, QStringLiteral("Cash"), 1000);
+    OrderEdit edit(o);
+    edit.updateQuantity(0, +1);
+    edit.removeItem(1);
+    edit.addLine(line("c", 7000, 1));
+    EXPECT_EQ(o.items.size(), 2) << "the order's own lines stay as they were";
+    EXPECT_EQ(o.items[0].quantity, 2);
+    EXPECT_EQ(o.totalAmount, 25000);
+
+    const Order saved = edit.corrected();
+    EXPECT_EQ(saved.id, o.id);
+    EXPECT_EQ(saved.queueNumber, 7);
+    EXPECT_EQ(saved.memberId, o.memberId);
+    EXPECT_EQ(saved.pointsEarned, 4);
+    EXPECT_EQ(saved.status, o.status);
+    ASSERT_EQ(saved.items.size(), 2);
+    EXPECT_EQ(saved.items[1].product.id, QStringLiteral("c"));
+    EXPECT_EQ(saved.totalAmount, 37000);
+    EXPECT_EQ(saved.finalAmount, 36000);
+
+    OrderEdit emptied(o);
+    emptied.removeItem(0);
+    emptied.removeItem(0);
+    EXPECT_EQ(emptied.corrected().totalAmount, 0);
+    EXPECT_EQ(emptied.corrected().finalAmount, 0);
+}
+
+TEST(OrderEditPicker, OffersNoToppingsNorIngredientsAndSearchesNamesAndBarcodes)
+{
+    Product latte("latte", "Iced Latte", 25000, "Drink", "");
+    latte.barcode = QStringLiteral("8850001");
+    Product rice("rice", "ເຂົ້າຜັດ", 30000, "Food", "");
+    Product pearl("pearl", "Pearl", 5000, "Topping", "");
+    Product sugar("sugar", "Sugar", 0, "Food", "");
+    sugar.isIngredient = true;
+    const QList<Product> offered = addableProducts({latte, pearl, rice, sugar});
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[0].id, QStringLiteral("latte"));
+    EXPECT_EQ(offered[1].id, QStringLiteral("rice"));
+
+    struct Case
+    {
+        const char *search;
+        QStringList ids;
+    };
+    const Case cases[] = {{"  LAT ", {"latte"}}, {"0001", {"latte"}}, {"ຜັດ", {"rice"}},
+            {"   ", {"latte", "rice"}}, {"", {"latte", "rice"}}, {"tea", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.search);
+        QStringList ids;
+        for (const Product &p : matchingProducts(offered, QString::fromUtf8(c.search)))
+            ids << p.id;
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+} // namespace
