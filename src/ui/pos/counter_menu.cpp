@@ -245,14 +245,21 @@ void CounterMenu::openSettings(const QString &title)
     if (!nav)
         return;
     openPage(u"settings"_s, title, true);
-    // The preferences are read again once the settings page has gone.
-    QWidget *top = nav->top();
-    if (!top || top == &_screen)
+    QWidget *page = nav->top();
+    if (!page || page == &_screen)
         return;
+    // The preferences are read again once the settings page has gone and the counter is on
+    // top again.
+    auto done = std::make_shared<QMetaObject::Connection>();
     QPointer<CounterMenu> self(this);
-    connect(top, &QObject::destroyed, this, [self] {
-        if (self && isMounted(&self->_screen))
-            self->reloadSettingsPrefs();
+    QPointer<QWidget> settingsPage(page);
+    QPointer<Navigator> stack(nav);
+    *done = connect(nav, &Navigator::topChanged, this, [self, settingsPage, stack, done](QWidget *top) {
+        if (!self || !stack || top != &self->_screen
+                || (settingsPage && stack->indexOf(settingsPage) >= 0))
+            return;
+        QObject::disconnect(*done);
+        self->reloadSettingsPrefs();
     });
 }
 
