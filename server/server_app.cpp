@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "server/account_service.h"
 #include "server/api_error.h"
+#include "server/app_routes.h"
 #include "server/audit_routes.h"
 #include "server/auth_routes.h"
 #include "server/authenticator.h"
@@ -68,6 +69,7 @@ struct ServerApp::Impl
           realtime(ctx),
           audit(ctx),
           files(ctx),
+          appFiles(ctx),
           faultRoutes(ctx)
     {
         store.setListener([this](const ChangeEvent &e) {
@@ -92,6 +94,7 @@ struct ServerApp::Impl
         realtime.install(http);
         audit.install(http);
         files.install(http);
+        appFiles.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -115,6 +118,7 @@ struct ServerApp::Impl
     RealtimeRoutes realtime;
     AuditRoutes audit;
     FileRoutes files;
+    AppRoutes appFiles;
     FaultRoutes faultRoutes;
 };
 

@@ -32,4 +32,14 @@ void CounterMirrors::saveMembers(base::Prefs &prefs, const QList<core::Member> &
     save(prefs, "members", members);
 }
 
+void CounterMirrors::saveExpenses(base::Prefs &prefs, const QList<core::Expense> &expenses)
+{
+    save(prefs, "expenses", expenses);
+}
+
+void CounterMirrors::saveRewards(base::Prefs &prefs, const QList<core::Reward> &rewards)
+{
+    save(prefs, "rewards", rewards);
+}
+
 } // namespace data

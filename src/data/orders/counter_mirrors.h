@@ -1,12 +1,15 @@
 #pragma once
 
-// The device-preference copies of the counter's lists ("products", "sales", "members"): each
-// key holds its whole list as compact JSON text of the records' stored maps. Written when the
-// counter changes a list outside the store's reloads (a bill edit or void, a restore);
-// nothing reads them back, the counter always fills its lists from the store. Stateless.
+// The device-preference copies of the counter's lists ("products", "sales", "expenses",
+// "members", "rewards"): each key holds its whole list as compact JSON text of the records'
+// stored maps. Written when the counter changes a list outside the store's reloads (a bill
+// edit or void, a restore, the reward games); nothing reads the first four back, the counter
+// always fills them from the store. Stateless.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
+#include "core/membership/reward.h"
+#include "core/sale/expense.h"
 #include "core/sale/order.h"
 
 #include <QList>
@@ -23,6 +26,8 @@ public:
     static void saveProducts(base::Prefs &prefs, const QList<core::Product> &products);
     static void saveSales(base::Prefs &prefs, const QList<core::Order> &sales);
     static void saveMembers(base::Prefs &prefs, const QList<core::Member> &members);
+    static void saveExpenses(base::Prefs &prefs, const QList<core::Expense> &expenses);
+    static void saveRewards(base::Prefs &prefs, const QList<core::Reward> &rewards);
 };
 
 } // namespace data

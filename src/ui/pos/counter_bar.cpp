@@ -35,6 +35,11 @@ CounterBar::CounterBar(QWidget *parent)
     row->setContentsMargins(12, 4, 8, 4);
     row->setSpacing(2);
 
+    auto *menu = new BarAction(u"menu"_s, QString(), this); // opens the side menu
+    menu->setObjectName(u"posMenu"_s);
+    row->addWidget(menu);
+    connect(menu, &QAbstractButton::clicked, this, &CounterBar::menuTapped);
+
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(2);
     _title->setObjectName(u"posShopName"_s);

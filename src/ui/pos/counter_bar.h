@@ -4,7 +4,7 @@
 // shift pill, and on the right the buttons the current role may use, in their order (low
 // ingredients, scan, branch, report, sign-out, and the cart badge on a narrow window). Shows
 // what CounterModel says; every tap leaves as a signal.
-// Keys: posBar, posShopName, posCashierChip, posShiftPill, posLowIngredients, posScan,
+// Keys: posBar, posMenu, posShopName, posCashierChip, posShiftPill, posLowIngredients, posScan,
 // posBranch, posReport, posSignOut, posCartBadge.
 
 #include <QFrame>
@@ -34,6 +34,7 @@ public:
     QPushButton *signOutButton() const;
 
 Q_SIGNALS:
+    void menuTapped();
     void cashierChipTapped();
     void shiftTapped();
     void lowIngredientsTapped();

@@ -93,6 +93,46 @@ void CounterLists::addSale(const core::Order &order)
     Q_EMIT todayChanged();
 }
 
+void CounterLists::setProducts(QList<core::Product> products)
+{
+    if (_disposed)
+        return;
+    _products = std::move(products);
+    Q_EMIT productsChanged();
+}
+
+void CounterLists::setSales(QList<core::Order> sales)
+{
+    if (_disposed)
+        return;
+    _sales = std::move(sales);
+    Q_EMIT todayChanged();
+}
+
+void CounterLists::setExpenses(QList<core::Expense> expenses)
+{
+    if (_disposed)
+        return;
+    _expenses = std::move(expenses);
+    Q_EMIT todayChanged();
+}
+
+void CounterLists::setMembers(QList<core::Member> members)
+{
+    if (_disposed)
+        return;
+    _members = std::move(members);
+    Q_EMIT membersChanged();
+}
+
+void CounterLists::setRewards(QList<core::Reward> rewards)
+{
+    if (_disposed)
+        return;
+    _rewards = std::move(rewards);
+    Q_EMIT rewardsChanged();
+}
+
 void CounterLists::dispose()
 {
     if (_disposed)

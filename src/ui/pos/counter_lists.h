@@ -7,6 +7,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
+#include "core/membership/reward.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 
@@ -38,6 +39,8 @@ public:
     const QList<core::Member> &members() const { return _members; }
     const QList<core::Order> &sales() const { return _sales; }
     const QList<core::Expense> &expenses() const { return _expenses; }
+    // The prizes of the reward games (not in the store: the device preference "rewards").
+    const QList<core::Reward> &rewards() const { return _rewards; }
     bool loadingProducts() const { return _loadingProducts; }
     bool isDisposed() const { return _disposed; }
 
@@ -50,6 +53,13 @@ public:
     QCoro::Task<> loadToday();
     // A sale booked at this counter joins the day's list at its head.
     void addSale(const core::Order &order);
+    // Replace a list in memory only (a restore, the reward and member hand-offs); the store's
+    // next reload of products or members replaces those again.
+    void setProducts(QList<core::Product> products);
+    void setSales(QList<core::Order> sales);
+    void setExpenses(QList<core::Expense> expenses);
+    void setMembers(QList<core::Member> members);
+    void setRewards(QList<core::Reward> rewards);
 
     void dispose();
 
@@ -57,6 +67,7 @@ Q_SIGNALS:
     void productsChanged();
     void membersChanged();
     void todayChanged();
+    void rewardsChanged();
 
 private:
     data::PosRepository &_repo;
@@ -66,6 +77,7 @@ private:
     QList<core::Member> _members;
     QList<core::Order> _sales;
     QList<core::Expense> _expenses;
+    QList<core::Reward> _rewards;
     bool _loadingProducts = true;
     bool _disposed = false;
     QMetaObject::Connection _productsSub;

@@ -94,6 +94,25 @@ QCoro::Task<> CounterSettings::loadPrefs()
     Q_EMIT prefsChanged();
 }
 
+void CounterSettings::reloadPrefs()
+{
+    if (_disposed)
+        return;
+    core::CounterPrefs read = core::CounterPrefs::read(_prefStore);
+    read.customerDisplayOn = _p.customerDisplayOn;
+    read.displayKey = _p.displayKey;
+    _p = std::move(read);
+    Q_EMIT prefsChanged();
+}
+
+void CounterSettings::setMenuHidden(core::MenuIdSet hidden)
+{
+    if (_disposed)
+        return;
+    _menuHidden = std::move(hidden);
+    Q_EMIT configApplied();
+}
+
 void CounterSettings::rereadHeader()
 {
     if (_disposed)

@@ -86,6 +86,12 @@ public:
     QCoro::Task<> loadPrefs();
     // Reads the shop's name, address, phone, logo and QR again (the set-up wizard wrote them).
     void rereadHeader();
+    // Reads the preferences again after the settings screen closed; the customer display
+    // switch and key stay, and values the configuration set give way to the preferences
+    // until it is applied again.
+    void reloadPrefs();
+    // The menu editor's choice, before it reaches the configuration.
+    void setMenuHidden(core::MenuIdSet hidden);
     // Watches "config" and applies it once now.
     void watchConfig();
     void applyShopConfig();

@@ -21,6 +21,7 @@
 #include "ui/pos/shift_manager.h"
 #include "ui/pos/counter_entry.h"
 #include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_menu.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/display_push.h"
@@ -315,6 +316,8 @@ void PosScreen::bindCounter()
     _entry = new CounterEntry(this, *_counter, *settings, *_services.repo, *_services.clock,
             _model->user());
     _desk = new CounterDesk(*this, _services, *_counter);
+    _menu = new CounterMenu(*this, _services, *_counter, _gs);
+    connect(_bar, &CounterBar::menuTapped, _menu, &CounterMenu::open);
     connect(lists, &CounterLists::productsChanged, this, [this] {
         refreshCatalogue();
         refreshGettingStarted();

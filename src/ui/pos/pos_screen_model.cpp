@@ -4,10 +4,12 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/prefs.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/counter/cashier_switch.h"
 #include "core/counter/queue_rules.h"
 #include "core/staff/perms.h"
 #include "data/store/pos_repository.h"
@@ -144,6 +146,10 @@ QCoro::Task<> PosScreenModel::signOut()
     Q_EMIT signingOutChanged(true);
     QPointer<PosScreenModel> self(this);
     currentShopIdNotifier().clear();
+    // The cashier switched in by PIN must not come back at the next sign-in.
+    if (_services.prefs)
+        _services.prefs->remove(core::cashierPrefKey(_user.shopId));
+    core::ActiveCashier::reset();
     co_await AuthService::logout();
     if (!self)
         co_return;

@@ -6,6 +6,7 @@
 // side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
 
 #include "core/staff/shop_user.h"
+#include "ui/shell/counter_tools.h"
 
 #include <QHash>
 #include <QLatin1String>
@@ -39,7 +40,9 @@ inline constexpr QLatin1String branchManagement{"branchManagement"};
 inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
 inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
 inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
+inline constexpr QLatin1String holds{"holds"}; // the held bills list
 inline constexpr QLatin1String promotions{"promotions"}; // a ModalDialog to open(): the shop's promotions
+inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // the back-dated sale screen
 } // namespace pages
 
 // What a page is opened with.
@@ -47,6 +50,7 @@ struct PageArgs
 {
     // The signed-in shop user (the sale screen).
     std::optional<core::ShopUser> user;
+    std::optional<CounterTools> counterTools; // the counter's hand-offs (settings, reward games)
 };
 
 class PageRegistry

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the counter hands to the pages it opens from its side menu beyond the user: the
+// settings screen's backup, restore and prize management, and the reward games' members,
+// prizes and member-changed callback. Each is empty when the opener does not offer it; the
+// callbacks start their work and return at once. Value type, event-loop thread.
+
+#include "core/membership/member.h"
+#include "core/membership/reward.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace ui {
+
+struct CounterTools
+{
+    std::function<void()> backupData;
+    std::function<void()> restoreData;
+    std::function<void()> manageRewards;
+    // The prize dialog's new list.
+    std::function<void(const QList<core::Reward> &)> saveRewards;
+    std::function<QList<core::Member>()> members;
+    std::function<QList<core::Reward>()> rewards;
+    // A game changed a member (points, spins, prizes won).
+    std::function<void(const core::Member &)> memberChanged;
+};
+
+} // namespace ui

@@ -1,0 +1,41 @@
+#include "ui/shell/placeholder_page.h"
+
+#include "ui/kit/state_view.h"
+#include "ui/kit/style_role.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"placeholderPage"_s);
+    kit::setRole(this, u"plainPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const PageBar bar = makePageBar(this, u"placeholderBack"_s, title);
+    bar.title->setObjectName(u"placeholderTitle"_s);
+    layout->addWidget(bar.bar);
+    auto *state = new kit::StateView(kit::StateView::Kind::Empty, u"construction"_s,
+            u"ໜ້ານີ້ຍັງບໍ່ພ້ອມໃຊ້ງານ"_s, this);
+    state->messageLabel()->setObjectName(u"placeholderMessage"_s);
+    layout->addWidget(state, 1);
+}
+
+void pushPageOrPlaceholder(Navigator &nav, const QString &id, const QString &title,
+        const PageArgs &args)
+{
+    if (nav.hasPage(id))
+        nav.pushPage(id, args);
+    else
+        nav.push(new PlaceholderPage(title));
+}
+
+} // namespace ui
