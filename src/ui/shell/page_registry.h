@@ -39,6 +39,7 @@ inline constexpr QLatin1String branchManagement{"branchManagement"};
 inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
 inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
 inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
+inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // past bills, recorded as the user's name
 } // namespace pages
 
 // What a page is opened with.
