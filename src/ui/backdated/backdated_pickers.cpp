@@ -30,7 +30,8 @@ QLabel *titleLabel(const QString &text, QWidget *parent)
 // "ຍົກເລີກ" and "ຕົກລົງ" under a picker; the dialog finishes with the button's answer.
 void addAnswerButtons(ModalDialog *dialog, QVBoxLayout *layout, const QString &prefix,
         const QString &noText = QStringLiteral("ຍົກເລີກ"),
-        const QString &yesText = QStringLiteral("ຕົກລົງ"), const QString &noKey = QStringLiteral("Cancel"),
+        const QString &yesText = QStringLiteral("ຕົກລົງ"),
+        const QString &noKey = QStringLiteral("Cancel"),
         const QString &yesKey = QStringLiteral("Ok"))
 {
     auto *row = new QHBoxLayout;
@@ -119,21 +120,23 @@ public:
 
 } // namespace
 
-QCoro::Task<std::optional<QDate>> pickBillDate(QWidget *context, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> pickBillDate(
+        QWidget *context, QDate initial, QDate first, QDate last)
 {
-    const auto picked = co_await dialogValue<std::optional<QDate>>(new DatePicker(initial, first, last),
-            context, [](const DatePicker &d) -> std::optional<QDate> {
-                if (!d.result())
-                    return std::nullopt;
-                return d.date();
-            });
+    const auto picked =
+            co_await dialogValue<std::optional<QDate>>(new DatePicker(initial, first, last),
+                    context, [](const DatePicker &d) -> std::optional<QDate> {
+                        if (!d.result())
+                            return std::nullopt;
+                        return d.date();
+                    });
     co_return picked ? *picked : std::nullopt;
 }
 
 QCoro::Task<std::optional<QTime>> pickBillTime(QWidget *context, QTime initial)
 {
-    const auto picked = co_await dialogValue<std::optional<QTime>>(new TimePicker(initial), context,
-            [](const TimePicker &d) -> std::optional<QTime> {
+    const auto picked = co_await dialogValue<std::optional<QTime>>(
+            new TimePicker(initial), context, [](const TimePicker &d) -> std::optional<QTime> {
                 if (!d.result())
                     return std::nullopt;
                 return d.time();
@@ -141,7 +144,8 @@ QCoro::Task<std::optional<QTime>> pickBillTime(QWidget *context, QTime initial)
     co_return picked ? *picked : std::nullopt;
 }
 
-QCoro::Task<bool> confirmBackdated(QWidget *context, std::vector<BackdatedSaleModel::ConfirmRow> rows)
+QCoro::Task<bool> confirmBackdated(
+        QWidget *context, std::vector<BackdatedSaleModel::ConfirmRow> rows)
 {
     const auto answer = co_await dialogValue<bool>(
             new ConfirmDialog(rows), context, [](const ConfirmDialog &d) { return d.result(); });
@@ -203,7 +207,8 @@ void BackdatedProductPicker::refill()
         }
         delete item;
     }
-    const std::vector<core::Product> shown = core::backdated::matchProducts(_products, _search->text());
+    const std::vector<core::Product> shown =
+            core::backdated::matchProducts(_products, _search->text());
     _empty->setVisible(shown.empty());
     _empty->setText(QStringLiteral("ບໍ່ພົບສິນຄ້າ “") + _search->text() + QStringLiteral("”"));
     QWidget *holder = _empty->parentWidget();

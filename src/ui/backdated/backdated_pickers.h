@@ -28,11 +28,13 @@ class QVBoxLayout;
 namespace ui {
 
 // A date between `first` and `last`; none when cancelled or not shown.
-QCoro::Task<std::optional<QDate>> pickBillDate(QWidget *context, QDate initial, QDate first, QDate last);
+QCoro::Task<std::optional<QDate>> pickBillDate(
+        QWidget *context, QDate initial, QDate first, QDate last);
 // An hour and minute; none when cancelled or not shown.
 QCoro::Task<std::optional<QTime>> pickBillTime(QWidget *context, QTime initial);
 // True only for "ບັນທຶກ".
-QCoro::Task<bool> confirmBackdated(QWidget *context, std::vector<BackdatedSaleModel::ConfirmRow> rows);
+QCoro::Task<bool> confirmBackdated(
+        QWidget *context, std::vector<BackdatedSaleModel::ConfirmRow> rows);
 
 // The product sheet: a search over name and barcode and one row per product; a tap calls
 // `onPick` and leaves the sheet open, so several products go in a row; "ແລ້ວ" closes it.
@@ -41,7 +43,8 @@ class BackdatedProductPicker : public ModalDialog
     Q_OBJECT
 public:
     BackdatedProductPicker(std::vector<core::Product> products,
-            std::function<QString(double)> money, std::function<void(const core::Product &)> onPick);
+            std::function<QString(double)> money,
+            std::function<void(const core::Product &)> onPick);
 
 private:
     void refill();

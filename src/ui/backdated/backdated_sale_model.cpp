@@ -132,10 +132,10 @@ QList<core::CartItem> BackdatedSaleModel::billLines() const
 std::vector<BackdatedSaleModel::ConfirmRow> BackdatedSaleModel::confirmation(
         const QList<core::CartItem> &lines) const
 {
-    const QString items = _itemMode
-            ? QString::number(lines.size()) + QStringLiteral(" ລາຍການ · ")
-                    + QString::number(bd::unitCount(lines)) + QStringLiteral(" ໜ່ວຍ")
-            : QStringLiteral("ຍອດລວມ");
+    QString items = QStringLiteral("ຍອດລວມ");
+    if (_itemMode)
+        items = QString::number(lines.size()) + QStringLiteral(" ລາຍການ · ")
+                + QString::number(bd::unitCount(lines)) + QStringLiteral(" ໜ່ວຍ");
     return {
             {QStringLiteral("confirmWhen"), QStringLiteral("ວັນທີບິນ"),
                     _when.toString(QStringLiteral("dd/MM/yyyy · HH:mm")), true},
@@ -155,7 +155,8 @@ QString BackdatedSaleModel::save(const QList<core::CartItem> &lines)
     data::BackDatedSale sale;
     sale.items = lines;
     sale.when = _when;
-    sale.stock = _deductStock ? data::BackDatedSale::Stock::Deduct : data::BackDatedSale::Stock::Keep;
+    sale.stock =
+            _deductStock ? data::BackDatedSale::Stock::Deduct : data::BackDatedSale::Stock::Keep;
     sale.note = _note.trimmed();
     sale.paymentMethod = _method;
     sale.staffName = _staffName;
@@ -211,7 +212,8 @@ void BackdatedSaleModel::reloadProducts()
     try {
         _products = _repo->loadProducts();
     } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("BackdatedSale: products not read again: ") + base::errorText(e));
+        base::logLine(
+                QStringLiteral("BackdatedSale: products not read again: ") + base::errorText(e));
     }
 }
 

@@ -55,7 +55,8 @@ QLineEdit *amountField(const QString &key, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(key);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
+    edit->setValidator(
+            new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
     return edit;
 }
 
@@ -97,7 +98,8 @@ void BackdatedSaleScreen::build()
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(makePageBar(this, QStringLiteral("backdatedBack"), QStringLiteral("ບັນທຶກຂາຍຍ້ອນຫຼັງ")).bar);
+    v->addWidget(
+            makePageBar(this, QStringLiteral("backdatedBack"), QStringLiteral("ບັນທຶກຂາຍຍ້ອນຫຼັງ")).bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -116,11 +118,12 @@ void BackdatedSaleScreen::build()
     kit::setRole(notice, QStringLiteral("noticeInfo"));
     auto *nh = new QHBoxLayout(notice);
     auto *infoIcon = new QLabel(notice);
-    infoIcon->setPixmap(materialIcon(QStringLiteral("info_outline"), AppColors::infoDark()).pixmap(20, 20));
+    infoIcon->setPixmap(
+            materialIcon(QStringLiteral("info_outline"), AppColors::infoDark()).pixmap(20, 20));
     nh->addWidget(infoIcon, 0, Qt::AlignTop);
     nh->addWidget(label(QStringLiteral("ບິນຍ້ອນຫຼັງຈະບໍ່ເຂົ້າກະປັດຈຸບັນ ບໍ່ເຂົ້າຈໍຄົວ ແລະບໍ່ພິມໃບບິນ · "
                                        "ລາຍງານຈະນັບຕາມວັນທີທີ່ເລືອກ"),
-                         QStringLiteral("noticeText"), notice),
+                          QStringLiteral("noticeText"), notice),
             1);
     col->addWidget(notice);
 
@@ -145,11 +148,12 @@ void BackdatedSaleScreen::build()
             [this] { base::spawn(pickWhen(), QStringLiteral("backdated date: ")); });
     whenCard->body()->addWidget(whenRow);
     auto *chips = new QHBoxLayout;
-    const QString chipTexts[3] = {QStringLiteral("ມື້ວານ"), QStringLiteral("2 ມື້ກ່ອນ"),
-            QStringLiteral("ອາທິດແລ້ວ")};
+    const QString chipTexts[3] = {
+            QStringLiteral("ມື້ວານ"), QStringLiteral("2 ມື້ກ່ອນ"), QStringLiteral("ອາທິດແລ້ວ")};
     for (int i = 0; i < 3; ++i) {
         const int days = quickDays[i];
-        _quick[i] = kit::makeChip(QStringLiteral("backdatedQuick%1").arg(days), chipTexts[i], whenCard);
+        _quick[i] =
+                kit::makeChip(QStringLiteral("backdatedQuick%1").arg(days), chipTexts[i], whenCard);
         connect(_quick[i], &QPushButton::clicked, this, [this, days] { _model->quick(days); });
         chips->addWidget(_quick[i]);
     }
@@ -160,8 +164,10 @@ void BackdatedSaleScreen::build()
     // Entry mode.
     auto *modeCard = titledCard(QStringLiteral("ວິທີໃສ່"), content);
     auto *tabs = new QHBoxLayout;
-    _modeItems = kit::makeChip(QStringLiteral("backdatedModeItems"), QStringLiteral("ເລືອກສິນຄ້າ"), modeCard);
-    _modeLump = kit::makeChip(QStringLiteral("backdatedModeLump"), QStringLiteral("ຍອດລວມ"), modeCard);
+    _modeItems = kit::makeChip(
+            QStringLiteral("backdatedModeItems"), QStringLiteral("ເລືອກສິນຄ້າ"), modeCard);
+    _modeLump =
+            kit::makeChip(QStringLiteral("backdatedModeLump"), QStringLiteral("ຍອດລວມ"), modeCard);
     connect(_modeItems, &QPushButton::clicked, this, [this] { _model->setItemMode(true); });
     connect(_modeLump, &QPushButton::clicked, this, [this] { _model->setItemMode(false); });
     tabs->addWidget(_modeItems, 1);
@@ -176,8 +182,8 @@ void BackdatedSaleScreen::build()
     pick->setIcon(materialIcon(QStringLiteral("shopping_cart"), AppColors::primaryDark()));
     connect(pick, &QPushButton::clicked, this, &BackdatedSaleScreen::openPicker);
     _lineRows->addWidget(pick);
-    _noLines = label(QStringLiteral("ຍັງບໍ່ມີລາຍການ — ກົດ “ເລືອກສິນຄ້າ” ເພື່ອເພີ່ມ"),
-            QStringLiteral("muted"), _itemPane);
+    _noLines = label(QStringLiteral("ຍັງບໍ່ມີລາຍການ — ກົດ “ເລືອກສິນຄ້າ” ເພື່ອເພີ່ມ"), QStringLiteral("muted"),
+            _itemPane);
     _noLines->setObjectName(QStringLiteral("backdatedNoLines"));
     _lineRows->addWidget(_noLines);
     modeCard->body()->addWidget(_itemPane);
@@ -209,7 +215,8 @@ void BackdatedSaleScreen::build()
     auto *pay = new QHBoxLayout;
     _cash = kit::makeChip(QStringLiteral("backdatedCash"), QStringLiteral("ເງິນສົດ"), payCard);
     _transfer = kit::makeChip(QStringLiteral("backdatedTransfer"), QStringLiteral("ໂອນ"), payCard);
-    connect(_cash, &QPushButton::clicked, this, [this] { _model->setMethod(QStringLiteral("Cash")); });
+    connect(_cash, &QPushButton::clicked, this,
+            [this] { _model->setMethod(QStringLiteral("Cash")); });
     connect(_transfer, &QPushButton::clicked, this,
             [this] { _model->setMethod(QStringLiteral("Transfer")); });
     pay->addWidget(_cash);
@@ -224,9 +231,8 @@ void BackdatedSaleScreen::build()
     _deduct->setObjectName(QStringLiteral("backdatedDeductStock"));
     connect(_deduct, &QCheckBox::toggled, _model, &BackdatedSaleModel::setDeductStock);
     optCard->body()->addWidget(_deduct);
-    optCard->body()->addWidget(
-            label(QStringLiteral("ປິດໄວ້ຖ້ານັບສະຕັອກໃໝ່ແລ້ວ — ບໍ່ດັ່ງນັ້ນສະຕັອກຈະຖືກຫັກສອງເທື່ອ"),
-                    QStringLiteral("caption"), optCard));
+    optCard->body()->addWidget(label(QStringLiteral("ປິດໄວ້ຖ້ານັບສະຕັອກໃໝ່ແລ້ວ — ບໍ່ດັ່ງນັ້ນສະຕັອກຈະຖືກຫັກສອງເທື່ອ"),
+            QStringLiteral("caption"), optCard));
     optCard->body()->addWidget(
             label(QStringLiteral("ໝາຍເຫດ (ບໍ່ບັງຄັບ)"), QStringLiteral("inputLabel"), optCard));
     _note = new QLineEdit(optCard);
@@ -323,8 +329,9 @@ void BackdatedSaleScreen::refreshLines()
         h->setContentsMargins(0, 4, 0, 4);
         auto *names = new QVBoxLayout;
         names->addWidget(label(line.product.name, QStringLiteral("strong"), row));
-        names->addWidget(label(BackdatedSaleModel::money(line.product.priceM) + QStringLiteral(" / ໜ່ວຍ"),
-                QStringLiteral("caption"), row));
+        names->addWidget(
+                label(BackdatedSaleModel::money(line.product.priceM) + QStringLiteral(" / ໜ່ວຍ"),
+                        QStringLiteral("caption"), row));
         h->addLayout(names, 1);
         auto *minus = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("−"), row);
         minus->setObjectName(QStringLiteral("backdatedLineMinus"));
@@ -343,7 +350,8 @@ void BackdatedSaleScreen::refreshLines()
         h->addWidget(minus);
         h->addWidget(qty);
         h->addWidget(plus);
-        auto *total = label(BackdatedSaleModel::money(line.totalPrice), QStringLiteral("cartLineTotal"), row);
+        auto *total = label(
+                BackdatedSaleModel::money(line.totalPrice), QStringLiteral("cartLineTotal"), row);
         total->setObjectName(QStringLiteral("backdatedLineTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setMinimumWidth(90);
@@ -369,19 +377,22 @@ void BackdatedSaleScreen::refreshSaved()
         mark->setWordWrap(false);
         h->addWidget(mark);
         auto *texts = new QVBoxLayout;
-        auto *time = label(s.when.toString(QStringLiteral("dd/MM HH:mm")), QStringLiteral("strong"), row);
+        auto *time = label(
+                s.when.toString(QStringLiteral("dd/MM HH:mm")), QStringLiteral("strong"), row);
         time->setObjectName(QStringLiteral("backdatedSavedTime"));
         if (s.voided) {
             QFont f = time->font();
             f.setStrikeOut(true);
             time->setFont(f);
         }
-        auto *sub = label(s.voided ? QStringLiteral("ຍົກເລີກແລ້ວ") : s.id, QStringLiteral("caption"), row);
+        auto *sub =
+                label(s.voided ? QStringLiteral("ຍົກເລີກແລ້ວ") : s.id, QStringLiteral("caption"), row);
         sub->setObjectName(QStringLiteral("backdatedSavedSub"));
         texts->addWidget(time);
         texts->addWidget(sub);
         h->addLayout(texts, 1);
-        auto *total = label(BackdatedSaleModel::moneyWithWord(s.total), QStringLiteral("strong"), row);
+        auto *total =
+                label(BackdatedSaleModel::moneyWithWord(s.total), QStringLiteral("strong"), row);
         total->setObjectName(QStringLiteral("backdatedSavedTotal"));
         total->setWordWrap(false);
         h->addWidget(total);
@@ -419,8 +430,8 @@ void BackdatedSaleScreen::hideSuccess()
 void BackdatedSaleScreen::openPicker()
 {
     QPointer<BackdatedSaleModel> model(_model);
-    auto *picker = new BackdatedProductPicker(
-            _model->products(), &BackdatedSaleModel::moneyWithWord, [model](const core::Product &p) {
+    auto *picker = new BackdatedProductPicker(_model->products(),
+            &BackdatedSaleModel::moneyWithWord, [model](const core::Product &p) {
                 if (model)
                     model->addProduct(p);
             });

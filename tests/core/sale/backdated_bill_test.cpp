@@ -50,11 +50,13 @@ TEST(BackdatedBill, DatesTheBillNoLaterThanNow)
             // Seven days back keeps the bill's 18:30 even though it is 09:00 now.
             {"a week back", bd::quickDay(now, at(19, 18, 30), 7), at(13, 18, 30), false},
             {"yesterday evening", bd::quickDay(now, at(19, 18, 30), 1), at(19, 18, 30), false},
-            {"today later than now", bd::pickedWhen(QDate(2025, 3, 20), QTime(18, 30), now), now, true},
-            {"today earlier", bd::pickedWhen(QDate(2025, 3, 20), QTime(8, 15), now), at(20, 8, 15), false},
-            {"time picker cancelled keeps the old hour", bd::pickedWhen(QDate(2025, 3, 2), std::nullopt,
-                                                                 at(19, 18, 30)),
-                    at(2, 18, 30), false},
+            {"today later than now", bd::pickedWhen(QDate(2025, 3, 20), QTime(18, 30), now), now,
+                    true},
+            {"today earlier", bd::pickedWhen(QDate(2025, 3, 20), QTime(8, 15), now), at(20, 8, 15),
+                    false},
+            {"time picker cancelled keeps the old hour",
+                    bd::pickedWhen(QDate(2025, 3, 2), std::nullopt, at(19, 18, 30)), at(2, 18, 30),
+                    false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

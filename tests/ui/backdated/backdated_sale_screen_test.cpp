@@ -2,6 +2,8 @@
 // pickers, item and lump-sum bills, the confirmation, saving with and without stock, the
 // immediate void and the success bar, and store failures.
 
+#include "ui/backdated/backdated_sale_screen.h"
+
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
@@ -10,7 +12,6 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "ui/backdated/backdated_sale_model.h"
-#include "ui/backdated/backdated_sale_screen.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
@@ -32,7 +33,8 @@ using base::Json;
 
 namespace {
 
-core::Product tracked(const char *id, const char *name, double price, qint64 stock, const char *barcode = "")
+core::Product tracked(
+        const char *id, const char *name, double price, qint64 stock, const char *barcode = "")
 {
     core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Food"_s, QString());
     p.trackStock = true;
@@ -49,8 +51,8 @@ protected:
         RootTest::SetUp();
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
         clock.setNowMs(QDateTime(QDate(2025, 3, 20), QTime(9, 0)).toMSecsSinceEpoch());
-        device = testsupport::run(data::PosRepository::open(
-                {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
+        device = testsupport::run(
+                data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         shop = &device->forShop(u"s1"_s);
         shop->saveProduct(tracked("water", "Water", 5000, 100, "885001"));
         shop->saveProduct(tracked("rice", "Rice", 12000, 40));
@@ -85,7 +87,8 @@ protected:
     QList<QPushButton *> pickRows()
     {
         auto *picker = find<ui::ModalDialog>("backdatedPicker");
-        return picker ? picker->findChildren<QPushButton *>(u"backdatedPickRow"_s) : QList<QPushButton *>{};
+        return picker ? picker->findChildren<QPushButton *>(u"backdatedPickRow"_s)
+                      : QList<QPushButton *>{};
     }
     // Taps the products in the picker in turn, then "ແລ້ວ".
     void pick(const QStringList &ids)
@@ -294,11 +297,12 @@ TEST_F(BackdatedSaleTest, SavedWithStockAndUndoneFromTheBar)
     EXPECT_EQ((*shop->orderDoc(ids[0]))["voidReason"], "ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ");
     EXPECT_EQ(stockOf("water"), 100);
     EXPECT_EQ(stockOf("rice"), 40);
-    QStringList expected{u"water -2 ຂາຍຍ້ອນຫຼັງ"_s, u"rice -1 ຂາຍຍ້ອນຫຼັງ"_s,
-            u"water 2 ຍົກເລີກບິນຍ້ອນຫຼັງ"_s, u"rice 1 ຍົກເລີກບິນຍ້ອນຫຼັງ"_s};
+    QStringList expected{u"water -2 ຂາຍຍ້ອນຫຼັງ"_s, u"rice -1 ຂາຍຍ້ອນຫຼັງ"_s, u"water 2 ຍົກເລີກບິນຍ້ອນຫຼັງ"_s,
+            u"rice 1 ຍົກເລີກບິນຍ້ອນຫຼັງ"_s};
     expected.sort();
     EXPECT_EQ(movements(), expected);
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), ui::BackdatedSaleModel::voidedMessage());
+    EXPECT_EQ(
+            ui::rootScaffoldMessengerKey()->currentText(), ui::BackdatedSaleModel::voidedMessage());
     EXPECT_EQ(shown("backdatedSavedSub"), u"ຍົກເລີກແລ້ວ"_s);
     EXPECT_FALSE(find<QPushButton>("backdatedSavedVoid")) << "a voided entry offers no void";
     EXPECT_FALSE(screen->model()->voidSaved(0));
@@ -347,7 +351,8 @@ TEST_F(BackdatedSaleTest, AStoreFailureShowsTheErrorAndKeepsTheForm)
     pick({u"rice"_s});
     find<QCheckBox>("backdatedDeductStock")->setChecked(true);
     QTest::keyClicks(find<QLineEdit>("backdatedNote"), u"bill 7"_s);
-    refuse("CREATE TRIGGER refuse BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    refuse("CREATE TRIGGER refuse BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); "
+           "END");
     saveAnswering();
     auto *error = find<QLabel>("actionTitle");
     ASSERT_TRUE(error) << "the error dialog is shown";
@@ -365,7 +370,8 @@ TEST_F(BackdatedSaleTest, AStoreFailureShowsTheErrorAndKeepsTheForm)
     saveAnswering();
     ASSERT_EQ(savedRowIds().size(), 1);
     EXPECT_EQ(stockOf("rice"), 39);
-    refuse("CREATE TRIGGER refuse BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    refuse("CREATE TRIGGER refuse BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); "
+           "END");
     click("backdatedSuccessUndo");
     ASSERT_TRUE(find<QLabel>("actionTitle"));
     find<ui::ModalDialog>("actionDialog")->done(false);
