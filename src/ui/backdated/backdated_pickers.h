@@ -46,6 +46,11 @@ public:
             std::function<QString(double)> money,
             std::function<void(const core::Product &)> onPick);
 
+protected:
+    // Always the full ratio of the window, so the sheet keeps its height while a search
+    // shortens the list.
+    int cardHeightForWidth(int) const override { return height(); }
+
 private:
     void refill();
 
