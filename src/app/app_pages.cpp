@@ -7,6 +7,7 @@
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
+#include "ui/backdated/backdated_sale_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
@@ -82,6 +83,12 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
                 &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
+    });
+    pages.add(ui::pages::backdatedSale, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
+        return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
+                args.user->name, base::Clock::system());
     });
     pages.add(ui::pages::kitchen, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

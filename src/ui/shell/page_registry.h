@@ -42,7 +42,7 @@ inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen
 inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
 inline constexpr QLatin1String holds{"holds"}; // the held bills list
 inline constexpr QLatin1String promotions{"promotions"}; // a ModalDialog to open(): the shop's promotions
-inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // the back-dated sale screen
+inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // past bills, recorded as the user's name
 } // namespace pages
 
 // What a page is opened with.

@@ -1,0 +1,144 @@
+#include "core/sale/backdated_bill.h"
+
+#include "core/common/num_input.h"
+
+#include <QRegularExpression>
+
+namespace core::backdated {
+
+namespace {
+
+constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
+
+QDateTime daysBack(const QDateTime &now, int days)
+{
+    return now.addMSecs(-dayMs * days);
+}
+
+} // namespace
+
+QString lumpSumProductId()
+{
+    return QStringLiteral("manual-backdated");
+}
+
+QString lumpSumProductName()
+{
+    return QStringLiteral("ຂາຍລວມ (ຍ້ອນຫຼັງ)");
+}
+
+QString futureRefused()
+{
+    return QStringLiteral("ເລືອກວັນທີອະນາຄົດບໍ່ໄດ້ — ໃຊ້ເວລາປັດຈຸບັນແທນ");
+}
+
+double readAmount(const QString &text)
+{
+    QString s = text;
+    s.remove(QLatin1Char(','));
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return tryParseDouble(s.trimmed()).value_or(0.0);
+}
+
+WhenChoice settleWhen(const QDateTime &now, const QDateTime &wanted)
+{
+    if (wanted > now)
+        return {now, true};
+    return {wanted, false};
+}
+
+QDateTime quickDay(const QDateTime &now, const QDateTime &when, int days)
+{
+    const QTime time = when.time();
+    return QDateTime(daysBack(now, days).date(), QTime(time.hour(), time.minute()));
+}
+
+bool isQuickDay(const QDateTime &now, const QDateTime &when, int days)
+{
+    return when.date() == daysBack(now, days).date();
+}
+
+QDateTime pickedWhen(QDate date, std::optional<QTime> time, const QDateTime &when)
+{
+    const QTime t = time ? *time : when.time();
+    return QDateTime(date, QTime(t.hour(), t.minute()));
+}
+
+CartItem lineFor(const Product &product, qint64 quantity)
+{
+    CartItem line(product, QStringLiteral("Normal"), QString(), {}, quantity,
+            double(quantity) * product.priceM);
+    line.unitQty = 1;
+    return line;
+}
+
+void addProduct(QList<CartItem> &lines, const Product &product)
+{
+    for (CartItem &line : lines) {
+        if (line.product.id == product.id) {
+            line.quantity += 1;
+            line.totalPrice = double(line.quantity) * line.product.priceM;
+            return;
+        }
+    }
+    lines.append(lineFor(product, 1));
+}
+
+void bump(QList<CartItem> &lines, int index, int step)
+{
+    if (index < 0 || index >= lines.size())
+        return;
+    CartItem &line = lines[index];
+    const qint64 quantity = line.quantity + step;
+    if (quantity <= 0) {
+        lines.removeAt(index);
+        return;
+    }
+    line.quantity = quantity;
+    line.totalPrice = double(quantity) * line.product.priceM;
+}
+
+CartItem lumpSumLine(double total, double cost)
+{
+    Product p(lumpSumProductId(), lumpSumProductName(), total, QStringLiteral("Other"), QString());
+    p.cost = cost;
+    return lineFor(p, 1);
+}
+
+CartItem savedCopy(const CartItem &line)
+{
+    CartItem copy(line.product, line.size, line.ice, {}, line.quantity, line.totalPrice);
+    copy.unitQty = line.unitQty;
+    return copy;
+}
+
+double linesTotal(const QList<CartItem> &lines)
+{
+    double total = 0;
+    for (const CartItem &line : lines)
+        total += line.totalPrice;
+    return total;
+}
+
+qint64 unitCount(const QList<CartItem> &lines)
+{
+    qint64 count = 0;
+    for (const CartItem &line : lines)
+        count += line.quantity;
+    return count;
+}
+
+std::vector<Product> matchProducts(const std::vector<Product> &products, const QString &query)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return products;
+    std::vector<Product> out;
+    for (const Product &p : products) {
+        if (p.name.toLower().contains(q) || p.barcode.toLower().contains(q))
+            out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace core::backdated
