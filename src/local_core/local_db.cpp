@@ -1,5 +1,6 @@
-// Opening, schema, meta and the change stream of the store. Orders, the catalogue, the
-// outbox and remote writes live in the other local_db_*.cpp files of this class.
+// Opening, schema, meta and the change stream of the store. Orders, reports, the catalogue,
+// documents, the outbox and pulls are areas of their own (local_core/store/), which the other
+// local_db_*.cpp files of this class forward to.
 
 #include "local_core/local_db.h"
 
@@ -7,6 +8,12 @@
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "local_core/sql_values.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
+#include "local_core/store/reports_store.h"
 #include "local_core/store_open_error.h"
 
 #include <QFileInfo>
@@ -185,6 +192,12 @@ LocalDb::LocalDb(std::unique_ptr<base::Database> db, base::Clock &clock, base::R
     : _db(std::move(db))
     , _clock(clock)
     , _random(random)
+    , _orders(std::make_unique<OrdersStore>(*this))
+    , _reports(std::make_unique<ReportsStore>(*this))
+    , _catalogue(std::make_unique<CatalogueStore>(*this))
+    , _documents(std::make_unique<DocumentsStore>(*this))
+    , _outbox(std::make_unique<OutboxStore>(*this))
+    , _pulls(std::make_unique<PullsStore>(*this))
 { }
 
 LocalDb::~LocalDb() = default;
@@ -330,22 +343,22 @@ QMetaObject::Connection LocalDb::docChanges(
 
 std::optional<QString> LocalDb::pullCursor(const QString &shopId)
 {
-    return getMeta(QStringLiteral("pull_cursor_") + shopId);
+    return _pulls->pullCursor(shopId);
 }
 
 void LocalDb::setPullCursor(const QString &shopId, const QString &cursor)
 {
-    setMeta(QStringLiteral("pull_cursor_") + shopId, cursor);
+    _pulls->setPullCursor(shopId, cursor);
 }
 
 std::optional<QString> LocalDb::pullCursorFor(const QString &shopId, const QString &kind)
 {
-    return getMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId);
+    return _pulls->pullCursorFor(shopId, kind);
 }
 
 void LocalDb::setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor)
 {
-    setMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId, cursor);
+    _pulls->setPullCursorFor(shopId, kind, cursor);
 }
 
 } // namespace local_core

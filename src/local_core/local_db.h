@@ -49,6 +49,14 @@ class Random;
 
 namespace local_core {
 
+class CatalogueStore;
+class DocumentsStore;
+class OrdersStore;
+class OutboxStore;
+class PullsStore;
+class ReportsStore;
+class StoreArea;
+
 class LocalDb : public QObject
 {
     Q_OBJECT
@@ -254,6 +262,16 @@ private:
     quint64 _deliveringSerial = 0;
     int _atomicDepth = 0;          // atomically() blocks running
     std::vector<QString> _held;    // collections they wrote, fired when the outermost ends
+
+    // The areas, each owning the SQL of its tables (local_core/store/); the calls above
+    // forward to them.
+    friend class StoreArea;
+    std::unique_ptr<OrdersStore> _orders;
+    std::unique_ptr<ReportsStore> _reports;
+    std::unique_ptr<CatalogueStore> _catalogue;
+    std::unique_ptr<DocumentsStore> _documents;
+    std::unique_ptr<OutboxStore> _outbox;
+    std::unique_ptr<PullsStore> _pulls;
 };
 
 } // namespace local_core

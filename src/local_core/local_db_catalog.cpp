@@ -1,252 +1,82 @@
-// Products and shop documents of the store.
+// The catalogue and documents calls of the store, forwarded to their areas
+// (local_core/store/).
 
-#include "base/clock.h"
-#include "base/sqlite.h"
 #include "local_core/local_db.h"
-#include "local_core/savepoint.h"
-#include "local_core/sql_values.h"
+
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
 
 namespace local_core {
 
-namespace {
-
 using base::Json;
-
-// A stored document body read back: anything that is not a JSON map reads as empty, and
-// the id is put back (bodies are stored without it).
-Json decodeDoc(const std::string &text, const QString &id)
-{
-    Json doc = decodeObject(text).value_or(Json::object());
-    doc["id"] = id.toStdString();
-    return doc;
-}
-
-Json withoutStock(Json v)
-{
-    if (v.is_object())
-        v.erase("stock");
-    return v;
-}
-
-// Adds two JSON numbers, keeping an integer when both are integers.
-Json addNumbers(const Json &a, const Json &b)
-{
-    if (a.is_number_integer() && b.is_number_integer())
-        return Json(a.get<qint64>() + b.get<qint64>());
-    return base::jReal(a.get<double>() + b.get<double>());
-}
-
-} // namespace
 
 void LocalDb::writeProductRow(const LocalProduct &p)
 {
-    const std::string json = dumpText(p.raw);
-    // The revision tells the repository to drop its cache of decoded products, so it moves
-    // for every change but one of the stock alone (selling keeps the cache valid).
-    std::optional<std::string> stored;
-    {
-        auto &st = _db->cached("SELECT raw_json FROM products WHERE shop_id = ? AND id = ?");
-        ResetOnExit reset(st);
-        st.bindAll(p.shopId, p.id);
-        if (st.step())
-            stored = st.textStd(0);
-    }
-    if (!stored) {
-        ++_productsRevision;
-    } else if (*stored != json) {
-        const std::optional<Json> old = decodeObject(*stored);
-        if (!old || dumpText(withoutStock(*old)) != dumpText(withoutStock(p.raw)))
-            ++_productsRevision;
-    }
-    _db->cached("INSERT INTO products (id, shop_id, name, category, price_m, cost, stock,"
-                " low_stock, track_stock, is_available, is_ingredient, barcode, sort_order,"
-                " raw_json, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                " ON CONFLICT(shop_id, id) DO UPDATE SET name = excluded.name,"
-                " category = excluded.category, price_m = excluded.price_m,"
-                " cost = excluded.cost, stock = excluded.stock, low_stock = excluded.low_stock,"
-                " track_stock = excluded.track_stock, is_available = excluded.is_available,"
-                " is_ingredient = excluded.is_ingredient, barcode = excluded.barcode,"
-                " sort_order = excluded.sort_order, raw_json = excluded.raw_json,"
-                " updated_ms = excluded.updated_ms")
-            .bindAll(p.id, p.shopId, p.name, p.category, p.priceM, p.cost, p.stock, p.lowStock,
-                    p.trackStock, p.isAvailable, p.isIngredient, p.barcode, p.sortOrder, json,
-                    _clock.nowMs())
-            .run();
+    _catalogue->writeProductRow(p);
 }
 
 void LocalDb::upsertProduct(const LocalProduct &product)
 {
-    writeProductRow(product);
-    fire(QStringLiteral("products"));
+    _catalogue->upsertProduct(product);
 }
 
 std::vector<Json> LocalDb::products(const QString &shopId, Ingredients ingredients, WithRaw withRaw)
 {
-#define VX_PRODUCT_COLUMNS                                                                         \
-  "id, shop_id, name, category, price_m, cost, stock, low_stock, track_stock, is_available,"       \
-  " is_ingredient, barcode, sort_order, updated_ms"
-    const bool all = ingredients == Ingredients::Include;
-    const bool raw = withRaw == WithRaw::Yes;
-    auto &st = all ? (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
-                                        " ORDER BY sort_order, name")
-                          : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
-                                        " WHERE shop_id = ? ORDER BY sort_order, name"))
-                   : (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
-                                        " AND is_ingredient = 0 ORDER BY sort_order, name")
-                          : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
-                                        " WHERE shop_id = ? AND is_ingredient = 0"
-                                        " ORDER BY sort_order, name"));
-#undef VX_PRODUCT_COLUMNS
-    ResetOnExit reset(st);
-    st.bind(1, shopId);
-    std::vector<Json> rows;
-    while (st.step())
-        rows.push_back(rowJson(st));
-    return rows;
+    return _catalogue->products(shopId, ingredients, withRaw);
 }
 
 std::optional<Json> LocalDb::productRow(const QString &shopId, const QString &id)
 {
-    auto &st = _db->cached("SELECT * FROM products WHERE shop_id = ? AND id = ?");
-    ResetOnExit reset(st);
-    st.bindAll(shopId, id);
-    if (!st.step())
-        return std::nullopt;
-    return rowJson(st);
+    return _catalogue->productRow(shopId, id);
 }
 
 void LocalDb::deleteProduct(const QString &shopId, const QString &id)
 {
-    _db->cached("DELETE FROM products WHERE shop_id = ? AND id = ?").bindAll(shopId, id).run();
-    ++_productsRevision;
-    fire(QStringLiteral("products"));
+    _catalogue->deleteProduct(shopId, id);
 }
 
 void LocalDb::addStock(const QString &shopId, const QString &productId, double delta)
 {
-    _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
-            .bindAll(delta, shopId, productId)
-            .run();
+    _catalogue->addStock(shopId, productId, delta);
 }
 
 void LocalDb::applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta)
 {
-    addStock(shopId, productId, delta);
-    fire(QStringLiteral("products"));
+    _catalogue->applyStockDeltaLocal(shopId, productId, delta);
 }
 
 std::vector<Json> LocalDb::docs(const QString &shopId, const QString &col)
 {
-    auto &st =
-            _db->cached("SELECT id, json FROM docs WHERE shop_id = ? AND col = ? AND deleted = 0");
-    ResetOnExit reset(st);
-    st.bindAll(shopId, col);
-    std::vector<Json> out;
-    while (st.step())
-        out.push_back(decodeDoc(st.textStd(1), st.text(0)));
-    return out;
+    return _documents->docs(shopId, col);
 }
 
 std::optional<Json> LocalDb::doc(const QString &shopId, const QString &col, const QString &id)
 {
-    std::optional<Json> fields = liveDocFields(shopId, col, id);
-    if (fields)
-        (*fields)["id"] = id.toStdString();
-    return fields;
+    return _documents->doc(shopId, col, id);
 }
 
 // The stored body of a live document (without id), or nullopt when missing or deleted.
 std::optional<Json> LocalDb::liveDocFields(
         const QString &shopId, const QString &col, const QString &id)
 {
-    auto &st = _db->cached("SELECT json FROM docs WHERE shop_id = ? AND col = ? AND id = ?"
-                           " AND deleted = 0");
-    ResetOnExit reset(st);
-    st.bindAll(shopId, col, id);
-    if (!st.step())
-        return std::nullopt;
-    return decodeObject(st.textStd(0)).value_or(Json::object());
+    return _documents->liveDocFields(shopId, col, id);
 }
 
 void LocalDb::putDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
 {
-    Json merged = Json::object();
-    if (merge == Merge::Yes)
-        merged = liveDocFields(shopId, col, id).value_or(Json::object());
-    std::optional<QStringList> mergeKeys;
-    if (merge == Merge::Yes)
-        mergeKeys = QStringList();
-    if (data.is_object()) {
-        for (auto it = data.begin(); it != data.end(); ++it) {
-            merged[it.key()] = it.value();
-            if (mergeKeys && it.key() != "id")
-                mergeKeys->append(QString::fromStdString(it.key()));
-        }
-    }
-    merged.erase("id");
-
-    Savepoint tx(*_db); // invariant 1
-    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
-                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
-                " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
-            .bindAll(shopId, col, id, dumpText(merged), _clock.nowMs())
-            .run();
-    enqueueDocPut(shopId, col, id, merged, mergeKeys);
-    tx.release();
-
-    fire(col);
+    _documents->putDoc(shopId, col, id, data, merge);
 }
 
 void LocalDb::deleteDoc(const QString &shopId, const QString &col, const QString &id)
 {
-    Savepoint tx(*_db);
-    _db->cached("UPDATE docs SET deleted = 1, updated_ms = ? WHERE shop_id = ? AND col = ? AND id "
-                "= ?")
-            .bindAll(_clock.nowMs(), shopId, col, id)
-            .run();
-    enqueueDocDelete(shopId, col, id);
-    tx.release();
-
-    fire(col);
+    _documents->deleteDoc(shopId, col, id);
 }
 
 void LocalDb::incDocField(const QString &shopId, const QString &col, const QString &id,
         const QString &field, const Json &delta)
 {
-    const std::string key = field.toStdString();
-    if (!delta.is_number())
-        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + field,
-                QStringLiteral("increment of %1 is not a number").arg(field));
-    if (delta.get<double>() == 0)
-        return;
-
-    Json body = liveDocFields(shopId, col, id).value_or(Json::object());
-    const auto current = body.find(key);
-    const Json start = (current == body.end() || current->is_null()) ? Json(0) : *current;
-    if (!start.is_number())
-        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + field,
-                QStringLiteral("field %1 is not a number").arg(field));
-    body[key] = addNumbers(start, delta);
-    body.erase("id");
-
-    Savepoint tx(*_db);
-    // Unlike a put, an increment leaves a deleted document deleted.
-    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
-                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
-                " json = excluded.json, updated_ms = excluded.updated_ms")
-            .bindAll(shopId, col, id, dumpText(body), _clock.nowMs())
-            .run();
-    // The job carries the increment, never the local total: the server adds it to its own
-    // copy, so increments made on several devices all count.
-    const QString ref =
-            docRef(shopId, col, id) + QLatin1Char('#') + QString::number(nextLocalSeq());
-    enqueue(QStringLiteral("doc_inc"), ref,
-            Json{{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
-                    {"id", id.toStdString()}, {"field", key}, {"delta", delta}});
-    tx.release();
-
-    fire(col);
+    _documents->incDocField(shopId, col, id, field, delta);
 }
 
 } // namespace local_core

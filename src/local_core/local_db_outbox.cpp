@@ -1,293 +1,115 @@
-// The outbox: jobs keyed by (op, ref_id), folding of document writes, completion and parking.
-//
-// Job life:   queued --push ok, payload unchanged--> deleted (outboxDone)
-//               |  \--push ok, payload replaced meanwhile--> queued again (next pass)
-//               |--push failed--> tries + 1 (outboxFail) --tries reach maxTries--> parked
-//               |--retryable failure--> error noted, tries kept (offline never parks)
-//             parked --rewritten (upsertJob, enqueueDocPut/Delete, deleteOrder)--> queued
+// The outbox calls of the store, forwarded to its area (local_core/store/outbox_store.cpp,
+// where the life of a job is drawn).
 
-#include "base/clock.h"
-#include "base/sqlite.h"
 #include "local_core/local_db.h"
-#include "local_core/savepoint.h"
-#include "local_core/sql_values.h"
 
-#include <algorithm>
+#include "local_core/store/outbox_store.h"
 
 namespace local_core {
 
-namespace {
-
 using base::Json;
-
-#define VX_OUTBOX_COLUMNS "seq, op, ref_id, payload, tries, last_error"
-
-// A row whose payload does not decode is skipped by the readers; it cannot be written by
-// this store, and pushing a guessed payload would be worse than leaving it.
-std::optional<OutboxEntry> readEntry(const base::Statement &st)
-{
-    OutboxEntry e;
-    e.seq = st.int64(0);
-    e.op = st.text(1);
-    e.refId = st.text(2);
-    const std::string text = st.textStd(3);
-    std::optional<Json> payload = decodeObject(text);
-    if (!payload)
-        return std::nullopt;
-    e.payload = std::move(*payload);
-    e.payloadText = QString::fromStdString(text);
-    e.tries = st.int64(4);
-    if (!st.isNull(5))
-        e.lastError = st.text(5);
-    return e;
-}
-
-std::vector<OutboxEntry> readEntries(base::Statement &st)
-{
-    ResetOnExit reset(st);
-    std::vector<OutboxEntry> out;
-    while (st.step()) {
-        if (auto e = readEntry(st))
-            out.push_back(std::move(*e));
-    }
-    return out;
-}
-
-} // namespace
 
 QString LocalDb::docRef(const QString &shopId, const QString &col, const QString &id)
 {
-    return shopId + QLatin1Char('/') + col + QLatin1Char('/') + id;
+    return OutboxStore::docRef(shopId, col, id);
 }
 
 void LocalDb::enqueue(const QString &op, const QString &refId, const Json &payload)
 {
-    // A job already waiting under (op, ref_id) keeps its payload, tries and place.
-    _db->cached(
-               "INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)")
-            .bindAll(op, refId, dumpText(payload), _clock.nowMs())
-            .run();
+    _outbox->enqueue(op, refId, payload);
 }
 
 void LocalDb::upsertJob(const QString &op, const QString &refId, const Json &payload)
 {
-    // A waiting job of the same key takes the new payload and starts over (a parked one
-    // becomes waiting again) but keeps its seq: its place in the queue.
-    _db->cached("INSERT INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)"
-                " ON CONFLICT(op, ref_id) DO UPDATE SET payload = excluded.payload, tries = 0,"
-                " last_error = NULL")
-            .bindAll(op, refId, dumpText(payload), _clock.nowMs())
-            .run();
+    _outbox->upsertJob(op, refId, payload);
 }
 
 bool LocalDb::hasJob(const QString &op, const QString &refId)
 {
-    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op = ? AND ref_id = ?");
-    ResetOnExit reset(st);
-    st.bindAll(op, refId);
-    return st.step();
+    return _outbox->hasJob(op, refId);
 }
 
 void LocalDb::enqueueStockDelta(const QString &shopId, const QString &productId, double delta)
 {
-    Savepoint tx(*_db);
-    // Every change is its own job, never folded, so each one reaches the server as one
-    // movement; the local sequence number keeps two changes of one millisecond apart.
-    const QString ref = shopId + QLatin1Char('/') + productId + QLatin1Char('#')
-            + QString::number(nextLocalSeq());
-    enqueue(QStringLiteral("stock_delta"), ref,
-            Json{{"shopId", shopId.toStdString()}, {"productId", productId.toStdString()},
-                    {"delta", base::jReal(delta)}, {"device", deviceId().toStdString()}});
-    tx.release();
+    _outbox->enqueueStockDelta(shopId, productId, delta);
 }
 
 void LocalDb::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
         const Json &data, const std::optional<QStringList> &mergeKeys)
 {
-    const QString ref = docRef(shopId, col, id);
-    Savepoint tx(*_db);
-    std::optional<QStringList> keys = mergeKeys;
-    if (keys) {
-        auto &st = _db->cached("SELECT payload FROM outbox WHERE op = 'doc_put' AND ref_id = ?");
-        ResetOnExit reset(st);
-        st.bind(1, ref);
-        if (st.step()) {
-            const Json waiting = decodeObject(st.textStd(0)).value_or(Json::object());
-            const auto waitingKeys = waiting.find("mergeKeys");
-            if (waitingKeys == waiting.end() || !waitingKeys->is_array()) {
-                // The waiting job writes the whole document; so must the folded one.
-                keys.reset();
-            } else {
-                for (const Json &k : *waitingKeys)
-                    keys->append(textOf(k));
-            }
-        }
-    }
-    _db->cached("DELETE FROM outbox WHERE op IN ('doc_put', 'doc_delete') AND ref_id = ?")
-            .bindAll(ref)
-            .run();
-    Json payload = {{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
-            {"id", id.toStdString()}, {"data", data}};
-    if (keys) {
-        keys->sort();
-        keys->removeDuplicates();
-        Json list = Json::array();
-        for (const QString &k : *keys)
-            list.push_back(k.toStdString());
-        payload["mergeKeys"] = list;
-    }
-    // A new seq: the folded document moves to the end of the queue.
-    enqueue(QStringLiteral("doc_put"), ref, payload);
-    tx.release();
+    _outbox->enqueueDocPut(shopId, col, id, data, mergeKeys);
 }
 
 void LocalDb::enqueueDocDelete(const QString &shopId, const QString &col, const QString &id)
 {
-    const QString ref = docRef(shopId, col, id);
-    Savepoint tx(*_db);
-    // Waiting doc_inc jobs stay: they precede the delete in the queue.
-    _db->cached("DELETE FROM outbox WHERE op IN ('doc_put', 'doc_delete') AND ref_id = ?")
-            .bindAll(ref)
-            .run();
-    enqueue(QStringLiteral("doc_delete"), ref,
-            Json{{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
-                    {"id", id.toStdString()}});
-    tx.release();
+    _outbox->enqueueDocDelete(shopId, col, id);
 }
 
 std::vector<OutboxEntry> LocalDb::outboxTake(int n)
 {
-    auto &st = _db->cached("SELECT " VX_OUTBOX_COLUMNS " FROM outbox ORDER BY seq LIMIT ?");
-    st.bind(1, n);
-    return readEntries(st);
+    return _outbox->outboxTake(n);
 }
 
 std::vector<OutboxEntry> LocalDb::outboxTakeWaiting(int n, int maxTries)
 {
-    auto &st = _db->cached("SELECT " VX_OUTBOX_COLUMNS " FROM outbox WHERE tries < ?"
-                           " ORDER BY seq LIMIT ?");
-    st.bindAll(maxTries, n);
-    return readEntries(st);
+    return _outbox->outboxTakeWaiting(n, maxTries);
 }
 
 std::optional<OutboxEntry> LocalDb::outboxJob(qint64 seq)
 {
-    auto &st = _db->cached("SELECT " VX_OUTBOX_COLUMNS " FROM outbox WHERE seq = ?");
-    ResetOnExit reset(st);
-    st.bind(1, seq);
-    if (!st.step())
-        return std::nullopt;
-    return readEntry(st);
+    return _outbox->outboxJob(seq);
 }
 
 qint64 LocalDb::outboxCount()
 {
-    auto &st = _db->cached("SELECT COUNT(*) FROM outbox");
-    ResetOnExit reset(st);
-    st.step();
-    return st.int64(0);
+    return _outbox->outboxCount();
 }
 
 std::vector<OutboxEntry> LocalDb::outboxParked(
         int maxTries, int window, const std::optional<std::set<QString>> &shops)
 {
-    auto &st = _db->cached("SELECT " VX_OUTBOX_COLUMNS " FROM (SELECT " VX_OUTBOX_COLUMNS
-                           " FROM outbox ORDER BY seq LIMIT ?) WHERE tries >= ? ORDER BY seq");
-    st.bindAll(window, maxTries);
-    std::vector<OutboxEntry> parked = readEntries(st);
-    if (shops) {
-        std::erase_if(parked, [&](const OutboxEntry &job) {
-            const auto shop = job.payload.find("shopId");
-            return shop == job.payload.end() || !shop->is_string()
-                    || !shops->count(QString::fromStdString(shop->get<std::string>()));
-        });
-    }
-    return parked;
+    return _outbox->outboxParked(maxTries, window, shops);
 }
 
 qint64 LocalDb::outboxParkedCount(
         int maxTries, int window, const std::optional<std::set<QString>> &shops)
 {
-    if (shops)
-        return qint64(outboxParked(maxTries, window, shops).size());
-    auto &st = _db->cached("SELECT COUNT(*) FROM (SELECT tries FROM outbox ORDER BY seq LIMIT ?)"
-                           " WHERE tries >= ?");
-    ResetOnExit reset(st);
-    st.bindAll(window, maxTries);
-    st.step();
-    return st.int64(0);
+    return _outbox->outboxParkedCount(maxTries, window, shops);
 }
 
 bool LocalDb::outboxIsParked(const QString &op, const QString &refId, int maxTries)
 {
-    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op = ? AND ref_id = ? AND tries >= ?");
-    ResetOnExit reset(st);
-    st.bindAll(op, refId, maxTries);
-    return st.step();
+    return _outbox->outboxIsParked(op, refId, maxTries);
 }
 
 void LocalDb::outboxDone(const OutboxEntry &sent)
 {
-    Savepoint tx(*_db);
-    QString op, ref;
-    bool unchanged = false;
-    {
-        auto &st = _db->cached("SELECT op, ref_id, payload FROM outbox WHERE seq = ?");
-        ResetOnExit reset(st);
-        st.bind(1, sent.seq);
-        if (!st.step())
-            return; // deleted or folded away while it was pushed
-        op = st.text(0);
-        ref = st.text(1);
-        unchanged = st.text(2) == sent.payloadText;
-    }
-    // Invariant 4: an upsert replaced the payload during the push; the server holds the
-    // older one, so the job stays for the next pass.
-    if (!unchanged)
-        return;
-    if (op == QLatin1String("order_create"))
-        _db->cached("UPDATE orders SET synced = 1 WHERE id = ?").bindAll(ref).run();
-    _db->cached("DELETE FROM outbox WHERE seq = ?").bindAll(sent.seq).run();
-    tx.release();
+    _outbox->outboxDone(sent);
 }
 
 void LocalDb::outboxFail(qint64 seq, const QString &error, TryCount count)
 {
-    _db->cached("UPDATE outbox SET tries = tries + ?, last_error = ? WHERE seq = ?")
-            .bindAll(count == TryCount::Add ? 1 : 0, error, seq)
-            .run();
+    _outbox->outboxFail(seq, error, count);
 }
 
 void LocalDb::outboxPushStarted(qint64 seq)
 {
-    _inFlight.insert(seq);
+    _outbox->outboxPushStarted(seq);
 }
 
 void LocalDb::outboxPushEnded(qint64 seq)
 {
-    _inFlight.erase(seq);
+    _outbox->outboxPushEnded(seq);
 }
 
 bool LocalDb::hasPendingOrderJob(const QString &orderId)
 {
-    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op IN ('order_create', 'order_update',"
-                           " 'order_delete') AND ref_id = ? LIMIT 1");
-    ResetOnExit reset(st);
-    st.bind(1, orderId);
-    return st.step();
+    return _outbox->hasPendingOrderJob(orderId);
 }
 
 bool LocalDb::hasPendingDocJob(const QString &shopId, const QString &col, const QString &id)
 {
-    // The document's own jobs, and its doc_inc jobs (ref + "#" + sequence). A byte range
-    // over the key finds the latter exactly: a LIKE pattern would fold case and treat "%"
-    // or "_" in an id as wildcards, matching other documents' jobs.
-    const QString ref = docRef(shopId, col, id);
-    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op IN ('doc_put', 'doc_delete', 'doc_inc')"
-                           " AND (ref_id = ? OR (ref_id >= ? AND ref_id < ?)) LIMIT 1");
-    ResetOnExit reset(st);
-    st.bindAll(ref, ref + QLatin1Char('#'), ref + QLatin1Char('$'));
-    return st.step();
+    return _outbox->hasPendingDocJob(shopId, col, id);
 }
 
 } // namespace local_core

@@ -31,6 +31,15 @@ base::Json rowJson(const base::Statement &st)
     return row;
 }
 
+std::vector<base::Json> allRows(base::Statement &st)
+{
+    std::vector<base::Json> rows;
+    ResetOnExit reset(st);
+    while (st.step())
+        rows.push_back(rowJson(st));
+    return rows;
+}
+
 void bindJson(base::Statement &st, int i, const base::Json &v)
 {
     if (v.is_null())

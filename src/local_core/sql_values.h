@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace base {
 class Statement;
@@ -20,6 +21,8 @@ namespace local_core {
 base::Json columnJson(const base::Statement &st, int col);
 // The current row as a map of column name to value.
 base::Json rowJson(const base::Statement &st);
+// Every row left in `st`, each as rowJson gives it; the statement is reset after.
+std::vector<base::Json> allRows(base::Statement &st);
 // Binds a JSON value: text, integer, real, bool (0/1) and null as themselves; a map or list
 // as its JSON text.
 void bindJson(base::Statement &st, int i, const base::Json &v);

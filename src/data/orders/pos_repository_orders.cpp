@@ -1,5 +1,5 @@
-// Orders of a repository: saving sales, order updates and deletes, order reads, queue numbers
-// and the report queries.
+// Orders of a repository: saving sales, order updates and deletes, order reads and queue
+// numbers. The report queries are in data/reports/pos_repository_reports.cpp.
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -7,7 +7,6 @@
 #include "core/common/date_time.h"
 #include "core/docstore/fs_values.h"
 #include "core/common/field_reader.h"
-#include "core/common/report_range.h"
 #include "data/audit/audit_log.h"
 #include "data/orders/order_id_taken_error.h"
 #include "data/store/pos_repository.h"
@@ -397,26 +396,6 @@ qint64 PosRepository::nextQueueNo()
 {
     const QDateTime midnight(_shared.clock.nowLocal().date(), QTime(0, 0));
     return _shared.store->nextDailyQueueNo(_shopId, midnight.toMSecsSinceEpoch());
-}
-
-Json PosRepository::summary(const core::ReportRange &range)
-{
-    return _shared.store->summary(_shopId, range.fromMs(), range.toMs());
-}
-
-std::vector<Json> PosRepository::salesByCashier(const core::ReportRange &range)
-{
-    return _shared.store->salesByCashier(_shopId, range.fromMs(), range.toMs());
-}
-
-std::vector<Json> PosRepository::itemsByCashier(const core::ReportRange &range)
-{
-    return _shared.store->itemsByCashier(_shopId, range.fromMs(), range.toMs());
-}
-
-std::vector<Json> PosRepository::orderProductValues(const core::ReportRange &range)
-{
-    return _shared.store->orderProductValues(_shopId, range.fromMs(), range.toMs());
 }
 
 } // namespace data

@@ -1,0 +1,120 @@
+#include "local_core/store/catalogue_store.h"
+
+#include "base/clock.h"
+#include "base/sqlite.h"
+#include "local_core/savepoint.h"
+#include "local_core/sql_values.h"
+
+namespace local_core {
+
+namespace {
+
+using base::Json;
+
+Json withoutStock(Json v)
+{
+    if (v.is_object())
+        v.erase("stock");
+    return v;
+}
+
+} // namespace
+
+void CatalogueStore::writeProductRow(const LocalProduct &p)
+{
+    const std::string json = dumpText(p.raw);
+    // The revision tells the repository to drop its cache of decoded products, so it moves
+    // for every change but one of the stock alone (selling keeps the cache valid).
+    std::optional<std::string> stored;
+    {
+        auto &st = _db->cached("SELECT raw_json FROM products WHERE shop_id = ? AND id = ?");
+        ResetOnExit reset(st);
+        st.bindAll(p.shopId, p.id);
+        if (st.step())
+            stored = st.textStd(0);
+    }
+    if (!stored) {
+        ++_productsRevision;
+    } else if (*stored != json) {
+        const std::optional<Json> old = decodeObject(*stored);
+        if (!old || dumpText(withoutStock(*old)) != dumpText(withoutStock(p.raw)))
+            ++_productsRevision;
+    }
+    _db->cached("INSERT INTO products (id, shop_id, name, category, price_m, cost, stock,"
+                " low_stock, track_stock, is_available, is_ingredient, barcode, sort_order,"
+                " raw_json, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT(shop_id, id) DO UPDATE SET name = excluded.name,"
+                " category = excluded.category, price_m = excluded.price_m,"
+                " cost = excluded.cost, stock = excluded.stock, low_stock = excluded.low_stock,"
+                " track_stock = excluded.track_stock, is_available = excluded.is_available,"
+                " is_ingredient = excluded.is_ingredient, barcode = excluded.barcode,"
+                " sort_order = excluded.sort_order, raw_json = excluded.raw_json,"
+                " updated_ms = excluded.updated_ms")
+            .bindAll(p.id, p.shopId, p.name, p.category, p.priceM, p.cost, p.stock, p.lowStock,
+                    p.trackStock, p.isAvailable, p.isIngredient, p.barcode, p.sortOrder, json,
+                    _clock.nowMs())
+            .run();
+}
+
+void CatalogueStore::upsertProduct(const LocalProduct &product)
+{
+    writeProductRow(product);
+    fire(QStringLiteral("products"));
+}
+
+std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients ingredients, WithRaw withRaw)
+{
+#define VX_PRODUCT_COLUMNS                                                                         \
+  "id, shop_id, name, category, price_m, cost, stock, low_stock, track_stock, is_available,"       \
+  " is_ingredient, barcode, sort_order, updated_ms"
+    const bool all = ingredients == Ingredients::Include;
+    const bool raw = withRaw == WithRaw::Yes;
+    auto &st = all ? (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
+                                        " ORDER BY sort_order, name")
+                          : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
+                                        " WHERE shop_id = ? ORDER BY sort_order, name"))
+                   : (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
+                                        " AND is_ingredient = 0 ORDER BY sort_order, name")
+                          : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
+                                        " WHERE shop_id = ? AND is_ingredient = 0"
+                                        " ORDER BY sort_order, name"));
+#undef VX_PRODUCT_COLUMNS
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    std::vector<Json> rows;
+    while (st.step())
+        rows.push_back(rowJson(st));
+    return rows;
+}
+
+std::optional<Json> CatalogueStore::productRow(const QString &shopId, const QString &id)
+{
+    auto &st = _db->cached("SELECT * FROM products WHERE shop_id = ? AND id = ?");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, id);
+    if (!st.step())
+        return std::nullopt;
+    return rowJson(st);
+}
+
+void CatalogueStore::deleteProduct(const QString &shopId, const QString &id)
+{
+    _db->cached("DELETE FROM products WHERE shop_id = ? AND id = ?").bindAll(shopId, id).run();
+    ++_productsRevision;
+    fire(QStringLiteral("products"));
+}
+
+void CatalogueStore::addStock(const QString &shopId, const QString &productId, double delta)
+{
+    _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
+            .bindAll(delta, shopId, productId)
+            .run();
+}
+
+void CatalogueStore::applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta)
+{
+    addStock(shopId, productId, delta);
+    fire(QStringLiteral("products"));
+}
+
+} // namespace local_core

@@ -1,0 +1,147 @@
+#include "local_core/store/documents_store.h"
+
+#include "base/clock.h"
+#include "base/sqlite.h"
+#include "local_core/savepoint.h"
+#include "local_core/sql_values.h"
+
+namespace local_core {
+
+namespace {
+
+using base::Json;
+
+// A stored document body read back: anything that is not a JSON map reads as empty, and
+// the id is put back (bodies are stored without it).
+Json decodeDoc(const std::string &text, const QString &id)
+{
+    Json doc = decodeObject(text).value_or(Json::object());
+    doc["id"] = id.toStdString();
+    return doc;
+}
+
+
+// Adds two JSON numbers, keeping an integer when both are integers.
+Json addNumbers(const Json &a, const Json &b)
+{
+    if (a.is_number_integer() && b.is_number_integer())
+        return Json(a.get<qint64>() + b.get<qint64>());
+    return base::jReal(a.get<double>() + b.get<double>());
+}
+
+} // namespace
+
+std::vector<Json> DocumentsStore::docs(const QString &shopId, const QString &col)
+{
+    auto &st =
+            _db->cached("SELECT id, json FROM docs WHERE shop_id = ? AND col = ? AND deleted = 0");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, col);
+    std::vector<Json> out;
+    while (st.step())
+        out.push_back(decodeDoc(st.textStd(1), st.text(0)));
+    return out;
+}
+
+std::optional<Json> DocumentsStore::doc(const QString &shopId, const QString &col, const QString &id)
+{
+    std::optional<Json> fields = liveDocFields(shopId, col, id);
+    if (fields)
+        (*fields)["id"] = id.toStdString();
+    return fields;
+}
+
+std::optional<Json> DocumentsStore::liveDocFields(
+        const QString &shopId, const QString &col, const QString &id)
+{
+    auto &st = _db->cached("SELECT json FROM docs WHERE shop_id = ? AND col = ? AND id = ?"
+                           " AND deleted = 0");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, col, id);
+    if (!st.step())
+        return std::nullopt;
+    return decodeObject(st.textStd(0)).value_or(Json::object());
+}
+
+void DocumentsStore::putDoc(
+        const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
+{
+    Json merged = Json::object();
+    if (merge == Merge::Yes)
+        merged = liveDocFields(shopId, col, id).value_or(Json::object());
+    std::optional<QStringList> mergeKeys;
+    if (merge == Merge::Yes)
+        mergeKeys = QStringList();
+    if (data.is_object()) {
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            merged[it.key()] = it.value();
+            if (mergeKeys && it.key() != "id")
+                mergeKeys->append(QString::fromStdString(it.key()));
+        }
+    }
+    merged.erase("id");
+
+    Savepoint tx(*_db); // invariant 1
+    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
+                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
+                " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
+            .bindAll(shopId, col, id, dumpText(merged), _clock.nowMs())
+            .run();
+    enqueueDocPut(shopId, col, id, merged, mergeKeys);
+    tx.release();
+
+    fire(col);
+}
+
+void DocumentsStore::deleteDoc(const QString &shopId, const QString &col, const QString &id)
+{
+    Savepoint tx(*_db);
+    _db->cached("UPDATE docs SET deleted = 1, updated_ms = ? WHERE shop_id = ? AND col = ? AND id "
+                "= ?")
+            .bindAll(_clock.nowMs(), shopId, col, id)
+            .run();
+    enqueueDocDelete(shopId, col, id);
+    tx.release();
+
+    fire(col);
+}
+
+void DocumentsStore::incDocField(const QString &shopId, const QString &col, const QString &id,
+        const QString &field, const Json &delta)
+{
+    const std::string key = field.toStdString();
+    if (!delta.is_number())
+        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + field,
+                QStringLiteral("increment of %1 is not a number").arg(field));
+    if (delta.get<double>() == 0)
+        return;
+
+    Json body = liveDocFields(shopId, col, id).value_or(Json::object());
+    const auto current = body.find(key);
+    const Json start = (current == body.end() || current->is_null()) ? Json(0) : *current;
+    if (!start.is_number())
+        throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + field,
+                QStringLiteral("field %1 is not a number").arg(field));
+    body[key] = addNumbers(start, delta);
+    body.erase("id");
+
+    Savepoint tx(*_db);
+    // Unlike a put, an increment leaves a deleted document deleted.
+    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
+                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
+                " json = excluded.json, updated_ms = excluded.updated_ms")
+            .bindAll(shopId, col, id, dumpText(body), _clock.nowMs())
+            .run();
+    // The job carries the increment, never the local total: the server adds it to its own
+    // copy, so increments made on several devices all count.
+    const QString ref =
+            docRef(shopId, col, id) + QLatin1Char('#') + QString::number(nextLocalSeq());
+    enqueue(QStringLiteral("doc_inc"), ref,
+            Json{{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
+                    {"id", id.toStdString()}, {"field", key}, {"delta", delta}});
+    tx.release();
+
+    fire(col);
+}
+
+} // namespace local_core

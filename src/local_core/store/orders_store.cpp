@@ -1,0 +1,389 @@
+#include "local_core/store/orders_store.h"
+
+#include "base/clock.h"
+#include "base/sqlite.h"
+#include "local_core/savepoint.h"
+#include "local_core/sql_values.h"
+
+#include "local_core/store_state_error.h"
+
+namespace local_core {
+
+namespace {
+
+using base::Json;
+
+const char kOrderCreate[] = "order_create";
+const char kOrderUpdate[] = "order_update";
+const char kOrderDelete[] = "order_delete";
+
+// Column of orders behind each key that updateOrderFields writes through.
+struct ColumnOf
+{
+    const char *key;
+    const char *column;
+};
+const ColumnOf kUpdateColumns[] = {
+        {"status", "status"},
+        {"paymentMethod", "payment_method"},
+        {"orderType", "order_type"},
+        {"finalAmount", "final_amount"},
+        {"queueNumber", "queue_no"},
+        {"queueNo", "queue_no"},
+        {"shiftId", "shift_id"},
+        {"dateMs", "date_ms"},
+};
+
+// Keys of the merged order copied into an order_update payload, in this order.
+const char *const kUpdatePayloadKeys[] = {
+        "status", "paymentMethod", "orderType", "finalAmount", "shiftId", "kitchenStatus"};
+
+Json optText(const std::optional<QString> &v)
+{
+    return v ? Json(v->toStdString()) : Json();
+}
+
+Json optInt(const std::optional<qint64> &v)
+{
+    return v ? Json(*v) : Json();
+}
+
+bool isDataImage(const std::string &key, const Json &v)
+{
+    return (key == "image" || key == "img") && v.is_string()
+            && v.get_ref<const std::string &>().rfind("data:", 0) == 0;
+}
+
+bool hasDataImage(const Json &v)
+{
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (isDataImage(it.key(), it.value()) || hasDataImage(it.value()))
+                return true;
+        }
+    } else if (v.is_array()) {
+        for (const Json &e : v) {
+            if (hasDataImage(e))
+                return true;
+        }
+    }
+    return false;
+}
+
+Json stripped(const Json &v)
+{
+    if (v.is_object()) {
+        Json out = Json::object();
+        for (auto it = v.begin(); it != v.end(); ++it)
+            out[it.key()] = isDataImage(it.key(), it.value()) ? Json("") : stripped(it.value());
+        return out;
+    }
+    if (v.is_array()) {
+        Json out = Json::array();
+        for (const Json &e : v)
+            out.push_back(stripped(e));
+        return out;
+    }
+    return v;
+}
+
+} // namespace
+
+Json OrdersStore::stripOrderImages(const Json &order)
+{
+    if (!order.is_object())
+        return order;
+    const auto items = order.find("items");
+    if (items == order.end() || !items->is_array() || !hasDataImage(*items))
+        return order;
+    Json copy = order;
+    copy["items"] = stripped(*items);
+    return copy;
+}
+
+std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
+{
+    const qint64 now = _clock.nowMs();
+    const Json raw = stripOrderImages(order.raw.is_object() ? order.raw : Json::object());
+    Json stored = raw;
+    if (order.queueNo)
+        stored["queueNo"] = *order.queueNo; // an existing key keeps its place
+
+    Json items = Json::array();
+    for (const LocalOrderItem &item : order.items) {
+        items.push_back({{"productId", optText(item.productId)}, {"name", item.name.toStdString()},
+                {"qty", base::jReal(item.qty)}, {"price", base::jReal(item.price)},
+                {"cost", base::jReal(item.cost)}});
+    }
+    const Json payload = {{"shopId", order.shopId.toStdString()},
+            {"orderId", order.id.toStdString()}, {"queueNo", optInt(order.queueNo)},
+            {"dateMs", order.dateMs}, {"finalAmount", base::jReal(order.finalAmount)},
+            {"cost", base::jReal(order.cost)}, {"paymentMethod", optText(order.paymentMethod)},
+            {"status", order.status.toStdString()}, {"orderType", optText(order.orderType)},
+            {"shiftId", optText(order.shiftId)}, {"items", items}, {"raw", raw}};
+
+    Savepoint tx(*_db); // invariant 1
+    _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
+                " payment_method, status, order_type, shift_id, raw_json, synced, created_ms)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")
+            .bindAll(order.id, order.shopId, order.queueNo, order.dateMs, order.finalAmount,
+                    order.cost, order.paymentMethod, order.status, order.orderType, order.shiftId,
+                    dumpText(stored), now)
+            .run();
+    auto &line = _db->cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
+                             " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < order.items.size(); ++i) {
+        const LocalOrderItem &item = order.items[i];
+        line.bindAll(
+                    order.id, qint64(i), item.productId, item.name, item.qty, item.price, item.cost)
+                .run();
+    }
+    enqueue(QString::fromLatin1(kOrderCreate), order.id, payload);
+    tx.release();
+
+    fire(QStringLiteral("orders"));
+    return order.queueNo;
+}
+
+void OrdersStore::updateOrderFields(const QString &shopId, const QString &orderId, const Json &fields)
+{
+    std::optional<std::string> rawText;
+    {
+        auto &st = _db->cached("SELECT raw_json FROM orders WHERE shop_id = ? AND id = ?");
+        ResetOnExit reset(st);
+        st.bindAll(shopId, orderId);
+        if (st.step())
+            rawText = st.isNull(0) ? std::string("{}") : st.textStd(0);
+    }
+    if (!rawText)
+        throw StoreStateError(QStringLiteral("ບໍ່ພົບບິນ ") + orderId);
+
+    Json merged = decodeObject(*rawText).value_or(Json::object());
+    if (fields.is_object()) {
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            merged[it.key()] = it.value();
+    }
+    merged = stripOrderImages(merged);
+
+    // Column names come only from kUpdateColumns; every value is bound.
+    std::string sql = "UPDATE orders SET raw_json = ?";
+    std::vector<const Json *> values;
+    std::vector<std::string> columns;
+    if (fields.is_object()) {
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            for (const ColumnOf &c : kUpdateColumns) {
+                if (it.key() != c.key)
+                    continue;
+                if (std::find(columns.begin(), columns.end(), c.column) == columns.end()) {
+                    columns.emplace_back(c.column);
+                    values.push_back(&it.value());
+                    sql += std::string(", ") + c.column + " = ?";
+                }
+                break;
+            }
+        }
+    }
+    sql += " WHERE shop_id = ? AND id = ?";
+
+    Json payload = {{"shopId", shopId.toStdString()}, {"orderId", orderId.toStdString()}};
+    for (const char *key : kUpdatePayloadKeys) {
+        const auto found = merged.find(key);
+        if (found != merged.end())
+            payload[key] = *found;
+    }
+    // A queue number given after the sale (the kitchen display numbers orders that came
+    // without one) travels beside the map, as the sale's own number does, so the server's
+    // record and every device that pulls it keep it.
+    // The number the update sets (the first of the two keys, as for the column), else the
+    // order's own: a later update replaces this waiting job's payload and must not drop it.
+    const Json *const sources[] = {&fields, &merged};
+    for (const Json *from : sources) {
+        if (payload.contains("queueNo") || !from->is_object())
+            continue;
+        for (const char *key : {"queueNumber", "queueNo"}) {
+            const auto found = from->find(key);
+            if (found != from->end() && !found->is_null()) {
+                payload["queueNo"] = *found;
+                break;
+            }
+        }
+    }
+    payload["raw"] = merged;
+
+    Savepoint tx(*_db);
+    base::Statement update(_db->handle(), sql.c_str());
+    int i = 0;
+    update.bind(++i, dumpText(merged));
+    for (const Json *v : values)
+        bindJson(update, ++i, *v);
+    update.bind(i + 1, shopId);
+    update.bind(i + 2, orderId);
+    update.run();
+    upsertJob(QString::fromLatin1(kOrderUpdate), orderId, payload);
+    tx.release();
+
+    fire(QStringLiteral("orders"));
+}
+
+bool OrdersStore::orderBelongsToOtherShop(const QString &orderId, const QString &shopId)
+{
+    auto &st = _db->cached("SELECT 1 FROM orders WHERE id = ? AND shop_id <> ?");
+    st.bindAll(orderId, shopId);
+    const bool other = st.step();
+    st.reset();
+    return other;
+}
+
+void OrdersStore::removeOrderRows(const QString &shopId, const QString &orderId)
+{
+    // Order ids are unique per shop only: the lines of another shop's order of the same id
+    // stay where they are.
+    if (orderBelongsToOtherShop(orderId, shopId))
+        return;
+    _db->cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
+    _db->cached("DELETE FROM orders WHERE shop_id = ? AND id = ?").bindAll(shopId, orderId).run();
+}
+
+void OrdersStore::deleteOrder(const QString &shopId, const QString &orderId)
+{
+    Savepoint tx(*_db);
+    std::optional<qint64> createSeq;
+    bool createTried = false;
+    {
+        auto &st = _db->cached("SELECT seq, last_error IS NOT NULL FROM outbox"
+                               " WHERE op = 'order_create' AND ref_id = ?");
+        ResetOnExit reset(st);
+        st.bind(1, orderId);
+        if (st.step()) {
+            createSeq = st.int64(0);
+            createTried = st.int64(1) != 0;
+        }
+    }
+    removeOrderRows(shopId, orderId);
+    _db->cached("DELETE FROM outbox WHERE op = 'order_update' AND ref_id = ?")
+            .bindAll(orderId)
+            .run();
+
+    bool queueDelete = true;
+    if (createSeq) {
+        _db->cached("DELETE FROM outbox WHERE seq = ?").bindAll(*createSeq).run();
+        // Invariant 5: a create that is being pushed now, or was tried and may have been
+        // applied before its reply was lost, can leave the order on the server; only a
+        // create that never left the device is dropped without a trace.
+        queueDelete = createTried || _inFlight.count(*createSeq) > 0;
+    }
+    if (queueDelete) {
+        upsertJob(QString::fromLatin1(kOrderDelete), orderId,
+                Json{{"shopId", shopId.toStdString()}, {"orderId", orderId.toStdString()}});
+    }
+    tx.release();
+
+    fire(QStringLiteral("orders"));
+}
+
+std::optional<Json> OrdersStore::orderById(const QString &id)
+{
+    auto &st = _db->cached("SELECT * FROM orders WHERE id = ?");
+    ResetOnExit reset(st);
+    st.bind(1, id);
+    if (!st.step())
+        return std::nullopt;
+    return rowJson(st);
+}
+
+bool OrdersStore::orderExists(const QString &shopId, const QString &id)
+{
+    auto &st = _db->cached("SELECT 1 FROM orders WHERE shop_id = ? AND id = ?");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, id);
+    return st.step();
+}
+
+qint64 OrdersStore::unsyncedOrders()
+{
+    auto &st = _db->cached("SELECT COUNT(*) FROM orders WHERE synced = 0");
+    ResetOnExit reset(st);
+    st.step();
+    return st.int64(0);
+}
+
+qint64 OrdersStore::nextDailyQueueNo(const QString &shopId, qint64 startMs)
+{
+    auto &st = _db->cached("SELECT MAX(queue_no) FROM orders"
+                           " WHERE shop_id = ? AND date_ms >= ? AND queue_no IS NOT NULL");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, startMs);
+    if (!st.step() || st.isNull(0))
+        return 1;
+    return st.int64(0) + 1;
+}
+
+std::vector<Json> OrdersStore::pendingOrders(const QString &shopId)
+{
+    auto &st = _db->cached("SELECT id, queue_no, date_ms, final_amount, status, synced FROM orders"
+                           " WHERE shop_id = ? AND status = 'pending' ORDER BY date_ms ASC, id ASC"
+                           " LIMIT 300");
+    st.bind(1, shopId);
+    return allRows(st);
+}
+
+std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &f)
+{
+    // Operators come only from these fixed texts; every value is bound.
+    // With a status and no date bound, the status index finds the few matching orders (the
+    // unpaid bills among years of paid ones); left to itself the planner walks the date index
+    // for the ORDER BY and reads every order of the shop.
+    const bool byStatus = f.status && !f.fromMs && !f.toMs && f.dateOps.empty() && !f.after;
+    std::string sql = byStatus ? "SELECT * FROM orders INDEXED BY ix_orders_status WHERE shop_id = ?"
+                               : "SELECT * FROM orders WHERE shop_id = ?";
+    std::vector<Json> args{Json(shopId.toStdString())};
+    auto add = [&](const char *cond, Json v) {
+        sql += " AND ";
+        sql += cond;
+        args.push_back(std::move(v));
+    };
+    if (f.status)
+        add("status = ?", f.status->toStdString());
+    if (f.paymentMethod)
+        add("payment_method = ?", f.paymentMethod->toStdString());
+    if (f.id)
+        add("id = ?", f.id->toStdString());
+    if (f.shiftId)
+        add("shift_id = ?", f.shiftId->toStdString());
+    if (f.fromMs)
+        add("date_ms >= ?", *f.fromMs);
+    if (f.toMs)
+        add("date_ms <= ?", *f.toMs);
+    for (const auto &[op, ms] : f.dateOps) {
+        const char *cond = op == QLatin1String("<") ? "date_ms < ?"
+                : op == QLatin1String("<=")         ? "date_ms <= ?"
+                : op == QLatin1String(">")          ? "date_ms > ?"
+                : op == QLatin1String(">=")         ? "date_ms >= ?"
+                : op == QLatin1String("==")         ? "date_ms = ?"
+                                                    : nullptr;
+        if (cond)
+            add(cond, ms);
+    }
+    if (f.after) {
+        const char *cond = f.ascending
+                ? (f.after->inclusive ? "(date_ms > ? OR (date_ms = ? AND id >= ?))"
+                                      : "(date_ms > ? OR (date_ms = ? AND id > ?))")
+                : (f.after->inclusive ? "(date_ms < ? OR (date_ms = ? AND id <= ?))"
+                                      : "(date_ms < ? OR (date_ms = ? AND id < ?))");
+        sql += " AND ";
+        sql += cond;
+        args.emplace_back(f.after->dateMs);
+        args.emplace_back(f.after->dateMs);
+        args.emplace_back(f.after->id.toStdString());
+    }
+    sql += f.ascending ? " ORDER BY date_ms ASC, id ASC" : " ORDER BY date_ms DESC, id DESC";
+    sql += " LIMIT ?";
+    args.emplace_back(qint64(f.limit < 0 ? -1 : f.limit));
+
+    base::Statement st(_db->handle(), sql.c_str());
+    for (size_t i = 0; i < args.size(); ++i)
+        bindJson(st, int(i) + 1, args[i]);
+    return allRows(st);
+}
+
+} // namespace local_core

@@ -1,0 +1,397 @@
+#include "local_core/store/pulls_store.h"
+
+#include "base/clock.h"
+#include "base/sqlite.h"
+#include "local_core/savepoint.h"
+#include "local_core/sql_values.h"
+
+#include <cmath>
+
+#include <sqlite3.h>
+
+namespace local_core {
+
+namespace {
+
+using base::Json;
+
+std::optional<QString> optTextOf(const Json &map, const char *key)
+{
+    const Json *v = base::jFind(map, key);
+    if (!v)
+        return std::nullopt;
+    return textOf(*v);
+}
+
+QString textOr(const Json &map, const char *key, const QString &def = {})
+{
+    return optTextOf(map, key).value_or(def);
+}
+
+// A number of a server record, or `def` when missing or of another kind: server records are
+// read leniently, as the product columns only mirror the payload kept in raw_json.
+double numberOr(const Json &map, const char *key, double def = 0)
+{
+    const Json *v = base::jFind(map, key);
+    return v && v->is_number() ? v->get<double>() : def;
+}
+
+bool isTrue(const Json &map, const char *key)
+{
+    const Json *v = base::jFind(map, key);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+bool isFalse(const Json &map, const char *key)
+{
+    const Json *v = base::jFind(map, key);
+    return v && v->is_boolean() && !v->get<bool>();
+}
+
+qint64 nearestInt(double v)
+{
+    return qint64(std::round(v)); // halves away from zero
+}
+
+} // namespace
+
+Json PullsStore::remoteRaw(const Json &payload)
+{
+    Json out = Json::object();
+    if (!payload.is_object())
+        return out;
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        const std::string &k = it.key();
+        if (k == "shopId" || k == "orderId" || k == "items" || k == "raw" || k == "cost")
+            continue;
+        out[k] = it.value();
+    }
+    const auto raw = payload.find("raw");
+    if (raw != payload.end() && raw->is_object()) {
+        for (auto it = raw->begin(); it != raw->end(); ++it)
+            out[it.key()] = it.value();
+    }
+    return out;
+}
+
+bool PullsStore::applyRemoteOrder(const QString &orderId, const QString &shopId,
+        std::optional<qint64> queueNo, qint64 dateMs, const Json &payload)
+{
+    // Local wins while its change waits. A waiting order_create alone holds nothing the
+    // server lacks: the server can only have this order because that create reached it
+    // (its reply was lost, or it is completing now), and it will then count as done without
+    // writing. Passing the record over would keep another device's change to the order away
+    // from this one for good.
+    if (hasJob(QStringLiteral("order_update"), orderId)
+            || hasJob(QStringLiteral("order_delete"), orderId))
+        return false;
+    // A pulled order never replaces another shop's order that happens to share its id.
+    if (orderBelongsToOtherShop(orderId, shopId))
+        return false;
+
+    const Json items = base::jArray(payload, "items");
+    for (const Json &line : items) {
+        if (!line.is_object())
+            throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: items"),
+                    QStringLiteral("order %1: a line is not a map").arg(orderId));
+    }
+    const Json raw = stripOrderImages(remoteRaw(payload));
+
+    Savepoint tx(*_db);
+    _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
+                " payment_method, status, order_type, shift_id, raw_json, synced, created_ms)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?) ON CONFLICT(id) DO UPDATE SET"
+                " queue_no = excluded.queue_no, date_ms = excluded.date_ms,"
+                " final_amount = excluded.final_amount, cost = excluded.cost,"
+                " payment_method = excluded.payment_method, status = excluded.status,"
+                " order_type = excluded.order_type, shift_id = excluded.shift_id,"
+                " raw_json = excluded.raw_json, synced = 1")
+            .bindAll(orderId, shopId, queueNo, dateMs, base::jNumber(payload, "finalAmount"),
+                    base::jNumber(payload, "cost"), optTextOf(payload, "paymentMethod"),
+                    textOr(payload, "status", QStringLiteral("pending")),
+                    optTextOf(payload, "orderType"), optTextOf(payload, "shiftId"), dumpText(raw),
+                    _clock.nowMs())
+            .run();
+    _db->cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
+    auto &ins = _db->cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
+                            " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    qint64 i = 0;
+    for (const Json &line : items) {
+        ins.bindAll(orderId, i++, optTextOf(line, "productId"), textOr(line, "name"),
+                   base::jNumber(line, "qty"), base::jNumber(line, "price"),
+                   base::jNumber(line, "cost"))
+                .run();
+    }
+    tx.release();
+
+    fire(QStringLiteral("orders"));
+    return true;
+}
+
+bool PullsStore::applyRemoteOrderDelete(const QString &shopId, const QString &orderId)
+{
+    // As in applyRemoteOrder, a waiting order_create alone does not hold the order back.
+    if (hasJob(QStringLiteral("order_update"), orderId)
+            || hasJob(QStringLiteral("order_delete"), orderId))
+        return false;
+    if (orderBelongsToOtherShop(orderId, shopId))
+        return false;
+    Savepoint tx(*_db);
+    removeOrderRows(shopId, orderId);
+    tx.release();
+    fire(QStringLiteral("orders"));
+    return true;
+}
+
+void PullsStore::applyRemoteDoc(
+        const QString &shopId, const QString &col, const QString &id, const Json &payload)
+{
+    // Written as it came unless it names an id of its own (a pulled page is not copied).
+    std::string text;
+    if (!payload.is_object()) {
+        text = dumpText(Json::object());
+    } else if (payload.contains("id")) {
+        Json body = payload;
+        body.erase("id");
+        text = dumpText(body);
+    } else {
+        text = dumpText(payload);
+    }
+    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
+                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
+                " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
+            .bindAll(shopId, col, id, text, _clock.nowMs())
+            .run();
+    fire(col);
+}
+
+void PullsStore::applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id)
+{
+    _db->cached("UPDATE docs SET deleted = 1, updated_ms = ? WHERE shop_id = ? AND col = ? AND id "
+                "= ?")
+            .bindAll(_clock.nowMs(), shopId, col, id)
+            .run();
+    fire(col);
+}
+
+qint64 PullsStore::takeOrphanStock(const QString &shopId, const QString &productId)
+{
+    std::optional<double> delta;
+    {
+        auto &st =
+                _db->cached("SELECT delta FROM orphan_stock WHERE shop_id = ? AND product_id = ?");
+        ResetOnExit reset(st);
+        st.bindAll(shopId, productId);
+        if (st.step())
+            delta = st.real(0);
+    }
+    if (!delta)
+        return 0;
+    _db->cached("DELETE FROM orphan_stock WHERE shop_id = ? AND product_id = ?")
+            .bindAll(shopId, productId)
+            .run();
+    return nearestInt(*delta);
+}
+
+bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload)
+{
+    if (hasPendingDocJob(shopId, QStringLiteral("products"), id))
+        return false;
+    const std::optional<Json> local = productRow(shopId, id);
+
+    LocalProduct p;
+    p.shopId = shopId;
+    p.id = id;
+    p.name = textOr(payload, "name");
+    p.category = textOr(payload, "category");
+    p.priceM = numberOr(payload, "priceM");
+    p.cost = numberOr(payload, "cost");
+    p.lowStock = qint64(numberOr(payload, "lowStockThreshold"));
+    p.trackStock = isTrue(payload, "trackStock");
+    p.isAvailable = !isFalse(payload, "isAvailable");
+    p.isIngredient = isTrue(payload, "isIngredient");
+    p.barcode = textOr(payload, "barcode");
+    Json raw = payload.is_object() ? payload : Json::object();
+    raw.erase("stock");
+    p.raw = raw;
+
+    Savepoint tx(*_db);
+    // The server never overrides the local stock or display order of a product the device
+    // has; a product new here starts from the movements that arrived before it.
+    if (local) {
+        p.stock = nearestInt(numberOr(*local, "stock"));
+        p.sortOrder = qint64(numberOr(*local, "sort_order"));
+    } else {
+        p.stock = takeOrphanStock(shopId, id);
+        p.sortOrder = qint64(numberOr(payload, "sortOrder"));
+    }
+    try {
+        writeProductRow(p);
+    } catch (const base::SqlError &e) {
+        // Two devices gave one barcode to two products while offline. Refusing the record
+        // would stop every later document, stock movement and order of the pull for good;
+        // the product is kept without its barcode column instead (raw_json still holds it),
+        // and the barcode keeps finding the product this device already had.
+        if (e.code() != SQLITE_CONSTRAINT_UNIQUE || p.barcode.isEmpty())
+            throw;
+        p.barcode.clear();
+        writeProductRow(p);
+    }
+    tx.release();
+
+    fire(QStringLiteral("products"));
+    return true;
+}
+
+bool PullsStore::applyRemoteProductDelete(const QString &shopId, const QString &id)
+{
+    if (hasPendingDocJob(shopId, QStringLiteral("products"), id))
+        return false;
+    deleteProduct(shopId, id);
+    return true;
+}
+
+LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
+        const QString &shopId, const std::vector<RemoteStockMove> &moves, const QString &cursor)
+{
+    const QString device = deviceId();
+    StockPageResult result;
+    bool touchedProducts = false;
+    Savepoint tx(*_db);
+    for (const RemoteStockMove &m : moves) {
+        if (m.device == device) {
+            ++result.skipped; // already in the local stock
+            continue;
+        }
+        _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
+                .bindAll(m.delta, shopId, m.product)
+                .run();
+        if (_db->changes() > 0) {
+            touchedProducts = true;
+        } else {
+            _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
+                        " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
+                        " delta = delta + excluded.delta")
+                    .bindAll(shopId, m.product, m.delta)
+                    .run();
+        }
+        ++result.applied;
+    }
+    // The position moves in the same transaction as the stock: a page cut off by a crash is
+    // read again from the start, never added twice.
+    setPullCursorFor(shopId, QStringLiteral("stock"), cursor);
+    tx.release();
+    if (touchedProducts)
+        fire(QStringLiteral("products"));
+    return result;
+}
+
+std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, const HeldMove &held)
+{
+    std::map<QString, double> out;
+    auto &st = _db->cached(
+            "SELECT payload, ref_id FROM outbox WHERE op = 'stock_delta' ORDER BY seq");
+    ResetOnExit reset(st);
+    const std::string shop = shopId.toStdString();
+    while (st.step()) {
+        const std::optional<Json> p = decodeObject(st.textStd(0));
+        if (!p)
+            continue;
+        const auto s = p->find("shopId");
+        if (s == p->end() || !s->is_string() || s->get_ref<const std::string &>() != shop)
+            continue;
+        if (held && held(textOr(*p, "device"), st.text(1)))
+            continue;
+        out[textOr(*p, "productId")] += numberOr(*p, "delta");
+    }
+    return out;
+}
+
+std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
+        const std::map<QString, double> &totals, const std::optional<QString> &cursor,
+        const HeldMove &held)
+{
+    const std::map<QString, double> pending = pendingStockDeltas(shopId, held);
+    auto valueIn = [](const std::map<QString, double> &m, const QString &k) {
+        const auto it = m.find(k);
+        return it == m.end() ? 0.0 : it->second;
+    };
+
+    struct Row
+    {
+        QString id, name;
+        Json stock;
+    };
+    std::vector<Row> rows;
+    {
+        auto &st = _db->cached("SELECT id, name, stock FROM products WHERE shop_id = ?");
+        ResetOnExit reset(st);
+        st.bind(1, shopId);
+        while (st.step())
+            rows.push_back({st.text(0), st.text(1), columnJson(st, 2)});
+    }
+
+    std::vector<Json> changes;
+    Json backupItems = Json::array();
+    std::set<QString> known;
+    Savepoint tx(*_db);
+    for (const Row &r : rows) {
+        known.insert(r.id);
+        const qint64 target = nearestInt(valueIn(totals, r.id) + valueIn(pending, r.id));
+        const double before = r.stock.is_number() ? r.stock.get<double>() : 0.0;
+        if (before == double(target))
+            continue;
+        _db->cached("UPDATE products SET stock = ? WHERE shop_id = ? AND id = ?")
+                .bindAll(target, shopId, r.id)
+                .run();
+        const Json beforeJson = r.stock.is_number() ? r.stock : Json(0);
+        changes.push_back({{"id", r.id.toStdString()}, {"name", r.name.toStdString()},
+                {"before", beforeJson}, {"after", target}});
+        backupItems.push_back(
+                {{"id", r.id.toStdString()}, {"before", beforeJson}, {"after", target}});
+    }
+    // Orphans are rebuilt from the full count, replacing what pulls collected.
+    _db->cached("DELETE FROM orphan_stock WHERE shop_id = ?").bindAll(shopId).run();
+    for (const auto &[product, total] : totals) {
+        if (known.count(product) || total == 0)
+            continue;
+        _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)")
+                .bindAll(shopId, product, total)
+                .run();
+    }
+    // The next pull goes on after the last movement counted instead of adding it again.
+    if (cursor)
+        setPullCursorFor(shopId, QStringLiteral("stock"), *cursor);
+    if (!changes.empty()) {
+        setMeta(QStringLiteral("stock_reconcile_backup_") + shopId,
+                QString::fromStdString(
+                        dumpText(Json{{"ms", _clock.nowMs()}, {"items", backupItems}})));
+    }
+    tx.release();
+
+    if (!changes.empty())
+        fire(QStringLiteral("products"));
+    return changes;
+}
+
+std::optional<QString> PullsStore::pullCursor(const QString &shopId)
+{
+    return getMeta(QStringLiteral("pull_cursor_") + shopId);
+}
+
+void PullsStore::setPullCursor(const QString &shopId, const QString &cursor)
+{
+    setMeta(QStringLiteral("pull_cursor_") + shopId, cursor);
+}
+
+std::optional<QString> PullsStore::pullCursorFor(const QString &shopId, const QString &kind)
+{
+    return getMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId);
+}
+
+void PullsStore::setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor)
+{
+    setMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId, cursor);
+}
+
+} // namespace local_core
