@@ -44,6 +44,7 @@ class CheckoutFlow;
 class CounterBar;
 class CounterDesk;
 class CounterEntry;
+class CounterHolds;
 class CounterModel;
 class CounterNotices;
 class GettingStartedModel;
@@ -77,6 +78,8 @@ public:
     CounterNotices *notices() const { return _notices; }
     // The shift, branch and cashier flows of the counter; null without a runtime.
     CounterDesk *desk() const { return _desk; }
+    // Holding the cart and the held bills list; null without a runtime.
+    CounterHolds *holds() const { return _holds; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -132,6 +135,7 @@ private:
     CheckoutFlow *_checkout = nullptr;
     CounterNotices *_notices = nullptr;
     CounterDesk *_desk = nullptr;
+    CounterHolds *_holds = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 
