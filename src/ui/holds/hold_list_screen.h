@@ -9,6 +9,7 @@
 // holdCardTitle, holdCardJob, holdCardNote, holdCardCreated, holdCardDue, holdCardTotal,
 // holdCardDeposit), and the detail sheet's (hold_detail_sheet.h).
 
+#include "ui/holds/hold_detail_sheet.h"
 #include "ui/holds/hold_list_context.h"
 
 #include <QPointer>
@@ -21,7 +22,6 @@ class QVBoxLayout;
 
 namespace ui {
 
-class HoldDetailSheet;
 class HoldListModel;
 
 class HoldListScreen : public QWidget

@@ -10,6 +10,7 @@
 #include "ui/shell/label_text.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QWindow>
@@ -132,6 +133,22 @@ TEST_F(HoldCounter, ANewTicketIsCheckedInOrderThenSavedAndOffered)
     EXPECT_EQ(labelText("holdCreateError"), u"ເປີດກະກ່ອນ ຈຶ່ງຮັບມັດຈຳເງິນສົດໄດ້"_s)
             << "a cash deposit needs an open shift";
     click("holdDepositTransfer");
+
+    click("holdDueRow");
+    auto *calendar = find<QCalendarWidget>("holdDueCalendar");
+    ASSERT_TRUE(calendar);
+    const QDate day = calendar->selectedDate();
+    EXPECT_EQ(day, clock.nowLocal().date().addDays(1)) << "tomorrow when no day is set";
+    Q_EMIT calendar->clicked(day);
+    settle();
+    EXPECT_FALSE(find("holdDueCalendar"));
+    EXPECT_EQ(find<QPushButton>("holdDueRow")->text(), u"ນັດຮັບ: "_s + day.toString(u"dd/MM/yy"_s));
+    click("holdDueClear");
+    EXPECT_EQ(find<QPushButton>("holdDueRow")->text(), u"ວັນນັດຮັບ (ບໍ່ໃສ່ກໍໄດ້)"_s);
+    click("holdDueRow");
+    Q_EMIT find<QCalendarWidget>("holdDueCalendar")->clicked(day);
+    settle();
+
     click("holdCreateSave");
     settle();
 
@@ -147,7 +164,9 @@ TEST_F(HoldCounter, ANewTicketIsCheckedInOrderThenSavedAndOffered)
     EXPECT_EQ(all[0].depositMethod, u"Transfer"_s);
     EXPECT_EQ(all[0].depositShiftId, QString());
     EXPECT_EQ(all[0].createdBy, u"Noy"_s);
+    EXPECT_EQ(all[0].dueMs, QDateTime(day, QTime(17, 0)).toMSecsSinceEpoch()) << "17:00 of the day";
     click("holdShareClose");
+    settle();
     EXPECT_FALSE(find("holdShareDialog"));
 }
 

@@ -8,6 +8,7 @@
 #include "data/images/share_ui.h"
 #include "support/loopback_printer.h"
 #include "ui/holds/hold_outputs.h"
+#include "ui/pos/counter_settings.h"
 #include "ui/shell/label_text.h"
 
 #include <QFile>
@@ -81,7 +82,7 @@ TEST_F(HoldOutputs, TheReceiptTicketReachesTheNetworkPrinter)
     openWithOutputs();
     testsupport::LoopbackPrinter printer;
     usePrinter(printer.port());
-    testsupport::run(outputs().printHold(screen(), ticket));
+    testsupport::runOnClock(outputs().printHold(screen(), ticket), clock);
     ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed > 0; }));
     EXPECT_TRUE(printer.stream().endsWith(QByteArray::fromHex("1d5600"))) << "a whole ticket, cut";
     EXPECT_FALSE(find("actionDialog"));
@@ -98,14 +99,14 @@ TEST_F(HoldOutputs, ARefusedPrinterShowsWhatFailedAndLeavesTheTicketAlone)
     }
     usePrinter(closedPort);
     const base::Json before = storedDoc();
-    testsupport::run(outputs().printHold(screen(), ticket));
+    testsupport::runOnClock(outputs().printHold(screen(), ticket), clock);
     settle();
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ພິມໃບຮັບງານບໍ່ໄດ້"_s);
     click("action-close");
 
     printing.dialogThrows = true;
-    testsupport::run(outputs().printHoldA5(screen(), ticket));
+    testsupport::runOnClock(outputs().printHoldA5(screen(), ticket), clock);
     settle();
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ພິມໃບຮັບງານ A5ບໍ່ໄດ້"_s);
@@ -114,7 +115,7 @@ TEST_F(HoldOutputs, ARefusedPrinterShowsWhatFailedAndLeavesTheTicketAlone)
     click("action-close");
 
     share.fails = true;
-    testsupport::run(outputs().shareHoldImage(screen(), ticket));
+    testsupport::runOnClock(outputs().shareHoldImage(screen(), ticket), clock);
     settle();
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ສົ່ງຮູບບໍ່ໄດ້"_s);
@@ -124,7 +125,7 @@ TEST_F(HoldOutputs, ARefusedPrinterShowsWhatFailedAndLeavesTheTicketAlone)
 TEST_F(HoldOutputs, ThePictureAndTheStatusMessageGoToTheShareWithTheirTexts)
 {
     openWithOutputs();
-    testsupport::run(outputs().shareHoldImage(screen(), ticket));
+    testsupport::runOnClock(outputs().shareHoldImage(screen(), ticket), clock);
     ASSERT_EQ(share.files.size(), 1);
     EXPECT_TRUE(share.files[0].endsWith(u"/R-0001.png"_s));
     QFile png(share.files[0]);

@@ -58,6 +58,13 @@ protected:
         return data::HoldBook(*shop, random).save(form);
     }
 
+    // Lets the event loop run and the closed dialogs and replaced widgets go.
+    void settle()
+    {
+        CounterScreenTest::settle();
+        uitest::flushDeletes();
+    }
+
     ui::CounterHolds &holds() const { return *screen()->holds(); }
     const QList<core::CartItem> &cartLines() const { return counter().cartModel().lines(); }
     void fillCart(std::initializer_list<core::CartItem> lines)
