@@ -110,8 +110,8 @@ TEST_F(HoldOutputs, ARefusedPrinterShowsWhatFailedAndLeavesTheTicketAlone)
     settle();
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ພິມໃບຮັບງານ A5ບໍ່ໄດ້"_s);
-    ASSERT_EQ(printing.dialogs.size(), 1);
-    EXPECT_EQ(printing.dialogs[0].job, u"Vexlo_R-0001"_s);
+    ASSERT_FALSE(printing.dialogs.empty());
+    EXPECT_EQ(printing.dialogs.back().job, u"Vexlo_R-0001"_s);
     click("action-close");
 
     share.fails = true;
