@@ -11,6 +11,7 @@
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
+#include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
@@ -98,6 +99,11 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::printerSettings,
             [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
     registerTableMonitorPage(pages);
+    pages.add(ui::pages::holds, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.holds)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("held bills without a shop"));
+        return new ui::HoldListScreen(*args.holds);
+    });
     pages.add(ui::pages::onboarding, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));

@@ -20,6 +20,7 @@
 #include "ui/pos/counter_desk.h"
 #include "ui/pos/shift_manager.h"
 #include "ui/pos/counter_entry.h"
+#include "ui/pos/counter_holds.h"
 #include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_menu.h"
 #include "ui/pos/counter_model.h"
@@ -333,6 +334,15 @@ void PosScreen::bindCounter()
         return shifts ? shifts->manageShift() : CheckoutFlow::noWait();
     });
     connect(_counter, &CounterModel::payRequested, _checkout, &CheckoutFlow::processPayment);
+    _holds = new CounterHolds(this, _services, *_counter, *settings, _model->user(),
+            [model = QPointer(_model)] { return model ? model->who() : QString(); });
+    _holds->setShiftSource([shifts]() -> std::optional<core::Shift> {
+        return shifts ? shifts->currentShift() : std::nullopt;
+    });
+    connect(_counter, &CounterModel::holdRequested, _holds,
+            [this] { base::spawn(_holds->holdCart(), u"PosScreen: hold the cart"_s); });
+    connect(_entry, &CounterEntry::holdRequested, _holds,
+            [this](const QString &id) { _holds->openHolds(id); });
     if (_notices) // one writer for the customer display: the counter's, which also brings the cart back
         _checkout->setPaidDisplay([this](const data::BookedSale &sale) {
             base::spawn(_notices->display().showPaid(DisplayPush::paidExtras(sale)), u"display: paid"_s);

@@ -45,6 +45,7 @@ class CounterBar;
 class CounterDesk;
 class CounterEntry;
 class CounterMenu;
+class CounterHolds;
 class CounterModel;
 class CounterNotices;
 class GettingStartedModel;
@@ -80,6 +81,8 @@ public:
     CounterDesk *desk() const { return _desk; }
     // The side menu and its tools; null without a runtime.
     CounterMenu *menu() const { return _menu; }
+    // Holding the cart and the held bills list; null without a runtime.
+    CounterHolds *holds() const { return _holds; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -136,6 +139,7 @@ private:
     CounterNotices *_notices = nullptr;
     CounterDesk *_desk = nullptr;
     CounterMenu *_menu = nullptr;
+    CounterHolds *_holds = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -381,6 +381,25 @@ QString AppTheme::styleSheet()
                          hex(AppColors::successDark()), hex(AppColors::infoTint()),
                          hex(AppColors::infoDark()), hex(AppColors::dangerTint()))
                  .arg(hex(AppColors::dangerDark()));
+    // Held bills: cards (green and thicker when ready), step chips, pick-up dates, sums.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"holdCard\"] { background: %1; border: 1px solid %2;"
+            " border-radius: 14px; padding: 0; text-align: left; }\n"
+            "QPushButton[uiRole=\"holdCard\"][ready=\"true\"] { border: 2px solid %3; }\n"
+            "QLabel[uiRole=\"holdLabel\"] { color: %4; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDetailLabel\"] { color: %4; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDetailName\"] { font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdJob\"] { color: %4; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdJob\"][ready=\"true\"] { color: %3; }\n"
+            "QLabel[uiRole=\"holdDue\"], QPushButton[uiRole=\"holdPhone\"] { color: %5; }\n"
+            "QLabel[uiRole=\"holdDueStrong\"] { color: %5; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDueLate\"] { color: %6; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdSumBold\"] { font-size: 16px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdSumDue\"] { color: %4; font-size: 16px; font-weight: bold; }\n"
+            "QPushButton[uiRole=\"holdPay\"] { background: %3; color: white; border: none; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::primaryTint()),
+                         hex(AppColors::successGreen()), orange, hex(AppColors::infoDark()),
+                         hex(AppColors::errorRed()));
     s += kitRules(dark);
     return s;
 }

@@ -13,11 +13,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace ui {
+
+struct HoldListContext;
 
 // The ids of the pages screens open by id.
 namespace pages {
@@ -40,7 +43,7 @@ inline constexpr QLatin1String branchManagement{"branchManagement"};
 inline constexpr QLatin1String expiryOverview{"expiryOverview"}; // the settings screen, with the shop
 inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen, with the shop
 inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
-inline constexpr QLatin1String holds{"holds"}; // the held bills list
+inline constexpr QLatin1String holds{"holds"}; // the held bills list, with PageArgs::holds
 inline constexpr QLatin1String promotions{"promotions"}; // a ModalDialog to open(): the shop's promotions
 inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // past bills, recorded as the user's name
 } // namespace pages
@@ -51,6 +54,7 @@ struct PageArgs
     // The signed-in shop user (the sale screen).
     std::optional<core::ShopUser> user;
     std::optional<CounterTools> counterTools; // the counter's hand-offs (settings, reward games)
+    std::shared_ptr<const HoldListContext> holds = nullptr; // the held bills list: the counter's store, staff, shift and outputs
 };
 
 class PageRegistry
