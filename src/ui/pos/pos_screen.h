@@ -46,6 +46,7 @@ class CounterDesk;
 class CounterEntry;
 class CounterModel;
 class CounterNotices;
+class CounterTables;
 class GettingStartedModel;
 class ProductGridModel;
 class ProductGridView;
@@ -77,6 +78,8 @@ public:
     CounterNotices *notices() const { return _notices; }
     // The shift, branch and cashier flows of the counter; null without a runtime.
     CounterDesk *desk() const { return _desk; }
+    // The table monitor, sending to tables and pulled table bills; null without a runtime.
+    CounterTables *tables() const { return _tables; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -132,6 +135,7 @@ private:
     CheckoutFlow *_checkout = nullptr;
     CounterNotices *_notices = nullptr;
     CounterDesk *_desk = nullptr;
+    CounterTables *_tables = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

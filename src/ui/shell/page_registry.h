@@ -5,10 +5,14 @@
 // hands over to the login page or the sale screen, sign-in and sign-out swap those two, the
 // side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
 
+#include "core/sale/cart_item.h"
 #include "core/staff/shop_user.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QHash>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -46,6 +50,8 @@ struct PageArgs
 {
     // The signed-in shop user (the sale screen).
     std::optional<core::ShopUser> user;
+    // The table monitor's round saver: lines as a new round of a table, giving its id.
+    std::function<QCoro::Task<QString>(QString tableName, QList<core::CartItem> lines)> saveTableRound;
 };
 
 class PageRegistry
