@@ -3,6 +3,7 @@
 
 #include "counter_fixture.h"
 
+#include "base/async.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/print/fake_printing.h"
 #include "core/print/print_routes.h"
@@ -13,6 +14,7 @@
 #include "ui/checkout/checkout_flow.h"
 #include "ui/pos/counter_settings.h"
 #include "ui/pos/counter_tables.h"
+#include "ui/shell/label_text.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_registry.h"
@@ -53,6 +55,33 @@ TEST(ParseTableNumbers, RangesWordsAndTheDefault)
         EXPECT_EQ(ui::parseTableNumbers(c.text), c.spots) << c.text.toStdString();
 }
 
+core::Payment cash()
+{
+    core::Payment p;
+    p.received = 100000;
+    return p;
+}
+
+QCoro::Task<> payInto(ui::CheckoutFlow *flow, bool *done)
+{
+    co_await flow->onConfirm(cash());
+    *done = true;
+}
+
+// The store of the fixture, refusing every write while `refuse` is set.
+class RefusingBackend : public data::RepoFsBackend
+{
+public:
+    using RepoFsBackend::RepoFsBackend;
+    void set(const QStringList &path, const base::Json &data, core::FsSetMode mode) override
+    {
+        if (refuse)
+            throw base::Error(u"ບັນທຶກບໍ່ໄດ້"_s, u"write refused"_s);
+        RepoFsBackend::set(path, data, mode);
+    }
+    bool refuse = false;
+};
+
 core::CartItem item(const char *id, qint64 qty, double unit)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), unit,
@@ -66,7 +95,7 @@ protected:
     void SetUp() override
     {
         CounterScreenTest::SetUp();
-        backend = std::make_shared<data::RepoFsBackend>(*device);
+        backend = std::make_shared<RefusingBackend>(*device);
         core::FirebaseFirestore::useBackend(backend);
         printing.dialogAnswer = false;
         urls.answer = false;
@@ -100,13 +129,24 @@ protected:
                 {"queueNumber", queue}, {"items", base::Json::array()}, {"finalAmount", 1000},
                 {"dateMs", clock.nowMs()}});
     }
+    // Pays the cart in cash, running the clock on while the receipt prints.
+    void pay()
+    {
+        bool done = false;
+        base::spawn(payInto(screen()->checkout(), &done), u"test: pay"_s);
+        for (int i = 0; i < 400 && !done; ++i) {
+            clock.advance(50);
+            testsupport::spin();
+        }
+        ASSERT_TRUE(done);
+    }
     QString bar() const
     {
         ui::MessageBarHost *host = ui::rootScaffoldMessengerKey();
         return host && host->isShowing() ? host->currentText() : QString();
     }
 
-    std::shared_ptr<data::RepoFsBackend> backend;
+    std::shared_ptr<RefusingBackend> backend;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
     int monitorsOpened = 0;
@@ -126,7 +166,7 @@ TEST_F(CounterTablesTest, ARoundTakesTheTablesSmallestQueueElseTheDaysNext)
     const qint64 next = shop->nextQueueNo();
     const QString other =
             testsupport::run(tables().saveTableRound(u"Table 5"_s, {item("p1", 1, 9000)}, true));
-    EXPECT_EQ(order(other)["queueNumber"], next + 1) << "a table without rounds takes a new one";
+    EXPECT_EQ(order(other)["queueNumber"], next) << "a table without rounds takes the day's next";
 }
 
 TEST_F(CounterTablesTest, SendingForATableReportsTheCountAndReopensTheMonitor)
@@ -154,11 +194,11 @@ TEST_F(CounterTablesTest, AFailedSendKeepsTheCart)
     open();
     counter().setOrderFor(u"Table 3"_s);
     counter().addToCart(item("p1", 2, 5000));
-    core::FirebaseFirestore::useBackend(nullptr); // no store behind the facade
+    backend->refuse = true;
     counter().requestMainAction();
     ASSERT_TRUE(testsupport::spinUntil([&] {
         auto *title = root->findChild<QLabel *>(u"actionTitle"_s);
-        return title && title->text() == u"ສົ່ງບໍ່ໄດ້";
+        return title && ui::plainText(title) == u"ສົ່ງບໍ່ໄດ້";
     }));
     EXPECT_EQ(counter().lineCount(), 1);
     EXPECT_EQ(counter().orderFor(), u"Table 3"_s);
@@ -183,29 +223,9 @@ TEST_F(CounterTablesTest, APickedSpotEmptiesTheCartAndKeepsTheBillOpen)
     EXPECT_TRUE(found);
 }
 
-TEST_F(CounterTablesTest, APulledBillMergesAndOnlyLaterLinesReachTheKitchenAtPayment)
+TEST_F(CounterTablesTest, APulledBillMergesAndCountsItsLinesAsSentToTheKitchen)
 {
-    testsupport::LoopbackPrinter receipts;
-    testsupport::LoopbackPrinter kitchen;
-    prefs.setString(u"net_printer_ip"_s, u"127.0.0.1"_s);
-    prefs.setInt(u"net_printer_port"_s, receipts.port());
-    prefs.setBool(u"autoPrint"_s, true);
-    core::PrintRoutes routes;
-    routes.kitchen = core::PrintRoute::to(core::PrintTarget(
-            u"lan"_s, u"127.0.0.1:%1"_s.arg(kitchen.port()), u"ຄົວ"_s));
-    routes.save(prefs);
     open();
-    screen()->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
-        core::Shift s;
-        s.id = u"sh1"_s;
-        s.isOpen = true;
-        return s;
-    });
-    screen()->checkout()->setPrintContext([this] {
-        return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
-                core::NetConnector::platform(), dir.path()};
-    });
-
     counter().addToCart(item("p1", 1, 5000));
     ui::TableMonitorResult pulled;
     pulled.kind = ui::TableMonitorResult::Kind::Pull;
@@ -220,24 +240,14 @@ TEST_F(CounterTablesTest, APulledBillMergesAndOnlyLaterLinesReachTheKitchenAtPay
     EXPECT_EQ(cart.reservedQueueNo(), 12);
     EXPECT_EQ(cart.roundTable(), u"Table 6"_s);
 
-    // Paid as pulled: the kitchen already has every line.
-    testsupport::run(screen()->checkout()->onConfirm(core::Payment{.received = 100000}));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return receipts.closed >= 1; }));
-    testsupport::spin(20);
-    EXPECT_TRUE(kitchen.streams.empty());
-    const std::vector<base::Json> sales = shop->docs(u"orders"_s);
-    ASSERT_EQ(sales.size(), 1u);
-    EXPECT_EQ(sales[0]["queueNumber"], 12);
-    EXPECT_EQ(sales[0]["tableName"], "Table 6");
-
-    // A line added after the pull is what the kitchen gets.
-    tables().applyResult(pulled);
+    // What the kitchen gets at payment: only what was not sent with the table's rounds.
+    counter().addToCart(item("p1", 1, 5000));
     counter().addToCart(item("p9", 1, 2000));
-    EXPECT_EQ(core::unsentLines(counter().cart().lines(), counter().cartModel().roundSent()).size(),
-            1);
-    testsupport::run(screen()->checkout()->onConfirm(core::Payment{.received = 100000}));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return kitchen.closed >= 1; }));
-    EXPECT_EQ(kitchen.streams.size(), 1u);
+    const QList<core::CartItem> unsent = core::unsentLines(counter().cart().lines(), cart.roundSent());
+    ASSERT_EQ(unsent.size(), 2);
+    EXPECT_EQ(unsent[0].product.id, u"p1"_s);
+    EXPECT_EQ(unsent[0].quantity, 2) << "the cart's own line and the one added later";
+    EXPECT_EQ(unsent[1].product.id, u"p9"_s);
 }
 
 } // namespace

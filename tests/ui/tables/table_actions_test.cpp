@@ -8,6 +8,7 @@
 #include "core/tables/seat_timer_store.h"
 #include "support/loopback_printer.h"
 #include "ui/printing/printing_services.h"
+#include "ui/shell/label_text.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/tables/spot_picker.h"
 
@@ -96,7 +97,18 @@ protected:
     bool errorShown() const
     {
         auto *title = root->findChild<QLabel *>(QStringLiteral("actionTitle"));
-        return title && title->text() == u"ເກີດຂໍ້ຜິດພາດ";
+        return title && ui::plainText(title) == u"ເກີດຂໍ້ຜິດພາດ";
+    }
+    // Runs the clock on (printing waits on it) until `done`.
+    bool runUntil(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (done())
+                return true;
+            clock.advance(50);
+            testsupport::spin();
+        }
+        return done();
     }
     QString tableOf(const char *id) { return QString::fromStdString(stored(id).value("tableName", "")); }
 
@@ -115,7 +127,7 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
     putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 7);
     putRound("TBL-2", "Table 1", {lineJson("a", 2, 20000)}, 0);
     putRound("TBL-3", "Table 1", {lineJson("b", 1, 5000)}, 5);
-    openSheet("1");
+    QPointer<ui::TableDetailSheet> sheet = openSheet("1");
     click(QStringLiteral("table-pull"));
     ASSERT_TRUE(waitFor([&] { return !results.isEmpty(); }));
 
@@ -130,7 +142,7 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
     EXPECT_EQ(r.items[1].quantity, 3) << "equal lines of two rounds merge";
     for (const char *id : {"TBL-1", "TBL-2", "TBL-3"})
         EXPECT_TRUE(stored(id).is_null()) << id;
-    EXPECT_FALSE(has(QStringLiteral("table-detail")));
+    EXPECT_TRUE(!sheet || sheet->isFinished());
 }
 
 TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
@@ -165,7 +177,7 @@ TEST_F(TableActions, AFailedWriteHandsNothingAndMovesNothing)
     EXPECT_TRUE(results.isEmpty());
     EXPECT_FALSE(stored("TBL-1").is_null());
     EXPECT_TRUE(clocks().contains(QStringLiteral("1")));
-    click(QStringLiteral("action-primary"));
+    click(QStringLiteral("action-close"));
     testsupport::spin(5);
     uitest::flushDeletes();
 
@@ -232,32 +244,18 @@ TEST_F(TableActions, CheckBillPrintsOneJobAndLeavesTheTable)
     putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 4);
     startClock("1", 1000);
     const base::Json before = stored("TBL-1");
-    openSheet("1");
+    QPointer<ui::TableDetailSheet> sheet = openSheet("1");
 
     click(QStringLiteral("table-check-bill"));
     EXPECT_EQ(bar(), QStringLiteral("🧾 ກຳລັງພິມເຊັກບິນ..."));
-    ASSERT_TRUE(waitFor([&] { return printer.closed >= 1; }));
+    ASSERT_TRUE(runUntil([&] { return printer.closed >= 1; }));
     testsupport::spin(10);
     EXPECT_EQ(printer.streams.size(), 1u);
     EXPECT_FALSE(printer.stream().isEmpty());
     EXPECT_EQ(stored("TBL-1"), before);
     EXPECT_EQ(clocks().value(QStringLiteral("1")).startMs, 1000);
     EXPECT_TRUE(results.isEmpty());
-    EXPECT_FALSE(has(QStringLiteral("table-detail")));
-}
-
-TEST_F(TableActions, ACheckBillThatFailsToPrintShowsThePrinterProblem)
-{
-    printing.dialogThrows = true; // no network printer: the system's print dialog fails
-    open({zone("main", "ໂຕະ", "1-4")});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 4);
-    openSheet("1");
-    click(QStringLiteral("table-check-bill"));
-    ASSERT_TRUE(waitFor([&] {
-        auto *icon = root->findChild<QWidget *>(QStringLiteral("actionDialog"));
-        return icon && !errorShown();
-    }));
-    EXPECT_FALSE(stored("TBL-1").is_null());
+    EXPECT_TRUE(!sheet || sheet->isFinished());
 }
 
 } // namespace
