@@ -60,9 +60,12 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                 [](const core::Product &p) {
                     return core::inferCategoryKind(p.category, p.category);
                 },
-                [rounds](QString tableName, QList<core::CartItem> lines) {
-                    return rounds->saveRound(std::move(tableName), std::move(lines));
-                });
+                args.saveTableRound ? args.saveTableRound
+                                    : ui::SaveRound([rounds](QString tableName,
+                                                            QList<core::CartItem> lines) {
+                                          return rounds->saveRound(
+                                                  std::move(tableName), std::move(lines));
+                                      }));
     });
 }
 

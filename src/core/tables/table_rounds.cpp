@@ -1,6 +1,8 @@
 #include "core/tables/table_rounds.h"
 
 #include "base/async/shared_outcome.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
@@ -100,7 +102,8 @@ Query TableRounds::allPending() const
     return orders().where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pending)});
 }
 
-QCoro::Task<QString> TableRounds::saveRound(QString tableName, QList<CartItem> lines) const
+QCoro::Task<QString> TableRounds::saveRound(
+        QString tableName, QList<CartItem> lines, RoundOptions options) const
 {
     // Copied before the first suspension: this object may be gone when it resumes.
     const CollectionReference col = orders();
@@ -110,11 +113,16 @@ QCoro::Task<QString> TableRounds::saveRound(QString tableName, QList<CartItem> l
     const qint64 nowMs = _clock.nowMs();
 
     qint64 queue = 0;
-    const QuerySnapshot held = co_await rounds.get();
-    for (const DocumentSnapshot &r : held.docs()) {
-        const qint64 q = qint64(numberOr(r.data(), "queueNumber", 0));
-        if (q > 0 && (queue == 0 || q < queue))
-            queue = q;
+    try {
+        const QuerySnapshot held = co_await rounds.get();
+        for (const DocumentSnapshot &r : held.docs()) {
+            const qint64 q = qint64(numberOr(r.data(), "queueNumber", 0));
+            if (q > 0 && (queue == 0 || q < queue))
+                queue = q;
+        }
+    } catch (const std::exception &e) {
+        // The table then takes a new number, as a table without rounds does.
+        base::logLine(QStringLiteral("check table queue: ") + base::errorText(e));
     }
     if (queue == 0) {
         if (!queues)
@@ -132,13 +140,17 @@ QCoro::Task<QString> TableRounds::saveRound(QString tableName, QList<CartItem> l
     double total = 0;
     for (const CartItem &l : lines)
         total += l.totalPrice;
-    Order round(ref.id(), QString(), DateTime::fromMs(nowMs), lines, QStringLiteral("Pending"),
-            total, 0, total, queue);
+    Order round(ref.id(), options.cashierName, DateTime::fromMs(nowMs), lines,
+            QStringLiteral("Pending"), total, 0, total, queue);
+    round.cashierId = options.cashierId;
+    round.branchId = options.branchId;
     round.orderType = QStringLiteral("Dine-in");
     round.status = pending;
     round.tableName = tableName;
     base::Json data = round.toJson();
     data["kitchenStatus"] = "waiting";
+    if (options.beforeWrite)
+        options.beforeWrite(ref.id());
     co_await ref.set(std::move(data));
     co_return ref.id();
 }

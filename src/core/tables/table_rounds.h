@@ -30,7 +30,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace core {
 
@@ -41,6 +43,17 @@ class QueueNumberSource
 public:
     virtual ~QueueNumberSource() = default;
     virtual QCoro::Task<qint64> nextQueueNo(QString shopId) = 0;
+};
+
+// Who saves a round and what hears of it first.
+struct RoundOptions
+{
+    QString cashierName;
+    QString cashierId;
+    std::optional<QString> branchId; // the open shift's
+    // Told the new round's id just before it is written, so the saver's own listeners know it
+    // as theirs when it appears.
+    std::function<void(const QString &id)> beforeWrite;
 };
 
 enum class LineEdit { Step, Remove };
@@ -78,7 +91,8 @@ public:
 
     // Saves `lines` as a new round of the table (invariant 1); gives its id. StateError
     // without a queue number source when the table has no queue yet.
-    QCoro::Task<QString> saveRound(QString tableName, QList<CartItem> lines) const;
+    QCoro::Task<QString> saveRound(
+            QString tableName, QList<CartItem> lines, RoundOptions options = {}) const;
     // Queues an edit of one stored line (invariants 2, 3); completes once written. Throws
     // FirebaseException::notFound when the round is gone by the time the edit runs.
     QCoro::Task<> editItem(

@@ -226,10 +226,20 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment)
     const core::CounterPrefs prefs = _settings.prefs();
     request.carWashMode = prefs.carWashMode;
     request.carWashCommission = prefs.carWashCommission;
+    // A table's bill pulled into the cart: its number and name, and what the kitchen has.
+    const CartModel &cart = _counter.cartModel();
+    QHash<QString, qint64> sentQty;
+    if (!cart.roundTable().isEmpty()) {
+        request.tableName = cart.roundTable();
+        if (cart.reservedQueueNo() > 0)
+            request.reservedQueueNo = cart.reservedQueueNo();
+        sentQty = cart.roundSent();
+    }
 
     SaleOutcome outcome;
     try {
-        outcome = co_await _completion->complete(std::move(request), prefs, _counter.isNarrow());
+        outcome = co_await _completion->complete(
+                std::move(request), prefs, _counter.isNarrow(), std::move(sentQty));
     } catch (const std::exception &e) {
         // Nothing was stored: the cart stays for another try.
         const QString error = base::errorText(e);

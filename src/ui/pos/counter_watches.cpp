@@ -218,6 +218,15 @@ void CounterWatches::addOwnRound(const QString &orderId)
     _ownRoundsNoPrint.insert(orderId);
 }
 
+void CounterWatches::addOwnRound(const QString &orderId, bool skipAlarm)
+{
+    if (orderId.isEmpty())
+        return;
+    if (skipAlarm)
+        _ownRoundsNoAlarm.insert(orderId);
+    _ownRoundsNoPrint.insert(orderId);
+}
+
 // --- Online orders -------------------------------------------------------------------------
 
 void CounterWatches::listenToOnlineOrders()

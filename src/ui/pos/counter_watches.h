@@ -88,6 +88,8 @@ public:
     QCoro::Task<> posAutoPrintOrder(base::Json order);
     // A table order this device saved: it neither rings nor prints as a remote order.
     void addOwnRound(const QString &orderId);
+    // The same, ringing the alarm still unless `skipAlarm` (a round sent to a picked spot).
+    void addOwnRound(const QString &orderId, bool skipAlarm);
 
     // --- Online orders ----------------------------------------------------------------------
     void listenToOnlineOrders();

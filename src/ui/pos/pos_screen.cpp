@@ -25,6 +25,7 @@
 #include "ui/pos/counter_menu.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
+#include "ui/pos/counter_tables.h"
 #include "ui/pos/display_push.h"
 #include "ui/pos/counter_settings.h"
 #include "ui/pos/getting_started_model.h"
@@ -343,6 +344,14 @@ void PosScreen::bindCounter()
             [this] { base::spawn(_holds->holdCart(), u"PosScreen: hold the cart"_s); });
     connect(_entry, &CounterEntry::holdRequested, _holds,
             [this](const QString &id) { _holds->openHolds(id); });
+    _tables = new CounterTables(this, *_counter, *settings, _services, _model->user(), this);
+    _tables->setShiftSource([shifts]() -> std::optional<core::Shift> {
+        return shifts ? shifts->currentShift() : std::nullopt;
+    });
+    if (_notices)
+        _tables->setWatches(&_notices->watches());
+    connect(_counter, &CounterModel::sendToTableRequested, _tables,
+            [this] { base::spawn(_tables->sendToTable(), u"PosScreen: send to table"_s); });
     if (_notices) // one writer for the customer display: the counter's, which also brings the cart back
         _checkout->setPaidDisplay([this](const data::BookedSale &sale) {
             base::spawn(_notices->display().showPaid(DisplayPush::paidExtras(sale)), u"display: paid"_s);

@@ -48,6 +48,7 @@ class CounterMenu;
 class CounterHolds;
 class CounterModel;
 class CounterNotices;
+class CounterTables;
 class GettingStartedModel;
 class ProductGridModel;
 class ProductGridView;
@@ -83,6 +84,8 @@ public:
     CounterMenu *menu() const { return _menu; }
     // Holding the cart and the held bills list; null without a runtime.
     CounterHolds *holds() const { return _holds; }
+    // The table monitor, sending to tables and pulled table bills; null without a runtime.
+    CounterTables *tables() const { return _tables; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -140,6 +143,7 @@ private:
     CounterDesk *_desk = nullptr;
     CounterMenu *_menu = nullptr;
     CounterHolds *_holds = nullptr;
+    CounterTables *_tables = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

@@ -5,11 +5,15 @@
 // hands over to the login page or the sale screen, sign-in and sign-out swap those two, the
 // side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
 
+#include "core/sale/cart_item.h"
 #include "core/staff/shop_user.h"
 #include "ui/shell/counter_tools.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -55,6 +59,8 @@ struct PageArgs
     std::optional<core::ShopUser> user;
     std::optional<CounterTools> counterTools; // the counter's hand-offs (settings, reward games)
     std::shared_ptr<const HoldListContext> holds = nullptr; // the held bills list: the counter's store, staff, shift and outputs
+    // The table monitor's round saver: lines as a new round of a table, giving its id.
+    std::function<QCoro::Task<QString>(QString tableName, QList<core::CartItem> lines)> saveTableRound;
 };
 
 class PageRegistry

@@ -12,6 +12,7 @@ TableMonitorModel::TableMonitorModel(QString shopId, QString unitLabel, QStringL
         SaveRound saveRound, base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _clock(clock)
     , _zones(zones.isEmpty() ? QList<core::TableZone>{core::legacyZone(
                      unitLabel, tableNumbers.join(QLatin1Char(',')))}
                              : std::move(zones))

@@ -76,6 +76,7 @@ public:
 
     core::SeatTimerStore &timerStore() { return _timerStore; }
     core::TableRounds &rounds() { return _rounds; }
+    base::Clock &clock() const { return _clock; }
     core::Query pendingOf(const QString &tableName) const { return _rounds.pendingOf(tableName); }
 
     // Starts (not awaited) a clock for the spot; failures are logged.
@@ -104,6 +105,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
+    base::Clock &_clock;
     QList<core::TableZone> _zones;
     QString _uAll;
     QSet<QString> _known;

@@ -8,6 +8,7 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_bar.h"
 #include "ui/tables/seat_views.h"
+#include "ui/tables/table_actions.h"
 #include "ui/tables/table_detail_sheet.h"
 
 #include <QGridLayout>
@@ -492,6 +493,7 @@ int TableMonitorScreen::builtCardCount() const
 TableDetailSheet *TableMonitorScreen::openTableDetail(const QString &tableName)
 {
     auto *sheet = new TableDetailSheet(*_model, tableName);
+    connectTableActions(*_model, *sheet);
     sheet->open(this);
     return sheet;
 }

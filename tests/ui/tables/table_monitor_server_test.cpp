@@ -6,9 +6,11 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_ticker.h"
 #include "core/tables/table_rounds.h"
+#include "core/tables/table_settle.h"
 #include "data/two_devices_fixture.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/root_window.h"
+#include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,62 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
             {QStringLiteral("shops"), owner.shopId, QStringLiteral("orders"), id});
     EXPECT_DOUBLE_EQ(there->data["finalAmount"].get<double>(), 50000);
     EXPECT_EQ(there->data["status"], "pending");
+}
+
+TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherDevice)
+{
+    core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-6"));
+    const base::Json line = {{"product",
+                                     {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
+                                             {"category", "Food"}, {"image", ""}}},
+            {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
+            {"totalPrice", 25000}};
+    use(counter);
+    core::TableRounds rounds(owner.shopId, &queues, clock);
+    testsupport::run(rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
+    const QString moving = testsupport::run(
+            rounds.saveRound(QStringLiteral("Table 3"), {core::CartItem::fromJson(line)}));
+    // The counter's own monitor, beside the tablet's.
+    auto counterMonitor = std::make_unique<ui::TableMonitorScreen>(
+            owner.shopId, QStringLiteral("ໂຕະ"), QStringList{}, QList<core::TableZone>{main},
+            QList<core::Product>{}, ui::KindOf{}, ui::SaveRound{}, clock);
+    counterMonitor->resize(900, 700);
+    counterMonitor->show();
+    auto counterPill = [&](const char *key) {
+        auto *l = counterMonitor->findChild<QLabel *>(
+                QStringLiteral("table-pill-") + QString::fromLatin1(key));
+        return l ? l->text() : QString();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return counterPill("2") == u"1 ບິນ"; }));
+
+    use(tablet);
+    QList<ui::TableMonitorResult> results;
+    auto *screen = new ui::TableMonitorScreen(
+            owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
+    QObject::connect(screen, &ui::TableMonitorScreen::finished, screen,
+            [&](const ui::TableMonitorResult &r) { results << r; });
+    root->navigator()->push(screen);
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"1 ບິນ"; }));
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-3")) == u"1 ບິນ"; }));
+    // The counter moves table 3 to table 5; the tablet sees the round there.
+    use(counter);
+    testsupport::run(core::TableSettlement(owner.shopId)
+                             .relocate({moving}, QStringLiteral("Table 5"), QStringLiteral("3"), {}));
+    use(tablet);
+    ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-5")) == u"1 ບິນ"; }))
+            << "the moved round shows under the new table";
+    EXPECT_EQ(text(QStringLiteral("table-pill-3")), QStringLiteral("ວ່າງ"));
+
+    // The tablet settles table 2; the counter's card turns free.
+    ui::TableDetailSheet *sheet = screen->openTableDetail(QStringLiteral("Table 2"));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->rounds() && sheet->rounds()->size() == 1; }));
+    root->findChild<QPushButton *>(QStringLiteral("table-pull"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results.first().items.size(), 1);
+    use(counter);
+    ASSERT_TRUE(pumpUntil([&] { return counterPill("2") == u"ວ່າງ"; }))
+            << "the pull frees the card on the other device";
+    counterMonitor.reset();
 }
 
 } // namespace

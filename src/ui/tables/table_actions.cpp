@@ -1,0 +1,221 @@
+#include "ui/tables/table_actions.h"
+
+#include "base/async.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/tables/table_bills.h"
+#include "core/tables/table_settle.h"
+#include "ui/printing/printing_services.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/shared_dialogs.h"
+#include "ui/tables/spot_picker.h"
+#include "ui/tables/table_detail_sheet.h"
+#include "ui/tables/table_monitor_model.h"
+
+namespace ui {
+
+namespace {
+
+const QString commonError = QStringLiteral("ເກີດຂໍ້ຜິດພາດ");
+
+std::vector<base::Json> roundData(const TableDetailSheet &sheet)
+{
+    std::vector<base::Json> out;
+    if (sheet.rounds()) {
+        for (const core::DocumentSnapshot &r : *sheet.rounds())
+            out.push_back(r.data());
+    }
+    return out;
+}
+
+QStringList roundIds(const std::vector<core::DocumentSnapshot> &rounds)
+{
+    QStringList ids;
+    for (const core::DocumentSnapshot &r : rounds)
+        ids << r.id();
+    return ids;
+}
+
+QStringList roundIds(const TableDetailSheet &sheet)
+{
+    return sheet.rounds() ? roundIds(*sheet.rounds()) : QStringList();
+}
+
+std::optional<QString> optionalText(const base::Prefs &prefs, const QString &key)
+{
+    if (!prefs.contains(key))
+        return std::nullopt;
+    return prefs.getString(key);
+}
+
+} // namespace
+
+void connectTableActions(TableMonitorModel &model, TableDetailSheet &sheet)
+{
+    QPointer<TableMonitorModel> m(&model);
+    QPointer<TableDetailSheet> s(&sheet);
+    QObject::connect(&sheet, &TableDetailSheet::pullRequested, &sheet,
+            [m, s] { base::spawn(pullToCart(m, s), QStringLiteral("table: pull")); });
+    QObject::connect(&sheet, &TableDetailSheet::checkBillRequested, &sheet,
+            [m, s] { base::spawn(printCheckBill(m, s), QStringLiteral("table: check bill")); });
+    QObject::connect(&sheet, &TableDetailSheet::moveRequested, &sheet,
+            [m, s] { base::spawn(moveTable(m, s), QStringLiteral("table: move")); });
+    QObject::connect(&sheet, &TableDetailSheet::mergeRequested, &sheet,
+            [m, s] { base::spawn(mergeIntoTable(m, s), QStringLiteral("table: merge")); });
+}
+
+QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet)
+{
+    if (!model || !sheet || model->isFinished())
+        co_return;
+    const QString tableName = sheet->tableName();
+    const QString key = core::keyOfTableName(tableName);
+    const QStringList ids = roundIds(*sheet);
+    // The time charge covers the time up to this moment.
+    core::TablePull pull = core::tablePull(roundData(*sheet),
+            core::tableServiceLines(model->zoneOf(key), model->display(key), model->timerOf(key),
+                    model->clock().nowMs()),
+            key);
+    try {
+        co_await core::TableSettlement(model->shopId()).clear(ids, key);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("pull delete: ") + base::errorText(e));
+        showErrorDialog(sheet ? dialogContext(sheet) : nullptr, commonError, e);
+        co_return;
+    }
+    if (sheet && !sheet->isFinished())
+        sheet->done(false);
+    if (!model)
+        co_return;
+    TableMonitorResult result;
+    result.kind = TableMonitorResult::Kind::Pull;
+    result.items = std::move(pull.items);
+    result.queue = pull.queue;
+    result.tableName = pull.tableName;
+    model->finish(std::move(result));
+}
+
+QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet)
+{
+    if (!model || !sheet)
+        co_return;
+    const QString tableName = sheet->tableName();
+    const QString key = core::keyOfTableName(tableName);
+    const std::vector<base::Json> rounds = roundData(*sheet);
+    const std::optional<core::TableTimer> clock = model->timerOf(key);
+    const bool canSettle = !rounds.empty() || clock.has_value();
+    QList<core::CartItem> lines;
+    if (canSettle)
+        lines = core::tableServiceLines(
+                model->zoneOf(key), model->display(key), clock, model->clock().nowMs());
+    double total = core::billsOf(rounds).total;
+    for (const core::CartItem &l : lines)
+        total += l.totalPrice;
+    lines << sheet->mergedLines();
+    const qint64 queue = core::smallestQueue(rounds).value_or(0);
+    QPointer<QWidget> context = dialogContext(sheet);
+    const qint64 nowMs = model->clock().nowMs();
+    sheet->done(false);
+
+    showMessageBar(QStringLiteral("🧾 ກຳລັງພິມເຊັກບິນ..."), MessageKind::Info, 4000);
+    std::optional<QString> failure;
+    try {
+        const PrintingServices &services = PrintingServices::get();
+        const base::Prefs &prefs = *services.prefs;
+        core::ReceiptOptions options;
+        options.provisional = true;
+        options.qrPath = optionalText(prefs, QStringLiteral("shop_qr_path"));
+        core::BluetoothPrintService service(services.printContext());
+        co_await service.printReceipt(optionalText(prefs, QStringLiteral("shop_logo_path")),
+                core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total),
+                prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
+                optionalText(prefs, QStringLiteral("shop_address")),
+                prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi")),
+                optionalText(prefs, QStringLiteral("shop_phone")), options);
+    } catch (const std::exception &e) {
+        failure = base::errorText(e);
+    }
+    if (failure)
+        showPrinterProblem(context, PrinterProblem{.error = failure});
+}
+
+QCoro::Task<std::optional<QString>> pickTableNumber(
+        QPointer<TableMonitorModel> model, QWidget *context, QString title, QString currentKey)
+{
+    if (!model)
+        co_return std::nullopt;
+    QPointer<QWidget> ctx(context);
+    BusySpots busy;
+    try {
+        const std::vector<base::Json> pending =
+                co_await core::TableSettlement(model->shopId()).pendingOrders(300);
+        busy = core::pendingAmounts(pending);
+    } catch (const std::exception &) {
+        // The picker opens without amounts.
+    }
+    if (!model || model->isFinished())
+        co_return std::nullopt;
+    const std::optional<QString> picked =
+            co_await showSpotPicker(ctx, std::move(busy), std::move(title), model->zones());
+    if (!picked || *picked == currentKey)
+        co_return std::nullopt;
+    co_return picked;
+}
+
+QCoro::Task<> moveTable(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet)
+{
+    if (!model || !sheet)
+        co_return;
+    const QString key = core::keyOfTableName(sheet->tableName());
+    const QString label = model->display(key);
+    const std::optional<QString> target = co_await pickTableNumber(
+            model, sheet, QStringLiteral("ຍ້າຍ %1 ໄປບ່ອນໃດ?").arg(label), key);
+    if (!target || !model || !sheet)
+        co_return;
+    try {
+        co_await core::TableSettlement(model->shopId())
+                .relocate(roundIds(*sheet), core::tableNameOf(*target), key, model->timers());
+    } catch (const std::exception &e) {
+        showErrorDialog(sheet ? dialogContext(sheet) : nullptr, commonError, e);
+        co_return;
+    }
+    if (sheet && model && !sheet->isFinished())
+        showMessageBar(QStringLiteral("ຍ້າຍໄປ %1 ແລ້ວ").arg(model->display(*target)));
+}
+
+QCoro::Task<> mergeIntoTable(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet)
+{
+    if (!model || !sheet)
+        co_return;
+    const QString tableName = sheet->tableName();
+    const QString key = core::keyOfTableName(tableName);
+    const QString label = model->display(key);
+    const std::optional<QString> source = co_await pickTableNumber(
+            model, sheet, QStringLiteral("ເອົາບ່ອນໃດມາລວມກັບ %1?").arg(label), key);
+    if (!source || !model || !sheet)
+        co_return;
+    const QString sourceLabel = model->display(*source);
+    try {
+        const core::TableSettlement settlement(model->shopId());
+        // The source's rounds as stored at this moment.
+        const std::vector<core::DocumentSnapshot> rounds =
+                co_await settlement.roundsOf(core::tableNameOf(*source));
+        if (!model || !sheet)
+            co_return;
+        if (rounds.empty() && !model->timerOf(*source)) {
+            if (!sheet->isFinished())
+                showMessageBar(QStringLiteral("%1 ບໍ່ມີບິນ").arg(sourceLabel));
+            co_return;
+        }
+        co_await settlement.relocate(roundIds(rounds), tableName, *source, model->timers());
+    } catch (const std::exception &e) {
+        showErrorDialog(sheet ? dialogContext(sheet) : nullptr, commonError, e);
+        co_return;
+    }
+    if (sheet && !sheet->isFinished())
+        showMessageBar(QStringLiteral("ລວມ %1 ມາ %2 ແລ້ວ").arg(sourceLabel, label));
+}
+
+} // namespace ui

@@ -1,0 +1,253 @@
+// The counter's tables: the table-number list, rounds saved and sent from the counter, and a
+// table's bill pulled into the cart and paid.
+
+#include "counter_fixture.h"
+
+#include "base/async.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/print/fake_printing.h"
+#include "core/print/print_routes.h"
+#include "core/sale/line_merge.h"
+#include "core/tables/table_rounds.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "support/loopback_printer.h"
+#include "ui/checkout/checkout_flow.h"
+#include "ui/pos/counter_settings.h"
+#include "ui/pos/counter_tables.h"
+#include "ui/shell/label_text.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/page_registry.h"
+#include "ui/tables/spot_picker.h"
+#include "ui/tables/table_monitor_screen.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+using countertest::CounterScreenTest;
+
+namespace {
+
+TEST(ParseTableNumbers, RangesWordsAndTheDefault)
+{
+    auto range = [](int from, int to) {
+        QStringList out;
+        for (int i = from; i <= to; ++i)
+            out << QString::number(i);
+        return out;
+    };
+    struct Case
+    {
+        QString text;
+        QStringList spots;
+    };
+    const Case cases[] = {
+            {u"1-5, 8, VIP"_s, range(1, 5) << u"8"_s << u"VIP"_s},
+            {QString(), range(1, 40)},
+            {u", ,"_s, range(1, 40)},
+            {u"5-1"_s, {u"5-1"_s}},
+            {u"1-501"_s, range(1, 501)},
+            {u"1-502"_s, {u"1-502"_s}},
+            {u" 2 - 4 "_s, range(2, 4)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::parseTableNumbers(c.text), c.spots) << c.text.toStdString();
+}
+
+core::Payment cash()
+{
+    core::Payment p;
+    p.received = 100000;
+    return p;
+}
+
+QCoro::Task<> payInto(ui::CheckoutFlow *flow, bool *done)
+{
+    co_await flow->onConfirm(cash());
+    *done = true;
+}
+
+// The store of the fixture, refusing every write while `refuse` is set.
+class RefusingBackend : public data::RepoFsBackend
+{
+public:
+    using RepoFsBackend::RepoFsBackend;
+    void set(const QStringList &path, const base::Json &data, core::FsSetMode mode) override
+    {
+        if (refuse)
+            throw base::Error(u"ບັນທຶກບໍ່ໄດ້"_s, u"write refused"_s);
+        RepoFsBackend::set(path, data, mode);
+    }
+    bool refuse = false;
+};
+
+core::CartItem item(const char *id, qint64 qty, double unit)
+{
+    return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), unit,
+                                  u"Food"_s, QString()),
+            u"Normal"_s, u"Normal"_s, {}, qty, unit * double(qty));
+}
+
+class CounterTablesTest : public CounterScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        CounterScreenTest::SetUp();
+        backend = std::make_shared<RefusingBackend>(*device);
+        core::FirebaseFirestore::useBackend(backend);
+        printing.dialogAnswer = false;
+        urls.answer = false;
+    }
+    void TearDown() override
+    {
+        if (auto *p = root->findChild<ui::SpotPicker *>())
+            p->done(false);
+        testsupport::spin();
+        CounterScreenTest::TearDown();
+        core::FirebaseFirestore::useBackend(nullptr);
+    }
+    ui::CounterTables &tables() { return *screen()->tables(); }
+    // The table monitor as the program registers it, over the counter's round saver.
+    void registerMonitor()
+    {
+        pages.add(ui::pages::tableMonitor, [this](const ui::PageArgs &args) -> QWidget * {
+            ++monitorsOpened;
+            return new ui::TableMonitorScreen(args.user->shopId, u"ໂຕະ"_s, {u"1-4"_s}, {}, {},
+                    {}, args.saveTableRound, clock);
+        });
+    }
+    base::Json order(const QString &id)
+    {
+        const auto d = backend->get({u"shops"_s, u"s1"_s, u"orders"_s, id});
+        return d ? d->data : base::Json();
+    }
+    void putPending(const char *id, const char *table, qint64 queue)
+    {
+        shop->saveOrderMap({{"id", id}, {"tableName", table}, {"status", "pending"},
+                {"queueNumber", queue}, {"items", base::Json::array()}, {"finalAmount", 1000},
+                {"dateMs", clock.nowMs()}});
+    }
+    // Pays the cart in cash, running the clock on while the receipt prints.
+    void pay()
+    {
+        bool done = false;
+        base::spawn(payInto(screen()->checkout(), &done), u"test: pay"_s);
+        for (int i = 0; i < 400 && !done; ++i) {
+            clock.advance(50);
+            testsupport::spin();
+        }
+        ASSERT_TRUE(done);
+    }
+    QString bar() const
+    {
+        ui::MessageBarHost *host = ui::rootScaffoldMessengerKey();
+        return host && host->isShowing() ? host->currentText() : QString();
+    }
+
+    std::shared_ptr<RefusingBackend> backend;
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    int monitorsOpened = 0;
+};
+
+TEST_F(CounterTablesTest, ARoundTakesTheTablesSmallestQueueElseTheDaysNext)
+{
+    open();
+    putPending("TBL-1", "Table 2", 7);
+    putPending("TBL-2", "Table 2", 4);
+    const QString first =
+            testsupport::run(tables().saveTableRound(u"Table 2"_s, {item("p1", 1, 9000)}, true));
+    EXPECT_EQ(order(first)["queueNumber"], 4);
+    EXPECT_EQ(order(first)["cashierName"], "Noy");
+    EXPECT_EQ(order(first)["status"], "pending");
+
+    const qint64 next = shop->nextQueueNo();
+    const QString other =
+            testsupport::run(tables().saveTableRound(u"Table 5"_s, {item("p1", 1, 9000)}, true));
+    EXPECT_EQ(order(other)["queueNumber"], next) << "a table without rounds takes the day's next";
+}
+
+TEST_F(CounterTablesTest, SendingForATableReportsTheCountAndReopensTheMonitor)
+{
+    registerMonitor();
+    open();
+    counter().setOrderFor(u"Table 3"_s);
+    counter().addToCart(item("p1", 2, 5000));
+    counter().addToCart(item("p2", 1, 3000));
+    counter().addToCart(item("p3", 1, 4000));
+    ASSERT_EQ(counter().lineCount(), 3);
+    counter().requestMainAction();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return monitorsOpened == 1; }));
+    EXPECT_EQ(bar(), u"✅ ສົ່ງເຂົ້າຄົວແລ້ວ · ໂຕະ 3 (4 ລາຍການ)"_s);
+    EXPECT_EQ(counter().lineCount(), 0);
+    EXPECT_FALSE(counter().orderFor());
+    const std::vector<base::Json> pending = shop->pendingOrderDocs();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["tableName"], "Table 3");
+    EXPECT_EQ(pending[0]["items"].size(), 3u);
+}
+
+TEST_F(CounterTablesTest, AFailedSendKeepsTheCart)
+{
+    open();
+    counter().setOrderFor(u"Table 3"_s);
+    counter().addToCart(item("p1", 2, 5000));
+    backend->refuse = true;
+    counter().requestMainAction();
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        auto *title = root->findChild<QLabel *>(u"actionTitle"_s);
+        return title && ui::plainText(title) == u"ສົ່ງບໍ່ໄດ້";
+    }));
+    EXPECT_EQ(counter().lineCount(), 1);
+    EXPECT_EQ(counter().orderFor(), u"Table 3"_s);
+}
+
+TEST_F(CounterTablesTest, APickedSpotEmptiesTheCartAndKeepsTheBillOpen)
+{
+    open();
+    putPending("TBL-1", "Table 2", 3);
+    counter().addToCart(item("p1", 1, 5000));
+    counter().requestSendToTable();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return root->findChild<ui::SpotPicker *>(); }));
+    auto *picker = root->findChild<ui::SpotPicker *>();
+    EXPECT_TRUE(picker->model().headerLine().contains(u"ມີບິນ 1"_s))
+            << "the tables' pending totals: " << picker->model().headerLine().toStdString();
+    picker->findChild<QPushButton *>(u"spot-tile-4"_s)->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return counter().lineCount() == 0; }));
+    EXPECT_EQ(bar(), u"✅ ສົ່ງເຂົ້າ ໂຕະ 4 ແລ້ວ (ເປີດບິນຄ້າງ)"_s);
+    bool found = false;
+    for (const base::Json &o : shop->pendingOrderDocs())
+        found = found || o["tableName"] == "Table 4";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(CounterTablesTest, APulledBillMergesAndCountsItsLinesAsSentToTheKitchen)
+{
+    open();
+    counter().addToCart(item("p1", 1, 5000));
+    ui::TableMonitorResult pulled;
+    pulled.kind = ui::TableMonitorResult::Kind::Pull;
+    pulled.items = {item("p1", 2, 5000), item("p2", 1, 3000)};
+    pulled.queue = 12;
+    pulled.tableName = u"Table 6"_s;
+    tables().applyResult(pulled);
+    EXPECT_EQ(bar(), u"✅ ດຶງ 2 ລາຍການ ລົງກະຕ່າຮຽບຮ້ອຍ!"_s);
+    ASSERT_EQ(counter().lineCount(), 2);
+    EXPECT_EQ(counter().cart().lines()[0].quantity, 3) << "the cart's equal line merges";
+    const ui::CartModel &cart = counter().cartModel();
+    EXPECT_EQ(cart.reservedQueueNo(), 12);
+    EXPECT_EQ(cart.roundTable(), u"Table 6"_s);
+
+    // What the kitchen gets at payment: only what was not sent with the table's rounds.
+    counter().addToCart(item("p1", 1, 5000));
+    counter().addToCart(item("p9", 1, 2000));
+    const QList<core::CartItem> unsent = core::unsentLines(counter().cart().lines(), cart.roundSent());
+    ASSERT_EQ(unsent.size(), 2);
+    EXPECT_EQ(unsent[0].product.id, u"p1"_s);
+    EXPECT_EQ(unsent[0].quantity, 2) << "the cart's own line and the one added later";
+    EXPECT_EQ(unsent[1].product.id, u"p9"_s);
+}
+
+} // namespace
