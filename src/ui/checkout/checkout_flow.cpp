@@ -181,6 +181,9 @@ void CheckoutFlow::openPaymentDialog()
     in.canDiscount = core::Perms::can(QStringLiteral("sale.discount"));
     in.canWholesale = core::Perms::can(QStringLiteral("sale.wholesale"));
     in.canCredit = core::Perms::can(QStringLiteral("sale.credit"));
+    // A held bill back in the cart: what its deposit already took is not asked again.
+    if (const auto &hold = _counter.cartModel().activeHold())
+        in.holdDeposit = hold->deposit;
 
     const QString shopId = _user.shopId;
     auto sink = [shopId](const QString &key, const base::Json &doc) {
@@ -226,6 +229,7 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment)
     const core::CounterPrefs prefs = _settings.prefs();
     request.carWashMode = prefs.carWashMode;
     request.carWashCommission = prefs.carWashCommission;
+    request.hold = _counter.cartModel().activeHold(); // a held bill being paid ends "done"
     // A table's bill pulled into the cart: its number and name, and what the kitchen has.
     const CartModel &cart = _counter.cartModel();
     QHash<QString, qint64> sentQty;

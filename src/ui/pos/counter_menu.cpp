@@ -17,9 +17,11 @@
 #include "ui/menu/menu_editor_screen.h"
 #include "ui/pos/backup_restore.h"
 #include "ui/pos/counter_lists.h"
+#include "ui/pos/counter_holds.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/counter_settings.h"
+#include "ui/pos/counter_tables.h"
 #include "ui/pos/counter_watches.h"
 #include "ui/pos/getting_started_model.h"
 #include "ui/pos/pos_screen.h"
@@ -183,6 +185,10 @@ void CounterMenu::run(const QString &id, const QString &label)
         openPage(u"luckyGame"_s, label, true);
     } else if (id == u"settings") {
         openSettings(label);
+    } else if (id == u"tables" && _screen.tables()) {
+        _screen.tables()->openTables();
+    } else if (id == u"holds" && _screen.holds()) {
+        _screen.holds()->openHolds();
     } else if (id == u"update") {
         base::spawn(checkByHand(), u"side menu: update check"_s);
     } else if (id == u"manual") {
@@ -217,7 +223,11 @@ void CounterMenu::openPageWith(const QString &id, const QString &title, std::opt
         showErrorDialog(&_screen, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         return;
     }
-    if (auto *dialog = qobject_cast<QDialog *>(page)) { // promotions: a dialog over the counter
+    if (auto *modal = qobject_cast<ModalDialog *>(page)) { // promotions: a dialog over the counter
+        modal->open(&_screen);
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(page)) {
         dialog->setParent(_screen.window(), Qt::Dialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();

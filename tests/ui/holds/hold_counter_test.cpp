@@ -4,6 +4,8 @@
 
 #include "core/holds/hold_kind.h"
 #include "core/holds/hold_link.h"
+#include "core/shift/shift.h"
+#include "ui/checkout/checkout_flow.h"
 #include "core/staff/perms.h"
 #include "ui/holds/hold_create_dialog.h"
 #include "ui/pos/counter_entry.h"
@@ -283,3 +285,31 @@ TEST_F(HoldCounter, TheSheetFollowsTheStoreAndACashRefundWithoutAShiftIsRefused)
 }
 
 } // namespace
+
+TEST_F(HoldCounter, PayingALoadedTicketAsksOnlyWhatItsDepositLeftAndEndsIt)
+{
+    openCounter();
+    screen()->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
+        core::Shift s;
+        s.id = u"sh1"_s;
+        s.isOpen = true;
+        return s;
+    });
+    const core::HoldTicket t = storeTicket(u"Noy"_s, {line("p1", "ຈໍມືຖື", 80000)}, 30000);
+    payFromList(t.id);
+    ASSERT_TRUE(counter().cartModel().activeHold());
+    clickInPanel("cartMainButton");
+    auto *cash = find<QLineEdit>("payCash");
+    ASSERT_TRUE(cash) << "the payment dialog opens";
+    cash->setText(u"50000"_s); // the 80,000 less the 30,000 already taken
+    settle();
+    EXPECT_EQ(text(find("payDialog"), "payChange"), u"ເງິນທອນ: 0 ກີບ"_s);
+    click("payConfirm");
+    settle();
+
+    const auto saved = stored(t.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, u"done"_s) << "the ticket is picked up and paid";
+    EXPECT_FALSE(counter().cartModel().activeHold());
+    EXPECT_TRUE(cartLines().isEmpty());
+}
