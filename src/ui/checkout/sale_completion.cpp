@@ -110,7 +110,8 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
         QHash<QString, qint64> kitchenSent;
         if (request.tableName)
             kitchenSent = std::move(sentQty);
-        auto kitchen = base::withTimeout(clock, kitchenTimeoutMs, printKitchen(order, std::move(kitchenSent)));
+        auto kitchen = base::withTimeout(
+                clock, kitchenTimeoutMs, printKitchen(order, std::move(kitchenSent)));
         co_await std::move(kitchen);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Print Error: ") + what(e));

@@ -130,7 +130,8 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         core::BluetoothPrintService service(services.printContext());
         core::Order bill = core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total);
         auto printing = service.printReceipt(optionalText(prefs, QStringLiteral("shop_logo_path")),
-                std::move(bill), prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
+                std::move(bill),
+                prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
                 optionalText(prefs, QStringLiteral("shop_address")),
                 prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi")),
                 optionalText(prefs, QStringLiteral("shop_phone")), options);
