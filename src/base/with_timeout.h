@@ -97,7 +97,9 @@ QCoro::Task<T> withTimeout(Clock *clock, qint64 ms, QCoro::Task<T> task)
 
 inline QCoro::Task<> withTimeout(Clock *clock, qint64 ms, QCoro::Task<> task)
 {
-    co_await withTimeout<bool>(clock, ms, detail::completion(std::move(task)));
+    // The task is made before the wait, as above.
+    auto race = withTimeout<bool>(clock, ms, detail::completion(std::move(task)));
+    co_await std::move(race);
 }
 
 } // namespace base

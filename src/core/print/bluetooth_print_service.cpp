@@ -198,7 +198,9 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
             request.copyLabel = copyLabel;
             request.queueCorner = prefs.getBool(QStringLiteral("receipt_queue_corner"), false);
             request.categoryLabels = categoryLabels;
-            co_await output(buildReceiptPng(request), paper, qrPng, qrData);
+            QByteArray png = buildReceiptPng(request);
+            auto printing = output(std::move(png), paper, qrPng, qrData);
+            co_await std::move(printing);
         }
         base::logLine(QStringLiteral("✅ ພິມສຳເລັດ!"));
     } catch (const std::exception &e) {
@@ -228,7 +230,9 @@ QCoro::Task<> BluetoothPrintService::printHoldTicket(std::optional<QString> logo
     request.phone = phone.value_or(QString());
     request.is80mm = is80mm(paper);
     request.ticket = std::move(ticket);
-    co_await output(buildReceiptPng(request), paper, qrPng, statusLink);
+    QByteArray png = buildReceiptPng(request);
+    auto printing = output(std::move(png), paper, qrPng, statusLink);
+    co_await std::move(printing);
 }
 
 QCoro::Task<> BluetoothPrintService::printPng(QByteArray png, QString paper)

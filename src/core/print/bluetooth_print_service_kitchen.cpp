@@ -130,8 +130,9 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     std::exception_ptr first;
     for (const KitchenJob &job : jobs) {
         try {
-            co_await printRoute(
-                    job.route, kitchenPng(job.order, slipPaper, job.stationName), slipPaper);
+            QByteArray png = kitchenPng(job.order, slipPaper, job.stationName);
+            auto printing = printRoute(job.route, std::move(png), slipPaper);
+            co_await std::move(printing);
             ++printed;
         } catch (const std::exception &e) {
             const QString station =
@@ -197,7 +198,9 @@ QCoro::Task<> BluetoothPrintService::testRoute(PrintRoute route, QString station
 {
     const QString slipPaper = paper();
     const base::Json sample = testOrder(_ctx.clock.nowLocal());
-    co_await printRoute(std::move(route), kitchenPng(sample, slipPaper, stationName), slipPaper);
+    QByteArray png = kitchenPng(sample, slipPaper, stationName);
+    auto printing = printRoute(std::move(route), std::move(png), slipPaper);
+    co_await std::move(printing);
 }
 
 bool BluetoothPrintService::opensDrawer(const QByteArray &bytes)

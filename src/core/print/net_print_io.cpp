@@ -190,7 +190,8 @@ public:
 QCoro::Task<bool> sendSteps(NetLink *link, QString host, quint16 port, QByteArray bytes, base::Clock *clock)
 {
     try {
-        const bool connected = co_await base::withTimeout(clock, kNetConnectTimeoutMs, link->open(host, port));
+        auto opening = base::withTimeout(clock, kNetConnectTimeoutMs, link->open(host, port));
+        const bool connected = co_await std::move(opening);
         if (!connected)
             co_return false;
     } catch (const base::TimeoutError &) {

@@ -20,8 +20,9 @@ QCoro::Task<bool> directWithin(PrintSystem sys, qint64 ms, PageDocument doc, QSt
                                PageDocument::Fit fit)
 {
     try {
-        co_return co_await base::withTimeout(&sys.clock, ms,
-                                             sys.printing.printDirect(std::move(doc), printer, job, fit));
+        auto printing = base::withTimeout(
+                &sys.clock, ms, sys.printing.printDirect(std::move(doc), printer, job, fit));
+        co_return co_await std::move(printing);
     } catch (const base::TimeoutError &) {
         co_return false;
     }

@@ -92,7 +92,10 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
     const core::Order order = out.sale.order;
     base::Clock *clock = _s.clock;
     try {
-        co_await base::withTimeout(clock, receiptTimeoutMs, printReceipt(order, prefs));
+        // The task is made before the wait: GCC 12 mishandles temporaries built inside a
+        // co_await expression.
+        auto receipt = base::withTimeout(clock, receiptTimeoutMs, printReceipt(order, prefs));
+        co_await std::move(receipt);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Print Error: ") + what(e));
         out.printError = what(e);
@@ -103,8 +106,13 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
     if (!core::PrintRoutes::load(*_s.prefs).onPay)
         co_return out;
     try {
-        co_await base::withTimeout(clock, kitchenTimeoutMs,
-                printKitchen(order, request.tableName ? sentQty : QHash<QString, qint64>()));
+        // Only a table's bill knows what its rounds already sent.
+        QHash<QString, qint64> kitchenSent;
+        if (request.tableName)
+            kitchenSent = std::move(sentQty);
+        auto kitchen = base::withTimeout(
+                clock, kitchenTimeoutMs, printKitchen(order, std::move(kitchenSent)));
+        co_await std::move(kitchen);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Print Error: ") + what(e));
     }
@@ -122,7 +130,9 @@ QCoro::Task<> SaleCompletion::printKitchen(core::Order order, QHash<QString, qin
     }
     if (!map["items"].is_array() || map["items"].empty())
         co_return;
-    co_await service().printKitchenRouted(std::move(map));
+    core::BluetoothPrintService printer = service();
+    auto printing = printer.printKitchenRouted(std::move(map));
+    co_await std::move(printing);
 }
 
 QCoro::Task<> SaleCompletion::printReceipt(core::Order order, core::CounterPrefs prefs)
@@ -130,8 +140,10 @@ QCoro::Task<> SaleCompletion::printReceipt(core::Order order, core::CounterPrefs
     core::ReceiptOptions options;
     options.qrPath = prefs.shopQrPath;
     options.twoCopies = prefs.printTwoCopies;
-    co_await service().printReceipt(prefs.shopLogoPath, std::move(order), prefs.printerSize,
+    core::BluetoothPrintService printer = service();
+    auto printing = printer.printReceipt(prefs.shopLogoPath, std::move(order), prefs.printerSize,
             prefs.shopAddress, prefs.shopName, prefs.shopPhone, options);
+    co_await std::move(printing);
 }
 
 } // namespace ui

@@ -183,12 +183,15 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
         const core::DocumentSnapshot stored = co_await ref.get();
         if (!stored.exists())
             co_return;
+        base::Json order = stored.data();
         if (print) {
-            co_await print(stored.data());
+            auto printing = print(std::move(order));
+            co_await std::move(printing);
         } else {
             core::BluetoothPrintService service(
                     core::PrintContext{.prefs = *prefs, .clock = *clock, .loadImageBytes = {}});
-            co_await service.printKitchenRouted(stored.data());
+            auto printing = service.printKitchenRouted(std::move(order));
+            co_await std::move(printing);
         }
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("⚠️ ໃບຄົວສົ່ງເຂົ້າໂຕະ: ") + base::errorText(e));
@@ -216,7 +219,9 @@ QCoro::Task<> CounterTables::sendToTable(std::function<void()> onDone)
         count += l.quantity;
     const QString tableName = core::tableNameOf(key);
     try {
-        co_await saveTableRound(tableName, _counter.cart().lines(), forTable);
+        QList<core::CartItem> lines = _counter.cart().lines();
+        auto saving = saveTableRound(tableName, std::move(lines), forTable);
+        co_await std::move(saving);
     } catch (const std::exception &e) {
         // Invariant 3: nothing saved, the cart keeps its lines.
         if (self)

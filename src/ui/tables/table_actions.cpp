@@ -128,12 +128,14 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         options.provisional = true;
         options.qrPath = optionalText(prefs, QStringLiteral("shop_qr_path"));
         core::BluetoothPrintService service(services.printContext());
-        co_await service.printReceipt(optionalText(prefs, QStringLiteral("shop_logo_path")),
-                core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total),
+        core::Order bill = core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total);
+        auto printing = service.printReceipt(optionalText(prefs, QStringLiteral("shop_logo_path")),
+                std::move(bill),
                 prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
                 optionalText(prefs, QStringLiteral("shop_address")),
                 prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi")),
                 optionalText(prefs, QStringLiteral("shop_phone")), options);
+        co_await std::move(printing);
     } catch (const std::exception &e) {
         failure = base::errorText(e);
     }

@@ -250,4 +250,45 @@ TEST_F(CounterTablesTest, APulledBillMergesAndCountsItsLinesAsSentToTheKitchen)
     EXPECT_EQ(unsent[1].product.id, u"p9"_s);
 }
 
+TEST_F(CounterTablesTest, PayingAPulledBillPrintsOnlyTheLinesAddedSinceOnTheKitchenRoute)
+{
+    // The receipt, the main kitchen and a grill station taking the pulled lines' category,
+    // each on a printer of its own.
+    testsupport::LoopbackPrinter receipt, kitchen, grill;
+    prefs.setString(u"net_printer_ip"_s, u"127.0.0.1"_s);
+    prefs.setInt(u"net_printer_port"_s, receipt.port());
+    prefs.setBool(u"autoPrint"_s, true);
+    prefs.setString(u"kitchen_stations"_s,
+            uR"([{"id":"grill","name":"Grill","categories":["Food"]}])"_s);
+    auto lan = [](quint16 port) {
+        return core::PrintRoute::to(
+                core::PrintTarget(u"lan"_s, u"127.0.0.1:%1"_s.arg(port), u"Kitchen"_s));
+    };
+    core::PrintRoutes routes;
+    routes.kitchen = lan(kitchen.port());
+    routes.stations = {{u"grill"_s, lan(grill.port())}};
+    routes.save(prefs);
+    open();
+
+    ui::TableMonitorResult pulled;
+    pulled.kind = ui::TableMonitorResult::Kind::Pull;
+    pulled.items = {item("p1", 2, 5000), item("p2", 1, 3000)};
+    pulled.queue = 12;
+    pulled.tableName = u"Table 6"_s;
+    tables().applyResult(pulled);
+    core::CartItem drink = item("d1", 1, 2000);
+    drink.product.category = u"Drinks"_s;
+    counter().addToCart(drink);
+    ASSERT_EQ(counter().lineCount(), 3);
+
+    pay();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return kitchen.closed > 0; }));
+    testsupport::spin(10);
+    EXPECT_GT(receipt.closed, 0u) << "the receipt printed first";
+    EXPECT_EQ(kitchen.streams.size(), 1u) << "one slip, for the line added after the pull";
+    EXPECT_FALSE(kitchen.stream().isEmpty());
+    EXPECT_TRUE(grill.streams.empty()) << "the pulled lines went out with the table's rounds";
+    EXPECT_EQ(counter().lineCount(), 0);
+}
+
 } // namespace
