@@ -215,6 +215,12 @@ QString jAnyText(const Json &map, std::string_view key, const QString &def, std:
     return v ? jTextOf(*v) : def;
 }
 
+QString jTextOnly(const Json &map, std::string_view key)
+{
+    const Json *v = jFind(map, key, {});
+    return v && v->is_string() ? toQ(v->get<std::string>()) : QString();
+}
+
 QStringList jStringList(const Json &map, std::string_view key, std::string_view twin)
 {
     const Json *v = jFind(map, key, twin);

@@ -36,5 +36,8 @@ bool jIsTrue(const Json &map, std::string_view key, std::string_view twin = {});
 // Any value in its text form (jTextOf); missing or null gives `def`. Never throws.
 QString jAnyText(const Json &map, std::string_view key, const QString &def = {},
                  std::string_view twin = {});
+// The text under `key` when it is a text; anything else (a number, a list, a map that is not
+// an object) gives an empty text. Never throws.
+QString jTextOnly(const Json &map, std::string_view key);
 
 } // namespace base

@@ -1,5 +1,6 @@
 #include "core/tables/table_bills.h"
 
+#include "base/json_reader.h"
 #include "base/money.h"
 #include "core/docstore/timestamp.h"
 #include "core/tables/seat_service.h"
@@ -15,14 +16,6 @@ double numberOr0(const base::Json &map, const char *key)
         return 0;
     const auto it = map.find(key);
     return it != map.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString textOf(const base::Json &map, const char *key)
-{
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? base::toQ(it->get<std::string>()) : QString();
 }
 
 } // namespace
@@ -72,7 +65,7 @@ QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet
 {
     QList<OtherPlace> places;
     for (const base::Json &order : pending) {
-        const QString name = textOf(order, "tableName");
+        const QString name = base::jTextOnly(order, "tableName");
         if (!name.startsWith(tableNamePrefix))
             continue;
         const QString key = name.mid(tableNamePrefix.size());
@@ -105,7 +98,7 @@ QString roundHeaderText(const base::Json &round, int number)
     const base::Json items = roundItems(round);
     bool allAddOns = !items.empty();
     for (const base::Json &line : items) {
-        if (!line.is_object() || textOf(line, "addOnTo").isEmpty()) {
+        if (!line.is_object() || base::jTextOnly(line, "addOnTo").isEmpty()) {
             allAddOns = false;
             break;
         }

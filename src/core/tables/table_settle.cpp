@@ -1,5 +1,6 @@
 #include "core/tables/table_settle.h"
 
+#include "base/json_reader.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/query_snapshot.h"
 #include "core/docstore/write_batch.h"
@@ -11,18 +12,6 @@
 #include <nlohmann/json.hpp>
 
 namespace core {
-
-namespace {
-
-QString textOf(const base::Json &map, const char *key)
-{
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? base::toQ(it->get<std::string>()) : QString();
-}
-
-} // namespace
 
 std::optional<qint64> smallestQueue(const std::vector<base::Json> &rounds)
 {
@@ -71,7 +60,7 @@ TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> servi
     pull.items << mergedRoundLines(rounds);
     pull.queue = smallestQueue(rounds);
     for (const base::Json &r : rounds) {
-        const QString name = textOf(r, "tableName").trimmed();
+        const QString name = base::jTextOnly(r, "tableName").trimmed();
         if (!name.isEmpty()) {
             pull.tableName = name;
             break;
@@ -98,7 +87,7 @@ QMap<QString, double> pendingAmounts(const std::vector<base::Json> &pending)
 {
     QMap<QString, double> amounts;
     for (const base::Json &order : pending) {
-        const QString name = textOf(order, "tableName");
+        const QString name = base::jTextOnly(order, "tableName");
         if (!name.startsWith(tableNamePrefix))
             continue;
         amounts[name.mid(tableNamePrefix.size())] += roundAmount(order);

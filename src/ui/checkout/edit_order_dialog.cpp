@@ -37,18 +37,6 @@ QString money(double amount)
     return base::formatWhole(amount) + u' ' + core::ccySign();
 }
 
-QToolButton *lineButton(
-        const QString &key, const QString &icon, const QColor &color, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon, color));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 EditOrderDialog::EditOrderDialog(const core::Order &order, QList<core::Product> products,
@@ -170,16 +158,16 @@ void EditOrderDialog::refresh()
         kit::setRole(total, u"muted"_s);
         text->addWidget(total);
         row->addLayout(text, 1);
-        auto *minus = lineButton(u"editOrderMinus%1"_s.arg(i), u"remove_circle_outline"_s,
+        auto *minus = kit::makeIconButton(u"editOrderMinus%1"_s.arg(i), u"remove_circle_outline"_s,
                 AppColors::brandOrange(), card);
         auto *qty = new QLabel(QString::number(line.quantity), card);
         qty->setObjectName(u"editOrderQty%1"_s.arg(i));
         qty->setAlignment(Qt::AlignCenter);
         qty->setMinimumWidth(28);
-        auto *plus = lineButton(u"editOrderPlus%1"_s.arg(i), u"add_circle_outline"_s,
+        auto *plus = kit::makeIconButton(u"editOrderPlus%1"_s.arg(i), u"add_circle_outline"_s,
                 AppColors::brandOrange(), card);
         auto *remove =
-                lineButton(u"editOrderDelete%1"_s.arg(i), u"delete"_s, AppColors::errorRed(), card);
+                kit::makeIconButton(u"editOrderDelete%1"_s.arg(i), u"delete"_s, AppColors::errorRed(), card);
         row->addWidget(minus);
         row->addWidget(qty);
         row->addWidget(plus);

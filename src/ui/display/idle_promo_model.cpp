@@ -1,5 +1,6 @@
 #include "ui/display/idle_promo_model.h"
 
+#include "base/json_reader.h"
 #include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 
@@ -67,8 +68,7 @@ void IdlePromoModel::removePicture(int index)
 
 QString IdlePromoModel::productName(const Json &entry)
 {
-    const auto it = entry.find("n");
-    return it != entry.end() && it->is_string() ? base::toQ(it->get<std::string>()) : QString();
+    return base::jTextOnly(entry, "n");
 }
 
 Json IdlePromoModel::productEntry(const core::Product &product)

@@ -3,7 +3,6 @@
 #include "data/images/file_share.h"
 #include "ui/images/dialog_finished.h"
 
-#include <QFileDialog>
 #include <QStandardPaths>
 
 namespace ui {
@@ -14,21 +13,12 @@ FileDialogImagePicker::FileDialogImagePicker(QWidget *parent)
 
 QCoro::Task<std::optional<data::PickedFile>> FileDialogImagePicker::pickImage(data::PickSource)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(_parent, QStringLiteral("ເລືອກຮູບ"));
-    dialog->setObjectName(QStringLiteral("imagePickDialog"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    dialog->open();
-    const int result = co_await dialogFinished(QPointer<QDialog>(dialog.data()));
-    if (!dialog)
+    auto pick = pickOneFile(_parent, QStringLiteral("ເລືອກຮູບ"), QStringLiteral("imagePickDialog"),
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"), QStandardPaths::PicturesLocation);
+    const std::optional<QString> path = co_await std::move(pick);
+    if (!path)
         co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
-        co_return std::nullopt;
-    co_return data::PickedFile{files.first(), data::FileShare::readFileBytes(files.first())};
+    co_return data::PickedFile{*path, data::FileShare::readFileBytes(*path)};
 }
 
 } // namespace ui

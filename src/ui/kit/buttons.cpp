@@ -1,7 +1,10 @@
 #include "ui/kit/buttons.h"
 
+#include "ui/shell/material_icons.h"
+
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 namespace ui::kit {
 
@@ -34,6 +37,18 @@ QPushButton *makeButton(ButtonKind kind, const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setProperty("variant", variantName(kind));
     return button;
+}
+
+QToolButton *makeIconButton(const QString &objectName, const QString &icon, const QColor &color,
+        QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(materialIcon(icon, color));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 } // namespace ui::kit

@@ -7,7 +7,9 @@
 
 #include <QString>
 
+class QColor;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace ui::kit {
@@ -18,5 +20,8 @@ QPushButton *makeButton(ButtonKind kind, const QString &text, QWidget *parent);
 // Gives an existing button the look of `kind`.
 void setButtonKind(QPushButton *button, ButtonKind kind);
 QString variantName(ButtonKind kind);
+// A frameless 20 px icon button named `objectName`, drawn in `color` (a row's edit or delete).
+QToolButton *makeIconButton(const QString &objectName, const QString &icon, const QColor &color,
+        QWidget *parent);
 
 } // namespace ui::kit

@@ -11,7 +11,6 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/shared_dialogs.h"
 
-#include <QFileDialog>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -24,21 +23,12 @@ FileDialogBackupPicker::FileDialogBackupPicker(QWidget *parent)
 
 QCoro::Task<std::optional<QByteArray>> FileDialogBackupPicker::pickBackupFile()
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(_parent, u"ເລືອກໄຟລ໌ສຳຮອງ"_s);
-    dialog->setObjectName(u"backupPickDialog"_s);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(u"Backup (*.json *.txt)"_s);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->open();
-    const int result = co_await dialogFinished(QPointer<QDialog>(dialog.data()));
-    if (!dialog)
+    auto pick = pickOneFile(_parent, u"ເລືອກໄຟລ໌ສຳຮອງ"_s, u"backupPickDialog"_s, u"Backup (*.json *.txt)"_s,
+            QStandardPaths::DocumentsLocation);
+    const std::optional<QString> path = co_await std::move(pick);
+    if (!path)
         co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
-        co_return std::nullopt;
-    co_return data::FileShare::readFileBytes(files.first());
+    co_return data::FileShare::readFileBytes(*path);
 }
 
 BackupRestore::BackupRestore(QWidget *screen, CounterLists &lists, base::Prefs &prefs)

@@ -34,18 +34,6 @@ namespace {
 
 const QString kCollection = u"promotions"_s;
 
-QToolButton *iconButton(
-        const QString &key, const QString &icon, const QColor &color, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon, color));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QString statusRole(core::PromotionStatus status)
 {
     switch (status) {
@@ -85,7 +73,7 @@ PromotionManagementDialog::PromotionManagementDialog(
     bandRow->addWidget(gift);
     auto *title = new kit::LaoLabel(u"ຈັດການໂປຣໂມຊັນ"_s, kit::Tone::OnBrandTitle, band);
     bandRow->addWidget(title, 1);
-    auto *close = iconButton(u"promoClose"_s, u"close"_s, Qt::white, band);
+    auto *close = kit::makeIconButton(u"promoClose"_s, u"close"_s, Qt::white, band);
     bandRow->addWidget(close);
     connect(close, &QToolButton::clicked, this, [this] { done(false); });
     outer->addWidget(band);
@@ -202,8 +190,8 @@ QWidget *PromotionManagementDialog::promotionCard(const core::Promotion &promoti
     toggle->setChecked(promotion.isActive);
     side->addWidget(toggle, 0, Qt::AlignRight);
     auto *buttons = new QHBoxLayout;
-    auto *edit = iconButton(u"promoEdit"_s, u"edit"_s, AppColors::textBody(), card);
-    auto *remove = iconButton(u"promoDelete"_s, u"delete"_s, AppColors::errorRed(), card);
+    auto *edit = kit::makeIconButton(u"promoEdit"_s, u"edit"_s, AppColors::textBody(), card);
+    auto *remove = kit::makeIconButton(u"promoDelete"_s, u"delete"_s, AppColors::errorRed(), card);
     buttons->addWidget(edit);
     buttons->addWidget(remove);
     side->addLayout(buttons);
@@ -227,7 +215,7 @@ QWidget *PromotionManagementDialog::unreadableRow(const QString &id)
     row->setContentsMargins(12, 10, 8, 10);
     auto *text = new kit::LaoLabel(u"ອ່ານໂປຣໂມຊັນນີ້ບໍ່ໄດ້ ("_s + id + u')', kit::Tone::Muted, card);
     row->addWidget(text, 1);
-    auto *remove = iconButton(u"promoDelete"_s, u"delete"_s, AppColors::errorRed(), card);
+    auto *remove = kit::makeIconButton(u"promoDelete"_s, u"delete"_s, AppColors::errorRed(), card);
     row->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [this, id] { confirmDelete(id, id); });
     return card;
