@@ -8,31 +8,12 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/shell/page_registry.h"
+#include "ui/tables/store_round_queues.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <memory>
 
 namespace app {
-
-namespace {
-
-// The next queue number of the day from the shop's own store.
-class StoreQueueNumbers final : public core::QueueNumberSource
-{
-public:
-    QCoro::Task<qint64> nextQueueNo(QString shopId) override
-    {
-        co_return data::LegacyRuntime::repoFor(shopId).nextQueueNo();
-    }
-};
-
-StoreQueueNumbers &storeQueueNumbers()
-{
-    static StoreQueueNumbers queues;
-    return queues;
-}
-
-} // namespace
 
 void registerTableMonitorPage(ui::PageRegistry &pages)
 {
@@ -52,7 +33,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                 addOns << std::move(p);
         }
         // Shared with the screen's callback, which lives as long as the screen.
-        auto rounds = std::make_shared<core::TableRounds>(shopId, &storeQueueNumbers());
+        auto queues = std::make_shared<ui::StoreRoundQueues>(&data::LegacyRuntime::repoFor(shopId));
+        auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
         return new ui::TableMonitorScreen(
                 shopId, unit, core::parseSpots(numbers, 40),
                 core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
@@ -61,7 +43,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                     return core::inferCategoryKind(p.category, p.category);
                 },
                 args.saveTableRound ? args.saveTableRound
-                                    : ui::SaveRound([rounds](QString tableName,
+                                    : ui::SaveRound([queues, rounds](QString tableName,
                                                             QList<core::CartItem> lines) {
                                           return rounds->saveRound(
                                                   std::move(tableName), std::move(lines));

@@ -23,32 +23,11 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/tables/spot_picker.h"
+#include "ui/tables/store_round_queues.h"
 
 #include <nlohmann/json.hpp>
 
 namespace ui {
-
-namespace {
-
-// The next queue number of the day from the counter's store.
-class RepoQueueNumbers final : public core::QueueNumberSource
-{
-public:
-    explicit RepoQueueNumbers(data::PosRepository *repo)
-        : _repo(repo)
-    { }
-    QCoro::Task<qint64> nextQueueNo(QString) override
-    {
-        if (!_repo)
-            throw base::Error(QStringLiteral("ບໍ່ມີຄິວ"), QStringLiteral("no store for queues"));
-        co_return _repo->nextQueueNo();
-    }
-
-private:
-    data::PosRepository *_repo;
-};
-
-} // namespace
 
 QStringList parseTableNumbers(const QString &text)
 {
@@ -159,7 +138,7 @@ QCoro::Task<QString> CounterTables::saveTableRound(
         if (watches)
             watches->addOwnRound(id, skipAlarm);
     };
-    RepoQueueNumbers queues(_services.repo);
+    StoreRoundQueues queues(_services.repo);
     core::TableRounds rounds(_shopId, &queues, *_services.clock);
     const QString id = co_await rounds.saveRound(tableName, std::move(lines), std::move(options));
     if (self) {
