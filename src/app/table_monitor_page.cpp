@@ -5,10 +5,10 @@
 #include "core/catalogue/category_kind.h"
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_zone.h"
+#include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/shell/page_registry.h"
-#include "ui/tables/store_round_queues.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <memory>
@@ -33,7 +33,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                 addOns << std::move(p);
         }
         // Shared with the screen's callback, which lives as long as the screen.
-        auto queues = std::make_shared<ui::StoreRoundQueues>(&data::LegacyRuntime::repoFor(shopId));
+        auto queues = std::make_shared<data::RepositoryQueueSource>(
+                &data::LegacyRuntime::repoFor(shopId));
         auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
         return new ui::TableMonitorScreen(
                 shopId, unit, core::parseSpots(numbers, 40),

@@ -14,7 +14,7 @@ namespace {
 
 const QChar keySep(0x0001);
 
-QString amountText(double amount)
+QString priceCellText(double amount)
 {
     if (amount == 0)
         return {};
@@ -50,8 +50,8 @@ VariantRow VariantRow::fromVariant(QString a, QString b, const ProductVariant &v
 {
     VariantRow row(std::move(a), std::move(b));
     row.setStock(variant.stock == 0 ? QString() : groupedNumber(variant.stock));
-    row.setPrice(amountText(variant.price));
-    row.setWholesale(amountText(variant.wholesale));
+    row.setPrice(priceCellText(variant.price));
+    row.setWholesale(priceCellText(variant.wholesale));
     row.setBarcode(variant.barcode);
     return row;
 }

@@ -21,7 +21,7 @@ std::optional<double> numberAt(const base::Json &doc, const char *key)
     return it->get<double>();
 }
 
-QString amountText(double amount)
+QString amountWithCurrency(double amount)
 {
     return base::formatWhole(amount) + QLatin1Char(' ') + ccyWord();
 }
@@ -79,7 +79,7 @@ QString PendingOrder::shortText() const
     QString text;
     if (queueNumber)
         text = badge() + QStringLiteral(" · ");
-    return text + amountText(finalAmount);
+    return text + amountWithCurrency(finalAmount);
 }
 
 QString PendingOrder::cancelText() const
@@ -105,7 +105,7 @@ QString PendingSummary::countText() const
 
 QString PendingSummary::totalText() const
 {
-    return amountText(total);
+    return amountWithCurrency(total);
 }
 
 PendingSummary summarisePending(const QList<PendingOrder> &orders)

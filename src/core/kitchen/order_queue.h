@@ -10,6 +10,7 @@
 #include "base/async/shared_outcome.h"
 #include "base/json.h"
 #include "core/docstore/document_reference.h"
+#include "core/sale/queue_number_source.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,14 +19,6 @@
 #include <memory>
 
 namespace core {
-
-// Where the next queue number of the day comes from (the shop's repository in the program).
-class QueueNumberSource
-{
-public:
-    virtual ~QueueNumberSource() = default;
-    virtual QCoro::Task<qint64> nextDailyQueueNo(QString shopId) = 0;
-};
 
 class OrderQueue
 {

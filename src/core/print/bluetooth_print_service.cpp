@@ -5,6 +5,7 @@
 #include "base/money.h"
 #include "core/money/lao_qr.h"
 #include "core/print/escpos.h"
+#include "core/print/print_units.h"
 #include "core/print/qr_image.h"
 #include "core/render/image_png.h"
 #include "core/tables/table_zone.h"
@@ -17,7 +18,6 @@ namespace core {
 
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
 const QString kUnitDefault = QStringLiteral("ໂຕະ");
 
 double qrTarget(const QString &paper) { return BluetoothPrintService::is80mm(paper) ? 576.0 : 384.0; }

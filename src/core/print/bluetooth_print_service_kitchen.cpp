@@ -18,8 +18,6 @@ namespace core {
 
 namespace {
 
-const QString kUnitDefault = QStringLiteral("ໂຕະ");
-
 base::Error relayedJobError(const QString &message, const QString &detail)
 {
     return base::Error(message, QStringLiteral("relayed job: ") + detail);
@@ -152,7 +150,7 @@ QByteArray BluetoothPrintService::kitchenPng(
         const base::Json &order, const QString &paper, const QString &stationName) const
 {
     const base::Prefs &prefs = _ctx.prefs;
-    const QString unit = prefs.getString(QStringLiteral("unit_label"), kUnitDefault);
+    const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
     const QList<TableZone> zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
             prefs.getString(QStringLiteral("table_numbers")), unit);
     return buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), zones);

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "core/print/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "core/render/qr_slip.h"
@@ -15,7 +16,6 @@ namespace core {
 
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kLabelPageMarginPt = 4;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/print/label_printer.h"
 
 #include "base/prefs.h"
+#include "core/print/print_units.h"
 #include "core/render/label_row.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@ namespace core {
 
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr int kSheetColumns = 3;
 constexpr int kSheetLabels = 24;
 constexpr double kSheetLabelWMm = 70;

@@ -1,5 +1,6 @@
 #include "core/print/print_routes.h"
 
+#include "base/json_reader.h"
 #include "core/common/field_reader.h"
 
 namespace core {
@@ -13,15 +14,6 @@ const QString kOnTableKey = QStringLiteral("kitchen_on_table");
 const QString kOnRemoteKey = QStringLiteral("kitchen_on_remote");
 const QString kOldAddressKey = QStringLiteral("kitchen_printer_address");
 const QString kOldAutoKey = QStringLiteral("pos_auto_print_orders");
-
-// The text form of the entry; empty when it is missing or null.
-QString textAt(const base::Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return {};
-    return FieldReader::textOf(*it);
-}
 
 std::optional<PrintRoute::Mode> modeFrom(const QString &text)
 {
@@ -38,11 +30,11 @@ std::optional<PrintTarget> PrintTarget::fromJson(const base::Json &value)
 {
     if (!value.is_object())
         return std::nullopt;
-    const QString kind = textAt(value, "kind");
-    const QString address = textAt(value, "address").trimmed();
+    const QString kind = base::jAnyText(value, "kind");
+    const QString address = base::jAnyText(value, "address").trimmed();
     if (address.isEmpty() || (kind != u"bt" && kind != u"usb" && kind != u"lan"))
         return std::nullopt;
-    return PrintTarget(kind, address, textAt(value, "name"));
+    return PrintTarget(kind, address, base::jAnyText(value, "name"));
 }
 
 base::Json PrintTarget::toJson() const
@@ -114,7 +106,7 @@ PrintRoute PrintRoute::fromJson(const base::Json &value, const PrintRoute &fallb
 {
     if (!value.is_object())
         return fallback;
-    const std::optional<Mode> mode = modeFrom(textAt(value, "mode"));
+    const std::optional<Mode> mode = modeFrom(base::jAnyText(value, "mode"));
     if (!mode)
         return fallback;
     if (*mode != Mode::Target)

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/error.h"
+#include "base/json_reader.h"
 #include "core/common/field_reader.h"
 #include "core/print/print_relay.h"
 
@@ -14,14 +15,6 @@
 namespace core {
 
 namespace {
-
-QString textAt(const base::Json &job, const char *key)
-{
-    const auto it = job.find(key);
-    if (it == job.end() || it->is_null())
-        return {};
-    return FieldReader::textOf(*it);
-}
 
 // `ms` truncated to a whole number; 0 when missing or not a number.
 qint64 jobMs(const base::Json &job)
@@ -84,7 +77,7 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
     std::vector<base::Json> jobs;
     const std::vector<base::Json> listed = _callbacks.listJobs();
     for (const base::Json &job : listed) {
-        const QString id = textAt(job, "id");
+        const QString id = base::jAnyText(job, "id");
         if (_seen.contains(id))
             continue;
         // Invariant 4: whatever its status or sender, a stale job only takes up room.
@@ -93,7 +86,7 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
             _callbacks.deleteJob(id);
             continue;
         }
-        if (textAt(job, "status") == u"new" && textAt(job, "fromId") != me)
+        if (base::jAnyText(job, "status") == u"new" && base::jAnyText(job, "fromId") != me)
             jobs.push_back(job);
     }
     std::stable_sort(jobs.begin(), jobs.end(),
@@ -121,8 +114,8 @@ QCoro::Task<int> PrintStationRunner::process()
         const QString me = PrintRelay::deviceId(_prefs, _secure);
         std::vector<base::Json> jobs = takeableJobs(me);
         for (base::Json &job : jobs) {
-            const QString id = textAt(job, "id");
-            const QString from = textAt(job, "from");
+            const QString id = base::jAnyText(job, "id");
+            const QString from = base::jAnyText(job, "from");
             _seen.insert(id);
             // Earlier prints of this pass took time: a job can have gone stale meanwhile.
             if (_clock.nowMs() - jobMs(job) > kStaleMs) {

@@ -1,5 +1,7 @@
 #include "core/print/printer_test_page.h"
 
+#include "core/print/print_units.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,7 +10,6 @@ namespace core {
 
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kMarginPt = 6;
 constexpr double kTitlePt = 18;
 constexpr double kTextPt = 12; // the PDF writer's default text size

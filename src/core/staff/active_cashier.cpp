@@ -29,7 +29,7 @@ CashierPart &part()
     return base::ServiceRegistry::current().part<CashierPart>();
 }
 
-CashierState &state()
+CashierState &cashierState()
 {
     return part().state;
 }
@@ -38,31 +38,31 @@ CashierState &state()
 
 QString ActiveCashier::loginUid()
 {
-    return state().loginUid;
+    return cashierState().loginUid;
 }
 QString ActiveCashier::loginName()
 {
-    return state().loginName;
+    return cashierState().loginName;
 }
 QString ActiveCashier::loginRole()
 {
-    return state().loginRole;
+    return cashierState().loginRole;
 }
 QString ActiveCashier::uid()
 {
-    return state().uid;
+    return cashierState().uid;
 }
 QString ActiveCashier::name()
 {
-    return state().name;
+    return cashierState().name;
 }
 QString ActiveCashier::role()
 {
-    return state().role;
+    return cashierState().role;
 }
 int ActiveCashier::changes()
 {
-    return state().changes;
+    return cashierState().changes;
 }
 
 ActiveCashier *ActiveCashier::notifier()
@@ -75,7 +75,7 @@ ActiveCashier *ActiveCashier::notifier()
 
 void ActiveCashier::signIn(const QString &name, const QString &role, const QString &uid)
 {
-    CashierState &s = state();
+    CashierState &s = cashierState();
     s.loginUid = uid;
     s.loginName = name;
     s.loginRole = role;
@@ -84,26 +84,26 @@ void ActiveCashier::signIn(const QString &name, const QString &role, const QStri
 
 void ActiveCashier::updateLoginRole(const QString &role)
 {
-    state().loginRole = role;
+    cashierState().loginRole = role;
     if (!switched())
-        set(state().uid, state().name, role);
+        set(cashierState().uid, cashierState().name, role);
 }
 
 bool ActiveCashier::switched()
 {
-    const CashierState &s = state();
+    const CashierState &s = cashierState();
     return !s.uid.isEmpty() && s.uid != s.loginUid;
 }
 
 void ActiveCashier::backToLogin()
 {
-    const CashierState &s = state();
+    const CashierState &s = cashierState();
     set(s.loginUid, s.loginName, s.loginRole);
 }
 
 void ActiveCashier::set(const QString &uid, const QString &name, const QString &role)
 {
-    CashierState &s = state();
+    CashierState &s = cashierState();
     if (s.uid == uid && s.name == name && s.role == role)
         return;
     s.uid = uid;
@@ -115,7 +115,7 @@ void ActiveCashier::set(const QString &uid, const QString &name, const QString &
 
 void ActiveCashier::reset()
 {
-    CashierState &s = state();
+    CashierState &s = cashierState();
     s.loginUid.clear();
     s.loginName.clear();
     s.loginRole.clear();
@@ -124,7 +124,7 @@ void ActiveCashier::reset()
 
 void ActiveCashier::resetAll()
 {
-    state() = CashierState{};
+    cashierState() = CashierState{};
 }
 
 } // namespace core

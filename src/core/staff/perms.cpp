@@ -14,7 +14,7 @@ struct PermsState
     PermOverrides over;
 };
 
-PermsState &state()
+PermsState &permsState()
 {
     return base::ServiceRegistry::current().part<PermsState>();
 }
@@ -26,7 +26,7 @@ const QString kManager = QStringLiteral("Manager");
 
 bool Perms::can(const QString &key)
 {
-    const PermsState &s = state();
+    const PermsState &s = permsState();
     if (s.role == kAdmin)
         return true;
     const auto it = s.over.constFind(key);
@@ -37,7 +37,7 @@ bool Perms::can(const QString &key)
 
 bool Perms::isAdmin()
 {
-    return state().role == kAdmin;
+    return permsState().role == kAdmin;
 }
 
 bool Perms::canSeeStock()
@@ -57,24 +57,24 @@ bool Perms::defaultFor(const QString &role, const QString &key)
 
 QString Perms::role()
 {
-    return state().role;
+    return permsState().role;
 }
 
 void Perms::setRole(const QString &role)
 {
     const QString trimmed = role.trimmed();
     if (!trimmed.isEmpty())
-        state().role = trimmed;
+        permsState().role = trimmed;
 }
 
 const PermOverrides &Perms::overrides()
 {
-    return state().over;
+    return permsState().over;
 }
 
 void Perms::setOverrides(const base::Json &raw)
 {
-    state().over = parse(raw);
+    permsState().over = parse(raw);
 }
 
 void Perms::setOverrides(const PermOverrides &overrides)
@@ -83,7 +83,7 @@ void Perms::setOverrides(const PermOverrides &overrides)
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         if (permDefByKey(it.key()))
             kept.insert(it.key(), it.value());
-    state().over = std::move(kept);
+    permsState().over = std::move(kept);
 }
 
 PermOverrides Perms::parse(const base::Json &raw)
@@ -142,7 +142,7 @@ base::Json Perms::toJson(const PermOverrides &overrides)
 
 void Perms::reset()
 {
-    state() = PermsState{};
+    permsState() = PermsState{};
 }
 
 } // namespace core

@@ -127,7 +127,7 @@ QCoro::Task<QString> TableRounds::saveRound(
     if (queue == 0) {
         if (!queues)
             throw StateError(QStringLiteral("no queue numbers for a new table round"));
-        queue = co_await queues->nextQueueNo(shopId);
+        queue = co_await queues->nextDailyQueueNo(shopId);
     }
 
     // Two rounds within one millisecond (an add-on right after a send) must not share an id:

@@ -23,6 +23,7 @@
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/query.h"
 #include "core/sale/cart_item.h"
+#include "core/sale/queue_number_source.h"
 
 #include <QCoro/QCoroTask>
 
@@ -35,15 +36,6 @@
 #include <optional>
 
 namespace core {
-
-// Where a new round's queue number comes from when its table has none yet: the next queue
-// number of the day of the shop. Implemented over the store in `app`; tests use a fake.
-class QueueNumberSource
-{
-public:
-    virtual ~QueueNumberSource() = default;
-    virtual QCoro::Task<qint64> nextQueueNo(QString shopId) = 0;
-};
 
 // Who saves a round and what hears of it first.
 struct RoundOptions

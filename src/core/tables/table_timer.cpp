@@ -13,12 +13,6 @@ namespace core {
 
 namespace {
 
-const base::Json *field(const base::Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
 qint64 integerPart(const base::Json &v)
 {
     if (v.is_number_integer())
@@ -31,7 +25,7 @@ qint64 integerPart(const base::Json &v)
 
 std::optional<qint64> optionalMs(const base::Json &map, const char *key)
 {
-    const base::Json *v = field(map, key);
+    const base::Json *v = base::jFind(map, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number())
@@ -46,8 +40,8 @@ std::optional<TableTimer> TableTimer::fromJson(const base::Json &value)
 {
     if (!value.is_object())
         return std::nullopt;
-    const base::Json *key = field(value, "key");
-    const base::Json *start = field(value, "startMs");
+    const base::Json *key = base::jFind(value, "key");
+    const base::Json *start = base::jFind(value, "startMs");
     TableTimer t;
     t.key = key ? FieldReader::textOf(*key) : QString();
     if (t.key.isEmpty() || !start || !start->is_number())
@@ -55,7 +49,7 @@ std::optional<TableTimer> TableTimer::fromJson(const base::Json &value)
     t.startMs = integerPart(*start);
     t.pausedMs = optionalMs(value, "pausedMs").value_or(0);
     t.pausedAtMs = optionalMs(value, "pausedAtMs");
-    if (const base::Json *by = field(value, "by"))
+    if (const base::Json *by = base::jFind(value, "by"))
         t.by = FieldReader::textOf(*by);
     return t;
 }

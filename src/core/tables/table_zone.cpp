@@ -20,12 +20,6 @@ const QString legacyName = QStringLiteral("ໂຕະ");
 constexpr int zoneFallbackSpots = 40;
 constexpr qint64 maxRangeSpan = 500;
 
-const base::Json *field(const base::Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
 QString textField(const base::Json &map, const char *key, const QString &def)
 {
     return base::jAnyText(map, key, def);
@@ -53,21 +47,22 @@ std::optional<TableZone> TableZone::fromJson(const base::Json &value)
     z.id = textField(value, "id", z.name);
     z.numbers = textField(value, "numbers", {});
     z.icon = textField(value, "icon", defaultZoneIcon(z.name));
-    if (const base::Json *c = field(value, "color")) {
+    if (const base::Json *c = base::jFind(value, "color")) {
         if (!c->is_number())
             throw base::DecodeError(QStringLiteral("ຂໍ້ມູນໂຊນບໍ່ຖືກຕ້ອງ"),
                     QStringLiteral("zone color is not a number"));
         z.color = c->is_number_integer() ? c->get<qint64>()
                                          : saturatedWhole(std::trunc(c->get<double>()));
     }
-    const base::Json *plain = field(value, "plain");
+    const base::Json *plain = base::jFind(value, "plain");
     z.plain = plain && plain->is_boolean() && plain->get<bool>();
-    if (const base::Json *charge = field(value, "tableCharge"); charge && charge->is_number()) {
+    if (const base::Json *charge = base::jFind(value, "tableCharge");
+            charge && charge->is_number()) {
         const double d = charge->get<double>();
         if (d > 0)
             z.tableCharge = saturatedWhole(base::roundHalfAway(d));
     }
-    if (const base::Json *rate = field(value, "timeRate"))
+    if (const base::Json *rate = base::jFind(value, "timeRate"))
         z.timeRate = TimeRate::fromJson(*rate);
     return z;
 }
@@ -207,7 +202,7 @@ QList<TableZone> zonesFromConfig(const base::Json &config)
 {
     if (!config.is_object())
         return {legacyZone({}, {})};
-    if (const base::Json *list = field(config, "tableZones"); list && list->is_array()) {
+    if (const base::Json *list = base::jFind(config, "tableZones"); list && list->is_array()) {
         QList<TableZone> zones = readZoneList(*list);
         if (!zones.isEmpty())
             return zones;

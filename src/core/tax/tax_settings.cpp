@@ -12,7 +12,7 @@ namespace core {
 
 namespace {
 
-QString textAt(const base::Json &config, std::string_view key)
+QString configText(const base::Json &config, std::string_view key)
 {
     return FieldReader(config).anyText(key);
 }
@@ -31,16 +31,16 @@ TaxSettings::TaxSettings(
 TaxSettings TaxSettings::fromConfig(const base::Json &config)
 {
     TaxSettings s;
-    const QString mode = textAt(config, "taxMode");
+    const QString mode = configText(config, "taxMode");
     if (mode == u"none" || mode == u"lump" || mode == u"vat")
         s._mode = mode;
-    const QString lumpType = textAt(config, "lumpType");
+    const QString lumpType = configText(config, "lumpType");
     if (lumpTypeOf(lumpType))
         s._lumpType = lumpType;
     const base::Json *rate = FieldReader(config).find("vatRate");
     const std::optional<double> r = rate ? FieldReader::numberOf(*rate) : std::nullopt;
     s._vatRate = (r && std::isfinite(*r) && *r >= 0 && *r <= 30) ? *r : 10.0;
-    s._taxId = textAt(config, "taxId").trimmed();
+    s._taxId = configText(config, "taxId").trimmed();
     if (const base::Json *list = FieldReader(config).find("vatExempt"); list && list->is_array()) {
         for (const base::Json &e : *list) {
             if (e.is_null())

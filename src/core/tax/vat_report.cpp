@@ -18,7 +18,7 @@ struct OrderValues
     double exempt = 0;
 };
 
-QString textAt(const base::Json &row, std::string_view key)
+QString rowText(const base::Json &row, std::string_view key)
 {
     return FieldReader(row).anyText(key);
 }
@@ -38,14 +38,14 @@ VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, 
     for (const base::Json &row : rows) {
         if (!row.is_object())
             continue;
-        const QString id = textAt(row, "order_id");
+        const QString id = rowText(row, "order_id");
         if (!byOrder.contains(id))
             order << id;
         OrderValues &v = byOrder[id];
         v.finalAmount = numberAt(row, "final_amount");
         const double value = numberAt(row, "value");
         v.value += value;
-        if (settings.exempt().contains(textAt(row, "product_id")))
+        if (settings.exempt().contains(rowText(row, "product_id")))
             v.exempt += value;
     }
     VatReport report;

@@ -67,11 +67,6 @@ base::Random &random()
     return s.services.random ? *s.services.random : base::Random::secure();
 }
 
-std::string std8(const QString &s)
-{
-    return s.toStdString();
-}
-
 QString q(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -160,7 +155,8 @@ void diff(Json &list, const char *f, const QString &l, const Json &from, const J
     const QString a = AuditLog::fmt(from);
     const QString b = AuditLog::fmt(to);
     if (a != b)
-        list.push_back(Json{{"f", f}, {"l", std8(l)}, {"from", std8(a)}, {"to", std8(b)}});
+        list.push_back(Json{
+                {"f", f}, {"l", base::toStd(l)}, {"from", base::toStd(a)}, {"to", base::toStd(b)}});
 }
 
 // A field of a stored product with the product reader's default for a missing key; none when
@@ -244,7 +240,7 @@ QCoro::Task<> sendAll(quint64 generation)
         co_return;
     }
     QNetworkAccessManager *network = s.services.network;
-    const std::string shop = std8(shopId);
+    const std::string shop = base::toStd(shopId);
 
     for (;;) {
         Json batch = Json::array();
@@ -354,21 +350,24 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
         const qint64 now = clock().nowMs();
         if (kind == u"stock" && !s.queue.empty()) {
             Json &last = s.queue.back();
-            if (valueOf(last, "kind") == "stock" && valueOf(last, "target_id") == std8(targetId)
+            if (valueOf(last, "kind") == "stock"
+                    && valueOf(last, "target_id") == base::toStd(targetId)
                     && base::dumpJson(valueOf(last, "changes")) == base::dumpJson(changes)
                     && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
                 if (!note.isEmpty())
-                    last["note"] = std8(note);
+                    last["note"] = base::toStd(note);
                 save();
                 return;
             }
         }
-        Json entry = {{"id", std8(newId())}, {"shop", std8(s.shopId ? s.shopId() : QString())},
-                {"at", now}, {"kind", std8(kind)}, {"action", std8(action)},
-                {"target_id", std8(targetId)}, {"target_name", std8(targetName)},
-                {"changes", std::move(changes)}, {"note", std8(note)},
-                {"who", std8(core::ActiveCashier::name())},
-                {"who_uid", std8(core::ActiveCashier::uid())}, {"device", std8(s.device)}};
+        Json entry = {{"id", base::toStd(newId())},
+                {"shop", base::toStd(s.shopId ? s.shopId() : QString())}, {"at", now},
+                {"kind", base::toStd(kind)}, {"action", base::toStd(action)},
+                {"target_id", base::toStd(targetId)}, {"target_name", base::toStd(targetName)},
+                {"changes", std::move(changes)}, {"note", base::toStd(note)},
+                {"who", base::toStd(core::ActiveCashier::name())},
+                {"who_uid", base::toStd(core::ActiveCashier::uid())},
+                {"device", base::toStd(s.device)}};
         s.queue.push_back(std::move(entry));
         trim();
         save();
@@ -427,7 +426,7 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
         Json to = valueOf(unit, "price");
         if (to.is_null())
             to = 0.0;
-        diff(list, std8(QStringLiteral("unit:") + name).c_str(),
+        diff(list, base::toStd(QStringLiteral("unit:") + name).c_str(),
                 QStringLiteral("ລາຄາ (") + name + u')', from, to);
     }
 
@@ -439,7 +438,7 @@ Json AuditLog::productChanges(const std::optional<Json> &before, const Json &aft
                 continue;
             Json from = valueOf(old, "price");
             Json to = valueOf(variant, "price");
-            diff(list, std8(QStringLiteral("variant:") + label).c_str(),
+            diff(list, base::toStd(QStringLiteral("variant:") + label).c_str(),
                     QStringLiteral("ລາຄາ (") + label + u')', from.is_null() ? Json(0.0) : from,
                     to.is_null() ? Json(0.0) : to);
             break;
@@ -507,8 +506,8 @@ void AuditLog::stock(double newStock, double oldStock, const QString &productId,
 {
     if (newStock == oldStock)
         return;
-    Json change = Json::array({Json{{"f", "stock"}, {"l", std8(QStringLiteral("ສະຕັອກ"))},
-            {"from", std8(fmt(oldStock))}, {"to", std8(fmt(newStock))}}});
+    Json change = Json::array({Json{{"f", "stock"}, {"l", base::toStd(QStringLiteral("ສະຕັອກ"))},
+            {"from", base::toStd(fmt(oldStock))}, {"to", base::toStd(fmt(newStock))}}});
     record(QStringLiteral("adjust"), QStringLiteral("stock"), productId, productName,
             std::move(change), note);
 }
@@ -528,10 +527,10 @@ void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Js
                 : QStringLiteral("ບິນ ") + orderId;
 
         if (valueOf(patch, "status") == "voided") {
-            Json change =
-                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
-                            {"from", std8(fmt(valueOf(before, "finalAmount")))},
-                            {"to", std8(QStringLiteral("ຍົກເລີກ"))}}});
+            Json change = Json::array(
+                    {Json{{"f", "finalAmount"}, {"l", base::toStd(QStringLiteral("ຍອດ"))},
+                            {"from", base::toStd(fmt(valueOf(before, "finalAmount")))},
+                            {"to", base::toStd(QStringLiteral("ຍົກເລີກ"))}}});
             record(QStringLiteral("void"), QStringLiteral("order"), orderId, targetName,
                     std::move(change), base::jAnyText(patch, "voidReason"));
             return;
@@ -540,8 +539,8 @@ void AuditLog::orderUpdated(const QString &orderId, const Json &before, const Js
         Json changes = Json::array();
         if (!valueOf(patch, "items").is_null())
             diff(changes, "items", QStringLiteral("ລາຍການ"),
-                    std8(itemsText(valueOf(before, "items"))),
-                    std8(itemsText(valueOf(patch, "items"))));
+                    base::toStd(itemsText(valueOf(before, "items"))),
+                    base::toStd(itemsText(valueOf(patch, "items"))));
         for (const auto &[key, label] :
                 {std::pair{"finalAmount", "ຍອດ"}, std::pair{"paymentMethod", "ວິທີຈ່າຍ"}})
             if (!valueOf(patch, key).is_null())

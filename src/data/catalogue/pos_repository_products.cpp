@@ -20,11 +20,6 @@ namespace {
 
 using base::Json;
 
-std::string std8(const QString &s)
-{
-    return s.toStdString();
-}
-
 QString columnText(const Json &row, const char *name)
 {
     const auto it = row.find(name);
@@ -142,11 +137,11 @@ std::optional<core::Product> PosRepository::decodeProduct(const Json &row, const
 {
     const QString id = columnText(row, "id");
     Json m = raw.is_object() ? raw : Json::object();
-    m["id"] = std8(id);
-    m["name"] = std8(columnText(row, "name"));
-    m["category"] = std8(columnText(row, "category"));
+    m["id"] = base::toStd(id);
+    m["name"] = base::toStd(columnText(row, "name"));
+    m["category"] = base::toStd(columnText(row, "category"));
     m["cost"] = base::jReal(columnReal(row, "cost"));
-    m["barcode"] = std8(columnText(row, "barcode"));
+    m["barcode"] = base::toStd(columnText(row, "barcode"));
     m["priceM"] = base::jReal(columnReal(row, "price_m"));
     m["stock"] = columnInt(row, "stock");
     m["lowStockThreshold"] = columnInt(row, "low_stock");
@@ -318,9 +313,10 @@ void PosRepository::logStockMove(const StockMove &move)
 {
     if (move.productId.isEmpty() || move.qty == 0)
         return;
-    const Json data = {{"productId", std8(move.productId)}, {"productName", std8(move.productName)},
-            {"type", std8(move.type)}, {"qty", move.qty}, {"balanceAfter", move.balanceAfter},
-            {"reason", std8(move.reason)}, {"byUser", std8(move.byUser)},
+    const Json data = {{"productId", base::toStd(move.productId)},
+            {"productName", base::toStd(move.productName)}, {"type", base::toStd(move.type)},
+            {"qty", move.qty}, {"balanceAfter", move.balanceAfter},
+            {"reason", base::toStd(move.reason)}, {"byUser", base::toStd(move.byUser)},
             {"dateMs", _shared.clock.nowMs()}};
     _shared.store->putDoc(_shopId, QStringLiteral("stock_moves"), newId(), data);
     // A ledger entry changes no order: the pending count stays as it is.

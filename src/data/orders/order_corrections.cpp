@@ -1,6 +1,7 @@
 #include "data/orders/order_corrections.h"
 
 #include "base/clock.h"
+#include "base/json_reader.h"
 #include "base/log.h"
 #include "core/sale/cart_item.h"
 #include "data/orders/counter_mirrors.h"
@@ -17,13 +18,6 @@ namespace {
 const QString kMembers = QStringLiteral("members");
 const QString kUnits = QStringLiteral("units");
 
-QString text(const base::Json &doc, const char *key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                              : QString();
-}
-
 // The sale's rule: one point per full 10,000 of the bill's total, only for a member's bill.
 qint64 pointsFor(const core::Order &order)
 {
@@ -39,10 +33,11 @@ void returnSerialUnit(PosRepository &repo, StockBook &stock, const core::Order &
 {
     std::optional<base::Json> unit;
     for (const base::Json &doc : repo.docs(kUnits)) {
-        if (text(doc, "productId") != line.product.id || text(doc, "imei") != line.imei
-                || text(doc, "status") != u"sold")
+        if (base::jTextOnly(doc, "productId") != line.product.id
+                || base::jTextOnly(doc, "imei") != line.imei
+                || base::jTextOnly(doc, "status") != u"sold")
             continue;
-        if (text(doc, "orderId") == order.id) {
+        if (base::jTextOnly(doc, "orderId") == order.id) {
             unit = doc;
             break;
         }
@@ -51,7 +46,7 @@ void returnSerialUnit(PosRepository &repo, StockBook &stock, const core::Order &
     }
     if (!unit)
         return;
-    repo.setDoc(kUnits, text(*unit, "id"),
+    repo.setDoc(kUnits, base::jTextOnly(*unit, "id"),
             {{"status", "in_stock"}, {"soldMs", nullptr}, {"orderId", ""}, {"memberId", ""},
                     {"customerName", ""}, {"warrantyEndMs", nullptr}},
             PosRepository::Merge::Yes);
@@ -144,7 +139,7 @@ bool OrderCorrections::applyVoid(
     StockBook stock(_repo, _user);
     _repo.atomically([&] { // invariant 1
         if (const std::optional<base::Json> stored = _repo.orderDoc(order.id)) {
-            if (text(*stored, "status") != u"voided")
+            if (base::jTextOnly(*stored, "status") != u"voided")
                 _repo.updateOrder(order.id,
                         {{"status", "voided"}, {"voidReason", base::toStd(reason)}});
         }

@@ -15,11 +15,6 @@ namespace data {
 
 namespace {
 
-std::string std8(const QString &s)
-{
-    return s.toStdString();
-}
-
 } // namespace
 
 QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
@@ -47,9 +42,9 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
     base::Json map = order.toJson();
     map["backdated"] = true;
     map["recordedMs"] = _shared.clock.nowMs();
-    map["recordedBy"] = std8(sale.staffName);
+    map["recordedBy"] = base::toStd(sale.staffName);
     if (!sale.note.isEmpty())
-        map["note"] = std8(sale.note);
+        map["note"] = base::toStd(sale.note);
 
     // The order is saved before any stock line: each stock change is a write of its own, and
     // what was written stays when a later one fails.

@@ -25,11 +25,6 @@ namespace {
 using base::Json;
 using core::FieldReader;
 
-std::string std8(const QString &s)
-{
-    return s.toStdString();
-}
-
 [[noreturn]] void wrongKind(const char *key, const char *expected)
 {
     throw base::DecodeError(QStringLiteral("ຂໍ້ມູນບໍ່ຖືກຕ້ອງ: ") + QString::fromLatin1(key),
@@ -185,8 +180,8 @@ Json linesJson(const std::vector<local_core::LocalOrderItem> &items)
 {
     Json out = Json::array();
     for (const local_core::LocalOrderItem &item : items) {
-        out.push_back({{"productId", item.productId ? Json(std8(*item.productId)) : Json()},
-                {"name", std8(item.name)}, {"qty", base::jReal(item.qty)},
+        out.push_back({{"productId", item.productId ? Json(base::toStd(*item.productId)) : Json()},
+                {"name", base::toStd(item.name)}, {"qty", base::jReal(item.qty)},
                 {"price", base::jReal(item.price)}, {"cost", base::jReal(item.cost)}});
     }
     return out;
@@ -220,7 +215,7 @@ void PosRepository::saveOrderMap(const Json &order)
                 AuditLog::orderUpdated(id, *before, order);
         }
         Json fields = enc;
-        fields["id"] = std8(id);
+        fields["id"] = base::toStd(id);
         if (!ms) {
             // Saved again without a time: the sale keeps its own instead of moving to now.
             const std::optional<Json> row = store.orderById(id);
@@ -253,7 +248,7 @@ void PosRepository::saveOrderMap(const Json &order)
         o.shiftId = text(enc, "shiftId");
         o.items = lines.items;
         o.raw = enc;
-        o.raw["id"] = std8(id);
+        o.raw["id"] = base::toStd(id);
         o.raw["dateMs"] = o.dateMs;
         store.saveSale(o);
     }
@@ -336,10 +331,10 @@ void PosRepository::deleteOrder(const QString &orderId)
                     ? QStringLiteral("ບິນ #") + QString::number(qint64(queue->get<double>()))
                     : QStringLiteral("ບິນ ") + orderId;
             const Json *amount = present(*before, "finalAmount");
-            Json changes =
-                    Json::array({Json{{"f", "finalAmount"}, {"l", std8(QStringLiteral("ຍອດ"))},
-                            {"from", std8(AuditLog::fmt(amount ? *amount : Json()))},
-                            {"to", std8(QStringLiteral("ລຶບອອກ"))}}});
+            Json changes = Json::array(
+                    {Json{{"f", "finalAmount"}, {"l", base::toStd(QStringLiteral("ຍອດ"))},
+                            {"from", base::toStd(AuditLog::fmt(amount ? *amount : Json()))},
+                            {"to", base::toStd(QStringLiteral("ລຶບອອກ"))}}});
             AuditLog::record(QStringLiteral("delete"), QStringLiteral("order"), orderId, target,
                     std::move(changes));
         }

@@ -1,6 +1,7 @@
 #include "data/orders/sale_booking.h"
 
 #include "base/clock.h"
+#include "base/json_reader.h"
 #include "core/catalogue/device_unit.h"
 #include "core/holds/hold_items.h"
 #include "core/holds/hold_settlement.h"
@@ -18,7 +19,7 @@ namespace data {
 
 namespace {
 
-const QString kUnits = QStringLiteral("units");
+const QString kUnitsCollection = QStringLiteral("units");
 
 bool isInline(const base::Json &image)
 {
@@ -62,13 +63,6 @@ qint64 warrantyEndMs(const QDate &today, qint64 months)
     const int month = int(monthIndex % 12) + 1;
     const QDate date = QDate(year, month, 1).addDays(today.day() - 1);
     return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
-}
-
-QString text(const base::Json &doc, const char *key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                              : QString();
 }
 
 } // namespace
@@ -258,11 +252,12 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
         warrantyEnd = warrantyEndMs(_repo.clock().nowLocal().date(), line.warrantyMonths);
     const QString memberId = order.memberId.value_or(QString());
 
-    for (const base::Json &doc : _repo.docs(kUnits)) {
-        if (text(doc, "productId") != product.id || text(doc, "imei") != line.imei
-                || text(doc, "status") != u"in_stock")
+    for (const base::Json &doc : _repo.docs(kUnitsCollection)) {
+        if (base::jTextOnly(doc, "productId") != product.id
+                || base::jTextOnly(doc, "imei") != line.imei
+                || base::jTextOnly(doc, "status") != u"in_stock")
             continue;
-        _repo.setDoc(kUnits, text(doc, "id"),
+        _repo.setDoc(kUnitsCollection, base::jTextOnly(doc, "id"),
                 {{"status", "sold"}, {"soldMs", now}, {"orderId", base::toStd(order.id)},
                         {"memberId", base::toStd(memberId)},
                         {"customerName", base::toStd(order.memberName)},
@@ -291,7 +286,7 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
     unit.customerName = order.memberName;
     unit.warrantyMonths = line.warrantyMonths;
     unit.warrantyEndMs = warrantyEnd;
-    _repo.addDoc(kUnits, unit.toJson());
+    _repo.addDoc(kUnitsCollection, unit.toJson());
 }
 
 } // namespace data

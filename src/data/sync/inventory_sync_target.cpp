@@ -1,5 +1,6 @@
 #include "data/sync/inventory_sync_target.h"
 
+#include "base/json_reader.h"
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_failure.h"
 
@@ -13,14 +14,6 @@ using local_core::SyncFailure;
 using local_core::SyncFailureKind;
 
 namespace {
-
-QString textOf(const Json &map, const char *key)
-{
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
 
 Json valueOf(const Json &map, const char *key)
 {
@@ -79,7 +72,7 @@ QCoro::Task<> InventorySyncTarget::applyStockDelta(Json payload, QString refId)
 {
     if (refId.isEmpty())
         refId = refIdFromOutbox(payload);
-    const QString key = movementKey(textOf(payload, "device"), refId);
+    const QString key = movementKey(base::jTextOnly(payload, "device"), refId);
     base::HttpRequest req = request("POST", QStringLiteral("/api/collections/stock_moves/records"));
     req.setHeader("X-Vexlo-Inventory-Version", "1");
     req.body = base::dumpJson(moveBody(payload, key));

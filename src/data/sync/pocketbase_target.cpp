@@ -1,5 +1,6 @@
 #include "data/sync/pocketbase_target.h"
 
+#include "base/json_reader.h"
 #include "data/runtime/server_address.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
@@ -52,16 +53,6 @@ SyncFailure lookupFailure(const base::HttpReply &r, const QString &message)
     if (passesByItself(r.status))
         return retryable(message.arg(r.status));
     return refused(r);
-}
-
-// Text of a field, empty when missing or not text: a record another client wrote oddly
-// must not stop every later pull.
-QString textOf(const Json &map, const char *key)
-{
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
 }
 
 std::optional<qint64> integerOf(const Json &map, const char *key)
@@ -136,17 +127,19 @@ PocketBaseTarget::Query pageQuery(const QString &shop, const std::optional<QStri
 
 QString cursorOf(const Json &record)
 {
-    return local_core::SyncCursor{textOf(record, "updated"), textOf(record, "id")}.text();
+    return local_core::SyncCursor{base::jTextOnly(record, "updated"), base::jTextOnly(record, "id")}
+            .text();
 }
 
 QString docUid(const Json &job)
 {
-    return textOf(job, "shopId") + QLatin1Char('/') + textOf(job, "col") + QLatin1Char('/') + textOf(job, "id");
+    return base::jTextOnly(job, "shopId") + QLatin1Char('/') + base::jTextOnly(job, "col")
+            + QLatin1Char('/') + base::jTextOnly(job, "id");
 }
 
 bool isRoot(const Json &job)
 {
-    return textOf(job, "col").startsWith(QStringLiteral("root:"));
+    return base::jTextOnly(job, "col").startsWith(QStringLiteral("root:"));
 }
 
 Json objectOr(const Json &map, const char *key)
@@ -227,7 +220,7 @@ Json mergeDocPayload(Json stored, const Json &data, const Json &keys)
 
 Json incrementedPayload(Json stored, const Json &job)
 {
-    const std::string field = textOf(job, "field").toStdString();
+    const std::string field = base::jTextOnly(job, "field").toStdString();
     auto deltaIt = job.find("delta");
     const Json delta = deltaIt == job.end() ? Json(0) : *deltaIt;
     if (!delta.is_number())
@@ -248,9 +241,9 @@ Json docBody(const Json &job, const Json &payload, bool revive)
 {
     Json body = Json::object();
     body["doc_uid"] = docUid(job).toStdString();
-    body["shop"] = textOf(job, "shopId").toStdString();
-    body["col"] = textOf(job, "col").toStdString();
-    body["doc_id"] = textOf(job, "id").toStdString();
+    body["shop"] = base::jTextOnly(job, "shopId").toStdString();
+    body["col"] = base::jTextOnly(job, "col").toStdString();
+    body["doc_id"] = base::jTextOnly(job, "id").toStdString();
     body["payload"] = base::dumpJson(payload).toStdString();
     if (revive)
         body["deleted"] = false;
@@ -298,8 +291,8 @@ bool isDeleted(const Json &record)
 local_core::RemoteOrder remoteOrder(Json &r)
 {
     local_core::RemoteOrder o;
-    o.orderUid = textOf(r, "order_uid");
-    o.shop = textOf(r, "shop");
+    o.orderUid = base::jTextOnly(r, "order_uid");
+    o.shop = base::jTextOnly(r, "shop");
     o.dateMs = integerOf(r, "date_ms").value_or(0);
     o.queueNo = integerOf(r, "queue_no");
     o.payload = takePayload(r);
@@ -311,8 +304,8 @@ local_core::RemoteOrder remoteOrder(Json &r)
 local_core::RemoteDoc remoteDoc(Json &r)
 {
     local_core::RemoteDoc d;
-    d.col = textOf(r, "col");
-    d.docId = textOf(r, "doc_id");
+    d.col = base::jTextOnly(r, "col");
+    d.docId = base::jTextOnly(r, "doc_id");
     d.payload = takePayload(r);
     d.deleted = isDeleted(r);
     d.cursor = cursorOf(r);
@@ -322,12 +315,12 @@ local_core::RemoteDoc remoteDoc(Json &r)
 local_core::RemoteStockMove remoteMove(Json &r)
 {
     local_core::RemoteStockMove m;
-    m.product = textOf(r, "product");
+    m.product = base::jTextOnly(r, "product");
     auto delta = r.find("delta");
     m.delta = delta != r.end() && delta->is_number() ? delta->get<double>() : 0.0;
-    m.device = textOf(r, "device");
+    m.device = base::jTextOnly(r, "device");
     m.cursor = cursorOf(r);
-    m.key = textOf(r, "movementKey");
+    m.key = base::jTextOnly(r, "movementKey");
     return m;
 }
 
@@ -557,7 +550,7 @@ QCoro::Task<> PocketBaseTarget::createOrder(Json payload, QString jobKey)
 
 QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
 {
-    const QString orderId = textOf(payload, "orderId");
+    const QString orderId = base::jTextOnly(payload, "orderId");
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findOrder(orderId);
         if (!record)
@@ -566,7 +559,8 @@ QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
         // The record's own queue column follows a number given after the sale.
         if (const auto queue = payload.find("queueNo"); queue != payload.end())
             body["queue_no"] = *queue;
-        if (co_await patchOrder(textOf(*record, "id"), body, textOf(*record, "updated"), jobKey))
+        if (co_await patchOrder(base::jTextOnly(*record, "id"), body,
+                    base::jTextOnly(*record, "updated"), jobKey))
             co_return;
         // Another device changed the order between the read and the write: read again.
     }
@@ -575,10 +569,10 @@ QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
 
 QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload, QString jobKey)
 {
-    const std::optional<Json> record = co_await findOrder(textOf(payload, "orderId"));
+    const std::optional<Json> record = co_await findOrder(base::jTextOnly(payload, "orderId"));
     if (!record)
         co_return; // nothing to delete
-    co_await patchRecord(kOrders, textOf(*record, "id"), deletedBody(), jobKey);
+    co_await patchRecord(kOrders, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
 }
 
 // --- Documents ----------------------------------------------------------------------------
@@ -613,8 +607,8 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
         // A whole replacement does not depend on what the record held.
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)
-            ifUpdated = textOf(*record, "updated");
-        if (co_await patchRecord(kDocs, textOf(*record, "id"), body, jobKey, ifUpdated))
+            ifUpdated = base::jTextOnly(*record, "updated");
+        if (co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), body, jobKey, ifUpdated))
             co_return;
     }
     throw retryable(QStringLiteral("ບັນທຶກລົ້ມ 412"));
@@ -625,14 +619,14 @@ QCoro::Task<> PocketBaseTarget::patchUser(Json payload, QString jobKey)
     const Json body = userBody(payload);
     if (body.empty())
         co_return;
-    co_await patchRecord(kUsers, textOf(payload, "id"), body, jobKey);
+    co_await patchRecord(kUsers, base::jTextOnly(payload, "id"), body, jobKey);
 }
 
 QCoro::Task<> PocketBaseTarget::putDoc(Json payload, QString jobKey)
 {
     if (isRoot(payload)) {
         // Documents outside any shop: only the user profile has a server record.
-        if (textOf(payload, "col") == QStringLiteral("root:users"))
+        if (base::jTextOnly(payload, "col") == QStringLiteral("root:users"))
             co_await patchUser(std::move(payload), std::move(jobKey));
         co_return;
     }
@@ -648,7 +642,7 @@ QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload, QString jobKey)
     const std::optional<Json> record = co_await findDocFull(docUid(payload));
     if (!record)
         co_return;
-    co_await patchRecord(kDocs, textOf(*record, "id"), deletedBody(), jobKey);
+    co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
 }
 
 QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)

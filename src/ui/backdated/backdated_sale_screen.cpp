@@ -33,7 +33,7 @@ namespace {
 
 constexpr int quickDays[3] = {1, 2, 7};
 
-QLabel *label(const QString &text, const QString &role, QWidget *parent)
+QLabel *wrappedLabel(const QString &text, const QString &role, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -46,7 +46,7 @@ QLabel *label(const QString &text, const QString &role, QWidget *parent)
 kit::Card *titledCard(const QString &title, QWidget *parent)
 {
     auto *card = new kit::Card(parent);
-    card->body()->addWidget(label(title, QStringLiteral("sectionHeader"), card));
+    card->body()->addWidget(wrappedLabel(title, QStringLiteral("sectionHeader"), card));
     return card;
 }
 
@@ -121,8 +121,8 @@ void BackdatedSaleScreen::build()
     infoIcon->setPixmap(
             materialIcon(QStringLiteral("info_outline"), AppColors::infoDark()).pixmap(20, 20));
     nh->addWidget(infoIcon, 0, Qt::AlignTop);
-    nh->addWidget(label(QStringLiteral("ບິນຍ້ອນຫຼັງຈະບໍ່ເຂົ້າກະປັດຈຸບັນ ບໍ່ເຂົ້າຈໍຄົວ ແລະບໍ່ພິມໃບບິນ · "
-                                       "ລາຍງານຈະນັບຕາມວັນທີທີ່ເລືອກ"),
+    nh->addWidget(wrappedLabel(QStringLiteral("ບິນຍ້ອນຫຼັງຈະບໍ່ເຂົ້າກະປັດຈຸບັນ ບໍ່ເຂົ້າຈໍຄົວ ແລະບໍ່ພິມໃບບິນ · "
+                                              "ລາຍງານຈະນັບຕາມວັນທີທີ່ເລືອກ"),
                           QStringLiteral("noticeText"), notice),
             1);
     col->addWidget(notice);
@@ -137,11 +137,11 @@ void BackdatedSaleScreen::build()
     calendarIcon->setPixmap(
             materialIcon(QStringLiteral("calendar_today"), AppColors::textMuted()).pixmap(20, 20));
     wh->addWidget(calendarIcon);
-    _whenText = label({}, QStringLiteral("strong"), whenRow);
+    _whenText = wrappedLabel({}, QStringLiteral("strong"), whenRow);
     _whenText->setObjectName(QStringLiteral("backdatedWhenText"));
     _whenText->setWordWrap(false);
     wh->addWidget(_whenText, 1);
-    wh->addWidget(label(QStringLiteral("ປ່ຽນ"), QStringLiteral("accent"), whenRow));
+    wh->addWidget(wrappedLabel(QStringLiteral("ປ່ຽນ"), QStringLiteral("accent"), whenRow));
     for (QLabel *l : whenRow->findChildren<QLabel *>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(whenRow, &QPushButton::clicked, this,
@@ -182,8 +182,8 @@ void BackdatedSaleScreen::build()
     pick->setIcon(materialIcon(QStringLiteral("shopping_cart"), AppColors::primaryDark()));
     connect(pick, &QPushButton::clicked, this, &BackdatedSaleScreen::openPicker);
     _lineRows->addWidget(pick);
-    _noLines = label(QStringLiteral("ຍັງບໍ່ມີລາຍການ — ກົດ “ເລືອກສິນຄ້າ” ເພື່ອເພີ່ມ"), QStringLiteral("muted"),
-            _itemPane);
+    _noLines = wrappedLabel(QStringLiteral("ຍັງບໍ່ມີລາຍການ — ກົດ “ເລືອກສິນຄ້າ” ເພື່ອເພີ່ມ"),
+            QStringLiteral("muted"), _itemPane);
     _noLines->setObjectName(QStringLiteral("backdatedNoLines"));
     _lineRows->addWidget(_noLines);
     modeCard->body()->addWidget(_itemPane);
@@ -192,16 +192,16 @@ void BackdatedSaleScreen::build()
     auto *lv = new QVBoxLayout(_lumpPane);
     lv->setContentsMargins(0, 0, 0, 0);
     const QString word = core::ccyWord();
-    lv->addWidget(label(QStringLiteral("ຍອດຂາຍລວມ (") + word + QLatin1Char(')'),
+    lv->addWidget(wrappedLabel(QStringLiteral("ຍອດຂາຍລວມ (") + word + QLatin1Char(')'),
             QStringLiteral("inputLabel"), _lumpPane));
     _lumpTotal = amountField(QStringLiteral("backdatedLumpTotal"), _lumpPane);
     kit::setRole(_lumpTotal, QStringLiteral("display"));
     lv->addWidget(_lumpTotal);
-    lv->addWidget(label(QStringLiteral("ຕົ້ນທຶນລວມ (") + word + QLatin1Char(')'),
+    lv->addWidget(wrappedLabel(QStringLiteral("ຕົ້ນທຶນລວມ (") + word + QLatin1Char(')'),
             QStringLiteral("inputLabel"), _lumpPane));
     _lumpCost = amountField(QStringLiteral("backdatedLumpCost"), _lumpPane);
     lv->addWidget(_lumpCost);
-    auto *costHelp = label(QStringLiteral("ບໍ່ໃສ່ກໍ່ໄດ້ ແຕ່ລາຍງານກຳໄລຈະສູງເກີນຄວາມຈິງ"),
+    auto *costHelp = wrappedLabel(QStringLiteral("ບໍ່ໃສ່ກໍ່ໄດ້ ແຕ່ລາຍງານກຳໄລຈະສູງເກີນຄວາມຈິງ"),
             QStringLiteral("caption"), _lumpPane);
     costHelp->setMaximumHeight(costHelp->fontMetrics().lineSpacing() * 2 + 4);
     lv->addWidget(costHelp);
@@ -231,10 +231,11 @@ void BackdatedSaleScreen::build()
     _deduct->setObjectName(QStringLiteral("backdatedDeductStock"));
     connect(_deduct, &QCheckBox::toggled, _model, &BackdatedSaleModel::setDeductStock);
     optCard->body()->addWidget(_deduct);
-    optCard->body()->addWidget(label(QStringLiteral("ປິດໄວ້ຖ້ານັບສະຕັອກໃໝ່ແລ້ວ — ບໍ່ດັ່ງນັ້ນສະຕັອກຈະຖືກຫັກສອງເທື່ອ"),
-            QStringLiteral("caption"), optCard));
     optCard->body()->addWidget(
-            label(QStringLiteral("ໝາຍເຫດ (ບໍ່ບັງຄັບ)"), QStringLiteral("inputLabel"), optCard));
+            wrappedLabel(QStringLiteral("ປິດໄວ້ຖ້ານັບສະຕັອກໃໝ່ແລ້ວ — ບໍ່ດັ່ງນັ້ນສະຕັອກຈະຖືກຫັກສອງເທື່ອ"),
+                    QStringLiteral("caption"), optCard));
+    optCard->body()->addWidget(
+            wrappedLabel(QStringLiteral("ໝາຍເຫດ (ບໍ່ບັງຄັບ)"), QStringLiteral("inputLabel"), optCard));
     _note = new QLineEdit(optCard);
     _note->setObjectName(QStringLiteral("backdatedNote"));
     _note->setPlaceholderText(QStringLiteral("ເຊັ່ນ “ບິນເຈ້ຍເລກ 12–18”"));
@@ -256,7 +257,7 @@ void BackdatedSaleScreen::build()
     _successBar->setObjectName(QStringLiteral("backdatedSuccessBar"));
     kit::setRole(_successBar, QStringLiteral("noticeGreen"));
     auto *sh = new QHBoxLayout(_successBar);
-    _successText = label({}, QStringLiteral("noticeTextBold"), _successBar);
+    _successText = wrappedLabel({}, QStringLiteral("noticeTextBold"), _successBar);
     _successText->setObjectName(QStringLiteral("backdatedSuccessText"));
     sh->addWidget(_successText, 1);
     auto *undo = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), _successBar);
@@ -279,8 +280,9 @@ void BackdatedSaleScreen::build()
     kit::setRole(bottom, QStringLiteral("cartFoot"));
     auto *bh = new QHBoxLayout(bottom);
     auto *totals = new QVBoxLayout;
-    totals->addWidget(label(QStringLiteral("ຍອດບິນນີ້"), QStringLiteral("cartTotalCaption"), bottom));
-    _total = label({}, QStringLiteral("cartTotal"), bottom);
+    totals->addWidget(
+            wrappedLabel(QStringLiteral("ຍອດບິນນີ້"), QStringLiteral("cartTotalCaption"), bottom));
+    _total = wrappedLabel({}, QStringLiteral("cartTotal"), bottom);
     _total->setObjectName(QStringLiteral("backdatedTotal"));
     totals->addWidget(_total);
     bh->addLayout(totals, 1);
@@ -328,16 +330,16 @@ void BackdatedSaleScreen::refreshLines()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *names = new QVBoxLayout;
-        names->addWidget(label(line.product.name, QStringLiteral("strong"), row));
-        names->addWidget(
-                label(BackdatedSaleModel::money(line.product.priceM) + QStringLiteral(" / ໜ່ວຍ"),
-                        QStringLiteral("caption"), row));
+        names->addWidget(wrappedLabel(line.product.name, QStringLiteral("strong"), row));
+        names->addWidget(wrappedLabel(
+                BackdatedSaleModel::money(line.product.priceM) + QStringLiteral(" / ໜ່ວຍ"),
+                QStringLiteral("caption"), row));
         h->addLayout(names, 1);
         auto *minus = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("−"), row);
         minus->setObjectName(QStringLiteral("backdatedLineMinus"));
         minus->setToolTip(QStringLiteral("ຫຼຸດ"));
         kit::setRole(minus, QStringLiteral("qtyButton"));
-        auto *qty = label(QString::number(line.quantity), QStringLiteral("strong"), row);
+        auto *qty = wrappedLabel(QString::number(line.quantity), QStringLiteral("strong"), row);
         qty->setObjectName(QStringLiteral("backdatedLineQty"));
         qty->setAlignment(Qt::AlignCenter);
         qty->setMinimumWidth(32);
@@ -350,7 +352,7 @@ void BackdatedSaleScreen::refreshLines()
         h->addWidget(minus);
         h->addWidget(qty);
         h->addWidget(plus);
-        auto *total = label(
+        auto *total = wrappedLabel(
                 BackdatedSaleModel::money(line.totalPrice), QStringLiteral("cartLineTotal"), row);
         total->setObjectName(QStringLiteral("backdatedLineTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -372,12 +374,12 @@ void BackdatedSaleScreen::refreshSaved()
         row->setProperty("orderId", s.id);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        auto *mark = label(s.voided ? QStringLiteral("✕") : QStringLiteral("✓"),
+        auto *mark = wrappedLabel(s.voided ? QStringLiteral("✕") : QStringLiteral("✓"),
                 s.voided ? QStringLiteral("error") : QStringLiteral("success"), row);
         mark->setWordWrap(false);
         h->addWidget(mark);
         auto *texts = new QVBoxLayout;
-        auto *time = label(
+        auto *time = wrappedLabel(
                 s.when.toString(QStringLiteral("dd/MM HH:mm")), QStringLiteral("strong"), row);
         time->setObjectName(QStringLiteral("backdatedSavedTime"));
         if (s.voided) {
@@ -385,14 +387,14 @@ void BackdatedSaleScreen::refreshSaved()
             f.setStrikeOut(true);
             time->setFont(f);
         }
-        auto *sub =
-                label(s.voided ? QStringLiteral("ຍົກເລີກແລ້ວ") : s.id, QStringLiteral("caption"), row);
+        auto *sub = wrappedLabel(
+                s.voided ? QStringLiteral("ຍົກເລີກແລ້ວ") : s.id, QStringLiteral("caption"), row);
         sub->setObjectName(QStringLiteral("backdatedSavedSub"));
         texts->addWidget(time);
         texts->addWidget(sub);
         h->addLayout(texts, 1);
-        auto *total =
-                label(BackdatedSaleModel::moneyWithWord(s.total), QStringLiteral("strong"), row);
+        auto *total = wrappedLabel(
+                BackdatedSaleModel::moneyWithWord(s.total), QStringLiteral("strong"), row);
         total->setObjectName(QStringLiteral("backdatedSavedTotal"));
         total->setWordWrap(false);
         h->addWidget(total);

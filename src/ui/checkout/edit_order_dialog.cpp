@@ -29,10 +29,10 @@ namespace ui {
 
 namespace {
 
-const QString kCash = u"Cash"_s;
-const QString kQr = u"QR"_s;
+const QString kCashMethod = u"Cash"_s;
+const QString kQrMethod = u"QR"_s;
 
-QString money(double amount)
+QString moneyText(double amount)
 {
     return base::formatWhole(amount) + u' ' + core::ccySign();
 }
@@ -78,18 +78,18 @@ EditOrderDialog::EditOrderDialog(const core::Order &order, QList<core::Product> 
 
     auto *methods = new QHBoxLayout;
     methods->addWidget(new kit::LaoLabel(u"ວິທີຊຳລະເງິນ:"_s, kit::Tone::Strong, card()));
-    _cash = kit::makeChip(u"editOrderCash"_s, kCash, card());
-    _qr = kit::makeChip(u"editOrderQr"_s, kQr, card());
+    _cash = kit::makeChip(u"editOrderCash"_s, kCashMethod, card());
+    _qr = kit::makeChip(u"editOrderQr"_s, kQrMethod, card());
     methods->addWidget(_cash);
     methods->addWidget(_qr);
     methods->addStretch(1);
     outer->addLayout(methods);
     connect(_cash, &QPushButton::clicked, this, [this] {
-        _edit.setMethod(kCash);
+        _edit.setMethod(kCashMethod);
         refresh();
     });
     connect(_qr, &QPushButton::clicked, this, [this] {
-        _edit.setMethod(kQr);
+        _edit.setMethod(kQrMethod);
         refresh();
     });
 
@@ -153,7 +153,7 @@ void EditOrderDialog::refresh()
         auto *name = new kit::LaoLabel(line.product.name, kit::Tone::Strong, card);
         name->setObjectName(u"editOrderLineName%1"_s.arg(i));
         text->addWidget(name);
-        auto *total = new QLabel(money(line.totalPrice), card);
+        auto *total = new QLabel(moneyText(line.totalPrice), card);
         total->setObjectName(u"editOrderLineTotal%1"_s.arg(i));
         kit::setRole(total, u"muted"_s);
         text->addWidget(total);
@@ -179,14 +179,14 @@ void EditOrderDialog::refresh()
     }
     _lines->addStretch(1);
     // Another method (a transfer, a split) shows neither chip until one is chosen.
-    kit::selectChip(_cash, _edit.method() == kCash);
-    kit::selectChip(_qr, _edit.method() == kQr);
+    kit::selectChip(_cash, _edit.method() == kCashMethod);
+    kit::selectChip(_qr, _edit.method() == kQrMethod);
     refreshTotal();
 }
 
 void EditOrderDialog::refreshTotal()
 {
-    _total->setText(u"ຍອດລວມໃໝ່: "_s + money(_edit.newTotal()));
+    _total->setText(u"ຍອດລວມໃໝ່: "_s + moneyText(_edit.newTotal()));
 }
 
 void EditOrderDialog::updateQuantity(int index, int change)

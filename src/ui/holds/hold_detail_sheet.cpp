@@ -28,7 +28,7 @@ namespace ui {
 
 namespace {
 
-QLabel *named(const char *key, const QString &text, const QString &role, QWidget *parent)
+QLabel *sheetLabel(const char *key, const QString &text, const QString &role, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(key));
@@ -77,7 +77,8 @@ public:
         setMaxCardWidth(440);
         auto *layout = new QVBoxLayout(card());
         layout->setContentsMargins(24, 22, 24, 18);
-        layout->addWidget(named("holdCancelTitle", HoldListModel::cancelTitle(t), u"dialogTitle"_s, card()));
+        layout->addWidget(sheetLabel(
+                "holdCancelTitle", HoldListModel::cancelTitle(t), u"dialogTitle"_s, card()));
         _reason = new QLineEdit(card());
         _reason->setObjectName(u"holdCancelReason"_s);
         _reason->setPlaceholderText(u"ເຫດຜົນ (ບໍ່ໃສ່ກໍໄດ້)"_s);
@@ -87,7 +88,7 @@ public:
             _refund->setObjectName(u"holdCancelRefund"_s);
             _refund->setChecked(true); // the deposit goes back unless the staff say otherwise
             layout->addWidget(_refund);
-            layout->addWidget(named("holdCancelRefundNote", HoldListModel::refundSubtitle(t),
+            layout->addWidget(sheetLabel("holdCancelRefundNote", HoldListModel::refundSubtitle(t),
                     u"caption"_s, card()));
         }
         auto *buttons = new QHBoxLayout;
@@ -153,7 +154,7 @@ void HoldDetailSheet::rebuild()
     col->setSpacing(8);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(named("holdDetailLabel", t.label(), u"holdDetailLabel"_s, content), 1);
+    head->addWidget(sheetLabel("holdDetailLabel", t.label(), u"holdDetailLabel"_s, content), 1);
     auto *close = new QPushButton(content);
     close->setObjectName(u"holdDetailClose"_s);
     close->setIcon(materialIcon(u"close"_s, AppColors::textMuted()));
@@ -161,7 +162,7 @@ void HoldDetailSheet::rebuild()
     head->addWidget(close);
     connect(close, &QPushButton::clicked, this, [this] { done(false); });
     col->addLayout(head);
-    col->addWidget(named("holdDetailName", t.customerName, u"holdDetailName"_s, content));
+    col->addWidget(sheetLabel("holdDetailName", t.customerName, u"holdDetailName"_s, content));
     if (!t.phone.isEmpty()) {
         auto *phone = new QPushButton(t.phone, content);
         phone->setObjectName(u"holdDetailPhone"_s);
@@ -174,30 +175,33 @@ void HoldDetailSheet::rebuild()
         col->addWidget(phone, 0, Qt::AlignLeft);
     }
     if (!t.note.isEmpty())
-        col->addWidget(named("holdDetailNote", t.note, u"helpBox"_s, content));
-    col->addWidget(named("holdDetailReceived", HoldListModel::receivedLine(t), u"caption"_s, content));
+        col->addWidget(sheetLabel("holdDetailNote", t.note, u"helpBox"_s, content));
+    col->addWidget(sheetLabel(
+            "holdDetailReceived", HoldListModel::receivedLine(t), u"caption"_s, content));
     if (t.dueMs > 0)
-        col->addWidget(named("holdDetailPickUp", HoldListModel::pickUpLine(t), u"holdDueStrong"_s, content));
+        col->addWidget(sheetLabel(
+                "holdDetailPickUp", HoldListModel::pickUpLine(t), u"holdDueStrong"_s, content));
 
     col->addWidget(divider(content));
     for (const HoldItemRow &r : HoldListModel::itemRows(t)) {
         auto *row = new QHBoxLayout;
-        row->addWidget(named("holdDetailItem", r.left, QString(), content), 1);
-        row->addWidget(named("holdDetailItemAmount", r.amount, QString(), content));
+        row->addWidget(sheetLabel("holdDetailItem", r.left, QString(), content), 1);
+        row->addWidget(sheetLabel("holdDetailItemAmount", r.amount, QString(), content));
         col->addLayout(row);
     }
     col->addWidget(divider(content));
     for (const HoldSumRow &s : HoldListModel::sumRows(t)) {
         auto *row = new QHBoxLayout;
         const QString role = sumRole(s.look);
-        row->addWidget(named("holdDetailSum", s.label, role, content), 1);
-        row->addWidget(named("holdDetailSumAmount", s.amount, role, content));
+        row->addWidget(sheetLabel("holdDetailSum", s.label, role, content), 1);
+        row->addWidget(sheetLabel("holdDetailSumAmount", s.amount, role, content));
         col->addLayout(row);
     }
 
     const HoldActions &actions = _model.context().actions;
     if (t.isOpen()) {
-        col->addWidget(named("holdDetailSteps", u"ສະຖານະງານ (ລູກຄ້າເຫັນຜ່ານ QR)"_s, u"strong"_s, content));
+        col->addWidget(sheetLabel(
+                "holdDetailSteps", u"ສະຖານະງານ (ລູກຄ້າເຫັນຜ່ານ QR)"_s, u"strong"_s, content));
         auto *steps = new QHBoxLayout;
         for (const core::HoldJob &job : core::holdJobsOf(t.kind)) {
             QPushButton *chip = kit::makeChip(u"holdJob-"_s + job.id, job.text(), content);
@@ -263,7 +267,7 @@ void HoldDetailSheet::rebuild()
     if (!history.isEmpty()) {
         col->addWidget(divider(content));
         for (const QString &line : history)
-            col->addWidget(named("holdHistoryLine", line, u"caption"_s, content));
+            col->addWidget(sheetLabel("holdHistoryLine", line, u"caption"_s, content));
     }
     col->addStretch();
     // Later: the button whose press changed the store may be the one emitting now.

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/kitchen/kitchen_printer.h"
+#include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/style_role.h"
 #include "ui/kitchen/display_wake.h"
 #include "ui/kitchen/kitchen_widgets.h"
-#include "ui/kitchen/repository_queue_source.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
@@ -48,7 +48,8 @@ KitchenServices runtimeServices(const QString &shopId)
         base::Prefs &prefs = data::LegacyRuntime::prefs();
         s.prefs = &prefs;
         s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = prefs, .loadImageBytes = {}});
-        s.queue = std::make_shared<RepositoryQueueSource>(data::LegacyRuntime::repoFor(shopId));
+        s.queue = std::make_shared<data::RepositoryQueueSource>(
+                &data::LegacyRuntime::repoFor(shopId));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
     }

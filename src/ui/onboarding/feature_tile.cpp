@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-QLabel *passive(QLabel *label)
+QLabel *clickThrough(QLabel *label)
 {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -31,7 +31,7 @@ FeatureTile::FeatureTile(const core::MenuFeature &feature, QWidget *parent)
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
-    _icon = passive(new QLabel(this));
+    _icon = clickThrough(new QLabel(this));
     _icon->setObjectName(u"icon"_s);
     kit::setRole(_icon, u"featureIcon"_s);
     kit::setRole(this, u"featureTile"_s);
@@ -40,18 +40,18 @@ FeatureTile::FeatureTile(const core::MenuFeature &feature, QWidget *parent)
     layout->addWidget(_icon);
 
     auto *texts = new QVBoxLayout;
-    auto *title = passive(new QLabel(feature.title, this));
+    auto *title = clickThrough(new QLabel(feature.title, this));
     title->setObjectName(u"title"_s);
     kit::setTone(title, kit::Tone::Strong);
     texts->addWidget(title);
-    auto *subtitle = passive(new QLabel(feature.subtitle, this));
+    auto *subtitle = clickThrough(new QLabel(feature.subtitle, this));
     subtitle->setObjectName(u"subtitle"_s);
     subtitle->setWordWrap(true);
     kit::setTone(subtitle, kit::Tone::Caption);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
 
-    _check = passive(new QLabel(this));
+    _check = clickThrough(new QLabel(this));
     _check->setObjectName(u"check"_s);
     layout->addWidget(_check);
     setOn(false);

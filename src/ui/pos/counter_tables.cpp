@@ -12,6 +12,7 @@
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
 #include "core/tables/table_zone.h"
+#include "data/orders/repository_queue_source.h"
 #include "data/store/pos_repository.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
@@ -23,7 +24,6 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/tables/spot_picker.h"
-#include "ui/tables/store_round_queues.h"
 
 #include <nlohmann/json.hpp>
 
@@ -138,7 +138,7 @@ QCoro::Task<QString> CounterTables::saveTableRound(
         if (watches)
             watches->addOwnRound(id, skipAlarm);
     };
-    StoreRoundQueues queues(_services.repo);
+    data::RepositoryQueueSource queues(_services.repo);
     core::TableRounds rounds(_shopId, &queues, *_services.clock);
     const QString id = co_await rounds.saveRound(tableName, std::move(lines), std::move(options));
     if (self) {

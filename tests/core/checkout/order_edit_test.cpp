@@ -6,7 +6,7 @@ using namespace core;
 
 namespace {
 
-CartItem line(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
+CartItem editLine(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
 {
     return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty, unit * double(qty));
 }
@@ -30,13 +30,13 @@ TEST(OrderEdit, DiscountFieldStartsAsShortestDecimalText)
     for (const auto &[value, text] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(OrderEdit::discountFieldText(value), QString::fromLatin1(text));
-        EXPECT_EQ(OrderEdit(order({line("a", 1000, 1)}, "Cash", value)).discount(), value);
+        EXPECT_EQ(OrderEdit(order({editLine("a", 1000, 1)}, "Cash", value)).discount(), value);
     }
 }
 
 TEST(OrderEdit, KeepsAnotherMethodUntilOneIsChosen)
 {
-    const Order o = order({line("a", 10000, 1)}, QStringLiteral("Transfer"));
+    const Order o = order({editLine("a", 10000, 1)}, QStringLiteral("Transfer"));
     OrderEdit edit(o);
     EXPECT_EQ(edit.corrected().paymentMethod, QStringLiteral("Transfer"));
     edit.setMethod(QStringLiteral("QR"));
@@ -45,7 +45,7 @@ TEST(OrderEdit, KeepsAnotherMethodUntilOneIsChosen)
 
 TEST(OrderEdit, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDue)
 {
-    OrderEdit edit(order({line("a", 20000, 1), line("b", 15000, 2)}));
+    OrderEdit edit(order({editLine("a", 20000, 1), editLine("b", 15000, 2)}));
     edit.setDiscountText(QStringLiteral("60,000"));
     EXPECT_EQ(edit.newTotal(), -10000);
     const Order saved = edit.corrected();
@@ -61,10 +61,10 @@ TEST(OrderEdit, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDue)
 TEST(OrderEdit, QuantityChangesKeepTheLineUnitPrice)
 {
     // A variant sold at 45,000 while the product's own price is 30,000.
-    CartItem variant = line("shirt", 30000, 1, QStringLiteral("Red / L"));
+    CartItem variant = editLine("shirt", 30000, 1, QStringLiteral("Red / L"));
     variant.totalPrice = 45000;
     variant.variantLabel = QStringLiteral("Red / L");
-    const Order o = order({variant, line("b", 5000, 1)});
+    const Order o = order({variant, editLine("b", 5000, 1)});
     OrderEdit edit(o);
     EXPECT_TRUE(edit.updateQuantity(0, +1));
     EXPECT_EQ(edit.items()[0].quantity, 2);
@@ -78,11 +78,12 @@ TEST(OrderEdit, QuantityChangesKeepTheLineUnitPrice)
 
 TEST(OrderEdit, WorksOnCopiesAndKeepsTheOrdersOtherFields)
 {
-    const Order o = order({line("a", 10000, 2), line("b", 5000, 1)}, QStringLiteral("Cash"), 1000);
+    const Order o =
+            order({editLine("a", 10000, 2), editLine("b", 5000, 1)}, QStringLiteral("Cash"), 1000);
     OrderEdit edit(o);
     edit.updateQuantity(0, +1);
     edit.removeItem(1);
-    edit.addLine(line("c", 7000, 1));
+    edit.addLine(editLine("c", 7000, 1));
     EXPECT_EQ(o.items.size(), 2) << "the order's own lines stay as they were";
     EXPECT_EQ(o.items[0].quantity, 2);
     EXPECT_EQ(o.totalAmount, 25000);

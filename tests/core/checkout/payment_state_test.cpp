@@ -14,14 +14,14 @@ using namespace core;
 
 namespace {
 
-CartItem line(const char *id, qint64 qty, double total)
+CartItem payLine(const char *id, qint64 qty, double total)
 {
     return CartItem(Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty, total);
 }
 
 CartItem bahtLine(qint64 qty, double total)
 {
-    CartItem l = line("thai", qty, total);
+    CartItem l = payLine("thai", qty, total);
     l.product.priceCurrency = "THB";
     l.product.priceForeign = 50;
     return l;
@@ -95,7 +95,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     in.pointValue = 100;
     in.holdDeposit = 30000;
     in.holdLabel = "R-0007";
-    PaymentState s = state({line("a", 2, 100000)}, in);
+    PaymentState s = state({payLine("a", 2, 100000)}, in);
     s.discountText = "5";
     s.discountPercent = true;
     s.pointsRedeemed = 20;
@@ -125,15 +125,15 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     EXPECT_TRUE(s.confirmed);
 
     // Discounts beyond the total floor the bill at 0, and a deposit beyond it floors the due.
-    PaymentState over = state({line("a", 1, 10000)});
+    PaymentState over = state({payLine("a", 1, 10000)});
     over.discountText = "12,000";
     EXPECT_DOUBLE_EQ(over.fullFinal(), 0);
     PaymentInputs deposit;
     deposit.holdDeposit = 50000;
-    EXPECT_DOUBLE_EQ(state({line("a", 1, 10000)}, deposit).due(), 0);
+    EXPECT_DOUBLE_EQ(state({payLine("a", 1, 10000)}, deposit).due(), 0);
 
     // Without the permission the manual discount counts nothing.
-    PaymentState noRight = state({line("a", 1, 10000)});
+    PaymentState noRight = state({payLine("a", 1, 10000)});
     PaymentInputs restricted = noRight.inputs();
     restricted.canDiscount = false;
     PaymentState s2(restricted, clock);
@@ -144,7 +144,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
 TEST_F(PaymentStateTest, ConfirmRules)
 {
     // Split: 50,000 cash and 48,000 transfer pay 98,000 exactly.
-    PaymentState split = state({line("a", 1, 98000)});
+    PaymentState split = state({payLine("a", 1, 98000)});
     split.method = "Credit"; // chosen before split: split asks for no member
     split.isSplit = true;
     split.cashText = "50,000";
@@ -158,7 +158,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
 
     // Too little money is refused from the figures of the moment, also right after opening
     // when nothing was drawn yet.
-    PaymentState fresh = state({line("a", 1, 42000)});
+    PaymentState fresh = state({payLine("a", 1, 42000)});
     const ConfirmOutcome shortOutcome = fresh.confirm();
     ASSERT_TRUE(std::holds_alternative<ConfirmRefusal>(shortOutcome));
     const ConfirmRefusal &r = std::get<ConfirmRefusal>(shortOutcome);
@@ -171,7 +171,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     EXPECT_TRUE(std::holds_alternative<ConfirmRefusal>(split.confirm()));
 
     // Credit needs a member; QR takes no cash and may be saved as awaiting.
-    PaymentState credit = state({line("a", 1, 42000)});
+    PaymentState credit = state({payLine("a", 1, 42000)});
     credit.method = "Credit";
     const ConfirmOutcome noMember = credit.confirm();
     ASSERT_TRUE(std::holds_alternative<ConfirmRefusal>(noMember));
@@ -182,7 +182,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     EXPECT_EQ(credit.creditLine(), "💳 ຈະຕິດໜີ້: 32,000 ກີບ");
     EXPECT_DOUBLE_EQ(paid(credit.confirm()).received, 10000);
 
-    PaymentState qr = state({line("a", 1, 42000)});
+    PaymentState qr = state({payLine("a", 1, 42000)});
     qr.method = "QR";
     qr.awaiting = true;
     const Payment qp = paid(qr.confirm());
@@ -193,15 +193,15 @@ TEST_F(PaymentStateTest, ConfirmRules)
 
 TEST_F(PaymentStateTest, WholesalePrices)
 {
-    CartItem shirt = line("shirt", 3, 30000);
+    CartItem shirt = payLine("shirt", 3, 30000);
     shirt.product.variants = {ProductVariant("L", "Red", 5, "", 0, 0),
             ProductVariant("L", "Blue", 5, "", 0, 8000)};
     shirt.product.wholesalePrice = 9000;
     shirt.variantLabel = "L · Blue";
-    CartItem pack = line("water", 2, 50000);
+    CartItem pack = payLine("water", 2, 50000);
     pack.unitQty = 6;
     pack.product.wholesalePrice = 4000; // 2 x 6 x 4,000 = 48,000
-    CartItem cheap = line("gum", 1, 1000);
+    CartItem cheap = payLine("gum", 1, 1000);
     cheap.product.wholesalePrice = 2000; // above the sale price: no discount
     PaymentState s = state({shirt, pack, cheap});
     EXPECT_TRUE(s.hasWholesale());
@@ -226,7 +226,7 @@ TEST_F(PaymentStateTest, PointsRedemption)
 {
     PaymentInputs in;
     in.pointValue = 100;
-    PaymentState s = state({line("a", 1, 50000)}, in);
+    PaymentState s = state({payLine("a", 1, 50000)}, in);
     s.selectMember(member(800));
     EXPECT_EQ(s.maxRedeemable(), 500);
 
@@ -253,7 +253,7 @@ TEST_F(PaymentStateTest, PointsRedemption)
     // Discounts lower the cap; a point value of 0 allows none.
     s.discountText = "10,050";
     EXPECT_EQ(s.maxRedeemable(), 399);
-    PaymentState free = state({line("a", 1, 50000)});
+    PaymentState free = state({payLine("a", 1, 50000)});
     EXPECT_EQ(free.maxRedeemable(), 0);
 }
 
@@ -284,7 +284,7 @@ TEST_F(PaymentStateTest, ChangeInBaht)
             {6500, 10, "(6,500 ກີບ ÷ 650 = 10.00 → ປັດຂຶ້ນ 10 ບາດ)"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
-        PaymentState s = state({line("a", 1, 20000)});
+        PaymentState s = state({payLine("a", 1, 20000)});
         withRates(s);
         s.cashText = QString::number(20000 + c.change);
         s.calc();
@@ -303,7 +303,7 @@ TEST_F(PaymentStateTest, ChangeInBaht)
 TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
 {
     // 5 dollars at 25,000 and 10,000 kip on top.
-    PaymentState usd = state({line("a", 1, 130000)});
+    PaymentState usd = state({payLine("a", 1, 130000)});
     withRates(usd);
     usd.setCashCcy("USD");
     usd.cashText = "5";
@@ -325,7 +325,7 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     EXPECT_DOUBLE_EQ(p.paidForeignAmount + p.exchangeRate + p.paidKipExtra, 0);
 
     // A credit deposit of 100 baht on a baht-priced cart.
-    PaymentState credit = state({bahtLine(2, 65000), line("a", 1, 40000)});
+    PaymentState credit = state({bahtLine(2, 65000), payLine("a", 1, 40000)});
     withRates(credit, false); // baht options do not need multi_currency
     EXPECT_TRUE(credit.cartHasThb());
     EXPECT_FALSE(credit.canChangeThb());
@@ -364,7 +364,7 @@ TEST_F(PaymentStateTest, CustomerDisplayKeyAndQr)
 {
     PaymentInputs in;
     in.paymentEmv = "  " + staticEmv() + "\n";
-    PaymentState s = state({line("a", 3, 10000.5)}, in);
+    PaymentState s = state({payLine("a", 3, 10000.5)}, in);
     EXPECT_EQ(s.displayKey(), "cart");
     s.method = "QR";
     EXPECT_EQ(s.displayKey(), "paying|10001"); // halves away from zero
@@ -374,5 +374,5 @@ TEST_F(PaymentStateTest, CustomerDisplayKeyAndQr)
 
     PaymentInputs bad;
     bad.paymentEmv = "not a payload";
-    EXPECT_EQ(state({line("a", 1, 100)}, bad).displayQr(), QString());
+    EXPECT_EQ(state({payLine("a", 1, 100)}, bad).displayQr(), QString());
 }

@@ -16,7 +16,7 @@ QDateTime at(int y, int m, int d, int h = 10, int min = 0, int s = 0, int ms = 0
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms));
 }
 
-Promotion promo(const QString &type, double value, QDate start, QDate end, bool on = true)
+Promotion rulePromo(const QString &type, double value, QDate start, QDate end, bool on = true)
 {
     Promotion p;
     p.id = QStringLiteral("p1");
@@ -58,7 +58,7 @@ TEST(PromotionStatus, FollowsTheEngineDayBoundsAndTheSwitch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(promotionStatus(promo(Promotion::percent, 10, c.start, c.end, c.on), c.now),
+        EXPECT_EQ(promotionStatus(rulePromo(Promotion::percent, 10, c.start, c.end, c.on), c.now),
                 c.expected);
     }
     EXPECT_EQ(promotionStatusText(PromotionStatus::Running), QStringLiteral("ກຳລັງໃຊ້"));
@@ -76,14 +76,14 @@ TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
         Promotion promotion;
         const char *expected;
     };
-    Promotion amount = promo(Promotion::amount, 5000, start, end);
-    Promotion percent = promo(Promotion::percent, 12.5, start, end);
+    Promotion amount = rulePromo(Promotion::amount, 5000, start, end);
+    Promotion percent = rulePromo(Promotion::percent, 12.5, start, end);
     percent.targetProductId = QStringLiteral("cola");
     percent.minOrderAmount = 50000;
-    Promotion gone = promo(Promotion::buyOneGetOne, 0, start, end);
+    Promotion gone = rulePromo(Promotion::buyOneGetOne, 0, start, end);
     gone.targetProductId = QStringLiteral("deleted");
     gone.activeDays = {5, 1, 0, 8}; // stored order; 0 and 8 wrap round the week
-    Promotion fraction = promo(Promotion::amount, 2500.75, start, end);
+    Promotion fraction = rulePromo(Promotion::amount, 2500.75, start, end);
     fraction.minOrderAmount = 12500.5;
     const Case cases[] = {
             {"whole-bill amount: two lines, no trailing separator", amount,
@@ -147,7 +147,7 @@ TEST(PromotionDraft, RefusesABlankNameAndBuyOneGetOneWithoutATarget)
 TEST(PromotionDraft, EditedValuesRoundTripAsStored)
 {
     base::ManualClock clock;
-    Promotion p = promo(Promotion::percent, 12.5, QDate(2026, 1, 1), QDate(2026, 1, 31), false);
+    Promotion p = rulePromo(Promotion::percent, 12.5, QDate(2026, 1, 1), QDate(2026, 1, 31), false);
     p.minOrderAmount = 12500.5;
     p.activeDays = {5, 1};
     PromotionDraft d = PromotionDraft::of(p);
@@ -163,7 +163,8 @@ TEST(PromotionDraft, EditedValuesRoundTripAsStored)
     EXPECT_FALSE(back.isActive) << "the switch is the list's, not the editor's";
 
     // Nothing typed yet for a promotion without value or minimum.
-    EXPECT_EQ(PromotionDraft::of(promo(Promotion::amount, 0, {2026, 1, 1}, {2026, 1, 2})).valueText,
+    EXPECT_EQ(PromotionDraft::of(rulePromo(Promotion::amount, 0, {2026, 1, 1}, {2026, 1, 2}))
+                      .valueText,
             QString());
 }
 
@@ -171,7 +172,7 @@ TEST(PromotionDraft, BuyOneGetOneStoresNoValueAndDaysSortAscending)
 {
     base::ManualClock clock;
     PromotionDraft d =
-            PromotionDraft::of(promo(Promotion::amount, 5000, {2026, 1, 1}, {2026, 1, 31}));
+            PromotionDraft::of(rulePromo(Promotion::amount, 5000, {2026, 1, 1}, {2026, 1, 31}));
     d.type = Promotion::buyOneGetOne;
     d.targetProductId = QStringLiteral("cola");
     d.minimumText = QStringLiteral("abc"); // not a number: 0

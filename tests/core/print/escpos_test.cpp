@@ -7,19 +7,17 @@
 
 namespace {
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
-
 TEST(EscPos, DensityFeedAndEndOfJob)
 {
     const std::pair<int, const char *> density[] = {
         {0, ""}, {4, ""}, {-1, ""}, {1, "1b37077802"}, {2, "1b3707a002"}, {3, "1b3707c802"}};
     for (const auto &[level, bytes] : density)
-        EXPECT_EQ(core::escpos::densityCmd(level), hex(bytes)) << level;
+        EXPECT_EQ(core::escpos::densityCmd(level), QByteArray::fromHex(bytes)) << level;
     EXPECT_EQ(core::escpos::feedDots(0), QByteArray());
     EXPECT_EQ(core::escpos::feedDots(-5), QByteArray());
-    EXPECT_EQ(core::escpos::feedDots(176), hex("1b4ab0"));
-    EXPECT_EQ(core::escpos::feedDots(300), hex("1b4aff1b4a2d"));
-    EXPECT_EQ(core::escpos::finishJob(), hex("1b321b4ab01d5600"));
+    EXPECT_EQ(core::escpos::feedDots(176), QByteArray::fromHex("1b4ab0"));
+    EXPECT_EQ(core::escpos::feedDots(300), QByteArray::fromHex("1b4aff1b4a2d"));
+    EXPECT_EQ(core::escpos::finishJob(), QByteArray::fromHex("1b321b4ab01d5600"));
 }
 
 TEST(EscPos, ColumnImageStripesDotsTopToBottomMostSignificantFirst)
@@ -31,8 +29,14 @@ TEST(EscPos, ColumnImageStripesDotsTopToBottomMostSignificantFirst)
     img.setPixel(1, 23, qRgb(127, 127, 127)); // grey 127 prints
     img.setPixel(1, 22, qRgb(128, 128, 128)); // grey 128 does not
     const QByteArray out = core::escpos::columnImage(img);
-    const QByteArray expected = hex("1b61311c2e1b3300") + hex("1b2a210200") + hex("800000" "000001") + hex("0a")
-        + hex("1b2a210200") + hex("000000" "000000") + hex("0a") + hex("1b32");
+    const QByteArray expected = QByteArray::fromHex("1b61311c2e1b3300")
+            + QByteArray::fromHex("1b2a210200")
+            + QByteArray::fromHex("800000"
+                                  "000001")
+            + QByteArray::fromHex("0a") + QByteArray::fromHex("1b2a210200")
+            + QByteArray::fromHex("000000"
+                                  "000000")
+            + QByteArray::fromHex("0a") + QByteArray::fromHex("1b32");
     EXPECT_EQ(out.toHex(), expected.toHex());
 
     // 25 rows need two stripes, the second padded with blank rows.
@@ -40,14 +44,16 @@ TEST(EscPos, ColumnImageStripesDotsTopToBottomMostSignificantFirst)
     tall.fill(Qt::white);
     tall.setPixel(0, 24, qRgb(0, 0, 0));
     EXPECT_EQ(core::escpos::columnImage(tall).toHex(),
-              (hex("1b61311c2e1b3300") + hex("1b2a2101000000000a") + hex("1b2a2101008000000a") + hex("1b32")).toHex());
+            (QByteArray::fromHex("1b61311c2e1b3300") + QByteArray::fromHex("1b2a2101000000000a")
+                    + QByteArray::fromHex("1b2a2101008000000a") + QByteArray::fromHex("1b32"))
+                    .toHex());
 }
 
 TEST(EscPos, TransparentPixelsArePaper)
 {
     QImage img(1, 1, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    EXPECT_EQ(core::escpos::rasterImage(img), hex("1c2e1d7630000100010000"));
+    EXPECT_EQ(core::escpos::rasterImage(img), QByteArray::fromHex("1c2e1d7630000100010000"));
 }
 
 TEST(EscPos, RasterImageRowsLeftmostDotFirst)
@@ -56,7 +62,11 @@ TEST(EscPos, RasterImageRowsLeftmostDotFirst)
     img.fill(Qt::white);
     img.setPixel(0, 0, qRgb(0, 0, 0));
     img.setPixel(15, 1, qRgb(0, 0, 0));
-    EXPECT_EQ(core::escpos::rasterImage(img).toHex(), hex("1c2e1d76300002000200" "8000" "0001").toHex());
+    EXPECT_EQ(core::escpos::rasterImage(img).toHex(),
+            QByteArray::fromHex("1c2e1d76300002000200"
+                                "8000"
+                                "0001")
+                    .toHex());
 }
 
 struct LayoutCase

@@ -5,6 +5,7 @@
 #include "base/async.h"
 #include "base/log.h"
 #include "core/print/fake_printing.h"
+#include "core/print/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "support/async_test.h"
@@ -23,8 +24,6 @@ namespace {
 using testsupport::FakePrinting;
 using testsupport::FakeUrls;
 using testsupport::run;
-
-constexpr double kPt = 72.0 / 25.4;
 
 class Relay
 {
@@ -65,7 +64,7 @@ core::Shift shift()
     return s;
 }
 
-core::LabelPrintData label(const QString &name, int copies, const QString &price = "12,000")
+core::LabelPrintData serviceLabel(const QString &name, int copies, const QString &price = "12,000")
 {
     return {.name = name, .sub = "", .code = "8851234567890", .price = price, .copies = copies};
 }
@@ -174,7 +173,7 @@ TEST_F(ServicePrints, LabelsAreOnePdfPagePerCopyInOneDocument)
     printing.installed = {{"Office", true}};
     QList<core::LabelPrintData> five;
     for (int i = 0; i < 5; ++i)
-        five << label(QString("p%1").arg(i), 2);
+        five << serviceLabel(QString("p%1").arg(i), 2);
     run(service().printLabels(five, "80mm"));
     ASSERT_EQ(printing.directs.size(), 1u);
     EXPECT_EQ(printing.directs[0].pages, 10u);
@@ -182,16 +181,16 @@ TEST_F(ServicePrints, LabelsAreOnePdfPagePerCopyInOneDocument)
                                                                  true, 12000))
                              .value();
     for (const core::PageDocument::Page &page : printing.directs[0].doc.pages()) {
-        EXPECT_NEAR(page.sizePt.width(), 72 * kPt, 1e-9);
-        EXPECT_NEAR(page.sizePt.height(), 8 + (72 * kPt - 8) * strip.height() / strip.width(), 1e-6);
+        EXPECT_NEAR(page.sizePt.width(), 72 * core::kPtPerMm, 1e-9);
+        EXPECT_NEAR(page.sizePt.height(), 8 + (72 * core::kPtPerMm - 8) * strip.height() / strip.width(), 1e-6);
         EXPECT_EQ(page.marginsPt, QMarginsF(4, 4, 4, 4));
     }
 
     printing.directs.clear();
-    run(service().printLabels({label("a", 0), label("b", -3)}, "58mm"));
+    run(service().printLabels({serviceLabel("a", 0), serviceLabel("b", -3)}, "58mm"));
     ASSERT_EQ(printing.directs.size(), 1u);
     EXPECT_EQ(printing.directs[0].pages, 2u);
-    EXPECT_NEAR(printing.directs[0].doc.pages()[0].sizePt.width(), 50 * kPt, 1e-9);
+    EXPECT_NEAR(printing.directs[0].doc.pages()[0].sizePt.width(), 50 * core::kPtPerMm, 1e-9);
 
     printing.directs.clear();
     run(service().printLabels({}, "80mm"));

@@ -2,6 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
+#include "core/print/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_row.h"
 #include "support/async_test.h"
@@ -21,8 +22,6 @@ using testsupport::FakeUrls;
 using testsupport::run;
 
 namespace {
-
-constexpr double kPt = 72.0 / 25.4;
 
 LabelPrintData label(const QString &name, int copies = 1, const QString &code = "8851234567890")
 {
@@ -165,8 +164,8 @@ TEST_F(LabelRoll, OnePagePerRowOnTheNamedPrinter)
     EXPECT_EQ(job.fit, PageDocument::Fit::PrinterPaper);
     EXPECT_EQ(job.pages, 3u);
     for (const PageDocument::Page &page : job.doc.pages()) {
-        EXPECT_NEAR(page.sizePt.width(), 102 * kPt, 1e-9);
-        EXPECT_NEAR(page.sizePt.height(), 25 * kPt, 1e-9);
+        EXPECT_NEAR(page.sizePt.width(), 102 * core::kPtPerMm, 1e-9);
+        EXPECT_NEAR(page.sizePt.height(), 25 * core::kPtPerMm, 1e-9);
         EXPECT_EQ(page.marginsPt, QMarginsF());
     }
     for (const QSizeF &size : pdfPageSizes(job.doc.toPdf())) {
@@ -227,8 +226,8 @@ TEST(LabelSheet, TwentyFourStickersPerA4Page)
     EXPECT_EQ(doc.pages()[0].ops.size(), 24u);
     EXPECT_EQ(doc.pages()[1].ops.size(), 1u);
     for (const PageDocument::Page &page : doc.pages()) {
-        EXPECT_NEAR(page.sizePt.width(), 210 * kPt, 1e-9);
-        EXPECT_NEAR(page.sizePt.height(), 297 * kPt, 1e-9);
+        EXPECT_NEAR(page.sizePt.width(), 210 * core::kPtPerMm, 1e-9);
+        EXPECT_NEAR(page.sizePt.height(), 297 * core::kPtPerMm, 1e-9);
         EXPECT_EQ(page.marginsPt, QMarginsF());
     }
     EXPECT_EQ(pdfPageSizes(doc.toPdf()).size(), 2);
@@ -239,7 +238,7 @@ TEST(LabelSheet, TwentyFourStickersPerA4Page)
         QImage image(2520, 3564, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        painter.scale(12 / kPt, 12 / kPt);
+        painter.scale(12 / core::kPtPerMm, 12 / core::kPtPerMm);
         for (const auto &op : page.ops)
             op(painter);
         return image;

@@ -19,8 +19,6 @@ namespace {
 using core::escpos::LineStyle;
 using core::escpos::TextBuilder;
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
-
 QString shopEmv()
 {
     const QString body = QStringLiteral("000201" "010211" "2904ABCD" "5303418" "5802LA" "6304");
@@ -115,15 +113,16 @@ TEST(EscPosText, LinesSendOnlyTheStyleThatChangesAndRefuseTextOutsideLatin1)
 {
     TextBuilder b;
     b.textLine(QStringLiteral("it\u2019s \u00B4x\u00BB\u00A0a\u2022b"), LineStyle{});
-    EXPECT_EQ(b.bytes(), hex("1B2400001C2E") + QByteArray("it's 'x\" a.b\n")) << "nothing differs from the start";
+    EXPECT_EQ(b.bytes(), QByteArray::fromHex("1B2400001C2E") + QByteArray("it's 'x\" a.b\n"))
+            << "nothing differs from the start";
     b.textLine(QStringLiteral("R"), {LineStyle::Align::Right, false, 1, 2});
-    EXPECT_EQ(b.bytes().mid(19), hex("1B2400001B61321D21011C2E") + "R\n");
+    EXPECT_EQ(b.bytes().mid(19), QByteArray::fromHex("1B2400001B61321D21011C2E") + "R\n");
 
     const QByteArray before = b.bytes();
     EXPECT_THROW(b.textLine(QStringLiteral("ສະບາຍດີ"), LineStyle::title()), core::escpos::EncodeError);
     EXPECT_EQ(b.bytes(), before) << "a refused line adds nothing";
     b.textLine(QStringLiteral("x"), LineStyle{});
-    EXPECT_EQ(b.bytes().mid(before.size()), hex("1B2400001B61301D21001C2E") + "x\n")
+    EXPECT_EQ(b.bytes().mid(before.size()), QByteArray::fromHex("1B2400001B61301D21001C2E") + "x\n")
             << "the refused style did not become the current one";
 }
 
@@ -167,9 +166,11 @@ TEST_F(PrintDiagnostics, NetworkTicketIsTheSameOnBothPapersAndNeverRelayed)
                 service().testNetworkPrint(QStringLiteral("127.0.0.1"), at.port(), QString::fromLatin1(paper)), clock));
         ASSERT_TRUE(testsupport::spinUntil([&at] { return at.closed == 1; }));
         EXPECT_EQ(at.stream(),
-                hex("1B2400001B61311B45011D21111C2E") + "VEXLO PLONDI\n" + hex("1B2400001B45001D21001C2E")
-                        + "Network printer OK\n" + hex("1B2400001C2E") + "127.0.0.1:" + QByteArray::number(at.port())
-                        + "\n" + hex("1B6402") + hex("0A0A0A0A0A1D5630"));
+                QByteArray::fromHex("1B2400001B61311B45011D21111C2E") + "VEXLO PLONDI\n"
+                        + QByteArray::fromHex("1B2400001B45001D21001C2E") + "Network printer OK\n"
+                        + QByteArray::fromHex("1B2400001C2E")
+                        + "127.0.0.1:" + QByteArray::number(at.port()) + "\n"
+                        + QByteArray::fromHex("1B6402") + QByteArray::fromHex("0A0A0A0A0A1D5630"));
     }
 
     testsupport::FakeNet net;
@@ -189,7 +190,8 @@ TEST_F(PrintDiagnostics, DensitySheetHeatsEachLevelAndEndsOnTheSavedOne)
         EXPECT_EQ(report, QStringLiteral("0 ໂຮງງານ: ບໍ່ສົ່ງຄຳສັ່ງ\n1 ເຂັ້ມ: heat=120\n2 ເຂັ້ມຫຼາຍ: heat=160\n3 ເຂັ້ມສຸດ: heat=200\n"));
         ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed == before + 1; }));
         const QByteArray bytes = printer.streams.back();
-        EXPECT_TRUE(bytes.startsWith(hex("1B2400001B61311B45011C2E") + "DENSITY TEST\n"));
+        EXPECT_TRUE(bytes.startsWith(
+                QByteArray::fromHex("1B2400001B61311B45011C2E") + "DENSITY TEST\n"));
 
         QStringList expected{"pos", "align 1", "bold 1", "fs.", "text DENSITY TEST", "lf"};
         for (int level = 0; level < 4; ++level) {
@@ -208,7 +210,8 @@ TEST_F(PrintDiagnostics, DensitySheetHeatsEachLevelAndEndsOnTheSavedOne)
         expected << "spacing" << "dots 176" << "cut 0";
         const QStringList got = commands(bytes);
         EXPECT_EQ(shapes(got), expected);
-        EXPECT_TRUE(bytes.endsWith(saved == 2 ? hex("1B3707A0021B321B4AB01D5600") : hex("1B64011B321B4AB01D5600")));
+        EXPECT_TRUE(bytes.endsWith(saved == 2 ? QByteArray::fromHex("1B3707A0021B321B4AB01D5600")
+                                              : QByteArray::fromHex("1B64011B321B4AB01D5600")));
         // The drawn lines have the printer font's height and whole bytes per row.
         for (const QString &c : got.filter(QStringLiteral("raster"))) {
             const QStringList size = c.mid(7).split(u'x');

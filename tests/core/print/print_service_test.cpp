@@ -27,7 +27,7 @@ using testsupport::FakeUrls;
 using testsupport::run;
 
 // A shop payment payload with a correct checksum.
-QString shopEmv()
+QString validShopEmv()
 {
     const QString body = QStringLiteral("000201" "010211" "2904ABCD" "5303418" "5802LA" "6304");
     const QString payload = body + core::emvCrcHex(body);
@@ -124,7 +124,7 @@ TEST_F(PrintService, OnePaymentQrPerReceipt)
     for (const QrCase &c : cases) {
         RelayCapture relay;
         prefs.setBool(QStringLiteral("receipt_show_qr"), c.showQr);
-        QString emv = c.emv ? shopEmv() : QString();
+        QString emv = c.emv ? validShopEmv() : QString();
         if (c.emv && !c.validEmv)
             emv[emv.size() - 1] = emv.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
         prefs.setString(QStringLiteral("payment_emv"), emv);
@@ -191,7 +191,7 @@ TEST_F(PrintService, NetworkPrinterGetsTheRasterStreamWithTheQr)
     prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral(" 127.0.0.1 "));
     prefs.setInt(QStringLiteral("net_printer_port"), printer.server.serverPort());
     prefs.setInt(QStringLiteral("print_density"), 2);
-    prefs.setString(QStringLiteral("payment_emv"), shopEmv());
+    prefs.setString(QStringLiteral("payment_emv"), validShopEmv());
     std::optional<bool> done;
     base::spawn([](core::BluetoothPrintService s, std::optional<bool> *d) -> QCoro::Task<> {
         co_await s.printReceipt(std::nullopt, sale(150000), QStringLiteral("80mm"), std::nullopt,

@@ -14,8 +14,6 @@ using namespace core;
 
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
-
 QImage white(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -114,7 +112,7 @@ protected:
 
 TEST(PuquProtocol, SettingsCommand)
 {
-    EXPECT_EQ(puquSettingsCommand(11, 1), hex("3A5AB311211000DA"));
+    EXPECT_EQ(puquSettingsCommand(11, 1), QByteArray::fromHex("3A5AB311211000DA"));
     EXPECT_EQ(puquSettingsCommand(15, 1)[2], puquSettingsCommand(11, 1)[2]);
     EXPECT_EQ(puquSettingsCommand(-3, 1)[2], puquSettingsCommand(0, 1)[2]);
     EXPECT_EQ(uchar(puquSettingsCommand(5, 9)[3]), 0x41);
@@ -124,7 +122,7 @@ TEST(PuquProtocol, PlainJobHeaderAndChunks)
 {
     const QList<QByteArray> packets = puquPackets(white(576, 100), PuquAlign::Center, false, 0, 0);
     ASSERT_EQ(packets.size(), 11);
-    EXPECT_EQ(packets[0], hex("3A486400201C0015"));
+    EXPECT_EQ(packets[0], QByteArray::fromHex("3A486400201C0015"));
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(packets[i].size(), 768);
     EXPECT_EQ(packets[10].size(), 288);
@@ -135,7 +133,9 @@ TEST(PuquProtocol, PlainJobHeaderAndChunks)
     } sizes[] = {{480, 768}, {479, 512}, {320, 512}, {319, 384}, {161, 384}, {160, 256}, {8, 256}};
     for (const auto &s : sizes)
         EXPECT_EQ(puquChunkSize(s.width), s.chunk) << s.width;
-    EXPECT_EQ(puquHeader(384, 70000 & 0xFFFF, 0x123456, true), hex("3A3070115634" "1205"));
+    EXPECT_EQ(puquHeader(384, 70000 & 0xFFFF, 0x123456, true),
+            QByteArray::fromHex("3A3070115634"
+                                "1205"));
 }
 
 TEST(PuquProtocol, WidthRoundingPlacementAndOffset)
@@ -170,16 +170,22 @@ TEST(PuquProtocol, CompressedRowsAndRefusals)
 {
     const QList<QByteArray> blank = puquPackets(white(384, 300), PuquAlign::Center, true, 0, 0);
     ASSERT_EQ(blank.size(), 2);
-    EXPECT_EQ(blank[0], hex("3A302C0105000005"));
-    EXPECT_EQ(blank[1], hex("3C2C010030"));
+    EXPECT_EQ(blank[0], QByteArray::fromHex("3A302C0105000005"));
+    EXPECT_EQ(blank[1], QByteArray::fromHex("3C2C010030"));
 
     QImage dot = white(384, 2);
     dot.setPixel(0, 0, qRgb(0, 0, 0));
     const QByteArray block = puquPackets(dot, PuquAlign::Center, true, 0, 0)[1];
-    EXPECT_EQ(block, hex("3C010000" "2F80" "3C010000" "30"));
+    EXPECT_EQ(block,
+            QByteArray::fromHex("3C010000"
+                                "2F80"
+                                "3C010000"
+                                "30"));
     // A long run is split at 65,535 rows.
     const QByteArray rows(70000 * 1, '\0');
-    EXPECT_EQ(puquCompressRows(rows, 1, 70000), hex("3CFFFF0001" "3C71110001"));
+    EXPECT_EQ(puquCompressRows(rows, 1, 70000),
+            QByteArray::fromHex("3CFFFF0001"
+                                "3C71110001"));
 
     const auto message = [](const std::function<void()> &fn) {
         try {

@@ -13,7 +13,7 @@ QDateTime at(int day, int hour, int minute)
     return QDateTime(QDate(2025, 3, day), QTime(hour, minute));
 }
 
-core::Product product(const char *id, const char *name, double price, const char *barcode = "")
+core::Product billProduct(const char *id, const char *name, double price, const char *barcode = "")
 {
     core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("Food"),
             QString());
@@ -72,11 +72,11 @@ TEST(BackdatedBill, DatesTheBillNoLaterThanNow)
 
 TEST(BackdatedBill, LinesFollowTheProductPrice)
 {
-    core::Product water = product("w", "Water", 5000);
+    core::Product water = billProduct("w", "Water", 5000);
     water.priceL = 9000; // sizes play no part: the bill is at priceM
     QList<core::CartItem> lines;
     bd::addProduct(lines, water);
-    bd::addProduct(lines, product("r", "Rice", 12000));
+    bd::addProduct(lines, billProduct("r", "Rice", 12000));
     bd::addProduct(lines, water);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].quantity, 2);
@@ -94,7 +94,7 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
     core::CartItem edited = lines[0];
     edited.note = QStringLiteral("kitchen");
     edited.variantLabel = QStringLiteral("Red");
-    edited.toppings = {product("t", "Ice", 1000)};
+    edited.toppings = {billProduct("t", "Ice", 1000)};
     const core::CartItem copy = bd::savedCopy(edited);
     EXPECT_EQ(copy.quantity, 3);
     EXPECT_EQ(copy.totalPrice, 15000);
@@ -119,8 +119,8 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
 
 TEST(BackdatedBill, MatchesProductsByNameOrBarcode)
 {
-    const std::vector<core::Product> products = {product("a", "Green Tea", 1, "885001"),
-            product("b", "Iced Coffee", 1, "990022"), product("c", "Tea Egg", 1)};
+    const std::vector<core::Product> products = {billProduct("a", "Green Tea", 1, "885001"),
+            billProduct("b", "Iced Coffee", 1, "990022"), billProduct("c", "Tea Egg", 1)};
     auto ids = [&](const char *query) {
         QStringList out;
         for (const core::Product &p : bd::matchProducts(products, QString::fromLatin1(query)))

@@ -6,14 +6,14 @@ using namespace core;
 
 namespace {
 
-Product product(const char *id)
+Product mergeProduct(const char *id)
 {
     return Product(id, id, 150, "Drink", "");
 }
 
 CartItem line(qint64 qty, double total, const char *note = "")
 {
-    CartItem item(product("tea"), "M", "", {}, qty, total);
+    CartItem item(mergeProduct("tea"), "M", "", {}, qty, total);
     item.note = note;
     return item;
 }
@@ -37,9 +37,9 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
         bool merges;
     };
     CartItem toppedAB = line(1, 150);
-    toppedAB.toppings = {product("b"), product("a")};
+    toppedAB.toppings = {mergeProduct("b"), mergeProduct("a")};
     CartItem toppedBA = line(1, 150);
-    toppedBA.toppings = {product("a"), product("b")};
+    toppedBA.toppings = {mergeProduct("a"), mergeProduct("b")};
     CartItem catX = line(1, 150), catY = line(1, 150);
     catX.addOnCat = "Drink";
     catY.addOnCat = "Food";
@@ -73,7 +73,7 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
 TEST(LineMerge, KeepsFirstAppearanceOrderAndFirstLinesFields)
 {
     CartItem first = line(1, 150, " ok ");
-    CartItem other(product("coffee"), "L", "", {}, 1, 200);
+    CartItem other(mergeProduct("coffee"), "L", "", {}, 1, 200);
     CartItem second = line(3, 450, "ok");
     second.addOnCat = "Later";
     const auto merged = mergeCartLines({first, other, second});

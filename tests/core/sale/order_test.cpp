@@ -14,7 +14,7 @@ Product coffee()
     return Product("p1", "ກາເຟ", 15000.0, "Drink", "");
 }
 
-CartItem line(qint64 qty = 2, double total = 30000.0)
+CartItem orderLine(qint64 qty = 2, double total = 30000.0)
 {
     return CartItem(coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, total);
 }
@@ -23,7 +23,7 @@ Json minimalOrder()
 {
     Json m = Json::object();
     m["id"] = "INV-1";
-    m["items"] = Json::array({line().toJson()});
+    m["items"] = Json::array({orderLine().toJson()});
     m["totalAmount"] = 30000.0;
     return m;
 }
@@ -35,7 +35,7 @@ constexpr qint64 saleMs = 1740812709123;
 
 TEST(CartItem, WritesKeysInOrderAndOptionalLabelsOnlyWhenSet)
 {
-    CartItem item = line();
+    CartItem item = orderLine();
     Json out = item.toJson();
     std::vector<std::string> keys;
     for (auto it = out.begin(); it != out.end(); ++it)
@@ -56,7 +56,7 @@ TEST(CartItem, WritesKeysInOrderAndOptionalLabelsOnlyWhenSet)
 
 TEST(CartItem, ReaderDefaultsAndRefusals)
 {
-    Json m = line().toJson();
+    Json m = orderLine().toJson();
     m.erase("unitQty");
     m.erase("note");
     m["imei"] = 356938035643809;
@@ -89,7 +89,7 @@ TEST(CartItem, ReaderDefaultsAndRefusals)
     };
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.name);
-        Json m2 = line().toJson();
+        Json m2 = orderLine().toJson();
         if (b.value.is_null())
             m2.erase(b.key);
         else
@@ -100,14 +100,14 @@ TEST(CartItem, ReaderDefaultsAndRefusals)
 
 TEST(CartItem, UnitPriceQuantityAndSizeText)
 {
-    CartItem item = line(2, 30000.0);
+    CartItem item = orderLine(2, 30000.0);
     item.setQuantity(3);
     EXPECT_DOUBLE_EQ(item.totalPrice, 45000.0);
-    EXPECT_DOUBLE_EQ(line(0, 5000.0).unitPrice(), 5000.0);
+    EXPECT_DOUBLE_EQ(orderLine(0, 5000.0).unitPrice(), 5000.0);
 
     CartItem normal(coffee(), "Normal", "", {}, 1, 1);
     EXPECT_EQ(normal.sizeText(), QString());
-    CartItem m = line();
+    CartItem m = orderLine();
     EXPECT_EQ(m.sizeText(), QStringLiteral("M"));
     m.sizeLabel = "  ຈອກກາງ ";
     EXPECT_EQ(m.sizeText(), QStringLiteral("ຈອກກາງ"));
@@ -115,7 +115,8 @@ TEST(CartItem, UnitPriceQuantityAndSizeText)
 
 TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 {
-    const Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {line()}, "Cash", 30000, 0, 30000, 7);
+    const Order o(
+            "INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine()}, "Cash", 30000, 0, 30000, 7);
     const Json out = o.toJson();
     const QByteArray text = base::dumpJson(out);
     EXPECT_TRUE(text.startsWith(
@@ -140,8 +141,8 @@ TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 
 TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
 {
-    Order o("INV-2", "Noy", DateTime::fromMicros(saleMs * 1000 + 456), {line()}, "Split", 30000,
-            5000, 25000, 0);
+    Order o("INV-2", "Noy", DateTime::fromMicros(saleMs * 1000 + 456), {orderLine()}, "Split",
+            30000, 5000, 25000, 0);
     o.cashierId = "u1";
     o.memberId = "m1";
     o.tableName = "T3";
@@ -258,8 +259,8 @@ TEST(Order, ExtraKeysAreDroppedOnRewrite)
 
 TEST(Order, CopyWithReplacesOnlyGivenFields)
 {
-    Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {line(), line(1, 15000)}, "Cash", 45000, 0,
-            45000, 3);
+    Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine(), orderLine(1, 15000)}, "Cash",
+            45000, 0, 45000, 3);
     o.voidReason = "first";
     o.tableName = "T1";
     const Order v = o.copyWith(

@@ -11,7 +11,7 @@ using namespace core;
 
 namespace {
 
-Product product(const char *id, double price, bool tracked = false, qint64 stock = 0)
+Product cardProduct(const char *id, double price, bool tracked = false, qint64 stock = 0)
 {
     Product p(id, id, price, "Drink", "");
     p.trackStock = tracked;
@@ -51,25 +51,25 @@ TEST_F(ProductCardTest, StockAndSellable)
         bool sellable;
         const char *lowStock;
     };
-    Product five = product("five", 10000, true, 5);
-    Product off = product("off", 10000);
+    Product five = cardProduct("five", 10000, true, 5);
+    Product off = cardProduct("off", 10000);
     off.isAvailable = false;
-    Product shirt = product("shirt", 90000);
+    Product shirt = cardProduct("shirt", 90000);
     shirt.variants = {ProductVariant("S", "", 2, "", 0, 0), ProductVariant("M", "", 1, "", 0, 0)};
-    Product latte = product("latte", 25000);
+    Product latte = cardProduct("latte", 25000);
     latte.recipe = {RecipeLine("milk", "Milk", 0.5, 0, 0, "both")};
     const Case cases[] = {
             {"threshold 5, stock 5", five, false, false, true, "Low Stock: 5"},
-            {"stock 6", product("six", 10000, true, 6), false, false, true, ""},
-            {"stock 0", product("zero", 10000, true, 0), false, true, false, ""},
-            {"stock 0, selling below zero", product("zero", 10000, true, 0), true, false, true,
+            {"stock 6", cardProduct("six", 10000, true, 6), false, false, true, ""},
+            {"stock 0", cardProduct("zero", 10000, true, 0), false, true, false, ""},
+            {"stock 0, selling below zero", cardProduct("zero", 10000, true, 0), true, false, true,
                     ""},
             {"unavailable", off, true, false, false, ""},
             {"variants count without tracking", shirt, false, false, true, "Low Stock: 3"},
             {"recipe short", latte, false, true, false, ""},
             {"recipe short, selling below zero", latte, true, false, true, ""},
     };
-    ingredients = {product("milk", 0, true, 0)};
+    ingredients = {cardProduct("milk", 0, true, 0)};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ProductCard k = card(c.product, c.allowNegative);
@@ -78,7 +78,7 @@ TEST_F(ProductCardTest, StockAndSellable)
         EXPECT_EQ(k.lowStockText, c.lowStock);
     }
     EXPECT_TRUE(card(latte).recipeBadge);
-    ingredients = {product("milk", 0, true, 1)};
+    ingredients = {cardProduct("milk", 0, true, 1)};
     EXPECT_TRUE(card(latte).sellable);
 }
 
@@ -95,34 +95,34 @@ TEST_F(ProductCardTest, ExpiryBadge)
             {-1, ProductCard::Expiry::Expired, "ໝົດອາຍຸ"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.days);
-        Product p = product("milk", 12000);
+        Product p = cardProduct("milk", 12000);
         p.expiryDate = inDays(c.days);
         const ProductCard k = card(p);
         EXPECT_EQ(k.expiry, c.look);
         EXPECT_EQ(k.expiryText, c.text);
     }
-    Product bad = product("milk", 12000);
+    Product bad = cardProduct("milk", 12000);
     bad.expiryDate = "soon";
     EXPECT_EQ(card(bad).expiry, ProductCard::Expiry::None);
 }
 
 TEST_F(ProductCardTest, PriceBlockAndSpecs)
 {
-    Product shirt = product("shirt", 90000);
+    Product shirt = cardProduct("shirt", 90000);
     shirt.variants = {ProductVariant("S", "", 2, "", 0, 0), ProductVariant("M", "", 5, "", 0, 0)};
-    Product water = product("water", 5000);
+    Product water = cardProduct("water", 5000);
     water.units = {ProductUnit("Pack", 25000, 6, ""), ProductUnit("Box", 95000, 24, ""),
             ProductUnit("Pallet", 900000, 240, "")};
-    Product single = product("single", 5000);
+    Product single = cardProduct("single", 5000);
     single.units = {ProductUnit("Pack", 25000, 6, "")};
-    Product phone = product("phone", 3000000, true, 0);
+    Product phone = cardProduct("phone", 3000000, true, 0);
     phone.deviceType = "phone";
     phone.serialized = true;
-    Product cable = product("cable", 50000, true, 4);
+    Product cable = cardProduct("cable", 50000, true, 4);
     cable.deviceType = "accessory";
-    Product tea = product("tea", 15000);
+    Product tea = cardProduct("tea", 15000);
     tea.priceS = 15000;
-    Product coffee = product("coffee", 15000);
+    Product coffee = cardProduct("coffee", 15000);
     coffee.priceL = 20000;
     struct Case
     {
@@ -140,7 +140,7 @@ TEST_F(ProductCardTest, PriceBlockAndSpecs)
             {"device", cable, "50,000 ກີບ", "🎧 4 ອັນ", false},
             {"S priced, L not", tea, "15,000 ກີບ", "S: 15,000 · L: 0", false},
             {"L only", coffee, "15,000 ກີບ", "L: 20,000", false},
-            {"one price", product("plain", 8000), "8,000 ກີບ", "", false},
+            {"one price", cardProduct("plain", 8000), "8,000 ກີບ", "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,14 +10,14 @@ using namespace core;
 
 namespace {
 
-Product product(const char *id, double price, const char *category = "Food")
+Product entryProduct(const char *id, double price, const char *category = "Food")
 {
     return Product(id, id, price, category, "");
 }
 
 Product topping(const char *id, double price, const char *forKind, bool ingredient = false)
 {
-    Product t = product(id, price, "Topping");
+    Product t = entryProduct(id, price, "Topping");
     t.toppingFor = forKind;
     t.isIngredient = ingredient;
     return t;
@@ -48,21 +48,21 @@ TEST(ProductEntry, RoutesInOrder)
     const QList<Product> drinkTopping = {topping("pearl", 5000, "drink")};
     const QList<Product> ingredientTopping = {topping("syrup", 0, "all", true)};
 
-    Product phone = product("phone", 3000000, "Drink");
+    Product phone = entryProduct("phone", 3000000, "Drink");
     phone.serialized = true;
     phone.deviceType = "phone";
     phone.variants = {ProductVariant("128GB", "ດຳ", 2, "", 0, 0)};
-    Product cable = product("cable", 50000, "Drink");
+    Product cable = entryProduct("cable", 50000, "Drink");
     cable.deviceType = "accessory";
     cable.priceL = 60000;
-    Product shirt = product("shirt", 90000);
+    Product shirt = entryProduct("shirt", 90000);
     shirt.variants = {ProductVariant("L", "", 1, "", 0, 0)};
     shirt.units = {ProductUnit("Pack", 250000, 3, "")};
-    Product water = product("water", 5000);
+    Product water = entryProduct("water", 5000);
     water.units = {ProductUnit("Pack", 25000, 6, "")};
-    Product sized = product("noodle", 30000);
+    Product sized = entryProduct("noodle", 30000);
     sized.priceL = 35000;
-    const Product soap = product("soap", 10000, "Household");
+    const Product soap = entryProduct("soap", 10000, "Household");
     const Product extra = topping("cheese", 5000, "all");
 
     struct Case
@@ -80,14 +80,13 @@ TEST(ProductEntry, RoutesInOrder)
             {"variants before units", shirt, "food", {}, SaleRoute::Variant},
             {"units", water, "drink", {}, SaleRoute::Unit},
             {"a topping itself", extra, "topping", foodTopping, SaleRoute::Straight},
-            {"a drink by its kind", product("tea", 15000, "Drink"), "drink", {},
+            {"a drink by its kind", entryProduct("tea", 15000, "Drink"), "drink", {},
                     SaleRoute::Options},
-            {"a spicy dish", product("tam", 20000, "YumTum"), "spicy", {}, SaleRoute::Options},
+            {"a spicy dish", entryProduct("tam", 20000, "YumTum"), "spicy", {}, SaleRoute::Options},
             {"sizes", sized, "food", {}, SaleRoute::Options},
             {"a food topping suits retail", soap, "retail", foodTopping, SaleRoute::Options},
             {"a drink topping does not", soap, "retail", drinkTopping, SaleRoute::Straight},
-            {"an ingredient is no topping", soap, "retail", ingredientTopping,
-                    SaleRoute::Straight},
+            {"an ingredient is no topping", soap, "retail", ingredientTopping, SaleRoute::Straight},
             {"nothing to choose", soap, "retail", {}, SaleRoute::Straight},
     };
     for (const Case &c : cases) {
@@ -95,8 +94,8 @@ TEST(ProductEntry, RoutesInOrder)
         EXPECT_STREQ(routeName(saleRoute(c.product, c.kind, c.products)), routeName(c.route));
     }
 
-    EXPECT_EQ(saleKindOf(product("latte", 25000, "Coffee"), {}), "drink");
-    EXPECT_EQ(saleKindOf(product("latte", 25000, "Coffee"),
+    EXPECT_EQ(saleKindOf(entryProduct("latte", 25000, "Coffee"), {}), "drink");
+    EXPECT_EQ(saleKindOf(entryProduct("latte", 25000, "Coffee"),
                       {CategoryDef("Coffee", "ກາເຟ", "box", "food")}),
             "food")
             << "the shop's own kind wins";
@@ -104,19 +103,19 @@ TEST(ProductEntry, RoutesInOrder)
 
 TEST(ProductEntry, LinesOfEachRoute)
 {
-    Product water = product("water", 5000);
+    Product water = entryProduct("water", 5000);
     const CartItem pack = unitLine(water, ProductUnit("Pack", 25000, 6, ""), 3);
     EXPECT_EQ(pack.size, "Pack");
     EXPECT_EQ(pack.quantity, 3);
     EXPECT_EQ(pack.unitQty, 6);
     EXPECT_DOUBLE_EQ(pack.totalPrice, 75000);
 
-    Product shirt = product("shirt", 90000);
+    Product shirt = entryProduct("shirt", 90000);
     const CartItem red = variantLine(shirt, ProductVariant("L", "Red", 4, "", 0, 0), 2);
     EXPECT_EQ(red.variantLabel, "L · Red");
     EXPECT_DOUBLE_EQ(red.totalPrice, 180000) << "a 0 price sells at priceM";
 
-    const CartItem unit = serialLine(product("phone", 3000000), "3521", "128GB", 12);
+    const CartItem unit = serialLine(entryProduct("phone", 3000000), "3521", "128GB", 12);
     EXPECT_EQ(unit.size, "Normal");
     EXPECT_EQ(unit.imei, "3521");
     EXPECT_EQ(unit.variantLabel, "128GB");
@@ -125,7 +124,7 @@ TEST(ProductEntry, LinesOfEachRoute)
 
 TEST(ProductEntry, VariantChoiceCountsTheCart)
 {
-    Product shirt = product("shirt", 90000);
+    Product shirt = entryProduct("shirt", 90000);
     shirt.variants = {ProductVariant("S", "", 0, "", 0, 0), ProductVariant("M", "", 3, "", 0, 0),
             ProductVariant("L", "", 2, "", 100000, 0)};
 
@@ -167,15 +166,15 @@ TEST(ProductEntry, VariantChoiceCountsTheCart)
 
 TEST(ProductEntry, ScansInTheCountersOrder)
 {
-    Product shirt = product("shirt", 90000);
+    Product shirt = entryProduct("shirt", 90000);
     shirt.barcode = "SAME";
     shirt.variants = {ProductVariant("L", "", 1, "SAME", 0, 0)};
-    Product water = product("water", 5000);
+    Product water = entryProduct("water", 5000);
     water.barcode = "W6";
     water.units = {ProductUnit("Pack", 25000, 6, "PK")};
-    Product plain = product("plain", 12000);
+    Product plain = entryProduct("plain", 12000);
     plain.barcode = "PK"; // a unit beats a product
-    Product boxed = product("boxed", 8000);
+    Product boxed = entryProduct("boxed", 8000);
     boxed.barcode = "BOX";
     boxed.units = {ProductUnit("Box", 80000, 10, "")};
     const QList<Product> all = {plain, shirt, water, boxed};
@@ -204,7 +203,7 @@ TEST(ProductEntry, ScansInTheCountersOrder)
 
 TEST(ProductEntry, OptionsMakeTheLine)
 {
-    Product milkTea = product("milktea", 20000, "Drink");
+    Product milkTea = entryProduct("milktea", 20000, "Drink");
     const QList<Product> toppings = {topping("pearl", 5000, "drink"),
             topping("jelly", 3000, "all"), topping("egg", 4000, "food")};
     OrderOptions drink(milkTea, toppings, std::nullopt, {});
@@ -224,7 +223,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     EXPECT_EQ(l.toppings.size(), 1);
     EXPECT_TRUE(l.sizeLabel.isEmpty());
 
-    OrderOptions tam(product("tam", 25000, "YumTum"), toppings, QString("spicy"), {});
+    OrderOptions tam(entryProduct("tam", 25000, "YumTum"), toppings, QString("spicy"), {});
     EXPECT_EQ(tam.line().note, "ເຜັດ: ປົກກະຕິ");
     EXPECT_TRUE(tam.line().ice.isEmpty());
     EXPECT_EQ(tam.offeredToppings().size(), 2) << "jelly and egg: a spicy dish is food";
@@ -232,7 +231,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     tam.setSpiciness("ເຜັດຫຼາຍ");
     EXPECT_EQ(tam.line().note, "ບໍ່ໃສ່ຜັກ, ເຜັດ: ເຜັດຫຼາຍ");
 
-    Product coffee = product("coffee", 15000, "Coffee");
+    Product coffee = entryProduct("coffee", 15000, "Coffee");
     coffee.priceS = 12000;
     coffee.priceL = 18000;
     OrderOptions sized(coffee, {}, QString("drink"),
@@ -258,7 +257,7 @@ TEST(ProductEntry, AddOns)
     Product pork = topping("pork", 3000, "all");
     pork.image = "assets/pork.png";
     const QList<Product> products = {egg, topping("pearl", 5000, "drink"), pork,
-            topping("syrup", 1000, "all", true), product("rice", 10000)};
+            topping("syrup", 1000, "all", true), entryProduct("rice", 10000)};
     struct Case
     {
         const char *kind;
@@ -274,7 +273,7 @@ TEST(ProductEntry, AddOns)
         EXPECT_EQ(ids, c.ids);
     }
 
-    CartItem plate(product("padthai", 30000), "Normal", "", {}, 3, 90000);
+    CartItem plate(entryProduct("padthai", 30000), "Normal", "", {}, 3, 90000);
     EXPECT_TRUE(canAddOnTo(plate));
     const QList<CartItem> lines = addOnLines(plate, {{egg, pork}, 2, "  ບໍ່ສຸກຫຼາຍ "});
     ASSERT_EQ(lines.size(), 2);

@@ -15,7 +15,7 @@ using base::Json;
 
 namespace {
 
-Json line(const char *id, qint64 qty, double total, const char *addOnTo = "")
+Json roundLine(const char *id, qint64 qty, double total, const char *addOnTo = "")
 {
     return {{"product",
                     {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
@@ -27,7 +27,7 @@ Json line(const char *id, qint64 qty, double total, const char *addOnTo = "")
 class FakeQueues : public QueueNumberSource
 {
 public:
-    QCoro::Task<qint64> nextQueueNo(QString shopId) override
+    QCoro::Task<qint64> nextDailyQueueNo(QString shopId) override
     {
         asked << shopId;
         co_return next;
@@ -76,19 +76,21 @@ struct EditCase
 TEST(TableRoundEdit, Arithmetic)
 {
     const EditCase cases[] = {
-            {"plus from two", Json::array({line("a", 2, 30000)}), 0, 1, LineEdit::Step,
+            {"plus from two", Json::array({roundLine("a", 2, 30000)}), 0, 1, LineEdit::Step,
                     ItemEdit::Result::Update, {3}, {45000.0}, 45000},
-            {"plus from zero divides by one", Json::array({line("a", 0, 5000)}), 0, 1,
+            {"plus from zero divides by one", Json::array({roundLine("a", 0, 5000)}), 0, 1,
                     LineEdit::Step, ItemEdit::Result::Update, {1}, {5000.0}, 5000},
-            {"minus keeps the other line", Json::array({line("a", 1, 10000), line("b", 2, 8000)}),
-                    0, -1, LineEdit::Step, ItemEdit::Result::Update, {2}, {8000.0}, 8000},
-            {"remove a line of three", Json::array({line("a", 3, 9000), line("b", 1, 500)}), 0, 1,
+            {"minus keeps the other line",
+                    Json::array({roundLine("a", 1, 10000), roundLine("b", 2, 8000)}), 0, -1,
+                    LineEdit::Step, ItemEdit::Result::Update, {2}, {8000.0}, 8000},
+            {"remove a line of three",
+                    Json::array({roundLine("a", 3, 9000), roundLine("b", 1, 500)}), 0, 1,
                     LineEdit::Remove, ItemEdit::Result::Update, {1}, {500.0}, 500},
-            {"minus on the lone line", Json::array({line("a", 1, 10000)}), 0, -1, LineEdit::Step,
-                    ItemEdit::Result::Delete, Json::array(), Json::array(), 0},
-            {"index outside", Json::array({line("a", 1, 10000)}), 1, 1, LineEdit::Step,
+            {"minus on the lone line", Json::array({roundLine("a", 1, 10000)}), 0, -1,
+                    LineEdit::Step, ItemEdit::Result::Delete, Json::array(), Json::array(), 0},
+            {"index outside", Json::array({roundLine("a", 1, 10000)}), 1, 1, LineEdit::Step,
                     ItemEdit::Result::Unchanged, Json::array(), Json::array(), 0},
-            {"negative index", Json::array({line("a", 1, 10000)}), -1, 1, LineEdit::Step,
+            {"negative index", Json::array({roundLine("a", 1, 10000)}), -1, 1, LineEdit::Step,
                     ItemEdit::Result::Unchanged, Json::array(), Json::array(), 0},
             {"missing quantity counts one", Json::array({{{"totalPrice", 7000}}}), 0, 1,
                     LineEdit::Step, ItemEdit::Result::Update, {2}, {14000.0}, 14000},
@@ -108,21 +110,21 @@ TEST(TableRoundEdit, Arithmetic)
         EXPECT_EQ(totals, c.totals);
         EXPECT_DOUBLE_EQ(e.total, c.total);
     }
-    const ItemEdit kept = editItems(Json::array({line("a", 2, 30000)}), 0, 1);
+    const ItemEdit kept = editItems(Json::array({roundLine("a", 2, 30000)}), 0, 1);
     EXPECT_EQ(kept.items[0]["note"], "ໃຫ້ໄວ") << "other fields of the line stay";
     EXPECT_EQ(kept.items[0]["product"]["id"], "a");
 }
 
 TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
 {
-    putRound("TBL-1", "Table 3", Json::array({line("a", 1, 100)}), 0);
-    putRound("TBL-2", "Table 3", Json::array({line("a", 1, 100)}), 7);
-    putRound("TBL-3", "Table 3", Json::array({line("a", 1, 100)}), 5);
-    putRound("TBL-4", "Table 4", Json::array({line("a", 1, 100)}), 2);
-    putRound("INV-1", "Table 3", Json::array({line("a", 1, 100)}), 1, "completed");
+    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 1, 100)}), 0);
+    putRound("TBL-2", "Table 3", Json::array({roundLine("a", 1, 100)}), 7);
+    putRound("TBL-3", "Table 3", Json::array({roundLine("a", 1, 100)}), 5);
+    putRound("TBL-4", "Table 4", Json::array({roundLine("a", 1, 100)}), 2);
+    putRound("INV-1", "Table 3", Json::array({roundLine("a", 1, 100)}), 1, "completed");
 
-    const QList<CartItem> lines{
-            CartItem::fromJson(line("a", 2, 30000)), CartItem::fromJson(line("b", 1, 5000))};
+    const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000)),
+            CartItem::fromJson(roundLine("b", 1, 5000))};
     const QString id = testsupport::run(rounds.saveRound(QStringLiteral("Table 3"), lines));
     EXPECT_EQ(id, QStringLiteral("TBL-%1").arg(clock.nowMs()));
     const Json r = stored(id);
@@ -147,7 +149,7 @@ TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
 
 TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
 {
-    putRound("TBL-1", "Table 3", Json::array({line("a", 2, 30000), line("b", 1, 5000)}));
+    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 2, 30000), roundLine("b", 1, 5000)}));
     testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1));
     Json r = stored("TBL-1");
     EXPECT_EQ(r["items"][0]["quantity"], 3);
@@ -167,8 +169,8 @@ TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
 
 TEST_F(TableRoundsTest, QueuedEditsEachStartFromTheStoredRound)
 {
-    putRound("TBL-1", "Table 3", Json::array({line("a", 1, 10000)}));
-    putRound("TBL-2", "Table 3", Json::array({line("a", 1, 10000)}));
+    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 1, 10000)}));
+    putRound("TBL-2", "Table 3", Json::array({roundLine("a", 1, 10000)}));
     // Three taps in one turn, as a quick cashier makes them: none may undo another.
     bool done[4] = {};
     auto tap = [&](const char *id, qint64 delta, int i) {
@@ -235,8 +237,9 @@ TEST(TableBills, OtherPlacesAndCards)
 
 TEST(TableBills, RoundHeaderTimeAndLineDetail)
 {
-    const Json addOns = {{"items", Json::array({line("a", 1, 1, "ເຝີ"), line("b", 1, 1, "ເຝີ")})}};
-    const Json mixed = {{"items", Json::array({line("a", 1, 1, "ເຝີ"), line("b", 1, 1)})}};
+    const Json addOns = {
+            {"items", Json::array({roundLine("a", 1, 1, "ເຝີ"), roundLine("b", 1, 1, "ເຝີ")})}};
+    const Json mixed = {{"items", Json::array({roundLine("a", 1, 1, "ເຝີ"), roundLine("b", 1, 1)})}};
     EXPECT_EQ(roundHeaderText(addOns, 2), QStringLiteral("ຮອບ 2 · ➕ ເພີ່ມ"));
     EXPECT_EQ(roundHeaderText(mixed, 1), QStringLiteral("ຮອບ 1"));
     EXPECT_EQ(roundHeaderText(Json::object(), 3), QStringLiteral("ຮອບ 3"));
@@ -246,11 +249,11 @@ TEST(TableBills, RoundHeaderTimeAndLineDetail)
     EXPECT_EQ(roundTimeMs({{"date", "2025-03-01T14:05:00"}, {"dateMs", ms}}), ms);
     EXPECT_EQ(roundTimeMs({{"date", "2025-03-01T14:05:00"}}), std::nullopt);
 
-    Json plain = line("a", 1, 1);
+    Json plain = roundLine("a", 1, 1);
     plain["note"] = "";
     plain["ice"] = "Normal";
     EXPECT_EQ(lineDetailText(CartItem::fromJson(plain)), QString());
-    Json rich = line("a", 1, 1, "ເຝີ");
+    Json rich = roundLine("a", 1, 1, "ເຝີ");
     rich["size"] = "L";
     rich["ice"] = "ນ້ອຍ";
     rich["variantLabel"] = "ແດງ";

@@ -376,7 +376,7 @@ TEST_F(AuditLogTest, ConcurrentFlushesShareOneRun)
     EXPECT_EQ(server.requests(), 1);
 }
 
-Json product(const char *id, const char *name, double price)
+Json auditProduct(const char *id, const char *name, double price)
 {
     return Json{{"id", id}, {"name", name}, {"priceM", price}, {"priceL", 0.0}, {"priceS", 0.0},
             {"cost", 0.0}, {"category", "Drink"}, {"isAvailable", true}, {"trackStock", true},
@@ -395,7 +395,7 @@ QStringList fields(const Json &changes)
 TEST_F(AuditLogTest, NewProductRecordsAddWithFilledFieldsOnly)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::productSaved(std::nullopt, product("p1", "Tea", 15000.0));
+    AuditLog::productSaved(std::nullopt, auditProduct("p1", "Tea", 15000.0));
     const Json e = AuditLog::pending().at(0);
     EXPECT_EQ(e["action"], "add");
     EXPECT_EQ(e["kind"], "product");
@@ -410,7 +410,7 @@ TEST_F(AuditLogTest, NewProductRecordsAddWithFilledFieldsOnly)
 TEST_F(AuditLogTest, ProductEditsStockOnlyAndNoChange)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    const Json before = product("p1", "Tea", 15000.0);
+    const Json before = auditProduct("p1", "Tea", 15000.0);
     AuditLog::productSaved(before, before);
     EXPECT_TRUE(AuditLog::pending().empty());
 
@@ -437,7 +437,7 @@ TEST_F(AuditLogTest, ProductEditsStockOnlyAndNoChange)
 
 TEST(AuditProductChanges, UnitsAndVariantsComparedByName)
 {
-    Json before = product("p1", "Shirt", 100.0);
+    Json before = auditProduct("p1", "Shirt", 100.0);
     before["units"] = Json::array({{{"name", "Box"}, {"price", 1000.0}, {"qty", 12}}});
     before["variants"] =
             Json::array({{{"size", "M"}, {"color", "Red"}, {"stock", 1}, {"price", 100.0}},

@@ -42,7 +42,7 @@ const QList<core::CategoryDef> categories = {
         core::CategoryDef(u"Topping"_s, u"ທັອບປິ້ງ"_s, u"topping"_s),
 };
 
-core::Product ingredient()
+core::Product milkIngredient()
 {
     core::Product p(u"ing1"_s, u"ນົມສົດ"_s, 0, u"Food"_s, QString());
     p.isIngredient = true;
@@ -71,12 +71,12 @@ class ProductDialogs : public uitest::RootTest
 protected:
     void openAdd(const QString &category, QList<core::CategoryDef> cats = categories)
     {
-        show(new ui::AddProductDialog(category, std::move(cats), {ingredient()}, services()));
+        show(new ui::AddProductDialog(category, std::move(cats), {milkIngredient()}, services()));
     }
     void openEdit(const core::Product &product)
     {
-        show(new ui::EditProductDialog(product, [this] { ++deletes; }, categories, {ingredient()},
-                services()));
+        show(new ui::EditProductDialog(
+                product, [this] { ++deletes; }, categories, {milkIngredient()}, services()));
     }
     ui::ProductDialogServices services()
     {
@@ -455,7 +455,7 @@ TEST_F(ProductDialogsStore, EveryModeReadsBackAsReturned)
         micros += 1001; // distinct ids, with microseconds
         const bool variants = m == u"variants";
         show(new ui::AddProductDialog(variants ? u"Drink"_s : u"Food"_s, categories,
-                {ingredient()}, {&prefs, &picker, nullptr, [micros] { return micros; }}));
+                {milkIngredient()}, {&prefs, &picker, nullptr, [micros] { return micros; }}));
         if (variants) { // made from sizes, as a shop does
             check(u"track-stock"_s, true);
             tap(u"size-stock-switch"_s);

@@ -15,13 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shopEmv()
+QString modelShopEmv()
 {
     const QString body = u"000201" "010211" "2904ABCD" "5303418" "5802LA" "6304"_s;
     return body + core::emvCrcHex(body);
 }
 
-core::CartItem line(const char *id, qint64 qty, double total)
+core::CartItem modelLine(const char *id, qint64 qty, double total)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id),
                                   total / double(qty), u"Food"_s, QString()),
@@ -36,11 +36,11 @@ protected:
     std::unique_ptr<ui::PaymentDialogModel> open(bool displayOn = true, bool canCredit = true)
     {
         core::PaymentInputs in;
-        in.cart = {line("rice", 2, 30000), line("tea", 1, 12000)};
+        in.cart = {modelLine("rice", 2, 30000), modelLine("tea", 1, 12000)};
         in.total = 42000;
         in.pointValue = 100;
         in.shopId = u"s1"_s;
-        in.paymentEmv = shopEmv();
+        in.paymentEmv = modelShopEmv();
         in.canCredit = canCredit;
         prefs.setBool(u"customer_display_on"_s, displayOn);
         prefs.setString(u"display_key"_s, u"d1"_s);
@@ -80,7 +80,8 @@ TEST_F(PaymentDialogModelTest, DisplayShowsTheQrAmountAfterTheDebounceAndTheCart
     EXPECT_EQ(writes.back().first, u"d1"_s);
     EXPECT_EQ(paying["state"], "paying");
     EXPECT_DOUBLE_EQ(paying["total"].get<double>(), 42000);
-    EXPECT_EQ(paying["qr"].get<std::string>(), core::laoQrWithAmount(shopEmv(), 42000).toStdString());
+    EXPECT_EQ(paying["qr"].get<std::string>(),
+            core::laoQrWithAmount(modelShopEmv(), 42000).toStdString());
     EXPECT_EQ(paying["ccy"], "ກີບ");
     EXPECT_EQ(paying["change"], 0);
 
@@ -156,7 +157,7 @@ TEST_F(PaymentDialogModelTest, MembersAreFoundAddedAndAFailedAddSelectsNone)
 {
     core::PaymentInputs in;
     in.total = 50000;
-    in.cart = {line("rice", 1, 50000)};
+    in.cart = {modelLine("rice", 1, 50000)};
     in.pointValue = 100;
     in.members = {core::Member(u"m1"_s, u"Noy Phet"_s, u"020 555 1234"_s)};
     ui::PaymentDialogModel model(in, clock, {});

@@ -7,12 +7,12 @@
 
 #include "base/prefs.h"
 #include "core/kitchen/kitchen_printer.h"
+#include "data/orders/repository_queue_source.h"
 #include "core/sale/order.h"
 #include "core/print/print_routes.h"
 #include "data/two_devices_fixture.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
-#include "ui/kitchen/repository_queue_source.h"
 #include "support/loopback_printer.h"
 
 #include <QAbstractButton>
@@ -68,7 +68,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     s.clock = &clock;
     s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };
     s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = kitchenPrefs, .clock = clock, .loadImageBytes = {}});
-    s.queue = std::make_shared<ui::RepositoryQueueSource>(*kitchen.repo);
+    s.queue = std::make_shared<data::RepositoryQueueSource>(&*kitchen.repo);
     screen = std::make_unique<ui::KitchenMonitorScreen>(owner.shopId, std::move(s));
     screen->resize(1000, 800);
     screen->show();

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-base::Json json(const char *text)
+base::Json jsonOf(const char *text)
 {
     return base::parseJson(QByteArray(text));
 }
@@ -103,10 +103,11 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
 {
     // A configuration the shop already has: keys the wizard does not name must survive, and
     // its category list is replaced.
-    testsupport::run(core::FirebaseFirestore::instance()
-                             .collection(u"shops"_s)
-                             .doc(u"shop1"_s)
-                             .set(json(R"({"taxMode": "vat", "categories": [{"value": "old"}]})")));
+    testsupport::run(
+            core::FirebaseFirestore::instance()
+                    .collection(u"shops"_s)
+                    .doc(u"shop1"_s)
+                    .set(jsonOf(R"({"taxMode": "vat", "categories": [{"value": "old"}]})")));
     facade.backend->sets.clear();
 
     EXPECT_EQ(caption(), u"ຂັ້ນຕອນ 1/6"_s);
@@ -162,7 +163,7 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
     EXPECT_EQ(*outcome, std::optional<bool>(true));
 
     EXPECT_EQ(facade.shopDoc(),
-            json((R"({"taxMode": "vat", "categories": [
+            jsonOf((R"({"taxMode": "vat", "categories": [
         {"value": "wash", "label": "ລ້າງລົດ", "icon": "clean"},
         {"value": "vacuum", "label": "ດູດຝຸ່ນ/ພາຍໃນ", "icon": "clean"},
         {"value": "coat", "label": "ເຄືອບ/ຂັດສີ", "icon": "star"},
@@ -198,7 +199,7 @@ TEST_F(OnboardingScreenTest, NoTypeShowsAllFeaturesAndWritesTheVenueIdsShown)
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::optional<bool>(true));
     EXPECT_EQ(facade.shopDoc(),
-            json(R"({"menuHidden": [], "menuShown": ["rent", "tickets"], "onboarded": true})"));
+            jsonOf(R"({"menuHidden": [], "menuShown": ["rent", "tickets"], "onboarded": true})"));
     EXPECT_TRUE(prefs.keys().isEmpty());
 }
 
@@ -207,7 +208,7 @@ TEST_F(OnboardingScreenTest, SkipAllOnTheWelcomePage)
     click(u"onboarding-skip-all"_s);
     ASSERT_TRUE(waitOutcome());
     EXPECT_EQ(*outcome, std::optional<bool>(false));
-    EXPECT_EQ(facade.shopDoc(), json(R"({"onboarded": true})"));
+    EXPECT_EQ(facade.shopDoc(), jsonOf(R"({"onboarded": true})"));
 }
 
 TEST_F(OnboardingScreenTest, LeavingWritesNothing)

@@ -16,7 +16,7 @@ using countertest::CounterScreenTest;
 
 namespace {
 
-core::Product product(const char *id, const char *name, double price, const char *category)
+core::Product pickerProduct(const char *id, const char *name, double price, const char *category)
 {
     return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
             QString::fromUtf8(category), QString());
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(CounterPickers, UnitPickerAddsThePackTimesTheQuantityAndTheGateJudgesThePieces)
 {
-    core::Product water = product("w1", "Water", 5000, "Drink");
+    core::Product water = pickerProduct("w1", "Water", 5000, "Drink");
     water.units = {core::ProductUnit(u"Bottle"_s, 5000, 1, {}),
             core::ProductUnit(u"Pack"_s, 25000, 6, {})};
     sell(water);
@@ -100,7 +100,7 @@ TEST_F(CounterPickers, UnitPickerAddsThePackTimesTheQuantityAndTheGateJudgesTheP
 
 TEST_F(CounterPickers, VariantPickerWithNothingLeftChoosesTheFirstAndDisablesPlusAndConfirm)
 {
-    core::Product shirt = product("t1", "Shirt", 90000, "Clothes");
+    core::Product shirt = pickerProduct("t1", "Shirt", 90000, "Clothes");
     shirt.variants = {variant("S", "", 0), variant("M", "", 0), variant("L", "", 0)};
     sell(shirt);
     ASSERT_TRUE(find("variantPicker"));
@@ -119,7 +119,7 @@ TEST_F(CounterPickers, VariantPickerWithNothingLeftChoosesTheFirstAndDisablesPlu
 
 TEST_F(CounterPickers, ChoosingAVariantCutsTheQuantityToItsStockUnlessNegativeStockIsAllowed)
 {
-    core::Product shirt = product("t1", "Shirt", 90000, "Clothes");
+    core::Product shirt = pickerProduct("t1", "Shirt", 90000, "Clothes");
     shirt.variants = {variant("M", "ແດງ", 9, 95000), variant("L", "blue", 2), variant("XL", "", 0)};
     sell(shirt);
     EXPECT_TRUE(find("variantDot0")) << "ແດງ is in the colour table";
@@ -148,7 +148,7 @@ TEST_F(CounterPickers, ChoosingAVariantCutsTheQuantityToItsStockUnlessNegativeSt
 
 TEST_F(CounterPickers, SerialSheetSellsOneImeiWithItsWarrantyAndRefusesBlanksAndRepeats)
 {
-    core::Product phone = product("ph1", "Phone X", 3000000, "Phone");
+    core::Product phone = pickerProduct("ph1", "Phone X", 3000000, "Phone");
     phone.serialized = true;
     phone.variants = {variant("128GB", "ດຳ", 3)}; // serialized wins over variants
     phone.warrantyMonths = 1000;
@@ -197,10 +197,10 @@ TEST_F(CounterPickers, SerialSheetSellsOneImeiWithItsWarrantyAndRefusesBlanksAnd
 
 TEST_F(CounterPickers, OrderDialogNumbersItsSectionsAndBuildsTheLineItShows)
 {
-    core::Product latte = product("d1", "Latte", 20000, "Drink");
-    core::Product pearl = product("x1", "Pearl", 5000, "Topping");
-    core::Product jelly = product("x2", "Jelly", 3000, "Topping");
-    core::Product egg = product("x3", "Egg", 4000, "Topping");
+    core::Product latte = pickerProduct("d1", "Latte", 20000, "Drink");
+    core::Product pearl = pickerProduct("x1", "Pearl", 5000, "Topping");
+    core::Product jelly = pickerProduct("x2", "Jelly", 3000, "Topping");
+    core::Product egg = pickerProduct("x3", "Egg", 4000, "Topping");
     egg.toppingFor = u"food"_s;
     for (const core::Product &t : {pearl, jelly, egg})
         shop->saveProduct(t);
@@ -238,7 +238,7 @@ TEST_F(CounterPickers, OrderDialogNumbersItsSectionsAndBuildsTheLineItShows)
 
 TEST_F(CounterPickers, OrderDialogSizesAndSpicinessFollowTheShopsNames)
 {
-    core::Product soup = product("f1", "Tom Yum", 30000, "ຕຳ");
+    core::Product soup = pickerProduct("f1", "Tom Yum", 30000, "ຕຳ");
     soup.priceL = 40000;
     soup.sizeNames.insert(u"M"_s, u"ຖ້ວຍກາງ"_s);
     sell(soup);
@@ -260,7 +260,7 @@ TEST_F(CounterPickers, OrderDialogSizesAndSpicinessFollowTheShopsNames)
 
 TEST_F(CounterPickers, ATwoAxisProductIsChosenThroughItsAxesAndTheQuantityFollowsTheChoice)
 {
-    core::Product shirt = product("t2", "Polo", 120000, "Clothes");
+    core::Product shirt = pickerProduct("t2", "Polo", 120000, "Clothes");
     shirt.variants = {variant("S", "ແດງ", 3), variant("S", "ດຳ", 0), variant("M", "ແດງ", 1, 130000)};
     sell(shirt);
     ASSERT_TRUE(find("variantAxes")) << "every variant has a size and a colour";
@@ -287,7 +287,7 @@ TEST_F(CounterPickers, ATwoAxisProductIsChosenThroughItsAxesAndTheQuantityFollow
 
 TEST_F(CounterPickers, SerialSheetListsUnitsReceivedWhileItIsOpen)
 {
-    core::Product phone = product("ph2", "Phone Y", 2500000, "Phone");
+    core::Product phone = pickerProduct("ph2", "Phone Y", 2500000, "Phone");
     phone.serialized = true;
     sell(phone);
     ASSERT_TRUE(find("serialSheet"));

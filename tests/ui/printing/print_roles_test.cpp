@@ -19,7 +19,7 @@ using core::PrintTarget;
 
 namespace {
 
-class FakeBluetooth final : public core::BluetoothLink
+class RolesBluetooth final : public core::BluetoothLink
 {
 public:
     QCoro::Task<QList<core::PairedPrinter>> pairedDevices() override
@@ -39,7 +39,7 @@ public:
 };
 
 // One private network whose hosts `open` answer on the printing port.
-class FakeSubnet final : public core::NetConnector
+class RolesSubnet final : public core::NetConnector
 {
 public:
     std::unique_ptr<core::NetLink> makeLink() override { return nullptr; }
@@ -100,8 +100,8 @@ protected:
     }
     bool warns(const char *name) const { return find(name)->property("warn").toBool(); }
 
-    FakeBluetooth bluetooth;
-    FakeSubnet subnet;
+    RolesBluetooth bluetooth;
+    RolesSubnet subnet;
     ui::PrintRolesScreen *screen = nullptr;
     QStringList messages;
 };

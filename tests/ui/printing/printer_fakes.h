@@ -14,6 +14,10 @@
 
 namespace uitest {
 
+// Two paired printers the settings tests choose between.
+inline const core::PairedPrinter kXp{QStringLiteral("XP-58"), QStringLiteral("AA:01")};
+inline const core::PairedPrinter kTq{QStringLiteral("TQ-123456"), QStringLiteral("BB:02")};
+
 class FakeBluetooth final : public core::BluetoothLink
 {
 public:

@@ -22,8 +22,8 @@ using ui::PrinterSettingsModel;
 
 namespace {
 
-const PairedPrinter kXp{QStringLiteral("XP-58"), QStringLiteral("AA:01")};
-const PairedPrinter kTq{QStringLiteral("TQ-123456"), QStringLiteral("BB:02")};
+using uitest::kTq;
+using uitest::kXp;
 
 class PrinterSettingsModelTest : public testing::Test
 {

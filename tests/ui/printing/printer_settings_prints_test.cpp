@@ -18,8 +18,8 @@ namespace {
 using core::PairedPrinter;
 using ui::PrinterSettingsModel;
 
-const PairedPrinter kXp{QStringLiteral("XP-58"), QStringLiteral("AA:01")};
-const PairedPrinter kTq{QStringLiteral("TQ-123456"), QStringLiteral("BB:02")};
+using uitest::kTq;
+using uitest::kXp;
 const QString kNotSet = QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) "
                                        "ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi");
 

@@ -35,8 +35,8 @@ public:
     QStringList open;
 };
 
-const PairedPrinter kXp{QStringLiteral("XP-58"), QStringLiteral("AA:01")};
-const PairedPrinter kTq{QStringLiteral("TQ-123456"), QStringLiteral("BB:02")};
+using uitest::kTq;
+using uitest::kXp;
 
 class PrinterSettings : public uitest::PrintingTest
 {

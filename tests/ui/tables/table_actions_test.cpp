@@ -119,7 +119,7 @@ protected:
     testsupport::FakeUrls urls;
 };
 
-const core::TimeRate hourly{60000};
+const core::TimeRate kHourly{60000};
 
 TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
 {
@@ -147,7 +147,7 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
 
 TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
 {
-    open({zone("main", "ໂຕະ", "1-4", 0, hourly)});
+    open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
     putRound("TBL-9", "Table 2", {lineJson("a", 1, 10000)}, 3);
     startClock("1", clock.nowMs() - 3'600'000);
     openSheet("1");
@@ -215,7 +215,7 @@ TEST_F(TableActions, MovingOntoItselfDoesNothingAndOntoABusySpotJoinsIt)
 
 TEST_F(TableActions, MergingTakesTheSourcesClockOrSaysItHasNoBill)
 {
-    open({zone("main", "ໂຕະ", "1-4", 0, hourly)});
+    open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
     putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)});
     startClock("2", 1500);
     openSheet("1");
@@ -240,7 +240,7 @@ TEST_F(TableActions, CheckBillPrintsOneJobAndLeavesTheTable)
     testsupport::LoopbackPrinter printer;
     prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
-    open({zone("main", "ໂຕະ", "1-4", 0, hourly)});
+    open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
     putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 4);
     startClock("1", 1000);
     const base::Json before = stored("TBL-1");

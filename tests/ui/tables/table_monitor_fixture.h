@@ -136,7 +136,7 @@ protected:
     class Queues : public core::QueueNumberSource
     {
     public:
-        QCoro::Task<qint64> nextQueueNo(QString) override { co_return 9; }
+        QCoro::Task<qint64> nextDailyQueueNo(QString) override { co_return 9; }
     };
 
     QTemporaryDir dir;

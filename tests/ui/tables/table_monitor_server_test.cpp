@@ -25,7 +25,7 @@ namespace {
 class Queues : public core::QueueNumberSource
 {
 public:
-    QCoro::Task<qint64> nextQueueNo(QString) override { co_return 3; }
+    QCoro::Task<qint64> nextDailyQueueNo(QString) override { co_return 3; }
 };
 
 class TableMonitorServer : public testsupport::TwoDevicesTest

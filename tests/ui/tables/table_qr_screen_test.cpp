@@ -18,7 +18,7 @@ using core::TableZone;
 
 namespace {
 
-TableZone zone(const char *id, const char *name, const char *numbers, bool plain)
+TableZone qrZone(const char *id, const char *name, const char *numbers, bool plain)
 {
     TableZone z;
     z.id = id;
@@ -91,7 +91,7 @@ TEST_F(TableQrScreenTest, PayloadCopiedEqualsTheCodeOnTheCard)
 {
     EXPECT_EQ(ui::TableQrScreen("s1", "", "", {}).qrDataFor("A 3"),
             data::LegacyRuntime::menuBaseUrl() + "/?q=czF8QSAz");
-    open(QStringLiteral("ໂຕະ"), "", {zone("a", "A", "3", false), zone("b", "B", "5", true)});
+    open(QStringLiteral("ໂຕະ"), "", {qrZone("a", "A", "3", false), qrZone("b", "B", "5", true)});
     ASSERT_EQ(keys(), (QStringList{"A 3", "5"}));
     EXPECT_TRUE(payload("5").endsWith("?q=czF8NQ=="));
     EXPECT_EQ(labelText("tableQrTitle"), QStringLiteral("QR Code ຕິດບ່ອນນັ່ງ"));
@@ -164,7 +164,7 @@ TEST_F(TableQrScreenTest, ListModesAndZoneChips)
     EXPECT_FALSE(shown("tableQrMinus"));
     EXPECT_FALSE(shown("tableQrPlus"));
 
-    open(QStringLiteral("ໂຕະ"), "", {zone("a", "A", "1-2", false), zone("b", "B", "5", true)});
+    open(QStringLiteral("ໂຕະ"), "", {qrZone("a", "A", "1-2", false), qrZone("b", "B", "5", true)});
     EXPECT_EQ(keys(), (QStringList{"A 1", "A 2", "5"}));
     EXPECT_TRUE(shown("tableQrChips"));
     EXPECT_TRUE(shown("tableQrChip-all"));
@@ -182,11 +182,11 @@ TEST_F(TableQrScreenTest, ListModesAndZoneChips)
     click("tableQrChip-all");
     EXPECT_EQ(cards(), 3);
 
-    open("", "", {zone("a", "A", " ", false), zone("b", "B", "1", true)});
+    open("", "", {qrZone("a", "A", " ", false), qrZone("b", "B", "1", true)});
     EXPECT_EQ(cards(), 41);
     EXPECT_EQ(keys()[39], "A 40");
 
-    open("", "", {zone("a", "A", "7", true), zone("b", "B", "7", true)});
+    open("", "", {qrZone("a", "A", "7", true), qrZone("b", "B", "7", true)});
     ASSERT_EQ(keys(), (QStringList{"7", "7"}));
     EXPECT_EQ(cardCode(0), cardCode(1));
 }

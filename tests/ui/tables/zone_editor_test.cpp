@@ -17,7 +17,8 @@ using namespace ui;
 
 namespace {
 
-core::TableZone zone(const char *id, const char *name, const char *numbers, bool plain = false)
+core::TableZone editorZone(
+        const char *id, const char *name, const char *numbers, bool plain = false)
 {
     core::TableZone z;
     z.id = id;
@@ -97,7 +98,7 @@ protected:
 TEST(ZoneEditing, IdsAndListEdits)
 {
     EXPECT_EQ(core::newZoneId(1700000000000), "zloyw3v28");
-    const QList<core::TableZone> zones{zone("a", "A", "1"), zone("b", "B", "2")};
+    const QList<core::TableZone> zones{editorZone("a", "A", "1"), editorZone("b", "B", "2")};
     EXPECT_EQ(core::takenZoneNames(zones, zones[0]), QSet<QString>{"B"});
     EXPECT_EQ(core::takenZoneNames(zones, std::nullopt), (QSet<QString>{"A", "B"}));
     core::TableZone renamed = zones[1];
@@ -110,7 +111,7 @@ TEST(ZoneEditing, IdsAndListEdits)
 
     EXPECT_FALSE(core::seatFieldsOf({}));
     EXPECT_EQ(core::seatFieldsOf(zones)->unitLabel, "A");
-    const auto fields = core::seatFieldsOf({zones[0], zone("m", "ໂຕະ", "1-9", true)});
+    const auto fields = core::seatFieldsOf({zones[0], editorZone("m", "ໂຕະ", "1-9", true)});
     EXPECT_EQ(fields->unitLabel, QStringLiteral("ໂຕະ"));
     EXPECT_EQ(fields->tableNumbers, "1-9");
 }
@@ -118,7 +119,7 @@ TEST(ZoneEditing, IdsAndListEdits)
 TEST_F(ZoneEditorTest, AddWithDefaultsAndQuickPick)
 {
     clock.setNowMs(1700000000000);
-    editor({zone("main", "ໂຕະ", "1-10", true)});
+    editor({editorZone("main", "ໂຕະ", "1-10", true)});
     open("zone-add");
     EXPECT_EQ(sheet()->model().icon(), "hut");
     EXPECT_EQ(sheet()->model().color(), 0xFF2E7D32);
@@ -160,7 +161,7 @@ TEST_F(ZoneEditorTest, AddWithDefaultsAndQuickPick)
 
 TEST_F(ZoneEditorTest, PlainZoneNamesAndRenames)
 {
-    auto &e = editor({zone("main", "ໂຕະ", "", true), zone("vip", "VIP", "1-9")});
+    auto &e = editor({editorZone("main", "ໂຕະ", "", true), editorZone("vip", "VIP", "1-9")});
     auto *card = e.findChild<QPushButton *>("zone-card-vip");
     EXPECT_EQ(card->findChildren<QLabel *>("zone-card-spot").size(), 6);
     EXPECT_EQ(card->findChild<QLabel *>("zone-card-more")->text(), "  +3");
@@ -198,7 +199,7 @@ TEST_F(ZoneEditorTest, PlainZoneNamesAndRenames)
 
 TEST_F(ZoneEditorTest, DeleteAndUnknownIcon)
 {
-    core::TableZone odd = zone("hut", "Hut", "1-2");
+    core::TableZone odd = editorZone("hut", "Hut", "1-2");
     odd.icon = "rocket";
     auto &e = editor({odd});
     EXPECT_EQ(e.findChild<QPushButton *>("zone-card-hut")->findChild<QLabel *>("zone-card-glyph")->text(),
@@ -256,7 +257,8 @@ protected:
 
 TEST_F(SpotPickerTest, TwoZonesWithBusySpots)
 {
-    const QList<core::TableZone> zones{zone("main", "ໂຕະ", "1-10", true), zone("hut", "ຕູບ", "1-4")};
+    const QList<core::TableZone> zones{
+            editorZone("main", "ໂຕະ", "1-10", true), editorZone("hut", "ຕູບ", "1-4")};
     const ui::BusySpots busy{{"3", 120000}, {QStringLiteral("ຕູບ 2"), 50000}, {"Old 1", 9000}};
     SpotPicker *p = open(busy, zones);
     ASSERT_TRUE(p);
@@ -288,7 +290,7 @@ TEST_F(SpotPickerTest, TwoZonesWithBusySpots)
 
 TEST_F(SpotPickerTest, OneZoneNoZonesAndClosing)
 {
-    SpotPicker *p = open({}, {zone("main", "ໂຕະ", " ", true)});
+    SpotPicker *p = open({}, {editorZone("main", "ໂຕະ", " ", true)});
     EXPECT_EQ(p->findChildren<QPushButton *>(QRegularExpression("^spot-tile-")).size(), 40);
     EXPECT_FALSE(p->findChild<QWidget *>("spot-picker-chips"));
     EXPECT_FALSE(p->findChild<QLabel *>("spot-section-counts"));
