@@ -8,21 +8,22 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
-#include "ui/checkout/pending_payment_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
+#include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
+#include "ui/menu/menu_editor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
+#include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
 #include "ui/shell/page_registry.h"
-#include "ui/printing/printer_settings_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/tables/table_qr_screen.h"
@@ -129,6 +130,20 @@ void registerPages(ui::PageRegistry &pages)
         const std::vector<core::Product> products = repo.loadProducts();
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
+    });
+    pages.add(ui::pages::menuEditor, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.menuEditor)
+            throw base::Error(
+                    QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), QStringLiteral("menu editor without its items"));
+        const ui::MenuEditorArgs &in = *args.menuEditor;
+        auto *editor = new ui::MenuEditorScreen(
+                core::MenuIdSet(in.ids.begin(), in.ids.end()), in.hidden, in.lang);
+        QObject::connect(editor, &ui::MenuEditorScreen::closedWith, editor,
+                [chosen = in.chosen](const std::optional<core::MenuIdSet> &result) {
+                    if (chosen)
+                        chosen(result);
+                });
+        return editor;
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -14,10 +14,9 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/style_role.h"
-#include "ui/menu/menu_editor_screen.h"
 #include "ui/pos/backup_restore.h"
-#include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_holds.h"
+#include "ui/pos/counter_lists.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
 #include "ui/pos/counter_settings.h"
@@ -88,9 +87,8 @@ CounterMenu::CounterMenu(PosScreen &screen, CounterServices services, CounterMod
     _backup = new BackupRestore(&screen, *_screen.model()->lists(), *_services.prefs);
     _screen.model()->lists()->setRewards(rewardsFromPrefs(*_services.prefs));
 
-    connect(_drawer, &SideMenu::editRequested, this, [this](const QStringList &ids, const QString &lang) {
-        base::spawn(editMenu(ids, lang), u"side menu: edit"_s);
-    });
+    connect(_drawer, &SideMenu::editRequested, this,
+            [this](const QStringList &ids, const QString &lang) { editMenu(ids, lang); });
     connect(_drawer, &SideMenu::logoutRequested, this, &CounterMenu::logout);
     connect(_drawer, &SideMenu::photoTapped, this, [this] {
         _drawer->close();
@@ -311,20 +309,49 @@ CounterTools CounterMenu::tools()
     return t;
 }
 
-QCoro::Task<> CounterMenu::editMenu(QStringList ids, QString lang)
+void CounterMenu::editMenu(QStringList ids, QString lang)
 {
     _drawer->close();
+    Navigator *nav = Navigator::of(&_screen);
+    if (!nav || !nav->hasPage(pages::menuEditor))
+        return;
     QPointer<CounterMenu> self(this);
     QPointer<PosScreen> screen(&_screen);
     data::PosRepository *repo = _services.repo;
-    const core::MenuIdSet hidden = _screen.model()->settings()->menuHidden();
-    const std::optional<core::MenuIdSet> chosen
-            = co_await showMenuEditor(&_screen, std::move(ids), hidden, std::move(lang));
-    if (!chosen || !self || !screen || !isMounted(screen))
-        co_return;
-    screen->model()->settings()->setMenuHidden(*chosen);
+    auto in = std::make_shared<MenuEditorArgs>();
+    in->ids = std::move(ids);
+    in->hidden = _screen.model()->settings()->menuHidden();
+    in->lang = std::move(lang);
+    in->chosen = [self, screen, repo](const std::optional<core::MenuIdSet> &chosen) {
+        if (chosen && self && screen && isMounted(screen))
+            storeMenuHidden(screen, repo, *chosen);
+    };
+    PageArgs args;
+    args.user = _screen.user();
+    args.menuEditor = std::move(in);
+    QWidget *page = nullptr;
     try {
-        repo->saveShopConfig(core::menuConfigOf(*chosen));
+        page = nav->makePage(pages::menuEditor, args);
+    } catch (const std::exception &e) {
+        showErrorDialog(&_screen, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+        return;
+    }
+    auto *dialog = qobject_cast<QDialog *>(page);
+    if (!dialog) {
+        delete page;
+        return;
+    }
+    dialog->setParent(&_screen, Qt::Dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CounterMenu::storeMenuHidden(
+        PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen)
+{
+    screen->model()->settings()->setMenuHidden(chosen);
+    try {
+        repo->saveShopConfig(core::menuConfigOf(chosen));
     } catch (const std::exception &e) {
         // The menu already shows the choice; say that the other devices will not see it.
         base::logLine(u"side menu: storing the hidden items: "_s + base::errorText(e));

@@ -13,6 +13,7 @@
 
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
+#include "core/menu/menu_hidden_set.h"
 #include "core/menu/menu_item_data.h"
 #include "ui/pos/pos_screen_model.h"
 #include "ui/shell/counter_tools.h"
@@ -58,9 +59,9 @@ public:
     // The items offered now, with their actions, labelled in `lang`.
     QList<core::MenuItemData> items(const QString &lang);
 
-    // Opens the menu editor for the listed ids; the choice becomes the screen's hidden ids
-    // and is merged into the shop configuration. A failure to store it is shown.
-    QCoro::Task<> editMenu(QStringList ids, QString lang);
+    // Opens the menu editor page for the listed ids; the choice becomes the screen's hidden
+    // ids and is merged into the shop configuration. A failure to store it is shown.
+    void editMenu(QStringList ids, QString lang);
     // The prize dialog for those who may manage members; nothing otherwise.
     QCoro::Task<> manageRewards();
     void saveRewards(const QList<core::Reward> &rewards);
@@ -76,6 +77,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void storeMenuHidden(
+            PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen);
     void run(const QString &id, const QString &label);
     void openPage(const QString &id, const QString &title, bool withTools = false);
     void openPageWith(const QString &id, const QString &title, std::optional<CounterTools> handOff);

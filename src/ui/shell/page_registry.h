@@ -5,6 +5,7 @@
 // hands over to the login page or the sale screen, sign-in and sign-out swap those two, the
 // side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
 
+#include "core/menu/menu_hidden_set.h"
 #include "core/sale/cart_item.h"
 #include "core/staff/shop_user.h"
 #include "ui/shell/counter_tools.h"
@@ -49,10 +50,22 @@ inline constexpr QLatin1String variantSales{"variantSales"}; // the stock screen
 inline constexpr QLatin1String tableQr{"tableQr"}; // the spots' menu codes of the signed-in shop
 inline constexpr QLatin1String holds{"holds"}; // the held bills list, with PageArgs::holds
 inline constexpr QLatin1String promotions{"promotions"}; // a ModalDialog to open(): the shop's promotions
+inline constexpr QLatin1String menuEditor{
+        "menuEditor"}; // a QDialog to open(), with PageArgs::menuEditor
 inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // past bills, recorded as the user's name
 } // namespace pages
 
 // What a page is opened with.
+// What the side menu's editor offers and where its choice goes: `chosen` hears the new hidden
+// set, or nothing when the user leaves without saving or the editor goes with its parent.
+struct MenuEditorArgs
+{
+    QStringList ids;
+    core::MenuIdSet hidden;
+    QString lang;
+    std::function<void(const std::optional<core::MenuIdSet> &chosen)> chosen;
+};
+
 struct PageArgs
 {
     // The signed-in shop user (the sale screen).
@@ -61,6 +74,7 @@ struct PageArgs
     std::shared_ptr<const HoldListContext> holds = nullptr; // the held bills list: the counter's store, staff, shift and outputs
     // The table monitor's round saver: lines as a new round of a table, giving its id.
     std::function<QCoro::Task<QString>(QString tableName, QList<core::CartItem> lines)> saveTableRound;
+    std::shared_ptr<const MenuEditorArgs> menuEditor = nullptr; // the side menu's editor
 };
 
 class PageRegistry
