@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "core/counter/app_version.h"
 #include "core/menu/menu_hidden_set.h"
+#include "core/menu/menu_texts.h"
 #include "core/print/qr_image.h"
 #include "core/print/system_printing.h"
 #include "core/staff/perms.h"
@@ -199,17 +200,18 @@ void CounterMenu::run(const QString &id, const QString &label)
 
 void CounterMenu::openPage(const QString &id, const QString &title, bool withTools)
 {
-    openPageWith(id, title, withTools ? std::optional<CounterTools>(tools()) : std::nullopt);
+    PageArgs args;
+    if (withTools)
+        args.counterTools = tools();
+    openPageWith(id, title, std::move(args));
 }
 
-void CounterMenu::openPageWith(const QString &id, const QString &title, std::optional<CounterTools> handOff)
+void CounterMenu::openPageWith(const QString &id, const QString &title, PageArgs args)
 {
     Navigator *nav = Navigator::of(&_screen);
     if (!nav)
         return;
-    PageArgs args;
     args.user = _screen.user();
-    args.counterTools = std::move(handOff);
     if (!nav->hasPage(id)) {
         pushPageOrPlaceholder(*nav, id, title, args);
         return;
@@ -312,38 +314,21 @@ CounterTools CounterMenu::tools()
 void CounterMenu::editMenu(QStringList ids, QString lang)
 {
     _drawer->close();
-    Navigator *nav = Navigator::of(&_screen);
-    if (!nav || !nav->hasPage(pages::menuEditor))
-        return;
     QPointer<CounterMenu> self(this);
     QPointer<PosScreen> screen(&_screen);
     data::PosRepository *repo = _services.repo;
     auto in = std::make_shared<MenuEditorArgs>();
     in->ids = std::move(ids);
     in->hidden = _screen.model()->settings()->menuHidden();
-    in->lang = std::move(lang);
+    in->lang = lang;
     in->chosen = [self, screen, repo](const std::optional<core::MenuIdSet> &chosen) {
         if (chosen && self && screen && isMounted(screen))
             storeMenuHidden(screen, repo, *chosen);
     };
+    const QString title = core::editMenuRowTitle(int(in->hidden.size()), lang);
     PageArgs args;
-    args.user = _screen.user();
     args.menuEditor = std::move(in);
-    QWidget *page = nullptr;
-    try {
-        page = nav->makePage(pages::menuEditor, args);
-    } catch (const std::exception &e) {
-        showErrorDialog(&_screen, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
-        return;
-    }
-    auto *dialog = qobject_cast<QDialog *>(page);
-    if (!dialog) {
-        delete page;
-        return;
-    }
-    dialog->setParent(&_screen, Qt::Dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openPageWith(pages::menuEditor, title, std::move(args));
 }
 
 void CounterMenu::storeMenuHidden(
@@ -488,7 +473,9 @@ QCoro::Task<> CounterMenu::playSlot(QString title)
         if (screen)
             screen->update();
     };
-    self->openPageWith(u"slotGame"_s, title, std::move(handOff));
+    PageArgs args;
+    args.counterTools = std::move(handOff);
+    self->openPageWith(u"slotGame"_s, title, std::move(args));
 }
 
 QCoro::Task<> CounterMenu::checkByHand()

@@ -17,6 +17,7 @@
 #include "core/menu/menu_item_data.h"
 #include "ui/pos/pos_screen_model.h"
 #include "ui/shell/counter_tools.h"
+#include "ui/shell/page_registry.h"
 
 #include <QCoro/QCoroTask>
 
@@ -81,7 +82,9 @@ private:
             PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen);
     void run(const QString &id, const QString &label);
     void openPage(const QString &id, const QString &title, bool withTools = false);
-    void openPageWith(const QString &id, const QString &title, std::optional<CounterTools> handOff);
+    // Opens page `id` with `args` (the signed-in user added): pushed, or a dialog over the
+    // counter; an id nobody registered opens the placeholder titled `title`.
+    void openPageWith(const QString &id, const QString &title, PageArgs args);
     void openSettings(const QString &title);
     void openOnlineOrders();
     void openMembers();
