@@ -231,7 +231,6 @@ TEST_F(PaymentDialogTest, ChipsFollowAccessibilityActionsAndInputsAreNamedByThei
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         ASSERT_TRUE(iface && iface->actionInterface());
         iface->actionInterface()->doAction(action);
-        QTest::qWait(250); // a press is an animated click
         testsupport::spin();
     };
     auto *cash = find<QPushButton>("payMethodCash");
@@ -248,6 +247,10 @@ TEST_F(PaymentDialogTest, ChipsFollowAccessibilityActionsAndInputsAreNamedByThei
     click("payTypeDineIn");
     EXPECT_EQ(dialog->model()->state().orderType, u"Dine-in"_s);
     EXPECT_TRUE(find<QPushButton>("payTypeDineIn")->isChecked());
+
+    QAccessibleInterface *chip = QAccessible::queryAccessibleInterface(cash);
+    EXPECT_TRUE(chip->state().checkable && chip->state().checked);
+    EXPECT_EQ(chip->text(QAccessible::Name), u"ເງິນສົດ"_s);
 
     EXPECT_EQ(find<QLineEdit>("payCash")->accessibleName(), u"ຮັບເງິນມາ"_s);
     EXPECT_EQ(find<QLineEdit>("payDiscount")->accessibleName(), u"ສ່ວນຫຼຸດ"_s);
