@@ -14,6 +14,7 @@
 #include "ui/shell/app_colors.h"
 #include "ui/shell/shared_dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -528,11 +529,16 @@ void PaymentDialog::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget *focus = focusWidget();
-    // Enter confirms, except where it chooses something else (the member search).
+    // Enter confirms, except where it chooses something else: the member search, or another
+    // focused button (a chip, the close button), which it presses.
     const bool memberSearch = focus && (_searchBox->isAncestorOf(focus) || focus == _searchBox);
     if (enter && !memberSearch && !event->isAutoRepeat()) {
         event->accept();
-        onConfirm();
+        auto *button = qobject_cast<QAbstractButton *>(focus);
+        if (button && button != _confirm && card()->isAncestorOf(button))
+            button->click();
+        else
+            onConfirm();
         return;
     }
     ModalDialog::keyPressEvent(event);

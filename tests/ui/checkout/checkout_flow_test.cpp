@@ -470,6 +470,15 @@ TEST_F(CheckoutFlowTest, TheKeyboardPaysFromTheCashFieldAndEnterConfirms)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
     EXPECT_EQ(focus->objectName(), u"payCash"_s) << "typing starts at the money received";
+    // Enter on a focused choice chooses it and pays nothing yet.
+    auto *dineIn = find<QPushButton>("payTypeDineIn");
+    dineIn->setFocus();
+    QTest::keyClick(dineIn, Qt::Key_Return);
+    testsupport::spin();
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    EXPECT_EQ(find<ui::PaymentDialog>("payDialog")->model()->state().orderType, u"Dine-in"_s);
+    EXPECT_TRUE(orders().empty());
+    find<QLineEdit>("payCash")->setFocus();
     QTest::keyClicks(focus, u"20000"_s);
     QTest::keyClick(focus, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), u"payConfirm"_s);
