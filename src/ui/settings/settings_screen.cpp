@@ -1,5 +1,6 @@
 #include "ui/settings/settings_screen.h"
 
+#include "ui/settings/settings_rows.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/shell/app_locale.h"
@@ -23,84 +24,14 @@ namespace ui {
 
 namespace {
 
-// Which rights a card needs.
-enum class Shown { Always, Shop, Printers };
-
-// What a row does: opens the page `page`, or runs the counter's tool `tool`.
-enum class Tool { None, Rewards, EditMenu, Backup, Restore };
-
-struct SettingsRow
-{
-    const char *key;
-    const char *icon;
-    QString title;
-    QString subtitle;
-    QLatin1String page{""};
-    Tool tool = Tool::None;
-};
-
-struct SettingsSection
-{
-    const char *key;
-    const char *icon;
-    QString title;
-    Shown shown;
-    QList<SettingsRow> rows;
-};
-
-QList<SettingsSection> settingsSections()
-{
-    return {
-            {"Shop", "store", u"ຮ້ານ & ໃບບິນ"_s, Shown::Shop,
-                    {{"ShopConfig", "store", u"ຕັ້ງຄ່າຮ້ານ & ໃບບິນ"_s,
-                             u"ຊື່ຮ້ານ · ໂລໂກ້ · QR ຮັບເງິນ · ໂຕະ/ຫ້ອງ · ພື້ນທີ່ສັ່ງ QR"_s, pages::shopConfig},
-                            {"Setup", "rocket_launch", u"ຕັ້ງຄ່າຮ້ານເລີ່ມຕົ້ນ (Setup)"_s,
-                                    u"ເລືອກປະເພດຮ້ານ + ຂໍ້ມູນ + QR (ເຮັດໃໝ່ໄດ້)"_s, pages::onboarding},
-                            {"Zones", "table_restaurant", u"ໂຊນ & ໂຕະ/ຫ້ອງ"_s,
-                                    u"ແບ່ງໂຊນ · ເລກໂຕະ/ຫ້ອງ ຂອງແຕ່ລະໂຊນ"_s, pages::zoneSettings},
-                            {"MenuEditor", "tune", u"ຈັດເມນູດ້ານຂ້າງ"_s,
-                                    u"ເລືອກລາຍການທີ່ສະແດງໃນເມນູ"_s, {}, Tool::EditMenu}}},
-            {"Sales", "point_of_sale", u"ການຂາຍ"_s, Shown::Shop,
-                    {{"Rewards", "card_giftcard", u"ຕັ້ງຄ່າລາງວັນ"_s, u"ວົງລໍ້ລຸ້ນໂຊກ (Lucky Wheel)"_s, {},
-                            Tool::Rewards}}},
-            {"Products", "category", u"ສິນຄ້າ & ໝວດໝູ່"_s, Shown::Shop,
-                    {{"Categories", "category", u"ໝວດໝູ່ສິນຄ້າ"_s,
-                             u"ປັບໝວດເອງ (ຮ້ານຢາ · ຮ້ານຂອງຊຳ · ເຄື່ອງສຳອາງ)"_s, pages::categoryManager},
-                            {"Expiry", "event_busy", u"ວັນໝົດອາຍຸ / ໃກ້ໝົດ"_s,
-                                    u"ເຊັກສິນຄ້າໃກ້ໝົດອາຍຸ (ຮ້ານຢາ/ຂອງຊຳ)"_s, pages::expiryOverview},
-                            {"VariantSales", "bar_chart", u"ຂາຍດີ ໄຊ/ສີ"_s,
-                                    u"ຍອດຂາຍຕາມໄຊ ແລະ ສີ ຂອງສິນຄ້າ"_s, pages::variantSales}}},
-            {"Printers", "print", u"ເຄື່ອງພິມ & ແຈ້ງເຕືອນ"_s, Shown::Printers,
-                    {{"Printer", "bluetooth_audio", u"ເຊື່ອມຕໍ່ເຄື່ອງພິມ"_s, u"ຈັບຄູ່ Bluetooth printer"_s,
-                             pages::printerSettings},
-                            {"PrintRoles", "kitchen", u"ໃຜພິມຫຍັງ (ໃບບິນ · ໃບຄົວ · ຈຸດຄົວ)"_s,
-                                    u"ເລືອກເຄື່ອງພິມໃບຄົວ ແລະ ເວລາພິມອັດຕະໂນມັດ (ຊຳລະ · ສົ່ງເຂົ້າໂຕະ · QR)"_s,
-                                    pages::printRoles},
-                            {"LabelPrinter", "qr_code", u"ເຄື່ອງພິມບາໂຄດ / ສະຕິກເກີ"_s,
-                                    u"ຂະໜາດເຈ້ຍ (1–4 ດວງ) · ເລືອກເຄື່ອງພິມ · ພິມທົດສອບ"_s,
-                                    pages::labelPrinterSettings},
-                            {"DocPrinter", "description", u"ເຄື່ອງພິມເອກະສານ A4 / A5"_s,
-                                    u"ໃບສະເໜີ · ແຈ້ງໜີ້ · ໃບຮັບງານ A5 (ພິມລົງ A4 ໄດ້) · ພິມທົດສອບ"_s,
-                                    pages::docPrinterSettings}}},
-            {"Backup", "cloud_sync", u"ຂໍ້ມູນ (Backup)"_s, Shown::Shop,
-                    {{"Backup", "upload", u"Backup Data"_s, u"ສົ່ງອອກຂໍ້ມູນເປັນໄຟລ໌ (Export)"_s, {},
-                             Tool::Backup},
-                            {"Restore", "download", u"Restore Data"_s, u"ກູ້ຄືນຂໍ້ມູນຈາກໄຟລ໌ (Import)"_s, {},
-                                    Tool::Restore}}},
-            {"LocalData", "storage", u"ຂໍ້ມູນໃນເຄື່ອງ (ໄວຂຶ້ນ)"_s, Shown::Shop,
-                    {{"LocalData", "download_for_offline", u"ໂຫຼດບິນລົງເຄື່ອງ"_s,
-                            u"ໂຫຼດເອງ → ລາຍງານ/ກວດບິນ ໄວທັນໃຈ + ໃຊ້ໄດ້ຕອນເນັດຊ້າ"_s, pages::localData}}},
-    };
-}
-
-std::function<void()> toolOf(const CounterTools &tools, Tool tool)
+std::function<void()> toolOf(const CounterTools &tools, SettingsTool tool)
 {
     switch (tool) {
-    case Tool::Rewards: return tools.manageRewards;
-    case Tool::EditMenu: return tools.editMenu;
-    case Tool::Backup: return tools.backupData;
-    case Tool::Restore: return tools.restoreData;
-    case Tool::None: break;
+    case SettingsTool::Rewards: return tools.manageRewards;
+    case SettingsTool::EditMenu: return tools.editMenu;
+    case SettingsTool::Backup: return tools.backupData;
+    case SettingsTool::Restore: return tools.restoreData;
+    case SettingsTool::None: break;
     }
     return {};
 }
@@ -192,10 +123,7 @@ void SettingsScreen::build(const QString &lang)
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    for (const SettingsSection &section : settingsSections()) {
-        if ((section.shown == Shown::Shop && !_rights.editShop)
-                || (section.shown == Shown::Printers && !_rights.setUpPrinters))
-            continue;
+    for (const SettingsSection &section : settingsSections(_rights)) {
         auto *card = new QFrame(columnBox);
         card->setObjectName(u"settingsSection"_s + QLatin1String(section.key));
         kit::setRole(card, u"outlinedCard"_s);
@@ -214,9 +142,9 @@ void SettingsScreen::build(const QString &lang)
             QPushButton *button = settingsRow(row, card);
             const QString page = row.page;
             const QString title = row.title;
-            const Tool tool = row.tool;
+            const SettingsTool tool = row.tool;
             connect(button, &QPushButton::clicked, this, [this, page, title, tool] {
-                if (tool == Tool::None) {
+                if (tool == SettingsTool::None) {
                     openRow(page, title);
                     return;
                 }

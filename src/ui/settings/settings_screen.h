@@ -1,15 +1,15 @@
 #pragma once
 
-// The settings hub the counter's side menu opens: cards of rows, each row opening the screen
-// where that part of the device or the shop is set up (by page id: printers, print roles,
-// label and document printers, the set-up wizard, zones, the side menu's items, categories,
-// the expiry overview, sales by variant) or running one of the counter's tools (prizes,
-// backup, restore). A row whose screen is not part of the program yet opens the placeholder
-// page. The shop's cards show only to a user who may edit the shop, the printers' card only
-// to one who may set up printers; the rest shows to everyone.
+// The settings hub the counter's side menu opens: cards of rows (settings_rows.h), each row
+// opening the screen where that part of the device or the shop is set up (by page id:
+// printers, print roles, label and document printers, the set-up wizard, zones, categories,
+// the expiry overview, sales by variant) or running one of the counter's tools (prizes, the
+// side menu's editor, backup, restore). A row whose screen is not part of the program yet
+// opens the placeholder page.
 // Keys: settingsScreen, settingsBack, settingsTitle, settingsSection<Name>, and one
 // settings<Row> per row (see the table in the source).
 
+#include "ui/settings/settings_rows.h"
 #include "ui/shell/page_registry.h"
 
 #include <QWidget>
@@ -20,11 +20,7 @@ class SettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    struct Rights
-    {
-        bool editShop = false; // "settings.shop"
-        bool setUpPrinters = false; // "printer.setup"
-    };
+    using Rights = SettingsRights;
 
     // `args` carries the user (handed to the screens opened from here) and the counter's tools.
     SettingsScreen(Rights rights, PageArgs args, QWidget *parent = nullptr);
