@@ -280,6 +280,23 @@ TEST_F(SideMenuTest, SettingsShowTheCardsTheUserMay)
     }
 }
 
+TEST_F(SideMenuTest, SettingsAreBuiltAgainInTheNewLanguage)
+{
+    open("Admin");
+    openMenu();
+    row(u"settings"_s)->click();
+    settle();
+    ASSERT_EQ(topName(), u"settingsScreen"_s);
+    ui::localeNotifier().setValue(u"en"_s);
+    settle();
+    uitest::flushDeletes();
+    EXPECT_EQ(labelText("settingsTitle"), u"Settings & Backup"_s);
+    EXPECT_TRUE(shown("settingsPrinter")) << "the rows are there again";
+    click("settingsShopConfig");
+    settle();
+    EXPECT_EQ(topName(), u"placeholderPage"_s) << "and still open their pages";
+}
+
 TEST_F(SideMenuTest, EditorChoiceReachesTheShopConfiguration)
 {
     open("Admin");
