@@ -8,6 +8,8 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
+#include "core/staff/perms.h"
+#include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
@@ -23,6 +25,8 @@
 #include "ui/printing/print_roles_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/zone_settings_page.h"
 #include "ui/shell/page_registry.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
@@ -144,6 +148,22 @@ void registerPages(ui::PageRegistry &pages)
                         chosen(result);
                 });
         return editor;
+    });
+    pages.add(ui::pages::settings, [](const ui::PageArgs &args) -> QWidget * {
+        ui::SettingsScreen::Rights rights;
+        rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
+        rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
+        return new ui::SettingsScreen(rights, args);
+    });
+    pages.add(ui::pages::categoryManager, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
+        return new ui::CategoryManagerScreen(args.user->shopId);
+    });
+    pages.add(ui::pages::zoneSettings, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
+        return new ui::ZoneSettingsPage(args.user->shopId, data::LegacyRuntime::prefs());
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pages screens open by id (ui/shell/page_registry.h), registered with the screens that
-// make them: the login page, the sale screen, the new-shop sign-up and the printer settings.
+// make them: every id of ui::pages that names a screen of the program (the settings screen's
+// shop configuration and local data rows stay placeholders until theirs exist).
 
 namespace ui {
 class PageRegistry;

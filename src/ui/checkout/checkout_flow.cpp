@@ -181,6 +181,8 @@ void CheckoutFlow::openPaymentDialog()
     in.canDiscount = core::Perms::can(QStringLiteral("sale.discount"));
     in.canWholesale = core::Perms::can(QStringLiteral("sale.wholesale"));
     in.canCredit = core::Perms::can(QStringLiteral("sale.credit"));
+    if (_promotions)
+        in.promotions = _promotions();
     // A held bill back in the cart: what its deposit already took is not asked again.
     if (const auto &hold = _counter.cartModel().activeHold())
         in.holdDeposit = hold->deposit;
@@ -205,18 +207,52 @@ void CheckoutFlow::openPaymentDialog()
     });
     auto *dialog = new PaymentDialog(model, p.shopQrPath);
     _payDialog = dialog;
-    connect(dialog, &PaymentDialog::confirmed, this, [this](const core::Payment &payment) {
-        base::spawn(onConfirm(payment), QStringLiteral("❌ PAYMENT ERROR: "));
+    const QList<core::CartItem> paidLines = model->state().inputs().cart;
+    // The money was worked out on these lines: a cart changed meanwhile keeps the dialog open.
+    QPointer<CheckoutFlow> self(this);
+    dialog->setConfirmGuard([self, paidLines, dialog] {
+        if (self && self->cartIs(paidLines))
+            return true;
+        if (self)
+            self->showCartChanged(dialog);
+        return false;
+    });
+    connect(dialog, &PaymentDialog::confirmed, this, [this, paidLines](const core::Payment &payment) {
+        base::spawn(onConfirm(payment, paidLines), QStringLiteral("❌ PAYMENT ERROR: "));
     });
     dialog->open(_screen);
     Q_EMIT paymentDialogOpened(dialog);
 }
 
+bool CheckoutFlow::cartIs(const QList<core::CartItem> &lines) const
+{
+    const QList<core::CartItem> now = _counter.cart().lines();
+    if (now.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now[i].toJson() != lines[i].toJson())
+            return false;
+    }
+    return true;
+}
+
 QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment)
 {
+    return onConfirm(std::move(payment), _counter.cart().lines());
+}
+
+QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartItem> paidLines)
+{
     QPointer<CheckoutFlow> self(this);
+    if (!cartIs(paidLines)) {
+        base::logLine(QStringLiteral("❌ ກະຕ່າປ່ຽນລະຫວ່າງຊຳລະ: ບໍ່ໄດ້ບັນທຶກບິນ"));
+        if (screenShown())
+            showCartChanged(_screen);
+        Q_EMIT saleEnded(false);
+        co_return;
+    }
     data::SaleRequest request;
-    request.lines = _counter.cart().lines();
+    request.lines = std::move(paidLines);
     request.payment = std::move(payment);
     request.cashierName = _counter.actingName();
     request.cashierId = core::ActiveCashier::uid();
@@ -292,6 +328,19 @@ void CheckoutFlow::showSuccess(const core::Order &order)
             closeCartSheet();
     });
     dialog->open(_screen);
+}
+
+void CheckoutFlow::showCartChanged(QWidget *over)
+{
+    ActionDialogOptions options;
+    options.closeLabel = QStringLiteral("ຕົກລົງ");
+    options.color = AppColors::errorRed();
+    ActionDialog *d = showActionDialog(over, QStringLiteral("warning_amber"),
+            QStringLiteral("ມີລາຍການຖືກເພີ່ມ ຫຼື ປ່ຽນໃນກະຕ່າ ລະຫວ່າງຊຳລະເງິນ — ຍອດເງິນບໍ່ກົງກັບກະຕ່າ.\n"
+                           "ບິນຍັງບໍ່ໄດ້ບັນທຶກ: ປິດໜ້າຊຳລະ ແລ້ວກົດ ຄິດເງິນ ໃໝ່."),
+            QStringLiteral("⚠️ ກະຕ່າປ່ຽນແລ້ວ"), options);
+    if (d)
+        d->setObjectName(QStringLiteral("payCartChanged"));
 }
 
 void CheckoutFlow::showPaymentError(const QString &error)

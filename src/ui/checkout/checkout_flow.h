@@ -11,6 +11,7 @@
 // models and services; event-loop thread.
 
 #include "core/checkout/payment.h"
+#include "core/checkout/promotion.h"
 #include "core/shift/shift.h"
 #include "ui/checkout/sale_completion.h"
 #include "ui/pos/pos_screen_model.h"
@@ -52,14 +53,24 @@ public:
     // A task that is already complete, for a shift manager that only asks.
     static QCoro::Task<> noWait();
     void setPrintContext(std::function<core::PrintContext()> context);
+    // The shop's promotions as the counter has them now; none when not set.
+    void setPromotionSource(std::function<QList<core::Promotion>()> source)
+    {
+        _promotions = std::move(source);
+    }
     // See SaleCompletion::setPaidDisplay.
     void setPaidDisplay(std::function<void(const data::BookedSale &)> show);
 
     // The pay action.
     void processPayment();
     QCoro::Task<> askOpenShiftThenPay();
-    // Carries out a confirmed payment.
+    // Carries out a confirmed payment worked out on `paidLines`; when the cart is no longer
+    // those lines it books nothing, keeps the cart and says why. Without `paidLines` the
+    // payment is for the cart as it is.
+    QCoro::Task<> onConfirm(core::Payment payment, QList<core::CartItem> paidLines);
     QCoro::Task<> onConfirm(core::Payment payment);
+    // Whether the cart still holds exactly `lines`.
+    bool cartIs(const QList<core::CartItem> &lines) const;
 
     SaleCompletion &completion() { return *_completion; }
     PaymentDialog *paymentDialog() const;
@@ -76,6 +87,7 @@ private:
     void closeCartSheet();
     void showSuccess(const core::Order &order);
     void showPaymentError(const QString &error);
+    void showCartChanged(QWidget *over);
     core::PrintContext defaultPrintContext() const;
 
     QPointer<QWidget> _screen;
@@ -86,6 +98,7 @@ private:
     core::ShopUser _user;
     std::function<std::optional<core::Shift>()> _shift;
     std::function<QCoro::Task<>()> _manageShift;
+    std::function<QList<core::Promotion>()> _promotions;
     SaleCompletion *_completion;
     std::function<void(const data::BookedSale &)> _paidDisplay;
     QPointer<PaymentDialog> _payDialog;

@@ -8,16 +8,19 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/text_field.h"
 #include "ui/shell/material_icons.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/shared_dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -111,6 +115,8 @@ QLineEdit *PaymentDialog::moneyField(const QString &key, QVBoxLayout *into, cons
     edit->setValidator(
             new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
     into->addWidget(edit);
+    if (!text.isEmpty())
+        kit::nameInput(edit, l);
     return edit;
 }
 
@@ -150,6 +156,7 @@ void PaymentDialog::build()
         texts->addWidget(_wholesaleHint);
         h->addLayout(texts, 1);
         _wholesale = new QCheckBox(_wholesaleRow);
+        kit::nameInput(_wholesale, QStringLiteral("ໂໝດຂາຍສົ່ງ"));
         _wholesale->setObjectName(QStringLiteral("payWholesale"));
         connect(_wholesale, &QCheckBox::toggled, _model, &PaymentDialogModel::setWholesale);
         h->addWidget(_wholesale);
@@ -171,6 +178,7 @@ void PaymentDialog::build()
         _memberSearch = new QLineEdit(_searchBox);
         _memberSearch->setObjectName(QStringLiteral("payMemberSearch"));
         _memberSearch->setPlaceholderText(QStringLiteral("ຄົ້ນຫາສະມາຊິກ (ຊື່/ເບີໂທ)"));
+        kit::nameInput(_memberSearch, _memberSearch->placeholderText());
         connect(_memberSearch, &QLineEdit::textChanged, _model, &PaymentDialogModel::setMemberQuery);
         sv->addWidget(_memberSearch);
         _memberList = new QListWidget(_searchBox);
@@ -264,9 +272,11 @@ void PaymentDialog::build()
     {
         auto *cv = new QVBoxLayout(_carWash);
         cv->setContentsMargins(0, 0, 0, 0);
-        cv->addWidget(label(QStringLiteral("🚙 ທະບຽນລົດ (ຂ້າມໄດ້)"), QStringLiteral("inputLabel"), _carWash));
+        QLabel *plateLabel = label(QStringLiteral("🚙 ທະບຽນລົດ (ຂ້າມໄດ້)"), QStringLiteral("inputLabel"), _carWash);
+        cv->addWidget(plateLabel);
         _plate = new QLineEdit(_carWash);
         _plate->setObjectName(QStringLiteral("payPlate"));
+        kit::nameInput(_plate, plateLabel);
         connect(_plate, &QLineEdit::textChanged, this, [this](const QString &t) {
             const QString upper = t.toUpper();
             if (upper != t)
@@ -282,11 +292,14 @@ void PaymentDialog::build()
         connect(_worker, &QComboBox::currentIndexChanged, this, [this](int i) {
             _model->setWorker(i > 0 ? std::optional<QString>(_worker->itemText(i)) : std::nullopt);
         });
+        QLabel *workerLabel = label(QStringLiteral("👷 ພະນັກງານທີ່ລ້າງ"), QStringLiteral("inputLabel"), _carWash);
+        kit::nameInput(_worker, workerLabel);
         if (!in.carWashWorkers.isEmpty()) {
-            cv->addWidget(label(QStringLiteral("👷 ພະນັກງານທີ່ລ້າງ"), QStringLiteral("inputLabel"), _carWash));
+            cv->addWidget(workerLabel);
             cv->addWidget(_worker);
         } else {
             _worker->hide();
+            workerLabel->hide();
         }
     }
     _carWash->setVisible(in.carWashMode);
@@ -297,14 +310,18 @@ void PaymentDialog::build()
     {
         auto *dv = new QVBoxLayout(_delivery);
         dv->setContentsMargins(0, 0, 0, 0);
-        dv->addWidget(label(QStringLiteral("ທີ່ຢູ່ຈັດສົ່ງ:"), QStringLiteral("inputLabel"), _delivery));
+        QLabel *addressLabel = label(QStringLiteral("ທີ່ຢູ່ຈັດສົ່ງ:"), QStringLiteral("inputLabel"), _delivery);
+        dv->addWidget(addressLabel);
         _address = new QLineEdit(_delivery);
         _address->setObjectName(QStringLiteral("payAddress"));
+        kit::nameInput(_address, addressLabel);
         connect(_address, &QLineEdit::textChanged, _model, &PaymentDialogModel::setAddressText);
         dv->addWidget(_address);
-        dv->addWidget(label(QStringLiteral("ເບີໂທລູກຄ້າ:"), QStringLiteral("inputLabel"), _delivery));
+        QLabel *phoneLabel = label(QStringLiteral("ເບີໂທລູກຄ້າ:"), QStringLiteral("inputLabel"), _delivery);
+        dv->addWidget(phoneLabel);
         _phone = new QLineEdit(_delivery);
         _phone->setObjectName(QStringLiteral("payPhone"));
+        kit::nameInput(_phone, phoneLabel);
         _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         connect(_phone, &QLineEdit::textChanged, _model, &PaymentDialogModel::setPhoneText);
         dv->addWidget(_phone);
@@ -338,16 +355,22 @@ void PaymentDialog::build()
     _qrPanel = new QWidget(body);
     _qrPanel->setObjectName(QStringLiteral("payQrPanel"));
     {
+        // The amount and what to do come first: the cashier reads them without scrolling
+        // past the code.
         auto *qv = new QVBoxLayout(_qrPanel);
+        _qrAmount = label({}, QStringLiteral("display"), _qrPanel);
+        _qrAmount->setObjectName(QStringLiteral("payQrAmount"));
+        _qrAmount->setAlignment(Qt::AlignCenter);
+        qv->addWidget(_qrAmount);
+        _qrCaption = label({}, QStringLiteral("strong"), _qrPanel);
+        _qrCaption->setObjectName(QStringLiteral("payQrCaption"));
+        _qrCaption->setAlignment(Qt::AlignCenter);
+        qv->addWidget(_qrCaption);
         _qrCode = new QLabel(_qrPanel);
         _qrCode->setObjectName(QStringLiteral("payQrCode"));
         _qrCode->setAlignment(Qt::AlignCenter);
         kit::setRole(_qrCode, QStringLiteral("outlinedCard"));
         qv->addWidget(_qrCode, 0, Qt::AlignHCenter);
-        _qrAmount = label({}, QStringLiteral("display"), _qrPanel);
-        _qrAmount->setObjectName(QStringLiteral("payQrAmount"));
-        _qrAmount->setAlignment(Qt::AlignCenter);
-        qv->addWidget(_qrAmount);
         _qrPicture = new QLabel(_qrPanel);
         _qrPicture->setObjectName(QStringLiteral("payQrPicture"));
         _qrPicture->setFixedSize(250, 250);
@@ -357,14 +380,26 @@ void PaymentDialog::build()
         _qrPlaceholder->setObjectName(QStringLiteral("payQrPlaceholder"));
         _qrPlaceholder->setAlignment(Qt::AlignCenter);
         qv->addWidget(_qrPlaceholder);
-        _qrCaption = label({}, QStringLiteral("strong"), _qrPanel);
-        _qrCaption->setAlignment(Qt::AlignCenter);
-        qv->addWidget(_qrCaption);
     }
     v->addWidget(_qrPanel);
 
-    // 11. Payment panels: cash (also the cash part of a split), transfer, credit.
-    _cashPanel = new QWidget(body);
+    // 11. The money band, below the scrolling part: the due, the money received (cash, and
+    // the transfer of a split) and the change are always in sight.
+    auto *band = new QFrame(card());
+    band->setObjectName(QStringLiteral("payBand"));
+    kit::setRole(band, QStringLiteral("outlinedCard"));
+    auto *bandLayout = new QVBoxLayout(band);
+    {
+        auto *h = new QHBoxLayout;
+        h->addWidget(label(QStringLiteral("ຍອດຕ້ອງຈ່າຍ"), QStringLiteral("strong"), band), 1);
+        _due = label({}, QStringLiteral("display"), band);
+        _due->setObjectName(QStringLiteral("payDue"));
+        _due->setWordWrap(false);
+        _due->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(_due);
+        bandLayout->addLayout(h);
+    }
+    _cashPanel = new QWidget(band);
     {
         auto *cv = new QVBoxLayout(_cashPanel);
         cv->setContentsMargins(0, 0, 0, 0);
@@ -409,15 +444,20 @@ void PaymentDialog::build()
         _changeThb->setObjectName(QStringLiteral("payChangeThb"));
         cv->addWidget(_changeThb);
     }
-    v->addWidget(_cashPanel);
-    _transferBox = new QWidget(body);
+    bandLayout->addWidget(_cashPanel);
+    _transferBox = new QWidget(band);
     {
         auto *tv = new QVBoxLayout(_transferBox);
         tv->setContentsMargins(0, 0, 0, 0);
         _transfer = moneyField(QStringLiteral("payTransfer"), tv, QStringLiteral("ຍອດເງິນໂອນ:"));
         connect(_transfer, &QLineEdit::textChanged, _model, &PaymentDialogModel::setTransferText);
     }
-    v->addWidget(_transferBox);
+    bandLayout->addWidget(_transferBox);
+    _change = label({}, QStringLiteral("displaySuccess"), band);
+    _change->setObjectName(QStringLiteral("payChange"));
+    bandLayout->addWidget(_change);
+
+    // 12. Credit.
     _creditPanel = new QWidget(body);
     {
         auto *cv = new QVBoxLayout(_creditPanel);
@@ -447,10 +487,8 @@ void PaymentDialog::build()
         cv->addWidget(_creditThb);
     }
     v->addWidget(_creditPanel);
-    _change = label({}, QStringLiteral("success"), body);
-    _change->setObjectName(QStringLiteral("payChange"));
-    v->addWidget(_change);
     v->addStretch(1);
+    outer->addWidget(band);
 
     // Actions.
     _awaiting = new QCheckBox(QStringLiteral("🕐 ລໍຖ້າຊຳລະ (ລູກຄ້າຍັງບໍ່ຈ່າຍ)"), card());
@@ -463,6 +501,47 @@ void PaymentDialog::build()
     _confirm->setObjectName(QStringLiteral("payConfirm"));
     connect(_confirm, &QPushButton::clicked, this, &PaymentDialog::onConfirm);
     outer->addWidget(_confirm);
+
+    // The keyboard starts at the money received and goes on to confirming.
+    setTabOrder(_cash, _kipExtra);
+    setTabOrder(_kipExtra, _transfer);
+    setTabOrder(_transfer, _confirm);
+}
+
+void PaymentDialog::showEvent(QShowEvent *event)
+{
+    ModalDialog::showEvent(event);
+    // After open() gave the dialog itself the focus.
+    QTimer::singleShot(0, this, [this] { focusStart(); });
+}
+
+void PaymentDialog::focusStart()
+{
+    if (_cash->isVisibleTo(this))
+        _cash->setFocus(Qt::TabFocusReason);
+    else if (_transfer->isVisibleTo(this))
+        _transfer->setFocus(Qt::TabFocusReason);
+    else
+        _confirm->setFocus(Qt::TabFocusReason);
+}
+
+void PaymentDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    // Enter confirms, except where it chooses something else: the member search, or another
+    // focused button (a chip, the close button), which it presses.
+    const bool memberSearch = focus && (_searchBox->isAncestorOf(focus) || focus == _searchBox);
+    if (enter && !memberSearch && !event->isAutoRepeat()) {
+        event->accept();
+        auto *button = qobject_cast<QAbstractButton *>(focus);
+        if (button && button != _confirm && card()->isAncestorOf(button))
+            button->click();
+        else
+            onConfirm();
+        return;
+    }
+    ModalDialog::keyPressEvent(event);
 }
 
 void PaymentDialog::refreshSummary()
@@ -610,6 +689,7 @@ void PaymentDialog::refresh()
     _cashLabel->setText(s.isSplit ? QStringLiteral("ຍອດເງິນສົດ:")
                     : foreign ? QStringLiteral("ຮັບເງິນມາ (") + s.cashCcy + QStringLiteral("):")
                               : QStringLiteral("ຮັບເງິນມາ:"));
+    kit::nameInput(_cash, _cashLabel);
     setText(_cash, s.cashText);
     _foreignLine->setVisible(foreign);
     _kipExtraBox->setVisible(foreign);
@@ -634,6 +714,7 @@ void PaymentDialog::refresh()
                         ? QStringLiteral("ເງິນມັດຈຳ (ບາດ · ໃສ່ 0 ຖ້າຕິດທັງໝົດ):")
                         : QStringLiteral("ເງິນມັດຈຳ (") + core::ccyWord()
                                 + QStringLiteral(" · ໃສ່ 0 ຖ້າຕິດທັງໝົດ):"));
+        kit::nameInput(_deposit, _depositLabel);
         for (int i = 0; i < _depositChips.size(); ++i) {
             _depositChips[i]->setVisible(thb);
             kit::selectChip(_depositChips[i], (i == 1) == s.depositBaht);
@@ -647,9 +728,10 @@ void PaymentDialog::refresh()
             _creditThb->setText(s.creditThbLine());
     }
 
+    _due->setText(money(s.due()));
     _change->setVisible(cash);
     _change->setText(s.changeLine());
-    kit::setRole(_change, s.change >= 0 ? QStringLiteral("success") : QStringLiteral("errorText"));
+    kit::setRole(_change, s.change >= 0 ? QStringLiteral("displaySuccess") : QStringLiteral("displayError"));
 
     _awaiting->setVisible(s.method == kQr);
     {
@@ -666,6 +748,8 @@ void PaymentDialog::refresh()
 
 void PaymentDialog::onConfirm()
 {
+    if (_confirmGuard && !_confirmGuard())
+        return;
     const std::optional<core::ConfirmRefusal> refusal = _model->confirm();
     if (!refusal)
         return;
@@ -700,8 +784,10 @@ void PaymentDialog::openRedeem()
                     + QString::number(s.inputs().pointValue, 'f', 1) + QLatin1Char(' ')
                     + core::ccyWord(),
             QStringLiteral("muted"), dialog->card()));
-    v->addWidget(label(QStringLiteral("ຈຳນວນແຕ້ມທີ່ຈະໃຊ້"), QStringLiteral("inputLabel"), dialog->card()));
+    QLabel *pointsLabel = label(QStringLiteral("ຈຳນວນແຕ້ມທີ່ຈະໃຊ້"), QStringLiteral("inputLabel"), dialog->card());
+    v->addWidget(pointsLabel);
     auto *field = new QLineEdit(dialog->card());
+    kit::nameInput(field, pointsLabel);
     field->setObjectName(QStringLiteral("payRedeemPoints"));
     field->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, field));
     v->addWidget(field);
@@ -732,12 +818,16 @@ void PaymentDialog::openQuickAdd()
     dialog->setObjectName(QStringLiteral("payQuickAdd"));
     auto *v = new QVBoxLayout(dialog->card());
     v->addWidget(label(QStringLiteral("➕ ລູກຄ້າໃໝ່"), QStringLiteral("dialogTitle"), dialog->card()));
-    v->addWidget(label(QStringLiteral("ຊື່ລູກຄ້າ"), QStringLiteral("inputLabel"), dialog->card()));
+    QLabel *nameLabel = label(QStringLiteral("ຊື່ລູກຄ້າ"), QStringLiteral("inputLabel"), dialog->card());
+    v->addWidget(nameLabel);
     auto *name = new QLineEdit(dialog->card());
+    kit::nameInput(name, nameLabel);
     name->setObjectName(QStringLiteral("payQuickAddName"));
     v->addWidget(name);
-    v->addWidget(label(QStringLiteral("ເບີໂທ"), QStringLiteral("inputLabel"), dialog->card()));
+    QLabel *quickPhoneLabel = label(QStringLiteral("ເບີໂທ"), QStringLiteral("inputLabel"), dialog->card());
+    v->addWidget(quickPhoneLabel);
     auto *phone = new QLineEdit(dialog->card());
+    kit::nameInput(phone, quickPhoneLabel);
     phone->setObjectName(QStringLiteral("payQuickAddPhone"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     v->addWidget(phone);

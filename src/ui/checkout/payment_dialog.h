@@ -2,10 +2,13 @@
 
 // The payment dialog over the counter's cart: how the due is made up, the member, the manual
 // discount, split payment, the order type, car-wash and delivery fields, the method chips,
-// the QR panel, the money fields with the change, the awaiting switch and the confirm button.
-// Every rule is PaymentDialogModel's; this widget lays it out and passes input on. Confirming
-// closes the dialog first, then emits confirmed(); closing any other way emits nothing.
-// Keys: payDialog, payClose, payWholesale, paySummary, payTotal, payMemberSearch,
+// the QR panel (its amount above the code) and the credit fields scroll; below them a fixed
+// band keeps the due, the money received and the change in sight, then the awaiting switch
+// and the confirm button. The focus starts at the money received and Enter confirms (but in
+// the member search). Every rule is PaymentDialogModel's; this widget lays it out and passes
+// input on. Confirming closes the dialog first, then emits confirmed(); closing any other way
+// emits nothing.
+// Keys: payDialog, payClose, payBand, payDue, payQrCaption, payWholesale, paySummary, payTotal, payMemberSearch,
 // payMemberList, payMemberAdd, payMemberCard, payMemberName, payMemberBalance, payRedeem,
 // payMemberClear, payDiscount, payDiscountAmount, payDiscountPercent, payDiscountBaht,
 // paySplit, payTypeTakeAway, payTypeDineIn, payTypeDelivery, payPlate, payWorker, payAddress,
@@ -20,9 +23,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
+class QKeyEvent;
+class QShowEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,12 +49,19 @@ public:
     ~PaymentDialog() override;
 
     PaymentDialogModel *model() const { return _model; }
+    // Asked before confirming; false keeps the dialog open as it is (the guard says why).
+    void setConfirmGuard(std::function<bool()> guard) { _confirmGuard = std::move(guard); }
 
 Q_SIGNALS:
     void confirmed(const core::Payment &payment);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void build();
+    void focusStart();
     QLineEdit *moneyField(const QString &key, QVBoxLayout *into, const QString &label,
             QLabel **labelOut = nullptr);
     void refresh();
@@ -62,6 +75,7 @@ private:
 
     PaymentDialogModel *_model;
     std::optional<QString> _qrImagePath;
+    std::function<bool()> _confirmGuard;
     bool _refreshing = false;
 
     QWidget *_wholesaleRow = nullptr;
@@ -116,6 +130,7 @@ private:
     QLabel *_depositKip = nullptr;
     QLabel *_creditLine = nullptr;
     QLabel *_creditThb = nullptr;
+    QLabel *_due = nullptr;
     QLabel *_change = nullptr;
     QCheckBox *_awaiting = nullptr;
     QPushButton *_confirm = nullptr;

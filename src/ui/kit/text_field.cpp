@@ -19,6 +19,20 @@ constexpr int kFieldChrome = 2 * 14 + 2 * 2 + 2 * 1;
 
 } // namespace
 
+void nameInput(QWidget *input, const QString &name)
+{
+    QString text = name.simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    input->setAccessibleName(text.trimmed());
+}
+
+void nameInput(QWidget *input, QLabel *label)
+{
+    label->setBuddy(input);
+    nameInput(input, ui::plainText(label));
+}
+
 TextField::TextField(const QString &label, QWidget *parent)
     : QWidget(parent)
     , _label(new QLabel(this))
@@ -31,7 +45,7 @@ TextField::TextField(const QString &label, QWidget *parent)
     setTone(_label, Tone::Body);
     ui::setWrappedText(_label, label);
     _label->setVisible(!label.isEmpty());
-    _label->setBuddy(_edit);
+    nameInput(_edit, _label);
     layout->addWidget(_label);
     layout->addWidget(_edit);
     setTone(_error, Tone::Error);

@@ -11,6 +11,13 @@ class QLineEdit;
 
 namespace ui::kit {
 
+// Names `input` after `label` for screen readers and automation (its accessible name is the
+// label's text without a closing colon) and makes the label its buddy. Call it again when
+// the label's text changes.
+void nameInput(QWidget *input, QLabel *label);
+// Names `input` by `name` where no label shows (a field that shows a placeholder instead).
+void nameInput(QWidget *input, const QString &name);
+
 class TextField : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "core/counter/app_version.h"
 #include "core/menu/menu_hidden_set.h"
+#include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
 #include "core/print/qr_image.h"
 #include "core/print/system_printing.h"
@@ -30,6 +31,7 @@
 #include "ui/pos/update_check.h"
 #include "ui/shell/action_dialog.h"
 #include "ui/shell/app_colors.h"
+#include "ui/shell/locale_notifier.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
@@ -208,32 +210,8 @@ void CounterMenu::openPage(const QString &id, const QString &title, bool withToo
 
 void CounterMenu::openPageWith(const QString &id, const QString &title, PageArgs args)
 {
-    Navigator *nav = Navigator::of(&_screen);
-    if (!nav)
-        return;
     args.user = _screen.user();
-    if (!nav->hasPage(id)) {
-        pushPageOrPlaceholder(*nav, id, title, args);
-        return;
-    }
-    QWidget *page = nullptr;
-    try {
-        page = nav->makePage(id, args);
-    } catch (const std::exception &e) {
-        showErrorDialog(&_screen, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
-        return;
-    }
-    if (auto *modal = qobject_cast<ModalDialog *>(page)) { // promotions: a dialog over the counter
-        modal->open(&_screen);
-        return;
-    }
-    if (auto *dialog = qobject_cast<QDialog *>(page)) {
-        dialog->setParent(_screen.window(), Qt::Dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-        return;
-    }
-    nav->push(page);
+    openPageOrPlaceholder(&_screen, id, title, args);
 }
 
 void CounterMenu::openMembers()
@@ -254,7 +232,7 @@ void CounterMenu::openSettings(const QString &title)
     Navigator *nav = Navigator::of(&_screen);
     if (!nav)
         return;
-    openPage(u"settings"_s, title, true);
+    openPage(pages::settings, title, true);
     QWidget *page = nav->top();
     if (!page || page == &_screen)
         return;
@@ -293,6 +271,12 @@ CounterTools CounterMenu::tools()
     t.manageRewards = [self] {
         if (self)
             base::spawn(self->manageRewards(), u"settings: prizes"_s);
+    };
+    t.editMenu = [self] {
+        if (!self)
+            return;
+        const QString lang = localeNotifier().value();
+        self->editMenu(core::offeredIds(self->items(lang)), lang);
     };
     t.saveRewards = [self](const QList<core::Reward> &rewards) {
         if (self)

@@ -121,7 +121,7 @@ CounterNotices::CounterNotices(
     connect(_alarm, &OrderAlarm::deliveryMonitorRequested, this,
             [this] { openPage(counterPages::deliveryMonitor); });
     connect(_alarm, &OrderAlarm::kitchenMonitorRequested, this,
-            [this] { openPage(counterPages::kitchenMonitor); });
+            [this] { openPage(pages::kitchen); });
 
     connect(_watches, &CounterWatches::onlineOrdersArrived, this, [this](int fresh) {
         _strip->showNotice({u"online"_s,

@@ -90,9 +90,9 @@ private:
     bool _started = false;
 };
 
-// Pages the counter opens from its notices, once their screens are registered.
+// Pages the counter opens from its notices, once their screens are registered (the kitchen
+// display is pages::kitchen).
 namespace counterPages {
-inline constexpr QLatin1String kitchenMonitor{"kitchenMonitor"};
 inline constexpr QLatin1String deliveryMonitor{"deliveryMonitor"};
 inline constexpr QLatin1String onlineOrders{"onlineOrders"};
 inline constexpr QLatin1String stockReconcileResult{"stockReconcileResult"};

@@ -25,6 +25,7 @@
 #include "ui/pos/counter_menu.h"
 #include "ui/pos/counter_model.h"
 #include "ui/pos/counter_notices.h"
+#include "ui/pos/counter_watches.h"
 #include "ui/pos/counter_tables.h"
 #include "ui/pos/display_push.h"
 #include "ui/pos/counter_settings.h"
@@ -352,6 +353,12 @@ void PosScreen::bindCounter()
         _tables->setWatches(&_notices->watches());
     connect(_counter, &CounterModel::sendToTableRequested, _tables,
             [this] { base::spawn(_tables->sendToTable(), u"PosScreen: send to table"_s); });
+    if (_notices) {
+        QPointer<CounterWatches> watches(&_notices->watches());
+        _checkout->setPromotionSource([watches] {
+            return watches ? watches->promotions() : QList<core::Promotion>();
+        });
+    }
     if (_notices) // one writer for the customer display: the counter's, which also brings the cart back
         _checkout->setPaidDisplay([this](const data::BookedSale &sale) {
             base::spawn(_notices->display().showPaid(DisplayPush::paidExtras(sale)), u"display: paid"_s);

@@ -1,8 +1,12 @@
 #include "ui/pos/scan_key_filter.h"
 
+#include "ui/shell/modal_dialog.h"
+#include "ui/shell/root_window.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +30,23 @@ bool isEditableText(const QWidget *widget)
             return combo->isEditable();
         if (w->isWindow())
             break;
+    }
+    return false;
+}
+
+bool isDialogOpen()
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    if (RootWindow *root = RootWindow::instance(); root && !root->openDialogs().isEmpty())
+        return true;
+    // A dialog window of its own (the menu editor, the set-up wizard), or the focus inside a
+    // dialog layer.
+    if (qobject_cast<QDialog *>(QApplication::activeWindow()))
+        return true;
+    for (const QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const ModalDialog *>(w) || qobject_cast<const QDialog *>(w))
+            return true;
     }
     return false;
 }
@@ -57,7 +78,10 @@ bool ScanKeyFilter::eventFilter(QObject *watched, QEvent *event)
     k.text = key->text();
     k.inTextField = isEditableText(QApplication::focusWidget());
     const core::ScanWedge::Result r = _wedge.key(k);
-    if (r.code && _onCode)
+    // Over a dialog a scan goes to the dialog's own text field or nowhere: the code is not
+    // looked up (a line added under the payment dialog would be booked unpaid), and its
+    // Enter is still swallowed so it cannot press the dialog's focused button.
+    if (r.code && _onCode && !isDialogOpen())
         _onCode(*r.code);
     return r.handled;
 }

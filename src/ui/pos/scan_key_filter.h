@@ -3,7 +3,8 @@
 // The application-wide key handler of the counter: a keyboard-wedge scanner types a code
 // anywhere on the screen and ends it with Enter. It looks at each key press once, as the
 // window receives it, and never while the focus is in an editable text (search bars, dialog
-// fields and the scan sheet keep their keys). Only an Enter that completes a code of 3 or more
+// fields and the scan sheet keep their keys), and it looks nothing up while a dialog is open
+// (isDialogOpen). Only an Enter that completes a code of 3 or more
 // characters is consumed; every other key goes on to its target. Rules in core::ScanWedge.
 // Installed on the application while the counter exists; event-loop thread.
 
@@ -23,6 +24,9 @@ namespace ui {
 
 // Whether `widget` (the focus widget) is, or lies inside, a text field that can be edited.
 bool isEditableText(const QWidget *widget);
+// Whether a dialog is open over the counter: a dialog layer of the root window, a modal or
+// popup widget, an active dialog window, or the focus inside a dialog.
+bool isDialogOpen();
 
 class ScanKeyFilter : public QObject
 {

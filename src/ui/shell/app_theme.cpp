@@ -32,6 +32,8 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"accent\"] { color: %4; }\n"
             "QLabel[uiRole=\"error\"] { color: %5; font-size: 12px; }\n"
             "QLabel[uiRole=\"success\"] { color: %6; }\n"
+            "QLabel[uiRole=\"displaySuccess\"] { color: %6; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"displayError\"] { color: %5; font-size: 22px; font-weight: bold; }\n"
             "QLabel[uiRole=\"onBrand\"] { color: white; }\n"
             "QLabel[uiRole=\"onBrandDisplay\"] { color: white; font-size: 26px; font-weight: bold; }\n"
             "QLabel[uiRole=\"onBrandTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"

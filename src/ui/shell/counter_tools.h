@@ -1,8 +1,8 @@
 #pragma once
 
 // What the counter hands to the pages it opens from its side menu beyond the user: the
-// settings screen's backup, restore and prize management, and the reward games' members,
-// prizes and member-changed callback. Each is empty when the opener does not offer it; the
+// settings screen's backup, restore, prize management and side menu editor, and the reward
+// games' members, prizes and member-changed callback. Each is empty when the opener does not offer it; the
 // callbacks start their work and return at once. Value type, event-loop thread.
 
 #include "core/membership/member.h"
@@ -19,6 +19,8 @@ struct CounterTools
     std::function<void()> backupData;
     std::function<void()> restoreData;
     std::function<void()> manageRewards;
+    // The side menu's item editor, over the items the signed-in user is offered.
+    std::function<void()> editMenu;
     // The prize dialog's new list.
     std::function<void(const QList<core::Reward> &)> saveRewards;
     std::function<QList<core::Member>()> members;

@@ -53,6 +53,12 @@ inline constexpr QLatin1String promotions{"promotions"}; // a ModalDialog to ope
 inline constexpr QLatin1String menuEditor{
         "menuEditor"}; // a QDialog to open(), with PageArgs::menuEditor
 inline constexpr QLatin1String backdatedSale{"backdatedSale"}; // past bills, recorded as the user's name
+inline constexpr QLatin1String settings{"settings"}; // the settings hub, with the counter's tools
+inline constexpr QLatin1String categoryManager{"categoryManager"}; // the user's shop's categories
+inline constexpr QLatin1String zoneSettings{"zoneSettings"}; // the shop's zones and their spots
+// Opened from the settings screen; placeholders until their screens are registered.
+inline constexpr QLatin1String shopConfig{"shopConfig"};
+inline constexpr QLatin1String localData{"localData"};
 } // namespace pages
 
 // What a page is opened with.

@@ -3,8 +3,11 @@
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/modal_dialog.h"
 #include "ui/shell/page_bar.h"
+#include "ui/shell/shared_dialogs.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,6 +39,36 @@ void pushPageOrPlaceholder(Navigator &nav, const QString &id, const QString &tit
         nav.pushPage(id, args);
     else
         nav.push(new PlaceholderPage(title));
+}
+
+void openPageOrPlaceholder(QWidget *context, const QString &id, const QString &title,
+        const PageArgs &args)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        return;
+    if (!nav->hasPage(id)) {
+        pushPageOrPlaceholder(*nav, id, title, args);
+        return;
+    }
+    QWidget *page = nullptr;
+    try {
+        page = nav->makePage(id, args);
+    } catch (const std::exception &e) {
+        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+        return;
+    }
+    if (auto *modal = qobject_cast<ModalDialog *>(page)) {
+        modal->open(context);
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(page)) {
+        dialog->setParent(context->window(), Qt::Dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return;
+    }
+    nav->push(page);
 }
 
 } // namespace ui

@@ -24,4 +24,11 @@ public:
 void pushPageOrPlaceholder(Navigator &nav, const QString &id, const QString &title,
         const PageArgs &args = {});
 
+// Opens the page `id` from `context` as the kind of widget its factory makes: a ModalDialog
+// opens over `context`, a QDialog as a window of its own over `context`'s window, any other
+// page is pushed on the navigator. An id not registered yet gets the placeholder titled
+// `title`; a factory that throws gets the error dialog and nothing opens.
+void openPageOrPlaceholder(QWidget *context, const QString &id, const QString &title,
+        const PageArgs &args = {});
+
 } // namespace ui

@@ -4,6 +4,7 @@
 
 #include "../pos/counter_fixture.h"
 
+#include "base/money.h"
 #include "base/sqlite.h"
 #include "core/print/fake_printing.h"
 #include "local_core/local_db.h"
@@ -11,6 +12,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "ui/checkout/checkout_flow.h"
 #include "ui/checkout/payment_dialog.h"
+#include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/pending_payment_model.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/checkout/success_dialog.h"
@@ -25,7 +27,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QApplication>
 #include <QHostAddress>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +132,25 @@ protected:
         shop->saveProduct(product("p2", "ເຝີ", 12000));
         shop->saveProduct(product("p3", "ນ້ຳ", 10000));
     }
+
+    // A keyboard-wedge scan: `code` typed fast at the window, then Enter.
+    void scan(const QString &code)
+    {
+        for (QChar c : code) {
+            clock.advance(20);
+            QTest::keyClick(root->windowHandle(), c.toLatin1());
+        }
+        clock.advance(20);
+        QTest::keyClick(root->windowHandle(), Qt::Key_Return);
+        testsupport::spin();
+    }
+    void saveCola()
+    {
+        core::Product cola = product("c1", "Cola", 8000);
+        cola.barcode = u"885000000123"_s;
+        shop->saveProduct(cola);
+    }
+    std::vector<base::Json> orders() const { return shop->orderDocs(); }
 
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
@@ -370,4 +393,130 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
             anyCancel = true;
     EXPECT_FALSE(anyCancel);
     core::Perms::reset();
+}
+
+TEST_F(CheckoutFlowTest, AScanWhilePayingLeavesTheOrderAsPaid)
+{
+    saveCola();
+    openCounter();
+    QApplication::setActiveWindow(root.get());
+    scan(u"885000000123"_s);
+    ASSERT_EQ(counter().lineCount(), 1);
+    clickInPanel("cartMainButton");
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    typeCash("8000");
+    auto *confirm = find<QPushButton>("payConfirm");
+    confirm->setFocus();
+    testsupport::spin();
+
+    scan(u"885000000123"_s);
+    EXPECT_EQ(counter().cartModel().lines().at(0).quantity, 1) << "no lookup under the dialog";
+    auto *dialog = find<ui::PaymentDialog>("payDialog");
+    ASSERT_TRUE(dialog && !dialog->isFinished()) << "the scan's Enter did not press Confirm";
+
+    click("payConfirm");
+    ASSERT_TRUE(waitFor<ui::SuccessDialog>("saleSuccess"));
+    const std::vector<base::Json> stored = orders();
+    ASSERT_EQ(stored.size(), 1u);
+    const base::Json &o = stored[0];
+    ASSERT_EQ(o["items"].size(), 1u);
+    EXPECT_EQ(o["items"][0]["quantity"], 1);
+    EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), 8000);
+    EXPECT_DOUBLE_EQ(o["amountReceived"].get<double>(), 8000);
+}
+
+TEST_F(CheckoutFlowTest, ConfirmRefusesAndKeepsEverythingWhenTheCartChangedUnderTheDialog)
+{
+    fillAndPay();
+    openCounter();
+    tapCard(1);
+    clickInPanel("cartMainButton");
+    typeCash("20000");
+    // A line arrives by another way than the wedge (a second device's table round, a picker).
+    QList<core::CartItem> lines = counter().cartModel().lines();
+    lines.append(lines.at(0));
+    counter().cartModel().replaceLines(lines);
+    testsupport::spin();
+
+    click("payConfirm");
+    EXPECT_TRUE(find<ui::ModalDialog>("payCartChanged")) << "the cashier is told why";
+    auto *dialog = find<ui::PaymentDialog>("payDialog");
+    ASSERT_TRUE(dialog && !dialog->isFinished()) << "the dialog stays with what was typed";
+    EXPECT_EQ(find<QLineEdit>("payCash")->text(), u"20,000"_s);
+    EXPECT_EQ(counter().lineCount(), 2) << "the cart is kept";
+    EXPECT_TRUE(orders().empty());
+
+    // Booking itself checks the lines once more.
+    bool done = false;
+    auto t = [](ui::CheckoutFlow *flow, QList<core::CartItem> paid, bool *out) -> QCoro::Task<> {
+        core::Payment p;
+        p.received = 20000;
+        co_await flow->onConfirm(p, paid);
+        *out = true;
+    }(screen()->checkout(), dialog->model()->state().inputs().cart, &done);
+    testsupport::spinUntil([&] { return done; });
+    EXPECT_TRUE(orders().empty());
+    EXPECT_EQ(counter().lineCount(), 2);
+}
+
+TEST_F(CheckoutFlowTest, TheKeyboardPaysFromTheCashFieldAndEnterConfirms)
+{
+    fillAndPay();
+    openCounter();
+    tapCard(1);
+    clickInPanel("cartMainButton");
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    testsupport::spin();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->objectName(), u"payCash"_s) << "typing starts at the money received";
+    // Enter on a focused choice chooses it and pays nothing yet.
+    auto *dineIn = find<QPushButton>("payTypeDineIn");
+    dineIn->setFocus();
+    QTest::keyClick(dineIn, Qt::Key_Return);
+    testsupport::spin();
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    EXPECT_EQ(find<ui::PaymentDialog>("payDialog")->model()->state().orderType, u"Dine-in"_s);
+    EXPECT_TRUE(orders().empty());
+    find<QLineEdit>("payCash")->setFocus();
+    QTest::keyClicks(focus, u"20000"_s);
+    QTest::keyClick(focus, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"payConfirm"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    testsupport::spin();
+    ASSERT_TRUE(waitFor<ui::SuccessDialog>("saleSuccess"));
+    const std::vector<base::Json> stored = orders();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored[0]["amountReceived"].get<double>(), 20000);
+}
+
+TEST_F(CheckoutFlowTest, APromotionOfTheShopGivesItsDiscountOnTheDialogAndTheOrder)
+{
+    shop->setDoc(u"promotions"_s, u"pr1"_s,
+            base::Json{{"name", "ລົດ 10%"}, {"type", "discount_percent"}, {"discountValue", 10},
+                    {"minOrderAmount", 0}, {"isActive", true}});
+    fillAndPay();
+    openCounter();
+    tapCard(1);
+    const double total = counter().cart().total();
+    const QString net = base::formatWhole(total * 0.9) + u" ₭"_s;
+    clickInPanel("cartMainButton");
+    auto *dialog = find<ui::PaymentDialog>("payDialog");
+    ASSERT_TRUE(dialog);
+    bool promoRow = false;
+    for (QLabel *l : find<QWidget>("paySummary")->findChildren<QLabel *>())
+        promoRow = promoRow || ui::plainText(l) == u"🎁 ໂປຣໂມຊັນ"_s;
+    EXPECT_TRUE(promoRow);
+    EXPECT_EQ(labelText("payTotal"), net);
+    EXPECT_EQ(labelText("payDue"), net);
+    typeCash("50000");
+    click("payConfirm");
+    ASSERT_TRUE(waitFor<ui::SuccessDialog>("saleSuccess"));
+    const std::vector<base::Json> stored = orders();
+    ASSERT_EQ(stored.size(), 1u);
+    const base::Json &o = stored[0];
+    EXPECT_DOUBLE_EQ(o["promoDiscount"].get<double>(), total * 0.1);
+    EXPECT_DOUBLE_EQ(o["discount"].get<double>(), total * 0.1);
+    EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), total * 0.9);
+    EXPECT_DOUBLE_EQ(o["totalAmount"].get<double>(), total);
 }

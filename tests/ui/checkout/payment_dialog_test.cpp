@@ -7,7 +7,12 @@
 #include "base/prefs.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
+#include "ui/kit/text_field.h"
 #include "ui/ui_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QScrollArea>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,4 +152,109 @@ TEST_F(PaymentDialogTest, MethodChipsQrPanelAndCurrencies)
     click("payMethodCredit");
     EXPECT_TRUE(shown("payCreditWarning"));
     EXPECT_EQ(labelText("payCreditLine"), u"💳 ຈະຕິດໜີ້: 50,000 ກີບ"_s);
+}
+
+namespace {
+
+// Whether `w` lies in a scrolling area of the dialog.
+bool scrolls(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QScrollArea *>(p))
+            return true;
+    return false;
+}
+
+struct WindowSize
+{
+    int width;
+    int height;
+};
+
+class PaymentDialogAtSize : public PaymentDialogTest, public testing::WithParamInterface<WindowSize>
+{};
+
+} // namespace
+
+// The dialog with everything it can show above the money: member search, discount, split,
+// order types, car wash, methods.
+TEST_P(PaymentDialogAtSize, DueReceivedAndChangeStayInSightOutsideTheScroll)
+{
+    root->resize(GetParam().width, GetParam().height);
+    testsupport::spin();
+    core::PaymentInputs in;
+    in.canDiscount = true;
+    in.canCredit = true;
+    in.canWholesale = true;
+    in.carWashMode = true;
+    in.carWashWorkers = {u"Keo"_s};
+    in.members = {core::Member(u"m1"_s, u"Keo"_s, u"020"_s)};
+    in.paymentEmv = shopEmv();
+    open(in);
+    QTest::keyClicks(find<QLineEdit>("payCash"), u"60000"_s);
+    testsupport::spin();
+    EXPECT_EQ(labelText("payChange"), u"ເງິນທອນ: 10,000 ກີບ"_s);
+    EXPECT_EQ(find<QLabel>("payChange")->property("uiRole").toString(), u"displaySuccess"_s);
+    const QRect window = root->rect();
+    for (const char *name : {"payDue", "payCash", "payChange", "payConfirm"}) {
+        auto *w = find<QWidget>(name);
+        ASSERT_TRUE(w && w->isVisibleTo(root.get())) << name;
+        EXPECT_FALSE(scrolls(w)) << name << " is in the fixed band";
+        const QRect r(w->mapTo(root.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window.contains(r)) << name << " at " << r.y() << "+" << r.height()
+                                        << " in a window of " << window.height();
+    }
+    EXPECT_EQ(labelText("payDue"), u"50,000 ₭"_s);
+
+    click("payMethodQr");
+    auto *amount = find<QWidget>("payQrAmount");
+    auto *qr = find<QWidget>("payQrCode");
+    ASSERT_TRUE(amount->isVisibleTo(root.get()) && qr->isVisibleTo(root.get()));
+    EXPECT_LT(amount->mapTo(root.get(), QPoint(0, 0)).y(), qr->mapTo(root.get(), QPoint(0, 0)).y())
+            << "the QR's amount above the code";
+    EXPECT_LT(find<QWidget>("payQrCaption")->mapTo(root.get(), QPoint(0, 0)).y(),
+            qr->mapTo(root.get(), QPoint(0, 0)).y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PaymentDialogAtSize,
+        testing::Values(WindowSize{1024, 600}, WindowSize{1280, 800}),
+        [](const testing::TestParamInfo<WindowSize> &info) {
+            return "W" + std::to_string(info.param.width) + "H" + std::to_string(info.param.height);
+        });
+
+TEST_F(PaymentDialogTest, ChipsFollowAccessibilityActionsAndInputsAreNamedByTheirLabels)
+{
+    core::PaymentInputs in;
+    in.canDiscount = true;
+    auto *dialog = open(in);
+    auto act = [](QWidget *w, const QString &action) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(action);
+        testsupport::spin();
+    };
+    auto *cash = find<QPushButton>("payMethodCash");
+    auto *qr = find<QPushButton>("payMethodQr");
+    act(qr, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(dialog->model()->state().method, u"QR"_s);
+    EXPECT_TRUE(qr->isChecked());
+    EXPECT_FALSE(cash->isChecked()) << "one method shows chosen";
+    act(cash, QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dialog->model()->state().method, u"Cash"_s);
+    EXPECT_TRUE(cash->isChecked());
+    EXPECT_FALSE(qr->isChecked());
+    // A tap still chooses once.
+    click("payTypeDineIn");
+    EXPECT_EQ(dialog->model()->state().orderType, u"Dine-in"_s);
+    EXPECT_TRUE(find<QPushButton>("payTypeDineIn")->isChecked());
+
+    QAccessibleInterface *chip = QAccessible::queryAccessibleInterface(cash);
+    EXPECT_TRUE(chip->state().checkable && chip->state().checked);
+    EXPECT_EQ(chip->text(QAccessible::Name), u"ເງິນສົດ"_s);
+
+    EXPECT_EQ(find<QLineEdit>("payCash")->accessibleName(), u"ຮັບເງິນມາ"_s);
+    EXPECT_EQ(find<QLineEdit>("payDiscount")->accessibleName(), u"ສ່ວນຫຼຸດ"_s);
+    EXPECT_EQ(find<QLineEdit>("payMemberSearch")->accessibleName(), u"ຄົ້ນຫາສະມາຊິກ (ຊື່/ເບີໂທ)"_s);
+    ui::kit::TextField field(u"ຊື່ຮ້ານ:"_s);
+    EXPECT_EQ(field.edit()->accessibleName(), u"ຊື່ຮ້ານ"_s);
 }

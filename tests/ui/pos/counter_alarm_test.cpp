@@ -27,7 +27,7 @@ protected:
                     co_return;
                 },
                 {}});
-        for (const char *id : {"deliveryMonitor", "kitchenMonitor", "onlineOrders"}) {
+        for (const char *id : {"deliveryMonitor", "onlineOrders"}) {
             pages.add(QString::fromLatin1(id), [id](const ui::PageArgs &args) {
                 auto *page = new QWidget;
                 page->setObjectName(QString::fromLatin1(id) + u"Page"_s);
@@ -104,6 +104,21 @@ TEST_F(CounterAlarm, DeliveryDialogOpensTheDeliveryMonitor)
     auto *page = find<QWidget>("deliveryMonitorPage");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("shopId").toString(), u"s1"_s);
+}
+
+TEST_F(CounterAlarm, ViewOpensTheProgramsKitchenDisplay)
+{
+    open();
+    save(pendingtest::pendingOrder(u"P-1"_s, clock.nowMs(), {}, u"A1"_s));
+    settle();
+    ASSERT_EQ(dialogs(), 1);
+    click("orderAlarmView");
+    settle();
+    uitest::flushDeletes();
+    EXPECT_EQ(dialogs(), 0);
+    QWidget *top = root->navigator()->top();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->objectName(), u"kitchenMonitor"_s) << "the kitchen page as the program registers it";
 }
 
 TEST_F(CounterAlarm, NoticesForCallsAndOnlineOrders)

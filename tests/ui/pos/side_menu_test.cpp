@@ -13,11 +13,14 @@
 #include "ui/shell/locale_notifier.h"
 #include "ui/shell/navigator.h"
 
+#include "core/print/fake_printing.h"
 #include "ui/pos/counter_fixture.h"
+#include "ui/printing/printing_services.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -195,16 +198,103 @@ TEST_F(SideMenuTest, LeavingSettingsRereadsThePreferences)
     EXPECT_FALSE(row(u"holds"_s));
     row(u"settings"_s)->click();
     settle();
-    ASSERT_EQ(topName(), u"placeholderPage"_s);
+    ASSERT_EQ(topName(), u"settingsScreen"_s);
     prefs.setBool(u"use_hold_bills"_s, true);
     prefs.setString(u"printerSize"_s, u"58mm"_s);
-    click("placeholderBack");
+    click("settingsBack");
     settle();
     testsupport::spin(5);
     EXPECT_TRUE(screen()->model()->settings()->prefs().useHoldBills);
     EXPECT_EQ(screen()->model()->settings()->prefs().printerSize, u"58mm"_s);
     openMenu();
     EXPECT_TRUE(row(u"holds"_s));
+}
+
+TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest)
+{
+    testsupport::FakePrinting printing;
+    testsupport::FakeUrls urls;
+    ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+    const auto reset = qScopeGuard([] { ui::PrintingServices::reset(); });
+    // The zone editor and the categories read the runtime's store, which this counter has
+    // not: stand-ins by their ids (their own tests cover them).
+    for (QLatin1String id : {ui::pages::zoneSettings, ui::pages::categoryManager}) {
+        pages.add(id, [id](const ui::PageArgs &args) {
+            auto *page = new QWidget;
+            page->setObjectName(QString(id) + u"StandIn"_s);
+            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            return page;
+        });
+    }
+    open("Admin");
+    auto openSettings = [&] {
+        openMenu();
+        row(u"settings"_s)->click();
+        settle();
+        ASSERT_EQ(topName(), u"settingsScreen"_s);
+        EXPECT_EQ(labelText("settingsTitle"), u"ຕັ້ງຄ່າ & ສຳຮອງຂໍ້ມູນ"_s);
+    };
+    struct Case
+    {
+        const char *row;
+        const char *page;
+    };
+    const Case cases[] = {{"settingsPrinter", "printerSettingsScreen"},
+            {"settingsPrintRoles", "printRolesScreen"}, {"settingsZones", "zoneSettingsStandIn"},
+            {"settingsCategories", "categoryManagerStandIn"}, {"settingsShopConfig", "placeholderPage"}};
+    for (const Case &c : cases) {
+        openSettings();
+        click(c.row);
+        settle();
+        EXPECT_EQ(topName(), QString::fromLatin1(c.page)) << c.row;
+        if (QString::fromLatin1(c.page).endsWith(u"StandIn"_s))
+            EXPECT_EQ(top()->property("shopId").toString(), u"s1"_s) << "opened for the user's shop";
+        root->navigator()->pop();
+        settle();
+        EXPECT_EQ(topName(), u"settingsScreen"_s) << "back to the settings from " << c.row;
+        root->navigator()->pop();
+        settle();
+    }
+}
+
+TEST_F(SideMenuTest, SettingsShowTheCardsTheUserMay)
+{
+    struct Case
+    {
+        const char *role;
+        bool shop;
+        bool printers;
+    };
+    const Case cases[] = {{"Admin", true, true}, {"Cashier", false, true}};
+    for (const Case &c : cases) {
+        open(c.role);
+        openMenu();
+        row(u"settings"_s)->click();
+        settle();
+        ASSERT_EQ(topName(), u"settingsScreen"_s) << c.role;
+        EXPECT_EQ(shown("settingsSectionShop"), c.shop) << c.role;
+        EXPECT_EQ(shown("settingsSectionBackup"), c.shop) << c.role;
+        EXPECT_EQ(shown("settingsSectionPrinters"), c.printers) << c.role;
+        root->navigator()->pop();
+        settle();
+    }
+}
+
+TEST_F(SideMenuTest, SettingsAreBuiltAgainInTheNewLanguage)
+{
+    open("Admin");
+    openMenu();
+    row(u"settings"_s)->click();
+    settle();
+    ASSERT_EQ(topName(), u"settingsScreen"_s);
+    ui::localeNotifier().setValue(u"en"_s);
+    settle();
+    uitest::flushDeletes();
+    EXPECT_EQ(labelText("settingsTitle"), u"Settings & Backup"_s);
+    EXPECT_TRUE(shown("settingsPrinter")) << "the rows are there again";
+    click("settingsShopConfig");
+    settle();
+    EXPECT_EQ(topName(), u"placeholderPage"_s) << "and still open their pages";
 }
 
 TEST_F(SideMenuTest, EditorChoiceReachesTheShopConfiguration)

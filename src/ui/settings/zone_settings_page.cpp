@@ -1,0 +1,69 @@
+#include "ui/settings/zone_settings_page.h"
+
+#include "base/async.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "core/tables/zone_settings.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/style_role.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/page_bar.h"
+#include "ui/shell/shared_dialogs.h"
+#include "ui/tables/table_zones_editor.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *parent)
+    : QWidget(parent)
+    , _shopId(std::move(shopId))
+    , _prefs(prefs)
+    , _unitLabel(prefs.getString(u"unit_label"_s, u"ໂຕະ"_s))
+    , _tableNumbers(prefs.getString(u"table_numbers"_s))
+{
+    setObjectName(u"zoneSettingsPage"_s);
+    kit::setRole(this, u"tintPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const PageBar bar = makePageBar(this, u"zoneSettingsBack"_s, u"ໂຊນ & ໂຕະ/ຫ້ອງ"_s);
+    auto *save = kit::makeButton(kit::ButtonKind::Primary, u"ບັນທຶກ"_s, bar.bar);
+    save->setObjectName(u"zoneSettingsSave"_s);
+    bar.row->addWidget(save);
+    layout->addWidget(bar.bar);
+
+    const QString stored = prefs.getString(u"table_zones"_s);
+    _editor = new TableZonesEditor(core::zonesFromJson(stored, _tableNumbers, _unitLabel), this);
+    layout->addWidget(_editor, 1);
+    // The editor keeps no list of its own: it shows the one handed back.
+    connect(_editor, &TableZonesEditor::zonesChanged, this,
+            [this](const QList<core::TableZone> &zones) { _editor->setZones(zones); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { base::spawn(this->save(), u"zone settings: save"_s); });
+}
+
+ZoneSettingsPage::~ZoneSettingsPage() = default;
+
+QCoro::Task<> ZoneSettingsPage::save()
+{
+    QPointer<ZoneSettingsPage> self(this);
+    try {
+        auto saving = core::saveZoneSettings(_prefs, _shopId, _editor->zones(), _unitLabel, _tableNumbers);
+        co_await std::move(saving);
+    } catch (const std::exception &e) {
+        if (self)
+            showErrorDialog(self, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessageBar(u"✅ ບັນທຶກໂຊນແລ້ວ"_s, MessageKind::Success);
+    Q_EMIT saved();
+}
+
+} // namespace ui
