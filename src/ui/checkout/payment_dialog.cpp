@@ -491,7 +491,7 @@ void PaymentDialog::refreshSummary()
         case core::SummaryRow::Tone::Plain: role = QStringLiteral("body"); break;
         }
         auto *name = label(row.label, role, w);
-        auto *amount = label(row.prefix + money(std::abs(row.amount)), role, w);
+        auto *amount = label(row.prefix + money(row.amount.abs().toDouble()), role, w);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.tone == core::SummaryRow::Tone::Total) {
             w->setObjectName(QStringLiteral("payTotalRow"));
@@ -649,7 +649,7 @@ void PaymentDialog::refresh()
 
     _change->setVisible(cash);
     _change->setText(s.changeLine());
-    kit::setRole(_change, s.change >= 0 ? QStringLiteral("success") : QStringLiteral("errorText"));
+    kit::setRole(_change, !s.change.isNegative() ? QStringLiteral("success") : QStringLiteral("errorText"));
 
     _awaiting->setVisible(s.method == kQr);
     {
