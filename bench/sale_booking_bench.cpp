@@ -3,7 +3,8 @@
 //  - WholeSale: three taps put two products into the cart (the second tap on the first
 //    product merges into its line), the payment names a member, and the booking stores the
 //    order, takes stock from a tracked product and from a recipe's ingredient with their
-//    movements, and books the member's points, all in one transaction.
+//    movements, books the member's points and pays a held bill with a deposit (read again
+//    and completed), all in one transaction. The held bill is put in place untimed.
 //  - SaveOrderMap: saveOrderMap of the same sale's prebuilt map with a fresh id, the order
 //    row, its lines and its job in one transaction.
 // Both commit once per sale, so the booking's extra rows are what the comparison shows.
@@ -14,6 +15,7 @@
 #include "base/random.h"
 #include "core/catalogue/product.h"
 #include "core/checkout/payment.h"
+#include "core/holds/hold_ticket.h"
 #include "core/sale/cart.h"
 #include "data/orders/sale_booking.h"
 #include "data/store/pos_repository.h"
@@ -98,9 +100,20 @@ void BM_WholeSale(benchmark::State &state)
 {
     Fixture f;
     data::SaleBooking booking(*f.shop);
+    qint64 no = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        core::HoldTicket hold;
+        hold.no = ++no;
+        hold.id = QStringLiteral("HLD-%1").arg(hold.no);
+        hold.deposit = 10000;
+        hold.depositMethod = QStringLiteral("Cash");
+        f.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        state.ResumeTiming();
         const core::Cart cart = f.tapThree();
-        benchmark::DoNotOptimize(booking.book(f.request(cart)));
+        data::SaleRequest r = f.request(cart);
+        r.hold = hold;
+        benchmark::DoNotOptimize(booking.book(r));
         f.clock.advance(1);
     }
 }

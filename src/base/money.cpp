@@ -1,5 +1,8 @@
 #include "base/money.h"
 
+#include "base/log.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -173,6 +176,112 @@ QString formatMoney(double value)
     if (!std::isfinite(value) || value != std::trunc(value))
         return formatNumber(value, u"#,##0.##");
     return formatNumber(value, u"#,###");
+}
+
+namespace {
+
+qint64 scaleOf(int decimals)
+{
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    return scale;
+}
+
+// A count of units worked out in floating point, to the nearest whole one (halves away from
+// zero on the decimal value the double stands for).
+qint64 roundedUnits(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return qint64(std::llround(roundHalfAway(value, 0)));
+}
+
+} // namespace
+
+int Money::decimals(const QString &currency)
+{
+    return currency == u"USD" || currency == u"CNY" ? 2 : 0;
+}
+
+Money Money::ofUnits(qint64 units, const QString &currency)
+{
+    return {units, currency};
+}
+
+Money Money::fromDouble(double amount, const QString &currency)
+{
+    if (!std::isfinite(amount))
+        return {0, currency};
+    const int places = decimals(currency);
+    // Rounded on the decimal value first, so 2.675 dollars are 268 cents, not 267.
+    const double rounded = roundHalfAway(amount, places);
+    return {qint64(std::llround(rounded * double(scaleOf(places)))), currency};
+}
+
+double Money::toDouble() const
+{
+    const int places = decimals(_currency);
+    if (places == 0)
+        return double(_units);
+    // Through the decimal text, so 1,234 cents read 12.34 exactly as typed.
+    return roundHalfAway(double(_units) / double(scaleOf(places)), places);
+}
+
+Money Money::percent(double percent) const
+{
+    return {roundedUnits(double(_units) * percent / 100.0), _currency};
+}
+
+Money Money::times(double factor) const
+{
+    return {roundedUnits(double(_units) * factor), _currency};
+}
+
+Money Money::converted(double rate, const QString &to) const
+{
+    return fromDouble(toDouble() * rate, to);
+}
+
+void Money::checkSame(const Money &other) const
+{
+    BASE_CHECK(_units == 0 || other._units == 0 || _currency == other._currency, return);
+}
+
+Money Money::operator+(const Money &other) const
+{
+    checkSame(other);
+    return {_units + other._units, _units == 0 ? other._currency : _currency};
+}
+
+Money Money::operator-(const Money &other) const
+{
+    checkSame(other);
+    return {_units - other._units, _units == 0 ? other._currency : _currency};
+}
+
+std::strong_ordering Money::operator<=>(const Money &other) const
+{
+    checkSame(other);
+    return _units <=> other._units;
+}
+
+QString Money::format() const
+{
+    const int places = decimals(_currency);
+    const quint64 magnitude = _units < 0 ? 0 - quint64(_units) : quint64(_units);
+    const quint64 scale = quint64(scaleOf(places));
+    QString out;
+    if (_units < 0)
+        out += u'-';
+    appendGrouped(out, std::to_string(magnitude / scale), true);
+    if (places > 0) {
+        std::string frac = std::to_string(magnitude % scale);
+        frac.insert(0, size_t(places) - frac.size(), '0');
+        out += u'.';
+        out += QString::fromLatin1(frac.data(), qsizetype(frac.size()));
+    }
+    return out;
 }
 
 } // namespace base

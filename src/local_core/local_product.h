@@ -15,7 +15,7 @@ struct LocalProduct
     QString category;
     double priceM = 0;
     double cost = 0;
-    qint64 stock = 0;
+    double stock = 0; // a recipe may leave a fraction
     qint64 lowStock = 0;
     bool trackStock = false;
     bool isAvailable = true;

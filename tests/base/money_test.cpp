@@ -76,4 +76,56 @@ TEST(MoneyFormat, IntegersGroupExactly)
             QStringLiteral("18,446,744,073,709,551,615"));
 }
 
+struct MadeCase
+{
+    const char *name;
+    double amount;
+    const char *currency;
+    qint64 units;
+    const char *shown;
+};
+
+const MadeCase madeCases[] = {
+        {"kipWhole", 9005.0, "LAK", 9005, "9,005"},
+        {"kipHalfUp", 1000.5, "LAK", 1001, "1,001"},
+        {"kipHalfAwayNegative", -1000.5, "LAK", -1001, "-1,001"},
+        {"kipBelowHalf", 9005.4, "LAK", 9005, "9,005"},
+        {"bahtWhole", 12.6, "THB", 13, "13"},
+        {"dollarCents", 2.675, "USD", 268, "2.68"},
+        {"dollarSmall", 0.05, "USD", 5, "0.05"},
+        {"notANumber", std::numeric_limits<double>::quiet_NaN(), "LAK", 0, "0"},
+};
+
+class MoneyMade : public testing::TestWithParam<MadeCase>
+{};
+
+TEST_P(MoneyMade, RoundsOnceToTheUnit)
+{
+    const MadeCase &c = GetParam();
+    const base::Money m = base::Money::fromDouble(c.amount, QString::fromLatin1(c.currency));
+    EXPECT_EQ(m.units(), c.units);
+    EXPECT_EQ(m.format(), QString::fromUtf8(c.shown));
+    // What is stored reads back as the same amount.
+    EXPECT_EQ(base::Money::fromDouble(m.toDouble(), m.currency()), m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoneyMade, testing::ValuesIn(madeCases),
+        [](const testing::TestParamInfo<MadeCase> &i) { return std::string(i.param.name); });
+
+TEST(MoneyArithmetic, PercentAndRateRoundOnceWhereMade)
+{
+    const base::Money total = base::Money::ofUnits(10006, QStringLiteral("LAK"));
+    const base::Money off = total.percent(10); // 1,000.6
+    EXPECT_EQ(off.units(), 1001);
+    EXPECT_EQ((total - off).units(), 9005);
+    EXPECT_EQ((total - off).toDouble(), 9005.0);
+    // 3 baht at 651.5 kip each: 1,954.5 kip, once.
+    const base::Money baht = base::Money::ofUnits(3, QStringLiteral("THB"));
+    EXPECT_EQ(baht.converted(651.5, QStringLiteral("LAK")).units(), 1955);
+    EXPECT_EQ(base::Money::ofUnits(-5, QStringLiteral("LAK")).atLeastZero().units(), 0);
+    EXPECT_LT(off, total);
+    // Zero takes the currency of what is added to it.
+    EXPECT_EQ((base::Money() + baht).currency(), QStringLiteral("THB"));
+}
+
 } // namespace

@@ -44,9 +44,19 @@ void PaymentState::loadPrefs(const base::Prefs &prefs)
         rates[c.code] = prefs.getDouble(c.ratePrefKey, 0.0);
 }
 
-double PaymentState::promoDiscount() const
+base::Money PaymentState::money(double amount)
 {
-    return PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total, _clock);
+    return base::Money::fromDouble(amount, ShopCurrency::code());
+}
+
+base::Money PaymentState::total() const
+{
+    return money(_in.total);
+}
+
+base::Money PaymentState::promoDiscount() const
+{
+    return money(PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total, _clock));
 }
 
 qint64 PaymentState::promoFreeQty() const
@@ -59,14 +69,14 @@ double PaymentState::discountNumber() const
     return _in.canDiscount ? fieldNumber(discountText) : 0.0;
 }
 
-double PaymentState::manualDiscount() const
+base::Money PaymentState::manualDiscount() const
 {
     const double v = discountNumber();
     if (discountPercent)
-        return _in.total * v / 100.0;
+        return total().percent(v);
     if (discountBaht && cartHasThb())
-        return v * thbRate();
-    return v;
+        return money(v * thbRate());
+    return money(v);
 }
 
 double PaymentState::wholesaleOf(const CartItem &line)
@@ -91,10 +101,10 @@ bool PaymentState::wholesaleOn() const
     return (wholesaleSwitch || (member && member->isWholesale)) && _in.canWholesale;
 }
 
-double PaymentState::wholesaleDiscount() const
+base::Money PaymentState::wholesaleDiscount() const
 {
     if (!wholesaleOn())
-        return 0;
+        return money(0);
     double sum = 0;
     for (const CartItem &l : _in.cart) {
         const double w = wholesaleOf(l);
@@ -104,38 +114,36 @@ double PaymentState::wholesaleDiscount() const
         if (diff > 0)
             sum += diff;
     }
-    return sum;
+    return money(sum);
 }
 
-double PaymentState::pointsValue() const
+base::Money PaymentState::pointsValue() const
 {
-    return double(pointsRedeemed) * _in.pointValue;
+    return money(double(pointsRedeemed) * _in.pointValue);
 }
 
-double PaymentState::deliveryFee() const
+base::Money PaymentState::deliveryFee() const
 {
-    return orderType == kDelivery ? fieldNumber(deliveryFeeText) : 0.0;
+    return money(orderType == kDelivery ? fieldNumber(deliveryFeeText) : 0.0);
 }
 
-double PaymentState::fullFinal() const
+base::Money PaymentState::fullFinal() const
 {
-    const double t = _in.total;
-    const double g = ((t - (promoDiscount() + manualDiscount() + wholesaleDiscount()))
-                             - pointsValue())
+    const base::Money g = ((total() - (promoDiscount() + manualDiscount() + wholesaleDiscount()))
+                                  - pointsValue())
             + deliveryFee();
-    return g < 0 ? 0 : g;
+    return g.atLeastZero();
 }
 
-double PaymentState::due() const
+base::Money PaymentState::due() const
 {
-    const double d = fullFinal() - _in.holdDeposit;
-    return d < 0 ? 0 : d;
+    return (fullFinal() - money(_in.holdDeposit)).atLeastZero();
 }
 
-double PaymentState::currentChange() const
+base::Money PaymentState::currentChange() const
 {
     if (isSplit)
-        return fieldNumber(cashText) + fieldNumber(transferText) - due();
+        return money(fieldNumber(cashText)) + money(fieldNumber(transferText)) - due();
     return cashInKip() - due();
 }
 
@@ -144,9 +152,9 @@ void PaymentState::calc()
     change = currentChange();
 }
 
-double PaymentState::creditAmount() const
+base::Money PaymentState::creditAmount() const
 {
-    return std::max(due() - downKip(), 0.0);
+    return (due() - downKip()).atLeastZero();
 }
 
 double PaymentState::thbRate() const
@@ -159,16 +167,16 @@ double PaymentState::rate() const
     return cashCcy == kLak ? 1.0 : rates.value(cashCcy, 0.0);
 }
 
-double PaymentState::kipExtra() const
+base::Money PaymentState::kipExtra() const
 {
-    return cashCcy == kLak ? 0.0 : fieldNumber(kipExtraText);
+    return money(cashCcy == kLak ? 0.0 : fieldNumber(kipExtraText));
 }
 
-double PaymentState::cashInKip() const
+base::Money PaymentState::cashInKip() const
 {
     if (cashCcy == kLak)
-        return fieldNumber(cashText);
-    return fieldNumber(cashText) * rate() + kipExtra();
+        return money(fieldNumber(cashText));
+    return money(fieldNumber(cashText) * rate()) + kipExtra();
 }
 
 bool PaymentState::canChangeThb() const
@@ -178,16 +186,17 @@ bool PaymentState::canChangeThb() const
 
 bool PaymentState::giveThb() const
 {
-    return canChangeThb() && changeCcy == kThb && method == kCash && !isSplit && change > 0;
+    return canChangeThb() && changeCcy == kThb && method == kCash && !isSplit
+            && change.isPositive();
 }
 
 qint64 PaymentState::changeThb() const
 {
-    if (change <= 0 || thbRate() <= 0)
+    if (!change.isPositive() || thbRate() <= 0)
         return 0;
     // One billionth off keeps an exact multiple of the rate from going up a baht through
     // floating-point error (6,500 / 650 is 10, not 11).
-    return qint64(std::ceil(change / thbRate() - 1e-9));
+    return qint64(std::ceil(change.toDouble() / thbRate() - 1e-9));
 }
 
 bool PaymentState::cartHasThb() const
@@ -199,10 +208,10 @@ bool PaymentState::cartHasThb() const
     });
 }
 
-double PaymentState::downKip() const
+base::Money PaymentState::downKip() const
 {
     const double v = fieldNumber(depositText);
-    return depositBaht && cartHasThb() ? v * thbRate() : v;
+    return money(depositBaht && cartHasThb() ? v * thbRate() : v);
 }
 
 void PaymentState::setCashCcy(const QString &code)
@@ -231,10 +240,10 @@ qint64 PaymentState::maxRedeemable() const
     if (_in.pointValue <= 0)
         return 0;
     // Delivery, the held-bill deposit and points already redeemed play no part.
-    const double base = _in.total - promoDiscount() - manualDiscount() - wholesaleDiscount();
-    if (base <= 0)
+    const base::Money base = total() - promoDiscount() - manualDiscount() - wholesaleDiscount();
+    if (!base.isPositive())
         return 0;
-    return qint64(std::floor(base / _in.pointValue));
+    return qint64(std::floor(base.toDouble() / _in.pointValue));
 }
 
 RedeemOutcome PaymentState::redeem(const QString &typed)
@@ -267,29 +276,29 @@ QList<SummaryRow> PaymentState::summaryRows() const
     for (const CartItem &l : _in.cart)
         units += l.quantity;
     QList<SummaryRow> rows;
-    auto add = [&rows](QString label, QString prefix, double amount, Tone tone) {
+    auto add = [&rows](QString label, QString prefix, base::Money amount, Tone tone) {
         rows.append({SummaryRow::Kind::Amount, std::move(label), std::move(prefix), amount, tone});
     };
-    add(QStringLiteral("ຍອດລວມ (%1 ລາຍການ)").arg(units), {}, _in.total, Tone::Plain);
-    if (const double p = promoDiscount(); p > 0)
+    add(QStringLiteral("ຍອດລວມ (%1 ລາຍການ)").arg(units), {}, total(), Tone::Plain);
+    if (const base::Money p = promoDiscount(); p.isPositive())
         add(QStringLiteral("🎁 ໂປຣໂມຊັນ"), minus, p, Tone::Green);
-    if (const double w = wholesaleDiscount(); w > 0) {
+    if (const base::Money w = wholesaleDiscount(); w.isPositive()) {
         const QString who = member && member->isWholesale ? member->name
                                                           : QStringLiteral("ໂໝດຂາຍສົ່ງ");
         add(QStringLiteral("🏪 ລາຄາສົ່ງ (%1)").arg(who), minus, w, Tone::Blue);
     }
-    if (const double m = manualDiscount(); m > 0)
+    if (const base::Money m = manualDiscount(); m.isPositive())
         add(QStringLiteral("ສ່ວນຫຼຸດ"), minus, m, Tone::Green);
-    if (const double v = pointsValue(); v > 0)
+    if (const base::Money v = pointsValue(); v.isPositive())
         add(QStringLiteral("⭐ ແລກແຕ້ມ"), minus, v, Tone::Green);
-    if (const double d = deliveryFee(); d > 0)
+    if (const base::Money d = deliveryFee(); d.isPositive())
         add(QStringLiteral("🛵 ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), d, Tone::Plain);
-    rows.append({SummaryRow::Kind::Divider, {}, {}, 0, Tone::Plain});
-    if (_in.holdDeposit > 0) {
+    rows.append({SummaryRow::Kind::Divider, {}, {}, {}, Tone::Plain});
+    if (const base::Money deposit = money(_in.holdDeposit); deposit.isPositive()) {
         add(QStringLiteral("ລວມທັງບິນ"), {}, fullFinal(), Tone::Plain);
         add(_in.holdLabel.isEmpty() ? QStringLiteral("💰 ມັດຈຳແລ້ວ")
                                     : QStringLiteral("💰 ມັດຈຳແລ້ວ (%1)").arg(_in.holdLabel),
-                minus, _in.holdDeposit, Tone::Green);
+                minus, deposit, Tone::Green);
         add(QStringLiteral("ຈ່າຍເພີ່ມ"), {}, due(), Tone::Total);
     } else {
         add(QStringLiteral("ລວມຕ້ອງຈ່າຍ"), {}, fullFinal(), Tone::Total);
@@ -302,51 +311,51 @@ QString PaymentState::changeLine() const
     if (giveThb())
         return QStringLiteral("ເງິນທອນ: %1 ບາດ").arg(base::formatWhole(double(changeThb())));
     return QStringLiteral("ເງິນທອນ: %1 %2")
-            .arg(base::formatWhole(std::max(change, 0.0)), ccyWord());
+            .arg(change.atLeastZero().format(), ccyWord());
 }
 
 QString PaymentState::changeThbDetail() const
 {
     const double r = thbRate();
     return QStringLiteral("(%1 ກີບ ÷ %2 = %3 → ປັດຂຶ້ນ %4 ບາດ)")
-            .arg(base::formatWhole(change), base::formatWhole(r),
-                    base::formatNumber(r > 0 ? change / r : 0.0, u"#,##0.00"),
+            .arg(change.format(), base::formatWhole(r),
+                    base::formatNumber(r > 0 ? change.toDouble() / r : 0.0, u"#,##0.00"),
                     base::formatWhole(double(changeThb())));
 }
 
 QString PaymentState::foreignCashLine() const
 {
     return QStringLiteral("= %1 ກີບ  (1 %2 = %3 ກີບ)")
-            .arg(base::formatWhole(cashInKip()), cashCcy, base::formatWhole(rate()));
+            .arg(cashInKip().format(), cashCcy, base::formatWhole(rate()));
 }
 
 QString PaymentState::depositKipLine() const
 {
     return QStringLiteral("= %1 %2 (1 ບາດ = %3 %2)")
-            .arg(base::formatWhole(downKip()), ccyWord(), base::formatWhole(thbRate()));
+            .arg(downKip().format(), ccyWord(), base::formatWhole(thbRate()));
 }
 
 QString PaymentState::creditLine() const
 {
-    return QStringLiteral("💳 ຈະຕິດໜີ້: %1 %2").arg(base::formatWhole(creditAmount()), ccyWord());
+    return QStringLiteral("💳 ຈະຕິດໜີ້: %1 %2").arg(creditAmount().format(), ccyWord());
 }
 
 QString PaymentState::creditThbLine() const
 {
     const double r = thbRate();
     return QStringLiteral("≈ %1 ບາດ (ເຣດມື້ນີ້)")
-            .arg(base::formatNumber(r > 0 ? creditAmount() / r : 0.0, u"#,##0.##"));
+            .arg(base::formatNumber(r > 0 ? creditAmount().toDouble() / r : 0.0, u"#,##0.##"));
 }
 
 ConfirmOutcome PaymentState::confirm()
 {
     calc(); // invariant 1
-    if ((isSplit || method == kCash) && change < 0) {
-        const double shortBy = -change;
+    if ((isSplit || method == kCash) && change.isNegative()) {
+        const base::Money shortBy = -change;
         return ConfirmRefusal{ConfirmRefusal::Kind::ShortOfMoney, QStringLiteral("ເງິນຍັງບໍ່ພໍ"),
                 QStringLiteral("ຂາດອີກ %1 %2 — ໃສ່ເງິນທີ່ຮັບມາໃຫ້ຄົບ ຫຼື ເລືອກ \"ແຍກຈ່າຍ\" "
                                "(ເງິນສົດ + ໂອນ)")
-                        .arg(base::formatWhole(shortBy), ccyWord()),
+                        .arg(shortBy.format(), ccyWord()),
                 shortBy};
     }
     if (!isSplit && method == kCredit && !member)
@@ -354,7 +363,7 @@ ConfirmOutcome PaymentState::confirm()
                 QStringLiteral("ຕິດໜີ້ ຕ້ອງເລືອກລູກຄ້າ"),
                 QStringLiteral("ເລືອກ ຫຼື ເພີ່ມລູກຄ້າໃນຊ່ອງ \"ລູກຄ້າ\" ດ້ານເທິງກ່ອນ — "
                                "ເພື່ອຈື່ວ່າໃຜຕິດໜີ້ເທົ່າໃດ"),
-                0};
+                {}};
     confirmed = true;
     return payment();
 }
@@ -362,34 +371,36 @@ ConfirmOutcome PaymentState::confirm()
 Payment PaymentState::payment() const
 {
     Payment p;
-    const double promo = promoDiscount();
-    const double manual = manualDiscount();
+    // The payment carries the same rounded amounts the dialog showed, as plain numbers.
+    const base::Money promo = promoDiscount();
+    const base::Money manual = manualDiscount();
     p.method = isSplit ? QStringLiteral("Split") : method;
     if (isSplit || method == kQr)
-        p.received = fieldNumber(cashText);
+        p.received = money(fieldNumber(cashText)).toDouble();
     else if (method == kCash)
-        p.received = cashInKip();
+        p.received = cashInKip().toDouble();
     else if (method == kCredit)
-        p.received = downKip();
-    p.discount = promo + manual + wholesaleDiscount() + pointsValue();
+        p.received = downKip().toDouble();
+    p.discount = (promo + manual + wholesaleDiscount() + pointsValue()).toDouble();
     p.member = member;
     p.orderType = orderType;
     p.pointsRedeemed = pointsRedeemed;
     if (isSplit)
-        p.split = SplitAmounts{fieldNumber(cashText), fieldNumber(transferText)};
+        p.split = SplitAmounts{money(fieldNumber(cashText)).toDouble(),
+                money(fieldNumber(transferText)).toDouble()};
 
     if (orderType == kDelivery) {
         p.deliveryAddress = addressText;
         p.customerPhone = phoneText;
     }
-    p.deliveryFee = deliveryFee();
-    p.promoDiscount = promo;
+    p.deliveryFee = deliveryFee().toDouble();
+    p.promoDiscount = promo.toDouble();
     p.promoFreeQty = promoFreeQty();
     p.awaiting = method == kQr && awaiting;
 
     const bool foreignCash = method == kCash && !isSplit && cashCcy != kLak;
     const bool bahtDeposit = method == kCredit && !isSplit && depositBaht && cartHasThb()
-            && downKip() > 0;
+            && downKip().isPositive();
     if (bahtDeposit) {
         p.paidCurrency = kThb;
         p.paidForeignAmount = fieldNumber(depositText);
@@ -398,7 +409,7 @@ Payment PaymentState::payment() const
         p.paidCurrency = cashCcy;
         p.paidForeignAmount = fieldNumber(cashText);
         p.exchangeRate = rate();
-        p.paidKipExtra = kipExtra();
+        p.paidKipExtra = kipExtra().toDouble();
     }
 
     if (_in.carWashMode) {
@@ -410,7 +421,7 @@ Payment PaymentState::payment() const
         if (v > 0)
             p.discountCcy = discountBaht ? kThb : kLak;
         p.discountNative = v;
-        p.discountKip = manual;
+        p.discountKip = manual.toDouble();
     }
     if (giveThb()) {
         p.changeCcy = kThb;
@@ -421,7 +432,7 @@ Payment PaymentState::payment() const
 
 qint64 PaymentState::roundedDue() const
 {
-    return qint64(base::roundHalfAway(due()));
+    return qint64(base::roundHalfAway(due().toDouble()));
 }
 
 QString PaymentState::displayKey() const

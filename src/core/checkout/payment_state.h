@@ -4,12 +4,15 @@
 // Payment handed to the counter on confirmation. Amounts are worked out afresh from the typed
 // fields on every call; only `change` is kept, as the dialog last showed it.
 //
-// The due, in the shop's base currency (all floating-point):
+// The due, in the shop's base currency; every term is money in whole units, rounded once
+// (half away from zero) where it is made from a percentage, a rate or a typed field:
 //   T  the cart total                      P  promotion discount (promotion engine)
 //   M  manual discount (amount, %, baht)   W  wholesale discount
 //   V  points redeemed x point value       D  delivery fee (only for "Delivery")
 //   G  = ((T - (P + M + W)) - V) + D, floored at 0
 //   due = G - held-bill deposit, floored at 0
+// So the due the dialog shows is the one Confirm compares the cash with, the one the payment
+// QR asks for and the one the sale books.
 //
 // Invariants:
 //  1. Confirm compares the money against the due worked out at that moment, never against a
@@ -21,6 +24,7 @@
 //     M is 0, without "sale.wholesale" W is 0.
 // Value type; event-loop thread (it reads the shop currency).
 
+#include "base/money.h"
 #include "core/checkout/payment.h"
 #include "core/checkout/promotion.h"
 #include "core/membership/member.h"
@@ -66,7 +70,7 @@ struct ConfirmRefusal
     Kind kind;
     QString title;
     QString message;
-    double shortBy = 0;
+    base::Money shortBy;
 };
 
 using ConfirmOutcome = std::variant<Payment, ConfirmRefusal>;
@@ -88,7 +92,7 @@ struct SummaryRow
     Kind kind = Kind::Amount;
     QString label;
     QString prefix; // "", "− " or "+ "
-    double amount = 0;
+    base::Money amount;
     Tone tone = Tone::Plain;
 };
 
@@ -111,7 +115,7 @@ public:
     bool discountPercent = false;
     bool discountBaht = false;
     bool depositBaht = false;
-    double change = 0; // as last drawn, by calc()
+    base::Money change; // as last drawn, by calc()
     bool wholesaleSwitch = false;
     std::optional<Member> member;
     QString orderType = QStringLiteral("Take-away");
@@ -133,34 +137,35 @@ public:
     // `multi_currency` and the three rate preferences (0 when absent).
     void loadPrefs(const base::Prefs &prefs);
 
-    double promoDiscount() const; // P
+    base::Money promoDiscount() const; // P
     qint64 promoFreeQty() const; // Q
-    double manualDiscount() const; // M
+    base::Money manualDiscount() const; // M
     bool hasWholesale() const; // the wholesale row is offered
     bool wholesaleOn() const;
     // A line's wholesale unit price: its variant's, else the product's; 0 when none.
     static double wholesaleOf(const CartItem &line);
-    double wholesaleDiscount() const; // W
-    double pointsValue() const; // V
-    double deliveryFee() const; // D
-    double fullFinal() const; // G
-    double due() const;
+    base::Money wholesaleDiscount() const; // W
+    base::Money pointsValue() const; // V
+    base::Money deliveryFee() const; // D
+    base::Money fullFinal() const; // G
+    base::Money due() const;
     // Recomputes `change` (cash + transfer - due in split mode, cash - due otherwise).
     void calc();
-    double currentChange() const;
+    base::Money currentChange() const;
     // The credit amount of a credit sale: due less the deposit in kip, floored at 0.
-    double creditAmount() const;
+    base::Money creditAmount() const;
 
     // Foreign currencies.
     double thbRate() const;
     double rate() const; // of the cash currency; 1 for kip
-    double kipExtra() const;
-    double cashInKip() const;
+    base::Money kipExtra() const;
+    // The cash in the base currency; foreign cash is converted (and rounded) once, here.
+    base::Money cashInKip() const;
     bool canChangeThb() const;
     bool giveThb() const;
     qint64 changeThb() const;
     bool cartHasThb() const;
-    double downKip() const;
+    base::Money downKip() const;
     // Chooses the cash currency; the amounts typed for the previous one are cleared.
     void setCashCcy(const QString &code);
 
@@ -191,6 +196,9 @@ public:
 
 private:
     double discountNumber() const; // v, 0 without the permission
+    // An amount in the shop's base currency, rounded to its unit.
+    static base::Money money(double amount);
+    base::Money total() const; // T
     Payment payment() const;
 
     PaymentInputs _in;

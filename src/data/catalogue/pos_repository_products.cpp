@@ -227,19 +227,19 @@ std::optional<core::Product> PosRepository::productById(const QString &id)
     return toProduct(*row);
 }
 
-void PosRepository::saveProduct(const core::Product &p)
+void PosRepository::saveProduct(const core::Product &p, double stockChange)
 {
     local_core::LocalDb &store = *_shared.store;
     const std::optional<Json> row = store.productRow(_shopId, p.id);
     std::optional<core::Product> before;
     if (AuditLog::enabled() && row)
         before = toProduct(*row);
-    // The stock typed in an editor is turned into a change against what the shop showed, and
-    // only that change travels: the product document on the server never carries stock.
-    const qint64 stored = row ? columnInt(*row, "stock") : 0;
-    const std::map<QString, qint64> stocks = branchStocks();
-    const auto warehouse = stocks.find(p.id);
-    const qint64 baseline = warehouse != stocks.end() ? warehouse->second : stored;
+    // A save never sets stock: a product the store holds keeps its stock as stored, fraction
+    // included (another counter's sale may have arrived since the editor opened it), and
+    // only the change asked for travels, as stock_delta; the product document on the server
+    // never carries stock. A new product starts with its stock as one change from zero.
+    const double change = (row ? 0.0 : double(p.stock)) + stockChange;
+    const double stored = row ? columnReal(*row, "stock") : 0.0;
 
     const Json json = p.toJson();
     local_core::LocalProduct lp;
@@ -249,7 +249,7 @@ void PosRepository::saveProduct(const core::Product &p)
     lp.category = p.category;
     lp.priceM = p.priceM;
     lp.cost = p.cost;
-    lp.stock = stored + p.stock - baseline;
+    lp.stock = stored + change;
     lp.lowStock = p.lowStockThreshold;
     lp.trackStock = p.trackStock;
     lp.isAvailable = p.isAvailable;
@@ -264,8 +264,8 @@ void PosRepository::saveProduct(const core::Product &p)
     store.atomically([&] { // invariant 2
         store.upsertProduct(lp);
         store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
-        if (p.stock != baseline)
-            store.enqueueStockDelta(_shopId, p.id, double(p.stock - baseline));
+        if (change != 0)
+            store.enqueueStockDelta(_shopId, p.id, change);
     });
 
     AuditLog::productSaved(before, p);

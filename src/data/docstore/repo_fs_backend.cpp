@@ -122,10 +122,12 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
     for (const auto &[field, amount] : increments)
         m[field] = incremented(base, field, amount);
 
-    // The stock in m is what the shop showed; saveProduct sends a difference as stock_delta.
-    repo.saveProduct(core::Product::fromFirestore(id, m));
-    if (stockIncrement && stockIncrement->is_number() && stockIncrement->get<double>() != 0)
-        repo.adjustStock(id, stockIncrement->get<double>());
+    // A stock value in m is a copy of what some screen showed; it never sets the stock of a
+    // stored product (a new one starts with it). Only an increment moves stock, with the save.
+    const double change = stockIncrement && stockIncrement->is_number()
+            ? stockIncrement->get<double>()
+            : 0.0;
+    repo.saveProduct(core::Product::fromFirestore(id, m), change);
 }
 
 Json RepoFsBackend::_cleanOrder(Json order)

@@ -17,6 +17,7 @@ namespace {
 
 const QString kMembers = QStringLiteral("members");
 const QString kUnits = QStringLiteral("units");
+const QString kAwaiting = QStringLiteral("awaiting");
 
 // The sale's rule: one point per full 10,000 of the bill's total, only for a member's bill.
 qint64 pointsFor(const core::Order &order)
@@ -131,18 +132,35 @@ qint64 OrderCorrections::applyEdit(
 bool OrderCorrections::applyVoid(
         const core::Order &order, const QString &reason, CounterLists *lists)
 {
-    if (order.status == u"voided") // invariant 2
-        return false;
+    return reverse(order, reason, std::nullopt, Copy::Allowed, lists) == Outcome::Done;
+}
+
+OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, const QString &reason,
+        const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists)
+{
     const QString why = StockBook::voidReason(reason);
-    const QString memberId = order.memberId.value_or(QString());
+    Outcome outcome = Outcome::Done;
+    core::Order order = given;
 
     StockBook stock(_repo, _user);
     _repo.atomically([&] { // invariant 1
-        if (const std::optional<base::Json> stored = _repo.orderDoc(order.id)) {
-            if (base::jTextOnly(*stored, "status") != u"voided")
-                _repo.updateOrder(order.id,
-                        {{"status", "voided"}, {"voidReason", base::toStd(reason)}});
+        // What was booked is decided from the stored bill, read inside the transaction: a
+        // copy from a list shown earlier (here or on another counter) may be stale.
+        const std::optional<base::Json> stored = _repo.orderDoc(given.id);
+        if (stored)
+            order = core::Order::fromJson(*stored, _repo.clock());
+        if (!stored && copy == Copy::Refused) {
+            outcome = Outcome::Missing;
+            return;
         }
+        if (order.status == u"voided" // invariant 2
+                || (requiredStatus && order.status != *requiredStatus)) {
+            outcome = Outcome::AlreadyHandled;
+            return;
+        }
+        if (stored)
+            _repo.updateOrder(order.id, {{"status", "voided"}, {"voidReason", base::toStd(reason)}});
+        const QString memberId = order.memberId.value_or(QString());
         for (const core::CartItem &line : order.items) {
             if (!line.imei.isEmpty())
                 returnSerialUnit(_repo, stock, order, line, why);
@@ -164,24 +182,47 @@ bool OrderCorrections::applyVoid(
                     base::jReal(-order.creditBalance));
         }
     });
-
-    if (!lists)
-        return true;
+    if (outcome != Outcome::Done || !lists)
+        return outcome;
     for (core::Order &o : lists->sales) {
         if (o.id == order.id)
             o = o.copyWith({.status = QStringLiteral("voided"), .voidReason = reason});
     }
     if (_mirrors)
         CounterMirrors::saveSales(*_mirrors, lists->sales);
-    return true;
+    return outcome;
 }
 
 bool OrderCorrections::voidStored(const QString &orderId, const QString &reason)
 {
-    const std::optional<base::Json> stored = _repo.orderDoc(orderId);
-    if (!stored)
-        return false;
-    return applyVoid(core::Order::fromJson(*stored, _repo.clock()), reason);
+    core::Order order;
+    order.id = orderId;
+    return reverse(order, reason, std::nullopt, Copy::Refused, nullptr) == Outcome::Done;
+}
+
+OrderCorrections::Outcome OrderCorrections::cancelAwaiting(const QString &orderId)
+{
+    core::Order order;
+    order.id = orderId;
+    return reverse(order, unpaidReason(), kAwaiting, Copy::Refused, nullptr);
+}
+
+OrderCorrections::Outcome OrderCorrections::confirmAwaitingPaid(const QString &orderId)
+{
+    Outcome outcome = Outcome::Done;
+    _repo.atomically([&] {
+        const std::optional<base::Json> stored = _repo.orderDoc(orderId);
+        if (!stored) {
+            outcome = Outcome::Missing;
+            return;
+        }
+        if (base::jTextOnly(*stored, "status") != kAwaiting) {
+            outcome = Outcome::AlreadyHandled;
+            return;
+        }
+        _repo.updateOrder(orderId, {{"status", "completed"}});
+    });
+    return outcome;
 }
 
 } // namespace data

@@ -7,14 +7,15 @@
 // Invariants:
 //  1. Each correction runs in one store transaction: it is applied whole, or (when a write
 //     fails) not at all, and the failure reaches the caller with the lists unchanged.
-//  2. A void reverses what the sale booked, once: an order given as already "voided" is not
-//     reversed again.
+//  2. A void reverses what the sale booked, once: whether it was voided already, and what it
+//     booked, are read from the stored order inside the void's transaction, never from the
+//     caller's copy (a list shown earlier, here or on another counter, may be stale). Only an
+//     order the store does not hold is reversed from the copy given.
 //  3. An edit moves the store as the sale did: the old bill's lines come back and the
 //     edited bill's go out, and the member's points follow the edited total.
 //
-// The dashboard writes the edited or voided order itself before asking for the correction;
-// a void of an order the store still holds as not voided marks it voided here, in the same
-// transaction (an awaiting bill cancelled at the counter). Borrows the repository and the
+// The dashboard writes an edited order itself before asking for the correction; a void marks
+// the stored order voided here, in the same transaction. Borrows the repository and the
 // preferences, which must outlive it; event-loop thread.
 
 #include "core/catalogue/product.h"
@@ -23,6 +24,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace base {
 class Prefs;
@@ -43,6 +46,13 @@ struct CounterLists
 class OrderCorrections
 {
 public:
+    // What became of a change asked for from a list.
+    enum class Outcome {
+        Done,
+        AlreadyHandled, // the stored order is no longer in the state the list showed
+        Missing, // the shop holds no such order
+    };
+
     // "ຍົກເລີກ (ລໍຖ້າຊຳລະ ບໍ່ໄດ້ຈ່າຍ)": the reason of a bill whose money never came.
     static QString unpaidReason();
 
@@ -63,8 +73,18 @@ public:
     // or it is voided already.
     bool voidStored(const QString &orderId, const QString &reason);
 
+    // An awaiting QR sale whose money never came: voided and reversed for unpaidReason(),
+    // only while the stored order is still "awaiting".
+    Outcome cancelAwaiting(const QString &orderId);
+    // An awaiting QR sale whose money came: "completed", only while the stored order is
+    // still "awaiting".
+    Outcome confirmAwaitingPaid(const QString &orderId);
+
 private:
     bool memberStored(const QString &memberId);
+    enum class Copy { Allowed, Refused }; // may an order the store lacks be reversed from the copy
+    Outcome reverse(const core::Order &given, const QString &reason,
+            const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists);
 
     PosRepository &_repo;
     QString _user;

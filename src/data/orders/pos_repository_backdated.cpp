@@ -46,13 +46,23 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
     if (!sale.note.isEmpty())
         map["note"] = base::toStd(sale.note);
 
-    // The order is saved before any stock line: each stock change is a write of its own, and
-    // what was written stays when a later one fails.
-    saveOrderMap(map);
-    if (sale.stock == BackDatedSale::Stock::Deduct) {
-        for (const core::CartItem &item : sale.items)
-            applyBackdatedStock(item, -item.quantity, QStringLiteral("ຂາຍຍ້ອນຫຼັງ"), sale.staffName);
-    }
+    // The order and every stock line in one transaction: a failure half-way stores nothing,
+    // so saving again books the sale once.
+    atomically([&] {
+        saveOrderMap(map);
+        if (sale.stock != BackDatedSale::Stock::Deduct)
+            return;
+        StockBook book(*this, sale.staffName);
+        const QString reason = QStringLiteral("ຂາຍຍ້ອນຫຼັງ");
+        for (const core::CartItem &item : sale.items) {
+            // A variant's stock is its own, never the parent product's.
+            if (item.product.recipe.isEmpty() && !item.variantLabel.isEmpty())
+                book.adjustVariantStock(item.product.id, item.variantLabel, -item.quantity,
+                        item.product.name, reason);
+            else
+                applyBackdatedStock(item, -item.quantity, reason, sale.staffName);
+        }
+    });
     return id;
 }
 

@@ -387,10 +387,52 @@ bool PosRepository::orderExists(const QString &orderId)
     return _shared.store->orderExists(_shopId, orderId);
 }
 
+namespace {
+
+const QString kQueueKeyPrefix = QStringLiteral("queue_handed_out:");
+
+} // namespace
+
+qint64 PosRepository::queueNoAfter(qint64 &dayStartMs)
+{
+    // Numbers handed out today count as well as stored orders: a table's round holds its
+    // number long before its sale is stored. The last one handed out is kept with the day it
+    // belongs to.
+    local_core::LocalDb &store = *_shared.store;
+    dayStartMs = QDateTime(_shared.clock.nowLocal().date(), QTime(0, 0)).toMSecsSinceEpoch();
+    qint64 handed = 0;
+    if (const std::optional<QString> kept = store.getMeta(kQueueKeyPrefix + _shopId)) {
+        const QStringList parts = kept->split(QLatin1Char(':'));
+        if (parts.size() == 2 && parts[0].toLongLong() == dayStartMs)
+            handed = parts[1].toLongLong();
+    }
+    return std::max(store.nextDailyQueueNo(_shopId, dayStartMs), handed + 1);
+}
+
 qint64 PosRepository::nextQueueNo()
 {
-    const QDateTime midnight(_shared.clock.nowLocal().date(), QTime(0, 0));
-    return _shared.store->nextDailyQueueNo(_shopId, midnight.toMSecsSinceEpoch());
+    // Inside a booking's transaction a rollback gives the number back.
+    qint64 dayStartMs = 0;
+    const qint64 next = queueNoAfter(dayStartMs);
+    _shared.store->setMeta(kQueueKeyPrefix + _shopId, QStringLiteral("%1:%2").arg(dayStartMs).arg(next));
+    return next;
+}
+
+qint64 PosRepository::peekQueueNo()
+{
+    qint64 dayStartMs = 0;
+    return queueNoAfter(dayStartMs);
+}
+
+void PosRepository::createOrderMap(const Json &order)
+{
+    // A new sale never merges into a stored one, whatever clock gave its id.
+    if (const std::optional<QString> id = order.is_object() ? text(order, "id") : std::nullopt;
+            id && !id->isEmpty() && _shared.store->orderById(*id)) {
+        throw OrderIdTakenError(QStringLiteral("ເລກບິນ %1 ມີຢູ່ແລ້ວ").arg(*id),
+                QStringLiteral("order %1 exists; a new sale is never merged into it").arg(*id));
+    }
+    saveOrderMap(order);
 }
 
 } // namespace data

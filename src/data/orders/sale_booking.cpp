@@ -2,9 +2,12 @@
 
 #include "base/clock.h"
 #include "base/json_reader.h"
+#include "base/money.h"
 #include "core/catalogue/device_unit.h"
 #include "core/holds/hold_items.h"
 #include "core/holds/hold_settlement.h"
+#include "core/money/shop_currency.h"
+#include "data/orders/hold_changed_error.h"
 #include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
 
@@ -169,6 +172,10 @@ BookedSale SaleBooking::book(const SaleRequest &request)
 
     StockBook stock(_repo, request.cashierName);
     _repo.atomically([&] {
+        // The held bill is read again first: another counter may have paid or cancelled it,
+        // or changed its deposit, since it was loaded into this cart.
+        if (hold)
+            checkHold(*hold);
         // The id and the queue number are taken inside the transaction: a failed booking
         // leaves no gap in the day's numbers.
         order.id = _repo.counterSaleId();
@@ -178,7 +185,7 @@ BookedSale SaleBooking::book(const SaleRequest &request)
             const qint64 next = _repo.nextQueueNo();
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
-        _repo.saveOrderMap(storedMap(order, request));
+        _repo.createOrderMap(storedMap(order, request));
 
         for (const core::CartItem &line : request.lines) {
             if (line.imei.isEmpty()) // serial units are marked sold below
@@ -213,6 +220,27 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     out.pointsEarned = earned;
     out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
     return out;
+}
+
+void SaleBooking::checkHold(const core::HoldTicket &hold)
+{
+    const std::optional<base::Json> stored = _repo.doc(QStringLiteral("holds"), hold.id);
+    if (!stored)
+        throw HoldChangedError(
+                QStringLiteral("ບິນພັກ %1 ຖືກລຶບແລ້ວ").arg(hold.label()), std::nullopt);
+    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored);
+    if (ticket.status == core::HoldTicket::done)
+        throw HoldChangedError(
+                QStringLiteral("ບິນພັກ %1 ຊຳລະແລ້ວຈາກເຄື່ອງອື່ນ").arg(ticket.label()), ticket);
+    if (!ticket.isOpen())
+        throw HoldChangedError(
+                QStringLiteral("ບິນພັກ %1 ຖືກຍົກເລີກແລ້ວ").arg(ticket.label()), ticket);
+    if (base::Money::fromDouble(ticket.deposit, core::ShopCurrency::code())
+            != base::Money::fromDouble(hold.deposit, core::ShopCurrency::code()))
+        throw HoldChangedError(
+                QStringLiteral("ເງິນມັດຈຳຂອງບິນພັກ %1 ປ່ຽນແລ້ວ — ກວດຍອດແລ້ວຊຳລະໃໝ່")
+                        .arg(ticket.label()),
+                ticket);
 }
 
 void SaleBooking::completeHold(const core::HoldTicket &hold, const core::Order &order,

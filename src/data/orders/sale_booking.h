@@ -58,7 +58,9 @@ class SaleBooking
 public:
     explicit SaleBooking(PosRepository &repo);
 
-    // Books the sale; the store's failure, with nothing stored, otherwise.
+    // Books the sale; the store's failure, with nothing stored, otherwise. A held bill that
+    // is no longer open as stored, or whose deposit changed, refuses the sale with
+    // HoldChangedError.
     BookedSale book(const SaleRequest &request);
 
     // The order map as stored: inline pictures of the lines emptied, "kitchenStatus" when the
@@ -66,6 +68,7 @@ public:
     static base::Json storedMap(const core::Order &order, const SaleRequest &request);
 
 private:
+    void checkHold(const core::HoldTicket &hold);
     void markUnitSold(const core::CartItem &line, const core::Order &order);
     void completeHold(const core::HoldTicket &hold, const core::Order &order,
             const QList<core::CartItem> &lines);

@@ -11,6 +11,8 @@
 #include "data/sync/repo_sync_driver.h"
 #include "data/sync/sync_driver.h"
 
+#include <algorithm>
+
 namespace data {
 
 QString PosRepository::deviceShopId()
@@ -90,8 +92,14 @@ QString PosRepository::counterSaleId()
     // The server counts a second create of an existing id as done, so two counters of one
     // shop selling in the same millisecond would lose one sale without the device part; and
     // one counter never reuses a millisecond, even when its clock steps back.
-    const qint64 ms = std::max(_shared.clock.nowMs(), _shared.lastSaleMs + 1);
+    // The last millisecond used is kept in the store, so a restart with the clock set back
+    // does not give an id already used.
+    local_core::LocalDb &store = *_shared.store;
+    const QString key = QStringLiteral("last_sale_ms");
+    const qint64 kept = store.getMeta(key).value_or(QString()).toLongLong();
+    const qint64 ms = std::max({_shared.clock.nowMs(), _shared.lastSaleMs + 1, kept + 1});
     _shared.lastSaleMs = ms;
+    store.setMeta(key, QString::number(ms));
     return QStringLiteral("INV-") + QString::number(ms) + QLatin1Char('-')
             + stockDeviceId().left(4);
 }

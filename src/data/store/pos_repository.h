@@ -141,7 +141,8 @@ public:
     QString newId();
     // A new counter sale id: "INV-" + epoch ms + "-" + the first 4 characters of the device
     // id. Two counters of one shop that sell in the same millisecond get different ids, and
-    // one counter never hands out the same millisecond twice.
+    // one counter never hands out the same millisecond twice, across restarts too (the last
+    // one used is kept in the store).
     QString counterSaleId();
 
     // --- Pending count and what the sync driver reports -----------------------------------
@@ -190,6 +191,8 @@ public:
     // stored order (order_update). Values may be facade values. Throws base::DecodeError for
     // a value of the wrong kind and OrderIdTakenError for another shop's id, before writing.
     void saveOrderMap(const base::Json &order);
+    // Stores a new order; OrderIdTakenError, with nothing written, when its id is stored.
+    void createOrderMap(const base::Json &order);
     // Merges `fields` into a stored order (order_update); the store's StoreStateError when
     // this shop has no such order.
     void updateOrder(const QString &orderId, const base::Json &fields);
@@ -203,8 +206,11 @@ public:
     // The (at most 300 oldest) unpaid bills of the shop, newest first.
     std::vector<base::Json> pendingOrderDocs();
     bool orderExists(const QString &orderId);
-    // The next queue number of today (local time): 1 after midnight.
+    // Hands out the next queue number of today (local time): 1 after midnight, then one past
+    // both today's stored orders and the numbers handed out before.
     qint64 nextQueueNo();
+    // The number nextQueueNo would hand out now, without handing it out.
+    qint64 peekQueueNo();
 
     base::Json summary(const core::ReportRange &range);
     std::vector<base::Json> salesByCashier(const core::ReportRange &range);
@@ -215,9 +221,11 @@ public:
     // Products carry this device's warehouse stock when the shop keeps warehouses.
     std::vector<core::Product> loadProducts(Ingredients ingredients = Ingredients::Exclude);
     std::optional<core::Product> productById(const QString &id);
-    // Stores the product (doc_put without stock); a stock that differs from what the shop
-    // showed travels as a stock_delta of the difference.
-    void saveProduct(const core::Product &product);
+    // Stores the product (doc_put without stock). The stock of a product the store holds is
+    // never set by a save: it moves by `stockChange` (an editor's "changed by X from what I
+    // showed", 0 when the stock field was not edited), in the same transaction, as a
+    // stock_delta. A new product starts at its `stock` plus `stockChange`.
+    void saveProduct(const core::Product &product, double stockChange = 0);
     // Gives a product without an id a new one, saves it and returns the id.
     QString saveNewProduct(const core::Product &product);
     void deleteProduct(const QString &id);
@@ -280,6 +288,8 @@ private:
 
     // Invariant 1.
     void afterWrite();
+    // The next queue number of today and, in `dayStartMs`, today's local midnight.
+    qint64 queueNoAfter(qint64 &dayStartMs);
     void requestPush();
 
     void rewriteOrderLines(const QString &orderId, const base::Json &items);

@@ -10,6 +10,7 @@
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "data/images/image_loader.h"
+#include "data/orders/hold_changed_error.h"
 #include "data/store/pos_repository.h"
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
@@ -281,7 +282,13 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
         outcome = co_await _completion->complete(
                 std::move(request), prefs, _counter.isNarrow(), std::move(sentQty));
     } catch (const std::exception &e) {
-        // Nothing was stored: the cart stays for another try.
+        // Nothing was stored: the cart stays for another try. A held bill that changed
+        // elsewhere is reloaded as the shop holds it now, or let go once it is no longer open.
+        if (const auto *changed = dynamic_cast<const data::HoldChangedError *>(&e); changed && self) {
+            const std::optional<core::HoldTicket> &now = changed->stored();
+            _counter.cartModel().setActiveHold(
+                    now && now->isOpen() ? now : std::optional<core::HoldTicket>());
+        }
         const QString error = base::errorText(e);
         base::logLine(QStringLiteral("❌ ບັນທຶກບິນບໍ່ໄດ້: ") + error);
         if (self && screenShown())

@@ -570,7 +570,7 @@ void PaymentDialog::refreshSummary()
         case core::SummaryRow::Tone::Plain: role = QStringLiteral("body"); break;
         }
         auto *name = label(row.label, role, w);
-        auto *amount = label(row.prefix + money(std::abs(row.amount)), role, w);
+        auto *amount = label(row.prefix + money(row.amount.abs().toDouble()), role, w);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.tone == core::SummaryRow::Tone::Total) {
             w->setObjectName(QStringLiteral("payTotalRow"));
@@ -731,7 +731,7 @@ void PaymentDialog::refresh()
     _due->setText(money(s.due()));
     _change->setVisible(cash);
     _change->setText(s.changeLine());
-    kit::setRole(_change, s.change >= 0 ? QStringLiteral("displaySuccess") : QStringLiteral("displayError"));
+    kit::setRole(_change, !s.change.isNegative() ? QStringLiteral("displaySuccess") : QStringLiteral("displayError"));
 
     _awaiting->setVisible(s.method == kQr);
     {

@@ -76,7 +76,7 @@ void PaymentDialogModel::writeDisplay(const QString &key)
     doc.currencyWord = core::ccyWord();
     if (key.startsWith(QLatin1String("paying"))) {
         doc.state = core::DisplayState::Paying;
-        doc.total = _state.due();
+        doc.total = _state.due().toDouble();
         doc.qr = _state.displayQr();
     } else {
         doc.state = core::DisplayState::Cart;

@@ -20,6 +20,13 @@ core::CollectionReference ordersOf(const QString &shopId)
             .collection(QStringLiteral("orders"));
 }
 
+PendingPaymentModel::Result resultOf(data::OrderCorrections::Outcome outcome)
+{
+    return outcome == data::OrderCorrections::Outcome::Done
+            ? PendingPaymentModel::Result::Done
+            : PendingPaymentModel::Result::AlreadyHandled;
+}
+
 } // namespace
 
 PendingPaymentModel::PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
@@ -65,24 +72,28 @@ bool PendingPaymentModel::canCancel() const
     return core::Perms::can(QStringLiteral("sale.void"));
 }
 
-QCoro::Task<> PendingPaymentModel::confirmPaid(QString orderId)
+PendingPaymentModel::Result PendingPaymentModel::confirmPaid(const QString &orderId)
 {
-    base::Json fields = base::Json::object();
-    fields["status"] = "completed";
-    co_await ordersOf(_shopId).doc(orderId).update(std::move(fields));
+    if (!_repo)
+        return Result::AlreadyHandled;
+    return resultOf(data::OrderCorrections(*_repo, _who).confirmAwaitingPaid(orderId));
 }
 
-bool PendingPaymentModel::cancel(const QString &orderId)
+PendingPaymentModel::Result PendingPaymentModel::cancel(const QString &orderId)
 {
     if (!_repo || !canCancel())
-        return false;
-    return data::OrderCorrections(*_repo, _who)
-            .voidStored(orderId, data::OrderCorrections::unpaidReason());
+        return Result::NotAllowed;
+    return resultOf(data::OrderCorrections(*_repo, _who).cancelAwaiting(orderId));
 }
 
 QString PendingPaymentModel::paidMessage()
 {
     return QStringLiteral("✓ ຮັບເງິນແລ້ວ — ນັບເຂົ້າຍອດຂາຍ");
+}
+
+QString PendingPaymentModel::handledElsewhereMessage()
+{
+    return QStringLiteral("ບິນນີ້ຖືກຈັດການແລ້ວຈາກເຄື່ອງອື່ນ");
 }
 
 } // namespace ui

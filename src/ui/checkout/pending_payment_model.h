@@ -2,7 +2,8 @@
 
 // The QR sales waiting for their money, followed live: orders of the shop with status
 // "awaiting", newest first, at most core::pendingListCap. Confirming one writes it completed
-// and waits for the write, so a failure is shown rather than a success; cancelling one voids
+// and a failure is shown rather than a success; both confirming and cancelling act only while
+// the stored order is still awaiting (the list may be stale); cancelling one voids
 // it with the reversal of its sale (stock and points come back) and is offered only to those
 // allowed "sale.void". A confirmed or cancelled order leaves the list when the query answers
 // again. Owned by PendingPaymentScreen; borrows the repository; event-loop thread.
@@ -45,13 +46,20 @@ public:
     core::PendingSummary summary() const { return core::summarisePending(_orders); }
     bool canCancel() const;
 
-    // Writes the order completed; the store's failure reaches the caller.
-    QCoro::Task<> confirmPaid(QString orderId);
-    // Voids the order and reverses its sale; false when the shop no longer holds it unvoided.
+    enum class Result {
+        Done,
+        AlreadyHandled, // the stored order is no longer awaiting (paid or cancelled elsewhere)
+        NotAllowed,
+    };
+    // Writes the order completed, only while the stored order is still awaiting; the
+    // store's failure reaches the caller.
+    Result confirmPaid(const QString &orderId);
+    // Voids the order and reverses its sale, only while the stored order is still awaiting.
     // The store's failure reaches the caller.
-    bool cancel(const QString &orderId);
+    Result cancel(const QString &orderId);
 
     static QString paidMessage(); // "✓ ຮັບເງິນແລ້ວ — ນັບເຂົ້າຍອດຂາຍ"
+    static QString handledElsewhereMessage(); // "ບິນນີ້ຖືກຈັດການແລ້ວຈາກເຄື່ອງອື່ນ"
 
 Q_SIGNALS:
     void changed();

@@ -173,12 +173,17 @@ void PendingPaymentScreen::refresh()
 QCoro::Task<> PendingPaymentScreen::confirmPaid(QString orderId)
 {
     QPointer<PendingPaymentScreen> self(this);
+    PendingPaymentModel::Result result = PendingPaymentModel::Result::NotAllowed;
     try {
-        co_await _model->confirmPaid(orderId);
+        result = _model->confirmPaid(orderId);
     } catch (const std::exception &e) {
         // The money is not counted until the write landed: say so instead of a success.
         base::logLine(QStringLiteral("PendingPayment: confirm failed: ") + base::errorText(e));
         showErrorDialog(self, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), e);
+        co_return;
+    }
+    if (result != PendingPaymentModel::Result::Done) {
+        showMessageBar(PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
         co_return;
     }
     showMessageBar(PendingPaymentModel::paidMessage(), MessageKind::Success);
@@ -200,7 +205,8 @@ QCoro::Task<> PendingPaymentScreen::askCancel(QString orderId, QString text)
     if (!yes || !self)
         co_return;
     try {
-        _model->cancel(orderId);
+        if (_model->cancel(orderId) == PendingPaymentModel::Result::AlreadyHandled)
+            showMessageBar(PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("PendingPayment: cancel failed: ") + base::errorText(e));
         showErrorDialog(self, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), e);

@@ -91,7 +91,7 @@ QCoro::Task<qint64> PosScreenModel::peekQueue()
 {
     qint64 answer = 0;
     try {
-        answer = _services.repo->nextQueueNo();
+        answer = _services.repo->peekQueueNo();
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("PosScreen: queue peek: ") + base::errorText(e));
     }

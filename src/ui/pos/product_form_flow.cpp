@@ -114,9 +114,10 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
         core::Product changed = std::move(*result);
         changed.image = changed.image == old.image ? old.image : uploadImage(changed.image);
         changed.id = old.id;
-        _repo.saveProduct(changed);
+        // Only what the stock field was changed by travels, never the stock it showed.
+        const qint64 diff = changed.stock - old.stock;
+        _repo.saveProduct(changed, double(diff));
         if (changed.trackStock) {
-            const qint64 diff = changed.stock - old.stock;
             if (diff > 0)
                 logMove(changed, u"in"_s, diff, u"ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"_s);
             else if (diff < 0)

@@ -101,10 +101,10 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     s.pointsRedeemed = 20;
     s.orderType = "Delivery";
     s.deliveryFeeText = "15,000";
-    EXPECT_DOUBLE_EQ(s.promoDiscount(), 10000);
-    EXPECT_DOUBLE_EQ(s.manualDiscount(), 5000);
-    EXPECT_DOUBLE_EQ(s.fullFinal(), 98000);
-    EXPECT_DOUBLE_EQ(s.due(), 68000);
+    EXPECT_DOUBLE_EQ(s.promoDiscount().toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(s.manualDiscount().toDouble(), 5000);
+    EXPECT_DOUBLE_EQ(s.fullFinal().toDouble(), 98000);
+    EXPECT_DOUBLE_EQ(s.due().toDouble(), 68000);
 
     const QList<SummaryRow> rows = s.summaryRows();
     QStringList labels;
@@ -113,7 +113,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     EXPECT_EQ(labels,
             (QStringList{"ຍອດລວມ (2 ລາຍການ)", "🎁 ໂປຣໂມຊັນ", "ສ່ວນຫຼຸດ", "⭐ ແລກແຕ້ມ",
                     "🛵 ຄ່າຈັດສົ່ງ", "", "ລວມທັງບິນ", "💰 ມັດຈຳແລ້ວ (R-0007)", "ຈ່າຍເພີ່ມ"}));
-    EXPECT_DOUBLE_EQ(rows.back().amount, 68000);
+    EXPECT_DOUBLE_EQ(rows.back().amount.toDouble(), 68000);
 
     s.cashText = "70,000";
     const Payment p = paid(s.confirm());
@@ -127,10 +127,10 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     // Discounts beyond the total floor the bill at 0, and a deposit beyond it floors the due.
     PaymentState over = state({payLine("a", 1, 10000)});
     over.discountText = "12,000";
-    EXPECT_DOUBLE_EQ(over.fullFinal(), 0);
+    EXPECT_DOUBLE_EQ(over.fullFinal().toDouble(), 0);
     PaymentInputs deposit;
     deposit.holdDeposit = 50000;
-    EXPECT_DOUBLE_EQ(state({payLine("a", 1, 10000)}, deposit).due(), 0);
+    EXPECT_DOUBLE_EQ(state({payLine("a", 1, 10000)}, deposit).due().toDouble(), 0);
 
     // Without the permission the manual discount counts nothing.
     PaymentState noRight = state({payLine("a", 1, 10000)});
@@ -138,7 +138,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     restricted.canDiscount = false;
     PaymentState s2(restricted, clock);
     s2.discountText = "3000";
-    EXPECT_DOUBLE_EQ(s2.manualDiscount(), 0);
+    EXPECT_DOUBLE_EQ(s2.manualDiscount().toDouble(), 0);
 }
 
 TEST_F(PaymentStateTest, ConfirmRules)
@@ -150,7 +150,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     split.cashText = "50,000";
     split.transferText = "48000";
     split.calc();
-    EXPECT_DOUBLE_EQ(split.change, 0);
+    EXPECT_DOUBLE_EQ(split.change.toDouble(), 0);
     const Payment sp = paid(split.confirm());
     EXPECT_EQ(sp.method, "Split");
     EXPECT_EQ(sp.split, (SplitAmounts{50000, 48000}));
@@ -164,7 +164,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     const ConfirmRefusal &r = std::get<ConfirmRefusal>(shortOutcome);
     EXPECT_EQ(r.kind, ConfirmRefusal::Kind::ShortOfMoney);
     EXPECT_EQ(r.title, "ເງິນຍັງບໍ່ພໍ");
-    EXPECT_DOUBLE_EQ(r.shortBy, 42000);
+    EXPECT_DOUBLE_EQ(r.shortBy.toDouble(), 42000);
     EXPECT_TRUE(r.message.startsWith("ຂາດອີກ 42,000 ກີບ — "));
     EXPECT_FALSE(fresh.confirmed);
     split.transferText = "47,999";
@@ -178,7 +178,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     EXPECT_EQ(std::get<ConfirmRefusal>(noMember).kind, ConfirmRefusal::Kind::CreditNeedsMember);
     credit.selectMember(member(0));
     credit.depositText = "10,000";
-    EXPECT_DOUBLE_EQ(credit.creditAmount(), 32000);
+    EXPECT_DOUBLE_EQ(credit.creditAmount().toDouble(), 32000);
     EXPECT_EQ(credit.creditLine(), "💳 ຈະຕິດໜີ້: 32,000 ກີບ");
     EXPECT_DOUBLE_EQ(paid(credit.confirm()).received, 10000);
 
@@ -206,9 +206,9 @@ TEST_F(PaymentStateTest, WholesalePrices)
     PaymentState s = state({shirt, pack, cheap});
     EXPECT_TRUE(s.hasWholesale());
     EXPECT_DOUBLE_EQ(PaymentState::wholesaleOf(shirt), 8000);
-    EXPECT_DOUBLE_EQ(s.wholesaleDiscount(), 0);
+    EXPECT_DOUBLE_EQ(s.wholesaleDiscount().toDouble(), 0);
     s.selectMember(member(0, true));
-    EXPECT_DOUBLE_EQ(s.wholesaleDiscount(), 6000 + 2000);
+    EXPECT_DOUBLE_EQ(s.wholesaleDiscount().toDouble(), 6000 + 2000);
     EXPECT_EQ(s.summaryRows()[1].label, "🏪 ລາຄາສົ່ງ (Noy)");
     s.clearMember();
     s.wholesaleSwitch = true;
@@ -219,7 +219,7 @@ TEST_F(PaymentStateTest, WholesalePrices)
     PaymentState s2(noRight, clock);
     s2.wholesaleSwitch = true;
     EXPECT_FALSE(s2.hasWholesale());
-    EXPECT_DOUBLE_EQ(s2.wholesaleDiscount(), 0);
+    EXPECT_DOUBLE_EQ(s2.wholesaleDiscount().toDouble(), 0);
 }
 
 TEST_F(PaymentStateTest, PointsRedemption)
@@ -239,7 +239,7 @@ TEST_F(PaymentStateTest, PointsRedemption)
     EXPECT_EQ(r.kind, RedeemOutcome::Kind::Capped);
     EXPECT_EQ(r.message, "ບິນນີ້ແລກໄດ້ສູງສຸດ 500 ແຕ້ມ — ແຕ້ມທີ່ເຫຼືອເກັບໄວ້ບິນໜ້າ");
     EXPECT_EQ(s.pointsRedeemed, 500);
-    EXPECT_DOUBLE_EQ(s.due(), 0);
+    EXPECT_DOUBLE_EQ(s.due().toDouble(), 0);
 
     EXPECT_EQ(s.redeem("1,00").points, 100); // replaces, never adds
     EXPECT_EQ(s.pointsRedeemed, 100);
@@ -308,7 +308,7 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     usd.setCashCcy("USD");
     usd.cashText = "5";
     usd.kipExtraText = "10,000";
-    EXPECT_DOUBLE_EQ(usd.cashInKip(), 135000);
+    EXPECT_DOUBLE_EQ(usd.cashInKip().toDouble(), 135000);
     EXPECT_EQ(usd.foreignCashLine(), "= 135,000 ກີບ  (1 USD = 25,000 ກີບ)");
     Payment p = paid(usd.confirm());
     EXPECT_EQ(p.paidCurrency, "USD");
@@ -333,12 +333,12 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     credit.selectMember(member(0));
     credit.depositBaht = true;
     credit.depositText = "100";
-    EXPECT_DOUBLE_EQ(credit.downKip(), 65000);
+    EXPECT_DOUBLE_EQ(credit.downKip().toDouble(), 65000);
     EXPECT_EQ(credit.depositKipLine(), "= 65,000 ກີບ (1 ບາດ = 650 ກີບ)");
     EXPECT_EQ(credit.creditThbLine(), "≈ 61.54 ບາດ (ເຣດມື້ນີ້)");
     credit.discountText = "10";
     credit.discountBaht = true;
-    EXPECT_DOUBLE_EQ(credit.manualDiscount(), 6500);
+    EXPECT_DOUBLE_EQ(credit.manualDiscount().toDouble(), 6500);
     p = paid(credit.confirm());
     EXPECT_EQ(p.paidCurrency, "THB");
     EXPECT_DOUBLE_EQ(p.paidForeignAmount, 100);
@@ -356,8 +356,8 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     thb.discountText = thb.depositText = "10";
     EXPECT_FALSE(thb.cartHasThb());
     EXPECT_FALSE(thb.canChangeThb());
-    EXPECT_DOUBLE_EQ(thb.manualDiscount(), 10);
-    EXPECT_DOUBLE_EQ(thb.downKip(), 10);
+    EXPECT_DOUBLE_EQ(thb.manualDiscount().toDouble(), 10);
+    EXPECT_DOUBLE_EQ(thb.downKip().toDouble(), 10);
 }
 
 TEST_F(PaymentStateTest, CustomerDisplayKeyAndQr)
@@ -375,4 +375,41 @@ TEST_F(PaymentStateTest, CustomerDisplayKeyAndQr)
     PaymentInputs bad;
     bad.paymentEmv = "not a payload";
     EXPECT_EQ(state({payLine("a", 1, 100)}, bad).displayQr(), QString());
+}
+
+TEST_F(PaymentStateTest, PercentDiscountRoundsOnceSoShownComparedAndBookedAgree)
+{
+    // 10 % off 10,006 is 1,000.6 off: the discount is 1,001, the due 9,005 everywhere.
+    PaymentInputs in;
+    in.paymentEmv = staticEmv();
+    PaymentState s = state({payLine("a", 1, 10006)}, in);
+    s.discountText = "10";
+    s.discountPercent = true;
+    EXPECT_EQ(s.manualDiscount().units(), 1001);
+    EXPECT_EQ(s.due().units(), 9005);
+    EXPECT_EQ(s.summaryRows().back().amount.format(), "9,005");
+
+    s.cashText = "9,004";
+    const ConfirmOutcome refused = s.confirm();
+    ASSERT_TRUE(std::holds_alternative<ConfirmRefusal>(refused));
+    EXPECT_TRUE(std::get<ConfirmRefusal>(refused).message.startsWith("ຂາດອີກ 1 ກີບ"));
+
+    s.cashText = "9,005";
+    const Payment cash = paid(s.confirm());
+    EXPECT_DOUBLE_EQ(cash.discount, 1001);
+    EXPECT_DOUBLE_EQ(10006 - cash.discount + cash.deliveryFee, 9005); // what the sale books
+    EXPECT_EQ(s.changeLine(), "ເງິນທອນ: 0 ກີບ");
+
+    s.method = "QR";
+    EXPECT_EQ(s.displayQr(), laoQrWithAmount(staticEmv(), 9005));
+
+    // Dollars at a fractional rate are converted once: 3 x 21,333.5 = 64,000.5 → 64,001.
+    PaymentState usd = state({payLine("a", 1, 64001)});
+    base::MemoryPrefs prefs;
+    prefs.setDouble("rate_usd", 21333.5);
+    usd.loadPrefs(prefs);
+    usd.setCashCcy("USD");
+    usd.cashText = "3";
+    EXPECT_EQ(usd.cashInKip().units(), 64001);
+    EXPECT_TRUE(std::holds_alternative<Payment>(usd.confirm()));
 }

@@ -58,31 +58,40 @@ protected:
     }
 };
 
-TEST_F(RepoProducts, SavingTurnsTheShownStockIntoAChange)
+TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 {
     shop->saveProduct(product("p1", "Latte", 10));
-    EXPECT_EQ(deltas(), std::vector<double>{10.0});
+    EXPECT_EQ(deltas(), std::vector<double>{10.0}) << "a new product opens with its stock";
     for (const auto &e : entries())
         store().outboxDone(e);
 
-    shop->saveProduct(product("p1", "Latte", 12));
-    EXPECT_EQ(stockColumn("p1"), 12);
-    ASSERT_EQ(jobs().size(), 2);
-    EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
-    EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
-            << jobs()[1].toStdString();
-    EXPECT_EQ(deltas(), std::vector<double>{2.0});
+    // The editor opened at 10; meanwhile a sale elsewhere took 3 and a recipe took 0.25.
+    store().applyStockDeltaLocal(QStringLiteral("s1"), QStringLiteral("p1"), -3);
+    shop->adjustStock(QStringLiteral("p1"), -0.25);
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    // Only the price changed: the stock stays as stored, nothing of it travels.
+    core::Product repriced = product("p1", "Latte", 10);
+    repriced.priceM = 30000;
+    shop->saveProduct(repriced);
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/p1")});
+    EXPECT_EQ(shop->storedStock(QStringLiteral("p1"))->stock, 6.75);
     const Json put = entries()[0].payload;
     EXPECT_FALSE(put["data"].contains("stock")) << "the product document never carries stock";
     EXPECT_EQ(put["data"]["name"], "Latte");
     EXPECT_FALSE(put.contains("mergeKeys"));
 
+    // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save.
     for (const auto &e : entries())
         store().outboxDone(e);
-    core::Product renamed = product("p1", "Iced latte", 12);
-    shop->saveProduct(renamed);
-    EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/p1")});
-    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->name, QStringLiteral("Iced latte"));
+    shop->saveProduct(product("p1", "Latte", 12), 2);
+    ASSERT_EQ(jobs().size(), 2);
+    EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
+    EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
+            << jobs()[1].toStdString();
+    EXPECT_EQ(deltas(), std::vector<double>{2.0});
+    EXPECT_EQ(shop->storedStock(QStringLiteral("p1"))->stock, 8.75);
 }
 
 TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
@@ -96,7 +105,7 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     // Managed, but this device has no warehouse: 0 until it has one.
     EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 0);
     EXPECT_EQ(shop->productById(QStringLiteral("p2"))->stock, 4);
-    shop->saveProduct(product("p1", "Latte", 5));
+    shop->saveProduct(product("p1", "Latte", 5), 5); // shown 0, typed 5
     EXPECT_EQ(deltas(), std::vector<double>{5.0});
     EXPECT_EQ(stockColumn("p1"), 15);
     for (const auto &e : entries())
@@ -115,7 +124,7 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     EXPECT_EQ(all[1].stock, 4);
 
     // The stock shown was 5; typing 8 sends +3.
-    shop->saveProduct(product("p1", "Latte", 8));
+    shop->saveProduct(product("p1", "Latte", 8), 3);
     EXPECT_EQ(deltas(), (std::vector<double>{-2.0, 3.0}));
 }
 

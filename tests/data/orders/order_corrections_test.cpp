@@ -221,4 +221,76 @@ TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
     EXPECT_FALSE(prefs.contains(QStringLiteral("sales")));
 }
 
+TEST_F(CorrectionsTest, AStaleCopyIsReversedOnlyOnce)
+{
+    shop->saveProduct(tracked("water", "Water", 10));
+    putMember(QStringLiteral("m1"), 0, 0);
+    data::SaleRequest r = request({lineOf(tracked("water", "Water", 10), 2, 20000)});
+    r.payment.member = member(QStringLiteral("m1"));
+    r.payment.method = QStringLiteral("Credit");
+    const core::Order listed = sell(r).order; // the copy a list keeps showing
+    ASSERT_EQ(shop->productById(QStringLiteral("water"))->stock, 8);
+
+    data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
+    EXPECT_TRUE(fix.applyVoid(listed, QStringLiteral("first")));
+    EXPECT_FALSE(fix.applyVoid(listed, QStringLiteral("from the stale list")));
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 10);
+    EXPECT_EQ(memberField("m1", "balance"), 0.0);
+    EXPECT_EQ(shop->docs(QStringLiteral("members/m1/ledger")).size(), 2u)
+            << "one charge, one credit back";
+    EXPECT_EQ(stored(listed.id).voidReason, QStringLiteral("first"));
+}
+
+TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
+{
+    using Outcome = data::OrderCorrections::Outcome;
+    enum class Step { None, Paid, Cancelled };
+    enum class Act { Pay, Cancel };
+    struct Case
+    {
+        const char *name;
+        Step elsewhere; // what another counter did first
+        Act act;
+        Outcome outcome;
+        const char *status;
+        qint64 stock;
+    };
+    const Case cases[] = {
+            {"paid", Step::None, Act::Pay, Outcome::Done, "completed", 8},
+            {"cancelled", Step::None, Act::Cancel, Outcome::Done, "voided", 10},
+            {"paid after a cancel elsewhere", Step::Cancelled, Act::Pay, Outcome::AlreadyHandled,
+                    "voided", 10},
+            {"cancelled after payment elsewhere", Step::Paid, Act::Cancel,
+                    Outcome::AlreadyHandled, "completed", 8},
+            {"cancelled twice", Step::Cancelled, Act::Cancel, Outcome::AlreadyHandled, "voided",
+                    10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shop->saveProduct(tracked("water", "Water", 10));
+        shop->adjustStock(QStringLiteral("water"),
+                10.0 - shop->productById(QStringLiteral("water"))->stock);
+        data::SaleRequest r = request({lineOf(tracked("water", "Water", 10), 2, 20000)});
+        r.payment.method = QStringLiteral("QR");
+        r.payment.awaiting = true;
+        const QString id = sell(r).order.id;
+        ASSERT_EQ(stored(id).status, QStringLiteral("awaiting"));
+
+        data::OrderCorrections other(*shop, QStringLiteral("Keo"));
+        if (c.elsewhere == Step::Paid)
+            ASSERT_EQ(other.confirmAwaitingPaid(id), Outcome::Done);
+        if (c.elsewhere == Step::Cancelled)
+            ASSERT_EQ(other.cancelAwaiting(id), Outcome::Done);
+
+        data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
+        EXPECT_EQ(c.act == Act::Pay ? fix.confirmAwaitingPaid(id) : fix.cancelAwaiting(id),
+                c.outcome);
+        EXPECT_EQ(stored(id).status, QString::fromLatin1(c.status));
+        EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, c.stock);
+    }
+    data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
+    EXPECT_EQ(fix.confirmAwaitingPaid(QStringLiteral("nope")), Outcome::Missing);
+    EXPECT_EQ(fix.cancelAwaiting(QStringLiteral("nope")), Outcome::Missing);
+}
+
 } // namespace

@@ -153,4 +153,36 @@ TEST_F(RepoBackdated, StockOfASaleLine)
     EXPECT_EQ(movements().size(), 1u);
 }
 
+TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
+{
+    shop->saveProduct(tracked("water", "Water", 100));
+    core::Product shirt = tracked("sh", "Shirt", 0);
+    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+    shop->saveProduct(shirt);
+    core::CartItem red = line(shirt, 2, 1);
+    red.variantLabel = shirt.variants[0].label();
+
+    data::BackDatedSale sale;
+    sale.items = {line(tracked("water", "Water", 100), 1, 1), red};
+    sale.when = QDateTime(QDate(2024, 12, 30), QTime(9, 0));
+    sale.stock = data::BackDatedSale::Stock::Deduct;
+    sale.staffName = QStringLiteral("Noy");
+
+    // The second stock line fails: neither the order nor the first line stays.
+    const auto count = [this] { return scalar("SELECT count(*) FROM orders"); };
+    const QString ordersBefore = count();
+    exec("CREATE TRIGGER fail BEFORE UPDATE ON products WHEN NEW.id = 'sh'"
+         " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+    EXPECT_ANY_THROW(shop->saveBackdatedSale(sale));
+    EXPECT_EQ(count(), ordersBefore);
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+
+    exec("DROP TRIGGER fail");
+    shop->saveBackdatedSale(sale);
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 99);
+    const core::Product after = *shop->productById(QStringLiteral("sh"));
+    EXPECT_EQ(after.variants[0].stock, 3);
+    EXPECT_EQ(after.stock, 0) << "the parent keeps its own stock";
+}
+
 } // namespace

@@ -399,6 +399,45 @@ TEST_F(RepoOrders, QueueNumbersStartAgainAfterMidnight)
     EXPECT_EQ(device->forShop(QStringLiteral("s2")).nextQueueNo(), 1);
 }
 
+TEST_F(RepoOrders, NumbersHandedOutAreNotHandedOutAgain)
+{
+    clock.setNowMs(QDateTime(QDate(2025, 3, 1), QTime(9, 0)).toMSecsSinceEpoch());
+    EXPECT_EQ(shop->nextQueueNo(), 1); // held by a table's round, no order stored yet
+    EXPECT_EQ(shop->nextQueueNo(), 2);
+    Json m = orderMap("INV-1", {}, 100);
+    m["queueNumber"] = 2;
+    shop->saveOrderMap(m);
+    EXPECT_EQ(shop->nextQueueNo(), 3);
+    // Given back when the booking that took it rolls back.
+    EXPECT_ANY_THROW(shop->atomically([&] {
+        EXPECT_EQ(shop->nextQueueNo(), 4);
+        throw std::runtime_error("booking failed");
+    }));
+    EXPECT_EQ(shop->nextQueueNo(), 4);
+}
+
+TEST_F(RepoOrders, ACounterSaleIdIsNeverReusedNorMergedAfterARestart)
+{
+    const qint64 at = QDateTime(QDate(2025, 3, 1), QTime(9, 0)).toMSecsSinceEpoch();
+    clock.setNowMs(at);
+    const QString first = shop->counterSaleId();
+    shop->createOrderMap(orderMap(first.toUtf8().constData(), {}, 100));
+
+    // The program starts again and the clock was set back to the same moment.
+    device.reset();
+    device = openAt(path(QStringLiteral("vexlo_pos.db")));
+    shop = &device->forShop(QStringLiteral("s1"));
+    clock.setNowMs(at);
+    const QString second = shop->counterSaleId();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second.startsWith(QStringLiteral("INV-%1-").arg(at + 1))) << second.toStdString();
+
+    // A new sale given a stored id is refused, the stored one stays as it was.
+    EXPECT_THROW(shop->createOrderMap(orderMap(first.toUtf8().constData(), {}, 999)),
+            data::OrderIdTakenError);
+    EXPECT_EQ((*shop->orderDoc(first))["finalAmount"], 100.0);
+}
+
 TEST_F(RepoOrders, ReportsCoverTheRangeOfThisShop)
 {
     Json a = orderMap("INV-1", {{"p1", 2, 10000, 3000, 1}}, 10000);

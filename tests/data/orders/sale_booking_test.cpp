@@ -4,6 +4,7 @@
 #include "data/orders/sale_booking.h"
 
 #include "core/holds/hold_ticket.h"
+#include "data/orders/hold_changed_error.h"
 #include "data/orders/booking_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -184,11 +185,63 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     EXPECT_EQ(done["history"][2]["job"], "picked");
     EXPECT_EQ(done["history"][2]["by"], "Noy");
 
-    // A ticket closed meanwhile is not written again; the sale is still booked.
+    // The same ticket paid once more from a second cart: refused, nothing stored.
     clearOutbox();
-    EXPECT_NO_THROW(data::SaleBooking(*shop).book(r));
+    const QString before = snapshot();
+    EXPECT_THROW(data::SaleBooking(*shop).book(r), data::HoldChangedError);
+    EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(shop->doc(QStringLiteral("holds"), hold.id)->value("orderId", ""),
             base::toStd(sale.order.id));
+}
+
+TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
+{
+    struct Case
+    {
+        const char *name;
+        Json change; // what another counter wrote after the bill was loaded here
+        bool gone;
+        const char *reason;
+        const char *storedStatus; // of the ticket handed back for reloading; "" for none
+    };
+    const Case cases[] = {
+            {"cancelled and refunded", {{"status", "cancelled"}, {"deposit", 0}}, false,
+                    "ບິນພັກ R-0031 ຖືກຍົກເລີກແລ້ວ", "cancelled"},
+            {"paid on another counter", {{"status", "done"}}, false,
+                    "ບິນພັກ R-0031 ຊຳລະແລ້ວຈາກເຄື່ອງອື່ນ", "done"},
+            {"deposit raised", {{"deposit", 70000}}, false,
+                    "ເງິນມັດຈຳຂອງບິນພັກ R-0031 ປ່ຽນແລ້ວ — ກວດຍອດແລ້ວຊຳລະໃໝ່", "open"},
+            {"deleted", Json::object(), true, "ບິນພັກ R-0031 ຖືກລຶບແລ້ວ", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::HoldTicket hold;
+        hold.id = QStringLiteral("HLD-31");
+        hold.no = 31;
+        hold.deposit = 50000;
+        hold.depositMethod = QStringLiteral("Cash");
+        shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        shop->saveProduct(tracked("tv", "TV", 3));
+        if (c.gone)
+            shop->deleteDoc(QStringLiteral("holds"), hold.id);
+        else
+            shop->setDoc(QStringLiteral("holds"), hold.id, c.change,
+                    data::PosRepository::Merge::Yes);
+
+        data::SaleRequest r = request({lineOf(tracked("tv", "TV", 3), 1, 200000)});
+        r.payment.received = 150000;
+        r.hold = hold;
+        const QString before = snapshot();
+        try {
+            data::SaleBooking(*shop).book(r);
+            ADD_FAILURE() << "booked over a changed held bill";
+        } catch (const data::HoldChangedError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.reason));
+            EXPECT_EQ(e.stored() ? e.stored()->status : QString(),
+                    QString::fromUtf8(c.storedStatus));
+        }
+        EXPECT_EQ(snapshot(), before) << "no order, no stock, no hold written";
+    }
 }
 
 TEST_F(BookingTest, SerialUnits)

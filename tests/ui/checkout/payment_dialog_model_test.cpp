@@ -127,7 +127,7 @@ TEST_F(PaymentDialogModelTest, ConfirmRefusesShortCashAndCreditWithoutAMember)
     std::optional<core::ConfirmRefusal> refusal = model->confirm();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->title, u"ເງິນຍັງບໍ່ພໍ"_s);
-    EXPECT_DOUBLE_EQ(refusal->shortBy, 42000);
+    EXPECT_DOUBLE_EQ(refusal->shortBy.toDouble(), 42000);
 
     model->setCashText(u"50,000"_s);
     EXPECT_EQ(model->state().changeLine(), u"ເງິນທອນ: 8,000 ກີບ"_s);

@@ -235,8 +235,9 @@ TEST_F(CounterSessionTest, QueueNumbers)
         o["dateMs"] = clock.nowMs();
         shop->saveOrderMap(o);
     }
-    EXPECT_EQ(testsupport::run(model->nextQueueNo()), 8);
     EXPECT_EQ(testsupport::run(model->peekQueue()), 8);
+    EXPECT_EQ(testsupport::run(model->nextQueueNo()), 8);
+    EXPECT_EQ(testsupport::run(model->peekQueue()), 9) << "8 was handed out";
 
     // The fallback counts today's sales in the list; 23:59:59 still belongs to its day.
     const QDateTime late(QDate(2025, 1, 1), QTime(23, 59, 59));

@@ -163,7 +163,7 @@ TEST_F(CounterTablesTest, ARoundTakesTheTablesSmallestQueueElseTheDaysNext)
     EXPECT_EQ(order(first)["cashierName"], "Noy");
     EXPECT_EQ(order(first)["status"], "pending");
 
-    const qint64 next = shop->nextQueueNo();
+    const qint64 next = shop->peekQueueNo();
     const QString other =
             testsupport::run(tables().saveTableRound(u"Table 5"_s, {item("p1", 1, 9000)}, true));
     EXPECT_EQ(order(other)["queueNumber"], next) << "a table without rounds takes the day's next";

@@ -111,6 +111,8 @@ TEST_F(ProductForms, EditingATrackedStockLogsTheDifference)
         SCOPED_TRACE(c.name);
         const core::Product old = tracked(10, "soap");
         shop->saveProduct(old);
+        // A save never sets stock: the previous case's is put back to 10 as a change.
+        shop->adjustStock(u"soap"_s, 10.0 - shop->storedStock(u"soap"_s)->stock);
         for (const base::Json &m : shop->docs(u"stock_moves"_s))
             shop->deleteDoc(u"stock_moves"_s, QString::fromStdString(m["id"].get<std::string>()));
         core::Product changed = tracked(c.to, "other-id");

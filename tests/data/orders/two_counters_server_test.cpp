@@ -1,0 +1,107 @@
+// Two counters of one shop acting on the same held bill or awaiting QR sale from lists that
+// went stale, kept in step through the real stand-in server on loopback.
+
+#include "core/holds/hold_ticket.h"
+#include "core/sale/cart_item.h"
+#include "data/orders/hold_changed_error.h"
+#include "data/orders/order_corrections.h"
+#include "data/orders/sale_booking.h"
+#include "data/two_devices_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TwoCounters : public testsupport::TwoDevicesTest
+{
+protected:
+    TwoCounters()
+        : TwoDevicesTest(71, 8000)
+    { }
+    void SetUp() override { openDevices(first, "first", second, "second"); }
+
+    static core::Product water()
+    {
+        core::Product p(QStringLiteral("water"), QStringLiteral("Water"), 10000,
+                QStringLiteral("Drink"), QString());
+        p.trackStock = true;
+        p.stock = 10;
+        return p;
+    }
+    static data::SaleRequest request()
+    {
+        data::SaleRequest r;
+        r.lines = {core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2, 20000)};
+        r.cashierName = QStringLiteral("Noy");
+        return r;
+    }
+    std::optional<qint64> stockOn(testsupport::ServerDevice &d)
+    {
+        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("water"));
+        return p ? std::optional<qint64>(p->stock) : std::nullopt;
+    }
+    QString statusOn(testsupport::ServerDevice &d, const QString &orderId)
+    {
+        const std::optional<base::Json> o = d.shop->orderDoc(orderId);
+        return o ? QString::fromStdString(o->value("status", std::string())) : QString();
+    }
+
+    testsupport::ServerDevice first;
+    testsupport::ServerDevice second;
+};
+
+TEST_F(TwoCounters, AHeldBillIsPaidOnce)
+{
+    first.shop->saveProduct(water());
+    core::HoldTicket hold;
+    hold.id = QStringLiteral("HLD-7");
+    hold.no = 7;
+    hold.deposit = 5000;
+    hold.depositMethod = QStringLiteral("Cash");
+    first.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+    ASSERT_TRUE(pumpUntil([&] {
+        return second.shop->doc(QStringLiteral("holds"), hold.id).has_value()
+                && stockOn(second) == 10;
+    }));
+
+    // Both counters loaded the ticket; the first one is paid.
+    data::SaleRequest r = request();
+    r.hold = hold;
+    data::SaleBooking(*first.shop).book(r);
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::optional<base::Json> h = second.shop->doc(QStringLiteral("holds"), hold.id);
+        return h && h->value("status", std::string()) == "done" && stockOn(second) == 8;
+    }));
+
+    const std::size_t ordersBefore = second.shop->orderDocs().size();
+    EXPECT_THROW(data::SaleBooking(*second.shop).book(r), data::HoldChangedError);
+    EXPECT_EQ(second.shop->orderDocs().size(), ordersBefore);
+    EXPECT_EQ(stockOn(second), 8);
+}
+
+TEST_F(TwoCounters, AnAwaitingSaleCancelledOnOneIsNotPaidOnTheOther)
+{
+    using Outcome = data::OrderCorrections::Outcome;
+    first.shop->saveProduct(water());
+    data::SaleRequest r = request();
+    r.payment.method = QStringLiteral("QR");
+    r.payment.awaiting = true;
+    const QString id = data::SaleBooking(*first.shop).book(r).order.id;
+    ASSERT_TRUE(pumpUntil([&] { return statusOn(second, id) == u"awaiting" && stockOn(second) == 8; }));
+
+    EXPECT_EQ(data::OrderCorrections(*first.shop, QStringLiteral("Noy")).cancelAwaiting(id),
+            Outcome::Done);
+    ASSERT_TRUE(pumpUntil([&] { return statusOn(second, id) == u"voided" && stockOn(second) == 10; }));
+
+    // The second counter's list still shows it awaiting.
+    EXPECT_EQ(data::OrderCorrections(*second.shop, QStringLiteral("Keo")).confirmAwaitingPaid(id),
+            Outcome::AlreadyHandled);
+    EXPECT_EQ(data::OrderCorrections(*second.shop, QStringLiteral("Keo")).cancelAwaiting(id),
+            Outcome::AlreadyHandled);
+    EXPECT_EQ(statusOn(second, id), QStringLiteral("voided"));
+    EXPECT_EQ(stockOn(second), 10);
+}
+
+} // namespace
