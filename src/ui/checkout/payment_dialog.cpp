@@ -728,7 +728,7 @@ void PaymentDialog::refresh()
             _creditThb->setText(s.creditThbLine());
     }
 
-    _due->setText(money(s.due()));
+    _due->setText(money(s.due().toDouble()));
     _change->setVisible(cash);
     _change->setText(s.changeLine());
     kit::setRole(_change, !s.change.isNegative() ? QStringLiteral("displaySuccess") : QStringLiteral("displayError"));
