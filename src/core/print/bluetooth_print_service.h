@@ -50,6 +50,9 @@ struct PrintContext
     QString tempDir = QDir::tempPath();
     base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
     BluetoothLink &bluetooth = BluetoothLink::platform();
+    // This print is a job another device relayed: it goes to this device's own printers and is
+    // never sent on to a station, whatever this device's relay switch says.
+    bool printLocally = false;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
     PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir}; }
@@ -140,12 +143,9 @@ public:
     // kitchen orders as a person's request, raw bytes to the network printer, pictures
     // narrowed to this paper through the output path. Throws, with the message the station
     // shows, when it did not print. Relayed content is outside input: an oversized part, a
-    // picture beyond the decoder's limits and raw bytes holding the cash drawer's pulse are
-    // refused.
+    // picture beyond the decoder's limits and raw bytes with any command off the station's
+    // list (escpos_check.h) are refused whole.
     QCoro::Task<> printRelayedJob(base::Json job);
-    // Whether an ESC/POS stream holds a cash-drawer pulse (ESC p or DLE DC4), read command by
-    // command: the payloads of ESC * and GS v 0 images are skipped by their declared lengths.
-    static bool opensDrawer(const QByteArray &bytes);
 
     // PUQU printers over the Bluetooth link. A printer speaks PUQU when `bt_proto_<address>` is
     // "puqu", ESC/POS for any other stored text, and by its name when nothing is stored.
@@ -190,6 +190,10 @@ public:
     QString paper() const;
 
 private:
+    // This print goes to the print station.
+    bool relays() const { return !_ctx.printLocally && PrintRelay::sending(_ctx.prefs); }
+    QCoro::Task<> printRelayedHere(base::Json job);
+
     PrintContext _ctx;
 };
 

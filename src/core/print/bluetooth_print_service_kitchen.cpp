@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "core/common/field_reader.h"
 #include "core/print/escpos.h"
+#include "core/print/escpos_check.h"
 #include "core/print/usb_print_io.h"
 #include "core/render/image_png.h"
 #include "core/render/kitchen_slip.h"
@@ -42,33 +43,6 @@ QByteArray relayedPart(const base::Json &job, const char *key, const QString &ba
         throw relayedJobError(
                 badMessage, QStringLiteral("%1 is not base64").arg(QLatin1String(key)));
     return std::move(decoded.decoded);
-}
-
-// The declared payload length of the image command at `i`, or -1 when the bytes there are no
-// image command whose payload a printer would take as data.
-qsizetype imagePayload(const QByteArray &b, qsizetype i)
-{
-    const auto at = [&](qsizetype k) { return k < b.size() ? int(uchar(b[k])) : -1; };
-    if (at(i) == 0x1B && at(i + 1) == 0x2A) { // ESC * m nL nH
-        const int m = at(i + 2);
-        if (at(i + 4) < 0)
-            return -1;
-        const qsizetype columns = at(i + 3) + 256 * at(i + 4);
-        if (m == 0 || m == 1)
-            return 5 + columns;
-        if (m == 32 || m == 33)
-            return 5 + 3 * columns;
-        return -1;
-    }
-    if (at(i) == 0x1D && at(i + 1) == 0x76 && at(i + 2) == 0x30) { // GS v 0 m xL xH yL yH
-        const int m = at(i + 3);
-        if (at(i + 7) < 0 || !(m <= 3 || (m >= 48 && m <= 51)))
-            return -1;
-        const qsizetype rowBytes = at(i + 4) + 256 * at(i + 5);
-        const qsizetype rows = at(i + 6) + 256 * at(i + 7);
-        return 8 + rowBytes * rows;
-    }
-    return -1;
 }
 
 // The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
@@ -107,7 +81,7 @@ QString BluetoothPrintService::paper() const
 QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
         base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
-    if (PrintRelay::sending(_ctx.prefs)) {
+    if (relays()) {
         co_await PrintRelay::sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
         co_return 1;
     }
@@ -201,24 +175,17 @@ QCoro::Task<> BluetoothPrintService::testRoute(PrintRoute route, QString station
     co_await std::move(printing);
 }
 
-bool BluetoothPrintService::opensDrawer(const QByteArray &bytes)
+QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
 {
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype payload = imagePayload(bytes, i);
-        if (payload > 0) {
-            i += payload;
-            continue;
-        }
-        const uchar c = uchar(bytes[i]);
-        const uchar next = i + 1 < bytes.size() ? uchar(bytes[i + 1]) : 0;
-        if ((c == 0x1B && next == 0x70) || (c == 0x10 && next == 0x14))
-            return true;
-        ++i;
-    }
-    return false;
+    // The job's own prints know they print here; other prints of this device meanwhile still
+    // relay as usual.
+    PrintContext local = _ctx;
+    local.printLocally = true;
+    BluetoothPrintService here(local);
+    co_await here.printRelayedHere(std::move(job));
 }
 
-QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
+QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
 {
     const QString slipPaper = paper();
     const QString kind = job.contains("kind") && job["kind"].is_string()
@@ -239,9 +206,11 @@ QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
 
     if (kind == u"raw") {
         const QByteArray bytes = relayedPart(job, "bytes", QStringLiteral("ງານພິມເສຍ"));
-        if (opensDrawer(bytes))
-            throw relayedJobError(QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ"),
-                    QStringLiteral("raw job holds a drawer pulse"));
+        // Nothing of a job that holds a command off the list reaches the printer.
+        if (const escpos::RawJobCheck check =
+                        escpos::checkRawJob(bytes, escpos::RawJobLimits::forPaper(slipPaper));
+                !check.accepted())
+            throw relayedJobError(check.message(), QStringLiteral("raw job refused: ") + check.detail);
         switch (co_await sendBytes(bytes, slipPaper)) {
         case SendOutcome::Relayed:
         case SendOutcome::Sent:

@@ -59,7 +59,7 @@ bool PrintRelay::hasWriter() { return bool(slot().writer); }
 
 bool PrintRelay::sending(const base::Prefs &prefs)
 {
-    return !_runningLocal && hasWriter() && prefs.getBool(kSendKey, false);
+    return hasWriter() && prefs.getBool(kSendKey, false);
 }
 
 bool PrintRelay::isStation(const base::Prefs &prefs) { return prefs.getBool(kStationKey, false); }

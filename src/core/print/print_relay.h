@@ -3,7 +3,7 @@
 // The print relay lets a device without a printer of its own print through another device of
 // the shop: the sender stores a job document in the shop's collection `print_jobs`, the shop's
 // sync carries it, and a device acting as print station prints and deletes it. Here the
-// sender's side, this device's relay identity, the station switch and the local-run flag.
+// sender's side, this device's relay identity and the station switch.
 // Event-loop thread.
 
 #include "base/clock.h"
@@ -45,8 +45,8 @@ public:
     static void clearWriter(quint64 token);
     static bool hasWriter();
 
-    // This device relays its jobs: not printing a relayed job now, a writer registered and
-    // `print_relay_send` on.
+    // This device relays its jobs: a writer registered and `print_relay_send` on. A print
+    // of a relayed job never asks: its own context says it prints here (PrintContext).
     static bool sending(const base::Prefs &prefs);
     // `print_relay_station`.
     static bool isStation(const base::Prefs &prefs);
@@ -64,22 +64,6 @@ public:
     static QCoro::Task<> sendRaw(RelayContext ctx, QByteArray bytes, QString paper);
     static QCoro::Task<> sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation);
 
-    // Runs `action` with the local-run flag set (every print meanwhile bypasses the relay) and
-    // restores the flag afterwards, also when the action fails.
-    template <typename T>
-    static QCoro::Task<T> runLocal(std::function<QCoro::Task<T>()> action)
-    {
-        const bool was = _runningLocal;
-        _runningLocal = true;
-        struct Restore
-        {
-            bool was;
-            ~Restore() { PrintRelay::_runningLocal = was; }
-        } restore{was};
-        co_return co_await action();
-    }
-    static bool runningLocal() { return _runningLocal; }
-
     // Standard base64; fails with the size message above 1,800,000 characters.
     static QString b64(const QByteArray &bytes);
     // "pj_" + ms + "_" + the first 6 characters of the device id + the random number in base 36.
@@ -87,7 +71,6 @@ public:
 
 private:
     static QCoro::Task<> send(RelayContext ctx, base::Json job);
-    static inline bool _runningLocal = false;
 };
 
 } // namespace core

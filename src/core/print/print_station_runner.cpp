@@ -125,10 +125,10 @@ QCoro::Task<int> PrintStationRunner::process()
             _callbacks.updateJob(id, statusFields("printing", me));
             std::optional<QString> error;
             try {
-                std::function<QCoro::Task<>()> action = [print = _callbacks.printJob, job] {
-                    return print(job);
-                };
-                co_await PrintRelay::runLocal<void>(std::move(action));
+                // The pass's own copy: the callbacks go with the runner if the screen closes.
+                const std::function<QCoro::Task<>(base::Json)> print = _callbacks.printJob;
+                auto printing = print(job);
+                co_await printing;
             } catch (const std::exception &e) {
                 error = base::errorText(e);
             }

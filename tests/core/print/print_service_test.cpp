@@ -314,25 +314,12 @@ TEST_F(PrintService, LogosFromDataUrlsFilesAndTheWeb)
     EXPECT_FALSE(run(s.loadLogo(QString())));
 }
 
-TEST(PrintRelay, SendingNeedsAWriterTheSwitchAndNoLocalRun)
+TEST(PrintRelay, SendingNeedsAWriterAndTheSwitch)
 {
     base::MemoryPrefs prefs;
     prefs.setBool(QStringLiteral("print_relay_send"), true);
     EXPECT_FALSE(core::PrintRelay::sending(prefs));
     RelayCapture relay;
-    EXPECT_TRUE(core::PrintRelay::sending(prefs));
-    bool inside = true;
-    run(core::PrintRelay::runLocal<bool>([&]() -> QCoro::Task<bool> {
-        inside = core::PrintRelay::sending(prefs);
-        co_return true;
-    }));
-    EXPECT_FALSE(inside);
-    EXPECT_TRUE(core::PrintRelay::sending(prefs));
-    // The flag comes back after a failing action too.
-    EXPECT_ANY_THROW(run(core::PrintRelay::runLocal<bool>([]() -> QCoro::Task<bool> {
-        throw std::runtime_error("printer jammed");
-        co_return false;
-    })));
     EXPECT_TRUE(core::PrintRelay::sending(prefs));
     prefs.setBool(QStringLiteral("print_relay_send"), false);
     EXPECT_FALSE(core::PrintRelay::sending(prefs));
