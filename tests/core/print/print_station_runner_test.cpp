@@ -149,6 +149,74 @@ TEST_F(StationRunner, JobsOlderThanThirtyMinutesGoUnprinted)
     EXPECT_EQ(jobs[0]["id"], "recent error");
 }
 
+TEST_F(StationRunner, EveryPassDropsStaleJobsAndTimesOutOfRange)
+{
+    // A job that failed stays for the sender to see, and goes once it is stale, though this
+    // runner took it long before.
+    jobs = {job("fails", 0)};
+    failing << QStringLiteral("fails");
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), 0);
+    ASSERT_NE(find("fails"), nullptr);
+    EXPECT_EQ((*find("fails"))["status"], "error");
+    clock.advance(31 * kMinute);
+    run(runner.process());
+    EXPECT_EQ(find("fails"), nullptr);
+
+    struct Case
+    {
+        const char *id;
+        Json ms;
+        bool printed;
+    };
+    const qint64 now = clock.nowMs();
+    const Case cases[] = {
+            {"huge", 1e300, false},
+            {"negative", -5, false},
+            {"text", "1735689600000", false},
+            {"far ahead", now + 31 * kMinute, false},
+            {"a little ahead", now + 2 * kMinute, true},
+            {"fractional", double(now) + 0.75, true},
+    };
+    jobs.clear();
+    for (const Case &c : cases) {
+        Json j = job(c.id, 0);
+        j["ms"] = c.ms;
+        jobs.push_back(j);
+    }
+    printed.clear();
+    deleted.clear();
+    run(runner.process());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(printed.contains(QString::fromUtf8(c.id)), c.printed);
+        EXPECT_TRUE(deleted.contains(QString::fromUtf8(c.id)));
+    }
+}
+
+TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
+{
+    for (int i = 0; i < 40; ++i) {
+        Json j = job(("burst" + std::to_string(i)).c_str(), 0);
+        j["ms"] = clock.nowMs() + i; // 40 jobs within a tenth of a second
+        jobs.push_back(j);
+    }
+    jobs.push_back(job("other", 0, QStringLiteral("counter002")));
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 1);
+    EXPECT_TRUE(printed.contains(QStringLiteral("other")));
+    qsizetype refused = 0;
+    for (const Json &j : jobs)
+        refused += j["status"] == "error"
+                && j["error"] == "ສົ່ງງານພິມຖີ່ເກີນໄປ — ລໍຖ້າຈັກໜ້ອຍແລ້ວສົ່ງໃໝ່";
+    EXPECT_EQ(refused, 40 - core::PrintStationRunner::kJobBudget);
+
+    // A minute on, the device may send again.
+    clock.advance(kMinute);
+    jobs.push_back(job("later", 0));
+    EXPECT_EQ(run(runner.process()), 1);
+}
+
 TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
 {
     holdMs = 1000;
