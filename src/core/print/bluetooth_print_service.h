@@ -22,6 +22,7 @@
 #include "core/render/receipt_image.h"
 #include "core/sale/order.h"
 #include "core/shift/shift.h"
+#include "core/tables/table_zone.h"
 
 #include <QCoro/QCoroTask>
 
@@ -55,7 +56,7 @@ struct PrintContext
     bool printLocally = false;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
-    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir}; }
+    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }
 };
 
 // Where a job went.
@@ -131,8 +132,11 @@ public:
                                         std::optional<QString> onlyStation = std::nullopt);
     // A sample slip on `route`, for the route settings' test buttons. Errors reach the caller.
     QCoro::Task<> testRoute(PrintRoute route, QString stationName);
-    // One slip's picture; DecodeError for an order map that does not read.
+    // One slip's picture; DecodeError for an order map that does not read. A slip of more
+    // lines or text than a kitchen reads, or one taller than 1.5 m, fails before it prints.
     QByteArray kitchenPng(const base::Json &order, const QString &paper, const QString &stationName) const;
+    // The same, drawn on a worker thread so that the event loop runs meanwhile.
+    QCoro::Task<QByteArray> drawKitchenSlip(base::Json order, QString paper, QString stationName) const;
     // A "target" route prints straight on its printer; every other route takes the output path.
     QCoro::Task<> printRoute(PrintRoute route, QByteArray png, QString paper);
     // The picture as an ESC/POS stream (no QR part) on a network or USB printer. A picture that
@@ -192,6 +196,7 @@ public:
 private:
     // This print goes to the print station.
     bool relays() const { return !_ctx.printLocally && PrintRelay::sending(_ctx.prefs); }
+    QList<TableZone> tableZones() const;
     QCoro::Task<> printRelayedHere(base::Json job);
 
     PrintContext _ctx;

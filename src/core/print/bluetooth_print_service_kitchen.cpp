@@ -13,6 +13,11 @@
 #include "core/render/kitchen_slip.h"
 #include "core/tables/table_zone.h"
 
+#include <QCoro/QCoroFuture>
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
+
 #include <exception>
 
 namespace core {
@@ -43,6 +48,54 @@ QByteArray relayedPart(const base::Json &job, const char *key, const QString &ba
         throw relayedJobError(
                 badMessage, QStringLiteral("%1 is not base64").arg(QLatin1String(key)));
     return std::move(decoded.decoded);
+}
+
+// A kitchen slip longer than any kitchen reads: its lines with their toppings, and the text of
+// the order (names, notes), counted before anything is drawn.
+constexpr qsizetype kMaxSlipLines = 200;
+constexpr qsizetype kMaxSlipText = 20000; // bytes of names and notes
+constexpr int kMaxSlipRows = 12000; // 1.5 m of paper at 8 dots per mm
+
+qsizetype textSize(const base::Json &value, const char *key)
+{
+    if (!value.is_object())
+        return 0;
+    const auto it = value.find(key);
+    return it != value.end() && it->is_string() ? qsizetype(it->get_ref<const std::string &>().size()) : 0;
+}
+
+void checkSlipSize(const base::Json &order)
+{
+    qsizetype lines = 0;
+    qsizetype text = 0;
+    if (const auto items = order.find("items"); items != order.end() && items->is_array()) {
+        for (const base::Json &line : *items) {
+            ++lines;
+            if (!line.is_object())
+                continue;
+            text += textSize(line, "note");
+            if (const auto p = line.find("product"); p != line.end())
+                text += textSize(*p, "name");
+            if (const auto t = line.find("toppings"); t != line.end() && t->is_array()) {
+                lines += qsizetype(t->size());
+                for (const base::Json &topping : *t)
+                    text += textSize(topping, "name");
+            }
+        }
+    }
+    if (lines > kMaxSlipLines || text > kMaxSlipText)
+        throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ (%1 ລາຍການ) — ບໍ່ພິມ").arg(lines),
+                QStringLiteral("kitchen slip of %1 lines, %2 bytes of text").arg(lines).arg(text));
+}
+
+void checkSlipHeight(const QByteArray &png)
+{
+    // The height field of the PNG header.
+    if (png.size() <= 24)
+        return;
+    const quint32 rows = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData()) + 20);
+    if (rows > quint32(kMaxSlipRows))
+        throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ — ບໍ່ພິມ"), QStringLiteral("kitchen slip of %1 rows").arg(rows));
 }
 
 // The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
@@ -102,7 +155,8 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     std::exception_ptr first;
     for (const KitchenJob &job : jobs) {
         try {
-            QByteArray png = kitchenPng(job.order, slipPaper, job.stationName);
+            auto drawing = drawKitchenSlip(job.order, slipPaper, job.stationName);
+            QByteArray png = co_await drawing;
             auto printing = printRoute(job.route, std::move(png), slipPaper);
             co_await std::move(printing);
             ++printed;
@@ -120,14 +174,33 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     co_return printed;
 }
 
-QByteArray BluetoothPrintService::kitchenPng(
-        const base::Json &order, const QString &paper, const QString &stationName) const
+QList<TableZone> BluetoothPrintService::tableZones() const
 {
     const base::Prefs &prefs = _ctx.prefs;
     const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
-    const QList<TableZone> zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
+    return zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
             prefs.getString(QStringLiteral("table_numbers")), unit);
-    return buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), zones);
+}
+
+QByteArray BluetoothPrintService::kitchenPng(
+        const base::Json &order, const QString &paper, const QString &stationName) const
+{
+    checkSlipSize(order);
+    QByteArray png = buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), tableZones());
+    checkSlipHeight(png);
+    return png;
+}
+
+QCoro::Task<QByteArray> BluetoothPrintService::drawKitchenSlip(base::Json order, QString paper, QString stationName) const
+{
+    checkSlipSize(order);
+    // Drawing takes a while for a long slip: a worker thread does it, the screen stays live.
+    auto draw = [o = Order::fromJson(order, _ctx.clock), stationName, wide = is80mm(paper), zones = tableZones()] {
+        return buildKitchenPng(o, stationName, wide, zones);
+    };
+    QByteArray png = co_await QtConcurrent::run(std::move(draw));
+    checkSlipHeight(png);
+    co_return png;
 }
 
 QCoro::Task<> BluetoothPrintService::printRoute(PrintRoute route, QByteArray png, QString paper)
