@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -38,10 +39,28 @@ public:
     using Writer = std::function<QCoro::Task<>(QString id, base::Json job)>;
 
     static constexpr qsizetype kMaxBase64 = 1800000;
+    // How long a sender waits for a station to answer its job.
+    static constexpr qint64 kAnswerMs = 20000;
+    // The sender's own jobs older than this are removed when it sends the next one: whoever
+    // watched them has long given up.
+    static constexpr qint64 kExpireMs = 2 * kAnswerMs;
+
+    // How the sender follows its jobs in the shop's collection once stored.
+    struct Watch
+    {
+        // The job as this device holds it now; none once deleted (a station deletes what it
+        // printed).
+        std::function<std::optional<base::Json>(QString id)> read;
+        std::function<void(QString id)> remove;
+        // Every job of the collection, for the expiry of this device's own.
+        std::function<std::vector<base::Json>()> list;
+    };
 
     // The sale screen registers its writer when it opens; the token clears it again only
-    // while it is still the registered one.
-    static quint64 setWriter(Writer writer);
+    // while it is still the registered one. With a watch, a send completes only once a
+    // station printed the job, and fails with the station's reason, or when no station
+    // answered within kAnswerMs; the sender removes a job that failed or that no station took.
+    static quint64 setWriter(Writer writer, Watch watch = {});
     static void clearWriter(quint64 token);
     static bool hasWriter();
 
@@ -71,6 +90,8 @@ public:
 
 private:
     static QCoro::Task<> send(RelayContext ctx, base::Json job);
+    static QCoro::Task<> awaitAnswer(RelayContext ctx, Watch watch, QString id);
+    static void expireOwn(const Watch &watch, const QString &deviceId, qint64 now);
 };
 
 } // namespace core
