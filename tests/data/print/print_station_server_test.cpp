@@ -205,13 +205,7 @@ core::Order kitchenOrder()
 TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
 {
     ListeningPrinter printer;
-    counter.prefs.setBool(QStringLiteral("print_relay_send"), true);
-    counter.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("counter001"));
-    counter.prefs.setString(QStringLiteral("print_relay_device_name"), QStringLiteral("ເຄົາເຕີ"));
-    station.prefs.setBool(QStringLiteral("print_relay_station"), true);
-    station.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("station001"));
-    station.prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
-    station.prefs.setInt(QStringLiteral("net_printer_port"), printer.server.serverPort());
+    relayRoles(printer.server.serverPort());
     station.prefs.setString(QStringLiteral("printerSize"), QStringLiteral("58mm"));
     wire();
 
