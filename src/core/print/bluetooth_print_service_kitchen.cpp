@@ -55,6 +55,7 @@ QByteArray relayedPart(const base::Json &job, const char *key, const QString &ba
 constexpr qsizetype kMaxSlipLines = 200;
 constexpr qsizetype kMaxSlipText = 20000; // bytes of names and notes
 constexpr int kMaxSlipRows = 12000; // 1.5 m of paper at 8 dots per mm
+constexpr qsizetype kInlineSlipLines = 40; // drawn on the event loop up to this many lines
 
 qsizetype textSize(const base::Json &value, const char *key)
 {
@@ -64,7 +65,8 @@ qsizetype textSize(const base::Json &value, const char *key)
     return it != value.end() && it->is_string() ? qsizetype(it->get_ref<const std::string &>().size()) : 0;
 }
 
-void checkSlipSize(const base::Json &order)
+// The slip's lines with their toppings.
+qsizetype checkSlipSize(const base::Json &order)
 {
     qsizetype lines = 0;
     qsizetype text = 0;
@@ -86,6 +88,7 @@ void checkSlipSize(const base::Json &order)
     if (lines > kMaxSlipLines || text > kMaxSlipText)
         throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ (%1 ລາຍການ) — ບໍ່ພິມ").arg(lines),
                 QStringLiteral("kitchen slip of %1 lines, %2 bytes of text").arg(lines).arg(text));
+    return lines;
 }
 
 void checkSlipHeight(const QByteArray &png)
@@ -193,12 +196,20 @@ QByteArray BluetoothPrintService::kitchenPng(
 
 QCoro::Task<QByteArray> BluetoothPrintService::drawKitchenSlip(base::Json order, QString paper, QString stationName) const
 {
-    checkSlipSize(order);
-    // Drawing takes a while for a long slip: a worker thread does it, the screen stays live.
+    const qsizetype lines = checkSlipSize(order);
     auto draw = [o = Order::fromJson(order, _ctx.clock), stationName, wide = is80mm(paper), zones = tableZones()] {
         return buildKitchenPng(o, stationName, wide, zones);
     };
-    QByteArray png = co_await QtConcurrent::run(std::move(draw));
+    // A long slip takes a while to draw: a worker thread does it and the screen stays live.
+    // A short one takes less than handing it over would.
+    // No co_await inside a conditional expression: GCC 12 miscompiles it.
+    QByteArray png;
+    if (lines > kInlineSlipLines) {
+        QFuture<QByteArray> drawing = QtConcurrent::run(std::move(draw));
+        png = co_await drawing;
+    } else {
+        png = draw();
+    }
     checkSlipHeight(png);
     co_return png;
 }
@@ -255,7 +266,8 @@ QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
     PrintContext local = _ctx;
     local.printLocally = true;
     BluetoothPrintService here(local);
-    co_await here.printRelayedHere(std::move(job));
+    auto printing = here.printRelayedHere(std::move(job));
+    co_await printing;
 }
 
 QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)

@@ -150,7 +150,9 @@ QCoro::Task<int> PrintStationRunner::process()
                 continue;
             }
             std::optional<QString> error;
-            if (!withinBudget(base::jAnyText(job, "fromId"))) {
+            // The server names the account that wrote the job (`sentBy`); the device is only
+            // what the job claims, so one account's jobs never spend another's budget.
+            if (!withinBudget(base::jAnyText(job, "sentBy") + u'|' + base::jAnyText(job, "fromId"))) {
                 error = QStringLiteral("ສົ່ງງານພິມຖີ່ເກີນໄປ — ລໍຖ້າຈັກໜ້ອຍແລ້ວສົ່ງໃໝ່");
             } else {
                 _callbacks.updateJob(id, statusFields("printing", me));

@@ -20,7 +20,8 @@
 //  4. Nothing outlives 30 minutes in the collection: a job a stopped station left "printing",
 //     or one that failed, would otherwise stay on every device of the shop for good. Every
 //     pass applies it to every job, seen or not.
-//  5. A sending device gets at most kJobBudget jobs taken per minute.
+//  5. A sending device gets at most kJobBudget jobs taken per minute, counted per account
+//     that wrote them (`sentBy`, set by the server) and device they name.
 //
 // Owned by the sale screen; event-loop thread.
 

@@ -202,9 +202,14 @@ TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
         jobs.push_back(j);
     }
     jobs.push_back(job("other", 0, QStringLiteral("counter002")));
+    // Another account naming the same device spends a budget of its own.
+    Json forged = job("forged", 0);
+    forged["sentBy"] = "u_cashier2";
+    jobs.push_back(forged);
     core::PrintStationRunner runner(callbacks(), prefs, clock);
-    EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 1);
+    EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 2);
     EXPECT_TRUE(printed.contains(QStringLiteral("other")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("forged")));
     qsizetype refused = 0;
     for (const Json &j : jobs)
         refused += j["status"] == "error"

@@ -266,4 +266,29 @@ TEST_F(PrintStationServer, TheSenderLearnsTheOutcomeAndRemovesWhatFailed)
     EXPECT_EQ(printer.streams.size(), 1u);
 }
 
+// The server names the account whose token wrote a job; what the job says of it is replaced
+// on create and kept on every later write.
+TEST_F(PrintStationServer, TheServerRecordsTheSenderOnTheJob)
+{
+    ListeningPrinter printer;
+    relayRoles(printer.server.serverPort());
+    counter.shop->setDoc(kJobs, QStringLiteral("pj_forged"),
+            base::Json{{"kind", "raw"}, {"status", "printing"}, {"sentBy", "u_someone_else"}});
+    const auto sentBy = [&]() -> std::string {
+        const auto job = station.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        return job ? job->value("sentBy", std::string("none")) : std::string();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !sentBy().empty(); }));
+    EXPECT_EQ(sentBy(), owner.uid.toStdString());
+
+    station.shop->setDoc(kJobs, QStringLiteral("pj_forged"), base::Json{{"status", "error"}, {"sentBy", "u_x"}},
+            data::PosRepository::Merge::Yes);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto job = counter.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        return job && job->value("status", std::string()) == "error";
+    }));
+    EXPECT_EQ(counter.shop->doc(kJobs, QStringLiteral("pj_forged"))->value("sentBy", std::string()),
+            owner.uid.toStdString());
+}
+
 } // namespace
