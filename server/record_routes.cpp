@@ -5,6 +5,7 @@
 #include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
+#include "server/print_job_sender.h"
 #include "server/record_store.h"
 #include "server/request_body.h"
 #include "server/server_context.h"
@@ -137,6 +138,7 @@ void RecordRoutes::install(HttpServer &http)
         checkInventoryVersion(c, req);
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
+        stampPrintJobSender(c, body, user);
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
@@ -164,10 +166,12 @@ void RecordRoutes::install(HttpServer &http)
             res.setJson(200, _ctx.accounts.update(user, req.pathParams.at(1), body));
             return;
         }
-        if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+        const auto stored = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+        if (!stored)
             throw ApiError::notFound();
         if (c.appendOnly)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
+        keepPrintJobSender(c, body, *stored);
         if (body.contains(c.shopField))
             claimShop(c, body, user);
         res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),

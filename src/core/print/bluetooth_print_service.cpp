@@ -107,7 +107,7 @@ PageDocument BluetoothPrintService::receiptPdfPage(const QByteArray &png, const 
 QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString paper, std::optional<QByteArray> qrPng,
                                                        std::optional<QString> qrData)
 {
-    if (PrintRelay::sending(_ctx.prefs)) {
+    if (relays()) {
         co_await PrintRelay::sendPng(_ctx.relay(), png, paper, qrData, qrPng);
         co_return OutputRoute::Relayed;
     }
@@ -132,7 +132,7 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
 
 QCoro::Task<SendOutcome> BluetoothPrintService::sendBytes(QByteArray bytes, QString paper)
 {
-    if (PrintRelay::sending(_ctx.prefs)) {
+    if (relays()) {
         co_await PrintRelay::sendRaw(_ctx.relay(), bytes, paper);
         co_return SendOutcome::Relayed;
     }

@@ -22,6 +22,7 @@
 #include "core/render/receipt_image.h"
 #include "core/sale/order.h"
 #include "core/shift/shift.h"
+#include "core/tables/table_zone.h"
 
 #include <QCoro/QCoroTask>
 
@@ -50,9 +51,12 @@ struct PrintContext
     QString tempDir = QDir::tempPath();
     base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
     BluetoothLink &bluetooth = BluetoothLink::platform();
+    // This print is a job another device relayed: it goes to this device's own printers and is
+    // never sent on to a station, whatever this device's relay switch says.
+    bool printLocally = false;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
-    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir}; }
+    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }
 };
 
 // Where a job went.
@@ -128,8 +132,11 @@ public:
                                         std::optional<QString> onlyStation = std::nullopt);
     // A sample slip on `route`, for the route settings' test buttons. Errors reach the caller.
     QCoro::Task<> testRoute(PrintRoute route, QString stationName);
-    // One slip's picture; DecodeError for an order map that does not read.
+    // One slip's picture; DecodeError for an order map that does not read. A slip of more
+    // lines or text than a kitchen reads, or one taller than 1.5 m, fails before it prints.
     QByteArray kitchenPng(const base::Json &order, const QString &paper, const QString &stationName) const;
+    // The same, drawn on a worker thread so that the event loop runs meanwhile.
+    QCoro::Task<QByteArray> drawKitchenSlip(base::Json order, QString paper, QString stationName) const;
     // A "target" route prints straight on its printer; every other route takes the output path.
     QCoro::Task<> printRoute(PrintRoute route, QByteArray png, QString paper);
     // The picture as an ESC/POS stream (no QR part) on a network or USB printer. A picture that
@@ -140,12 +147,9 @@ public:
     // kitchen orders as a person's request, raw bytes to the network printer, pictures
     // narrowed to this paper through the output path. Throws, with the message the station
     // shows, when it did not print. Relayed content is outside input: an oversized part, a
-    // picture beyond the decoder's limits and raw bytes holding the cash drawer's pulse are
-    // refused.
+    // picture beyond the decoder's limits and raw bytes with any command off the station's
+    // list (escpos_check.h) are refused whole.
     QCoro::Task<> printRelayedJob(base::Json job);
-    // Whether an ESC/POS stream holds a cash-drawer pulse (ESC p or DLE DC4), read command by
-    // command: the payloads of ESC * and GS v 0 images are skipped by their declared lengths.
-    static bool opensDrawer(const QByteArray &bytes);
 
     // PUQU printers over the Bluetooth link. A printer speaks PUQU when `bt_proto_<address>` is
     // "puqu", ESC/POS for any other stored text, and by its name when nothing is stored.
@@ -190,6 +194,11 @@ public:
     QString paper() const;
 
 private:
+    // This print goes to the print station.
+    bool relays() const { return !_ctx.printLocally && PrintRelay::sending(_ctx.prefs); }
+    QList<TableZone> tableZones() const;
+    QCoro::Task<> printRelayedHere(base::Json job);
+
     PrintContext _ctx;
 };
 

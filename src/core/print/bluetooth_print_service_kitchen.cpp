@@ -7,10 +7,16 @@
 #include "base/log.h"
 #include "core/common/field_reader.h"
 #include "core/print/escpos.h"
+#include "core/print/escpos_check.h"
 #include "core/print/usb_print_io.h"
 #include "core/render/image_png.h"
 #include "core/render/kitchen_slip.h"
 #include "core/tables/table_zone.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <exception>
 
@@ -44,31 +50,55 @@ QByteArray relayedPart(const base::Json &job, const char *key, const QString &ba
     return std::move(decoded.decoded);
 }
 
-// The declared payload length of the image command at `i`, or -1 when the bytes there are no
-// image command whose payload a printer would take as data.
-qsizetype imagePayload(const QByteArray &b, qsizetype i)
+// A kitchen slip longer than any kitchen reads: its lines with their toppings, and the text of
+// the order (names, notes), counted before anything is drawn.
+constexpr qsizetype kMaxSlipLines = 200;
+constexpr qsizetype kMaxSlipText = 20000; // bytes of names and notes
+constexpr int kMaxSlipRows = 12000; // 1.5 m of paper at 8 dots per mm
+constexpr qsizetype kInlineSlipLines = 40; // drawn on the event loop up to this many lines
+
+qsizetype textSize(const base::Json &value, const char *key)
 {
-    const auto at = [&](qsizetype k) { return k < b.size() ? int(uchar(b[k])) : -1; };
-    if (at(i) == 0x1B && at(i + 1) == 0x2A) { // ESC * m nL nH
-        const int m = at(i + 2);
-        if (at(i + 4) < 0)
-            return -1;
-        const qsizetype columns = at(i + 3) + 256 * at(i + 4);
-        if (m == 0 || m == 1)
-            return 5 + columns;
-        if (m == 32 || m == 33)
-            return 5 + 3 * columns;
-        return -1;
+    if (!value.is_object())
+        return 0;
+    const auto it = value.find(key);
+    return it != value.end() && it->is_string() ? qsizetype(it->get_ref<const std::string &>().size()) : 0;
+}
+
+// The slip's lines with their toppings.
+qsizetype checkSlipSize(const base::Json &order)
+{
+    qsizetype lines = 0;
+    qsizetype text = 0;
+    if (const auto items = order.find("items"); items != order.end() && items->is_array()) {
+        for (const base::Json &line : *items) {
+            ++lines;
+            if (!line.is_object())
+                continue;
+            text += textSize(line, "note");
+            if (const auto p = line.find("product"); p != line.end())
+                text += textSize(*p, "name");
+            if (const auto t = line.find("toppings"); t != line.end() && t->is_array()) {
+                lines += qsizetype(t->size());
+                for (const base::Json &topping : *t)
+                    text += textSize(topping, "name");
+            }
+        }
     }
-    if (at(i) == 0x1D && at(i + 1) == 0x76 && at(i + 2) == 0x30) { // GS v 0 m xL xH yL yH
-        const int m = at(i + 3);
-        if (at(i + 7) < 0 || !(m <= 3 || (m >= 48 && m <= 51)))
-            return -1;
-        const qsizetype rowBytes = at(i + 4) + 256 * at(i + 5);
-        const qsizetype rows = at(i + 6) + 256 * at(i + 7);
-        return 8 + rowBytes * rows;
-    }
-    return -1;
+    if (lines > kMaxSlipLines || text > kMaxSlipText)
+        throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ (%1 ລາຍການ) — ບໍ່ພິມ").arg(lines),
+                QStringLiteral("kitchen slip of %1 lines, %2 bytes of text").arg(lines).arg(text));
+    return lines;
+}
+
+void checkSlipHeight(const QByteArray &png)
+{
+    // The height field of the PNG header.
+    if (png.size() <= 24)
+        return;
+    const quint32 rows = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData()) + 20);
+    if (rows > quint32(kMaxSlipRows))
+        throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ — ບໍ່ພິມ"), QStringLiteral("kitchen slip of %1 rows").arg(rows));
 }
 
 // The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
@@ -107,7 +137,7 @@ QString BluetoothPrintService::paper() const
 QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
         base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
-    if (PrintRelay::sending(_ctx.prefs)) {
+    if (relays()) {
         co_await PrintRelay::sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
         co_return 1;
     }
@@ -128,7 +158,8 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     std::exception_ptr first;
     for (const KitchenJob &job : jobs) {
         try {
-            QByteArray png = kitchenPng(job.order, slipPaper, job.stationName);
+            auto drawing = drawKitchenSlip(job.order, slipPaper, job.stationName);
+            QByteArray png = co_await drawing;
             auto printing = printRoute(job.route, std::move(png), slipPaper);
             co_await std::move(printing);
             ++printed;
@@ -146,14 +177,41 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     co_return printed;
 }
 
-QByteArray BluetoothPrintService::kitchenPng(
-        const base::Json &order, const QString &paper, const QString &stationName) const
+QList<TableZone> BluetoothPrintService::tableZones() const
 {
     const base::Prefs &prefs = _ctx.prefs;
     const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
-    const QList<TableZone> zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
+    return zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
             prefs.getString(QStringLiteral("table_numbers")), unit);
-    return buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), zones);
+}
+
+QByteArray BluetoothPrintService::kitchenPng(
+        const base::Json &order, const QString &paper, const QString &stationName) const
+{
+    checkSlipSize(order);
+    QByteArray png = buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), tableZones());
+    checkSlipHeight(png);
+    return png;
+}
+
+QCoro::Task<QByteArray> BluetoothPrintService::drawKitchenSlip(base::Json order, QString paper, QString stationName) const
+{
+    const qsizetype lines = checkSlipSize(order);
+    auto draw = [o = Order::fromJson(order, _ctx.clock), stationName, wide = is80mm(paper), zones = tableZones()] {
+        return buildKitchenPng(o, stationName, wide, zones);
+    };
+    // A long slip takes a while to draw: a worker thread does it and the screen stays live.
+    // A short one takes less than handing it over would.
+    // No co_await inside a conditional expression: GCC 12 miscompiles it.
+    QByteArray png;
+    if (lines > kInlineSlipLines) {
+        QFuture<QByteArray> drawing = QtConcurrent::run(std::move(draw));
+        png = co_await drawing;
+    } else {
+        png = draw();
+    }
+    checkSlipHeight(png);
+    co_return png;
 }
 
 QCoro::Task<> BluetoothPrintService::printRoute(PrintRoute route, QByteArray png, QString paper)
@@ -201,24 +259,18 @@ QCoro::Task<> BluetoothPrintService::testRoute(PrintRoute route, QString station
     co_await std::move(printing);
 }
 
-bool BluetoothPrintService::opensDrawer(const QByteArray &bytes)
+QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
 {
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype payload = imagePayload(bytes, i);
-        if (payload > 0) {
-            i += payload;
-            continue;
-        }
-        const uchar c = uchar(bytes[i]);
-        const uchar next = i + 1 < bytes.size() ? uchar(bytes[i + 1]) : 0;
-        if ((c == 0x1B && next == 0x70) || (c == 0x10 && next == 0x14))
-            return true;
-        ++i;
-    }
-    return false;
+    // The job's own prints know they print here; other prints of this device meanwhile still
+    // relay as usual.
+    PrintContext local = _ctx;
+    local.printLocally = true;
+    BluetoothPrintService here(local);
+    auto printing = here.printRelayedHere(std::move(job));
+    co_await printing;
 }
 
-QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
+QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
 {
     const QString slipPaper = paper();
     const QString kind = job.contains("kind") && job["kind"].is_string()
@@ -239,9 +291,11 @@ QCoro::Task<> BluetoothPrintService::printRelayedJob(base::Json job)
 
     if (kind == u"raw") {
         const QByteArray bytes = relayedPart(job, "bytes", QStringLiteral("ງານພິມເສຍ"));
-        if (opensDrawer(bytes))
-            throw relayedJobError(QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ"),
-                    QStringLiteral("raw job holds a drawer pulse"));
+        // Nothing of a job that holds a command off the list reaches the printer.
+        if (const escpos::RawJobCheck check =
+                        escpos::checkRawJob(bytes, escpos::RawJobLimits::forPaper(slipPaper));
+                !check.accepted())
+            throw relayedJobError(check.message(), QStringLiteral("raw job refused: ") + check.detail);
         switch (co_await sendBytes(bytes, slipPaper)) {
         case SendOutcome::Relayed:
         case SendOutcome::Sent:

@@ -24,7 +24,7 @@ bool BluetoothPrintService::isPuquPrinter(
 
 QCoro::Task<> BluetoothPrintService::ensureBtConnected(QString)
 {
-    if (!PrintRelay::sending(_ctx.prefs))
+    if (!relays())
         throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງເຄື່ອງພິມ — ໄປ ຕັ້ງຄ່າ > ເຄື່ອງພິມ: ເລືອກເຄື່ອງພິມ Bluetooth (BLE) "
                                          "ຫຼື ໃສ່ IP ເຄື່ອງພິມ LAN/WiFi"));
     co_return;

@@ -85,6 +85,10 @@ QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys)
     } catch (...) {
         base::logLine(QStringLiteral("❌ Desktop directPrint failed: unknown failure"));
     }
+    if (sys.unattended) {
+        base::logLine(QStringLiteral("❌ receipt not printed: no system printer took it, and no dialog opens for a relayed job"));
+        co_return PdfOutcome::Nothing;
+    }
     // 2. The print dialog.
     try {
         if (co_await sys.printing.printDialog(doc, PageFormat::a4(), kReceiptJob))

@@ -27,6 +27,9 @@ struct PrintSystem
     UrlOpener &urls = UrlOpener::platform();
     base::Clock &clock = base::Clock::system();
     QString tempDir = QDir::tempPath();
+    // Nobody at this device asked for the print (a job another device relayed): no dialog and
+    // no viewer opens in front of whoever works here; the direct print is the only way.
+    bool unattended = false;
 };
 
 constexpr int kReceiptDirectTimeoutMs = 20000;
@@ -43,7 +46,8 @@ enum class PdfOutcome
 // The receipt-class route: the printer named by `win_printer_name` (trimmed, exact), else the
 // default printer, else the first listed, with the document's page settings and the job name
 // "Document"; then the dialog "Vexlo_Receipt"; then the file vexlo_receipt_<ms>.pdf in the
-// temporary folder, opened in the default viewer. Never throws.
+// temporary folder, opened in the default viewer; unattended, the direct print alone. Never
+// throws.
 QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys);
 
 // On the printer named exactly `printer` with the document's page settings: true when the

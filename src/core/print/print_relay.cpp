@@ -1,6 +1,7 @@
 #include "core/print/print_relay.h"
 
 #include "base/error.h"
+#include "base/json_reader.h"
 #include "base/service_registry.h"
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@ constexpr quint32 kIdRandomBound = 1048576; // 0 … 1,048,575
 struct WriterSlot
 {
     PrintRelay::Writer writer;
+    PrintRelay::Watch watch;
     quint64 token = 0;
     quint64 next = base::ServiceRegistry::freshGeneration();
 };
@@ -38,10 +40,11 @@ base::Random &ordinaryRandom()
 
 } // namespace
 
-quint64 PrintRelay::setWriter(Writer writer)
+quint64 PrintRelay::setWriter(Writer writer, Watch watch)
 {
     WriterSlot &s = slot();
     s.writer = std::move(writer);
+    s.watch = std::move(watch);
     s.token = s.next++;
     return s.token;
 }
@@ -51,6 +54,7 @@ void PrintRelay::clearWriter(quint64 token)
     WriterSlot &s = slot();
     if (s.token == token) {
         s.writer = nullptr;
+        s.watch = {};
         s.token = 0;
     }
 }
@@ -59,7 +63,7 @@ bool PrintRelay::hasWriter() { return bool(slot().writer); }
 
 bool PrintRelay::sending(const base::Prefs &prefs)
 {
-    return !_runningLocal && hasWriter() && prefs.getBool(kSendKey, false);
+    return hasWriter() && prefs.getBool(kSendKey, false);
 }
 
 bool PrintRelay::isStation(const base::Prefs &prefs) { return prefs.getBool(kStationKey, false); }
@@ -135,6 +139,7 @@ QCoro::Task<> PrintRelay::sendKitchen(RelayContext ctx, base::Json order, std::o
 QCoro::Task<> PrintRelay::send(RelayContext ctx, base::Json job)
 {
     Writer writer = slot().writer;
+    Watch watch = slot().watch;
     if (!writer)
         throw base::Error(QStringLiteral("ສົ່ງງານພິມບໍ່ໄດ້ — ເປີດໜ້າຂາຍກ່ອນ"), QStringLiteral("no relay writer"));
     const qint64 ms = ctx.clock.nowMs();
@@ -145,7 +150,57 @@ QCoro::Task<> PrintRelay::send(RelayContext ctx, base::Json job)
     job["ms"] = ms;
     job["fromId"] = id.toStdString();
     job["from"] = (co_await deviceName(ctx.prefs, ctx.secure)).toStdString();
+    expireOwn(watch, id, ms);
     co_await writer(docId, std::move(job));
+    if (watch.read) {
+        auto answer = awaitAnswer(ctx, std::move(watch), docId);
+        co_await answer;
+    }
+}
+
+void PrintRelay::expireOwn(const Watch &watch, const QString &deviceId, qint64 now)
+{
+    if (!watch.list || !watch.remove)
+        return;
+    const std::vector<base::Json> jobs = watch.list();
+    for (const base::Json &job : jobs) {
+        if (base::jAnyText(job, "fromId") != deviceId)
+            continue;
+        const auto ms = job.find("ms");
+        const bool old = ms == job.end() || !ms->is_number() || !(now - ms->get<double>() <= double(kExpireMs));
+        if (old)
+            watch.remove(base::jAnyText(job, "id"));
+    }
+}
+
+QCoro::Task<> PrintRelay::awaitAnswer(RelayContext ctx, Watch watch, QString id)
+{
+    constexpr qint64 kPollMs = 250;
+    const qint64 until = ctx.clock.nowMs() + kAnswerMs;
+    const qint64 seconds = kAnswerMs / 1000;
+    for (;;) {
+        const std::optional<base::Json> stored = watch.read(id);
+        if (!stored)
+            co_return; // printed: the station deleted it
+        const QString status = base::jAnyText(*stored, "status");
+        if (status == u"error") {
+            if (watch.remove)
+                watch.remove(id);
+            throw base::Error(QStringLiteral("ສະຖານີພິມພິມບໍ່ອອກ: ") + base::jAnyText(*stored, "error"),
+                    QStringLiteral("the print station failed job ") + id);
+        }
+        if (ctx.clock.nowMs() >= until) {
+            if (status == u"new") {
+                if (watch.remove)
+                    watch.remove(id);
+                throw base::Error(QStringLiteral("ບໍ່ມີສະຖານີພິມຮັບງານພາຍໃນ %1 ວິນາທີ").arg(seconds),
+                        QStringLiteral("no print station took job ") + id);
+            }
+            throw base::Error(QStringLiteral("ສະຖານີພິມຮັບງານແລ້ວ ແຕ່ບໍ່ແຈ້ງຜົນພາຍໃນ %1 ວິນາທີ").arg(seconds),
+                    QStringLiteral("the print station did not answer for job ") + id);
+        }
+        co_await base::delay(ctx.clock, kPollMs);
+    }
 }
 
 } // namespace core

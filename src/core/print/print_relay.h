@@ -3,7 +3,7 @@
 // The print relay lets a device without a printer of its own print through another device of
 // the shop: the sender stores a job document in the shop's collection `print_jobs`, the shop's
 // sync carries it, and a device acting as print station prints and deletes it. Here the
-// sender's side, this device's relay identity, the station switch and the local-run flag.
+// sender's side, this device's relay identity and the station switch.
 // Event-loop thread.
 
 #include "base/clock.h"
@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -38,15 +39,33 @@ public:
     using Writer = std::function<QCoro::Task<>(QString id, base::Json job)>;
 
     static constexpr qsizetype kMaxBase64 = 1800000;
+    // How long a sender waits for a station to answer its job.
+    static constexpr qint64 kAnswerMs = 20000;
+    // The sender's own jobs older than this are removed when it sends the next one: whoever
+    // watched them has long given up.
+    static constexpr qint64 kExpireMs = 2 * kAnswerMs;
+
+    // How the sender follows its jobs in the shop's collection once stored.
+    struct Watch
+    {
+        // The job as this device holds it now; none once deleted (a station deletes what it
+        // printed).
+        std::function<std::optional<base::Json>(QString id)> read;
+        std::function<void(QString id)> remove;
+        // Every job of the collection, for the expiry of this device's own.
+        std::function<std::vector<base::Json>()> list;
+    };
 
     // The sale screen registers its writer when it opens; the token clears it again only
-    // while it is still the registered one.
-    static quint64 setWriter(Writer writer);
+    // while it is still the registered one. With a watch, a send completes only once a
+    // station printed the job, and fails with the station's reason, or when no station
+    // answered within kAnswerMs; the sender removes a job that failed or that no station took.
+    static quint64 setWriter(Writer writer, Watch watch = {});
     static void clearWriter(quint64 token);
     static bool hasWriter();
 
-    // This device relays its jobs: not printing a relayed job now, a writer registered and
-    // `print_relay_send` on.
+    // This device relays its jobs: a writer registered and `print_relay_send` on. A print
+    // of a relayed job never asks: its own context says it prints here (PrintContext).
     static bool sending(const base::Prefs &prefs);
     // `print_relay_station`.
     static bool isStation(const base::Prefs &prefs);
@@ -64,22 +83,6 @@ public:
     static QCoro::Task<> sendRaw(RelayContext ctx, QByteArray bytes, QString paper);
     static QCoro::Task<> sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation);
 
-    // Runs `action` with the local-run flag set (every print meanwhile bypasses the relay) and
-    // restores the flag afterwards, also when the action fails.
-    template <typename T>
-    static QCoro::Task<T> runLocal(std::function<QCoro::Task<T>()> action)
-    {
-        const bool was = _runningLocal;
-        _runningLocal = true;
-        struct Restore
-        {
-            bool was;
-            ~Restore() { PrintRelay::_runningLocal = was; }
-        } restore{was};
-        co_return co_await action();
-    }
-    static bool runningLocal() { return _runningLocal; }
-
     // Standard base64; fails with the size message above 1,800,000 characters.
     static QString b64(const QByteArray &bytes);
     // "pj_" + ms + "_" + the first 6 characters of the device id + the random number in base 36.
@@ -87,7 +90,8 @@ public:
 
 private:
     static QCoro::Task<> send(RelayContext ctx, base::Json job);
-    static inline bool _runningLocal = false;
+    static QCoro::Task<> awaitAnswer(RelayContext ctx, Watch watch, QString id);
+    static void expireOwn(const Watch &watch, const QString &deviceId, qint64 now);
 };
 
 } // namespace core

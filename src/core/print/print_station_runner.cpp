@@ -10,20 +10,32 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace core {
 
 namespace {
 
-// `ms` truncated to a whole number; 0 when missing or not a number.
-qint64 jobMs(const base::Json &job)
+// `ms` truncated to a whole number; none when missing, not a number or beyond any clock.
+std::optional<qint64> jobMs(const base::Json &job)
 {
+    constexpr double kLimit = 9007199254740992.0; // 2^53: every whole number up to it is exact
     const auto it = job.find("ms");
     if (it == job.end() || !it->is_number())
-        return 0;
+        return std::nullopt;
     const double ms = it->get<double>();
-    return std::isfinite(ms) ? qint64(std::trunc(ms)) : 0;
+    if (!std::isfinite(ms) || ms < 0 || ms > kLimit)
+        return std::nullopt;
+    return qint64(std::trunc(ms));
+}
+
+// A job's time within the stale window either side of now: older jobs only take up room, and
+// one from the future would never grow stale.
+bool inWindow(const base::Json &job, qint64 now)
+{
+    const std::optional<qint64> ms = jobMs(job);
+    return ms && now - *ms <= PrintStationRunner::kStaleMs && *ms - now <= PrintStationRunner::kStaleMs;
 }
 
 // Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in a coroutine frame.
@@ -76,22 +88,37 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
 {
     std::vector<base::Json> jobs;
     const std::vector<base::Json> listed = _callbacks.listJobs();
+    const qint64 now = _clock.nowMs();
     for (const base::Json &job : listed) {
         const QString id = base::jAnyText(job, "id");
-        if (_seen.contains(id))
-            continue;
-        // Invariant 4: whatever its status or sender, a stale job only takes up room.
-        if (_clock.nowMs() - jobMs(job) > kStaleMs) {
+        // Invariant 4, on every pass: whatever its status or sender, and whether this runner
+        // took it already, a stale job or one out of any clock's range goes.
+        if (!inWindow(job, now)) {
             _seen.insert(id);
             _callbacks.deleteJob(id);
             continue;
         }
+        if (_seen.contains(id))
+            continue;
         if (base::jAnyText(job, "status") == u"new" && base::jAnyText(job, "fromId") != me)
             jobs.push_back(job);
     }
-    std::stable_sort(jobs.begin(), jobs.end(),
-            [](const base::Json &a, const base::Json &b) { return jobMs(a) < jobMs(b); });
+    std::stable_sort(jobs.begin(), jobs.end(), [](const base::Json &a, const base::Json &b) {
+        return jobMs(a).value_or(0) < jobMs(b).value_or(0);
+    });
     return jobs;
+}
+
+bool PrintStationRunner::withinBudget(const QString &sender)
+{
+    const qint64 now = _clock.nowMs();
+    std::deque<qint64> &taken = _taken[sender];
+    while (!taken.empty() && now - taken.front() >= kBudgetWindowMs)
+        taken.pop_front();
+    if (qsizetype(taken.size()) >= kJobBudget)
+        return false;
+    taken.push_back(now);
+    return true;
 }
 
 QCoro::Task<int> PrintStationRunner::process()
@@ -118,19 +145,25 @@ QCoro::Task<int> PrintStationRunner::process()
             const QString from = base::jAnyText(job, "from");
             _seen.insert(id);
             // Earlier prints of this pass took time: a job can have gone stale meanwhile.
-            if (_clock.nowMs() - jobMs(job) > kStaleMs) {
+            if (!inWindow(job, _clock.nowMs())) {
                 _callbacks.deleteJob(id);
                 continue;
             }
-            _callbacks.updateJob(id, statusFields("printing", me));
             std::optional<QString> error;
-            try {
-                std::function<QCoro::Task<>()> action = [print = _callbacks.printJob, job] {
-                    return print(job);
-                };
-                co_await PrintRelay::runLocal<void>(std::move(action));
-            } catch (const std::exception &e) {
-                error = base::errorText(e);
+            // The server names the account that wrote the job (`sentBy`); the device is only
+            // what the job claims, so one account's jobs never spend another's budget.
+            if (!withinBudget(base::jAnyText(job, "sentBy") + u'|' + base::jAnyText(job, "fromId"))) {
+                error = QStringLiteral("ສົ່ງງານພິມຖີ່ເກີນໄປ — ລໍຖ້າຈັກໜ້ອຍແລ້ວສົ່ງໃໝ່");
+            } else {
+                _callbacks.updateJob(id, statusFields("printing", me));
+                try {
+                    // The pass's own copy: the callbacks go with the runner if the screen closes.
+                    const std::function<QCoro::Task<>(base::Json)> print = _callbacks.printJob;
+                    auto printing = print(job);
+                    co_await printing;
+                } catch (const std::exception &e) {
+                    error = base::errorText(e);
+                }
             }
             if (!self)
                 co_return printed; // the screen closed during the print

@@ -8,15 +8,20 @@
 //
 //   new ──process()──▶ printing ──printed──▶ deleted
 //                         └──────failed────▶ error (with `by` and `error`)
-//   any status, older than 30 minutes ──process()──▶ deleted, unprinted, no result
+//   any status, older than 30 minutes, or more than 30 minutes ahead, or with no usable time
+//       ──process()──▶ deleted, unprinted, no result
+//   new, beyond its sender's budget ──process()──▶ error
 //
 // Invariants:
 //  1. Passes never overlap: a change during a pass only asks the running pass for one more
 //     round, however many changes arrive.
-//  2. A job is taken or discarded at most once per runner (`_seen` only grows).
+//  2. A job is taken at most once per runner (`_seen` only grows).
 //  3. A station never takes its own device's jobs; they wait for another station.
 //  4. Nothing outlives 30 minutes in the collection: a job a stopped station left "printing",
-//     or one that failed, would otherwise stay on every device of the shop for good.
+//     or one that failed, would otherwise stay on every device of the shop for good. Every
+//     pass applies it to every job, seen or not.
+//  5. A sending device gets at most kJobBudget jobs taken per minute, counted per account
+//     that wrote them (`sentBy`, set by the server) and device they name.
 //
 // Owned by the sale screen; event-loop thread.
 
@@ -27,11 +32,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,6 +51,10 @@ class PrintStationRunner : public QObject
 
 public:
     static constexpr qint64 kStaleMs = 30 * 60 * 1000;
+    // Jobs taken from one sending device within a minute; more fail unprinted, so that one
+    // device cannot keep the station's printer busy or run it out of paper.
+    static constexpr qsizetype kJobBudget = 20;
+    static constexpr qint64 kBudgetWindowMs = 60 * 1000;
 
     // What the runner works on: the shop's `print_jobs` collection and this device's printing.
     struct Callbacks
@@ -83,6 +94,8 @@ private:
     // Deletes the stale jobs not seen yet; the new jobs of other devices not seen yet, oldest
     // first.
     std::vector<base::Json> takeableJobs(const QString &me);
+    // Counts a job of `sender` against its budget; false when the budget is spent.
+    bool withinBudget(const QString &sender);
 
     Callbacks _callbacks;
     base::Prefs &_prefs;
@@ -92,6 +105,7 @@ private:
     bool _running = false;
     bool _rerun = false;
     QSet<QString> _seen;
+    QHash<QString, std::deque<qint64>> _taken; // when each sender's recent jobs were taken
 };
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "core/print/system_printing.h"
 
+#include "base/error.h"
+
 #include <QCoro/QCoroFuture>
 
 #include <QApplication>
@@ -76,6 +78,10 @@ public:
 
     QCoro::Task<bool> printDialog(PageDocument doc, PageFormat format, QString jobName) override
     {
+        // A process without widgets (a server-side or test runner) has no dialog to show;
+        // making one there would abort the process.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw base::Error(QStringLiteral("ເປີດໜ້າຕ່າງພິມບໍ່ໄດ້"), QStringLiteral("no widgets in this process"));
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setDocName(jobName);
         printer->setPageLayout(format.pageLayout());

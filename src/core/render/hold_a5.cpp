@@ -17,7 +17,7 @@ namespace core {
 
 namespace {
 
-constexpr QRgb kInk = 0xFF1E1E1E;
+constexpr QRgb kA5Ink = 0xFF1E1E1E;
 constexpr QRgb kGrey = 0xFF6B6B6B;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kPaleNumber = 0xFFD9D9D9;
@@ -38,7 +38,7 @@ QRgb withAlpha(QRgb color, double opacity)
 struct TextOptions
 {
     bool bold = false;
-    QRgb col = kInk;
+    QRgb col = kA5Ink;
     int lines = 0; // 0: no limit
     double maxW = 0; // 0: the page width
 };
@@ -72,7 +72,7 @@ public:
     void formal();
 
 private:
-    static TextBox tp(const QString &text, bool bold, double size, QRgb col = kInk, int lines = 0, double maxW = 0)
+    static TextBox tp(const QString &text, bool bold, double size, QRgb col = kA5Ink, int lines = 0, double maxW = 0)
     {
         TextStyle s;
         s.pixelSize = size;
@@ -89,12 +89,12 @@ private:
         _page.addText(box, QPointF(x, y));
         return box.height();
     }
-    void right(const QString &t, double x, double y, double size, bool bold = false, QRgb col = kInk)
+    void right(const QString &t, double x, double y, double size, bool bold = false, QRgb col = kA5Ink)
     {
         const TextBox box = tp(t, bold, size, col);
         _page.addText(box, QPointF(x - box.width(), y));
     }
-    void center(const QString &t, double x, double y, double size, bool bold = false, QRgb col = kInk)
+    void center(const QString &t, double x, double y, double size, bool bold = false, QRgb col = kA5Ink)
     {
         const TextBox box = tp(t, bold, size, col);
         _page.addText(box, QPointF(x - box.width() / 2, y));
@@ -294,7 +294,7 @@ void A5Painter::classic()
         const QRectF r(706, y, 470, 56);
         box(r, strong ? std::optional<QRgb>(kNavy) : std::nullopt, 0, kNavy, 1.5);
         text(label, 724, y + 12, 24, {.bold = strong, .col = strong ? kWhite : kNavy});
-        right(value, 1158, y + 11, strong ? 28 : 25, true, strong ? kWhite : kInk);
+        right(value, 1158, y + 11, strong ? 28 : 25, true, strong ? kWhite : kA5Ink);
         y += 56;
     };
     trow(QStringLiteral("ລວມທັງໝົດ"), signedMoney(_d.total));
@@ -383,8 +383,8 @@ void A5Painter::modern()
     right(signedMoney(balance()), 1152, boxTop + 16, 36, true, kWhite);
 
     notesAndQr(kOrange, 64, g, 602);
-    signature(QStringLiteral("ລູກຄ້າ"), kInk, 64, 420, 1644);
-    signature(_d.receiverCaption, kInk, 756, 420, 1644);
+    signature(QStringLiteral("ລູກຄ້າ"), kA5Ink, 64, 420, 1644);
+    signature(_d.receiverCaption, kA5Ink, 756, 420, 1644);
     box(QRectF(0, 1736, 1240, 18), kOrange);
 }
 
@@ -401,7 +401,7 @@ void A5Painter::minimal()
         text(contact, start, 136, 20, {.col = kGrey, .lines = 2, .maxW = 620});
     right(_d.kindTitle, 1160, 86, 34, true);
     right(_d.numberLabel, 1160, 134, 26, false, kGrey);
-    line(kInk, 80, 220, 1160, 220, 2.5);
+    line(kA5Ink, 80, 220, 1160, 220, 2.5);
 
     const QString dash = QStringLiteral("—");
     const QString fields[][2] = {
@@ -423,7 +423,7 @@ void A5Painter::minimal()
     }
     const double tableBottom =
             table(kWhite, kGrey, 0xFFEAEAEA, 80, tableY, 1080, 1354, {.numbers = false, .rowH = 56});
-    line(kInk, 80, tableY + 58, 1160, tableY + 58, 1.5);
+    line(kA5Ink, 80, tableY + 58, 1160, tableY + 58, 1.5);
 
     const double e = tableBottom + 24;
     text(QStringLiteral("ລວມ"), 720, e, 22, {.col = kGrey});
@@ -434,22 +434,22 @@ void A5Painter::minimal()
         right(depositValue(), 1160, e + 42, 24, true);
         o = e + 84;
     }
-    line(kInk, 720, o - 4, 1160, o - 4, 1.5);
-    line(kInk, 720, o, 1160, o, 1.5);
+    line(kA5Ink, 720, o - 4, 1160, o - 4, 1.5);
+    line(kA5Ink, 720, o, 1160, o, 1.5);
     text(QStringLiteral("ຈ່າຍຕອນຮັບ"), 720, o + 14, 26, {.bold = true});
     right(signedMoney(balance()), 1160, o + 12, 32, true);
 
-    notesAndQr(kInk, 80, e, 600, false);
-    signature(QStringLiteral("ລູກຄ້າ"), kInk, 80, 400, 1634);
-    signature(_d.receiverCaption, kInk, 760, 400, 1634);
+    notesAndQr(kA5Ink, 80, e, 600, false);
+    signature(QStringLiteral("ລູກຄ້າ"), kA5Ink, 80, 400, 1634);
+    signature(_d.receiverCaption, kA5Ink, 760, 400, 1634);
 }
 
 void A5Painter::formal()
 {
-    box(QRectF(48, 48, 1144, 1658), std::nullopt, 0, kInk, 3);
+    box(QRectF(48, 48, 1144, 1658), std::nullopt, 0, kA5Ink, 3);
     box(QRectF(48, 48, 1144, 200), kBandGrey);
-    line(kInk, 48, 248, 1192, 248, 3);
-    logoOrMonogram(QRectF(78, 78, 140, 140), kWhite, kInk);
+    line(kA5Ink, 48, 248, 1192, 248, 3);
+    logoOrMonogram(QRectF(78, 78, 140, 140), kWhite, kA5Ink);
     text(_d.shopName, 248, 82, 38, {.bold = true, .lines = 1, .maxW = 600});
     double phoneY = 138;
     if (!_d.shopAddress.isEmpty())
@@ -462,7 +462,7 @@ void A5Painter::formal()
 
     const double titleW = tp(_d.kindTitle, true, 44).width();
     const double titleLeft = 620 - titleW / 2 - 40;
-    box(QRectF(titleLeft, 272, titleW + 80, 70), kBandGrey, 6, kInk, 2);
+    box(QRectF(titleLeft, 272, titleW + 80, 70), kBandGrey, 6, kA5Ink, 2);
     text(_d.kindTitle, titleLeft + 40, 280, 44, {.bold = true});
 
     const auto field = [&](const QString &label, const QString &value, double x, double width, double y) {
@@ -477,14 +477,14 @@ void A5Painter::formal()
     field(QStringLiteral("ລາຍລະອຽດ"), _d.note, 78, 628.72, 424);
     field(QStringLiteral("ນັດຮັບ"), _d.dueAt ? holdA5Date(*_d.dueAt) : QString(), 750.08, 411.92, 424);
 
-    const double tableBottom = table(kBandGrey, kInk, 0xFFBDBDBD, 48, 488, 1144, 1284,
-            {.english = true, .grid = kInk, .numbers = true, .rowH = 58, .zebra = 0xFFF4F4F4});
+    const double tableBottom = table(kBandGrey, kA5Ink, 0xFFBDBDBD, 48, 488, 1144, 1284,
+            {.english = true, .grid = kA5Ink, .numbers = true, .rowH = 58, .zebra = 0xFFF4F4F4});
 
     double y = tableBottom;
     const auto trow = [&](const QString &label, const QString &value, bool strong = false) {
         const QRectF r(752, y, 440, 54);
-        box(r, strong ? std::optional<QRgb>(kBandGrey) : std::nullopt, 0, kInk, 2);
-        line(kInk, 962, y, 962, y + 54, 2);
+        box(r, strong ? std::optional<QRgb>(kBandGrey) : std::nullopt, 0, kA5Ink, 2);
+        line(kA5Ink, 962, y, 962, y + 54, 2);
         right(label, 948, y + 12, 23, strong);
         right(value, 1178, y + 11, strong ? 27 : 24, true);
         y += 54;
@@ -494,10 +494,10 @@ void A5Painter::formal()
         trow(depositRowLabel(), depositValue());
     trow(QStringLiteral("ຄ້າງຈ່າຍ"), holdA5Money(balance()), true);
 
-    notesAndQr(kInk, 68, tableBottom + 14, 664, false);
+    notesAndQr(kA5Ink, 68, tableBottom + 14, 664, false);
 
-    line(kInk, 48, 1536, 1192, 1536, 3);
-    line(kInk, 620, 1536, 620, 1706, 2);
+    line(kA5Ink, 48, 1536, 1192, 1536, 3);
+    line(kA5Ink, 620, 1536, 620, 1706, 2);
     const QString blanks = QStringLiteral("( ") + QString(34, QLatin1Char(' ')) + QStringLiteral(" )");
     const struct
     {
@@ -507,7 +507,7 @@ void A5Painter::formal()
     for (const auto &b : boxes) {
         dotted(kGrey, b.left + 70, b.left + 502, 1616);
         center(blanks, b.left + 286, 1626, 22, false, kGrey);
-        center(b.caption, b.left + 286, 1660, 23, true, kInk);
+        center(b.caption, b.left + 286, 1660, 23, true, kA5Ink);
     }
 }
 

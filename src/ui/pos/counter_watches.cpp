@@ -388,6 +388,23 @@ QCoro::Task<> CounterWatches::relaySink(QString jobId, Json job)
     co_return;
 }
 
+core::PrintRelay::Watch CounterWatches::relayWatch()
+{
+    QPointer self(this);
+    core::PrintRelay::Watch watch;
+    watch.read = [self](QString id) -> std::optional<Json> {
+        if (!self)
+            throw base::Error(u"ໜ້າຂາຍປິດແລ້ວ"_s);
+        return self->_repo.doc(u"print_jobs"_s, id);
+    };
+    watch.remove = [self](QString id) {
+        if (self)
+            self->_repo.deleteDoc(u"print_jobs"_s, id);
+    };
+    watch.list = [self] { return self ? self->_repo.docs(u"print_jobs"_s) : std::vector<Json>(); };
+    return watch;
+}
+
 void CounterWatches::startPrintRelay(std::function<QCoro::Task<>(Json job)> printJob)
 {
     if (_disposed || _printStation)
@@ -397,7 +414,7 @@ void CounterWatches::startPrintRelay(std::function<QCoro::Task<>(Json job)> prin
         if (!self)
             throw base::Error(u"ໜ້າຂາຍປິດແລ້ວ"_s);
         return self->relaySink(std::move(id), std::move(job));
-    });
+    }, relayWatch());
 
     core::PrintStationRunner::Callbacks cb;
     cb.changes = [this](QObject *context, std::function<void()> fired) {

@@ -20,6 +20,7 @@
 
 #include "base/json.h"
 #include "core/checkout/promotion.h"
+#include "core/print/print_relay.h"
 
 #include <QCoro/QCoroTask>
 
@@ -114,6 +115,9 @@ public:
     // --- Print relay --------------------------------------------------------------------------
     // Stores each job the relay hands over in the shop's "print_jobs" (replacing it).
     QCoro::Task<> relaySink(QString jobId, base::Json job);
+    // How this device's relayed prints follow their jobs in "print_jobs" until a station
+    // answers.
+    core::PrintRelay::Watch relayWatch();
     // Installs relaySink as the relay's writer and starts the print station's worker, which
     // prints relayed jobs with `printJob`.
     void startPrintRelay(std::function<QCoro::Task<>(base::Json job)> printJob);

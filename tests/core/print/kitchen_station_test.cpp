@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "support/loopback_printer.h"
 #include <nlohmann/json.hpp>
 
@@ -322,6 +325,55 @@ TEST_F(KitchenPrint, CountsSlipsAndHandsTheOrderToTheRelay)
     EXPECT_EQ(relayed[0]["onlyStation"], "grill");
     EXPECT_EQ(relayed[0]["order"]["items"].size(), 3u);
     EXPECT_EQ(printing.directs.size(), 5u);
+}
+
+// A relayed order far longer than any kitchen reads fails before anything is drawn; a long
+// slip within the caps is drawn while the event loop goes on; a relayed job the station cannot
+// print opens no dialog and fails with a reason.
+TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
+{
+    routeKitchen(PrintRoute::same());
+    Json many = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(steak);
+    QElapsedTimer took;
+    took.start();
+    try {
+        testsupport::runOnClock(service().printRelayedJob(Json{{"kind", "kitchen"}, {"order", order(many)}}), clock);
+        FAIL() << "a slip of 3000 lines printed";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ໃບຄົວຍາວເກີນ (3000 ລາຍການ) — ບໍ່ພິມ"));
+    }
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_TRUE(printing.directs.empty());
+
+    Json long_ = Json::array();
+    for (int i = 0; i < 150; ++i)
+        long_.push_back(steak);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+    const QByteArray png = run(service().drawKitchenSlip(order(long_), QStringLiteral("80mm"), QString()));
+    ticker.stop();
+    EXPECT_FALSE(png.isEmpty());
+    EXPECT_GT(ticks, 0) << "the loop stood still while the slip was drawn";
+
+    // No printer takes it: the station neither asks in a dialog nor opens a viewer.
+    printing.directAnswer = false;
+    try {
+        testsupport::runOnClock(service().printRelayedJob(Json{{"kind", "kitchen"}, {"order", order({steak})}}), clock);
+        FAIL() << "an unprinted slip counted as printed";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ພິມບໍ່ອອກ: ບໍ່ມີເຄື່ອງພິມໃດຮັບງານ"));
+    }
+    EXPECT_EQ(printing.directs.size(), 1u);
+    EXPECT_TRUE(printing.dialogs.empty());
+    EXPECT_TRUE(urls.opened.empty());
+    // The same slip printed by hand here still offers the dialog.
+    printing.dialogAnswer = true;
+    testsupport::runOnClock(service().printKitchenRouted(order({steak}), KitchenPrintMode::Manual), clock);
+    EXPECT_EQ(printing.dialogs.size(), 1u);
 }
 
 } // namespace

@@ -314,25 +314,62 @@ TEST_F(PrintService, LogosFromDataUrlsFilesAndTheWeb)
     EXPECT_FALSE(run(s.loadLogo(QString())));
 }
 
-TEST(PrintRelay, SendingNeedsAWriterTheSwitchAndNoLocalRun)
+// The sender expires its own old jobs as it sends, and waits for its job's answer.
+TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
+{
+    base::MemoryPrefs prefs;
+    prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("counter001"));
+    base::ManualClock clock;
+    const qint64 now = clock.nowMs();
+    std::vector<base::Json> jobs = {
+            {{"id", "old own"}, {"fromId", "counter001"}, {"ms", now - core::PrintRelay::kExpireMs - 1}},
+            {{"id", "recent own"}, {"fromId", "counter001"}, {"ms", now - 1000}},
+            {{"id", "old other"}, {"fromId", "counter002"}, {"ms", now - 3600000}},
+            {{"id", "own without time"}, {"fromId", "counter001"}},
+    };
+    QStringList removed;
+    core::PrintRelay::Watch watch;
+    watch.list = [&jobs] { return jobs; };
+    watch.remove = [&](QString id) {
+        removed << id;
+        std::erase_if(jobs, [&](const base::Json &j) { return j["id"] == id.toStdString(); });
+    };
+    watch.read = [&jobs](QString id) -> std::optional<base::Json> {
+        for (const base::Json &j : jobs)
+            if (j["id"] == id.toStdString())
+                return j;
+        return std::nullopt;
+    };
+    const quint64 token = core::PrintRelay::setWriter(
+            [&jobs](QString id, base::Json job) -> QCoro::Task<> {
+                job["id"] = id.toStdString();
+                job["status"] = "error";
+                job["error"] = "ກະດາດໝົດ";
+                jobs.push_back(std::move(job));
+                co_return;
+            },
+            watch);
+    try {
+        testsupport::runOnClock(core::PrintRelay::sendRaw(core::RelayContext{prefs, clock}, "x", QStringLiteral("80mm")),
+                clock);
+        ADD_FAILURE() << "a failed job counted as printed";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ສະຖານີພິມພິມບໍ່ອອກ: ກະດາດໝົດ"));
+    }
+    core::PrintRelay::clearWriter(token);
+    EXPECT_EQ(removed.mid(0, 2), (QStringList{"old own", "own without time"}));
+    ASSERT_EQ(removed.size(), 3) << "the failed job is removed too";
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0]["id"], "recent own");
+    EXPECT_EQ(jobs[1]["id"], "old other");
+}
+
+TEST(PrintRelay, SendingNeedsAWriterAndTheSwitch)
 {
     base::MemoryPrefs prefs;
     prefs.setBool(QStringLiteral("print_relay_send"), true);
     EXPECT_FALSE(core::PrintRelay::sending(prefs));
     RelayCapture relay;
-    EXPECT_TRUE(core::PrintRelay::sending(prefs));
-    bool inside = true;
-    run(core::PrintRelay::runLocal<bool>([&]() -> QCoro::Task<bool> {
-        inside = core::PrintRelay::sending(prefs);
-        co_return true;
-    }));
-    EXPECT_FALSE(inside);
-    EXPECT_TRUE(core::PrintRelay::sending(prefs));
-    // The flag comes back after a failing action too.
-    EXPECT_ANY_THROW(run(core::PrintRelay::runLocal<bool>([]() -> QCoro::Task<bool> {
-        throw std::runtime_error("printer jammed");
-        co_return false;
-    })));
     EXPECT_TRUE(core::PrintRelay::sending(prefs));
     prefs.setBool(QStringLiteral("print_relay_send"), false);
     EXPECT_FALSE(core::PrintRelay::sending(prefs));

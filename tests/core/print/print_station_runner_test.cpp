@@ -2,9 +2,11 @@
 
 #include "base/async.h"
 #include "core/print/bluetooth_print_service.h"
+#include "core/print/escpos.h"
 #include "core/print/fake_printing.h"
 #include "core/render/image_png.h"
 #include "support/async_test.h"
+#include "support/loopback_printer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -145,6 +147,79 @@ TEST_F(StationRunner, JobsOlderThanThirtyMinutesGoUnprinted)
     EXPECT_EQ(deleted, (QStringList{"new", "failed", "stuck", "own", "no time", "fresh"}));
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0]["id"], "recent error");
+}
+
+TEST_F(StationRunner, EveryPassDropsStaleJobsAndTimesOutOfRange)
+{
+    // A job that failed stays for the sender to see, and goes once it is stale, though this
+    // runner took it long before.
+    jobs = {job("fails", 0)};
+    failing << QStringLiteral("fails");
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), 0);
+    ASSERT_NE(find("fails"), nullptr);
+    EXPECT_EQ((*find("fails"))["status"], "error");
+    clock.advance(31 * kMinute);
+    run(runner.process());
+    EXPECT_EQ(find("fails"), nullptr);
+
+    struct Case
+    {
+        const char *id;
+        Json ms;
+        bool printed;
+    };
+    const qint64 now = clock.nowMs();
+    const Case cases[] = {
+            {"huge", 1e300, false},
+            {"negative", -5, false},
+            {"text", "1735689600000", false},
+            {"far ahead", now + 31 * kMinute, false},
+            {"a little ahead", now + 2 * kMinute, true},
+            {"fractional", double(now) + 0.75, true},
+    };
+    jobs.clear();
+    for (const Case &c : cases) {
+        Json j = job(c.id, 0);
+        j["ms"] = c.ms;
+        jobs.push_back(j);
+    }
+    printed.clear();
+    deleted.clear();
+    run(runner.process());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(printed.contains(QString::fromUtf8(c.id)), c.printed);
+        EXPECT_TRUE(deleted.contains(QString::fromUtf8(c.id)));
+    }
+}
+
+TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
+{
+    for (int i = 0; i < 40; ++i) {
+        Json j = job(("burst" + std::to_string(i)).c_str(), 0);
+        j["ms"] = clock.nowMs() + i; // 40 jobs within a tenth of a second
+        jobs.push_back(j);
+    }
+    jobs.push_back(job("other", 0, QStringLiteral("counter002")));
+    // Another account naming the same device spends a budget of its own.
+    Json forged = job("forged", 0);
+    forged["sentBy"] = "u_cashier2";
+    jobs.push_back(forged);
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 2);
+    EXPECT_TRUE(printed.contains(QStringLiteral("other")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("forged")));
+    qsizetype refused = 0;
+    for (const Json &j : jobs)
+        refused += j["status"] == "error"
+                && j["error"] == "ສົ່ງງານພິມຖີ່ເກີນໄປ — ລໍຖ້າຈັກໜ້ອຍແລ້ວສົ່ງໃໝ່";
+    EXPECT_EQ(refused, 40 - core::PrintStationRunner::kJobBudget);
+
+    // A minute on, the device may send again.
+    clock.advance(kMinute);
+    jobs.push_back(job("later", 0));
+    EXPECT_EQ(run(runner.process()), 1);
 }
 
 TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
@@ -326,52 +401,6 @@ TEST_F(RelayedJob, RefusedJobsSayWhy)
             QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"));
 }
 
-TEST(DrawerPulse, FoundCommandByCommand)
-{
-    struct Case
-    {
-        const char *name;
-        const char *hex;
-        bool opens;
-    } cases[] = {
-            {"nothing", "", false},
-            {"feed and cut", "1b4a101d5600", false},
-            {"ESC p", "1b7000193c", true},
-            {"DLE DC4", "1014010005", true},
-            {"pulse after a feed", "1b4a1b1b70001919", true},
-            {"inside an ESC * 33 payload",
-                    "1b2a210100"
-                    "1b7000",
-                    false},
-            {"after an ESC * 33 payload",
-                    "1b2a210100"
-                    "000000"
-                    "1b7000",
-                    true},
-            {"inside an ESC * 0 payload",
-                    "1b2a000200"
-                    "1014",
-                    false},
-            {"ESC * of an unknown density does not hide it",
-                    "1b2a050100"
-                    "1b7000",
-                    true},
-            {"inside a GS v 0 payload",
-                    "1d76300002000200"
-                    "10141b70",
-                    false},
-            {"after a GS v 0 payload",
-                    "1d76300001000100ff"
-                    "1014",
-                    true},
-            {"truncated image header", "1b2a21", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(core::BluetoothPrintService::opensDrawer(QByteArray::fromHex(c.hex)), c.opens);
-    }
-}
-
 TEST_F(RelayedJob, AStationPrintsRelayedJobsThroughItsRunner)
 {
     std::vector<Json> jobs = {
@@ -411,6 +440,66 @@ TEST_F(RelayedJob, AStationPrintsRelayedJobsThroughItsRunner)
     EXPECT_EQ(jobs[0]["status"], "error");
     ASSERT_EQ(net.streams.size(), 1u);
     EXPECT_FALSE(net.streams[0].bytes.contains(QByteArray::fromHex("1014")));
+}
+
+// A printer on loopback gets no byte of a refused job: a hidden command refuses the whole job
+// before anything is sent.
+TEST_F(RelayedJob, ARefusedRawJobSendsNoByte)
+{
+    testsupport::LoopbackPrinter printer;
+    prefs.setString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+    prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
+    prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
+    const auto print = [this](const QByteArray &bytes) {
+        core::BluetoothPrintService s(core::PrintContext{prefs, base::Clock::system(), base::Random::secure(), {},
+                printing, urls, core::NetConnector::platform(), temp.path()});
+        try {
+            run(s.printRelayedJob(Json{{"kind", "raw"}, {"bytes", b64(bytes)}}));
+            return QStringLiteral("printed");
+        } catch (const base::Error &e) {
+            return e.message();
+        }
+    };
+    const QByteArray drawer = QByteArray::fromHex("1b700019fa");
+    const QString refused = QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງທີ່ສະຖານີພິມບໍ່ຮັບ — ບໍ່ພິມ");
+    EXPECT_EQ(print("hello\n" + QByteArray::fromHex("1d763000ffffffff") + drawer), refused);
+    EXPECT_EQ(print(QByteArray::fromHex("1b2a00ffff") + drawer), refused);
+    EXPECT_EQ(print("ok\n" + QByteArray::fromHex("1d2845030001")), refused);
+    EXPECT_EQ(print(QByteArray(300000, '\n')), refused);
+    EXPECT_EQ(print("hi" + drawer), QStringLiteral("ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ"));
+    testsupport::spin();
+    EXPECT_TRUE(printer.streams.empty());
+
+    EXPECT_EQ(print("ok\n" + core::escpos::cutPaper()), QStringLiteral("printed"));
+    ASSERT_TRUE(testsupport::spinUntil([&printer] { return printer.closed == 1; }));
+    EXPECT_EQ(printer.stream(), "ok\n" + core::escpos::cutPaper());
+}
+
+// Printing here belongs to the relayed job's own prints: while two relayed jobs overlap, and
+// after they end in either order, the device's other prints still go to the station.
+TEST_F(RelayedJob, PrintingHereBelongsToTheRelayedJobAlone)
+{
+    std::vector<Json> relayed;
+    const quint64 token = core::PrintRelay::setWriter([&relayed](QString, Json job) -> QCoro::Task<> {
+        relayed.push_back(std::move(job));
+        co_return;
+    });
+    prefs.setBool(QStringLiteral("print_relay_send"), true);
+    const Json job{{"kind", "png"}, {"png", b64(picture(384, 48))}};
+    core::BluetoothPrintService first = service();
+    core::BluetoothPrintService second = service();
+    auto a = first.printRelayedJob(job); // waits for the printer to settle
+    clock.advance(100);
+    auto b = second.printRelayedJob(job);
+    testsupport::runOnClock(service().printPng(picture(384, 48), QStringLiteral("58mm")), clock);
+    EXPECT_EQ(relayed.size(), 1u);
+    testsupport::runOnClock(std::move(a), clock);
+    testsupport::runOnClock(std::move(b), clock);
+    EXPECT_EQ(net.streams.size(), 2u);
+    testsupport::runOnClock(service().printPng(picture(384, 48), QStringLiteral("58mm")), clock);
+    EXPECT_EQ(relayed.size(), 2u);
+    EXPECT_EQ(net.streams.size(), 2u);
+    core::PrintRelay::clearWriter(token);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // order; the other device, a print station, prints both on a network printer listening on
 // loopback and deletes the jobs, which then go from the counter too.
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
@@ -120,6 +121,49 @@ protected:
         runner->start();
     }
 
+    // The counter's writer as its sale screen registers it: the sender follows its job.
+    void watchFromCounter()
+    {
+        core::PrintRelay::clearWriter(writerToken);
+        data::PosRepository *sender = counter.shop;
+        core::PrintRelay::Watch watch;
+        watch.read = [sender](QString id) { return sender->doc(kJobs, id); };
+        watch.remove = [sender](QString id) { sender->deleteDoc(kJobs, id); };
+        watch.list = [sender] { return sender->docs(kJobs); };
+        writerToken = core::PrintRelay::setWriter(
+                [sender](QString id, base::Json job) -> QCoro::Task<> {
+                    sender->setDoc(kJobs, id, job);
+                    co_return;
+                },
+                std::move(watch));
+    }
+    // What the counter's print came to: "ok" or the error's text, once it ended.
+    std::shared_ptr<QString> startSending(QByteArray raw)
+    {
+        auto outcome = std::make_shared<QString>();
+        base::spawn([](core::PrintContext ctx, QByteArray bytes, std::shared_ptr<QString> out) -> QCoro::Task<> {
+            core::BluetoothPrintService service(ctx);
+            try {
+                auto sending = service.sendBytes(std::move(bytes), QStringLiteral("80mm"));
+                co_await sending;
+                *out = QStringLiteral("ok");
+            } catch (const base::Error &e) {
+                *out = e.message();
+            }
+        }(context(counter), std::move(raw), outcome), QStringLiteral("test send"));
+        return outcome;
+    }
+    void relayRoles(quint16 printerPort)
+    {
+        counter.prefs.setBool(QStringLiteral("print_relay_send"), true);
+        counter.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("counter001"));
+        counter.prefs.setString(QStringLiteral("print_relay_device_name"), QStringLiteral("ເຄົາເຕີ"));
+        station.prefs.setBool(QStringLiteral("print_relay_station"), true);
+        station.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("station001"));
+        station.prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
+        station.prefs.setInt(QStringLiteral("net_printer_port"), printerPort);
+    }
+
     // The clock follows real time, so the printer's settle time and the sync timers pass.
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     {
@@ -161,13 +205,7 @@ core::Order kitchenOrder()
 TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
 {
     ListeningPrinter printer;
-    counter.prefs.setBool(QStringLiteral("print_relay_send"), true);
-    counter.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("counter001"));
-    counter.prefs.setString(QStringLiteral("print_relay_device_name"), QStringLiteral("ເຄົາເຕີ"));
-    station.prefs.setBool(QStringLiteral("print_relay_station"), true);
-    station.prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("station001"));
-    station.prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
-    station.prefs.setInt(QStringLiteral("net_printer_port"), printer.server.serverPort());
+    relayRoles(printer.server.serverPort());
     station.prefs.setString(QStringLiteral("printerSize"), QStringLiteral("58mm"));
     wire();
 
@@ -191,6 +229,66 @@ TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
         EXPECT_TRUE(s.contains(QByteArray::fromHex("1b2a218001")));
         EXPECT_TRUE(s.endsWith(QByteArray::fromHex("1b321b4ab01d5600")));
     }
+}
+
+// The counter learns what became of its job: printed, refused with the station's reason (and
+// no byte of it reached the printer), or taken by no station; whatever failed it removes.
+TEST_F(PrintStationServer, TheSenderLearnsTheOutcomeAndRemovesWhatFailed)
+{
+    ListeningPrinter printer;
+    relayRoles(printer.server.serverPort());
+    wire();
+    watchFromCounter();
+    const auto noJobs = [&] { return counter.shop->docs(kJobs).empty() && station.shop->docs(kJobs).empty(); };
+
+    auto printed = startSending("hello\n" + QByteArray::fromHex("1d5600"));
+    ASSERT_TRUE(pumpUntil([&] { return !printed->isEmpty() && printer.closed == 1; }));
+    EXPECT_EQ(*printed, QStringLiteral("ok"));
+    EXPECT_EQ(printer.stream(), "hello\n" + QByteArray::fromHex("1d5600"));
+
+    auto refused = startSending("hello\n" + QByteArray::fromHex("1d763000ffffffff1b700019fa"));
+    ASSERT_TRUE(pumpUntil([&] { return !refused->isEmpty(); }));
+    EXPECT_EQ(*refused, QStringLiteral("ສະຖານີພິມພິມບໍ່ອອກ: ງານພິມນີ້ມີຄຳສັ່ງທີ່ສະຖານີພິມບໍ່ຮັບ — ບໍ່ພິມ"));
+    EXPECT_TRUE(pumpUntil(noJobs));
+    EXPECT_EQ(printer.streams.size(), 1u) << "the refused job reached the printer";
+
+    // No station: the counter stops waiting after its time and takes the job back.
+    runner->stop();
+    auto unanswered = startSending("late\n");
+    QElapsedTimer t;
+    t.start();
+    while (unanswered->isEmpty() && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        clock.advance(250);
+    }
+    EXPECT_EQ(*unanswered, QStringLiteral("ບໍ່ມີສະຖານີພິມຮັບງານພາຍໃນ 20 ວິນາທີ"));
+    EXPECT_TRUE(pumpUntil(noJobs));
+    EXPECT_EQ(printer.streams.size(), 1u);
+}
+
+// The server names the account whose token wrote a job; what the job says of it is replaced
+// on create and kept on every later write.
+TEST_F(PrintStationServer, TheServerRecordsTheSenderOnTheJob)
+{
+    ListeningPrinter printer;
+    relayRoles(printer.server.serverPort());
+    counter.shop->setDoc(kJobs, QStringLiteral("pj_forged"),
+            base::Json{{"kind", "raw"}, {"status", "printing"}, {"sentBy", "u_someone_else"}});
+    const auto sentBy = [&]() -> std::string {
+        const auto job = station.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        return job ? job->value("sentBy", std::string("none")) : std::string();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !sentBy().empty(); }));
+    EXPECT_EQ(sentBy(), owner.uid.toStdString());
+
+    station.shop->setDoc(kJobs, QStringLiteral("pj_forged"), base::Json{{"status", "error"}, {"sentBy", "u_x"}},
+            data::PosRepository::Merge::Yes);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto job = counter.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        return job && job->value("status", std::string()) == "error";
+    }));
+    EXPECT_EQ(counter.shop->doc(kJobs, QStringLiteral("pj_forged"))->value("sentBy", std::string()),
+            owner.uid.toStdString());
 }
 
 } // namespace

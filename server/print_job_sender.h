@@ -1,0 +1,78 @@
+#pragma once
+
+// A print job in the shop's documents names the account whose token wrote it, as `sentBy` in
+// its payload: set on create, kept as stored on every later write. A print station trusts
+// this, not what the job says of its own sender. Inline: two record routes use it.
+
+#include "base/json.h"
+#include "server/auth_user.h"
+#include "server/collections.h"
+
+#include <cstring>
+
+namespace server {
+
+namespace print_jobs {
+
+inline bool isPrintJob(const CollectionSpec &c, const base::Json &record)
+{
+    if (std::strcmp(c.name, "docs") != 0)
+        return false;
+    const auto col = record.find("col");
+    return col != record.end() && col->is_string() && col->get_ref<const std::string &>() == "print_jobs";
+}
+
+// The payload of a docs record, an object or the JSON text of one; none otherwise.
+inline std::optional<base::Json> payloadOf(const base::Json &record)
+{
+    const auto it = record.find("payload");
+    if (it == record.end())
+        return std::nullopt;
+    if (it->is_object())
+        return *it;
+    if (!it->is_string())
+        return std::nullopt;
+    auto parsed = base::tryParseJson(QByteArray::fromStdString(it->get_ref<const std::string &>()));
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+// Writes `payload` back in the form the body carried it.
+inline void setPayload(base::Json &body, const base::Json &payload)
+{
+    if (body["payload"].is_string())
+        body["payload"] = base::dumpJson(payload).toStdString();
+    else
+        body["payload"] = payload;
+}
+
+} // namespace print_jobs
+
+inline void stampPrintJobSender(const CollectionSpec &c, base::Json &body, const AuthUser &user)
+{
+    if (!print_jobs::isPrintJob(c, body))
+        return;
+    std::optional<base::Json> payload = print_jobs::payloadOf(body);
+    if (!payload)
+        return;
+    (*payload)["sentBy"] = user.uid;
+    print_jobs::setPayload(body, *payload);
+}
+
+inline void keepPrintJobSender(const CollectionSpec &c, base::Json &body, const base::Json &stored)
+{
+    if (!print_jobs::isPrintJob(c, stored) || !body.contains("payload"))
+        return;
+    std::optional<base::Json> payload = print_jobs::payloadOf(body);
+    if (!payload)
+        return;
+    const std::optional<base::Json> before = print_jobs::payloadOf(stored);
+    if (before && before->contains("sentBy"))
+        (*payload)["sentBy"] = (*before)["sentBy"];
+    else
+        payload->erase("sentBy");
+    print_jobs::setPayload(body, *payload);
+}
+
+} // namespace server
