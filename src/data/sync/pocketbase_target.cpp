@@ -330,6 +330,23 @@ Json rebasedCounts(Json base, const Json &written, const Json &sums)
     return base;
 }
 
+// A whole put whose base is no longer what the server holds: another device changed the
+// document since this one last had it. The keys this device changed (set, or removed) take
+// its values, a key both changed included (the later write, as a merge put); every other
+// key keeps the server's newer value.
+Json mergedOverNewer(const Json &base, const Json &mine, Json theirs)
+{
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        auto was = base.find(it.key());
+        if (was == base.end() || *was != it.value())
+            theirs[it.key()] = it.value();
+    }
+    for (auto it = base.begin(); it != base.end(); ++it)
+        if (!mine.contains(it.key()))
+            theirs.erase(it.key());
+    return theirs;
+}
+
 Json ledgerEntryBody(const Json &job, const QString &entryId)
 {
     Json body = Json::object();
@@ -656,22 +673,34 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findDocFull(uid);
         Json next = data;
-        if (kind == DocWrite::Merge && record)
-            next = mergeDocPayload(decodePayload(record->value("payload", Json())), data, payload["mergeKeys"]);
-        Json body = docBody(payload, next, true);
         if (!record) {
+            Json body = docBody(payload, next, true);
             body["id"] = derivedId(kDocs + QLatin1Char('/') + uid).toStdString();
             if (co_await createRecordOnce(kDocs, body, jobKey) == Created::Stored)
                 co_return;
             continue; // made by another device meanwhile: write over what it holds
         }
+        Json sums = Json::object();
         if (isCounted(*record)) {
-            // The put sets counted fields as they read now: their bases move so that the
-            // ledger's increments so far are part of the value written.
             auto sumsTask = ledgerSums(uid);
-            const Json sums = co_await sumsTask;
-            body["inc_base"] = rebasedCounts(record->at("inc_base"), next, sums);
+            sums = co_await sumsTask;
         }
+        const Json stored = ledgerPayload(decodePayload(record->value("payload", Json())),
+                record->value("inc_base", Json::object()), sums);
+        if (kind == DocWrite::Merge) {
+            next = mergeDocPayload(stored, data, payload["mergeKeys"]);
+        } else if (const auto seen = payload.find("base"); seen != payload.end() && seen->is_object()
+                   && *seen != stored) {
+            // Checked against what the server holds now, not trusted from when the change was
+            // made: a put that waited (offline, or behind a failing job) never overwrites a
+            // newer document silently.
+            next = mergedOverNewer(*seen, data, stored);
+        }
+        Json body = docBody(payload, next, true);
+        // The put sets counted fields as they read now: their bases move so that the
+        // ledger's increments so far are part of the value written.
+        if (isCounted(*record))
+            body["inc_base"] = rebasedCounts(record->at("inc_base"), next, sums);
         // A whole replacement does not depend on what the record held.
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)

@@ -324,6 +324,46 @@ TEST_P(ServerSyncContracts, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
     }
 }
 
+// Two devices hold member m1 as the server has it. The second changes the phone and pushes;
+// the first, which has not pulled since, renames the member with a whole put that waited
+// (its first send cut off). Its push finds the server's copy moved past what it held: it
+// merges, so the phone stays as the second device wrote it, and both devices converge.
+TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
+{
+    base::SeededRandom otherRandom{13};
+    auto other = LocalDb::open(path(QStringLiteral("other.db")), clock, otherRandom);
+    auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
+    SyncEngine otherEngine(*other, *otherTarget);
+
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 1"}, {"tier", "gold"}});
+    ASSERT_EQ(drain().pushed, 1);
+    testsupport::run(otherEngine.pull(shop));
+
+    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
+    Json renamed = *db->doc(shop, QStringLiteral("members"), QStringLiteral("m1"));
+    renamed.erase("id");
+    renamed["name"] = "Noy K";
+    renamed.erase("tier");
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), renamed);
+    EXPECT_TRUE(drain().stopped);
+    server.clearFaults();
+
+    other->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
+    ASSERT_EQ(testsupport::run(otherEngine.drain()).pushed, 1);
+
+    EXPECT_EQ(drain().pushed, 1);
+    const Json expected = {{"name", "Noy K"}, {"phone", "020 2"}};
+    EXPECT_EQ(payloadOf(records("docs", QStringLiteral("doc_id=\"m1\"")).at(0)), expected);
+    for (LocalDb *d : {db.get(), other.get()}) {
+        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
+        SyncEngine e(*d, *t);
+        testsupport::run(e.pull(shop));
+        Json local = d->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json());
+        local.erase("id");
+        EXPECT_EQ(local, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
         [](const auto &info) { return info.param ? "Field" : "Full"; });
 
