@@ -764,7 +764,17 @@ QCoro::Task<Json> PocketBaseTarget::prepareCounted(Json payload, QString jobKey)
         // The field's value so far becomes the base its increments are added to. Read back
         // before any increment counts: another device's write of the bases may cross ours.
         Json bases = isCounted(*record) ? record->at("inc_base") : Json::object();
-        bases[field] = numberOr0(decodePayload(record->value("payload", Json())), field);
+        Json start = numberOr0(decodePayload(record->value("payload", Json())), field);
+        if (isCounted(*record)) {
+            // Increments already counted without a base (a put that read the record before
+            // another device added this field's base wrote the bases over it): the payload's
+            // copy holds them, so they come off, or they would count twice.
+            auto sumsTask = ledgerSums(uid);
+            const Json sums = co_await sumsTask;
+            if (sums.contains(field))
+                start = subtractNumber(start, sums.at(field));
+        }
+        bases[field] = start;
         Json body = Json::object();
         body["inc_base"] = bases;
         const std::optional<QString> read = base::jTextOnly(*record, "updated");
