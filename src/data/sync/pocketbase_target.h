@@ -32,6 +32,12 @@
 //     ledger. Pulls compute that value from the ledger itself (fetchDocsSince), so a late
 //     or lost write of the document's payload, which the target also keeps up to date for
 //     other readers, never changes what a device sees.
+//  7. A whole put never overwrites silently a document another device changed after this
+//     device last had it: when the server's copy differs from the put's `base`, the keys
+//     this device changed take its values and every other key keeps the newer one. The check
+//     reads the server at push time, so a put that waited in the outbox is caught; one that
+//     the server applies late, after its sender timed out, is not (no conditional writes on
+//     the shops' servers).
 
 #include "base/http.h"
 #include "base/json.h"
@@ -136,7 +142,9 @@ private:
     QCoro::Task<> patchUser(base::Json payload, QString jobKey);
     enum class DocWrite { Replace, Merge };
     // The put of a document: look it up, compute the new payload from the stored one, write
-    // it, and go again when the record changed meanwhile (invariant 2).
+    // it, and go again when the record changed meanwhile (invariant 2). A whole put that
+    // carries `base` (the document as the device held it before the change) and finds the
+    // server's copy moved past it merges instead (invariant 7).
     QCoro::Task<> writeDoc(base::Json payload, DocWrite kind, QString jobKey);
 
     QUrl _base;

@@ -99,9 +99,9 @@ void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const
 {
     const QString ref = docRef(shopId, col, id);
     Savepoint tx(*_db);
-    // The base of the change: what the server held when this device last had the document
-    // unchanged. A waiting put already knows an older one; a waiting delete, or a put that
-    // knew none, leaves the folded put a plain replacement.
+    // The base of the change: the document as this device held it before its first change
+    // still waiting. A waiting put already knows that older base; a waiting delete, or a put
+    // that knew none, leaves the folded put a plain replacement.
     std::optional<Json> keptBase = before;
     {
         auto &st = _db->cached("SELECT op, payload FROM outbox WHERE op IN ('doc_put', 'doc_delete')"
