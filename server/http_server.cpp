@@ -259,6 +259,16 @@ void HttpServer::route(Method method, const std::string &pattern, Handler handle
     };
     auto reading = [impl = _impl.get(), handler, maxBody](const httplib::Request &in, httplib::Response &out,
                                                           const httplib::ContentReader &reader) {
+        // A multipart body (a file upload) is none of this API's: it is read through and
+        // dropped, so the connection stays usable, and refused in the API's error shape.
+        if (in.is_multipart_form_data()) {
+            reader([](const httplib::MultipartFormData &) { return true; }, [](const char *, size_t) { return true; });
+            const Handler refuse = [](const Request &, Response &) {
+                throw ApiError(415, "Multipart bodies are not supported; send JSON.");
+            };
+            impl->dispatch(refuse, in, std::string(), out);
+            return;
+        }
         impl->dispatch(handler, in, readBody(reader, maxBody), out);
     };
     auto &s = _impl->server;

@@ -142,7 +142,8 @@ void RecordRoutes::install(HttpServer &http)
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
-        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id, idempotencyKeyOf(req)));
+        const std::string key = _ctx.fieldContract ? std::string() : idempotencyKeyOf(req);
+        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id, key));
     };
     // Signing up carries a few fields: its body limit is that of the other account routes.
     // Routes match in the order they are added, so this one comes first.
@@ -174,6 +175,11 @@ void RecordRoutes::install(HttpServer &http)
         keepPrintJobSender(c, body, *stored);
         if (body.contains(c.shopField))
             claimShop(c, body, user);
+        // The field contract writes unconditionally and applies every repeat.
+        if (_ctx.fieldContract) {
+            res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body));
+            return;
+        }
         res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
                                            idempotencyKeyOf(req)));
     }, kRecordBodyLimit);

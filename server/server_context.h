@@ -20,6 +20,8 @@ struct ServerContext
     RealtimeHub &hub;
     FaultInjector *faults; // null unless the server was started with --enable-faults
     QString dataDir;
+    // --contract field: the write headers Idempotency-Key and If-Match are ignored.
+    bool fieldContract = false;
 };
 
 } // namespace server

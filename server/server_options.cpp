@@ -19,6 +19,7 @@ const char *ServerOptions::usage()
     return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
            "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N] [--sign-in-lockout-ms N]\n"
+           "                    [--contract full|field]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
            "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
@@ -28,7 +29,9 @@ const char *ServerOptions::usage()
            "                       servers on loopback only)\n"
            "  --keepalive-ms N     keep-alive comment interval of idle event streams (default 15000)\n"
            "  --threads N          most worker threads, event streams included (default 512)\n"
-           "  --sign-in-lockout-ms N  how long sign-ins wait after too many failures (default 60000)\n";
+           "  --sign-in-lockout-ms N  how long sign-ins wait after too many failures (default 60000)\n"
+           "  --contract C         full (default), or field: ignore Idempotency-Key and If-Match,\n"
+           "                       as the shops' own servers do\n";
 }
 
 bool ServerOptions::isLoopback(const std::string &host)
@@ -102,6 +105,17 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             if (!toInt(v, o.signInLockoutMs) || o.signInLockoutMs < 100) {
                 error = "--sign-in-lockout-ms wants a number of milliseconds (100 or more)";
+                return std::nullopt;
+            }
+        } else if (a == "--contract") {
+            if (!value(v))
+                return std::nullopt;
+            if (v == "full")
+                o.contract = Contract::Full;
+            else if (v == "field")
+                o.contract = Contract::Field;
+            else {
+                error = "--contract wants full or field";
                 return std::nullopt;
             }
         } else if (a == "--threads") {

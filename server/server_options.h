@@ -24,6 +24,13 @@ struct ServerOptions
     int keepAliveMs = 15000;
     int maxThreads = 512;
     int signInLockoutMs = 60000;
+    // What the server promises its clients. Full: everything the stand-in offers. Field: only
+    // what the shops' own servers offer, so a client can be tried against that: the write
+    // headers Idempotency-Key (a repeat answered with the first outcome) and If-Match (a
+    // stale write refused with 412) are ignored; unique keys, client-chosen ids, the list
+    // order and realtime stay.
+    enum class Contract { Full, Field };
+    Contract contract = Contract::Full;
 
     // nullopt with `error` set for a bad command line (or with `error` empty for --help).
     static std::optional<ServerOptions> parse(const std::vector<std::string> &args, std::string &error);

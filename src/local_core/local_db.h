@@ -153,8 +153,10 @@ public:
 
     // --- Outbox --------------------------------------------------------------------------
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta);
+    // `before`: the document as held before the change (see OutboxStore::enqueueDocPut).
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
-            const base::Json &data, const std::optional<QStringList> &mergeKeys = {});
+            const base::Json &data, const std::optional<QStringList> &mergeKeys = {},
+            const std::optional<base::Json> &before = std::nullopt);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     QString deviceId();
     static QString docRef(const QString &shopId, const QString &col, const QString &id);

@@ -35,9 +35,9 @@ void LocalDb::enqueueStockDelta(const QString &shopId, const QString &productId,
 }
 
 void LocalDb::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
-        const Json &data, const std::optional<QStringList> &mergeKeys)
+        const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
-    _outbox->enqueueDocPut(shopId, col, id, data, mergeKeys);
+    _outbox->enqueueDocPut(shopId, col, id, data, mergeKeys, before);
 }
 
 void LocalDb::enqueueDocDelete(const QString &shopId, const QString &col, const QString &id)

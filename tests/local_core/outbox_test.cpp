@@ -75,6 +75,30 @@ TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
     }
 }
 
+// A whole put carries the document as the device held it before its first waiting change,
+// so its push can tell a server copy another device changed meanwhile.
+TEST_F(OutboxTest, AWholePutKeepsTheBaseOfItsFirstWaitingChange)
+{
+    db->applyRemoteDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann B"}});
+    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann C"}, {"phone", "1"}});
+    auto put = only(q("doc_put"));
+    EXPECT_EQ(put.payload["base"], (Json{{"name", "Ann"}}));
+    EXPECT_EQ(put.payload["data"], (Json{{"name", "Ann C"}, {"phone", "1"}}));
+
+    // After a waiting delete the put replaces whatever the server holds; merge puts carry
+    // their keys instead.
+    db->deleteDoc(q("s1"), q("members"), q("m1"));
+    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Dee"}});
+    EXPECT_FALSE(only(q("doc_put")).payload.contains("base"));
+    db->applyRemoteDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
+    db->putDoc(q("s1"), q("members"), q("m2"), Json{{"phone", "2"}}, LocalDb::Merge::Yes);
+    for (const auto &e : db->outboxTake(100)) {
+        if (e.refId == q("s1/members/m2"))
+            EXPECT_FALSE(e.payload.contains("base"));
+    }
+}
+
 TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)
 {
     db->enqueueDocDelete(q("s1"), q("members"), q("m1"));

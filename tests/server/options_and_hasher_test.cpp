@@ -19,7 +19,8 @@ std::optional<ServerOptions> parse(std::vector<std::string> args, std::string *e
 TEST(ServerOptions, ReadsTheCommandLine)
 {
     const auto o = parse({"--listen", "127.0.0.1:0", "--data", "/tmp/x", "--seed-demo", "--enable-faults",
-                          "--token-key-file", "/k", "--password-hash", "moderate", "--keepalive-ms", "200"});
+                          "--token-key-file", "/k", "--password-hash", "moderate", "--keepalive-ms", "200",
+                          "--contract", "field"});
     ASSERT_TRUE(o);
     EXPECT_EQ(o->host, "127.0.0.1");
     EXPECT_EQ(o->port, 0);
@@ -29,6 +30,7 @@ TEST(ServerOptions, ReadsTheCommandLine)
     EXPECT_EQ(o->tokenKeyFile, "/k");
     EXPECT_EQ(o->passwordStrength, server::PasswordHasher::Strength::Moderate);
     EXPECT_EQ(o->keepAliveMs, 200);
+    EXPECT_EQ(o->contract, server::ServerOptions::Contract::Field);
 
     const auto defaults = parse({"--data", "d"});
     ASSERT_TRUE(defaults);
@@ -36,6 +38,7 @@ TEST(ServerOptions, ReadsTheCommandLine)
     EXPECT_EQ(defaults->port, 8090);
     EXPECT_FALSE(defaults->enableFaults);
     EXPECT_EQ(defaults->passwordStrength, server::PasswordHasher::Strength::Interactive);
+    EXPECT_EQ(defaults->contract, server::ServerOptions::Contract::Full);
     EXPECT_EQ(parse({"--data", "d", "--listen", "[::1]:9000"})->host, "::1");
 }
 
@@ -51,6 +54,7 @@ TEST(ServerOptions, RefusesBadOrUnsafeCommandLines)
             {"--data", "d", "--bogus"},
             {"--data", "d", "--password-hash", "weak"},
             {"--data", "d", "--keepalive-ms", "0"},
+            {"--data", "d", "--contract", "strict"},
             // Faults need no token and minimal hashes are cheap to crack: loopback only.
             {"--data", "d", "--listen", "0.0.0.0:8090", "--enable-faults"},
             {"--data", "d", "--listen", "192.168.1.5:8090", "--password-hash", "minimal"},

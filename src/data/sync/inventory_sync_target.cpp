@@ -24,6 +24,7 @@ Json valueOf(const Json &map, const char *key)
 Json moveBody(const Json &job, const QString &key)
 {
     Json body = Json::object();
+    body["id"] = PocketBaseTarget::derivedId(QStringLiteral("stock_moves/") + key).toStdString();
     body["shop"] = valueOf(job, "shopId");
     body["product"] = valueOf(job, "productId");
     body["delta"] = valueOf(job, "delta");

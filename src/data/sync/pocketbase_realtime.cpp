@@ -79,16 +79,31 @@ PocketBaseRealtime::~PocketBaseRealtime()
     stop();
 }
 
+namespace {
+
+const QStringList &watchedCollections()
+{
+    static const QStringList c{QStringLiteral("orders"), QStringLiteral("docs"), QStringLiteral("stock_moves")};
+    return c;
+}
+
+} // namespace
+
 const QStringList &PocketBaseRealtime::topics()
 {
-    static const QStringList t{QStringLiteral("orders"), QStringLiteral("docs"), QStringLiteral("stock_moves")};
+    static const QStringList t = [] {
+        QStringList out;
+        for (const QString &c : watchedCollections())
+            out << c + QStringLiteral("/*");
+        return out;
+    }();
     return t;
 }
 
 bool PocketBaseRealtime::isChangeEvent(const QString &name)
 {
-    for (const QString &t : topics())
-        if (name == t || name.startsWith(t + QLatin1Char('/')))
+    for (const QString &c : watchedCollections())
+        if (name == c || name.startsWith(c + QLatin1Char('/')))
             return true;
     return false;
 }

@@ -59,9 +59,11 @@ public:
     void stop() override;
     bool connected() const override { return _connected; }
 
-    // "orders", "docs", "stock_moves".
+    // "orders/*", "docs/*", "stock_moves/*": every record of the three collections, named
+    // as the shops' servers name them now (the bare collection name is an old alias there).
     static const QStringList &topics();
-    // True for an event named by a topic, alone or followed by "/" and more.
+    // True for an event named by one of the three collections, alone or followed by "/"
+    // and more (the topic it was subscribed under, or one record's id).
     static bool isChangeEvent(const QString &name);
 
 private:

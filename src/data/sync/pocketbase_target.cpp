@@ -5,9 +5,13 @@
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QTimeZone>
+#include <QUuid>
+
+#include <map>
 
 namespace data {
 
@@ -218,25 +222,6 @@ Json mergeDocPayload(Json stored, const Json &data, const Json &keys)
     return stored;
 }
 
-Json incrementedPayload(Json stored, const Json &job)
-{
-    const std::string field = base::jTextOnly(job, "field").toStdString();
-    auto deltaIt = job.find("delta");
-    const Json delta = deltaIt == job.end() ? Json(0) : *deltaIt;
-    if (!delta.is_number())
-        throw base::Error(QStringLiteral("ຄ່າເພີ່ມບໍ່ແມ່ນຕົວເລກ"), QStringLiteral("doc_inc delta is not a number"));
-    auto it = stored.find(field);
-    const Json current = it == stored.end() || it->is_null() ? Json(0) : *it;
-    if (!current.is_number())
-        throw base::Error(QStringLiteral("ຄ່າໃນເຊີເວີບໍ່ແມ່ນຕົວເລກ"),
-                          QStringLiteral("stored field %1 is not a number").arg(QString::fromStdString(field)));
-    if (current.is_number_integer() && delta.is_number_integer())
-        stored[field] = current.get<qint64>() + delta.get<qint64>();
-    else
-        stored[field] = current.get<double>() + delta.get<double>();
-    return stored;
-}
-
 Json docBody(const Json &job, const Json &payload, bool revive)
 {
     Json body = Json::object();
@@ -286,6 +271,96 @@ bool isDeleted(const Json &record)
 {
     auto it = record.find("deleted");
     return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+// --- The increment ledger (invariant 6) ----------------------------------------------------
+
+const char *const kIncKind = "inc";
+
+bool isLedgerEntry(const Json &record)
+{
+    return base::jTextOnly(record, "kind") == QLatin1String(kIncKind);
+}
+
+bool isCounted(const Json &record)
+{
+    auto it = record.find("inc_base");
+    return it != record.end() && it->is_object();
+}
+
+Json addNumber(const Json &a, const Json &b)
+{
+    if (a.is_number_integer() && b.is_number_integer())
+        return Json(a.get<qint64>() + b.get<qint64>());
+    return Json(a.get<double>() + b.get<double>());
+}
+
+Json subtractNumber(const Json &a, const Json &b)
+{
+    if (a.is_number_integer() && b.is_number_integer())
+        return Json(a.get<qint64>() - b.get<qint64>());
+    return Json(a.get<double>() - b.get<double>());
+}
+
+Json numberOr0(const Json &map, const std::string &key)
+{
+    auto it = map.find(key);
+    return it != map.end() && it->is_number() ? *it : Json(0);
+}
+
+// The document's readable payload: its stored one with each counted field set to its base
+// plus the sum of its increments.
+Json ledgerPayload(const Json &stored, const Json &base, const Json &sums)
+{
+    Json out = stored.is_object() ? stored : Json::object();
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        out[it.key()] = addNumber(numberOr0(base, it.key()), it.value());
+    return out;
+}
+
+// The bases a whole or merged put leaves: a counted field the put sets to V reads V now,
+// with every increment counted so far.
+Json rebasedCounts(Json base, const Json &written, const Json &sums)
+{
+    for (auto it = sums.begin(); it != sums.end(); ++it) {
+        auto value = written.find(it.key());
+        if (value != written.end() && value->is_number())
+            base[it.key()] = subtractNumber(*value, it.value());
+    }
+    return base;
+}
+
+// A whole put whose base is no longer what the server holds: another device changed the
+// document since this one last had it. The keys this device changed (set, or removed) take
+// its values, a key both changed included (the later write, as a merge put); every other
+// key keeps the server's newer value.
+Json mergedOverNewer(const Json &base, const Json &mine, Json theirs)
+{
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        auto was = base.find(it.key());
+        if (was == base.end() || *was != it.value())
+            theirs[it.key()] = it.value();
+    }
+    for (auto it = base.begin(); it != base.end(); ++it)
+        if (!mine.contains(it.key()))
+            theirs.erase(it.key());
+    return theirs;
+}
+
+Json ledgerEntryBody(const Json &job, const QString &entryId)
+{
+    Json body = Json::object();
+    body["id"] = entryId.toStdString();
+    body["doc_uid"] = (docUid(job) + QLatin1Char('#') + entryId).toStdString();
+    body["shop"] = base::jTextOnly(job, "shopId").toStdString();
+    body["kind"] = kIncKind;
+    body["inc_of"] = docUid(job).toStdString();
+    body["field"] = base::jTextOnly(job, "field").toStdString();
+    auto delta = job.find("delta");
+    if (delta == job.end() || !delta->is_number())
+        throw base::Error(QStringLiteral("ຄ່າເພີ່ມບໍ່ແມ່ນຕົວເລກ"), QStringLiteral("doc_inc delta is not a number"));
+    body["delta"] = *delta;
+    return body;
 }
 
 local_core::RemoteOrder remoteOrder(Json &r)
@@ -383,6 +458,16 @@ bool PocketBaseTarget::isDuplicate(const QByteArray &body)
 {
     const QByteArray lower = body.toLower();
     return lower.contains("not_unique") || lower.contains("already exists") || lower.contains("unique constraint");
+}
+
+QString PocketBaseTarget::derivedId(const QString &seed)
+{
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray digest = QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Sha256);
+    QString id;
+    for (int i = 0; i < 15; ++i)
+        id += QLatin1Char(kAlphabet[quint8(digest[i]) % 36]);
+    return id;
 }
 
 QUrl PocketBaseTarget::endpoint(const QString &path, const Query &query) const
@@ -545,7 +630,11 @@ QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
 
 QCoro::Task<> PocketBaseTarget::createOrder(Json payload, QString jobKey)
 {
-    co_await createRecord(kOrders, orderBody(payload), std::move(jobKey));
+    Json body = orderBody(payload);
+    body["id"] = derivedId(kOrders + QLatin1Char('/') + base::jTextOnly(payload, "shopId") + QLatin1Char('/')
+                         + base::jTextOnly(payload, "orderId"))
+                         .toStdString();
+    co_await createRecord(kOrders, std::move(body), std::move(jobKey));
 }
 
 QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
@@ -583,27 +672,35 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
     const Json data = objectOr(payload, "data");
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findDocFull(uid);
-        Json next;
-        switch (kind) {
-        case DocWrite::Replace:
-            next = data;
-            break;
-        case DocWrite::Merge:
-            next = record ? mergeDocPayload(decodePayload(record->value("payload", Json())), data,
-                                    payload["mergeKeys"])
-                          : data;
-            break;
-        case DocWrite::Increment:
-            next = incrementedPayload(
-                    record ? decodePayload(record->value("payload", Json())) : Json::object(), payload);
-            break;
-        }
-        const Json body = docBody(payload, next, kind != DocWrite::Increment);
+        Json next = data;
         if (!record) {
+            Json body = docBody(payload, next, true);
+            body["id"] = derivedId(kDocs + QLatin1Char('/') + uid).toStdString();
             if (co_await createRecordOnce(kDocs, body, jobKey) == Created::Stored)
                 co_return;
             continue; // made by another device meanwhile: write over what it holds
         }
+        Json sums = Json::object();
+        if (isCounted(*record)) {
+            auto sumsTask = ledgerSums(uid);
+            sums = co_await sumsTask;
+        }
+        const Json stored = ledgerPayload(decodePayload(record->value("payload", Json())),
+                record->value("inc_base", Json::object()), sums);
+        if (kind == DocWrite::Merge) {
+            next = mergeDocPayload(stored, data, payload["mergeKeys"]);
+        } else if (const auto seen = payload.find("base"); seen != payload.end() && seen->is_object()
+                   && *seen != stored) {
+            // Checked against what the server holds now, not trusted from when the change was
+            // made: a put that waited (offline, or behind a failing job) never overwrites a
+            // newer document silently.
+            next = mergedOverNewer(*seen, data, stored);
+        }
+        Json body = docBody(payload, next, true);
+        // The put sets counted fields as they read now: their bases move so that the
+        // ledger's increments so far are part of the value written.
+        if (isCounted(*record))
+            body["inc_base"] = rebasedCounts(record->at("inc_base"), next, sums);
         // A whole replacement does not depend on what the record held.
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)
@@ -612,6 +709,102 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
             co_return;
     }
     throw retryable(QStringLiteral("ບັນທຶກລົ້ມ 412"));
+}
+
+QCoro::Task<Json> PocketBaseTarget::ledgerSums(QString docUid)
+{
+    constexpr int kPage = 500;
+    const QString filter = QStringLiteral("kind=\"%1\" && inc_of=\"%2\"")
+                                   .arg(QString::fromLatin1(kIncKind), q(docUid));
+    Json sums = Json::object();
+    for (int page = 1;; ++page) {
+        Query query;
+        query.append({QStringLiteral("page"), QString::number(page)});
+        query.append({QStringLiteral("perPage"), QString::number(kPage)});
+        query.append({QStringLiteral("sort"), QStringLiteral("updated,id")});
+        query.append({QStringLiteral("filter"), filter});
+        query.append({QStringLiteral("skipTotal"), QStringLiteral("1")});
+        base::HttpRequest req = request("GET", recordsPath(kDocs), query);
+        auto sent = base::send(*_nam, std::move(req));
+        const base::HttpReply r = co_await sent;
+        if (r.status == 0)
+            throw retryable(QStringLiteral("ຫາເອກະສານບໍ່ໄດ້: ") + transportText(r));
+        if (r.status != 200)
+            throw lookupFailure(r, QStringLiteral("ຫາເອກະສານລົ້ມ %1"));
+        const std::vector<Json> items = itemsOf(r, QStringLiteral("increment ledger"));
+        for (const Json &entry : items) {
+            const std::string field = base::jTextOnly(entry, "field").toStdString();
+            auto delta = entry.find("delta");
+            if (field.empty() || delta == entry.end() || !delta->is_number())
+                continue; // not one of ours: counts nothing
+            sums[field] = addNumber(numberOr0(sums, field), *delta);
+        }
+        if (items.size() < size_t(kPage))
+            co_return sums;
+    }
+}
+
+QCoro::Task<Json> PocketBaseTarget::prepareCounted(Json payload, QString jobKey)
+{
+    const QString uid = docUid(payload);
+    const std::string field = base::jTextOnly(payload, "field").toStdString();
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        std::optional<Json> record = co_await findDocFull(uid);
+        if (!record) {
+            // A document made by its first increment; like any increment it revives nothing.
+            Json body = docBody(payload, Json::object(), false);
+            body["id"] = derivedId(kDocs + QLatin1Char('/') + uid).toStdString();
+            body["inc_base"] = Json{{field, 0}};
+            auto create = createRecordOnce(kDocs, std::move(body), jobKey);
+            co_await create;
+            continue; // read it back, whoever made it
+        }
+        if (isCounted(*record) && record->at("inc_base").contains(field))
+            co_return std::move(*record);
+        // The field's value so far becomes the base its increments are added to. Read back
+        // before any increment counts: another device's write of the bases may cross ours.
+        Json bases = isCounted(*record) ? record->at("inc_base") : Json::object();
+        Json start = numberOr0(decodePayload(record->value("payload", Json())), field);
+        if (isCounted(*record)) {
+            // Increments already counted without a base (a put that read the record before
+            // another device added this field's base wrote the bases over it): the payload's
+            // copy holds them, so they come off, or they would count twice.
+            auto sumsTask = ledgerSums(uid);
+            const Json sums = co_await sumsTask;
+            if (sums.contains(field))
+                start = subtractNumber(start, sums.at(field));
+        }
+        bases[field] = start;
+        Json body = Json::object();
+        body["inc_base"] = bases;
+        const std::optional<QString> read = base::jTextOnly(*record, "updated");
+        auto patch = patchRecord(kDocs, base::jTextOnly(*record, "id"), std::move(body), jobKey, read);
+        co_await patch;
+    }
+    throw retryable(QStringLiteral("ບັນທຶກລົ້ມ 412"));
+}
+
+QCoro::Task<> PocketBaseTarget::foldLedger(QString docUid, QString jobKey)
+{
+    // The payload is a copy for readers that do not read the ledger: a write of it that is
+    // overtaken by another is mended by the next fold, and pulls never depend on it. The
+    // first round writes even an unchanged payload: the record's new `updated` brings the
+    // document back to every device's pull, this one's included, which passed it over
+    // while the increment waited.
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const std::optional<Json> record = co_await findDocFull(docUid);
+        if (!record)
+            co_return;
+        auto sumsTask = ledgerSums(docUid);
+        const Json sums = co_await sumsTask;
+        const Json stored = decodePayload(record->value("payload", Json()));
+        const Json want = ledgerPayload(stored, record->value("inc_base", Json::object()), sums);
+        if (attempt > 0 && want == stored)
+            co_return;
+        const std::optional<QString> read = base::jTextOnly(*record, "updated");
+        auto patch = patchRecord(kDocs, base::jTextOnly(*record, "id"), payloadBody(want), jobKey, read);
+        co_await patch;
+    }
 }
 
 QCoro::Task<> PocketBaseTarget::patchUser(Json payload, QString jobKey)
@@ -649,7 +842,20 @@ QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)
 {
     if (isRoot(payload))
         co_return;
-    co_await writeDoc(std::move(payload), DocWrite::Increment, std::move(jobKey));
+    // The entry's id comes from the job, so a repeat of it is refused as not unique.
+    const QString entryId = derivedId(QStringLiteral("inc/") + docUid(payload) + QLatin1Char('/')
+            + (jobKey.isEmpty() ? QUuid::createUuid().toString() : jobKey));
+    const Json entry = ledgerEntryBody(payload, entryId);
+    // A job makes several writes here, and a server that keeps keys would answer a second
+    // write under the job's key with the first one's outcome: only the entry, the one write
+    // that must happen once, carries a key (of its own). The others are safe to repeat.
+    auto prepared = prepareCounted(payload, QString());
+    co_await prepared;
+    const QString entryKey = jobKey.isEmpty() ? QString() : jobKey + QStringLiteral("/inc");
+    auto create = createRecordOnce(kDocs, entry, entryKey);
+    co_await create;
+    auto fold = foldLedger(docUid(payload), QString());
+    co_await fold;
 }
 
 // --- Pulls --------------------------------------------------------------------------------
@@ -678,7 +884,63 @@ QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersS
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    co_return decodeAll(co_await fetchPage(kDocs, shopId, cursor, pageSize), &remoteDoc);
+    auto page = fetchPage(kDocs, shopId, cursor, pageSize);
+    std::vector<Json> items = co_await page;
+    auto resolved = resolveDocs(std::move(items), shopId);
+    std::vector<local_core::RemoteDoc> docs = co_await resolved;
+    co_return docs;
+}
+
+QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::resolveDocs(
+        std::vector<Json> items, QString shopId)
+{
+    // The counted documents of the page, newest record of each, and their ledgers' sums.
+    std::map<QString, std::optional<Json>> parents;
+    for (const Json &r : items) {
+        if (isLedgerEntry(r))
+            parents.try_emplace(base::jTextOnly(r, "inc_of"));
+        else if (isCounted(r))
+            parents[base::jTextOnly(r, "doc_uid")] = r;
+    }
+    std::map<QString, Json> sums;
+    for (auto it = parents.begin(); it != parents.end(); ++it) {
+        const QString uid = it->first;
+        if (!it->second) {
+            auto find = findDocFull(uid);
+            it->second = co_await find;
+        }
+        auto sumsTask = ledgerSums(uid);
+        sums[uid] = co_await sumsTask;
+    }
+
+    std::vector<local_core::RemoteDoc> out;
+    out.reserve(items.size());
+    for (Json &r : items) {
+        const bool entry = isLedgerEntry(r);
+        if (!entry && !isCounted(r)) {
+            out.push_back(remoteDoc(r));
+            continue;
+        }
+        const QString uid = base::jTextOnly(r, entry ? "inc_of" : "doc_uid");
+        const std::optional<Json> &parent = parents[uid];
+        local_core::RemoteDoc d;
+        d.cursor = cursorOf(r);
+        if (parent) {
+            d.col = base::jTextOnly(*parent, "col");
+            d.docId = base::jTextOnly(*parent, "doc_id");
+            d.deleted = isDeleted(*parent);
+            d.payload = ledgerPayload(decodePayload(parent->value("payload", Json())),
+                    parent->value("inc_base", Json::object()), sums[uid]);
+        } else {
+            // A ledger whose document record is gone: its key still names the document.
+            const QString rest = uid.mid(shopId.size() + 1);
+            d.col = rest.section(QLatin1Char('/'), 0, 0);
+            d.docId = rest.section(QLatin1Char('/'), 1);
+            d.payload = ledgerPayload(Json::object(), Json::object(), sums[uid]);
+        }
+        out.push_back(std::move(d));
+    }
+    co_return out;
 }
 
 QCoro::Task<std::vector<local_core::RemoteStockMove>> PocketBaseTarget::fetchStockMovesSince(

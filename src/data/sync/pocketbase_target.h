@@ -11,17 +11,33 @@
 //  1. No filter value can close its string: `_q` doubles backslashes first, then escapes
 //     double quotes; query values are percent-encoded whole ("+" too, which the server
 //     would read as a space).
-//  2. A read-modify-write (order update, merge put, increment) never overwrites a change
-//     that reached the server between its read and its write: the write names the
-//     record's `updated` in If-Match, and a 412 (or a create that finds the record made
-//     meanwhile) reads again and redoes the change, a few times at most. A server that
-//     ignores If-Match takes the write unconditionally.
+//  2. A read-modify-write (order update, merge put) names the record's `updated` in
+//     If-Match, and a 412 (or a create that finds the record made meanwhile) reads again
+//     and redoes the change, a few times at most. A server that ignores If-Match takes
+//     the write unconditionally.
 //  3. The target keeps no record ids between calls: every update looks its record up again.
 //  4. Every create and PATCH of a job carries the job's key as Idempotency-Key: a server
 //     that keeps keys answers a repeat (a retry after a lost reply, Qt resending on a
-//     closed keep-alive connection) with its first outcome, so an increment is added once.
-//     Only the job's one successful write is kept under the key; a server that ignores the
-//     header behaves as before.
+//     closed keep-alive connection) with its first outcome. That is a second guard only:
+//     the shops' own servers ignore the header (and If-Match), so nothing below relies on
+//     it.
+//  5. Every create names a record id derived from its job (derivedId), and most also a
+//     unique key (order_uid, doc_uid, movementKey): sending the same job again is refused
+//     as not unique, which the target takes as done.
+//  6. An increment is never a PATCH that a repeat would add again: it is a ledger record of
+//     its own in `docs` (kind "inc", inc_of = the document's doc_uid, field, delta) under
+//     an id derived from its job, so it is stored once however often it is sent. A
+//     document that has increments carries `inc_base`, the value of each counted field
+//     that its increments are added to; its readable value is inc_base + the sum of its
+//     ledger. Pulls compute that value from the ledger itself (fetchDocsSince), so a late
+//     or lost write of the document's payload, which the target also keeps up to date for
+//     other readers, never changes what a device sees.
+//  7. A whole put never overwrites silently a document another device changed after this
+//     device last had it: when the server's copy differs from the put's `base`, the keys
+//     this device changed take its values and every other key keeps the newer one. The check
+//     reads the server at push time, so a put that waited in the outbox is caught; one that
+//     the server applies late, after its sender timed out, is not (no conditional writes on
+//     the shops' servers).
 
 #include "base/http.h"
 #include "base/json.h"
@@ -80,6 +96,9 @@ public:
     static QString shortText(const QString &text);
     // True for a reply body naming a uniqueness violation.
     static bool isDuplicate(const QByteArray &body);
+    // A record id of 15 characters of a-z and 0-9 taken from SHA-256 of `seed`: the same
+    // job always creates under the same id (invariant 5).
+    static QString derivedId(const QString &seed);
 
     // Query parameters, in the order they are sent.
     using Query = QList<QPair<QString, QString>>;
@@ -102,6 +121,15 @@ private:
 
     // Every write names its job's key (Idempotency-Key; none when empty).
     QCoro::Task<Created> createRecordOnce(QString collection, base::Json body, QString jobKey);
+    // The sums of a document's ledger by field (invariant 6).
+    QCoro::Task<base::Json> ledgerSums(QString docUid);
+    // Makes sure the document's record exists and carries the base of `field` before an
+    // increment of it is counted; returns the record.
+    QCoro::Task<base::Json> prepareCounted(base::Json payload, QString jobKey);
+    // Writes the document's payload as its ledger gives it, and checks it by reading back.
+    QCoro::Task<> foldLedger(QString docUid, QString jobKey);
+    // Documents of a page with their counted fields taken from their ledgers.
+    QCoro::Task<std::vector<local_core::RemoteDoc>> resolveDocs(std::vector<base::Json> items, QString shopId);
     QCoro::Task<> createRecord(QString collection, base::Json body, QString jobKey);
     // False when the record changed since `ifUpdated` (412); true when stored.
     QCoro::Task<bool> patchRecord(QString collection, QString id, base::Json body,
@@ -112,9 +140,11 @@ private:
     QCoro::Task<std::vector<base::Json>> fetchPage(
             QString collection, QString shop, std::optional<QString> cursor, int pageSize);
     QCoro::Task<> patchUser(base::Json payload, QString jobKey);
-    enum class DocWrite { Replace, Merge, Increment };
-    // The put and increment of a document: look it up, compute the new payload from the
-    // stored one, write it, and go again when the record changed meanwhile (invariant 2).
+    enum class DocWrite { Replace, Merge };
+    // The put of a document: look it up, compute the new payload from the stored one, write
+    // it, and go again when the record changed meanwhile (invariant 2). A whole put that
+    // carries `base` (the document as the device held it before the change) and finds the
+    // server's copy moved past it merges instead (invariant 7).
     QCoro::Task<> writeDoc(base::Json payload, DocWrite kind, QString jobKey);
 
     QUrl _base;

@@ -66,9 +66,11 @@ std::optional<Json> DocumentsStore::liveDocFields(
 void DocumentsStore::putDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
 {
+    // What the device held before this change: the base a whole put is pushed against.
+    const Json before = liveDocFields(shopId, col, id).value_or(Json::object());
     Json merged = Json::object();
     if (merge == Merge::Yes)
-        merged = liveDocFields(shopId, col, id).value_or(Json::object());
+        merged = before;
     std::optional<QStringList> mergeKeys;
     if (merge == Merge::Yes)
         mergeKeys = QStringList();
@@ -87,7 +89,7 @@ void DocumentsStore::putDoc(
                 " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
             .bindAll(shopId, col, id, dumpText(merged), _clock.nowMs())
             .run();
-    enqueueDocPut(shopId, col, id, merged, mergeKeys);
+    enqueueDocPut(shopId, col, id, merged, mergeKeys, before);
     tx.release();
 
     fire(col);

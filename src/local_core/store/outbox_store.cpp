@@ -95,10 +95,32 @@ void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &produc
 }
 
 void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
-        const Json &data, const std::optional<QStringList> &mergeKeys)
+        const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
     const QString ref = docRef(shopId, col, id);
     Savepoint tx(*_db);
+    // The base of the change: the document as this device held it before its first change
+    // still waiting. A waiting put already knows that older base; a waiting delete, or a put
+    // that knew none, leaves the folded put a plain replacement.
+    std::optional<Json> keptBase = before;
+    {
+        auto &st = _db->cached("SELECT op, payload FROM outbox WHERE op IN ('doc_put', 'doc_delete')"
+                               " AND ref_id = ?");
+        ResetOnExit reset(st);
+        st.bind(1, ref);
+        while (st.step()) {
+            if (st.textStd(0) == "doc_delete") {
+                keptBase.reset();
+                break;
+            }
+            const Json waiting = decodeObject(st.textStd(1)).value_or(Json::object());
+            const auto waitingBase = waiting.find("base");
+            if (waitingBase != waiting.end() && waitingBase->is_object())
+                keptBase = *waitingBase;
+            else
+                keptBase.reset();
+        }
+    }
     std::optional<QStringList> keys = mergeKeys;
     if (keys) {
         auto &st = _db->cached("SELECT payload FROM outbox WHERE op = 'doc_put' AND ref_id = ?");
@@ -128,6 +150,8 @@ void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const
         for (const QString &k : *keys)
             list.push_back(k.toStdString());
         payload["mergeKeys"] = list;
+    } else if (keptBase) {
+        payload["base"] = *keptBase;
     }
     // A new seq: the folded document moves to the end of the queue.
     enqueue(QStringLiteral("doc_put"), ref, payload);

@@ -20,7 +20,11 @@ public:
     void upsertJob(const QString &op, const QString &refId, const Json &payload);
     bool hasJob(const QString &op, const QString &refId);
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta);
-    void enqueueDocPut(const QString &shopId, const QString &col, const QString &id, const Json &data, const std::optional<QStringList> &mergeKeys);
+    // `before`: the document as this device held it before the change, kept on a whole put so
+    // that the push can tell a server copy changed by another device meanwhile and merge
+    // instead of overwriting it. A folded put keeps the oldest base of its waiting job.
+    void enqueueDocPut(const QString &shopId, const QString &col, const QString &id, const Json &data,
+            const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before = std::nullopt);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     std::vector<OutboxEntry> outboxTake(int n);
     std::vector<OutboxEntry> outboxTakeWaiting(int n, int maxTries);

@@ -51,9 +51,9 @@ bool StoreArea::hasJob(const QString &op, const QString &refId)
 }
 
 void StoreArea::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
-        const Json &data, const std::optional<QStringList> &mergeKeys)
+        const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
-    _store.enqueueDocPut(shopId, col, id, data, mergeKeys);
+    _store.enqueueDocPut(shopId, col, id, data, mergeKeys, before);
 }
 
 void StoreArea::enqueueDocDelete(const QString &shopId, const QString &col, const QString &id)

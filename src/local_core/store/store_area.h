@@ -54,7 +54,8 @@ protected:
     void upsertJob(const QString &op, const QString &refId, const Json &payload);
     bool hasJob(const QString &op, const QString &refId);
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
-            const Json &data, const std::optional<QStringList> &mergeKeys);
+            const Json &data, const std::optional<QStringList> &mergeKeys,
+            const std::optional<Json> &before = std::nullopt);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
     static QString docRef(const QString &shopId, const QString &col, const QString &id);

@@ -164,7 +164,7 @@ TEST(RealtimeEvents, OnlyTopicNamesAreChanges)
 {
     const std::pair<const char *, bool> cases[] = {{"orders", true}, {"orders/abc", true}, {"docs", true},
             {"stock_moves/x", true}, {"ordersx", false}, {"", false}, {"PB_CONNECT", false}, {"users", false},
-            {"order", false}};
+            {"order", false}, {"orders/*", true}, {"docs/*", true}, {"stock_moves/*", true}, {"users/*", false}};
     for (const auto &[name, fires] : cases)
         EXPECT_EQ(PocketBaseRealtime::isChangeEvent(QString::fromUtf8(name)), fires) << name;
 }

@@ -158,8 +158,11 @@ TEST_F(PocketBaseTargetTest, CreateRepliesMapToTheirOutcome)
     EXPECT_EQ(first.auth, "tok-1");
     EXPECT_EQ(first.contentType, "application/json");
     const Json body = Json::parse(first.body);
+    // The record id comes from the shop and the order: a second send is refused as not unique.
+    const std::string id = data::PocketBaseTarget::derivedId(QStringLiteral("orders/s1/POS-1-abc")).toStdString();
+    EXPECT_EQ(id.size(), 15u);
     EXPECT_EQ(body, (Json{{"order_uid", "POS-1-abc"}, {"shop", "s1"}, {"queue_no", 3}, {"date_ms", 1700000000000},
-                             {"payload", order.dump()}}));
+                             {"payload", order.dump()}, {"id", id}}));
 }
 
 TEST_F(PocketBaseTargetTest, PatchAcceptsOnly200)
@@ -275,49 +278,35 @@ TEST_F(PocketBaseTargetTest, OrderUpdateMergesOverTheStoredPayload)
 
 TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
 {
-    // Another device adds 4 between our read and our write: the server refuses the write
-    // (412), the target reads again and adds its 2 to the new value.
-    const Json inc = {{"shopId", "s1"}, {"col", "counters"}, {"id", "c1"}, {"field", "n"}, {"delta", 2}};
-    peer.reply(200, record("rec000000000003", "u1", {{"n", 1}, {"keep", "x"}}));
-    peer.reply(412, R"({"status":412})");
-    peer.reply(200, record("rec000000000003", "u2", {{"n", 5}, {"keep", "x"}}));
-    peer.reply(200, "{}");
-    EXPECT_EQ(outcome(target->incDocField(inc, QStringLiteral("dev:7:ab"))), QStringLiteral("done"));
-    std::vector<Seen> seen = peer.seen();
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[1].ifMatch, "\"u1\"");
-    EXPECT_EQ(seen[3].ifMatch, "\"u2\"");
-    // Both writes of the job carry its key; the lookups carry none.
-    EXPECT_EQ(seen[0].key, "");
-    EXPECT_EQ(seen[1].key, "dev:7:ab");
-    EXPECT_EQ(seen[2].key, "");
-    EXPECT_EQ(seen[3].key, "dev:7:ab");
-    EXPECT_EQ(payloadSent(seen[3]), (Json{{"n", 7}, {"keep", "x"}}));
-    EXPECT_FALSE(Json::parse(seen[3].body).contains("deleted"));
-
-    // The same for a merge put, and for a record another device created meanwhile.
+    // A merge put over a record another device created between our lookup and our create:
+    // the create is refused as not unique, the target reads again and merges over it.
     const Json put = {{"shopId", "s1"}, {"col", "members"}, {"id", "m1"}, {"data", {{"a", 1}}},
             {"mergeKeys", {"a", "b"}}};
     peer.reply(200, R"({"items":[]})");
     peer.reply(400, R"({"status":400,"data":{"doc_uid":{"code":"validation_not_unique"}}})");
     peer.reply(200, record("rec000000000004", "u3", {{"a", 0}, {"b", 2}, {"c", 3}}));
     peer.reply(200, "{}");
-    EXPECT_EQ(outcome(target->putDoc(put, QString())), QStringLiteral("done"));
-    seen = peer.seen();
-    ASSERT_EQ(seen.size(), 8u);
-    EXPECT_EQ(payloadSent(seen[5]), (Json{{"a", 1}}));
-    EXPECT_EQ(seen[7].method, "PATCH");
-    EXPECT_EQ(seen[7].ifMatch, "\"u3\"");
-    EXPECT_EQ(Json::parse(seen[7].body),
+    EXPECT_EQ(outcome(target->putDoc(put, QStringLiteral("dev:7:ab"))), QStringLiteral("done"));
+    std::vector<Seen> seen = peer.seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(payloadSent(seen[1]), (Json{{"a", 1}}));
+    // The create names an id of its own, the same for every send of the document.
+    EXPECT_EQ(Json::parse(seen[1].body)["id"], data::PocketBaseTarget::derivedId(QStringLiteral("docs/s1/members/m1")).toStdString());
+    EXPECT_EQ(seen[0].key, "");
+    EXPECT_EQ(seen[1].key, "dev:7:ab");
+    EXPECT_EQ(seen[3].method, "PATCH");
+    EXPECT_EQ(seen[3].ifMatch, "\"u3\"");
+    EXPECT_EQ(seen[3].key, "dev:7:ab");
+    EXPECT_EQ(Json::parse(seen[3].body),
             (Json{{"doc_uid", "s1/members/m1"}, {"shop", "s1"}, {"col", "members"}, {"doc_id", "m1"},
                     {"payload", R"({"a":1,"c":3})"}, {"deleted", false}}));
 
     // A record that keeps changing gives up for this pass.
     for (int i = 0; i < data::PocketBaseTarget::kWriteAttempts; ++i) {
-        peer.reply(200, record("rec000000000003", "u", {{"n", 1}}));
+        peer.reply(200, record("rec000000000003", "u", {{"a", 1}}));
         peer.reply(412, "{}");
     }
-    EXPECT_EQ(outcome(target->incDocField(inc, QString())), QStringLiteral("retryable: ບັນທຶກລົ້ມ 412"));
+    EXPECT_EQ(outcome(target->putDoc(put, QString())), QStringLiteral("retryable: ບັນທຶກລົ້ມ 412"));
 }
 
 TEST_F(PocketBaseTargetTest, UserProfilesPatchOnlyTheirFourFields)
@@ -372,8 +361,10 @@ TEST_F(PocketBaseTargetTest, StockMovementRepliesAndKey)
     EXPECT_EQ(seen[0].path, "/api/collections/stock_moves/records");
     EXPECT_EQ(seen[0].version, "1");
     EXPECT_EQ(seen[0].auth, "tok-1");
-    EXPECT_EQ(seen[0].body,
-            R"({"shop":"s1","product":"p1","delta":-2.0,"device":"d1","movementKey":")" + key + R"("})");
+    const std::string id = data::PocketBaseTarget::derivedId(QStringLiteral("stock_moves/") + QString::fromStdString(key))
+                                   .toStdString();
+    EXPECT_EQ(seen[0].body, R"({"id":")" + id + R"(","shop":"s1","product":"p1","delta":-2.0,"device":"d1","movementKey":")"
+                                    + key + R"("})");
     EXPECT_EQ(Json::parse(seen[1].body)["movementKey"], key); // the same job sent again: the same key
     EXPECT_EQ(data::InventorySyncTarget::movementKey(QStringLiteral("d1"), QStringLiteral("s1/p2#8")),
             QString::fromLatin1(QCryptographicHash::hash(R"(["d1","s1/p2#8"])", QCryptographicHash::Sha256).toHex()));

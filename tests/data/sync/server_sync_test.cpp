@@ -17,15 +17,29 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 using base::Json;
 using local_core::LocalDb;
 using local_core::SyncEngine;
 
+// The stand-in as it runs by default, or with --contract field: only what the shops' own
+// servers promise (no Idempotency-Key, no If-Match).
+testsupport::ServerProcess::Options serverOptions(bool field)
+{
+    testsupport::ServerProcess::Options o;
+    if (field)
+        o.extraArgs = {QStringLiteral("--contract"), QStringLiteral("field")};
+    return o;
+}
+
 class ServerSync : public testsupport::TempDirTest
 {
 protected:
+    explicit ServerSync(bool field = false) : server(serverOptions(field)) {}
+
     void SetUp() override
     {
         TempDirTest::SetUp();
@@ -173,7 +187,10 @@ TEST_F(ServerSync, PushesDocumentPutsMergesIncrementsAndDeletes)
     db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham 2"}});
     EXPECT_EQ(drain().pushed, 1);
     EXPECT_EQ(records("docs", QStringLiteral("doc_id=\"m2\""))[0]["deleted"], false);
-    EXPECT_EQ(records("docs").size(), 3u);
+    // Three documents, and one ledger record per increment.
+    const std::vector<Json> all = records("docs");
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Json &r) { return r.value("kind", "") != "inc"; }), 3);
+    EXPECT_EQ(records("docs", QStringLiteral("kind=\"inc\"")).size(), 3u);
 }
 
 TEST_F(ServerSync, PullsEveryPageOfAnotherDevicesRecords)
@@ -270,21 +287,85 @@ TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
     }
 }
 
-// The server stored the increment but the reply was lost (twice: Qt sends once more on its
-// own when a reused connection closes unanswered): the retry reads the new value and adds
-// again, and only the job's key keeps the server from storing that.
-TEST_F(ServerSync, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
+// Each write of an increment is stored and its reply lost (every send, Qt's own resend
+// too), then the faults stop: however often the job went out, the points grow by 5 once.
+// With the field contract no key and no If-Match protect it: a PATCH of the total that a
+// retry sends again would add twice.
+class ServerSyncContracts : public ServerSync, public testing::WithParamInterface<bool>
+{
+protected:
+    ServerSyncContracts() : ServerSync(GetParam()) {}
+};
+
+TEST_P(ServerSyncContracts, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
 {
     db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"points", 10}});
     ASSERT_EQ(drain().pushed, 1);
-    server.addFault({.method = "PATCH", .path = QStringLiteral("/api/collections/docs/records"), .drop = true});
-    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
-    EXPECT_TRUE(drain().stopped);
-    EXPECT_EQ(payloadOf(records("docs").at(0))["points"], 15); // the write went through
-    server.clearFaults();
-    EXPECT_EQ(drain().pushed, 1);
-    EXPECT_EQ(payloadOf(records("docs").at(0))["points"], 15);
+    const QString m1 = QStringLiteral("doc_uid=\"%1/members/m1\"").arg(shop);
+    int points = 10;
+    for (const QByteArray method : {QByteArray("POST"), QByteArray("PATCH")}) {
+        SCOPED_TRACE(method.toStdString());
+        server.addFault({.method = method, .path = QStringLiteral("/api/collections/docs/records"), .drop = true});
+        db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
+        points += 5;
+        EXPECT_TRUE(drain().stopped);
+        EXPECT_TRUE(drain().stopped); // sent again while the replies are still lost
+        server.clearFaults();
+        EXPECT_EQ(drain().pushed, 1);
+        EXPECT_EQ(db->outboxCount(), 0);
+        EXPECT_EQ(payloadOf(records("docs", m1).at(0))["points"], points);
+        // Another device pulls the document as its ledger gives it.
+        base::SeededRandom otherRandom{12};
+        auto other = LocalDb::open(path(QStringLiteral("other-%1.db").arg(points)), clock, otherRandom);
+        auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
+        SyncEngine otherEngine(*other, *otherTarget);
+        testsupport::run(otherEngine.pull(shop));
+        EXPECT_EQ(other->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], points);
+    }
 }
+
+// Two devices hold member m1 as the server has it. The second changes the phone and pushes;
+// the first, which has not pulled since, renames the member with a whole put that waited
+// (its first send cut off). Its push finds the server's copy moved past what it held: it
+// merges, so the phone stays as the second device wrote it, and both devices converge.
+TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
+{
+    base::SeededRandom otherRandom{13};
+    auto other = LocalDb::open(path(QStringLiteral("other.db")), clock, otherRandom);
+    auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
+    SyncEngine otherEngine(*other, *otherTarget);
+
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 1"}, {"tier", "gold"}});
+    ASSERT_EQ(drain().pushed, 1);
+    testsupport::run(otherEngine.pull(shop));
+
+    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
+    Json renamed = *db->doc(shop, QStringLiteral("members"), QStringLiteral("m1"));
+    renamed.erase("id");
+    renamed["name"] = "Noy K";
+    renamed.erase("tier");
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), renamed);
+    EXPECT_TRUE(drain().stopped);
+    server.clearFaults();
+
+    other->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
+    ASSERT_EQ(testsupport::run(otherEngine.drain()).pushed, 1);
+
+    EXPECT_EQ(drain().pushed, 1);
+    const Json expected = {{"name", "Noy K"}, {"phone", "020 2"}};
+    EXPECT_EQ(payloadOf(records("docs", QStringLiteral("doc_id=\"m1\"")).at(0)), expected);
+    for (LocalDb *d : {db.get(), other.get()}) {
+        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
+        SyncEngine e(*d, *t);
+        testsupport::run(e.pull(shop));
+        Json local = d->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json());
+        local.erase("id");
+        EXPECT_EQ(local, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
+        [](const auto &info) { return info.param ? "Field" : "Full"; });
 
 // A refusal of one sale (403) parks it after its tries; the sales behind it go on.
 TEST_F(ServerSync, AForbiddenSaleParksAndTheSalesBehindItArrive)

@@ -3,7 +3,9 @@
 // drops their replies, holds replies past the devices' time-out and is killed (SIGKILL) and
 // started again twice; one device signs out and in again. When the faults stop and every
 // device has synchronised, no sale, increment or stock movement is lost or doubled and every
-// device holds the server's stock. Seeded: a failure prints its seed and the last steps.
+// device holds the server's stock. It runs against the stand-in as it is by default and with
+// --contract field, where the server keeps no write keys and honours no If-Match, as the
+// shops' own servers. Seeded: a failure prints its seed and the last steps.
 
 #include "base/clock.h"
 #include "base/random.h"
@@ -56,19 +58,32 @@ struct Device
     std::unique_ptr<SyncEngine> engine;
 };
 
-class RandomServerSync : public testsupport::TempDirTest, public testing::WithParamInterface<quint64>
+// A seed, and whether the server promises the field contract only.
+using RandomRun = std::tuple<quint64, bool>;
+
+testsupport::ServerProcess::Options randomRunServer(bool field)
+{
+    testsupport::ServerProcess::Options o;
+    if (field)
+        o.extraArgs = {QStringLiteral("--contract"), QStringLiteral("field")};
+    return o;
+}
+
+class RandomServerSync : public testsupport::TempDirTest, public testing::WithParamInterface<RandomRun>
 {
 protected:
+    RandomServerSync() : seed(std::get<0>(GetParam())), server(randomRunServer(std::get<1>(GetParam()))) {}
+
     void SetUp() override
     {
         TempDirTest::SetUp();
-        rng = std::make_unique<base::SeededRandom>(GetParam());
+        rng = std::make_unique<base::SeededRandom>(seed);
         owner = server.createShopOwner();
         shop = owner.shopId;
         for (int i = 0; i < kDevices; ++i) {
             Device d;
             d.name = QStringLiteral("dev%1").arg(i);
-            d.random = std::make_unique<base::SeededRandom>(GetParam() * 10 + quint64(i));
+            d.random = std::make_unique<base::SeededRandom>(seed * 10 + quint64(i));
             d.db = LocalDb::open(path(d.name + q(".db")), clock, *d.random);
             // Power-cut durability is not under test here; this keeps the run short.
             d.db->database().exec("PRAGMA synchronous = OFF");
@@ -83,7 +98,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            std::cerr << "seed " << GetParam() << ", last steps:\n  "
+            std::cerr << "seed " << seed << (std::get<1>(GetParam()) ? " (field contract)" : "") << ", last steps:\n  "
                       << log.mid(std::max<qsizetype>(0, log.size() - 40)).join(q("\n  ")).toStdString()
                       << "\n";
         }
@@ -393,6 +408,7 @@ protected:
             const qint64 delta = 1 + rng->bounded(5);
             d.db->incDocField(shop, q("tallies"), id, q("n"), Json(delta));
             issuedTally[id] += delta;
+            ++issuedIncrements;
             log << q("inc ") + id;
         } else if (roll < 70) {
             const QString id = d.name + QStringLiteral("-p%1").arg(n);
@@ -492,6 +508,7 @@ protected:
         return Json::parse(record.value("payload", std::string("{}")));
     }
 
+    quint64 seed;
     testsupport::ServerProcess server;
     testsupport::ServerAccount owner;
     QString shop;
@@ -505,6 +522,7 @@ protected:
     std::set<QString> created, deleted;
     std::map<QString, qint64> issuedTally, issuedStock;
     int issuedMoves = 0;
+    int issuedIncrements = 0;
     QStringList log;
 };
 
@@ -549,8 +567,17 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     }
 
     // Increments: each tally is the sum of what was added, on the server and every device.
+    // On the server a tally is its base plus its ledger, one record per increment made.
     std::map<QString, Json> members, tallies, products;
+    std::map<QString, qint64> ledger;
+    int entries = 0;
     for (const Json &r : serverRecords("docs")) {
+        if (r.value("kind", std::string()) == "inc") {
+            const std::string of = r.value("inc_of", std::string());
+            ledger[QString::fromStdString(of.substr(of.rfind('/') + 1))] += r.value("delta", qint64(0));
+            ++entries;
+            continue;
+        }
         if (r.value("deleted", Json()) == Json(true))
             continue;
         const QString col = QString::fromStdString(r.value("col", std::string()));
@@ -558,8 +585,13 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         (col == q("tallies") ? tallies : col == q("members") ? members : products)[id] = payloadOf(r);
     }
     ASSERT_FALSE(issuedTally.empty());
+    EXPECT_EQ(entries, issuedIncrements);
     for (const auto &[id, total] : issuedTally) {
-        EXPECT_EQ(tallies[id]["n"], total) << id.toStdString();
+        EXPECT_EQ(ledger[id], total) << id.toStdString();
+        // The document's own payload is a copy kept for readers of the server; with no
+        // If-Match a copy written late may stand until the next increment mends it.
+        if (!std::get<1>(GetParam()))
+            EXPECT_EQ(tallies[id]["n"], total) << id.toStdString();
         for (Device &d : devices)
             EXPECT_EQ(d.db->doc(shop, q("tallies"), id).value_or(Json::object())["n"], total)
                     << d.name.toStdString() << " " << id.toStdString();
@@ -599,7 +631,10 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomServerSync, testing::Values(7u, 31u, 59u),
-        [](const auto &info) { return "Seed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomServerSync,
+        testing::Combine(testing::Values(quint64(7), quint64(31), quint64(59)), testing::Bool()),
+        [](const auto &info) {
+            return "Seed" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Field" : "Full");
+        });
 
 } // namespace
