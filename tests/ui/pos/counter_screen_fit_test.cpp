@@ -16,6 +16,7 @@
 #include "ui/pos/counter_settings.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/label_text.h"
+#include "ui/shell/message_bar_host.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_bar.h"
 
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <map>
@@ -424,4 +426,31 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
     EXPECT_EQ(labelText("cartTotalCaption"), u"ຮອບນີ້:"_s)
             << "the table's earlier rounds are not in this figure";
     EXPECT_EQ(labelText("cartTotal"), u"40,000 ₭"_s);
+}
+
+TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLargeEnough)
+{
+    shop->saveProduct(item("p1", "ເຝີ", 40000, "Food"));
+    open("Admin", 1024);
+    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    settle();
+    const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
+    click("posReport");
+    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the report";
+    clock.advance(4000);
+    testsupport::spin();
+    clickInPanel("cartDocChip");
+    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the quotation";
+
+    for (const char *name : {"posScan", "posBranch", "posReport", "posSignOut", "posMenu",
+                 "cartClear", "cartMainButton", "cartDocChip"}) {
+        auto *w = find<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        if (!w->isVisibleTo(root.get()))
+            continue;
+        EXPECT_GE(w->width(), 40) << name;
+        EXPECT_GE(w->height(), 40) << name;
+    }
+    for (QToolButton *b : inPanel<QWidget>("cartLine0")->findChildren<QToolButton *>())
+        EXPECT_GE(std::min(b->width(), b->height()), 40) << b->objectName().toStdString();
 }
