@@ -88,12 +88,7 @@ HoldCreateDialog::HoldCreateDialog(
 
     // The fields scroll between the fixed title and summary and the fixed buttons, so save
     // and cancel stay in view on a low window.
-    auto *scroll = new QScrollArea(card());
-    scroll->setObjectName(u"holdCreateScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *fields = new QWidget(scroll);
+    auto *fields = new QWidget(card());
     auto *layout = new QVBoxLayout(fields);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -193,11 +188,7 @@ HoldCreateDialog::HoldCreateDialog(
     kit::setRole(_error, u"errorText"_s);
     layout->addWidget(_error);
     layout->addStretch(1);
-    scroll->setWidget(fields);
-    fields->setAutoFillBackground(false); // the card's surface shows through
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    setScrollBody(scroll);
+    outer->addWidget(setScrollBody(fields, u"holdCreateScroll"_s), 1);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = kit::makeButton(kit::ButtonKind::Text, u"ຍົກເລີກ"_s, card());

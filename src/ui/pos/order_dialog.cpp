@@ -73,13 +73,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
 
     // The choices scroll between the fixed title and the fixed quantity and confirm rows, so
     // the confirm button stays in view on a low window.
-    auto *scroll = new QScrollArea(card());
-    scroll->setObjectName(u"orderScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
+    auto *body = new QWidget(card());
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -161,11 +155,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     _note = noteField;
     column->addWidget(noteField);
     column->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false); // the card's surface shows through
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    setScrollBody(scroll);
+    outer->addWidget(setScrollBody(body, u"orderScroll"_s), 1);
 
     auto *qtyRow = new QHBoxLayout;
     _stepper = new QtyStepper({u"orderMinus"_s, u"orderQty"_s, u"orderPlus"_s}, card());

@@ -53,9 +53,19 @@ void ModalDialog::setInitialFocus(QWidget *widget)
     _initialFocus = widget;
 }
 
-void ModalDialog::setScrollBody(QScrollArea *scroll)
+QScrollArea *ModalDialog::setScrollBody(QWidget *content, const QString &name)
 {
+    auto *scroll = new QScrollArea(_card);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // setWidget turns the fill on; the card's surface shows through instead.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     _scrollBody = scroll;
+    return scroll;
 }
 
 bool ModalDialog::open(QWidget *context)

@@ -46,10 +46,11 @@ public:
     QAbstractButton *defaultButton() const;
     // The widget that takes the focus when the dialog opens; the dialog itself without one.
     void setInitialFocus(QWidget *widget);
-    // The card's part that scrolls when the window is too low for all of it: the card asks
-    // for the scroll area's whole content, and what the window cannot give is scrolled, so
-    // the parts above and below (title, confirm and cancel) always stay in view.
-    void setScrollBody(QScrollArea *scroll);
+    // Puts `content` in a scroll area named `name` (returned, for the caller's layout): the
+    // card's part that scrolls when the window is too low for all of it. The card asks for
+    // the content's whole height and what the window cannot give is scrolled, so the parts
+    // above and below (title, confirm and cancel) always stay in view.
+    QScrollArea *setScrollBody(QWidget *content, const QString &name);
 
     // Shows the dialog over the root window of `context` (or the application's root window
     // when `context` is null or outside one). Returns false, finishing with false and
