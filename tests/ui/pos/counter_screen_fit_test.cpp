@@ -39,21 +39,21 @@ using countertest::CounterScreenTest;
 
 namespace {
 
-struct ScreenSize
+struct FitScreenSize
 {
     const char *name;
     int width;
     int height;
 };
-const ScreenSize kScreens[] = {{"1024x600", 1024, 600}, {"1366x768", 1366, 768}};
+const FitScreenSize kFitScreens[] = {{"1024x600", 1024, 600}, {"1366x768", 1366, 768}};
 
-core::Product item(const char *id, const char *name, double price, const char *category)
+core::Product fitProduct(const char *id, const char *name, double price, const char *category)
 {
     return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
             QString::fromUtf8(category), QString());
 }
 
-double luminance(QRgb c)
+double chipLuminance(QRgb c)
 {
     const auto channel = [](int v) {
         const double s = v / 255.0;
@@ -62,10 +62,10 @@ double luminance(QRgb c)
     return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
 }
 
-double contrast(QRgb a, QRgb b)
+double chipContrast(QRgb a, QRgb b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = chipLuminance(a);
+    const double lb = chipLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -78,7 +78,7 @@ struct ChipPixels
     int brandPixels = 0; // pixels of the brand orange: the chosen chip's ring
 };
 
-ChipPixels measure(const QImage &image)
+ChipPixels measureChip(const QImage &image)
 {
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
@@ -101,7 +101,7 @@ ChipPixels measure(const QImage &image)
                     < 40)
                 ++out.brandPixels;
             if (x > 5 && y > 5 && x < image.width() - 6 && y < image.height() - 6)
-                out.textContrast = std::max(out.textContrast, contrast(p, out.fill));
+                out.textContrast = std::max(out.textContrast, chipContrast(p, out.fill));
         }
     return out;
 }
@@ -109,7 +109,7 @@ ChipPixels measure(const QImage &image)
 class CounterScreenFit : public CounterScreenTest
 {
 protected:
-    void showAt(const ScreenSize &s)
+    void showAt(const FitScreenSize &s)
     {
         root->resize(s.width, s.height);
         settle();
@@ -155,10 +155,10 @@ protected:
 
 TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 {
-    shop->saveProduct(item("p1", "ເຂົ້າຜັດ", 20000, "Food"));
+    shop->saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 20000));
-    for (const ScreenSize &s : kScreens) {
+    for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
         for (const char *name : {"posCartPanel", "cartMainButton", "cartTotal", "posScan",
@@ -169,16 +169,16 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 
 TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEnter)
 {
-    core::Product latte = item("d1", "Latte", 18000, "Drink");
+    core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
     latte.priceS = 15000;
     latte.priceL = 22000;
     for (int i = 0; i < 9; ++i)
-        shop->saveProduct(item(QByteArray("t" + QByteArray::number(i)).constData(), "Pearl",
+        shop->saveProduct(fitProduct(QByteArray("t" + QByteArray::number(i)).constData(), "Pearl",
                 5000, "Topping"));
     shop->saveProduct(latte);
     open("Admin", 1024);
     int expected = 0;
-    for (const ScreenSize &s : kScreens) {
+    for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
         sellNow(latte);
@@ -207,11 +207,11 @@ TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEn
 
 TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoice)
 {
-    core::Product latte = item("d1", "Latte", 18000, "Drink");
+    core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
     latte.priceL = 22000;
     shop->saveProduct(latte);
     open("Admin", 1024);
-    showAt(kScreens[0]);
+    showAt(kFitScreens[0]);
     sellNow(latte);
     auto *dialog = find<ui::ModalDialog>("orderDialog");
     ASSERT_TRUE(dialog);
@@ -222,7 +222,7 @@ TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoic
         if (!chip)
             return ChipPixels{};
         const QRect r(chip->mapTo(dialog->card(), QPoint(0, 0)), chip->size());
-        return measure(dialog->card()->grab(r).toImage());
+        return measureChip(dialog->card()->grab(r).toImage());
     };
     const ChipPixels chosen = pixels("orderSizeM"); // the size a line starts with
     const ChipPixels other = pixels("orderSizeL");
@@ -241,10 +241,10 @@ TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
 {
     open("Admin", 1024);
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(item("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2, 80000)};
+    in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2, 80000)};
     in.total = 80000;
     in.staffName = u"Noy"_s;
-    for (const ScreenSize &s : kScreens) {
+    for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
         auto *dialog = new ui::HoldCreateDialog(in, *shop, random);
@@ -271,7 +271,7 @@ TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
 TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
 {
     open("Admin", 1024);
-    showAt(kScreens[0]);
+    showAt(kFitScreens[0]);
     activate();
     auto *dialog = new ui::OpenShiftDialog(*shop, prefs);
     std::optional<ui::OpenShiftInput> got;
@@ -291,13 +291,13 @@ TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
 
 TEST_F(CounterScreenFit, TheSearchSellsAnExactBarcodeOrItsOnlyResultOnEnter)
 {
-    core::Product water = item("w1", "Water", 5000, "Drink");
+    core::Product water = fitProduct("w1", "Water", 5000, "Drink");
     water.barcode = u"885001"_s;
     shop->saveProduct(water);
-    shop->saveProduct(item("c1", "Cake", 25000, "Food"));
-    shop->saveProduct(item("c2", "Cookie", 8000, "Food"));
+    shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
+    shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
     open("Admin", 1024);
-    showAt(kScreens[0]);
+    showAt(kFitScreens[0]);
     activate();
     auto *search = find<QLineEdit>("posSearch");
     if (QWidget *f = QApplication::focusWidget())
@@ -353,7 +353,7 @@ TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter
 
 TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
 {
-    shop->saveProduct(item("p1", "ເຝີ", 40000, "Food"));
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     screen()->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
         core::Shift s;
@@ -416,7 +416,7 @@ TEST_F(CounterScreenFit, AnAmpersandInShopDataShowsAsItself)
 
 TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 {
-    shop->saveProduct(item("p1", "ເຝີ", 40000, "Food"));
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     settle();
@@ -430,7 +430,7 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 
 TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLargeEnough)
 {
-    shop->saveProduct(item("p1", "ເຝີ", 40000, "Food"));
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     settle();
