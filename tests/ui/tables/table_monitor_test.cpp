@@ -1,6 +1,7 @@
 #include "ui/tables/table_monitor_fixture.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -153,6 +154,14 @@ TEST_F(TableMonitorTest, CardsFillTheRowsAsTheWidthAllows)
     testsupport::spin(5);
     EXPECT_EQ(rowOf("5"), rowOf("1"));
     EXPECT_GT(rowOf("7"), rowOf("1")) << "a narrower screen wraps sooner";
+}
+
+TEST_F(TableMonitorTest, AZoneNamedWithAnAmpersandKeepsItOnItsChip)
+{
+    open({zone("main", "ໂຕະ", "1-2"), zone("ab", "ສວນ&ລານ", "1-2")});
+    auto *chip = root->findChild<QPushButton *>(QStringLiteral("table-chip-ab"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->text().contains(QStringLiteral("ສວນ&&ລານ"))) << "a lone & would underline ລ";
 }
 
 // --- the detail sheet
