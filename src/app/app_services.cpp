@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/app_pages.h"
+#include "app/window_placement.h"
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -60,7 +61,7 @@ StartupSteps AppServices::startupSteps()
         options.sounds = ui::QtSoundPlayer::factory();
         options.pages = &_pages;
         auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));
-        root->resize(1280, 800);
+        new WindowPlacement(*root, _prefs); // maximised, or as it was left
         return root;
     };
     return steps;

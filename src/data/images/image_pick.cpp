@@ -4,6 +4,16 @@
 #include "data/images/image_picker.h"
 #include "data/images/image_ref.h"
 
+#include "base/paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -107,7 +117,32 @@ QString makeThumb(const QString &ref)
 
 QString xfileToStoredPath(const PickedFile &file)
 {
-    return file.path;
+    // The program keeps its own copy in its data folder, so the picture still shows after the
+    // original is moved or deleted. The copy is named after its content (the picked file's
+    // name never becomes part of the path), and the same picture picked twice is one file.
+    QByteArray bytes = file.bytes;
+    if (bytes.isEmpty()) {
+        QFile original(file.path);
+        if (original.open(QIODevice::ReadOnly))
+            bytes = original.readAll();
+    }
+    if (bytes.isEmpty())
+        return file.path; // nothing to copy: the reference stays as picked
+    QString suffix = QFileInfo(file.path).suffix().toLower();
+    if (suffix.isEmpty() || suffix.size() > 5
+            || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+        suffix = QStringLiteral("img");
+    const QString folder = base::appDataPath(QStringLiteral("pictures"));
+    const QString name = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
+    const QString path = QDir(folder).filePath(name + QLatin1Char('.') + suffix);
+    if (QFile::exists(path))
+        return path;
+    QSaveFile copy(path);
+    if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()
+            || !copy.commit())
+        return file.path; // no room for a copy: the original still serves while it stays
+    return path;
 }
 
 QString croppedPhotoToRef(const QByteArray &png)

@@ -47,7 +47,8 @@ std::optional<QString> avatarFromBytes(const QByteArray &bytes);
 // any failure. No state: safe on a worker thread.
 QString makeThumb(const QString &ref);
 
-// The text stored for a picked file: its path on this device.
+// The text stored for a picked file: the path of the program's own copy of it in the data
+// folder ("pictures/"), or the picked path when no copy could be written.
 QString xfileToStoredPath(const PickedFile &file);
 
 // The PNG from the crop dialog as a product photo reference: JPEG 80 at most 500 px wide, or

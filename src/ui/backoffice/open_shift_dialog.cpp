@@ -91,6 +91,10 @@ OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &p
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
+    // The cashier types the float at once and Enter opens the shift; keys typed into the
+    // field never reach the counter's scanner.
+    setInitialFocus(_cash);
+    setDefaultButton(confirm);
 
     // The list follows the branches while the dialog is open.
     _watch = _repo.changes(this, [this](const QString &) { reloadBranches(); }, u"branches"_s);

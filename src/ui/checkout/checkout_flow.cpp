@@ -199,6 +199,9 @@ void CheckoutFlow::openPaymentDialog()
     };
     auto *model = new PaymentDialogModel(std::move(in), *_services.clock, sink);
     model->loadPrefs(*_services.prefs);
+    // A table's bill is booked as eaten in; the sheet shows what the receipt will say.
+    if (!_counter.cartModel().roundTable().isEmpty())
+        model->setOrderType(QStringLiteral("Dine-in"));
     data::PosRepository *repo = _services.repo;
     model->setAddMember([repo](const QString &name, const QString &phone) {
         const QString id = repo->addDoc(QStringLiteral("members"),

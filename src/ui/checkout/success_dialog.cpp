@@ -27,15 +27,32 @@ SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core
     setDismissible(false);
     setMaxCardWidth(420);
     auto *v = new QVBoxLayout(card());
-    auto *icon = new QLabel(materialGlyph(QStringLiteral("check_circle")), card());
+    // A QR sale saved before the money was seen is not paid yet: the dialog says it was saved
+    // to be confirmed later, never that it was paid.
+    const bool awaiting = _order.status == QStringLiteral("awaiting");
+    auto *icon = new QLabel(materialGlyph(awaiting ? QStringLiteral("schedule")
+                                                   : QStringLiteral("check_circle")),
+            card());
     icon->setFont(materialFont(60));
-    kit::setRole(icon, QStringLiteral("success"));
+    kit::setRole(icon, awaiting ? QStringLiteral("accent") : QStringLiteral("success"));
     icon->setAlignment(Qt::AlignCenter);
     v->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("ຊຳລະເງິນສຳເລັດ!"), card());
+    auto *title = new QLabel(awaiting ? QStringLiteral("ບັນທຶກແລ້ວ — ລໍຖ້າຊຳລະ")
+                                      : QStringLiteral("ຊຳລະເງິນສຳເລັດ!"),
+            card());
+    title->setObjectName(QStringLiteral("saleSuccessTitle"));
     kit::setRole(title, QStringLiteral("dialogTitle"));
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
+    if (awaiting) {
+        auto *note = new QLabel(QStringLiteral("ລູກຄ້າຍັງບໍ່ຈ່າຍ · ເງິນເຂົ້າແລ້ວຄ່ອຍກົດຮັບໃນເມນູ 'ລໍຖ້າຊຳລະ'"),
+                card());
+        note->setObjectName(QStringLiteral("saleSuccessNote"));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        kit::setRole(note, QStringLiteral("muted"));
+        v->addWidget(note);
+    }
     auto *id = new QLabel(QStringLiteral("ເລກບິນ: ") + _order.id, card());
     id->setObjectName(QStringLiteral("saleSuccessOrder"));
     id->setAlignment(Qt::AlignCenter);
@@ -58,6 +75,7 @@ SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core
     connect(printButton, &QPushButton::clicked, this,
             [this] { base::spawn(printAgain(), QStringLiteral("Manual Print Error: ")); });
     connect(close, &QPushButton::clicked, this, [this] { done(true); });
+    setDefaultButton(close);
 }
 
 QCoro::Task<> SuccessDialog::printAgain()

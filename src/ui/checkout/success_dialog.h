@@ -1,9 +1,10 @@
 #pragma once
 
 // The dialog that ends a sale at the counter: a green check, "ຊຳລະເງິນສຳເລັດ!", the order id
-// and the amount; "ພິມໃບບິນ" prints the receipt again and keeps the dialog open (a failure
-// shows the printer-problem dialog), "ປິດ" closes it. A tap outside does not close it.
-// Keys: saleSuccess, saleSuccessOrder, saleSuccessAmount, saleSuccessPrint, saleSuccessClose.
+// and the amount (a QR sale saved as awaiting its money reads "ບັນທຶກແລ້ວ — ລໍຖ້າຊຳລະ" with a
+// clock instead); "ພິມໃບບິນ" prints the receipt again and keeps the dialog open (a failure
+// shows the printer-problem dialog), "ປິດ" (or Enter) closes it. A tap outside does not close
+// it. Keys: saleSuccess, saleSuccessTitle, saleSuccessNote, saleSuccessOrder, saleSuccessAmount, saleSuccessPrint, saleSuccessClose.
 
 #include "core/sale/order.h"
 #include "ui/shell/modal_dialog.h"

@@ -18,11 +18,13 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,9 +57,9 @@ HoldCreateDialog::HoldCreateDialog(
 {
     setObjectName(u"holdCreateDialog"_s);
     setMaxCardWidth(480);
-    auto *layout = new QVBoxLayout(card());
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(8);
+    auto *outer = new QVBoxLayout(card());
+    outer->setContentsMargins(24, 22, 24, 18);
+    outer->setSpacing(8);
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(materialGlyph(u"assignment_turned_in"_s), card());
@@ -68,7 +70,7 @@ HoldCreateDialog::HoldCreateDialog(
     title->setObjectName(u"holdCreateTitle"_s);
     kit::setRole(title, u"dialogTitle"_s);
     titleRow->addWidget(title, 1);
-    layout->addLayout(titleRow);
+    outer->addLayout(titleRow);
 
     auto *summary = new QFrame(card());
     kit::setRole(summary, u"tintCard"_s);
@@ -82,7 +84,14 @@ HoldCreateDialog::HoldCreateDialog(
     total->setObjectName(u"holdCreateTotal"_s);
     kit::setRole(total, u"cartTotal"_s);
     summaryRow->addWidget(total);
-    layout->addWidget(summary);
+    outer->addWidget(summary);
+
+    // The fields scroll between the fixed title and summary and the fixed buttons, so save
+    // and cancel stay in view on a low window.
+    auto *fields = new QWidget(card());
+    auto *layout = new QVBoxLayout(fields);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
 
     layout->addWidget(caption(u"ຊື່ລູກຄ້າ"_s, card()));
     _name->setObjectName(u"holdName"_s);
@@ -93,8 +102,10 @@ HoldCreateDialog::HoldCreateDialog(
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _phone->setText(_form.phone);
     layout->addWidget(_phone);
-    connect(_name, &QLineEdit::returnPressed, _phone, qOverload<>(&QWidget::setFocus));
-    connect(_phone, &QLineEdit::returnPressed, _note, qOverload<>(&QWidget::setFocus));
+    // Enter in the name and the phone moves on to the next field (see eventFilter); anywhere
+    // else it saves.
+    _name->installEventFilter(this);
+    _phone->installEventFilter(this);
     layout->addWidget(caption(_form.noteLabel(), card()));
     _note->setObjectName(u"holdNote"_s);
     _note->setPlainText(_form.note);
@@ -176,6 +187,8 @@ HoldCreateDialog::HoldCreateDialog(
     _error->setWordWrap(true);
     kit::setRole(_error, u"errorText"_s);
     layout->addWidget(_error);
+    layout->addStretch(1);
+    outer->addWidget(setScrollBody(fields, u"holdCreateScroll"_s), 1);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = kit::makeButton(kit::ButtonKind::Text, u"ຍົກເລີກ"_s, card());
@@ -186,10 +199,25 @@ HoldCreateDialog::HoldCreateDialog(
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
-    layout->addLayout(buttons);
+    outer->addLayout(buttons);
+    setDefaultButton(saveButton);
+    setInitialFocus(_name);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     connect(saveButton, &QPushButton::clicked, this, &HoldCreateDialog::save);
     refresh();
+}
+
+bool HoldCreateDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == _name || watched == _phone)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget *next = watched == _name ? static_cast<QWidget *>(_phone) : _note;
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return ModalDialog::eventFilter(watched, event);
 }
 
 void HoldCreateDialog::readFields()

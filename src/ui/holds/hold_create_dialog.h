@@ -6,7 +6,8 @@
 // in the dialog, which stays open with what was typed. Keys: holdCreateDialog,
 // holdCreateTitle, holdCreateCount, holdCreateTotal, holdName, holdPhone, holdNote, holdDueRow,
 // holdDueClear, holdDueCalendar, holdStoredDeposit, holdDepositSwitch, holdDepositAmount,
-// holdDepositCash, holdDepositTransfer, holdCreateError, holdCreateCancel, holdCreateSave.
+// holdDepositCash, holdDepositTransfer, holdCreateError, holdCreateCancel, holdCreateSave,
+// holdCreateScroll (the fields, scrolling between the fixed summary and buttons).
 
 #include "core/holds/hold_form.h"
 #include "core/holds/hold_ticket.h"
@@ -46,6 +47,9 @@ public:
     void save();
     // The pick-up day chosen in the picker; none clears it.
     void setDueDay(std::optional<QDate> day);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pickDue();

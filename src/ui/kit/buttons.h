@@ -16,6 +16,9 @@ namespace ui::kit {
 
 enum class ButtonKind { Primary, Secondary, Danger, Text, OnBrand };
 
+// The least side of anything a finger taps on the counter (header actions, cart buttons).
+inline constexpr int kTouchTarget = 44;
+
 QPushButton *makeButton(ButtonKind kind, const QString &text, QWidget *parent);
 // Gives an existing button the look of `kind`.
 void setButtonKind(QPushButton *button, ButtonKind kind);

@@ -19,6 +19,7 @@
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
+#include "ui/shell/label_text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -225,7 +226,7 @@ QWidget *KitchenMonitorScreen::stationBar(QWidget *parent)
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     const auto addChip = [&](const QString &id, const QString &label) {
-        QPushButton *chip = kit::makeChip(QStringLiteral("station:") + id, label, chips);
+        QPushButton *chip = kit::makeChip(QStringLiteral("station:") + id, buttonText(label), chips);
         const bool selected = id == _model->board().stationId();
         kit::selectChip(chip, selected);
         if (selected) {

@@ -1,5 +1,6 @@
 #include "ui/pos/bar_action.h"
 
+#include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/shell/material_icons.h"
 
@@ -36,7 +37,7 @@ BarAction::BarAction(const QString &icon, const QString &label, QWidget *parent)
     _badge->setMinimumSize(16, 16);
     _badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     _badge->hide();
-    setMinimumWidth(48);
+    setMinimumSize(std::max(48, kit::kTouchTarget), kit::kTouchTarget);
 }
 
 QString BarAction::label() const

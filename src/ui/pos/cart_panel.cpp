@@ -32,7 +32,7 @@ QToolButton *roundButton(QWidget *parent, const QString &icon, const QString &ro
     b->setObjectName(name);
     b->setIcon(materialIcon(icon, color));
     b->setIconSize(QSize(18, 18));
-    b->setFixedSize(30, 30);
+    b->setFixedSize(kit::kTouchTarget, kit::kTouchTarget);
     kit::setRole(b, role);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -68,6 +68,7 @@ CartPanel::CartPanel(CounterModel &model, QWidget *parent)
     _clear->setObjectName(u"cartClear"_s);
     _clear->setToolTip(u"ລ້າງກະຕ່າ"_s);
     _clear->setIconSize(QSize(22, 22));
+    _clear->setMinimumSize(kit::kTouchTarget, kit::kTouchTarget);
     kit::setRole(_clear, u"cartIconButton"_s);
     headerRow->addWidget(_clear);
     column->addWidget(header);
@@ -90,9 +91,10 @@ CartPanel::CartPanel(CounterModel &model, QWidget *parent)
     footColumn->setContentsMargins(12, 8, 12, 12);
     footColumn->setSpacing(6);
     auto *totalRow = new QHBoxLayout;
-    auto *totalCaption = new QLabel(u"ລວມ:"_s, foot);
-    kit::setRole(totalCaption, u"cartTotalCaption"_s);
-    totalRow->addWidget(totalCaption);
+    _totalCaption = new QLabel(u"ລວມ:"_s, foot);
+    _totalCaption->setObjectName(u"cartTotalCaption"_s);
+    kit::setRole(_totalCaption, u"cartTotalCaption"_s);
+    totalRow->addWidget(_totalCaption);
     totalRow->addStretch(1);
     _total->setObjectName(u"cartTotal"_s);
     kit::setRole(_total, u"cartTotal"_s);
@@ -266,6 +268,7 @@ void CartPanel::rebuild()
         _linesLayout->addWidget(buildLine(row));
     _linesLayout->addStretch(1);
 
+    _totalCaption->setText(_model.totalCaption());
     _total->setText(_model.totalText());
     const QString thb = _model.thbLine();
     _thb->setText(thb);
@@ -275,13 +278,13 @@ void CartPanel::rebuild()
     _hold->setVisible(showHold);
 
     _holdChip->setVisible(_model.showHoldChip());
-    _holdChip->setText(_model.holdChipLabel());
+    _holdChip->setText(buttonText(_model.holdChipLabel()));
     _tableChip->setVisible(_model.showTableChip());
-    _tableChip->setText(_model.tableChipLabel());
+    _tableChip->setText(buttonText(_model.tableChipLabel()));
     for (QPushButton *c : {_holdChip, _tableChip, _docChip})
         c->setEnabled(hasLines);
 
-    _main->setText(_model.mainButtonText());
+    _main->setText(buttonText(_model.mainButtonText()));
     const bool table = _model.orderFor().has_value();
     _main->setIcon(materialIcon(table ? u"soup_kitchen"_s : u"print"_s, Qt::white));
     kit::setState(_main, "table", table);

@@ -47,6 +47,7 @@ private:
     QScrollArea *_scroll;
     QWidget *_lines;
     QVBoxLayout *_linesLayout;
+    QLabel *_totalCaption;
     QLabel *_total;
     QLabel *_thb;
     QLabel *_hold;

@@ -6,6 +6,7 @@
 #include "ui/pos/counter_model.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
+#include "ui/shell/label_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +104,7 @@ void CounterBar::setModel(CounterModel *model)
 void CounterBar::showFallback(const QString &title, const QString &chip)
 {
     _title->setText(title);
-    _chip->setText(chip);
+    _chip->setText(buttonText(chip));
 }
 
 void CounterBar::refresh()
@@ -125,7 +126,7 @@ void CounterBar::refresh()
     kit::setRole(_title, fits ? u"posBarTitle"_s : u"posBarTitleSmall"_s);
     _title->setText(QFontMetrics(_title->font()).elidedText(title, Qt::ElideRight, room));
     _title->setToolTip(title);
-    _chip->setText(m.cashierChipText());
+    _chip->setText(buttonText(m.cashierChipText()));
     _chip->setIcon(m.cashierChipTappable() ? materialIcon(u"swap_horiz"_s, Qt::white) : QIcon());
     _chip->setCursor(m.cashierChipTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     _shift->show();

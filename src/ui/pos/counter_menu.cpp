@@ -193,8 +193,12 @@ void CounterMenu::run(const QString &id, const QString &label)
     } else if (id == u"update") {
         base::spawn(checkByHand(), u"side menu: update check"_s);
     } else if (id == u"manual") {
-        if (!_urls->openUrl(QUrl(kGuideUrl)))
-            base::logLine(u"side menu: no browser for the guide"_s); // nothing is shown
+        if (!_urls->openUrl(QUrl(kGuideUrl))) {
+            base::logLine(u"side menu: no browser for the guide"_s);
+            // Said, not swallowed: the cashier can still reach the guide from another device.
+            showMessageBar(u"ເປີດຄູ່ມືບໍ່ໄດ້ — ເຄື່ອງນີ້ບໍ່ມີໂປຣແກຣມເປີດເວັບ · "_s + kGuideUrl,
+                    MessageKind::Warning, 5000);
+        }
     } else {
         openPage(sideMenuPageId(id), label);
     }

@@ -279,6 +279,11 @@ QString CounterModel::totalText() const
     return base::formatWhole(cart().total()) + u' ' + core::ccySign();
 }
 
+QString CounterModel::totalCaption() const
+{
+    return _orderFor ? QStringLiteral("ຮອບນີ້:") : QStringLiteral("ລວມ:");
+}
+
 QString CounterModel::thbLine() const
 {
     return cart().thbLine();

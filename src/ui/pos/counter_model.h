@@ -116,6 +116,9 @@ public:
 
     QString cartHeaderText() const;
     QString totalText() const;
+    // What the total is of: the whole cart, or only the round being added to a table's bill
+    // (the table's earlier rounds are on its bill, not in the cart).
+    QString totalCaption() const;
     QString thbLine() const;
     QString clearQuestion() const;
     bool showHoldChip() const;

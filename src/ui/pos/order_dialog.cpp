@@ -3,6 +3,7 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/catalogue/flow_layout.h"
@@ -10,6 +11,7 @@
 #include "ui/pos/qty_stepper.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
+#include "ui/shell/label_text.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -33,15 +37,6 @@ const QStringList &spicinessChipTexts()
     return texts;
 }
 
-QPushButton *makeChip(const QString &text, const QString &key, QWidget *parent)
-{
-    auto *chip = new QPushButton(text, parent);
-    chip->setObjectName(key);
-    chip->setCheckable(true);
-    kit::setRole(chip, u"posChip"_s);
-    return chip;
-}
-
 } // namespace
 
 OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &toppingChoices,
@@ -53,10 +48,9 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     setObjectName(u"orderDialog"_s);
     setMaxCardWidth(500);
     kit::setRole(card(), u"dialogCard"_s);
-    card()->setFixedHeight(650);
-    auto *column = new QVBoxLayout(card());
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
+    auto *outer = new QVBoxLayout(card());
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSpacing(10);
 
     auto *header = new QHBoxLayout;
     auto *bag = new QLabel(materialGlyph(u"shopping_bag"_s), card());
@@ -71,16 +65,23 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     close->setIcon(materialIcon(u"close"_s, AppColors::textMuted()));
     kit::setRole(close, u"cartIconButton"_s);
     header->addWidget(close);
-    column->addLayout(header);
+    outer->addLayout(header);
     auto *divider = new QFrame(card());
     kit::setRole(divider, u"divider"_s);
     divider->setFixedHeight(1);
-    column->addWidget(divider);
+    outer->addWidget(divider);
+
+    // The choices scroll between the fixed title and the fixed quantity and confirm rows, so
+    // the confirm button stays in view on a low window.
+    auto *body = new QWidget(card());
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
 
     int section = 0;
     const auto addTitle = [&](const QString &title, const QString &role) {
         ++section;
-        auto *label = new QLabel(QString::number(section) + u". "_s + title, card());
+        auto *label = new QLabel(QString::number(section) + u". "_s + title, body);
         label->setObjectName(u"orderSection%1"_s.arg(section));
         kit::setRole(label, role);
         column->addWidget(label);
@@ -88,10 +89,10 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     const auto addChipRow = [&](const QStringList &texts, const QString &keyPrefix,
                                     QList<QPushButton *> &chips,
                                     const std::function<void(int)> &onChoose) {
-        auto *rowHost = new QWidget(card());
+        auto *rowHost = new QWidget(body);
         auto *flow = new FlowLayout(rowHost, 8, 8);
         for (int i = 0; i < texts.size(); ++i) {
-            QPushButton *chip = makeChip(texts[i], keyPrefix.arg(i), rowHost);
+            QPushButton *chip = kit::makeChip(keyPrefix.arg(i), texts[i], rowHost);
             connect(chip, &QPushButton::clicked, this, [this, i, onChoose] {
                 onChoose(i);
                 refresh();
@@ -107,7 +108,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
         const QStringList codes = _options.sizeCodes();
         QStringList texts;
         for (const QString &c : codes)
-            texts.append(_options.sizeChipText(c));
+            texts.append(buttonText(_options.sizeChipText(c)));
         addChipRow(texts, u"orderSize%1"_s, _sizeChips,
                 [this, codes](int i) { _options.setSize(codes[i]); });
         for (int i = 0; i < codes.size(); ++i)
@@ -127,10 +128,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     const QList<core::Product> &offered = _options.offeredToppings();
     if (!offered.isEmpty()) {
         addTitle(u"ເພີ່ມເຕີມ (Topping)"_s, u"strong"_s);
-        auto *scroll = new QScrollArea(card());
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *grid = new QWidget(scroll);
+        auto *grid = new QWidget(body);
         auto *gridLayout = new QGridLayout(grid);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(8);
@@ -148,18 +146,16 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
             gridLayout->addWidget(tile, i / 3, i % 3);
             _toppingTiles.append(tile);
         }
-        gridLayout->setRowStretch(int((offered.size() + 2) / 3), 1);
-        scroll->setWidget(grid);
-        column->addWidget(scroll, 1);
-    } else {
-        column->addStretch(1);
+        column->addWidget(grid);
     }
 
-    auto *noteField = new QLineEdit(card());
+    auto *noteField = new QLineEdit(body);
     noteField->setObjectName(u"orderNote"_s);
     noteField->setPlaceholderText(u"ໝາຍເຫດ"_s);
     _note = noteField;
     column->addWidget(noteField);
+    column->addStretch(1);
+    outer->addWidget(setScrollBody(body, u"orderScroll"_s), 1);
 
     auto *qtyRow = new QHBoxLayout;
     _stepper = new QtyStepper({u"orderMinus"_s, u"orderQty"_s, u"orderPlus"_s}, card());
@@ -169,11 +165,12 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     _total->setObjectName(u"orderTotal"_s);
     kit::setRole(_total, u"heroSuccess"_s);
     qtyRow->addWidget(_total);
-    column->addLayout(qtyRow);
+    outer->addLayout(qtyRow);
     QPushButton *confirm = kit::makeButton(kit::ButtonKind::Primary, u"ຢືນຢັນ"_s, card());
     confirm->setObjectName(u"orderConfirm"_s);
     confirm->setMinimumHeight(48);
-    column->addWidget(confirm);
+    outer->addWidget(confirm);
+    setDefaultButton(confirm);
 
     connect(close, &QPushButton::clicked, this, [this] { done(false); });
     connect(_note, &QLineEdit::textChanged, this,
@@ -196,16 +193,22 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     refresh();
 }
 
+int OrderDialog::cardHeightForWidth(int width) const
+{
+    // Never taller than a phone-sized sheet, even with many toppings: they scroll.
+    return std::min(650, ModalDialog::cardHeightForWidth(width));
+}
+
 void OrderDialog::refresh()
 {
     const QStringList codes = _options.sizeCodes();
     for (int i = 0; i < _sizeChips.size(); ++i)
-        _sizeChips[i]->setChecked(codes.value(i) == _options.size());
+        kit::selectChip(_sizeChips[i], codes.value(i) == _options.size());
     for (int i = 0; i < _spicyChips.size(); ++i)
-        _spicyChips[i]->setChecked(core::OrderOptions::spicinessLevels().value(i)
-                == _options.spiciness());
+        kit::selectChip(_spicyChips[i],
+                core::OrderOptions::spicinessLevels().value(i) == _options.spiciness());
     for (int i = 0; i < _iceChips.size(); ++i)
-        _iceChips[i]->setChecked(core::OrderOptions::iceLevels().value(i) == _options.ice());
+        kit::selectChip(_iceChips[i], core::OrderOptions::iceLevels().value(i) == _options.ice());
     const QList<core::Product> &offered = _options.offeredToppings();
     for (int i = 0; i < _toppingTiles.size(); ++i)
         static_cast<ChoiceTile *>(_toppingTiles[i])->setChosen(_options.isSelected(offered[i]));

@@ -6,7 +6,8 @@
 // other way hands nothing. Choices and the line are core::OrderOptions'.
 // Keys: orderDialog, orderClose, orderSection<n> (the n-th shown section's title),
 // orderSize<code>, orderSpicy<i>, orderIce<i>, orderTopping<i>, orderNote, orderMinus,
-// orderQty, orderPlus, orderTotal, orderConfirm.
+// orderQty, orderPlus, orderTotal, orderConfirm, orderScroll (the choices, scrolling on a low
+// window between the fixed title and the fixed quantity and confirm rows; Enter confirms).
 
 #include "core/sale/order_options.h"
 #include "ui/shell/modal_dialog.h"
@@ -33,6 +34,9 @@ public:
             std::optional<QString> categoryKind, core::TextMap sizeNames);
 
     const core::OrderOptions &options() const { return _options; }
+
+protected:
+    int cardHeightForWidth(int width) const override;
 
 private:
     void refresh();

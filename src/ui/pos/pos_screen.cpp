@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "core/sale/barcode_lookup.h"
 #include "core/staff/perms.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/images/image_pick.h"
@@ -33,6 +34,7 @@
 #include "ui/pos/low_ingredients_dialog.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
+#include "ui/pos/scan_key_filter.h"
 #include "ui/pos/profile_photo_sheet.h"
 #include "ui/shell/action_dialog.h"
 #include "ui/shell/app_colors.h"
@@ -42,12 +44,15 @@
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/root_window.h"
 #include "ui/shell/shared_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -282,6 +287,7 @@ void PosScreen::build()
         refreshSearchTrailing();
     });
     connect(_searchTrailing, &QAction::triggered, this, &PosScreen::onSearchTrailing);
+    connect(_search, &QLineEdit::returnPressed, this, &PosScreen::onSearchEnter);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (_counter)
             _counter->setOrderFor(std::nullopt);
@@ -312,6 +318,7 @@ void PosScreen::bindCounter()
     connect(_counter, &CounterModel::changed, this, &PosScreen::refreshFrame);
     connect(_counter, &CounterModel::searchChanged, this, &PosScreen::onSearchChanged);
     connect(_counter, &CounterModel::orderForChanged, this, &PosScreen::refreshBanner);
+    connect(_counter, &CounterModel::cartDocumentRequested, this, &PosScreen::showNotReady);
     connect(_counter, &CounterModel::stockNotice, this, [](const QString &text, bool blocked) {
         if (!blocked) // a refusal opens the entry's out-of-stock notice
             showMessageBar(text, MessageKind::Warning, 2000);
@@ -400,7 +407,7 @@ void PosScreen::refreshFrame()
     const bool narrow = _counter->isNarrow();
     _cartPanel->setVisible(!narrow);
     _bottomCart->setVisible(_counter->showBottomCart());
-    _bottomCart->setText(_counter->bottomCartText());
+    _bottomCart->setText(buttonText(_counter->bottomCartText()));
     kit::setState(_bottomCart, "table", _counter->orderFor().has_value());
     _addProduct->setVisible(_counter->showAddProduct());
     placeFloatingButton();
@@ -436,7 +443,7 @@ void PosScreen::rebuildTabs()
     while (_tabs->count() > 0)
         _tabs->removeTab(0);
     for (const core::CategoryDef &c : settings->categories())
-        _tabs->addTab(c.label());
+        _tabs->addTab(buttonText(c.label()));
     _rebuildingTabs = false;
     const int index = std::clamp(settings->tabIndex(), 0, std::max(0, _tabs->count() - 1));
     _tabs->setCurrentIndex(index);
@@ -516,8 +523,59 @@ void PosScreen::onSearchTrailing()
     refreshSearchTrailing();
 }
 
+void PosScreen::onSearchEnter()
+{
+    if (!_counter || !_entry)
+        return;
+    const QString typed = _search->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    // A code typed or scanned into the search sells as the scanner's would.
+    if (core::findBarcode(_counter->cartModel().products(), typed).kind
+            != core::BarcodeMatch::Kind::None) {
+        _search->clear();
+        _entry->addByBarcode(typed);
+        return;
+    }
+    if (_searchModel->rowCount() == 0 && !typed.contains(u' ')) {
+        // Nothing bears this code or this name: what the scanner's code would have said.
+        _search->clear();
+        _entry->showBarcodeNotFound(typed);
+        return;
+    }
+    if (_searchModel->rowCount() != 1 || !_searchModel->cardAt(0).sellable)
+        return;
+    const core::Product product = _searchModel->productAt(0);
+    _search->clear();
+    _counter->openProductForSale(product);
+}
+
+bool PosScreen::takeCounterKey(QKeyEvent *key)
+{
+    // Only the counter on top, with no dialog over it, takes keys meant for the search.
+    if (!_counter || !isVisible() || isEditableText(QApplication::focusWidget()))
+        return false;
+    if (auto *root = qobject_cast<RootWindow *>(window()); !root || !root->openDialogs().isEmpty())
+        return false;
+    if (key->matches(QKeySequence::Find)) {
+        _search->setFocus(Qt::ShortcutFocusReason);
+        _search->selectAll();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = key->text();
+    if (mods != Qt::NoModifier || text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    _search->setFocus(Qt::OtherFocusReason);
+    _search->insert(text);
+    return true;
+}
+
 bool PosScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == window() && watched != this
+            && takeCounterKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == _search && (event->type() == QEvent::FocusIn
                                       || event->type() == QEvent::FocusOut))
         QTimer::singleShot(0, this, &PosScreen::refreshSearchTrailing);
@@ -639,6 +697,11 @@ void PosScreen::placeFloatingButton()
 void PosScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Keys that no field took reach the window: the search's focus key and typed text.
+    if (QWidget *w = window(); w != this) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
     if (_counter)
         _counter->setWindowWidth(width());
     if (_notices)
@@ -664,11 +727,21 @@ void PosScreen::showEvent(QShowEvent *event)
 void PosScreen::openPage(const QString &id)
 {
     Navigator *nav = Navigator::of(this);
-    if (!nav || !nav->hasPage(id))
-        return; // that screen is not part of the program yet
+    if (!nav)
+        return;
+    if (!nav->hasPage(id)) {
+        showNotReady(); // that screen is not part of the program yet
+        return;
+    }
     PageArgs args;
     args.user = _model->user();
     nav->pushPage(id, args);
+}
+
+void PosScreen::showNotReady()
+{
+    // A button whose screen has not come yet says so rather than doing nothing.
+    showMessageBar(u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s, MessageKind::Info, 3000);
 }
 
 QCoro::Task<> PosScreen::openOnboardingPage()

@@ -13,6 +13,11 @@
 // posTableBanner, posTableBannerText, posTableBannerCancel, posGettingStarted, posContent,
 // posCategoryPage, posCategoryGrid, posCategoryEmpty, posSearchPage, posSearchGrid,
 // posSearchEmpty, posCartPanel, posAddProduct, posBottomCart, posCartSheet (and the bar's).
+// Keyboard selling: Ctrl+F puts the focus in the search, and text typed while no field has
+// the focus goes there; Enter in the search adds the product of an exact barcode, else the
+// only product the search still shows, and clears the search for the next one. A code that
+// names nothing (no product found, no space in it) gets the scanner's barcode-not-found dialog,
+// so a scanner typing into the counter sells as it always did.
 
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
@@ -26,6 +31,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -124,12 +130,15 @@ private:
     void onSearchChanged();
     void refreshSearchTrailing();
     void onSearchTrailing();
+    void onSearchEnter();
+    bool takeCounterKey(QKeyEvent *key);
     void refreshBanner();
     void refreshGettingStarted();
     void onProductTapped(ProductGridView *view, int row);
     void onProductEdit(ProductGridView *view, int row);
     void placeFloatingButton();
     void openPage(const QString &id);
+    void showNotReady();
     QCoro::Task<> openOnboardingPage();
     void showHowTo();
 

@@ -161,7 +161,7 @@ QString kitRules(bool dark)
             "QPushButton[uiRole=\"barAction\"]:hover, QPushButton[uiRole=\"barAction\"]:focus {"
             " background: rgba(255, 255, 255, 40); }\n"
             "QLabel[uiRole=\"barActionIcon\"] { color: white; }\n"
-            "QLabel[uiRole=\"barActionLabel\"] { color: white; font-size: 10px;"
+            "QLabel[uiRole=\"barActionLabel\"] { color: white; font-size: 12px;"
             " font-weight: 500; }\n"
             "QLabel[uiRole=\"countBadge\"] { background: %3; color: white; border-radius: 8px;"
             " font-size: 9px; font-weight: bold; padding: 0 3px; }\n"
@@ -193,9 +193,9 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"cartAddOn\"] { color: %8; font-size: 12px; }\n"
             "QLabel[uiRole=\"cartNote\"] { color: %1; font-size: 12px; }\n"
             "QToolButton[uiRole=\"qtyButton\"] { background: transparent; border: 1px solid %9;"
-            " border-radius: 15px; }\n"
+            " border-radius: 22px; }\n"
             "QToolButton[uiRole=\"cartIconButton\"] { background: transparent; border: none;"
-            " border-radius: 15px; }\n")
+            " border-radius: 22px; }\n")
                  .arg(hex(AppColors::errorRed()), hex(AppColors::surfaceMuted()),
                          hex(AppColors::border()), hex(AppColors::surface()),
                          hex(AppColors::textStrong()), hex(AppColors::primaryTint()),
@@ -403,6 +403,13 @@ QString AppTheme::styleSheet()
                          hex(AppColors::successGreen()), orange, hex(AppColors::infoDark()),
                          hex(AppColors::errorRed()));
     s += kitRules(dark);
+    // The keyboard's focus ring: last, so it shows over every button look. The strong text
+    // colour stands out on the surface and on the brand orange alike, in both themes.
+    s += QStringLiteral(
+            "QPushButton:focus, QToolButton:focus, QCheckBox:focus, QRadioButton:focus,"
+            " QPushButton[uiRole]:focus, QPushButton[variant]:focus, QToolButton[uiRole]:focus,"
+            " QToolButton[variant]:focus { border: 2px solid %1; }\n")
+                 .arg(hex(AppColors::textStrong()));
     return s;
 }
 

@@ -30,4 +30,11 @@ QString plainText(const QLabel *label)
     return v.isValid() ? v.toString() : label->text();
 }
 
+QString buttonText(const QString &data)
+{
+    QString text = data;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
+}
+
 } // namespace ui

@@ -16,4 +16,9 @@ void setWrappedText(QLabel *label, const QString &text, int lineHeightPercent = 
 // What setWrappedText was given (the label's own text for any other label).
 QString plainText(const QLabel *label);
 
+// Shop data (a category, a person's or a table's name) as the label of a button or a tab:
+// there "&" marks a keyboard mnemonic and would vanish, underlining the next letter, so it is
+// doubled to show as itself.
+QString buttonText(const QString &data);
+
 } // namespace ui

@@ -2,11 +2,13 @@
 
 #include "ui/shell/root_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <coroutine>
 #include <optional>
@@ -36,6 +38,36 @@ ModalDialog::~ModalDialog()
         _root->detachModal(this);
 }
 
+void ModalDialog::setDefaultButton(QAbstractButton *button)
+{
+    _default = button;
+}
+
+QAbstractButton *ModalDialog::defaultButton() const
+{
+    return _default;
+}
+
+void ModalDialog::setInitialFocus(QWidget *widget)
+{
+    _initialFocus = widget;
+}
+
+QScrollArea *ModalDialog::setScrollBody(QWidget *content, const QString &name)
+{
+    auto *scroll = new QScrollArea(_card);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // setWidget turns the fill on; the card's surface shows through instead.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    _scrollBody = scroll;
+    return scroll;
+}
+
 bool ModalDialog::open(QWidget *context)
 {
     RootWindow *root = nullptr;
@@ -54,7 +86,10 @@ bool ModalDialog::open(QWidget *context)
     relayout();
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    if (_initialFocus && isAncestorOf(_initialFocus))
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -78,7 +113,17 @@ int ModalDialog::cardHeightForWidth(int width) const
     QLayout *l = _card->layout();
     if (!l)
         return _card->sizeHint().height();
-    return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    int height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    if (_scrollBody && _scrollBody->widget()) {
+        // A scroll area hints a capped height; the card wants its content's whole height.
+        QWidget *content = _scrollBody->widget();
+        const QMargins m = l->contentsMargins();
+        const int inner = qMax(0, width - m.left() - m.right());
+        const int wanted = content->hasHeightForWidth() ? content->heightForWidth(inner)
+                                                        : content->sizeHint().height();
+        height += wanted - _scrollBody->sizeHint().height();
+    }
+    return height;
 }
 
 void ModalDialog::relayout()
@@ -113,6 +158,12 @@ void ModalDialog::keyPressEvent(QKeyEvent *event)
         if (_dismissible)
             done(false);
         event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _default
+            && _default->isVisibleTo(this) && _default->isEnabled()) {
+        event->accept();
+        _default->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,7 +4,8 @@
 // a card on it. It is shown with open() and reports once through finished(bool); nothing
 // waits in a nested event loop. While it is open the pages (and any dialog below it) are
 // disabled, so their shortcuts and focus cannot be reached; message bars stay above it.
-// A tap on the dim layer or the Escape key closes it with false (when dismissible).
+// A tap on the dim layer or the Escape key closes it with false (when dismissible); Enter or
+// Return that no child took presses the default button.
 //
 // Dialogs live in the root window rather than the caller, so one asked for after its screen
 // has gone is still shown there; before a root window exists open() shows nothing.
@@ -18,7 +19,9 @@
 #include <optional>
 #include <type_traits>
 
+class QAbstractButton;
 class QFrame;
+class QScrollArea;
 
 namespace ui {
 
@@ -37,6 +40,17 @@ public:
     void setMaxCardWidth(int px) { _maxWidth = px; }
     void setMaxCardHeightRatio(double ratio) { _maxHeightRatio = ratio; }
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    // The button Enter presses: a text field's Enter reaches it, as does Enter on a chip; a
+    // multi-line text keeps its own Enter. Pressed only while visible and enabled.
+    void setDefaultButton(QAbstractButton *button);
+    QAbstractButton *defaultButton() const;
+    // The widget that takes the focus when the dialog opens; the dialog itself without one.
+    void setInitialFocus(QWidget *widget);
+    // Puts `content` in a scroll area named `name` (returned, for the caller's layout): the
+    // card's part that scrolls when the window is too low for all of it. The card asks for
+    // the content's whole height and what the window cannot give is scrolled, so the parts
+    // above and below (title, confirm and cancel) always stay in view.
+    QScrollArea *setScrollBody(QWidget *content, const QString &name);
 
     // Shows the dialog over the root window of `context` (or the application's root window
     // when `context` is null or outside one). Returns false, finishing with false and
@@ -71,6 +85,9 @@ private:
     int _maxWidth = 560;
     double _maxHeightRatio = 0.9;
     bool _dismissible = true;
+    QPointer<QAbstractButton> _default;
+    QPointer<QWidget> _initialFocus;
+    QPointer<QScrollArea> _scrollBody;
     bool _finished = false;
     bool _accepted = false;
 };

@@ -26,6 +26,7 @@ PageBar makePageBar(QWidget *page, const QString &backKey, const QString &title)
     out.back->setIcon(materialIcon(QStringLiteral("arrow_back"), AppColors::textStrong()));
     out.back->setIconSize(QSize(24, 24));
     out.back->setAutoRaise(true);
+    out.back->setProperty("pageBack", true); // Escape presses it
     QObject::connect(out.back, &QToolButton::clicked, page, [page] {
         if (Navigator *nav = Navigator::of(page); nav && nav->top() == page)
             nav->pop(); // only the page on top goes back

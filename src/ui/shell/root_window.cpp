@@ -14,6 +14,8 @@
 #include "ui/shell/shop_id_notifier.h"
 #include "ui/shell/theme_notifier.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -90,6 +92,24 @@ void RootWindow::build()
     AppTheme::apply();
     setPalette(AppTheme::palette());
     Q_EMIT built(dark);
+}
+
+void RootWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || !openDialogs().isEmpty() || _navigator->depth() < 2) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The page's own back arrow, when it has one, so a page that does more on leaving does it.
+    QWidget *page = _navigator->top();
+    for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
+        if (b->property("pageBack").toBool() && b->isVisibleTo(page) && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
+    _navigator->pop();
 }
 
 void RootWindow::attachModal(ModalDialog *dialog)

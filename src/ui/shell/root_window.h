@@ -64,6 +64,10 @@ public:
 Q_SIGNALS:
     void built(bool dark);
 
+protected:
+    // Escape that no page or field took goes back a page (never past the first).
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void build();
     void updateModalStack();

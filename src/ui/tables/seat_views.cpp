@@ -6,6 +6,7 @@
 #include "core/tables/service_line.h"
 #include "ui/shell/app_colors.h"
 #include "ui/shell/material_icons.h"
+#include "ui/shell/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *p
 QPushButton *makeZoneChip(const QString &key, const QString &glyph, const QString &text,
         const QColor &color, bool selected, QWidget *parent)
 {
-    auto *chip = new QPushButton(materialIcon(glyph, selected ? QColor(Qt::white) : color), text, parent);
+    auto *chip = new QPushButton(materialIcon(glyph, selected ? QColor(Qt::white) : color), buttonText(text), parent);
     chip->setObjectName(key);
     chip->setCheckable(true);
     chip->setChecked(selected);

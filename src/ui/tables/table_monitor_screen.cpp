@@ -251,6 +251,9 @@ TableMonitorScreen::TableMonitorScreen(QString shopId, QString unitLabel, QStrin
     bodyCol->addStretch();
     _scroll->setWidget(body);
     col->addWidget(_scroll, 1);
+    // The columns follow the width the cards really get: the viewport takes its size after the
+    // screen's own resize (and only once shown), so the screen's resize alone saw one column.
+    _scroll->viewport()->installEventFilter(this);
 
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { scheduleCells(); });
@@ -291,6 +294,17 @@ void TableMonitorScreen::resizeEvent(QResizeEvent *event)
         rebuildOthers();
     }
     scheduleCells();
+}
+
+bool TableMonitorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _columns > 0
+            && columns() != _columns) {
+        rebuild();
+        rebuildOthers();
+        scheduleCells();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TableMonitorScreen::showEvent(QShowEvent *event)

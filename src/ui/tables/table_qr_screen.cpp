@@ -19,6 +19,7 @@
 #include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/tables/seat_views.h"
+#include "ui/shell/label_text.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -192,7 +193,7 @@ void TableQrScreen::rebuildChips()
         return;
     for (const core::TableQrChip &chip : _plan.chips()) {
         const QString key = QStringLiteral("tableQrChip-") + chip.zoneId.value_or(QStringLiteral("all"));
-        QPushButton *b = kit::makeChip(key, chip.label, _chips);
+        QPushButton *b = kit::makeChip(key, buttonText(chip.label), _chips);
         b->setIcon(materialIcon(chip.glyph, QColor::fromRgba(QRgb(chip.color))));
         kit::selectChip(b, chip.zoneId == _plan.selectedZoneId());
         connect(b, &QPushButton::clicked, this, [this, id = chip.zoneId] {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "data/image_fixtures.h"
@@ -168,3 +171,34 @@ TEST(CroppedPhotoToRef, StoresTheCapturedFrameAt500Wide)
 }
 
 } // namespace
+
+TEST(StoredPickedFile, IsTheProgramsOwnCopySoAMovedOriginalStillShows)
+{
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    const QByteArray oldData = qgetenv("VEXLO_DATA_DIR");
+    qputenv("VEXLO_DATA_DIR", data.path().toUtf8());
+    const QByteArray png = encoded(solid(40, 40), "PNG");
+    const QString original = elsewhere.filePath(QStringLiteral("bank qr.png"));
+    {
+        QFile f(original);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    const QString stored = data::xfileToStoredPath({original, png});
+    EXPECT_TRUE(stored.startsWith(data.path())) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral(".png")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("bank qr"))) << "named by content, not as picked";
+    EXPECT_EQ(data::xfileToStoredPath({original, {}}), stored) << "the same picture is one copy";
+
+    ASSERT_TRUE(QFile::rename(original, elsewhere.filePath(QStringLiteral("moved.png"))));
+    EXPECT_FALSE(QImage(stored).isNull()) << "the copy still shows";
+
+    // A name whose ending is not a plain file type keeps none of it.
+    const QString odd = data::xfileToStoredPath({elsewhere.filePath(QStringLiteral("qr.p$g")), png});
+    EXPECT_TRUE(odd.endsWith(QStringLiteral(".img"))) << odd.toStdString();
+    if (oldData.isNull())
+        qunsetenv("VEXLO_DATA_DIR");
+    else
+        qputenv("VEXLO_DATA_DIR", oldData);
+}

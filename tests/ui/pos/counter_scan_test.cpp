@@ -71,23 +71,26 @@ TEST_F(CounterScan, AFastCodeEndedByEnterAddsTheProductAndRepeatsMergeUntilTheLi
     EXPECT_EQ(lines()[1].quantity, 1);
 }
 
-TEST_F(CounterScan, PausesStartANewCodeAndAFocusedTextFieldKeepsItsKeys)
+TEST_F(CounterScan, ACodeTypedWithPausesLandsInTheSearchWhichKeepsItsKeysAndSellsItOnce)
 {
     openCounter();
-    // A pause of 600 ms before the last two characters leaves too short a code.
+    // With nothing focused the keys go to the search, pauses or not; its Enter sells the code
+    // once (the window's scanner does not see keys typed into a field).
     type(u"8850000001"_s);
     clock.advance(600);
-    scan(u"23"_s);
-    EXPECT_TRUE(lines().isEmpty());
-    EXPECT_FALSE(find("actionDialog")) << "too short to look up";
-
+    type(u"23"_s);
     auto *search = find<QLineEdit>("posSearch");
-    search->setFocus(Qt::OtherFocusReason);
-    testsupport::spin();
     ASSERT_EQ(QApplication::focusWidget(), search);
-    scan(u"885000000123"_s);
     EXPECT_EQ(search->text(), u"885000000123"_s);
-    EXPECT_TRUE(lines().isEmpty());
+    scan(QString());
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines()[0].quantity, 1);
+    EXPECT_TRUE(search->text().isEmpty());
+
+    // A fast code into the focused search: still once.
+    scan(u"885000000123"_s);
+    EXPECT_EQ(lines()[0].quantity, 2);
+    EXPECT_FALSE(find("actionDialog"));
 }
 
 TEST_F(CounterScan, ScanSheetTakesCodesOneAfterAnotherAndRefusesAnotherShopsStatusLink)

@@ -1,6 +1,7 @@
 #include "ui/tables/table_monitor_fixture.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,6 +136,32 @@ TEST_F(TableMonitorTest, LargeZoneBuildsOnlyTheCardsInView)
     EXPECT_TRUE(has(QStringLiteral("table-card-200")));
     EXPECT_FALSE(has(QStringLiteral("table-card-1"))) << "cards far out are dropped";
     EXPECT_LT(screen->builtCardCount(), 60);
+}
+
+TEST_F(TableMonitorTest, CardsFillTheRowsAsTheWidthAllows)
+{
+    root->resize(1366, 768);
+    testsupport::spin(5);
+    open({zone("main", "ໂຕະ", "1-12")});
+    const auto rowOf = [&](const char *key) {
+        QWidget *card = root->findChild<QWidget *>(QStringLiteral("table-card-") + QLatin1String(key));
+        return card ? card->mapTo(root.get(), QPoint()).y() : -1;
+    };
+    ASSERT_GE(rowOf("1"), 0);
+    EXPECT_EQ(rowOf("2"), rowOf("1")) << "a wide screen puts cards side by side";
+    EXPECT_EQ(rowOf("7"), rowOf("1")) << "seven cards of 168 px fit in 1366 px";
+    root->resize(1024, 600);
+    testsupport::spin(5);
+    EXPECT_EQ(rowOf("5"), rowOf("1"));
+    EXPECT_GT(rowOf("7"), rowOf("1")) << "a narrower screen wraps sooner";
+}
+
+TEST_F(TableMonitorTest, AZoneNamedWithAnAmpersandKeepsItOnItsChip)
+{
+    open({zone("main", "ໂຕະ", "1-2"), zone("ab", "ສວນ&ລານ", "1-2")});
+    auto *chip = root->findChild<QPushButton *>(QStringLiteral("table-chip-ab"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->text().contains(QStringLiteral("ສວນ&&ລານ"))) << "a lone & would underline ລ";
 }
 
 // --- the detail sheet

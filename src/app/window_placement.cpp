@@ -1,0 +1,54 @@
+#include "app/window_placement.h"
+
+#include "base/prefs.h"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("window_geometry");
+const QString kFullScreenKey = QStringLiteral("full_screen");
+
+} // namespace
+
+WindowPlacement::WindowPlacement(QWidget &window, base::Prefs &prefs)
+    : QObject(&window)
+    , _window(window)
+    , _prefs(prefs)
+{
+    restore();
+    window.installEventFilter(this);
+}
+
+void WindowPlacement::restore()
+{
+    if (_prefs.getBool(kFullScreenKey, false)) {
+        _window.setWindowState(Qt::WindowFullScreen);
+        return;
+    }
+    const QByteArray saved = QByteArray::fromBase64(_prefs.getString(kGeometryKey).toLatin1());
+    // Qt puts a saved place that no screen shows any more back on a screen.
+    if (!saved.isEmpty() && _window.restoreGeometry(saved))
+        return;
+    _window.setWindowState(Qt::WindowMaximized);
+}
+
+void WindowPlacement::save()
+{
+    if (_window.windowState() & Qt::WindowFullScreen)
+        return; // chosen by the shop, not a size to remember
+    _prefs.setString(kGeometryKey, QString::fromLatin1(_window.saveGeometry().toBase64()));
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &_window && event->type() == QEvent::Close)
+        save();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace app

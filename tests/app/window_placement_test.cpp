@@ -1,0 +1,56 @@
+#include "app/window_placement.h"
+
+#include "base/prefs.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// A window as the program builds it: placed before it is shown.
+std::unique_ptr<QWidget> placedWindow(base::Prefs &prefs)
+{
+    auto window = std::make_unique<QWidget>();
+    new app::WindowPlacement(*window, prefs);
+    window->show();
+    testsupport::spin();
+    return window;
+}
+
+} // namespace
+
+TEST(WindowPlacement, FirstStartFillsTheScreenAndLaterStartsComeBackAsLeft)
+{
+    base::MemoryPrefs prefs;
+    auto first = placedWindow(prefs);
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized) << "no fixed size at the top left";
+    first->close();
+    first.reset();
+    EXPECT_TRUE(prefs.contains(QStringLiteral("window_geometry")));
+    auto again = placedWindow(prefs);
+    EXPECT_TRUE(again->windowState() & Qt::WindowMaximized) << "closed maximised, back maximised";
+
+    // Left smaller: it comes back at that size.
+    again->setWindowState(Qt::WindowNoState);
+    again->setGeometry(40, 60, 900, 560);
+    testsupport::spin();
+    again->close();
+    again.reset();
+    auto third = placedWindow(prefs);
+    EXPECT_FALSE(third->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(third->size(), QSize(900, 560));
+}
+
+TEST(WindowPlacement, AShopThatChoseFullScreenGetsIt)
+{
+    base::MemoryPrefs prefs;
+    prefs.setBool(QStringLiteral("full_screen"), true);
+    auto window = placedWindow(prefs);
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    window->close();
+    EXPECT_FALSE(prefs.contains(QStringLiteral("window_geometry"))) << "not a size to remember";
+}

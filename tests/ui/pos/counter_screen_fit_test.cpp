@@ -1,0 +1,456 @@
+// The counter on the screens shops really have (1024×600 and 1366×768) and by keyboard alone:
+// what must stay in view does, the options chips can be read, the search sells on Enter, and
+// what the screens say about a sale is true.
+
+#include "counter_fixture.h"
+
+#include "core/holds/hold_form.h"
+#include "core/shift/shift.h"
+#include "ui/backoffice/open_shift_dialog.h"
+#include "ui/checkout/checkout_flow.h"
+#include "ui/checkout/payment_dialog.h"
+#include "ui/checkout/payment_dialog_model.h"
+#include "ui/checkout/success_dialog.h"
+#include "ui/holds/hold_create_dialog.h"
+#include "ui/pos/cart_model.h"
+#include "ui/pos/counter_settings.h"
+#include "ui/shell/app_colors.h"
+#include "ui/shell/label_text.h"
+#include "ui/shell/message_bar_host.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/page_bar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <cmath>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using countertest::CounterScreenTest;
+
+namespace {
+
+struct FitScreenSize
+{
+    const char *name;
+    int width;
+    int height;
+};
+const FitScreenSize kFitScreens[] = {{"1024x600", 1024, 600}, {"1366x768", 1366, 768}};
+
+core::Product fitProduct(const char *id, const char *name, double price, const char *category)
+{
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
+            QString::fromUtf8(category), QString());
+}
+
+double chipLuminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double chipContrast(QRgb a, QRgb b)
+{
+    const double la = chipLuminance(a);
+    const double lb = chipLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The chip's fill (its commonest colour) and the strongest contrast any pixel of its inside
+// (the border left out) makes with it: the text's, as the screen shows it.
+struct ChipPixels
+{
+    QRgb fill = 0;
+    double textContrast = 1;
+    int brandPixels = 0; // pixels of the brand orange: the chosen chip's ring
+};
+
+ChipPixels measureChip(const QImage &image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    ChipPixels out;
+    int best = 0;
+    for (const auto &[colour, n] : counts)
+        if (n > best) {
+            best = n;
+            out.fill = colour;
+        }
+    const QColor brand = ui::AppColors::brandOrange();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const QColor c(p);
+            if (std::abs(c.red() - brand.red()) + std::abs(c.green() - brand.green())
+                            + std::abs(c.blue() - brand.blue())
+                    < 40)
+                ++out.brandPixels;
+            if (x > 5 && y > 5 && x < image.width() - 6 && y < image.height() - 6)
+                out.textContrast = std::max(out.textContrast, chipContrast(p, out.fill));
+        }
+    return out;
+}
+
+class CounterScreenFit : public CounterScreenTest
+{
+protected:
+    void showAt(const FitScreenSize &s)
+    {
+        root->resize(s.width, s.height);
+        settle();
+    }
+    // Whether `name` is shown whole inside the window.
+    bool inView(const char *name) const
+    {
+        QWidget *w = find<QWidget>(name);
+        if (!w || !w->isVisibleTo(root.get()))
+            return false;
+        const QRect r(w->mapTo(root.get(), QPoint(0, 0)), w->size());
+        return !r.isEmpty() && root->rect().contains(r);
+    }
+    void sellNow(const core::Product &p)
+    {
+        testsupport::spin();
+        uitest::flushDeletes();
+        counter().openProductForSale(p);
+        testsupport::spin();
+    }
+    // A key as the keyboard sends it: to the window, which hands it to the focus.
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(root->windowHandle(), Qt::Key(k), mods);
+        testsupport::spin();
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(root->windowHandle(), c.toLatin1());
+        testsupport::spin();
+    }
+    void activate()
+    {
+        root->activateWindow();
+        QApplication::setActiveWindow(root.get());
+        testsupport::spin();
+    }
+    const QList<core::CartItem> &lines() const { return counter().cartModel().lines(); }
+};
+
+} // namespace
+
+TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
+{
+    shop->saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
+    open("Admin", 1024);
+    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 20000));
+    for (const FitScreenSize &s : kFitScreens) {
+        SCOPED_TRACE(s.name);
+        showAt(s);
+        for (const char *name : {"posCartPanel", "cartMainButton", "cartTotal", "posScan",
+                     "posReport", "posSignOut", "posSearch"})
+            EXPECT_TRUE(inView(name)) << name;
+    }
+}
+
+TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEnter)
+{
+    core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
+    latte.priceS = 15000;
+    latte.priceL = 22000;
+    for (int i = 0; i < 9; ++i)
+        shop->saveProduct(fitProduct(QByteArray("t" + QByteArray::number(i)).constData(), "Pearl",
+                5000, "Topping"));
+    shop->saveProduct(latte);
+    open("Admin", 1024);
+    int expected = 0;
+    for (const FitScreenSize &s : kFitScreens) {
+        SCOPED_TRACE(s.name);
+        showAt(s);
+        sellNow(latte);
+        auto *dialog = find<ui::ModalDialog>("orderDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(inView("orderConfirm"));
+        EXPECT_TRUE(inView("orderClose"));
+        EXPECT_TRUE(inView("orderTotal"));
+        auto *scroll = find<QScrollArea>("orderScroll");
+        ASSERT_TRUE(scroll);
+        if (s.height == 600)
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the choices scroll";
+        // Keyboard: pick L by its chip (Space), then Enter adds the line.
+        auto *large = find<QPushButton>("orderSizeL");
+        ASSERT_TRUE(large);
+        large->setFocus();
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+        ++expected;
+        ASSERT_EQ(lines().size(), 1);
+        EXPECT_EQ(lines()[0].quantity, expected) << "Enter confirms";
+        EXPECT_EQ(lines()[0].totalPrice, 22000 * expected) << "the large price";
+        EXPECT_TRUE(testsupport::spinUntil([&] { return !find("orderDialog"); }));
+    }
+}
+
+TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoice)
+{
+    core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
+    latte.priceL = 22000;
+    shop->saveProduct(latte);
+    open("Admin", 1024);
+    showAt(kFitScreens[0]);
+    sellNow(latte);
+    auto *dialog = find<ui::ModalDialog>("orderDialog");
+    ASSERT_TRUE(dialog);
+    testsupport::spin();
+    const auto pixels = [&](const char *name) {
+        auto *chip = find<QPushButton>(name);
+        EXPECT_TRUE(chip) << name;
+        if (!chip)
+            return ChipPixels{};
+        const QRect r(chip->mapTo(dialog->card(), QPoint(0, 0)), chip->size());
+        return measureChip(dialog->card()->grab(r).toImage());
+    };
+    const ChipPixels chosen = pixels("orderSizeM"); // the size a line starts with
+    const ChipPixels other = pixels("orderSizeL");
+    const ChipPixels ice = pixels("orderIce0");
+    // The theme's own button text on its surface (3:1 and more); the bar's white-on-white
+    // chip look measured 1:1 here.
+    EXPECT_GE(chosen.textContrast, 3.0);
+    EXPECT_GE(other.textContrast, 3.0);
+    EXPECT_GE(ice.textContrast, 3.0);
+    EXPECT_GT(chosen.brandPixels, 2 * (find<QPushButton>("orderSizeM")->width()))
+            << "the chosen chip is ringed in the brand colour";
+    EXPECT_LT(other.brandPixels, chosen.brandPixels / 4);
+}
+
+TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
+{
+    open("Admin", 1024);
+    core::HoldForm::Inputs in;
+    in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2, 80000)};
+    in.total = 80000;
+    in.staffName = u"Noy"_s;
+    for (const FitScreenSize &s : kFitScreens) {
+        SCOPED_TRACE(s.name);
+        showAt(s);
+        auto *dialog = new ui::HoldCreateDialog(in, *shop, random);
+        ASSERT_TRUE(dialog->open(root.get()));
+        testsupport::spin();
+        for (const char *name : {"holdCreateSave", "holdCreateCancel", "holdCreateTotal",
+                     "holdCreateCount", "holdCreateTitle"})
+            EXPECT_TRUE(inView(name)) << name;
+        EXPECT_GE(find<QLabel>("holdCreateTotal")->height(),
+                find<QLabel>("holdCreateTotal")->sizeHint().height())
+                << "the summary is not squashed";
+        auto *due = find<QWidget>("holdDueRow");
+        auto *note = find<QWidget>("holdNote");
+        EXPECT_FALSE(QRect(due->mapTo(root.get(), QPoint()), due->size())
+                             .intersects(QRect(note->mapTo(root.get(), QPoint()), note->size())))
+                << "the date button stays off the text box";
+        EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("holdName"));
+        dialog->done(false);
+        testsupport::spin();
+        uitest::flushDeletes();
+    }
+}
+
+TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
+{
+    open("Admin", 1024);
+    showAt(kFitScreens[0]);
+    activate();
+    auto *dialog = new ui::OpenShiftDialog(*shop, prefs);
+    std::optional<ui::OpenShiftInput> got;
+    QObject::connect(dialog, &ui::ModalDialog::finished, dialog, [&](bool ok) {
+        if (ok)
+            got = dialog->input();
+    });
+    ASSERT_TRUE(dialog->open(root.get()));
+    testsupport::spin();
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("openShiftCash"));
+    type(u"200000"_s);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(got) << "Enter opens the shift";
+    EXPECT_EQ(got->startCash, 200000);
+    EXPECT_FALSE(find("actionDialog")) << "the digits never reached the scanner";
+}
+
+TEST_F(CounterScreenFit, TheSearchSellsAnExactBarcodeOrItsOnlyResultOnEnter)
+{
+    core::Product water = fitProduct("w1", "Water", 5000, "Drink");
+    water.barcode = u"885001"_s;
+    shop->saveProduct(water);
+    shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
+    shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
+    open("Admin", 1024);
+    showAt(kFitScreens[0]);
+    activate();
+    auto *search = find<QLineEdit>("posSearch");
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+
+    // Typed with nothing focused, the code lands in the search; Enter sells it.
+    type(u"885001"_s);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    key(Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines()[0].product.id, u"w1"_s);
+    EXPECT_TRUE(search->text().isEmpty()) << "ready for the next product";
+
+    // Two results: Enter only filters. One left: Enter sells it.
+    search->clearFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search) << "the focus key";
+    type(u"c"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines().size(), 1);
+    type(u"a"_s);
+    key(Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_EQ(lines()[1].product.id, u"c1"_s);
+}
+
+TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter)
+{
+    open("Admin", 1024);
+    activate();
+    const struct
+    {
+        const char *status;
+        const char *title;
+    } cases[] = {{"completed", "ຊຳລະເງິນສຳເລັດ!"}, {"awaiting", "ບັນທຶກແລ້ວ — ລໍຖ້າຊຳລະ"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        core::Order order;
+        order.id = u"ORD-1"_s;
+        order.finalAmount = 40000;
+        order.status = QString::fromLatin1(c.status);
+        auto *dialog = new ui::SuccessDialog(order, {});
+        bool closed = false;
+        QObject::connect(dialog, &ui::ModalDialog::finished, dialog, [&](bool) { closed = true; });
+        ASSERT_TRUE(dialog->open(root.get()));
+        testsupport::spin();
+        EXPECT_EQ(labelText("saleSuccessTitle"), QString::fromUtf8(c.title));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(closed) << "Enter closes it";
+        uitest::flushDeletes();
+    }
+}
+
+TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
+{
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    open("Admin", 1024);
+    screen()->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
+        core::Shift s;
+        s.id = u"sh1"_s;
+        s.isOpen = true;
+        return s;
+    });
+    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().cartModel().setRound(u"Table 6"_s, {});
+    clickInPanel("cartMainButton");
+    auto *pay = find<ui::PaymentDialog>("payDialog");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->model()->state().orderType, u"Dine-in"_s);
+    EXPECT_TRUE(find<QPushButton>("payTypeDineIn")->property("selected").toBool());
+}
+
+TEST_F(CounterScreenFit, EscapeGoesBackAPageButClosesADialogFirst)
+{
+    open("Admin", 1024);
+    activate();
+    auto *page = new QWidget;
+    page->setObjectName(u"pushedPage"_s);
+    ui::makePageBar(page, u"pushedBack"_s, u"Page"_s);
+    root->navigator()->push(page);
+    testsupport::spin();
+    auto *dialog = new ui::ModalDialog;
+    dialog->setObjectName(u"someDialog"_s);
+    ASSERT_TRUE(dialog->open(root.get()));
+    testsupport::spin();
+    QPointer<ui::ModalDialog> shown(dialog);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(!shown || shown->isFinished());
+    EXPECT_EQ(root->navigator()->depth(), 2) << "only the dialog went";
+    uitest::flushDeletes();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(root->navigator()->depth(), 1);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(root->navigator()->depth(), 1) << "never past the first page";
+}
+
+TEST_F(CounterScreenFit, AnAmpersandInShopDataShowsAsItself)
+{
+    open("Admin", 1024);
+    shop->setDoc("config", "main",
+            base::Json{{"categories",
+                    base::Json::array({{{"value", "Yam"}, {"label", "ຍຳ&ຕຳ"}, {"icon", "food"}},
+                            {{"value", "Drink"}, {"label", "ນ້ຳ"}, {"icon", "drink"}}})}});
+    settle();
+    QTabBar *tabs = find<QTabBar>("posCategoryTabs");
+    ASSERT_TRUE(tabs);
+    ASSERT_GE(tabs->count(), 1);
+    // "&&" is how a tab or a button shows one "&" instead of underlining the next letter.
+    EXPECT_EQ(tabs->tabText(0), u"ຍຳ&&ຕຳ"_s);
+    counter().setOrderFor(u"A&B"_s);
+    settle();
+    auto *main = inPanel<QPushButton>("cartMainButton");
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->text().contains(u"A&&B"_s)) << main->text().toStdString();
+}
+
+TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
+{
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    open("Admin", 1024);
+    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    settle();
+    EXPECT_EQ(labelText("cartTotalCaption"), u"ລວມ:"_s);
+    counter().setOrderFor(u"Table 6"_s);
+    settle();
+    EXPECT_EQ(labelText("cartTotalCaption"), u"ຮອບນີ້:"_s)
+            << "the table's earlier rounds are not in this figure";
+    EXPECT_EQ(labelText("cartTotal"), u"40,000 ₭"_s);
+}
+
+TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLargeEnough)
+{
+    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    open("Admin", 1024);
+    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    settle();
+    const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
+    click("posReport");
+    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the report";
+    clock.advance(4000);
+    testsupport::spin();
+    clickInPanel("cartDocChip");
+    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the quotation";
+
+    for (const char *name : {"posScan", "posBranch", "posReport", "posSignOut", "posMenu",
+                 "cartClear", "cartMainButton", "cartDocChip"}) {
+        auto *w = find<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        if (!w->isVisibleTo(root.get()))
+            continue;
+        EXPECT_GE(w->width(), 40) << name;
+        EXPECT_GE(w->height(), 40) << name;
+    }
+    for (QToolButton *b : inPanel<QWidget>("cartLine0")->findChildren<QToolButton *>())
+        EXPECT_GE(std::min(b->width(), b->height()), 40) << b->objectName().toStdString();
+}
