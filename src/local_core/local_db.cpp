@@ -117,7 +117,21 @@ const char *const kMigration4[] = {
         " PRIMARY KEY (shop_id, product_id))",
 };
 
-const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3, kMigration4};
+// Pulled records this device could not write, kept aside with the reason so their stream
+// goes on past them (PullsStore::quarantineRecord).
+const char *const kMigration5[] = {
+        "CREATE TABLE IF NOT EXISTS pull_quarantine ("
+        " shop_id TEXT NOT NULL,"
+        " stream TEXT NOT NULL,"
+        " record_id TEXT NOT NULL,"
+        " record_json TEXT NOT NULL,"
+        " reason TEXT NOT NULL,"
+        " held_ms INTEGER NOT NULL,"
+        " PRIMARY KEY (shop_id, stream, record_id))",
+};
+
+const std::span<const char *const> kMigrations[] = {
+        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

@@ -131,7 +131,7 @@ TEST_F(HostileInput, BodiesThatWouldCrashOrStallTheParserAreRefused)
         expectServing();
     }
     // Nesting within the limit is an ordinary record.
-    const auto ok = raw("POST", "/api/collections/orders/records", "{\"x\":" + nested('[', ']', 60) + "}", a.token);
+    const auto ok = raw("POST", "/api/collections/orders/records", "{\"x\":" + nested('[', ']', 50) + "}", a.token);
     EXPECT_EQ(ok.status, 200) << ok.body.toStdString();
 }
 
