@@ -8,6 +8,7 @@
 #include "server/record_store.h"
 #include "server/request_body.h"
 #include "server/server_context.h"
+#include "server/write_rules.h"
 
 #include <charconv>
 
@@ -137,6 +138,7 @@ void RecordRoutes::install(HttpServer &http)
         checkInventoryVersion(c, req);
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
+        WriteRules(_ctx.store).check(user, c, WriteRules::Write::Create, std::nullopt, body);
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
@@ -164,12 +166,14 @@ void RecordRoutes::install(HttpServer &http)
             res.setJson(200, _ctx.accounts.update(user, req.pathParams.at(1), body));
             return;
         }
-        if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+        const auto stored = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+        if (!stored)
             throw ApiError::notFound();
         if (c.appendOnly)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
         if (body.contains(c.shopField))
             claimShop(c, body, user);
+        WriteRules(_ctx.store).check(user, c, WriteRules::Write::Update, stored, body);
         res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
                                            idempotencyKeyOf(req)));
     }, kRecordBodyLimit);
@@ -180,10 +184,12 @@ void RecordRoutes::install(HttpServer &http)
         if (c.auth) {
             _ctx.accounts.remove(user, req.pathParams.at(1));
         } else {
-            if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+            const auto stored = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+            if (!stored)
                 throw ApiError::notFound();
             if (c.appendOnly)
                 throw ApiError::forbidden("Records of this collection cannot be deleted.");
+            WriteRules(_ctx.store).check(user, c, WriteRules::Write::Delete, stored, base::Json::object());
             _ctx.store.remove(c, user.shopId, req.pathParams.at(1));
         }
         res.setEmpty(204);
