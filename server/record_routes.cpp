@@ -2,6 +2,7 @@
 
 #include "server/account_service.h"
 #include "server/api_error.h"
+#include "server/audit_stamp.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
@@ -139,6 +140,8 @@ void RecordRoutes::install(HttpServer &http)
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Create, std::nullopt, body);
+        if (&c == &auditCollection())
+            stampAuditEntry(body, user);
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();

@@ -15,8 +15,8 @@
 //     job replaced during its push waits for the next pass with the newer payload.
 //  5. An order_create that may already have reached the server (being pushed now, or tried
 //     before) is never dropped silently: deleting its order queues an order_delete after it.
-//  6. Opening refuses a file that is not a database, is newer than this schema or cannot be
-//     written, before writing anything to it.
+//  6. Opening refuses a file that is not a database, is newer than this schema, cannot be
+//     written, fails the page check or has 0 bytes, before writing anything to it.
 //
 // LocalDb lives on the event-loop thread, holds the process's one connection and is never
 // closed by the application. Every operation is synchronous and runs without yielding.

@@ -111,6 +111,24 @@ struct RefusedFile
     std::function<void(const QString &)> make;
 };
 
+// A store with a few hundred sales, closed, then `count` bytes from the start of page `page`
+// overwritten with `fill`, as a failing disk leaves it.
+void damage(const QString &file, int page, int count, char fill)
+{
+    {
+        base::ManualClock clock;
+        base::SeededRandom random(2);
+        auto db = LocalDb::open(file, clock, random);
+        for (int i = 0; i < 400; ++i)
+            db->saveSale(sale(QStringLiteral("o%1").arg(i), 1000 + i));
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), qint64(page + 8) * 4096);
+    f.seek(qint64(page) * 4096);
+    f.write(QByteArray(count, fill));
+}
+
 TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
 {
     QTemporaryDir dir;
@@ -129,6 +147,15 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
                         d.exec("CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
                                "INSERT INTO meta VALUES ('schema_version', '6');");
                     }},
+            {"zero bytes", StoreOpenError::Kind::Empty,
+                    [](const QString &f) {
+                        QFile file(f);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    }},
+            {"eight pages zeroed", StoreOpenError::Kind::Damaged,
+                    [](const QString &f) { damage(f, 20, 8 * 4096, '\0'); }},
+            {"two hundred bytes flipped", StoreOpenError::Kind::Damaged,
+                    [](const QString &f) { damage(f, 12, 200, '\xff'); }},
             {"read-only", StoreOpenError::Kind::ReadOnly,
                     [](const QString &f) {
                         {
