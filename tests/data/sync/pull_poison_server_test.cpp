@@ -10,6 +10,7 @@
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "support/async_test.h"
+#include "server_till.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
@@ -21,44 +22,16 @@ using base::Json;
 using local_core::LocalDb;
 using local_core::SyncEngine;
 
-struct PoisonDevice
-{
-    std::unique_ptr<LocalDb> db;
-    std::unique_ptr<local_core::SyncTarget> target;
-    std::unique_ptr<SyncEngine> engine;
-};
+using PoisonDevice = testsupport::ServerTill;
 
-class PullPoison : public testsupport::TempDirTest
+class PullPoison : public testsupport::ServerTillTest
 {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        owner = server.createShopOwner();
-        shop = owner.shopId;
+        ServerTillTest::SetUp();
         open(seller, "seller.db", owner.token);
         open(other, "other.db", server.signIn(owner.email, owner.password).token);
-    }
-
-    void open(PoisonDevice &d, const char *file, const QString &token)
-    {
-        d.db = LocalDb::open(path(QString::fromLatin1(file)), clock, random);
-        d.target = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), token, *d.db);
-        d.engine = std::make_unique<SyncEngine>(*d.db, *d.target);
-    }
-
-    local_core::LocalOrder sale(const QString &id)
-    {
-        local_core::LocalOrder o;
-        o.id = id;
-        o.shopId = shop;
-        o.dateMs = 1735689600000;
-        o.finalAmount = 25000;
-        o.paymentMethod = QStringLiteral("cash");
-        o.status = QStringLiteral("paid");
-        o.items = {{QStringLiteral("p1"), QStringLiteral("ຊາ"), 2, 12500, 5000}};
-        o.raw = {{"id", id.toStdString()}, {"finalAmount", 25000.0}};
-        return o;
     }
 
     // A sale and a document written on the selling device and pushed.
@@ -100,11 +73,6 @@ protected:
         return f;
     }
 
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner;
-    QString shop;
-    base::ManualClock clock;
-    base::SeededRandom random{5};
     PoisonDevice seller, other;
 };
 

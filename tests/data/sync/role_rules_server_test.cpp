@@ -9,6 +9,7 @@
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "support/async_test.h"
+#include "server_till.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
@@ -20,48 +21,20 @@ using base::Json;
 using local_core::LocalDb;
 using local_core::SyncEngine;
 
-struct TillDevice
-{
-    std::unique_ptr<LocalDb> db;
-    std::unique_ptr<local_core::SyncTarget> target;
-    std::unique_ptr<SyncEngine> engine;
-};
+using TillDevice = testsupport::ServerTill;
 
-class RoleRules : public testsupport::TempDirTest
+class RoleRules : public testsupport::ServerTillTest
 {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        owner = server.createShopOwner();
+        ServerTillTest::SetUp();
         cashier = server.createStaff(owner, QStringLiteral("Cashier"));
-        shop = owner.shopId;
-        open(ownerTill, "owner.db", owner.token);
-        open(cashierTill, "cashier.db", cashier.token);
-    }
-
-    void open(TillDevice &d, const char *file, const QString &token)
-    {
-        d.db = LocalDb::open(path(QString::fromLatin1(file)), clock, random);
-        d.target = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), token, *d.db);
-        d.engine = std::make_unique<SyncEngine>(*d.db, *d.target, 2);
+        open(ownerTill, "owner.db", owner.token, 2);
+        open(cashierTill, "cashier.db", cashier.token, 2);
     }
 
     local_core::SyncReport drain(TillDevice &d) { return testsupport::run(d.engine->drain()); }
-
-    local_core::LocalOrder sale(const QString &id)
-    {
-        local_core::LocalOrder o;
-        o.id = id;
-        o.shopId = shop;
-        o.dateMs = 1735689600000;
-        o.finalAmount = 25000;
-        o.paymentMethod = QStringLiteral("cash");
-        o.status = QStringLiteral("paid");
-        o.items = {{QStringLiteral("p1"), QStringLiteral("ຊາ"), 2, 12500, 5000}};
-        o.raw = {{"id", id.toStdString()}, {"finalAmount", 25000.0}, {"status", "paid"}};
-        return o;
-    }
 
     // The owner locks the cashier's voids and edits of stored sales.
     void lockCashier()
@@ -82,11 +55,7 @@ protected:
         return items.empty() ? Json() : items[0];
     }
 
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner, cashier;
-    QString shop;
-    base::ManualClock clock;
-    base::SeededRandom random{3};
+    testsupport::ServerAccount cashier;
     TillDevice ownerTill, cashierTill;
 };
 
