@@ -22,9 +22,8 @@ struct RightDefault
 
 // The rows of the till's permission table that writes depend on.
 const RightDefault kRights[] = {
-        {"sale.void", true, true},       {"sale.edit", true, true},     {"sale.paymethod", true, true},
-        {"product.add", true, false},    {"product.edit", true, false}, {"stock.manage", true, false},
-        {"settings.shop", true, false},  {"staff.manage", false, false},
+        {"sale.void", true, true},     {"sale.edit", true, true},     {"sale.paymethod", true, true},
+        {"stock.manage", true, false}, {"settings.shop", true, false}, {"staff.manage", false, false},
 };
 
 // A record's `payload`, kept as JSON text (or a map); anything else reads as an empty map.
@@ -149,7 +148,9 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
         const base::Json after = merged(stored, body);
         const auto delta = after.find("delta");
         const bool adds = delta != after.end() && delta->is_number() && delta->get<double>() > 0;
-        if ((adds || write != Write::Create) && !can(user, "stock.manage") && !(adds && can(user, "sale.void")))
+        // A void or an edit of a sale puts its stock back.
+        const bool saleReturn = adds && write == Write::Create && (can(user, "sale.void") || can(user, "sale.edit"));
+        if ((adds || write != Write::Create) && !saleReturn && !can(user, "stock.manage"))
             throw ApiError::forbidden("The account's role does not have the right \"stock.manage\" for this change.");
         return;
     }
@@ -162,8 +163,6 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
             const base::Json next = write == Write::Delete ? base::Json::object() : payloadOf(after);
             if (valueAt(next, "staffPerms") != valueAt(before, "staffPerms"))
                 require(user, "staff.manage");
-        } else if (col == "products") {
-            require(user, write == Write::Create && !stored ? "product.add" : "product.edit");
         }
     }
 }

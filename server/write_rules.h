@@ -12,10 +12,11 @@
 //                it or marking it deleted needs "sale.void", changing its lines or amount
 //                "sale.edit", its payment method "sale.paymethod"; deleting it "sale.void"
 //   stock_moves  a movement taking stock out (a sale) is every member's; one adding stock
-//                needs "stock.manage", or "sale.void" (a voided sale puts its stock back)
-//   docs         config/*: "settings.shop", and changing `staffPerms` "staff.manage";
-//                products: a new one "product.add", a change or removal "product.edit"
-// Everything else is left to the record routes' own checks. Thread-safe, stateless.
+//                needs "stock.manage", or "sale.void" or "sale.edit" (a voided or edited
+//                sale puts its stock back); changing or removing a movement "stock.manage"
+//   docs         config/*: "settings.shop", and changing `staffPerms` "staff.manage"
+// Everything else (products too: a cashier's sale of a variant saves its product) is left to
+// the record routes' own checks. Thread-safe, stateless.
 
 #include "base/json.h"
 

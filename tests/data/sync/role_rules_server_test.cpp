@@ -126,14 +126,6 @@ TEST_F(RoleRules, EachWriteNeedsItsRight)
                                     cashierToken);
              },
              403},
-            {"add a product",
-             [&] {
-                 return server.post(QStringLiteral("/api/collections/docs/records"),
-                                    {{"doc_uid", shopText + "/products/p9"}, {"shop", shopText}, {"col", "products"},
-                                     {"doc_id", "p9"}, {"payload", "{\"name\":\"x\"}"}},
-                                    cashierToken);
-             },
-             403},
             {"add a member",
              [&] {
                  return server.post(QStringLiteral("/api/collections/docs/records"),
