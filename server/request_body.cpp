@@ -12,6 +12,7 @@ base::JsonLimits requestLimits()
     base::JsonLimits l = base::JsonLimits::message();
     l.maxDepth = kRequestMaxDepth;
     l.maxValues = kRequestMaxValues;
+    l.maxKeysPerObject = kRequestMaxKeysPerObject;
     return l;
 }
 

@@ -16,9 +16,12 @@ inline constexpr std::size_t kAuditBodyLimit = 1024 * 1024;
 
 // What one request body may hold: nesting and values with a margin inside the limits a
 // client reads one reply with (base::JsonLimits::message()), since a stored record comes back
-// two levels deeper inside a list reply, beside other records of its page.
+// two levels deeper inside a list reply, beside other records of its page, with keys of the
+// server's own.
 inline constexpr int kRequestMaxDepth = 56;
 inline constexpr std::size_t kRequestMaxValues = 250000;
+// A record in a reply also carries the server's own keys (id, created, updated, ...).
+inline constexpr std::size_t kRequestMaxKeysPerObject = 990;
 base::JsonLimits requestLimits();
 
 // A request's JSON object body; an empty body reads as {}. Read under requestLimits()

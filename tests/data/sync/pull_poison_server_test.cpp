@@ -117,13 +117,22 @@ TEST_F(PullPoison, RecordsNoDeviceCouldReadAreRefusedByTheServer)
     Json values = Json::array();
     for (int i = 0; i < 499980; ++i)
         values.push_back(0);
-    // Deep enough to break a list reply two levels further down; many values for one page.
+    auto keys = [](int n) {
+        Json m = Json::object();
+        for (int i = 0; i < n; ++i)
+            m["k" + std::to_string(i)] = i;
+        return m;
+    };
+    // Deep enough to break a list reply two levels further down; many values for one page;
+    // so many keys that the server's own would take the record past a reply's limit.
     EXPECT_EQ(post("docs", docFields("deep", Json::object(), {{"x", nested(62)}})), 400);
     EXPECT_EQ(post("docs", docFields("many", Json::object(), {{"x", values}})), 400);
+    EXPECT_EQ(post("docs", docFields("keys", Json::object(), keys(992))), 400);
 
     // What the server takes, a device reads: the deepest record it allows, and records of
     // many values side by side on one page.
     ASSERT_EQ(post("docs", docFields("deepest", Json::object(), {{"x", nested(54)}})), 200);
+    ASSERT_EQ(post("docs", docFields("widest", Json::object(), keys(980))), 200);
     values.get_ref<Json::array_t &>().resize(240000);
     for (const char *id : {"v1", "v2", "v3"})
         ASSERT_EQ(post("docs", docFields(id, Json{{"n", 1}}, {{"x", values}})), 200);
@@ -131,7 +140,7 @@ TEST_F(PullPoison, RecordsNoDeviceCouldReadAreRefusedByTheServer)
 
     pullUntilQuiet(other, 8);
     EXPECT_TRUE(other.db->orderById(QStringLiteral("POS-1")));
-    for (const char *id : {"deepest", "v1", "v2", "v3", "m1"})
+    for (const char *id : {"deepest", "widest", "v1", "v2", "v3", "m1"})
         EXPECT_TRUE(other.db->doc(shop, QStringLiteral("members"), QString::fromLatin1(id))) << id;
     EXPECT_TRUE(other.db->quarantined(shop).empty());
 }
