@@ -636,6 +636,7 @@ ListPage RecordStore::list(const ListQuery &q)
         count = qint64(matched.size());
         base::Statement &one = reader->cached(
                 "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+        auto resetOne = qScopeGuard([&] { one.reset(); });
         for (qint64 i = offset; i < count && i < offset + perPage; ++i) {
             one.bindAll(std::string(c.name), matched[size_t(i)].id, q.shop);
             if (one.step())
