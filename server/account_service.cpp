@@ -9,10 +9,12 @@
 #include "server/value_compare.h"
 
 #include <QChar>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 namespace server {
 
@@ -91,6 +93,25 @@ QString decoded(const std::string &text)
     return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
+// True when one part of the address (the name before "@", or a label of the domain) has
+// letters of two scripts, as "vіctim" with a Cyrillic "і" among Latin letters has: such an
+// address reads like another account's and could catch its mail or its trust.
+bool mixesScripts(const QString &email)
+{
+    for (const QString &part : email.split(QRegularExpression(QStringLiteral("[@.]")))) {
+        std::optional<QChar::Script> seen;
+        for (char32_t c : part.toUcs4()) {
+            const QChar::Script script = QChar::script(c);
+            if (script == QChar::Script_Common || script == QChar::Script_Inherited || script == QChar::Script_Unknown)
+                continue;
+            if (seen && *seen != script)
+                return true;
+            seen = script;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool AccountService::validEmail(const std::string &email)
@@ -105,7 +126,8 @@ bool AccountService::validEmail(const std::string &email)
     if (domain.empty() || dot == std::string::npos || dot == 0 || domain.back() == '.')
         return false;
     const auto points = decoded(email).toUcs4();
-    return std::none_of(points.begin(), points.end(), [](char32_t c) { return invisibleOrBlank(c); });
+    return std::none_of(points.begin(), points.end(), [](char32_t c) { return invisibleOrBlank(c); })
+            && !mixesScripts(decoded(email));
 }
 
 std::string AccountService::emailKey(const std::string &email)

@@ -1,6 +1,7 @@
 #include "server/audit_routes.h"
 
 #include "server/api_error.h"
+#include "server/audit_stamp.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
@@ -40,7 +41,9 @@ void AuditRoutes::install(HttpServer &http)
             else if (entryShop != shop)
                 throw ApiError::invalidField("entries", "validation_invalid_value", "All entries must be of one shop.");
             const base::Json id = e.value("id", base::Json());
-            records.emplace_back(id.is_string() ? id.get<std::string>() : std::string(), e);
+            base::Json entry = e;
+            stampAuditEntry(entry, user);
+            records.emplace_back(id.is_string() ? id.get<std::string>() : std::string(), std::move(entry));
         }
         if (shop != user.shopId)
             throw ApiError::forbidden("Audit entries of another shop cannot be written.");

@@ -76,6 +76,8 @@ void FileRoutes::install(HttpServer &http)
                    res.status = 200;
                    res.body.assign(bytes.constData(), size_t(bytes.size()));
                    res.contentType = contentTypeOf(name);
+                   // Browsers take the type as given instead of guessing one from the bytes.
+                   res.headers.emplace_back("X-Content-Type-Options", "nosniff");
                    // SVG can carry script; served as an attachment it cannot run in a page of ours.
                    if (res.contentType == "image/svg+xml")
                        res.headers.emplace_back("Content-Disposition", "attachment");

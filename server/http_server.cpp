@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -124,6 +125,8 @@ struct HttpServer::Impl
 
 namespace {
 
+constexpr size_t kLibraryBodyCap = 64 * 1024 * 1024;
+
 // Reads a body in pieces up to `limit` bytes; beyond it the rest is read and dropped (so the
 // connection stays usable) and the result is nullopt. A body cut short by the peer reads as
 // what arrived: the JSON reader refuses it.
@@ -228,7 +231,7 @@ HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(5);
     // The library's own cap, for bodies no route reads in pieces; a longer body is skipped.
-    s.set_payload_max_length(64 * 1024 * 1024);
+    s.set_payload_max_length(kLibraryBodyCap);
     // The last guard: the library would put an escaping exception's text into a header.
     s.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
         base::logLine(QStringLiteral("vexlo-server: a request failed outside its route"));
@@ -259,6 +262,17 @@ void HttpServer::route(Method method, const std::string &pattern, Handler handle
     };
     auto reading = [impl = _impl.get(), handler, maxBody](const httplib::Request &in, httplib::Response &out,
                                                           const httplib::ContentReader &reader) {
+        // A body declared longer than the library's own cap is refused: the library skips it
+        // and the reader would hand over nothing, which reads as an empty body. (Shorter ones
+        // over the route's limit are read and dropped by readBody, keeping the connection.)
+        const std::string declared = in.get_header_value("Content-Length");
+        size_t length = 0;
+        const auto [end, ec] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+        if (!declared.empty()
+            && (ec != std::errc() || end != declared.data() + declared.size() || length > kLibraryBodyCap)) {
+            impl->dispatch(handler, in, std::nullopt, out);
+            return;
+        }
         // A multipart body (a file upload) is none of this API's: it is read through and
         // dropped, so the connection stays usable, and refused in the API's error shape.
         if (in.is_multipart_form_data()) {

@@ -48,10 +48,15 @@ std::shared_ptr<RealtimeHub::Stream> RealtimeHub::open(const std::string &addres
     if (_streams.size() >= _maxStreams)
         return nullptr;
     size_t fromAddress = 0;
-    for (const auto &[id, other] : _streams)
-        if (other->_address == address)
-            ++fromAddress;
-    if (fromAddress >= _maxPerAddress)
+    size_t unsubscribed = 0;
+    for (const auto &[id, other] : _streams) {
+        if (other->_address != address)
+            continue;
+        ++fromAddress;
+        if (other->_shop.empty())
+            ++unsubscribed;
+    }
+    if (fromAddress >= _maxPerAddress || unsubscribed >= kMaxUnsubscribedPerAddress)
         return nullptr;
     do {
         s->_clientId = randomText(40);
@@ -136,8 +141,20 @@ void RealtimeHub::publish(const ChangeEvent &event)
 bool RealtimeHub::nextFrame(Stream &stream, std::string &out)
 {
     std::unique_lock guard(_lock);
-    if (stream._frames.empty() && !stream._closed)
-        stream._wake.wait_for(guard, _keepAlive, [&] { return !stream._frames.empty() || stream._closed; });
+    // A stream that never subscribes holds its worker for nothing: it ends at its deadline.
+    const auto deadline = stream._opened + kSubscribeWithinMs;
+    auto overdue = [&] { return stream._shop.empty() && std::chrono::steady_clock::now() >= deadline; };
+    if (stream._frames.empty() && !stream._closed) {
+        auto wait = _keepAlive;
+        if (stream._shop.empty())
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          + std::chrono::milliseconds(1));
+        stream._wake.wait_for(guard, std::max(wait, std::chrono::milliseconds(1)),
+                              [&] { return !stream._frames.empty() || stream._closed; });
+    }
+    if (overdue() && stream._frames.empty())
+        stream._closed = true;
     // During a burst, let a few more frames gather so one write carries many: clients
     // debounce events for hundreds of milliseconds, so 10 ms cost nothing but wake-ups.
     if (!stream._frames.empty() && stream._frames.size() < kBatchFrames && !stream._closed)

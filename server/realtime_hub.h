@@ -10,7 +10,9 @@
 // worker thread (nextFrame). A stream that falls too far behind is closed rather than
 // buffered without bound; its client reconnects and pulls. Every open stream holds a worker
 // thread, so streams are limited per address and in all, leaving the other workers to
-// ordinary requests. A stream ends when its account is deleted or its role changes (its
+// ordinary requests; streams that have not subscribed, which anyone can open without a
+// token, are limited per address to kMaxUnsubscribedPerAddress, and a stream that has not
+// subscribed within kSubscribeWithinMs is ended. A stream ends when its account is deleted or its role changes (its
 // client reconnects and subscribes again, with a token that is checked again). Thread-safe.
 
 #include "server/auth_user.h"
@@ -41,6 +43,8 @@ public:
     // A new stream from `address`; its PB_CONNECT frame is already queued. Null when the
     // address or the server has as many streams open as allowed.
     std::shared_ptr<Stream> open(const std::string &address = {});
+    static constexpr size_t kMaxUnsubscribedPerAddress = 8;
+    static constexpr std::chrono::milliseconds kSubscribeWithinMs{10000};
     void release(const std::shared_ptr<Stream> &stream);
 
     // Replaces the stream's topics and binds it to `user`'s shop. False for an unknown or
@@ -84,6 +88,7 @@ private:
     std::string _uid;  // the subscribing account
     std::string _role; // its role when it subscribed
     std::vector<std::string> _topics;
+    std::chrono::steady_clock::time_point _opened = std::chrono::steady_clock::now();
     std::deque<std::string> _frames;
     std::condition_variable _wake;
     bool _closed = false;

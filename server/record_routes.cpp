@@ -2,6 +2,7 @@
 
 #include "server/account_service.h"
 #include "server/api_error.h"
+#include "server/audit_stamp.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
@@ -9,6 +10,7 @@
 #include "server/record_store.h"
 #include "server/request_body.h"
 #include "server/server_context.h"
+#include "server/write_rules.h"
 
 #include <charconv>
 
@@ -139,6 +141,9 @@ void RecordRoutes::install(HttpServer &http)
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
         stampPrintJobSender(c, body, user);
+        WriteRules(_ctx.store).check(user, c, WriteRules::Write::Create, std::nullopt, body);
+        if (&c == &auditCollection())
+            stampAuditEntry(body, user);
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
@@ -175,6 +180,7 @@ void RecordRoutes::install(HttpServer &http)
         keepPrintJobSender(c, body, *stored);
         if (body.contains(c.shopField))
             claimShop(c, body, user);
+        WriteRules(_ctx.store).check(user, c, WriteRules::Write::Update, stored, body);
         // The field contract writes unconditionally and applies every repeat.
         if (_ctx.fieldContract) {
             res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body));
@@ -190,10 +196,12 @@ void RecordRoutes::install(HttpServer &http)
         if (c.auth) {
             _ctx.accounts.remove(user, req.pathParams.at(1));
         } else {
-            if (!_ctx.store.get(c, user.shopId, req.pathParams.at(1)))
+            const auto stored = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+            if (!stored)
                 throw ApiError::notFound();
             if (c.appendOnly)
                 throw ApiError::forbidden("Records of this collection cannot be deleted.");
+            WriteRules(_ctx.store).check(user, c, WriteRules::Write::Delete, stored, base::Json::object());
             _ctx.store.remove(c, user.shopId, req.pathParams.at(1));
         }
         res.setEmpty(204);

@@ -6,6 +6,7 @@
 #include "server/api_error.h"
 #include "server/collections.h"
 #include "server/random_text.h"
+#include "server/request_body.h"
 #include "server/time_text.h"
 
 #include <sqlite3.h>
@@ -88,6 +89,26 @@ std::optional<std::string> uniqueKeyOf(const CollectionSpec &c, const base::Json
     return std::nullopt;
 }
 
+// Values of a record as a client's JSON reader counts them: every scalar, list and map.
+size_t countJsonValues(const base::Json &v)
+{
+    size_t n = 1;
+    if (v.is_structured())
+        for (const base::Json &child : v)
+            n += countJsonValues(child);
+    return n;
+}
+
+// A record stays within what one request may carry, also when updates add up: otherwise a
+// few writes inside the limits would make a record no client can read (invariant 5).
+void checkRecordSize(const base::Json &fields, const std::string &text)
+{
+    if (text.size() > kRecordBodyLimit)
+        throw ApiError(413, "The record is too large.");
+    if (countJsonValues(fields) > kRequestMaxValues)
+        throw ApiError::badRequest("The record holds too many values.");
+}
+
 ApiError notUnique(const std::string &field)
 {
     return ApiError::invalidField(field, "validation_not_unique", "Value must be unique.", "Failed to create record.");
@@ -164,6 +185,41 @@ std::optional<base::Json> RecordStore::replayLocked(const std::string &shop, con
     return out;
 }
 
+void RecordStore::setShopQuota(qint64 bytes)
+{
+    std::lock_guard guard(_lock);
+    _shopQuota = bytes;
+}
+
+qint64 RecordStore::shopBytes(const std::string &shop)
+{
+    std::lock_guard guard(_lock);
+    return shopBytesLocked(shop);
+}
+
+qint64 RecordStore::shopBytesLocked(const std::string &shop)
+{
+    auto known = _shopBytes.find(shop);
+    if (known != _shopBytes.end())
+        return known->second;
+    auto &st = db().cached("SELECT COALESCE(SUM(length(CAST(data AS BLOB))), 0) FROM records WHERE shop = ?1");
+    st.bindAll(shop);
+    const qint64 bytes = st.step() ? st.int64(0) : 0;
+    st.reset();
+    _shopBytes.emplace(shop, bytes);
+    return bytes;
+}
+
+void RecordStore::chargeLocked(const std::string &shop, qint64 delta)
+{
+    const qint64 bytes = shopBytesLocked(shop);
+    if (delta > 0 && bytes + delta > _shopQuota)
+        throw ApiError(507, "The shop's storage is full.");
+    // Counted before the commit: a write that fails after this point leaves the figure a
+    // little high until the next start, which only ever refuses early, never stores more.
+    _shopBytes[shop] = std::max<qint64>(0, bytes + delta);
+}
+
 void RecordStore::rememberLocked(const std::string &shop, const std::string &key, const base::Json &outcome)
 {
     if (key.empty())
@@ -222,6 +278,9 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
         if (taken)
             throw notUnique(c.uniqueField);
     }
+    const std::string text = fields.dump();
+    checkRecordSize(fields, text);
+    chargeLocked(recordShop, qint64(text.size()));
     const std::string now = formatRecordTime(_clock.next());
     auto &ins = d.cached("INSERT INTO records (collection, id, shop, ukey, created, updated, data) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -230,7 +289,7 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
         ins.bind(4, *ukey);
     else
         ins.bind(4, nullptr);
-    ins.bind(5, now).bind(6, now).bind(7, fields.dump());
+    ins.bind(5, now).bind(6, now).bind(7, text);
     ins.run();
     return toRecord(c, id, now, now, fields);
 }
@@ -334,6 +393,7 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
         throw ApiError::notFound();
     }
     const std::string created = st.textStd(0);
+    const qint64 before = qint64(st.textStd(1).size());
     base::Json fields = storedFields(st.textStd(1));
     const std::string stamp = st.textStd(2);
     st.reset();
@@ -354,6 +414,9 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
             throw ApiError::invalidField(c.uniqueField, "validation_not_unique", "Value must be unique.",
                                          "Failed to update record.");
     }
+    const std::string text = fields.dump();
+    checkRecordSize(fields, text);
+    chargeLocked(shop, qint64(text.size()) - before);
     const std::string now = formatRecordTime(_clock.next());
     auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6 "
                          "WHERE collection = ?1 AND id = ?2 AND shop = ?3");
@@ -362,7 +425,7 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
         upd.bind(4, *ukey);
     else
         upd.bind(4, nullptr);
-    upd.bind(5, now).bind(6, fields.dump());
+    upd.bind(5, now).bind(6, text);
     upd.run();
     base::Json record = toRecord(c, id, created, now, fields);
     rememberLocked(shop, idempotencyKey, record);
@@ -382,11 +445,13 @@ base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop,
         st.reset();
         throw ApiError::notFound();
     }
+    const qint64 stored = qint64(st.textStd(2).size());
     base::Json record = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
     st.reset();
     auto &del = d.cached("DELETE FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     del.bindAll(std::string(c.name), id, shop);
     del.run();
+    chargeLocked(shop, -stored);
     if (c.auth) {
         auto &cred = d.cached("DELETE FROM credentials WHERE user_id = ?1");
         cred.bindAll(id);
@@ -483,25 +548,49 @@ ListPage RecordStore::list(const ListQuery &q)
     // are read: only the rows a page returns are decoded.
     const std::vector<std::string_view> &columns = columnFields(c);
     const bool byColumns = q.filter.readsOnly(columns) && (indexOrder || sortsOnColumns(q.sort, columns));
+    // Invariant 5: only the first page of the index order is cut by size. Pages after it are
+    // counted by records, so a client paging by number never loses one between two pages.
+    const bool sizeBound = indexOrder && q.page <= 1;
 
     // Lists read on a connection of their own, outside the store's lock: one statement sees
     // one snapshot of the database (WAL), which is a prefix of the commit order, so the
     // cursor rule above holds, and no write or other list waits while this one filters and
-    // sorts however costly its filter is.
+    // sorts however costly its filter is. A sorted list reads its page's rows again after
+    // the sort, in the same read transaction, so it still sees one snapshot.
     std::unique_ptr<base::Database> reader = takeReader();
     auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
+    if (!indexOrder)
+        reader->exec("BEGIN");
+    auto endRead = qScopeGuard([&] {
+        if (reader && reader->inTransaction())
+            reader->exec("ROLLBACK");
+    });
 
+    // Invariant 6: a sort holds each matched row's keys (capped) and its id, never its fields.
     struct Sorted
     {
         std::vector<SortOrder::Value> keys;
-        StoredRow row;
-        base::Json record; // null until decoded
+        std::string id;
     };
     std::vector<Sorted> matched;
+    qint64 held = 0; // bytes the sort holds now
+    auto noteHeld = [&](qint64 transient) { page.peakHeldBytes = std::max(page.peakHeldBytes, held + transient); };
     auto full = [&](const StoredRow &row) {
         return toRecord(c, row.id, row.created, row.updated, storedFields(row.data));
     };
     qint64 count = 0;
+    qint64 pageBytes = 0;
+    qint64 pageValues = 0;
+    bool cut = false;
+    // False when the page is not empty and `rec` would take it past the size bounds.
+    auto fits = [&](const base::Json &rec, qint64 bytes) {
+        const qint64 values = qint64(countJsonValues(rec));
+        if (!page.items.empty() && (pageBytes + bytes > kPageBytes || pageValues + values > kPageValues))
+            return false;
+        pageBytes += bytes;
+        pageValues += values;
+        return true;
+    };
     base::Statement &st = unique
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
                              "AND ukey = ?4 AND updated >= ?3 ORDER BY updated, id")
@@ -513,27 +602,46 @@ ListPage RecordStore::list(const ListQuery &q)
     auto resetStatement = qScopeGuard([&] { st.reset(); });
     while (st.step()) {
         StoredRow row{st.textStd(0), st.textStd(1), st.textStd(2), st.textStd(3)};
+        noteHeld(qint64(row.data.size() + row.id.size() + row.created.size() + row.updated.size()));
         base::Json rec = byColumns ? columnRecord(c, q.shop, row) : full(row);
         if (!q.filter.matches(rec))
             continue;
         if (!indexOrder) {
-            auto keys = q.sort.keysOf(rec);
-            matched.push_back(Sorted{std::move(keys), std::move(row), byColumns ? base::Json() : std::move(rec)});
+            Sorted m{q.sort.keysOf(rec), std::move(row.id)};
+            held += qint64(sizeof(Sorted) + m.id.size());
+            for (const SortOrder::Value &v : m.keys)
+                held += qint64(sizeof(SortOrder::Value) + v.text.size());
+            noteHeld(0);
+            matched.push_back(std::move(m));
             continue;
         }
-        if (count >= offset && count < offset + perPage)
-            page.items.push_back(byColumns ? full(row) : std::move(rec));
+        if (count >= offset && count < offset + perPage && !cut) {
+            base::Json item = byColumns ? full(row) : std::move(rec);
+            if (sizeBound && !fits(item, qint64(row.data.size()))) {
+                cut = true;
+                if (q.skipTotal)
+                    break;
+            } else {
+                page.items.push_back(std::move(item));
+            }
+        }
         ++count;
         if (q.skipTotal && count >= offset + perPage)
             break;
     }
+    st.reset();
     if (!indexOrder) {
         std::stable_sort(matched.begin(), matched.end(),
                          [&](const Sorted &a, const Sorted &b) { return q.sort.less(a.keys, b.keys); });
         count = qint64(matched.size());
+        base::Statement &one = reader->cached(
+                "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+        auto resetOne = qScopeGuard([&] { one.reset(); });
         for (qint64 i = offset; i < count && i < offset + perPage; ++i) {
-            Sorted &m = matched[size_t(i)];
-            page.items.push_back(m.record.is_null() ? full(m.row) : std::move(m.record));
+            one.bindAll(std::string(c.name), matched[size_t(i)].id, q.shop);
+            if (one.step())
+                page.items.push_back(full(StoredRow{one.textStd(0), one.textStd(1), one.textStd(2), one.textStd(3)}));
+            one.reset();
         }
     }
     page.totalItems = q.skipTotal ? -1 : count;

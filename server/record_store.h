@@ -12,6 +12,13 @@
 //     transaction: a repeat of the key in the same shop returns that outcome and writes
 //     nothing, also after a restart. Keys are kept kIdempotencyKeepMs (pruned as new ones
 //     come); only successful writes keep their key, so a refused one can be tried again.
+//  5. The first page of a list in (updated, id) order, the page a cursor reader asks for,
+//     holds at most kPageBytes of stored fields and kPageValues JSON values, and at least one
+//     record, whatever `perPage` says: with the request limits (request_body.h) a page always
+//     fits a client's reply limits, however large the records a shop's devices wrote.
+//  6. A sorted list holds, per matched record, its sort keys (each capped, see SortOrder) and
+//     its id, and reads the fields of the page's records only after the sort: the memory of
+//     one list does not grow with the size of the records it sorts.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
 #include "base/json.h"
@@ -22,6 +29,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +68,9 @@ struct ListPage
 {
     std::vector<base::Json> items;
     qint64 totalItems = -1; // -1 when the count was skipped
+    // The most bytes of rows and sort keys the list held at once while it read and sorted,
+    // the page it returns aside (invariant 6).
+    qint64 peakHeldBytes = 0;
 };
 
 struct Credential
@@ -82,6 +93,10 @@ public:
     void setListener(Listener listener);
 
     static constexpr qint64 kIdempotencyKeepMs = 7LL * 24 * 3600 * 1000;
+    // Size bounds of a first page (invariant 5), well inside a client's 64 MB and 500,000
+    // values per reply.
+    static constexpr qint64 kPageBytes = 16LL * 1024 * 1024;
+    static constexpr qint64 kPageValues = 400000;
 
     // Throws ApiError: 400 `validation_not_unique` on the unique field or a taken id. With
     // `idempotencyKey`, a key already used in the shop returns its first outcome (invariant 4).
@@ -114,6 +129,13 @@ public:
     std::optional<base::Json> find(const CollectionSpec &c, const std::string &id);
     std::optional<base::Json> findUser(const std::string &id);
 
+    // Stored bytes of one shop's records, and the most a shop may store: a write that would
+    // take its shop past the quota is refused (507) before anything is written; removals and
+    // writes that shrink are always taken.
+    static constexpr qint64 kDefaultShopQuota = 2LL * 1024 * 1024 * 1024;
+    void setShopQuota(qint64 bytes);
+    qint64 shopBytes(const std::string &shop);
+
     // Ends all access; later calls answer 503. Used on shutdown so no write is half-done.
     void close();
 
@@ -122,6 +144,10 @@ private:
     void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
     std::optional<base::Json> replayLocked(const std::string &shop, const std::string &key);
     void rememberLocked(const std::string &shop, const std::string &key, const base::Json &outcome);
+    qint64 shopBytesLocked(const std::string &shop);
+    // Adds `delta` bytes to the shop's stored figure; throws ApiError 507 when growing it past
+    // the quota.
+    void chargeLocked(const std::string &shop, qint64 delta);
     base::Json insertLocked(const CollectionSpec &c, const std::string &shop, base::Json fields, std::string id);
 
     std::unique_ptr<base::Database> takeReader();
@@ -138,6 +164,8 @@ private:
     const base::Clock &_wall;
     UpdateClock _clock;
     Listener _listener;
+    std::map<std::string, qint64> _shopBytes; // under _lock, read from the file on first use
+    qint64 _shopQuota = kDefaultShopQuota;
 };
 
 } // namespace server

@@ -60,7 +60,7 @@ struct ServerApp::Impl
           accounts(store, hasher, tokens, limiter),
           // Event streams get at most half the workers; the rest serve ordinary requests.
           hub(std::chrono::milliseconds(options.keepAliveMs), 20000, size_t(std::max(4, options.maxThreads / 2)),
-              size_t(std::clamp(options.maxThreads / 8, 4, 64))),
+              size_t(std::clamp(options.maxThreads / 8, 4, 32))),
           faults(options.enableFaults ? std::make_unique<FaultInjector>() : nullptr),
           ctx{store, accounts, auth, hub, faults.get(), dataDir,
               options.contract == ServerOptions::Contract::Field},

@@ -6,6 +6,16 @@
 
 namespace server {
 
+namespace {
+
+// One account as tried from one address; a NUL cannot occur in either.
+std::string pairKey(const std::string &address, const std::string &account)
+{
+    return account + '\0' + address;
+}
+
+} // namespace
+
 SignInLimiter::SignInLimiter(const base::Clock &clock, Limits limits) : _clock(clock), _limits(limits) {}
 
 qint64 SignInLimiter::waitMs(std::map<std::string, Count> &counts, const std::string &key, qint64 now)
@@ -51,7 +61,7 @@ int SignInLimiter::retryAfterSeconds(const std::string &address, const std::stri
 {
     std::lock_guard guard(_lock);
     const qint64 now = _clock.nowMs();
-    const qint64 ms = std::max(waitMs(_accounts, account, now), waitMs(_addresses, address, now));
+    const qint64 ms = std::max(waitMs(_accounts, pairKey(address, account), now), waitMs(_addresses, address, now));
     return ms <= 0 ? 0 : int((ms + 999) / 1000);
 }
 
@@ -59,7 +69,7 @@ void SignInLimiter::failed(const std::string &address, const std::string &accoun
 {
     std::lock_guard guard(_lock);
     const qint64 now = _clock.nowMs();
-    addFailure(_accounts, account, _limits.perAccount, now);
+    addFailure(_accounts, pairKey(address, account), _limits.perAccount, now);
     addFailure(_addresses, address, _limits.perAddress, now);
 }
 
@@ -67,8 +77,7 @@ void SignInLimiter::succeeded(const std::string &address, const std::string &acc
 {
     std::lock_guard guard(_lock);
     // The address keeps its count: one good account must not wash out guesses at others.
-    (void)address;
-    _accounts.erase(account);
+    _accounts.erase(pairKey(address, account));
 }
 
 SignInLimiter::Ticket::Ticket(SignInLimiter &limiter, std::string address)

@@ -1,9 +1,11 @@
 #pragma once
 
-// Failed sign-ins, counted per account and per address: past the limit within the window,
-// sign-ins of that account (from anywhere) or from that address (to any account) are
-// refused for the lockout time, before any password is hashed; a successful sign-in clears
-// its account's count. Also bounds how many sign-ins of one address may
+// Failed sign-ins, counted per account and address together, and per address: past the
+// limit within the window, sign-ins of that account from that address, or from that address
+// to any account, are refused for the lockout time, before any password is hashed; a
+// successful sign-in clears the count of its account and address. An account is never locked
+// for every address at once: whoever knows the owner's e-mail could otherwise keep the owner
+// out for good from an address of their own. Also bounds how many sign-ins of one address may
 // be hashing or waiting to hash at once, so one client cannot fill the hashing queue.
 // Memory is bounded: old entries are dropped, and at most kMaxEntries are kept.
 // Thread-safe.
@@ -73,7 +75,7 @@ private:
     const base::Clock &_clock;
     Limits _limits;
     std::mutex _lock;
-    std::map<std::string, Count> _accounts;
+    std::map<std::string, Count> _accounts; // by account and address (pairKey)
     std::map<std::string, Count> _addresses;
     std::map<std::string, int> _hashing; // sign-ins of an address hashing or waiting to
 };

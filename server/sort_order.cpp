@@ -3,6 +3,8 @@
 #include "server/filter.h"
 #include "server/value_compare.h"
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
@@ -77,7 +79,11 @@ SortOrder SortOrder::parse(std::string_view text)
         }
         if (spec._keys.size() >= kMaxKeys)
             throw FilterError("invalid sort: more than 16 fields");
-        spec._keys.push_back(std::move(key));
+        // A field named again can never decide an order the first one left tied.
+        const bool repeated = std::any_of(spec._keys.begin(), spec._keys.end(),
+                                          [&](const Key &k) { return k.path == key.path; });
+        if (!repeated)
+            spec._keys.push_back(std::move(key));
     }
     return spec;
 }
@@ -106,10 +112,15 @@ SortOrder::Value SortOrder::valueOf(const base::Json &v)
         out.number = v.get<double>();
     } else if (v.is_string()) {
         out.rank = 3;
-        out.text = v.get<std::string>();
+        const std::string &text = v.get_ref<const std::string &>();
+        out.text.assign(text, 0, std::min(text.size(), kMaxKeyBytes));
     } else {
         out.rank = 4; // lists and maps by their JSON text, written once per record
         out.text = v.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+        if (out.text.size() > kMaxKeyBytes) {
+            out.text.resize(kMaxKeyBytes);
+            out.text.shrink_to_fit();
+        }
     }
     return out;
 }

@@ -2,7 +2,10 @@
 
 // The `sort` parameter of a list: field names separated by commas, each with an optional "-"
 // (descending) or "+" in front, e.g. "updated,id" or "-at,-created". Unknown fields sort as
-// null. Immutable once parsed.
+// null; a field named twice counts once. Texts (and lists and maps, by their JSON text) sort
+// by their first kMaxKeyBytes bytes, so a sort holds a small, bounded key per record however
+// large its fields are; records alike up to there keep their scan order. Immutable once
+// parsed.
 
 #include "base/json.h"
 
@@ -47,6 +50,7 @@ public:
     static constexpr size_t kMaxLength = 1024;
     static constexpr size_t kMaxKeys = 16;
     static constexpr size_t kMaxPathParts = 8;
+    static constexpr size_t kMaxKeyBytes = 512;
 
 private:
     static Value valueOf(const base::Json &v);

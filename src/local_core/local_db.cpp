@@ -117,7 +117,21 @@ const char *const kMigration4[] = {
         " PRIMARY KEY (shop_id, product_id))",
 };
 
-const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3, kMigration4};
+// Pulled records this device could not write, kept aside with the reason so their stream
+// goes on past them (PullsStore::quarantineRecord).
+const char *const kMigration5[] = {
+        "CREATE TABLE IF NOT EXISTS pull_quarantine ("
+        " shop_id TEXT NOT NULL,"
+        " stream TEXT NOT NULL,"
+        " record_id TEXT NOT NULL,"
+        " record_json TEXT NOT NULL,"
+        " reason TEXT NOT NULL,"
+        " held_ms INTEGER NOT NULL,"
+        " PRIMARY KEY (shop_id, stream, record_id))",
+};
+
+const std::span<const char *const> kMigrations[] = {
+        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 
@@ -165,6 +179,29 @@ std::optional<int> storedVersion(base::Database &db)
             v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// A file with damaged pages (zeroed by a failing disk, bytes flipped) opens like a sound one
+// and fails only at the first read or sale, or takes new sales into a broken file: every page
+// of the file is checked before the store is used. A year of sales (300 a day, 130 MB) takes
+// about 0.2 s, so the check runs in the opening itself, before any screen can sell.
+void checkPages(base::Database &db, const QString &path)
+{
+    QString problem;
+    try {
+        base::Statement st(db.handle(), "PRAGMA quick_check(1)");
+        if (st.step())
+            problem = st.text(0);
+    } catch (const base::SqlError &e) {
+        const int primary = e.code() & 0xff;
+        if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT)
+            throw;
+        problem = e.detail();
+    }
+    if (problem != QLatin1String("ok"))
+        throw StoreOpenError(StoreOpenError::Kind::Damaged,
+                text("ໄຟລ໌ຖານຂໍ້ມູນເສຍຫາຍ — ຢຸດໄວ້ກ່ອນເພື່ອບໍ່ໃຫ້ບັນທຶກການຂາຍໃໝ່ລົງໄຟລ໌ທີ່ເສຍ: ") + path,
+                problem);
+}
+
 // Refuses the file before anything is written to it (invariant 6).
 void checkOpenable(base::Database &db, const QString &path)
 {
@@ -184,6 +221,7 @@ void checkOpenable(base::Database &db, const QString &path)
     if (version && *version > LocalDb::kSchemaVersion)
         throw StoreOpenError(StoreOpenError::Kind::NewerSchema,
                 text("ຖານຂໍ້ມູນນີ້ມາຈາກແອັບລຸ້ນໃໝ່ກວ່າ (ລຸ້ນຂໍ້ມູນ %1) — ກະລຸນາອັບເດດແອັບ").arg(*version), path);
+    checkPages(db, path);
 }
 
 } // namespace
@@ -218,6 +256,15 @@ std::unique_ptr<LocalDb> LocalDb::open(
             QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         throwReadOnly(path);
+
+    // SQLite takes a file of 0 bytes for a new database. A store file is never left that
+    // small once opened (its header is written at once), so it is a lost store, and opening
+    // it as a new one would hide the loss and sell on from nothing. Its contents may still sit
+    // in the write-ahead log, which SQLite then reads.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (info.exists() && info.size() == 0 && (!wal.exists() || wal.size() == 0))
+        throw StoreOpenError(StoreOpenError::Kind::Empty,
+                text("ໄຟລ໌ຖານຂໍ້ມູນວ່າງເປົ່າ (0 ໄບ): ຂໍ້ມູນໃນເຄື່ອງນີ້ເສຍໄປ, ບໍ່ແມ່ນຮ້ານໃໝ່ — ") + path);
 
     std::unique_ptr<base::Database> db;
     try {

@@ -15,8 +15,8 @@
 //     job replaced during its push waits for the next pass with the newer payload.
 //  5. An order_create that may already have reached the server (being pushed now, or tried
 //     before) is never dropped silently: deleting its order queues an order_delete after it.
-//  6. Opening refuses a file that is not a database, is newer than this schema or cannot be
-//     written, before writing anything to it.
+//  6. Opening refuses a file that is not a database, is newer than this schema, cannot be
+//     written, fails the page check or has 0 bytes, before writing anything to it.
 //
 // LocalDb lives on the event-loop thread, holds the process's one connection and is never
 // closed by the application. Every operation is synchronous and runs without yielding.
@@ -62,7 +62,7 @@ class LocalDb : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     enum class Merge { No, Yes };
     enum class Ingredients { Exclude, Include };
@@ -76,8 +76,18 @@ public:
         int skipped = 0;
     };
 
+    // A pulled record this device could not write, kept aside (quarantineRecord).
+    struct QuarantinedRecord
+    {
+        QString stream;   // "docs" or "orders"
+        QString recordId; // the document's collection + "/" + id, or the order's id
+        QString reason;   // why it was not written, for the owner
+        base::Json record; // the record as pulled, to try again
+        qint64 heldMs = 0;
+    };
+
     // Opens (creating it when missing) the store file at `path`, a plain file path, and
-    // brings its schema to version 4. Throws StoreOpenError for a file it refuses
+    // brings its schema to version 5. Throws StoreOpenError for a file it refuses
     // (invariant 6) and base::SqlError for other failures of the database.
     static std::unique_ptr<LocalDb> open(
             const QString &path, base::Clock &clock, base::Random &random);
@@ -216,6 +226,16 @@ public:
     // this device are skipped: they are in the local stock already.
     StockPageResult applyRemoteStockPage(const QString &shopId,
             const std::vector<RemoteStockMove> &moves, const QString &cursor);
+
+    // Keeps a pulled record that could not be written aside, with its reason, replacing what
+    // was kept for the same record: its stream goes on past it instead of stopping at it on
+    // every device. Another outcome for the record (a newer version written, or passed over)
+    // clears it.
+    void quarantineRecord(const QString &shopId, const QString &stream, const QString &recordId,
+            const base::Json &record, const QString &reason);
+    void clearQuarantined(const QString &shopId, const QString &stream, const QString &recordId);
+    // The shop's records kept aside, the oldest first.
+    std::vector<QuarantinedRecord> quarantined(const QString &shopId);
 
     // --- Stock reconciliation ------------------------------------------------------------
     // True for a queued stock change the server already holds (the job's device, ref id).

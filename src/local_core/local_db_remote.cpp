@@ -91,4 +91,20 @@ std::vector<Json> LocalDb::applyStockReconcile(const QString &shopId,
     return _pulls->applyStockReconcile(shopId, totals, cursor, held);
 }
 
+void LocalDb::quarantineRecord(const QString &shopId, const QString &stream,
+        const QString &recordId, const Json &record, const QString &reason)
+{
+    _pulls->quarantineRecord(shopId, stream, recordId, record, reason);
+}
+
+void LocalDb::clearQuarantined(const QString &shopId, const QString &stream, const QString &recordId)
+{
+    _pulls->clearQuarantined(shopId, stream, recordId);
+}
+
+std::vector<LocalDb::QuarantinedRecord> LocalDb::quarantined(const QString &shopId)
+{
+    return _pulls->quarantined(shopId);
+}
+
 } // namespace local_core

@@ -14,6 +14,8 @@ public:
         NotDatabase, // the file exists but is not a SQLite database (or is damaged)
         NewerSchema, // written by a newer release of the application
         ReadOnly, // the file cannot be written
+        Damaged, // a database whose pages fail the integrity check
+        Empty, // a store file of 0 bytes: the shop's data on this device is lost, not new
     };
 
     StoreOpenError(Kind kind, QString message, QString detail = {})

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -146,6 +148,28 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
     EXPECT_TRUE(text.contains(QStringLiteral("  main: RUNTIME INIT FAILED: ເປີດໄຟລ໌ຖານຂໍ້ມູນບໍ່ໄດ້: ")
             + path(QStringLiteral("missing/folder/vexlo_pos.db"))));
     EXPECT_FALSE(text.contains(QStringLiteral("main: local db + auth ok")));
+}
+
+TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
+{
+    base::MemorySecretStore secrets;
+    const QString file = path(QStringLiteral("vexlo_pos.db"));
+    QFile(file).open(QIODevice::WriteOnly);
+    auto s = steps();
+    s.initRuntime = [this, &secrets, file] {
+        data::LegacyRuntime::Options options;
+        options.prefs = &prefs;
+        options.secrets = &secrets;
+        options.clock = &clock;
+        options.databasePath = file;
+        return data::LegacyRuntime::init(std::move(options));
+    };
+    start(std::move(s));
+
+    ASSERT_TRUE(startup->errorScreen());
+    EXPECT_FALSE(startup->root());
+    EXPECT_TRUE(errorMessage().contains(QStringLiteral("ເສຍໄປ"))) << errorMessage().toStdString();
+    EXPECT_EQ(QFileInfo(file).size(), 0) << "nothing is written over the lost store";
 }
 
 TEST_F(StartupTest, SavedDarkModeAndLanguageApplyBeforeTheRootBuilds)

@@ -37,17 +37,17 @@ protected:
     }
 };
 
-TEST_F(SchemaTest, NewFileHasSevenTablesTenIndexesAndVersion4)
+TEST_F(SchemaTest, NewFileHasEightTablesTenIndexesAndVersion5)
 {
     EXPECT_EQ(names("table"),
             (QStringList{q("docs"), q("meta"), q("order_items"), q("orders"), q("orphan_stock"),
-                    q("outbox"), q("products")}));
+                    q("outbox"), q("products"), q("pull_quarantine")}));
     EXPECT_EQ(names("index"),
             (QStringList{q("ix_docs_col"), q("ix_items_product"), q("ix_orders_shift"),
                     q("ix_orders_shop_date"), q("ix_orders_status"), q("ix_orders_unsynced"),
                     q("ix_products_cat"), q("ix_products_shop"), q("ux_outbox_op_ref"),
                     q("ux_products_barcode")}));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("4"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), q("wal"));
     EXPECT_EQ(scalar("PRAGMA synchronous"), q("2")); // FULL
     EXPECT_EQ(scalar("PRAGMA foreign_keys"), q("1"));
@@ -89,7 +89,7 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("table").contains(q("docs")));
     EXPECT_TRUE(names("table").contains(q("orphan_stock")));
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("4"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
     EXPECT_EQ((*db->orderById(q("o1")))["raw_json"], "{\"a\":1}");
     EXPECT_EQ((*db->productRow(q("s1"), q("p1")))["stock"], 7);
@@ -100,7 +100,7 @@ TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
     db->upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("4"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
     EXPECT_EQ(db->products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
 }
 
@@ -110,6 +110,24 @@ struct RefusedFile
     StoreOpenError::Kind kind;
     std::function<void(const QString &)> make;
 };
+
+// A store with a few hundred sales, closed, then `count` bytes from the start of page `page`
+// overwritten with `fill`, as a failing disk leaves it.
+void damage(const QString &file, int page, int count, char fill)
+{
+    {
+        base::ManualClock clock;
+        base::SeededRandom random(2);
+        auto db = LocalDb::open(file, clock, random);
+        for (int i = 0; i < 400; ++i)
+            db->saveSale(sale(QStringLiteral("o%1").arg(i), 1000 + i));
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), qint64(page + 8) * 4096);
+    f.seek(qint64(page) * 4096);
+    f.write(QByteArray(count, fill));
+}
 
 TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
 {
@@ -127,8 +145,17 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
                     [](const QString &f) {
                         base::Database d(f);
                         d.exec("CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
-                               "INSERT INTO meta VALUES ('schema_version', '5');");
+                               "INSERT INTO meta VALUES ('schema_version', '6');");
                     }},
+            {"zero bytes", StoreOpenError::Kind::Empty,
+                    [](const QString &f) {
+                        QFile file(f);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    }},
+            {"eight pages zeroed", StoreOpenError::Kind::Damaged,
+                    [](const QString &f) { damage(f, 20, 8 * 4096, '\0'); }},
+            {"two hundred bytes flipped", StoreOpenError::Kind::Damaged,
+                    [](const QString &f) { damage(f, 12, 200, '\xff'); }},
             {"read-only", StoreOpenError::Kind::ReadOnly,
                     [](const QString &f) {
                         {

@@ -199,13 +199,47 @@ TEST_F(PullTest, AFailureWhileFetchingOrdersKeepsWhatWasAppliedBefore)
     EXPECT_EQ(pull().applied, 2);
 }
 
-TEST_F(PullTest, AMalformedOrderFailsThePullAndIsFetchedAgain)
+TEST_F(PullTest, AMalformedOrderIsKeptAsideAndThePageGoesOn)
 {
     target.serverCreateOrder(serverOrder(q("r1"), 1000));
     target.serverCreateOrder(serverOrder(q("r2"), 1000, {{"items", {"not a line"}}}));
-    EXPECT_THROW(pull(), base::DecodeError);
-    EXPECT_FALSE(db->pullCursor(q("s1")));
-    EXPECT_FALSE(db->orderById(q("r1"))); // the page is written whole or not at all
+    target.serverCreateOrder(serverOrder(q("r3"), 1000));
+    const auto r = pull();
+    EXPECT_FALSE(r.message);
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(r.quarantined, 1);
+    EXPECT_TRUE(db->orderById(q("r1")));
+    EXPECT_TRUE(db->orderById(q("r3")));
+    EXPECT_FALSE(db->orderById(q("r2")));
+    EXPECT_TRUE(db->pullCursor(q("s1"))); // the cursor went past it
+    const auto held = db->quarantined(q("s1"));
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].stream, q("orders"));
+    EXPECT_EQ(held[0].recordId, q("r2"));
+    EXPECT_FALSE(held[0].reason.isEmpty());
+
+    // A newer version of the record that can be written clears it.
+    target.serverUpdateOrder(Json{{"orderId", "r2"}, {"items", Json::array()}});
+    EXPECT_EQ(pull().applied, 1);
+    EXPECT_TRUE(db->orderById(q("r2")));
+    EXPECT_TRUE(db->quarantined(q("s1")).empty());
+}
+
+TEST_F(PullTest, RecordsKeptAsideAreTriedAgainByTheNextSession)
+{
+    target.serverCreateOrder(serverOrder(q("r1"), 1000, {{"items", {"not a line"}}}));
+    pull();
+    ASSERT_EQ(db->quarantined(q("s1")).size(), 1u);
+    // A record kept aside, as a program that could not write it left it.
+    Json record = db->quarantined(q("s1"))[0].record;
+    record["payload"]["items"] = Json::array();
+    db->quarantineRecord(q("s1"), q("orders"), q("r1"), record, q("old reason"));
+    EXPECT_EQ(pull().applied, 0); // once per session
+    local_core::SyncEngine next(*db, target);
+    const auto again = testsupport::run(next.pull(q("s1")));
+    EXPECT_EQ(again.applied, 1);
+    EXPECT_TRUE(db->orderById(q("r1")));
+    EXPECT_TRUE(db->quarantined(q("s1")).empty());
 }
 
 TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)

@@ -282,6 +282,8 @@ TEST_F(AccountsApi, LookAlikeAddressesAreRefusedOrTheSameAccount)
             {"fullWidthDomain", "owner@\uff53\uff48\uff4f\uff50.test", "validation_not_unique"},
             {"upperCase", "OWNER@SHOP.TEST", "validation_not_unique"},
             {"mathBold", "\U0001d428wner@shop.test", "validation_not_unique"},
+            {"cyrillicLetter", "\u043ewner@shop.test", "validation_is_email"},
+            {"greekInDomain", "owner@sh\u03bfp.test", "validation_is_email"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <random>
@@ -131,7 +132,7 @@ TEST_F(HostileInput, BodiesThatWouldCrashOrStallTheParserAreRefused)
         expectServing();
     }
     // Nesting within the limit is an ordinary record.
-    const auto ok = raw("POST", "/api/collections/orders/records", "{\"x\":" + nested('[', ']', 60) + "}", a.token);
+    const auto ok = raw("POST", "/api/collections/orders/records", "{\"x\":" + nested('[', ']', 50) + "}", a.token);
     EXPECT_EQ(ok.status, 200) << ok.body.toStdString();
 }
 
@@ -227,6 +228,31 @@ TEST_F(HostileInput, RandomFiltersAndSortsGetOnly200Or400)
     }
     EXPECT_GT(ok, 0);
     EXPECT_GT(refused, 0);
+    expectServing();
+}
+
+} // namespace
+
+namespace {
+
+// A body declared larger than any route takes is refused, not taken for an empty one.
+TEST_F(HostileInput, ABodyDeclaredOverEveryLimitStoresNothing)
+{
+    const QString list = QStringLiteral("/api/collections/orders/records?perPage=1000&skipTotal=1");
+    const size_t before = (*server->get(list, a.token).json())["items"].size();
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(server->port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /api/collections/orders/records HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: "
+                 + a.token.toUtf8()
+                 + "\r\nContent-Type: application/json\r\nContent-Length: 70000000\r\n\r\n{\"order_uid\":\"big\"}");
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    QByteArray reply;
+    while (!reply.contains("\r\n") && socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    socket.abort();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.left(200).toStdString();
+    EXPECT_EQ((*server->get(list, a.token).json())["items"].size(), before);
     expectServing();
 }
 

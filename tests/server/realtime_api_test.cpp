@@ -197,4 +197,32 @@ TEST(RealtimeLimits, StreamsBeyondTheLimitAre429)
     EXPECT_FALSE(again->waitForClientId().isEmpty());
 }
 
+// Anyone can open a stream without a token: such streams are few per address, and one that
+// never subscribes gives its worker back after a while.
+TEST(RealtimeLimits, StreamsThatNeverSubscribeAreFewAndEnd)
+{
+    ServerProcess::Options o;
+    o.keepAliveMs = 100;
+    ServerProcess server(o); // 32 streams per address in all
+    const ServerAccount a = server.createShopOwner();
+    QNetworkAccessManager nams[2]; // a manager keeps at most six connections to one host
+    std::vector<std::unique_ptr<EventStreamReader>> open;
+    for (int i = 0; i < 8; ++i) {
+        open.push_back(std::make_unique<EventStreamReader>(nams[i % 2], server.url("/api/realtime")));
+        ASSERT_FALSE(open.back()->waitForClientId().isEmpty()) << i;
+    }
+    EXPECT_EQ(server.get("/api/realtime").status, 429);
+    // A subscribed stream no longer counts among them.
+    const QString first = open.front()->waitForClientId();
+    ASSERT_EQ(server.post("/api/realtime", Json{{"clientId", first.toStdString()}, {"subscriptions", Json{"orders"}}},
+                          a.token)
+                      .status,
+              204);
+    auto ninth = std::make_unique<EventStreamReader>(nams[1], server.url("/api/realtime"));
+    EXPECT_FALSE(ninth->waitForClientId().isEmpty());
+    // The others are ended once their time to subscribe is over; the subscribed one stays.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return open.back()->finished() && ninth->finished(); }, 15000));
+    EXPECT_FALSE(open.front()->finished());
+}
+
 } // namespace

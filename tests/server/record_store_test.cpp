@@ -247,3 +247,109 @@ TEST_F(RecordStoreTest, IndexedListsReturnWhatAScanReturns)
         EXPECT_EQ(page.totalItems, qint64(expected.size()));
     }
 }
+
+namespace {
+
+// A record of about 3.9 MB whose sixteen fields sort it: each field a long text that differs
+// from the other records' only at its end, so no short prefix decides the order.
+Json bulkyRecord(int i)
+{
+    Json r = Json::object();
+    r["order_uid"] = "INV-" + std::to_string(i);
+    for (int k = 0; k < 16; ++k)
+        r["k" + std::to_string(k)] = std::string(240 * 1024, char('a' + k)) + std::to_string(1000 - i);
+    return r;
+}
+
+TEST_F(RecordStoreTest, ASortedListOfLargeRecordsHoldsKeysNotRecords)
+{
+    auto store = open();
+    for (int i = 0; i < 40; ++i)
+        store->create(orders, "A", bulkyRecord(i));
+    std::string sort;
+    for (int k = 0; k < 16; ++k)
+        sort += (k ? ",k" : "k") + std::to_string(k);
+    server::ListQuery q = query("A", {}, sort);
+    q.perPage = 2;
+    const server::ListPage page = store->list(q);
+    EXPECT_EQ(page.totalItems, 40);
+    ASSERT_EQ(page.items.size(), 2u);
+    EXPECT_EQ(page.items[0]["k15"].get_ref<const std::string &>().size(), 240u * 1024 + 4);
+    // One row read at a time plus 40 records' 16 capped keys: well under 8 MB, where holding
+    // the records (or a copy of every key) costs 150 MB and more.
+    EXPECT_LT(page.peakHeldBytes, 8LL * 1024 * 1024);
+    EXPECT_GT(page.peakHeldBytes, 3LL * 1024 * 1024); // the row in hand is counted
+    // Texts alike in their first bytes keep the order of the scan: the first two stored.
+    EXPECT_EQ(ids(page), (std::vector<std::string>{"INV-0", "INV-1"}));
+    // A field named again changes nothing.
+    server::ListQuery twice = query("A", {}, "k0,k0,-k0,k1");
+    EXPECT_EQ(twice.sort.keys().size(), 2u);
+}
+
+TEST_F(RecordStoreTest, TheFirstPageOfACursorListIsBoundedBySize)
+{
+    auto store = open();
+    const std::string big(3500 * 1024, 'x');
+    for (int i = 0; i < 10; ++i)
+        store->create(orders, "A", Json{{"order_uid", "INV-" + std::to_string(i)}, {"picture", big}});
+    server::ListQuery q = query("A", {}, "updated,id");
+    q.perPage = 500;
+    q.skipTotal = true;
+    const server::ListPage page = store->list(q);
+    EXPECT_EQ(page.items.size(), size_t(RecordStore::kPageBytes / qint64(big.size() + 40)));
+    // One record larger than the bound still comes alone.
+    server::ListQuery one = query("A", "order_uid = \"INV-9\"", "updated,id");
+    EXPECT_EQ(store->list(one).items.size(), 1u);
+    // Pages by number are not cut: no record falls between two of them.
+    q.page = 2;
+    q.perPage = 5;
+    EXPECT_EQ(store->list(q).items.size(), 5u);
+}
+
+TEST_F(RecordStoreTest, AShopCannotStoreMoreThanItsQuota)
+{
+    {
+        auto store = open();
+        store->setShopQuota(10 * 1024);
+        const Json fields{{"note", std::string(3000, 'n')}};
+        std::vector<std::string> kept;
+        for (int i = 0; i < 3; ++i)
+            kept.push_back(store->create(orders, "A", fields)["id"]);
+        try {
+            store->create(orders, "A", fields);
+            FAIL() << "over the quota";
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status(), 507);
+        }
+        // Growing a record counts as well; another shop has its own quota.
+        EXPECT_THROW(store->update(orders, "A", kept[0], Json{{"more", std::string(4000, 'm')}}), ApiError);
+        EXPECT_NO_THROW(store->create(orders, "B", fields));
+        // A removal makes room again.
+        store->remove(orders, "A", kept[1]);
+        EXPECT_NO_THROW(store->create(orders, "A", fields));
+    }
+    // The figure is read back from the file after a restart.
+    auto store = open();
+    store->setShopQuota(10 * 1024);
+    EXPECT_GT(store->shopBytes("A"), 9000);
+    EXPECT_THROW(store->create(orders, "A", Json{{"note", std::string(3000, 'n')}}), ApiError);
+}
+
+TEST_F(RecordStoreTest, ARecordCannotOutgrowOneRequestThroughUpdates)
+{
+    auto store = open();
+    const std::string id = store->create(orders, "A", Json{{"a", std::string(3 * 1024 * 1024, 'a')}})["id"];
+    try {
+        store->update(orders, "A", id, Json{{"b", std::string(2 * 1024 * 1024, 'b')}});
+        FAIL() << "a record past the body limit";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.status(), 413);
+    }
+    Json many = Json::array();
+    for (int i = 0; i < 200000; ++i)
+        many.push_back(i);
+    store->update(orders, "A", id, Json{{"a", "small"}, {"m1", many}});
+    EXPECT_THROW(store->update(orders, "A", id, Json{{"m2", many}}), ApiError);
+}
+
+} // namespace

@@ -95,6 +95,35 @@ TEST_F(VendorApi, AuditRefusesMalformedOrForeignBatches)
     EXPECT_EQ(body(server->post("/api/vexlo/audit", Json{{"entries", many}}, a.token))["stored"], 100);
 }
 
+TEST_F(VendorApi, AuditEntriesCarryTheWritingAccountBesideWhatTheyClaim)
+{
+    const ServerAccount cashier = server->createStaff(a, QStringLiteral("Cashier"));
+    // Signed as the owner, dated 2017, with a forged account of its own.
+    Json forged = entry("forgedentry0001", a, 1500000000000);
+    forged["account_uid"] = a.uid.toStdString();
+    Json direct = entry("forgedentry0002", a, 1500000000000);
+    direct["account_uid"] = a.uid.toStdString();
+    ASSERT_EQ(server->post("/api/vexlo/audit", Json{{"entries", {forged}}}, cashier.token).status, 200);
+    ASSERT_EQ(server->post("/api/collections/audit_log/records", direct, cashier.token).status, 200);
+
+    int seen = 0;
+    const Json stored = auditOf(a);
+    for (const Json &e : stored["items"]) {
+        const std::string id = e.value("id", std::string());
+        if (id != "forgedentry0001" && id != "forgedentry0002")
+            continue;
+        SCOPED_TRACE(id);
+        ++seen;
+        EXPECT_EQ(e["account_uid"], cashier.uid.toStdString()) << "the server's word, not the client's";
+        EXPECT_EQ(e["account_role"], "Cashier");
+        EXPECT_EQ(e["who"], "Owner") << "the claim is kept beside";
+        EXPECT_EQ(e["who_uid"], a.uid.toStdString());
+        EXPECT_EQ(e["at"], 1500000000000);
+        EXPECT_GE(e["created"].get<std::string>(), std::string("2025-")) << "arrival time is the server's";
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(VendorApi, StoredFilesAreServedByRecordAndName)
 {
     const Json product = server->createRecord("docs", Json{{"doc_uid", "file-owner"}}, a.token);
@@ -122,6 +151,7 @@ TEST_F(VendorApi, StoredFilesAreServedByRecordAndName)
     ASSERT_EQ(got.status, 200);
     EXPECT_EQ(got.body, QByteArray("\x89PNG\r\n\x1a\nbytes", 13));
     EXPECT_EQ(got.header("Content-Type"), "image/png");
+    EXPECT_EQ(got.header("X-Content-Type-Options"), "nosniff");
     const QString fileToken = QString::fromStdString(body(server->post("/api/files/token", Json::object(), a.token))["token"]);
     EXPECT_EQ(server->get(photo + "?token=" + fileToken).status, 200);
     EXPECT_EQ(server->get(photo, fileToken).status, 401); // and no session token either

@@ -394,4 +394,41 @@ void PullsStore::setPullCursorFor(const QString &shopId, const QString &kind, co
     setMeta(QStringLiteral("pull_") + kind + QLatin1Char('_') + shopId, cursor);
 }
 
+void PullsStore::quarantineRecord(const QString &shopId, const QString &stream,
+        const QString &recordId, const Json &record, const QString &reason)
+{
+    _db->cached("INSERT INTO pull_quarantine (shop_id, stream, record_id, record_json, reason,"
+                " held_ms) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(shop_id, stream, record_id)"
+                " DO UPDATE SET record_json = excluded.record_json, reason = excluded.reason,"
+                " held_ms = excluded.held_ms")
+            .bindAll(shopId, stream, recordId, dumpText(record), reason, _clock.nowMs())
+            .run();
+}
+
+void PullsStore::clearQuarantined(const QString &shopId, const QString &stream, const QString &recordId)
+{
+    _db->cached("DELETE FROM pull_quarantine WHERE shop_id = ? AND stream = ? AND record_id = ?")
+            .bindAll(shopId, stream, recordId)
+            .run();
+}
+
+std::vector<LocalDb::QuarantinedRecord> PullsStore::quarantined(const QString &shopId)
+{
+    std::vector<LocalDb::QuarantinedRecord> out;
+    auto &st = _db->cached("SELECT stream, record_id, reason, record_json, held_ms"
+                           " FROM pull_quarantine WHERE shop_id = ? ORDER BY held_ms, stream, record_id");
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    while (st.step()) {
+        LocalDb::QuarantinedRecord r;
+        r.stream = st.text(0);
+        r.recordId = st.text(1);
+        r.reason = st.text(2);
+        r.record = decodeObject(st.textStd(3)).value_or(Json::object());
+        r.heldMs = st.int64(4);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 } // namespace local_core

@@ -31,6 +31,10 @@ public:
     void setPullCursor(const QString &shopId, const QString &cursor);
     std::optional<QString> pullCursorFor(const QString &shopId, const QString &kind);
     void setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor);
+    void quarantineRecord(const QString &shopId, const QString &stream, const QString &recordId,
+            const Json &record, const QString &reason);
+    void clearQuarantined(const QString &shopId, const QString &stream, const QString &recordId);
+    std::vector<LocalDb::QuarantinedRecord> quarantined(const QString &shopId);
 };
 
 } // namespace local_core

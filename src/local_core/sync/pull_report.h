@@ -14,8 +14,10 @@ struct PullReport
     int pages = 0; // pages fetched
     std::optional<QString> message; // the failure that ended the pull
     bool more = false; // a page cap was reached: more records wait on the server
+    int quarantined = 0; // remote records that could not be written, kept aside
 
-    // "ດຶງລົງ 5 · ຂ້າມ 1", then " · ຢຸດ: " + message when there is one.
+    // "ດຶງລົງ 5 · ຂ້າມ 1", then " · ແຍກໄວ້ " + quarantined when some were, then " · ຢຸດ: " +
+    // message when there is one.
     QString text() const;
 };
 

@@ -1,11 +1,15 @@
 #include "local_core/sync/sync_engine.h"
 
 #include "base/error.h"
+#include "base/json_reader.h"
+#include "base/sqlite.h"
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
 #include <QCryptographicHash>
+
+#include <sqlite3.h>
 
 #include <climits>
 #include <exception>
@@ -215,7 +219,99 @@ struct PageResult
 {
     int applied = 0;
     int skipped = 0;
+    int quarantined = 0;
 };
+
+const QString kDocsStream = QStringLiteral("docs");
+const QString kOrdersStream = QStringLiteral("orders");
+
+// True for a failure of the store itself (a full disk, an I/O error, a lock), which stops the
+// pull with its page unwritten, as against a fault of the record being written.
+bool isStoreFault(const base::SqlError &e)
+{
+    switch (e.code() & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Writes one pulled record in a savepoint of its page. A record that cannot be written (a
+// line that is not a map, a value of the wrong kind) is rolled back alone and kept aside
+// with its reason: one bad record written by any device must not hold its stream, and with
+// it every later sale and document, away from every device of the shop for good. A failure
+// of the store itself still escapes and leaves the page for the next pull.
+void applyOrQuarantine(LocalDb &db, const QString &shopId, const QString &stream,
+        const QString &recordId, const std::function<base::Json()> &recordJson,
+        const std::function<bool()> &apply, PageResult &r)
+{
+    std::optional<QString> reason;
+    try {
+        bool applied = false;
+        db.atomically([&] { applied = apply(); });
+        db.clearQuarantined(shopId, stream, recordId);
+        ++(applied ? r.applied : r.skipped);
+        return;
+    } catch (const base::SqlError &e) {
+        if (isStoreFault(e))
+            throw;
+        reason = base::errorText(e);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        reason = base::errorText(e);
+    }
+    db.quarantineRecord(shopId, stream, recordId, recordJson(), *reason);
+    ++r.quarantined;
+}
+
+base::Json docJson(const RemoteDoc &d)
+{
+    return {{"col", d.col.toStdString()}, {"docId", d.docId.toStdString()}, {"payload", d.payload},
+            {"deleted", d.deleted}};
+}
+
+RemoteDoc docFromJson(const base::Json &j)
+{
+    RemoteDoc d;
+    d.col = base::jTextOnly(j, "col");
+    d.docId = base::jTextOnly(j, "docId");
+    if (const auto p = j.find("payload"); p != j.end() && p->is_object())
+        d.payload = *p;
+    d.deleted = j.value("deleted", false);
+    return d;
+}
+
+base::Json orderJson(const RemoteOrder &o)
+{
+    return {{"orderUid", o.orderUid.toStdString()}, {"shop", o.shop.toStdString()},
+            {"dateMs", o.dateMs}, {"queueNo", o.queueNo ? base::Json(*o.queueNo) : base::Json()},
+            {"payload", o.payload}, {"deleted", o.deleted}};
+}
+
+RemoteOrder orderFromJson(const base::Json &j)
+{
+    RemoteOrder o;
+    o.orderUid = base::jTextOnly(j, "orderUid");
+    o.shop = base::jTextOnly(j, "shop");
+    if (const auto v = j.find("dateMs"); v != j.end() && v->is_number_integer())
+        o.dateMs = v->get<qint64>();
+    if (const auto v = j.find("queueNo"); v != j.end() && v->is_number_integer())
+        o.queueNo = v->get<qint64>();
+    if (const auto p = j.find("payload"); p != j.end() && p->is_object())
+        o.payload = *p;
+    o.deleted = j.value("deleted", false);
+    return o;
+}
+
+QString docRecordId(const RemoteDoc &d)
+{
+    return d.col + QLatin1Char('/') + d.docId;
+}
 
 // The one pull loop, shared by the three streams: pages of `pageSize` from `cursor` through
 // `fetch`, each handed whole (moved, with the cursor of its last record) to `apply`, which
@@ -258,6 +354,7 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
             const PageResult r = apply(std::move(records), pageCursor);
             report.applied += r.applied;
             report.skipped += r.skipped;
+            report.quarantined += r.quarantined;
         } catch (...) {
             failed = std::current_exception();
         }
@@ -281,10 +378,17 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
     co_return report;
 }
 
+bool applyOrder(LocalDb &db, const QString &shopId, const RemoteOrder &o)
+{
+    return o.deleted ? db.applyRemoteOrderDelete(shopId, o.orderUid)
+                     : db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
+}
+
 void addUp(PullReport &sum, const PullReport &stream)
 {
     sum.applied += stream.applied;
     sum.skipped += stream.skipped;
+    sum.quarantined += stream.quarantined;
     sum.pages += stream.pages;
     sum.message = stream.message;
     sum.more = stream.more;
@@ -299,6 +403,10 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         report.message = stoppedText();
         co_return report;
     }
+    // Records kept aside by an earlier session are tried again once per session: the
+    // program may have been updated to one that can write them.
+    if (_retriedQuarantine.insert(shopId).second)
+        retryQuarantined(shopId, report);
     const std::function<bool()> stopped = [this] { return _stopped; };
     const QString docsKind = QStringLiteral("docs");
     const QString stockKind = QStringLiteral("stock");
@@ -319,7 +427,9 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 PageResult r;
                 db.atomically([&] {
                     for (const RemoteDoc &d : docs)
-                        ++(applyDoc(shopId, d) ? r.applied : r.skipped);
+                        applyOrQuarantine(
+                                db, shopId, kDocsStream, docRecordId(d), [&d] { return docJson(d); },
+                                [&] { return applyDoc(shopId, d); }, r);
                     db.setPullCursorFor(shopId, docsKind, cursor);
                 });
                 return r;
@@ -361,12 +471,10 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             [&db, shopId](std::vector<RemoteOrder> orders, QString cursor) {
                 PageResult r;
                 db.atomically([&] {
-                    for (const RemoteOrder &o : orders) {
-                        const bool applied = o.deleted
-                                ? db.applyRemoteOrderDelete(shopId, o.orderUid)
-                                : db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
-                        ++(applied ? r.applied : r.skipped);
-                    }
+                    for (const RemoteOrder &o : orders)
+                        applyOrQuarantine(
+                                db, shopId, kOrdersStream, o.orderUid, [&o] { return orderJson(o); },
+                                [&] { return applyOrder(db, shopId, o); }, r);
                     db.setPullCursor(shopId, cursor);
                 });
                 return r;
@@ -377,6 +485,27 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     addUp(report, orders);
     report.more = orders.more || stock.more;
     co_return report;
+}
+
+void SyncEngine::retryQuarantined(const QString &shopId, PullReport &report)
+{
+    PageResult r;
+    for (const LocalDb::QuarantinedRecord &held : _db.quarantined(shopId)) {
+        if (held.stream == kDocsStream) {
+            const RemoteDoc d = docFromJson(held.record);
+            applyOrQuarantine(
+                    _db, shopId, kDocsStream, held.recordId, [&] { return held.record; },
+                    [&] { return applyDoc(shopId, d); }, r);
+        } else if (held.stream == kOrdersStream) {
+            const RemoteOrder o = orderFromJson(held.record);
+            applyOrQuarantine(
+                    _db, shopId, kOrdersStream, held.recordId, [&] { return held.record; },
+                    [&] { return applyOrder(_db, shopId, o); }, r);
+        }
+    }
+    report.applied += r.applied;
+    report.skipped += r.skipped;
+    report.quarantined += r.quarantined;
 }
 
 QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)

@@ -19,6 +19,10 @@
 // An order_update of an order whose order_create waits parked is passed over untried (it
 // waits with it, the pass goes on): the server cannot hold the update before the order.
 //
+// A record of a page that cannot be written is kept aside in the store with its reason
+// (LocalDb::quarantineRecord) and the page goes on with its cursor; records kept aside are
+// tried again at the first pull of each session.
+//
 // A pull runs three streams in order, each page by page from its cursor through one loop
 // (pullStream) with a fetch and an apply step per stream: documents (and products), stock
 // movements, orders. A page is written with its cursor in one transaction, and the next page
@@ -106,6 +110,8 @@ private:
     QCoro::Task<> push(OutboxEntry job);
     void noteParked(SyncReport &report, const std::optional<std::set<QString>> &shops) const;
     std::vector<OutboxEntry> takeWindow(const std::optional<std::set<QString>> &shops) const;
+    // Tries the shop's records kept aside again (LocalDb::quarantined).
+    void retryQuarantined(const QString &shopId, PullReport &report);
 
     LocalDb &_db;
     SyncTarget &_target;
@@ -113,6 +119,7 @@ private:
     int _batchSize;
     PullPaging _paging;
     bool _stopped = false;
+    std::set<QString> _retriedQuarantine; // shops whose kept-aside records were tried again
 };
 
 } // namespace local_core
