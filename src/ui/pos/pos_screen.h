@@ -125,6 +125,7 @@ private:
     void refreshSearchTrailing();
     void onSearchTrailing();
     void refreshBanner();
+    void refreshPullProgress();
     void refreshGettingStarted();
     void onProductTapped(ProductGridView *view, int row);
     void onProductEdit(ProductGridView *view, int row);
@@ -155,6 +156,7 @@ private:
     QAction *_searchTrailing = nullptr;
     QFrame *_banner = nullptr;
     QLabel *_bannerText = nullptr;
+    QLabel *_pullProgress = nullptr;
     QWidget *_gsHolder = nullptr;
     QWidget *_gsCard = nullptr;
     QStackedWidget *_content = nullptr;
