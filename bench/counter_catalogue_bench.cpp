@@ -10,7 +10,8 @@
 //    grids following. `longest_task_ms` is the longest gap between two turns of the event
 //    loop, seen by a zero-interval timer that runs at every turn: the longest time the
 //    window could not have answered (the aim: under 50 ms).
-//    `rss_mb` is the process's resident memory once the counter holds the whole catalogue.
+//    `rss_mb` is the process's resident memory once the counter holds the whole catalogue,
+//    `rss_before_mb` the same before the pull (the program, Qt, and the earlier benchmarks).
 //
 // Run: build/bench/counter_catalogue_bench
 
@@ -243,6 +244,7 @@ void BM_FirstPull20000(benchmark::State &state)
     PagedTarget target(kProducts);
     double longest = 0;
     double rss = 0;
+    const double before = residentMb();
     for (auto _ : state) {
         Counter c;
         c.watch();
@@ -267,6 +269,7 @@ void BM_FirstPull20000(benchmark::State &state)
     }
     state.counters["longest_task_ms"] = longest;
     state.counters["rss_mb"] = rss;
+    state.counters["rss_before_mb"] = before;
 }
 BENCHMARK(BM_FirstPull20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -339,21 +339,14 @@ void LocalDb::fire(StoreChange change)
 QMetaObject::Connection LocalDb::docChanges(
         QObject *context, std::function<void(const QString &)> fn, const QString &col)
 {
-    // Events already fired but not yet delivered belong to writes made before this call.
-    const quint64 since = _firedSerial;
-    return connect(this, &LocalDb::changed, context,
-            [this, since, col, fn = std::move(fn)](const QString &name) {
-                if (_deliveringSerial <= since)
-                    return;
-                if (!col.isEmpty() && name != col)
-                    return;
-                fn(name);
-            });
+    return changeDetails(
+            context, [fn = std::move(fn)](const StoreChange &c) { fn(c.collection); }, col);
 }
 
 QMetaObject::Connection LocalDb::changeDetails(
         QObject *context, std::function<void(const StoreChange &)> fn, const QString &col)
 {
+    // Events already fired but not yet delivered belong to writes made before this call.
     const quint64 since = _firedSerial;
     return connect(this, &LocalDb::changedIn, context,
             [this, since, col, fn = std::move(fn)](const StoreChange &change) {

@@ -225,7 +225,7 @@ struct PageResult
 // Records written in one go at the start of a pull, and the time one slice of a page should
 // hold the event loop.
 constexpr size_t kFirstSlice = 100;
-constexpr qint64 kSliceBudgetMs = 20;
+constexpr qint64 kSliceBudgetMs = 12;
 
 // The next slice from what the last one cost: about kSliceBudgetMs of work, never more than
 // the page nor fewer than 10 records.

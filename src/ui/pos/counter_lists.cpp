@@ -212,6 +212,7 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
         updates = std::move(last);
     }
     QSet<QString> changed;
+    std::vector<bool> leaving(size_t(_products.size()), false); // rows replaced or removed
     bool inPlace = true; // every product listed and still at its place (a sale's stock)
     for (const data::CatalogueUpdate &u : updates) {
         changed.insert(u.id);
@@ -221,6 +222,7 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
                 inPlace = false;
             continue;
         }
+        leaving[size_t(*row)] = true;
         if (!u.now || u.now->sortOrder != _sortOrders.at(*row)
                 || u.now->product.name != _products.at(*row).name)
             inPlace = false;
@@ -263,9 +265,9 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
     };
     auto next = incoming.begin();
     for (qsizetype i = 0; i < _products.size(); ++i) {
-        const core::Product &kept = _products.at(i);
-        if (changed.contains(kept.id))
+        if (leaving[size_t(i)])
             continue;
+        const core::Product &kept = _products.at(i);
         const qint64 order = _sortOrders.at(i);
         while (next != incoming.end()
                 && (next->sortOrder < order
@@ -336,6 +338,11 @@ void CounterLists::setProducts(QList<core::Product> products)
 {
     if (_disposed)
         return;
+    // A load still under way would replace this list when done: it is dropped.
+    _loading = false;
+    _loadQueue.clear();
+    _firstScreen.clear();
+    _loaded.clear();
     // Kept products keep their place in the store's order; others count as sort order 0.
     QList<qint64> orders;
     QHash<QString, qsizetype> rows;

@@ -53,7 +53,7 @@ class CounterLists : public QObject
 public:
     static constexpr int kApplyEveryMs = 16;
     static constexpr int kFirstScreen = 120;   // products shown before the rest is decoded
-    static constexpr int kSliceBudgetMs = 12;  // decoding done in one turn of the event loop
+    static constexpr int kSliceBudgetMs = 8;   // decoding done in one turn of the event loop
     static constexpr int kDecodeBatch = 40;
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
