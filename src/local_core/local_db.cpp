@@ -356,9 +356,18 @@ qint64 LocalDb::nextLocalSeq()
 
 void LocalDb::fire(const QString &name)
 {
+    fire(StoreChange{name, {}, true});
+}
+
+void LocalDb::fire(StoreChange change)
+{
     if (_atomicDepth > 0) {
-        if (std::find(_held.begin(), _held.end(), name) == _held.end())
-            _held.push_back(name);
+        const auto held = std::find_if(_held.begin(), _held.end(),
+                [&](const StoreChange &c) { return c.collection == change.collection; });
+        if (held == _held.end())
+            _held.push_back(std::move(change));
+        else
+            held->absorb(change);
         return;
     }
     // Invariant 3: queued, so a listener never runs inside the writer's call, and posted
@@ -366,9 +375,10 @@ void LocalDb::fire(const QString &name)
     const quint64 serial = ++_firedSerial;
     QMetaObject::invokeMethod(
             this,
-            [this, name, serial] {
+            [this, change = std::move(change), serial] {
                 _deliveringSerial = serial;
-                Q_EMIT changed(name);
+                Q_EMIT changed(change.collection);
+                Q_EMIT changedIn(change);
             },
             Qt::QueuedConnection);
 }
@@ -376,16 +386,47 @@ void LocalDb::fire(const QString &name)
 QMetaObject::Connection LocalDb::docChanges(
         QObject *context, std::function<void(const QString &)> fn, const QString &col)
 {
+    return changeDetails(
+            context, [fn = std::move(fn)](const StoreChange &c) { fn(c.collection); }, col);
+}
+
+QMetaObject::Connection LocalDb::changeDetails(
+        QObject *context, std::function<void(const StoreChange &)> fn, const QString &col)
+{
     // Events already fired but not yet delivered belong to writes made before this call.
     const quint64 since = _firedSerial;
-    return connect(this, &LocalDb::changed, context,
-            [this, since, col, fn = std::move(fn)](const QString &name) {
+    return connect(this, &LocalDb::changedIn, context,
+            [this, since, col, fn = std::move(fn)](const StoreChange &change) {
                 if (_deliveringSerial <= since)
                     return;
-                if (!col.isEmpty() && name != col)
+                if (!col.isEmpty() && change.collection != col)
                     return;
-                fn(name);
+                fn(change);
             });
+}
+
+void LocalDb::raiseProductsRevision(const QString &shopId, const QString &id)
+{
+    // Bounded: a cache older than the log is dropped whole, which is always correct.
+    static constexpr size_t kKept = 100000;
+    ++_productsRevision;
+    _revisionLog.emplace_back(_productsRevision, shopId + QLatin1Char('/') + id);
+    if (_revisionLog.size() > 2 * kKept) {
+        _revisionLog.erase(_revisionLog.begin(), _revisionLog.end() - kKept);
+        _revisionLogFloor = _revisionLog.front().first;
+    }
+}
+
+std::optional<std::vector<QString>> LocalDb::productsChangedSince(int revision) const
+{
+    if (revision < _revisionLogFloor || revision > _productsRevision)
+        return std::nullopt;
+    std::vector<QString> keys;
+    const auto first = std::upper_bound(_revisionLog.begin(), _revisionLog.end(), revision,
+            [](int r, const std::pair<int, QString> &e) { return r < e.first; });
+    for (auto it = first; it != _revisionLog.end(); ++it)
+        keys.push_back(it->second);
+    return keys;
 }
 
 std::optional<QString> LocalDb::pullCursor(const QString &shopId)

@@ -26,6 +26,7 @@
 #include "local_core/local_product.h"
 #include "local_core/order_filter.h"
 #include "local_core/outbox_entry.h"
+#include "local_core/store_change.h"
 #include "local_core/sync/remote_stock_move.h"
 
 #include <QCoro/QCoroTask>
@@ -65,7 +66,8 @@ public:
     static constexpr int kSchemaVersion = 5;
 
     enum class Merge { No, Yes };
-    enum class Ingredients { Exclude, Include };
+    // Which products a catalogue read returns: all but ingredients, all, or ingredients alone.
+    enum class Ingredients { Exclude, Include, Only };
     enum class WithRaw { No, Yes };
     // Whether a failed push counts toward parking the job.
     enum class TryCount { Add, Keep };
@@ -102,12 +104,22 @@ public:
 
     // Raised whenever the catalogue changes other than in stock; starts at 0 at each opening.
     int productsRevision() const { return _productsRevision; }
+    // The products ("shop/id") whose revision rose after `revision`, so a cache of decoded
+    // products drops only those; none when the store no longer remembers that far back.
+    std::optional<std::vector<QString>> productsChangedSince(int revision) const;
+    // Reads of a shop's whole catalogue (products() or productIds() with more than the
+    // ingredients) since the
+    // store was opened: a listener that follows the change stream should not add to it.
+    quint64 catalogueReads() const { return _catalogueReads; }
 
     // --- Change stream -------------------------------------------------------------------
     // Subscribes `fn` to the change stream, only events equal to `col` when it is given;
     // `fn` receives events fired after this call, until `context` is destroyed.
     QMetaObject::Connection docChanges(
             QObject *context, std::function<void(const QString &)> fn, const QString &col = {});
+    // The same stream with what each event says changed (StoreChange).
+    QMetaObject::Connection changeDetails(QObject *context,
+            std::function<void(const StoreChange &)> fn, const QString &col = {});
 
     // --- Orders --------------------------------------------------------------------------
     // Stores a new sale, its lines and its order_create job in one transaction; returns the
@@ -141,6 +153,8 @@ public:
     void upsertProduct(const LocalProduct &product);
     std::vector<base::Json> products(
             const QString &shopId, Ingredients ingredients, WithRaw withRaw = WithRaw::Yes);
+    // The ids of the shop's products in the order products() gives them (a catalogue read).
+    QStringList productIds(const QString &shopId, Ingredients ingredients);
     std::optional<base::Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
@@ -254,12 +268,16 @@ Q_SIGNALS:
     // One collection name per write ("orders", "products" or a document collection), or per
     // collection written by an atomically() block.
     void changed(const QString &collection);
+    // The same event with the ids written, emitted right after changed().
+    void changedIn(const local_core::StoreChange &change);
 
 private:
     LocalDb(std::unique_ptr<base::Database> db, base::Clock &clock, base::Random &random);
 
     void migrate();
     void fire(const QString &name);
+    void fire(StoreChange change);
+    void raiseProductsRevision(const QString &shopId, const QString &id);
 
     void enqueue(const QString &op, const QString &refId, const base::Json &payload);
     void upsertJob(const QString &op, const QString &refId, const base::Json &payload);
@@ -278,12 +296,17 @@ private:
     base::Clock &_clock;
     base::Random &_random;
     int _productsRevision = 0;
+    // (revision, "shop/id") of the latest raises, oldest first; revisions at or above
+    // _revisionLogFloor are all in it.
+    std::vector<std::pair<int, QString>> _revisionLog;
+    int _revisionLogFloor = 0;
+    quint64 _catalogueReads = 0;
     std::set<qint64> _inFlight;
     std::optional<QString> _deviceId;
     quint64 _firedSerial = 0;
     quint64 _deliveringSerial = 0;
     int _atomicDepth = 0;          // atomically() blocks running
-    std::vector<QString> _held;    // collections they wrote, fired when the outermost ends
+    std::vector<StoreChange> _held; // what they wrote, fired when the outermost ends
 
     // The areas, each owning the SQL of its tables (local_core/store/); the calls above
     // forward to them.

@@ -22,7 +22,16 @@ void LocalDb::upsertProduct(const LocalProduct &product)
 
 std::vector<Json> LocalDb::products(const QString &shopId, Ingredients ingredients, WithRaw withRaw)
 {
+    if (ingredients != Ingredients::Only)
+        ++_catalogueReads;
     return _catalogue->products(shopId, ingredients, withRaw);
+}
+
+QStringList LocalDb::productIds(const QString &shopId, Ingredients ingredients)
+{
+    if (ingredients != Ingredients::Only)
+        ++_catalogueReads;
+    return _catalogue->productIds(shopId, ingredients);
 }
 
 std::optional<Json> LocalDb::productRow(const QString &shopId, const QString &id)

@@ -25,10 +25,10 @@ void LocalDb::atomically(const std::function<void()> &fn)
     }
     if (--_atomicDepth > 0)
         return;
-    const std::vector<QString> names = std::move(_held);
+    std::vector<StoreChange> changes = std::move(_held);
     _held.clear();
-    for (const QString &name : names)
-        fire(name);
+    for (StoreChange &change : changes)
+        fire(std::move(change));
 }
 
 Json LocalDb::remoteRaw(const Json &payload)

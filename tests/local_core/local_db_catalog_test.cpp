@@ -199,4 +199,51 @@ TEST_F(CatalogTest, ChangeStreamDeliversLaterInWriteOrderToMatchingListeners)
     EXPECT_EQ(seen, std::vector<qint64>{2});
 }
 
+TEST_F(CatalogTest, ChangeEventsNameTheProductsWrittenAndAPageOnce)
+{
+    struct Heard
+    {
+        QString col;
+        QStringList ids;
+        bool everything;
+    };
+    std::vector<Heard> heard;
+    QObject context;
+    db->changeDetails(&context, [&](const local_core::StoreChange &c) {
+        QStringList ids = c.ids;
+        ids.sort();
+        heard.push_back({c.collection, ids, c.everything});
+    });
+    const int start = db->productsRevision();
+    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->applyStockDeltaLocal(q("s1"), q("p1"), -1);
+    // A pulled page: one event for the block, naming every product of it.
+    db->atomically([&] {
+        for (const char *id : {"p3", "p2", "p4"})
+            db->applyRemoteProduct(q("s1"), q(id), Json{{"name", id}});
+        db->applyRemoteDoc(q("s1"), q("members"), q("m1"), Json::object());
+    });
+    db->deleteProduct(q("s1"), q("p4"));
+    deliver();
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0].ids, QStringList{q("p1")});
+    EXPECT_EQ(heard[1].ids, QStringList{q("p1")}) << "a stock change names its product";
+    EXPECT_EQ(heard[2].col, q("products"));
+    EXPECT_EQ(heard[2].ids, (QStringList{q("p2"), q("p3"), q("p4")}));
+    EXPECT_FALSE(heard[2].everything);
+    EXPECT_EQ(heard[3].col, q("members"));
+    EXPECT_EQ(heard[4].ids, QStringList{q("p4")});
+
+    // The revision log gives the products changed since a revision, stock aside.
+    const auto since = db->productsChangedSince(start + 1);
+    ASSERT_TRUE(since);
+    EXPECT_EQ(*since, (std::vector<QString>{q("s1/p3"), q("s1/p2"), q("s1/p4"), q("s1/p4")}));
+    EXPECT_FALSE(db->productsChangedSince(db->productsRevision() + 1));
+    const quint64 reads = db->catalogueReads();
+    db->products(q("s1"), LocalDb::Ingredients::Only);
+    EXPECT_EQ(db->catalogueReads(), reads) << "the ingredients alone are not the catalogue";
+    db->productIds(q("s1"), LocalDb::Ingredients::Exclude);
+    EXPECT_EQ(db->catalogueReads(), reads + 1);
+}
+
 } // namespace

@@ -30,22 +30,32 @@ bool productMatches(const Product &product, const QString &lowerQuery)
 
 void ProductSearch::setCatalogue(const QList<Product> &products, quint64 revision)
 {
-    if (revision == _revision && _texts.size() == products.size())
+    if (revision == _revision && (_stale ? _pending.size() : _texts.size()) == products.size())
         return;
     _revision = revision;
+    _pending = products; // shared, not copied
+    _stale = true;
+    _hasLast = false;
+}
+
+void ProductSearch::makeTexts()
+{
     _texts.clear();
     _ingredient.clear();
-    _texts.reserve(products.size());
-    _ingredient.reserve(products.size());
-    for (const Product &p : products) {
+    _texts.reserve(_pending.size());
+    _ingredient.reserve(_pending.size());
+    for (const Product &p : std::as_const(_pending)) {
         _texts << searchText(p);
         _ingredient << p.isIngredient;
     }
-    _hasLast = false;
+    _pending.clear();
+    _stale = false;
 }
 
 const QList<qsizetype> &ProductSearch::search(const QString &query)
 {
+    if (_stale)
+        makeTexts();
     const QString q = query.trimmed().toLower();
     // A query that extends the last one can only match a subset of its result.
     const bool narrow = _hasLast && !_lastQuery.isEmpty() && q.startsWith(_lastQuery);

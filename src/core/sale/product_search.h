@@ -4,7 +4,9 @@
 // barcode (the product's, its variants' and its pack units'), in catalogue order, no limit,
 // never an ingredient. ProductSearch keeps the lower-cased texts of one catalogue revision and
 // narrows from the previous result while the query grows, so each keystroke on a large
-// catalogue stays well within a frame. Event-loop thread.
+// catalogue stays well within a frame. The texts are made at the first search of a revision,
+// not when the catalogue changes: a pull that changes the catalogue page after page makes
+// them once, when the cashier types. Event-loop thread.
 
 #include "core/catalogue/product.h"
 
@@ -26,7 +28,11 @@ public:
     const QList<qsizetype> &search(const QString &query);
 
 private:
+    void makeTexts();
+
     quint64 _revision = ~quint64(0);
+    QList<Product> _pending; // the catalogue whose texts are not made yet
+    bool _stale = false;
     QList<QString> _texts; // name and barcodes, lower-cased, joined by '\n'; empty: ingredient
     QList<bool> _ingredient;
     QString _lastQuery;

@@ -9,10 +9,12 @@
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
 #include "data/store/pos_repository_shared.h"
+#include "local_core/sync/sync_engine.h"
 
 #include <QPointer>
 
 #include <cmath>
+#include <set>
 
 namespace data {
 
@@ -178,33 +180,56 @@ std::optional<core::Product> PosRepository::toProduct(const Json &row)
     return productFrom(row, decodeRaw(row), branchStocks());
 }
 
-std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
+void PosRepository::refreshProductCache()
 {
     local_core::LocalDb &store = *_shared.store;
-    if (store.productsRevision() != _shared.productCacheRevision) {
+    const int revision = store.productsRevision();
+    if (revision == _shared.productCacheRevision)
+        return;
+    // Only the products written since are decoded again: a pulled page of a large
+    // catalogue must not throw away the thousands decoded before it.
+    const std::optional<std::vector<QString>> changed = _shared.productCacheRevision < 0
+            ? std::nullopt
+            : store.productsChangedSince(_shared.productCacheRevision);
+    if (changed) {
+        for (const QString &key : *changed) {
+            _shared.productCache.erase(key);
+            _shared.reportedBad.erase(key);
+        }
+    } else {
         _shared.productCache.clear();
         _shared.reportedBad.clear();
-        _shared.productCacheRevision = store.productsRevision();
     }
+    _shared.productCacheRevision = revision;
+}
+
+std::vector<CatalogueEntry> PosRepository::loadCatalogue(Ingredients ingredients)
+{
+    local_core::LocalDb &store = *_shared.store;
+    refreshProductCache();
     const QString prefix = _shopId + QLatin1Char('/');
-    // The list query leaves the stored JSON out; it is read (for the whole shop at once) only
-    // when a product is not decoded yet.
+    // The list query leaves the stored JSON out; the JSON is read only for products not
+    // decoded yet: row by row for a few, in one pass over the shop for many.
     const std::vector<Json> rows =
             store.products(_shopId, ingredients, local_core::LocalDb::WithRaw::No);
-    bool missing = false;
+    std::vector<QString> missing;
     for (const Json &row : rows) {
-        if (!_shared.productCache.count(prefix + columnText(row, "id"))) {
-            missing = true;
-            break;
-        }
+        const QString id = columnText(row, "id");
+        if (!_shared.productCache.count(prefix + id))
+            missing.push_back(id);
     }
-    if (missing) {
-        for (const Json &row : store.products(_shopId, Ingredients::Include))
+    if (missing.size() > 64 && missing.size() * 4 > rows.size()) {
+        for (const Json &row : store.products(_shopId, ingredients))
             _shared.productCache[prefix + columnText(row, "id")] =
                     decodeProduct(row, decodeRaw(row));
+    } else {
+        for (const QString &id : missing) {
+            if (const std::optional<Json> row = store.productRow(_shopId, id))
+                _shared.productCache[prefix + id] = decodeProduct(*row, decodeRaw(*row));
+        }
     }
     const std::map<QString, qint64> stocks = branchStocks();
-    std::vector<core::Product> out;
+    std::vector<CatalogueEntry> out;
     out.reserve(rows.size());
     for (const Json &row : rows) {
         const auto cached = _shared.productCache.find(prefix + columnText(row, "id"));
@@ -214,9 +239,74 @@ std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
         if (!p)
             continue;
         overlayColumns(*p, row, stocks);
-        out.push_back(std::move(*p));
+        out.push_back({std::move(*p), columnInt(row, "sort_order")});
     }
     return out;
+}
+
+std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
+{
+    std::vector<CatalogueEntry> entries = loadCatalogue(ingredients);
+    std::vector<core::Product> out;
+    out.reserve(entries.size());
+    for (CatalogueEntry &e : entries)
+        out.push_back(std::move(e.product));
+    return out;
+}
+
+std::vector<CatalogueUpdate> PosRepository::productsByIds(
+        const QStringList &ids, Ingredients ingredients)
+{
+    local_core::LocalDb &store = *_shared.store;
+    refreshProductCache();
+    const QString prefix = _shopId + QLatin1Char('/');
+    std::vector<CatalogueUpdate> out;
+    if (ids.isEmpty())
+        return out;
+    const std::map<QString, qint64> stocks = branchStocks();
+    std::set<QString> seen;
+    for (const QString &id : ids) {
+        if (!seen.insert(id).second)
+            continue;
+        CatalogueUpdate u{id, std::nullopt};
+        const std::optional<Json> row = store.productRow(_shopId, id);
+        const bool ingredient = row && columnInt(*row, "is_ingredient", 0) == 1;
+        const bool listed = row
+                && (ingredients == Ingredients::Include
+                        || (ingredients == Ingredients::Only) == ingredient);
+        if (listed) {
+            const QString key = prefix + id;
+            auto cached = _shared.productCache.find(key);
+            if (cached == _shared.productCache.end())
+                cached = _shared.productCache.emplace(key, decodeProduct(*row, decodeRaw(*row)))
+                                 .first;
+            if (std::optional<core::Product> p = cached->second) {
+                overlayColumns(*p, *row, stocks);
+                u.now = CatalogueEntry{std::move(*p), columnInt(*row, "sort_order")};
+            }
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+QStringList PosRepository::catalogueIds(Ingredients ingredients)
+{
+    return _shared.store->productIds(_shopId, ingredients);
+}
+
+std::optional<qint64> PosRepository::firstPullTotal()
+{
+    bool ok = false;
+    const qint64 total = _shared.store->getMeta(local_core::SyncEngine::firstPullTotalKey(_shopId))
+                                 .value_or(QString())
+                                 .toLongLong(&ok);
+    return ok && total > 0 ? std::optional<qint64>(total) : std::nullopt;
+}
+
+quint64 PosRepository::catalogueReads() const
+{
+    return _shared.store->catalogueReads();
 }
 
 std::optional<core::Product> PosRepository::productById(const QString &id)

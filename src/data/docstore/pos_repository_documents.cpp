@@ -68,6 +68,12 @@ QMetaObject::Connection PosRepository::changes(
     return _shared.store->docChanges(context, std::move(fn), collection);
 }
 
+QMetaObject::Connection PosRepository::changeDetails(QObject *context,
+        std::function<void(const local_core::StoreChange &)> fn, const QString &collection)
+{
+    return _shared.store->changeDetails(context, std::move(fn), collection);
+}
+
 void PosRepository::applyRemoteDoc(const QString &collection, const QString &id, const Json &data)
 {
     _shared.store->applyRemoteDoc(_shopId, collection, id, core::encodeFsMap(data));

@@ -25,6 +25,7 @@
 // Event-loop thread only; every data operation is synchronous and runs to its end.
 
 #include "base/json.h"
+#include "data/catalogue/catalogue_entry.h"
 #include "data/sync/stock_reconcile_result.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -35,6 +36,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -221,6 +223,19 @@ public:
     // Products carry this device's warehouse stock when the shop keeps warehouses.
     std::vector<core::Product> loadProducts(Ingredients ingredients = Ingredients::Exclude);
     std::optional<core::Product> productById(const QString &id);
+    // The same list with each product's place in the store's order.
+    std::vector<CatalogueEntry> loadCatalogue(Ingredients ingredients = Ingredients::Exclude);
+    // What the listed products are now, one update per distinct id, read row by row: the
+    // change stream names the products a write touched, and a list applies just those.
+    std::vector<CatalogueUpdate> productsByIds(
+            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    // The ids of loadCatalogue's products, in its order, without decoding any.
+    QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
+    // How many products the server had when this shop's first pull began, while that pull
+    // has not read the shop's documents to their end; none otherwise.
+    std::optional<qint64> firstPullTotal();
+    // Whole-catalogue reads of the store so far (LocalDb::catalogueReads).
+    quint64 catalogueReads() const;
     // Stores the product (doc_put without stock). The stock of a product the store holds is
     // never set by a save: it moves by `stockChange` (an editor's "changed by X from what I
     // showed", 0 when the stock field was not edited), in the same transaction, as a
@@ -262,6 +277,9 @@ public:
     // The store's change stream (collection names of every shop), only `collection` when given.
     QMetaObject::Connection changes(QObject *context, std::function<void(const QString &)> fn,
             const QString &collection = {});
+    // The same stream with the ids each event names.
+    QMetaObject::Connection changeDetails(QObject *context,
+            std::function<void(const local_core::StoreChange &)> fn, const QString &collection = {});
     // A document received from elsewhere: stored live, nothing queued, nothing pushed.
     void applyRemoteDoc(const QString &collection, const QString &id, const base::Json &data);
     // Marks the user document `id` of "root:users" deleted; nothing queued.
@@ -299,6 +317,8 @@ private:
     std::optional<core::Product> productFrom(
             const base::Json &row, const base::Json &raw, const std::map<QString, qint64> &stocks);
     std::optional<core::Product> toProduct(const base::Json &row);
+    // Drops the decoded products whose revision rose since the cache was filled.
+    void refreshProductCache();
 
     std::unique_ptr<Shared> _ownedShared; // set in the device scope only
     Shared &_shared;

@@ -949,4 +949,24 @@ QCoro::Task<std::vector<local_core::RemoteStockMove>> PocketBaseTarget::fetchSto
     co_return decodeAll(co_await fetchPage(kStock, shopId, cursor, pageSize), &remoteMove);
 }
 
+QCoro::Task<std::optional<qint64>> PocketBaseTarget::countDocs(QString shopId, QString col)
+{
+    // One record asked for, the server's count wanted: both values stand quoted in the filter.
+    Query query;
+    query.append({QStringLiteral("perPage"), QStringLiteral("1")});
+    query.append({QStringLiteral("filter"),
+            QStringLiteral("shop=\"%1\" && col=\"%2\"").arg(q(shopId), q(col))});
+    const base::HttpReply r =
+            co_await base::send(*_nam, request("GET", recordsPath(kDocs), std::move(query)));
+    if (r.status == 0)
+        throw retryable(QStringLiteral("ນັບ ") + kDocs + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
+    if (r.status != 200)
+        co_return std::nullopt;
+    const Json reply = replyObject(r, QStringLiteral("document count"));
+    const auto total = reply.find("totalItems");
+    if (total == reply.end() || !total->is_number_integer() || total->get<qint64>() < 0)
+        co_return std::nullopt;
+    co_return total->get<qint64>();
+}
+
 } // namespace data

@@ -81,6 +81,7 @@ public:
             std::optional<QString> cursor, int pageSize, QString shopId) override;
     QCoro::Task<std::vector<local_core::RemoteStockMove>> fetchStockMovesSince(
             std::optional<QString> cursor, int pageSize, QString shopId) override;
+    QCoro::Task<std::optional<qint64>> countDocs(QString shopId, QString col) override;
 
     const QUrl &baseUrl() const { return _base; }
 

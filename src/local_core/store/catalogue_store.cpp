@@ -34,11 +34,11 @@ void CatalogueStore::writeProductRow(const LocalProduct &p)
             stored = st.textStd(0);
     }
     if (!stored) {
-        ++_productsRevision;
+        raiseProductsRevision(p.shopId, p.id);
     } else if (*stored != json) {
         const std::optional<Json> old = decodeObject(*stored);
         if (!old || dumpText(withoutStock(*old)) != dumpText(withoutStock(p.raw)))
-            ++_productsRevision;
+            raiseProductsRevision(p.shopId, p.id);
     }
     _db->cached("INSERT INTO products (id, shop_id, name, category, price_m, cost, stock,"
                 " low_stock, track_stock, is_available, is_ingredient, barcode, sort_order,"
@@ -59,7 +59,7 @@ void CatalogueStore::writeProductRow(const LocalProduct &p)
 void CatalogueStore::upsertProduct(const LocalProduct &product)
 {
     writeProductRow(product);
-    fire(QStringLiteral("products"));
+    fire(QStringLiteral("products"), {product.id});
 }
 
 std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients ingredients, WithRaw withRaw)
@@ -69,7 +69,13 @@ std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients in
   " is_ingredient, barcode, sort_order, updated_ms"
     const bool all = ingredients == Ingredients::Include;
     const bool raw = withRaw == WithRaw::Yes;
-    auto &st = all ? (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
+    auto &st = ingredients == Ingredients::Only
+            ? (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
+                                 " AND is_ingredient = 1 ORDER BY sort_order, name")
+                   : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
+                                 " WHERE shop_id = ? AND is_ingredient = 1"
+                                 " ORDER BY sort_order, name"))
+            : all ? (raw ? _db->cached("SELECT * FROM products WHERE shop_id = ?"
                                         " ORDER BY sort_order, name")
                           : _db->cached("SELECT " VX_PRODUCT_COLUMNS " FROM products"
                                         " WHERE shop_id = ? ORDER BY sort_order, name"))
@@ -87,6 +93,23 @@ std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients in
     return rows;
 }
 
+QStringList CatalogueStore::productIds(const QString &shopId, Ingredients ingredients)
+{
+    auto &st = ingredients == Ingredients::Include
+            ? _db->cached("SELECT id FROM products WHERE shop_id = ? ORDER BY sort_order, name")
+            : ingredients == Ingredients::Only
+            ? _db->cached("SELECT id FROM products WHERE shop_id = ? AND is_ingredient = 1"
+                          " ORDER BY sort_order, name")
+            : _db->cached("SELECT id FROM products WHERE shop_id = ? AND is_ingredient = 0"
+                          " ORDER BY sort_order, name");
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    QStringList ids;
+    while (st.step())
+        ids << st.text(0);
+    return ids;
+}
+
 std::optional<Json> CatalogueStore::productRow(const QString &shopId, const QString &id)
 {
     auto &st = _db->cached("SELECT * FROM products WHERE shop_id = ? AND id = ?");
@@ -100,8 +123,8 @@ std::optional<Json> CatalogueStore::productRow(const QString &shopId, const QStr
 void CatalogueStore::deleteProduct(const QString &shopId, const QString &id)
 {
     _db->cached("DELETE FROM products WHERE shop_id = ? AND id = ?").bindAll(shopId, id).run();
-    ++_productsRevision;
-    fire(QStringLiteral("products"));
+    raiseProductsRevision(shopId, id);
+    fire(QStringLiteral("products"), {id});
 }
 
 void CatalogueStore::addStock(const QString &shopId, const QString &productId, double delta)
@@ -114,7 +137,7 @@ void CatalogueStore::addStock(const QString &shopId, const QString &productId, d
 void CatalogueStore::applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta)
 {
     addStock(shopId, productId, delta);
-    fire(QStringLiteral("products"));
+    fire(QStringLiteral("products"), {productId});
 }
 
 } // namespace local_core

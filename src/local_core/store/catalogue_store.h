@@ -17,6 +17,7 @@ public:
     void writeProductRow(const LocalProduct &p);
     void upsertProduct(const LocalProduct &product);
     std::vector<Json> products(const QString &shopId, Ingredients ingredients, WithRaw withRaw);
+    QStringList productIds(const QString &shopId, Ingredients ingredients);
     std::optional<Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     void addStock(const QString &shopId, const QString &productId, double delta);

@@ -239,7 +239,7 @@ bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, co
     }
     tx.release();
 
-    fire(QStringLiteral("products"));
+    fire(QStringLiteral("products"), {id});
     return true;
 }
 
@@ -256,7 +256,7 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
 {
     const QString device = deviceId();
     StockPageResult result;
-    bool touchedProducts = false;
+    QStringList touched;
     Savepoint tx(*_db);
     for (const RemoteStockMove &m : moves) {
         if (m.device == device) {
@@ -267,7 +267,7 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
                 .bindAll(m.delta, shopId, m.product)
                 .run();
         if (_db->changes() > 0) {
-            touchedProducts = true;
+            touched << m.product;
         } else {
             _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
                         " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
@@ -281,8 +281,8 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
     // read again from the start, never added twice.
     setPullCursorFor(shopId, QStringLiteral("stock"), cursor);
     tx.release();
-    if (touchedProducts)
-        fire(QStringLiteral("products"));
+    if (!touched.isEmpty())
+        fire(QStringLiteral("products"), touched);
     return result;
 }
 
@@ -369,8 +369,12 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     }
     tx.release();
 
-    if (!changes.empty())
-        fire(QStringLiteral("products"));
+    if (!changes.empty()) {
+        QStringList ids;
+        for (const Json &c : changes)
+            ids << textOr(c, "id");
+        fire(QStringLiteral("products"), ids);
+    }
     return changes;
 }
 

@@ -15,6 +15,16 @@ void StoreArea::fire(const QString &name)
     _store.fire(name);
 }
 
+void StoreArea::fire(const QString &name, QStringList ids)
+{
+    _store.fire(local_core::StoreChange{name, std::move(ids), false});
+}
+
+void StoreArea::raiseProductsRevision(const QString &shopId, const QString &id)
+{
+    _store.raiseProductsRevision(shopId, id);
+}
+
 QString StoreArea::deviceId()
 {
     return _store.deviceId();

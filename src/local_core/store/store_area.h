@@ -44,6 +44,10 @@ protected:
 
     // The store's own.
     void fire(const QString &name);
+    // An event naming the records written.
+    void fire(const QString &name, QStringList ids);
+    // The catalogue changed other than in stock: a product added, deleted or rewritten.
+    void raiseProductsRevision(const QString &shopId, const QString &id);
     QString deviceId();
     qint64 nextLocalSeq();
     std::optional<QString> getMeta(const QString &key);

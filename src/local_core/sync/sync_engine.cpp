@@ -7,10 +7,15 @@
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <functional>
@@ -313,6 +318,19 @@ QString docRecordId(const RemoteDoc &d)
     return d.col + QLatin1Char('/') + d.docId;
 }
 
+// Records written in one go at the start of a pull, and the time one slice of a page should
+// hold the event loop.
+constexpr size_t kFirstSlice = 100;
+constexpr qint64 kSliceBudgetMs = 12;
+
+// The next slice from what the last one cost: about kSliceBudgetMs of work, never more than
+// the page nor fewer than 10 records.
+size_t nextSlice(size_t n, qint64 tookMs, size_t pageSize)
+{
+    const size_t fit = tookMs <= 0 ? n * 2 : size_t(double(n) * kSliceBudgetMs / double(tookMs));
+    return std::clamp(std::min(fit, n * 2), std::min<size_t>(10, pageSize), pageSize);
+}
+
 // The one pull loop, shared by the three streams: pages of `pageSize` from `cursor` through
 // `fetch`, each handed whole (moved, with the cursor of its last record) to `apply`, which
 // writes the page and its cursor in one transaction. The next page is asked for before the
@@ -328,6 +346,7 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
         int pageSize, int maxPages, std::function<bool()> stopped)
 {
     PullReport report;
+    size_t slice = std::min(size_t(pageSize), kFirstSlice);
     std::optional<QCoro::Task<std::vector<Record>>> next;
     next.emplace(fetch(cursor));
     for (int page = 1; page <= maxPages; ++page) {
@@ -351,10 +370,36 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
             next.emplace(fetch(pageCursor));
         std::exception_ptr failed;
         try {
-            const PageResult r = apply(std::move(records), pageCursor);
-            report.applied += r.applied;
-            report.skipped += r.skipped;
-            report.quarantined += r.quarantined;
+            // A page is written in slices, each with the cursor of its last record, sized
+            // so that one slice keeps the event loop for about kSliceBudgetMs: a page of 500
+            // products costs far more than a frame on a slow till. Between slices the loop
+            // runs (the counter shows what came in; the cashier can sell).
+            size_t at = 0;
+            while (at < records.size()) {
+                const size_t n = std::min(records.size() - at, slice);
+                std::vector<Record> part(std::make_move_iterator(records.begin() + at),
+                        std::make_move_iterator(records.begin() + at + n));
+                const QString partCursor = part.back().cursor;
+                QElapsedTimer took;
+                took.start();
+                const PageResult r = apply(std::move(part), partCursor);
+                report.applied += r.applied;
+                report.skipped += r.skipped;
+                report.quarantined += r.quarantined;
+                at += n;
+                slice = nextSlice(n, took.elapsed(), size_t(pageSize));
+                if (at < records.size()) {
+                    const std::chrono::milliseconds turn(0);
+                    QCoro::Task<> pause = QCoro::sleepFor(turn);
+                    co_await std::move(pause);
+                    if (stopped())
+                        throw stoppedFailure();
+                }
+            }
+        } catch (const SyncFailure &f) {
+            // Closed between two slices: what was written stays, with its cursor.
+            report.message = f.message();
+            failed = std::current_exception();
         } catch (...) {
             failed = std::current_exception();
         }
@@ -368,12 +413,22 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
                     // The page's own error is the one that counts.
                 }
             }
+            if (report.message)
+                break;
             std::rethrow_exception(failed);
         }
         if (!full)
             break;
-        if (page == maxPages)
+        if (page == maxPages) {
             report.more = true;
+            break;
+        }
+        // Back to the event loop between pages: a page that came in while the last one was
+        // written would otherwise be written in the same turn, and the window would wait for
+        // both (a first pull of a large catalogue is pages after pages).
+        const std::chrono::milliseconds turn(0);
+        QCoro::Task<> pause = QCoro::sleepFor(turn);
+        co_await std::move(pause);
     }
     co_return report;
 }
@@ -396,6 +451,11 @@ void addUp(PullReport &sum, const PullReport &stream)
 
 } // namespace
 
+QString SyncEngine::firstPullTotalKey(const QString &shopId)
+{
+    return QStringLiteral("pull_products_total_") + shopId;
+}
+
 QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 {
     PullReport report;
@@ -417,7 +477,25 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     // Each stream's task is made by a statement of its own and awaited by the next: GCC 12
     // mishandles temporaries that live across a co_await in one full expression.
 
-    // 1. Documents and products.
+    // 1. Documents and products. Before the first page ever read, the number of products on
+    // the server, so the counter can tell how far a large catalogue has come in.
+    const QString totalKey = firstPullTotalKey(shopId);
+    if (!_db.pullCursorFor(shopId, docsKind) && !_db.getMeta(totalKey)) {
+        std::optional<qint64> total;
+        try {
+            QCoro::Task<std::optional<qint64>> counting =
+                    target.countDocs(shopId, QStringLiteral("products"));
+            total = co_await std::move(counting);
+        } catch (const SyncFailure &) {
+            // The pull goes on without a figure to show.
+        }
+        if (_stopped) {
+            report.message = stoppedText();
+            co_return report;
+        }
+        if (total) // asked once: an empty value means nothing to show
+            _db.setMeta(totalKey, *total > 0 ? QString::number(*total) : QString());
+    }
     std::function<QCoro::Task<std::vector<RemoteDoc>>(std::optional<QString>)> fetchDocs =
             [&target, shopId, pageSize](std::optional<QString> c) {
                 return target.fetchDocsSince(std::move(c), pageSize, shopId);
@@ -438,6 +516,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             std::move(applyDocs), _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped);
     const PullReport docs = co_await std::move(docsTask);
     addUp(report, docs);
+    if (!report.message && !report.more && _db.getMeta(totalKey).value_or(QString()) != QString())
+        _db.setMeta(totalKey, QString());
     // Stock and orders wait until the documents they refer to are in.
     if (report.message || report.more)
         co_return report;

@@ -91,6 +91,9 @@ public:
 
     // One pull pass of a shop's three streams.
     QCoro::Task<PullReport> pull(QString shopId);
+    // The meta key holding how many products the server had when the shop's first pull
+    // began; emptied once the documents stream has been read to its end.
+    static QString firstPullTotalKey(const QString &shopId);
     // Applies one remote document or product; false when it was passed over.
     bool applyDoc(const QString &shopId, const RemoteDoc &doc);
 

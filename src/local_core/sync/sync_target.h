@@ -64,6 +64,13 @@ public:
     virtual QCoro::Task<std::vector<RemoteStockMove>> fetchStockMovesSince(
             std::optional<QString> cursor, int pageSize, QString shopId) = 0;
 
+    // How many live documents of `col` the shop has on the server; none when the target
+    // cannot tell. Lets a first pull show how far it got.
+    virtual QCoro::Task<std::optional<qint64>> countDocs(QString shopId, QString col)
+    {
+        co_return std::nullopt;
+    }
+
     // The key under which the server holds the movement of this device's stock_delta job
     // `refId` (RemoteStockMove::key); empty when the target cannot tell.
     virtual QString stockMoveKey(const QString &device, const QString &refId) const

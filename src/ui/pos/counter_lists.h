@@ -4,18 +4,34 @@
 // expenses. Products and members follow the store's change streams; the day's records are
 // reloaded on demand and merged by id. After dispose() no watch fires and no late
 // completion touches a list. Owned by PosScreenModel; event-loop thread.
+//
+// The catalogue is read whole once (watch); after that each change event names the products
+// written, and only those are read again and merged into the list in the store's order. The
+// events of a burst (the pages of a first pull, the lines of a sale) are gathered and applied
+// together, at most once a frame (kApplyEveryMs). Only an event that names no products (a
+// restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product)
+// runs in slices of about kSliceBudgetMs, one a turn of the event loop; a whole load shows
+// its first kFirstScreen products at once and the rest when all are decoded.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
+#include "data/catalogue/catalogue_entry.h"
 
 #include <QCoro/QCoroTask>
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
+
+#include <vector>
+
+class QTimer;
 
 namespace base {
 class Clock;
@@ -25,12 +41,21 @@ namespace data {
 class PosRepository;
 }
 
+namespace local_core {
+struct StoreChange;
+}
+
 namespace ui {
 
 class CounterLists : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kApplyEveryMs = 16;
+    static constexpr int kFirstScreen = 120;   // products shown before the rest is decoded
+    static constexpr int kSliceBudgetMs = 8;   // decoding done in one turn of the event loop
+    static constexpr int kDecodeBatch = 40;
+
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
     ~CounterLists() override;
@@ -46,7 +71,15 @@ public:
 
     // Starts the product and member watches and reads both once.
     void watch();
+    // Reads the whole catalogue again: the first screenful at once, the rest in slices.
     void reloadProducts();
+    // Merges what the listed products are now into the catalogue, in the store's order;
+    // productsChanged follows when anything was listed.
+    void applyProductUpdates(std::vector<data::CatalogueUpdate> updates);
+    // Decodes and applies everything gathered so far (a load under way included) now.
+    void applyPendingNow();
+    // The ids of the last products applied, empty after a whole reload or replacement.
+    const QSet<QString> &lastChangedIds() const { return _lastChanged; }
     void reloadMembers();
     // Reads today's orders and expenses from the store (local midnight on) and merges them
     // in; a failure is logged and the lists stay as they were. Nothing for an empty shop id.
@@ -65,15 +98,36 @@ public:
 
 Q_SIGNALS:
     void productsChanged();
+    // Products of the store were read again (some perhaps not in this list, as ingredients).
+    void productsTouched();
     void membersChanged();
     void todayChanged();
     void rewardsChanged();
 
 private:
+    void onProductsChange(const local_core::StoreChange &change);
+    void applyStep();
+    void decodeSome(int most);
+    void finishDecoding();
+    void setCatalogue(std::vector<data::CatalogueEntry> entries);
+
     data::PosRepository &_repo;
     base::Clock &_clock;
     QString _shopId;
     QList<core::Product> _products;
+    QList<qint64> _sortOrders;            // of _products, row by row
+    QHash<QString, qsizetype> _rowOf;     // product id -> row of _products
+    QSet<QString> _pendingIds;            // named by events not applied yet
+    bool _pendingReload = false;          // an event named no products
+    QTimer *_applyTimer = nullptr;
+    QElapsedTimer _lastApply; // when the list last took changes
+    // A whole load under way: shown so far, decoded since, and still to decode, in order.
+    bool _loading = false;
+    std::vector<data::CatalogueEntry> _firstScreen;
+    std::vector<data::CatalogueEntry> _loaded;
+    QStringList _loadQueue;
+    std::vector<data::CatalogueUpdate> _decoded; // changes decoded, not merged yet
+    QSet<QString> _lastChanged;
     QList<core::Member> _members;
     QList<core::Order> _sales;
     QList<core::Expense> _expenses;

@@ -90,7 +90,7 @@ CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
     connect(&_settings, &CounterSettings::pinSwitchChanged, this, &CounterModel::changed);
     connect(core::ActiveCashier::notifier(), &core::ActiveCashier::changesChanged, this,
             &CounterModel::changed);
-    connect(&_lists, &CounterLists::productsChanged, this, &CounterModel::reloadIngredients);
+    connect(&_lists, &CounterLists::productsTouched, this, &CounterModel::reloadIngredients);
     reloadIngredients();
 }
 
@@ -462,15 +462,25 @@ void CounterModel::saveProfilePhoto(const QString &photo)
     Q_EMIT changed();
 }
 
+QString CounterModel::pullProgressText() const
+{
+    const std::optional<qint64> total = _repo.firstPullTotal();
+    const qint64 listed = _lists.products().size();
+    if (!total || listed >= *total)
+        return {};
+    return QStringLiteral("ກຳລັງດຶງສິນຄ້າ ") + base::formatInteger(listed) + QStringLiteral(" / ")
+            + base::formatInteger(*total);
+}
+
 void CounterModel::reloadIngredients()
 {
     if (_disposed)
         return;
     QList<core::Product> ingredients;
     try {
-        for (core::Product &p : _repo.loadProducts(data::PosRepository::Ingredients::Include))
-            if (p.isIngredient)
-                ingredients.append(std::move(p));
+        // Its own query: ingredients are a handful of rows beside a catalogue of thousands.
+        for (core::Product &p : _repo.loadProducts(data::PosRepository::Ingredients::Only))
+            ingredients.append(std::move(p));
     } catch (const std::exception &) {
         return; // the warning keeps its last list
     }

@@ -150,7 +150,11 @@ public:
     void saveProfilePhoto(const QString &photo);
     QString actingName() const;
 
-    // The low ingredients again from the stored products (ingredients included).
+    // While a first pull brings a large catalogue in: "ກຳລັງດຶງສິນຄ້າ 4,500 / 20,000", the
+    // products listed so far and the server's count; empty otherwise.
+    QString pullProgressText() const;
+
+    // The ingredients and the low ones again from the store (ingredients alone).
     void reloadIngredients();
     const QList<core::Product> &ingredients() const { return _ingredients; }
 

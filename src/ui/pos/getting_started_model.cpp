@@ -111,7 +111,8 @@ QCoro::Task<> GettingStartedModel::maybeOnboard(std::function<QCoro::Task<>()> o
         if (isSetUp())
             co_return;
         try {
-            co_await base::withTimeout(&_clock, kPullWaitMs, _pull());
+            QCoro::Task<> waiting = waitForPull();
+            co_await std::move(waiting);
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("counter: onboarding pull: ") + base::errorText(e));
         }
@@ -126,6 +127,43 @@ QCoro::Task<> GettingStartedModel::maybeOnboard(std::function<QCoro::Task<>()> o
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("counter: onboarding: ") + base::errorText(e));
     }
+}
+
+QCoro::Task<> GettingStartedModel::waitForPull()
+{
+    // The first pull of a large shop runs for minutes; what counts is that it goes on. The
+    // wait ends when the pull does, when the shop turns out set up (the pull goes on in the
+    // background meanwhile), or after kPullWaitMs in which the store heard nothing new.
+    using Race = base::detail::Race<bool>;
+    auto race = std::make_shared<Race>();
+    QObject context;
+    base::Clock &clock = _clock;
+    quint64 timer = 0;
+    const auto rearm = [&clock, &timer, &context, race] {
+        if (timer)
+            clock.cancel(timer);
+        timer = clock.callAfter(
+                kPullWaitMs, &context, [race] { base::detail::settle(race, true); });
+    };
+    rearm();
+    QPointer<GettingStartedModel> self(this);
+    _repo.changes(&context, [self, race, &rearm](const QString &) {
+        if (race->settled)
+            return;
+        if (self && self->isSetUp())
+            base::detail::settle(race, false);
+        else
+            rearm();
+    });
+    base::detail::runRace(race, base::detail::completion(_pull()));
+    base::detail::RaceAwaiter<bool> settled{race};
+    co_await settled;
+    if (timer)
+        clock.cancel(timer);
+    if (race->timedOut)
+        throw base::TimeoutError(kPullWaitMs);
+    if (race->error)
+        std::rethrow_exception(race->error);
 }
 
 QString GettingStartedModel::howToTitle()

@@ -6,8 +6,10 @@
 // device that serves two shops keeps them apart.
 //
 // maybeOnboard, in order: a shop counts as set up when its configuration says "onboarded" or
-// holds a shop name; otherwise its data is pulled first (at most 20 s on the injected clock,
-// failures ignored), since another device may have set it up; only then, still not set up
+// holds a shop name; otherwise its data is pulled first (failures ignored), since another
+// device may have set it up: the wait ends with the pull, as soon as the shop's configuration
+// says it is set up, or after 20 s on the injected clock in which the pull wrote nothing (a
+// large shop's first pull takes longer, and goes on); only then, still not set up
 // and still shown, the wizard opens, and after it the card turns on and the shop's header is
 // read again. Event-loop thread.
 
@@ -89,6 +91,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> waitForPull();
+
     data::PosRepository &_repo;
     base::Prefs &_prefs;
     base::Clock &_clock;

@@ -229,6 +229,12 @@ void PosScreen::build()
     content->addWidget(_gsHolder);
     _gsHolder->hide();
 
+    _pullProgress = new QLabel(contentColumnHost);
+    _pullProgress->setObjectName(u"posPullProgress"_s);
+    kit::setRole(_pullProgress, u"muted"_s);
+    content->addWidget(_pullProgress);
+    _pullProgress->hide();
+
     _content = new QStackedWidget(contentColumnHost);
     _content->setObjectName(u"posContent"_s);
     auto makeGridPage = [this](const char *pageName, const char *gridName, const char *emptyName,
@@ -331,6 +337,7 @@ void PosScreen::bindCounter()
     connect(lists, &CounterLists::productsChanged, this, [this] {
         refreshCatalogue();
         refreshGettingStarted();
+        refreshPullProgress();
     });
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
     _checkout = new CheckoutFlow(this, *_counter, *lists, *settings, _services, _model->user());
@@ -580,6 +587,13 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
                                       || event->type() == QEvent::FocusOut))
         QTimer::singleShot(0, this, &PosScreen::refreshSearchTrailing);
     return QWidget::eventFilter(watched, event);
+}
+
+void PosScreen::refreshPullProgress()
+{
+    const QString text = _counter ? _counter->pullProgressText() : QString();
+    _pullProgress->setText(text);
+    _pullProgress->setVisible(!text.isEmpty());
 }
 
 void PosScreen::refreshBanner()

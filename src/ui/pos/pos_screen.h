@@ -133,6 +133,7 @@ private:
     void onSearchEnter();
     bool takeCounterKey(QKeyEvent *key);
     void refreshBanner();
+    void refreshPullProgress();
     void refreshGettingStarted();
     void onProductTapped(ProductGridView *view, int row);
     void onProductEdit(ProductGridView *view, int row);
@@ -164,6 +165,7 @@ private:
     QAction *_searchTrailing = nullptr;
     QFrame *_banner = nullptr;
     QLabel *_bannerText = nullptr;
+    QLabel *_pullProgress = nullptr;
     QWidget *_gsHolder = nullptr;
     QWidget *_gsCard = nullptr;
     QStackedWidget *_content = nullptr;

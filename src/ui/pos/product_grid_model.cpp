@@ -13,13 +13,7 @@ void ProductGridModel::setCatalogue(const QList<core::Product> &products)
     beginResetModel();
     _products = products;
     ++_revision;
-    _byCategory.clear();
     _wrapped.clear();
-    for (qsizetype i = 0; i < _products.size(); ++i) {
-        const core::Product &p = _products.at(i);
-        if (!p.isIngredient)
-            _byCategory[p.category].append(i);
-    }
     _search.setCatalogue(_products, _revision);
     refill();
     endResetModel();
@@ -49,9 +43,15 @@ void ProductGridModel::showSearch(const QString &lowerQuery)
 
 void ProductGridModel::refill()
 {
-    if (_mode == Mode::Category)
-        _rows = _byCategory.value(_category);
-    else
+    if (_mode == Mode::Category) {
+        QList<qsizetype> rows;
+        for (qsizetype i = 0; i < _products.size(); ++i) {
+            const core::Product &p = _products.at(i);
+            if (!p.isIngredient && p.category == _category)
+                rows.append(i);
+        }
+        _rows = std::move(rows);
+    } else
         _rows = _search.search(_query);
 }
 

@@ -4,7 +4,8 @@
 // as indices into the catalogue the screen holds, in catalogue order. Only indices are kept
 // per row, so a catalogue of tens of thousands of products switches tabs and narrows a search
 // without building anything per product; the card's texts are worked out when a tile is
-// painted (product_card.h), and each name's Lao line breaks are made once per catalogue.
+// painted (product_card.h), and each name's Lao line breaks are made once per catalogue
+// revision, for the tiles painted. A new catalogue costs one pass over it.
 // Event-loop thread.
 
 #include "core/catalogue/category_def.h"
@@ -55,7 +56,6 @@ private:
 
     QList<core::Product> _products;
     quint64 _revision = 0;
-    QHash<QString, QList<qsizetype>> _byCategory;
     mutable QHash<qsizetype, QString> _wrapped;
     core::ProductSearch _search;
     Mode _mode = Mode::Category;

@@ -207,11 +207,22 @@ TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
     shop->adjustStock(QStringLiteral("p1"), -1);
     EXPECT_EQ(shop->loadProducts()[0].image, QString());
     EXPECT_EQ(shop->loadProducts()[0].stock, 2);
-    // Deleting a product changes the catalogue: everything is read again.
+    // Deleting another product drops that one alone: p1 stays decoded...
     shop->deleteProduct(QStringLiteral("p2"));
     const auto after = shop->loadProducts();
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].image, QStringLiteral("x.png"));
+    EXPECT_EQ(after[0].image, QString());
+    // ...until p1 itself changes, which reads p1 again (and the JSON written behind the
+    // repository's back with it).
+    shop->saveProduct(product("p1", "Latte", 2));
+    exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'y.png') WHERE id = 'p1'");
+    EXPECT_EQ(shop->loadProducts()[0].image, QStringLiteral("y.png"));
+    const auto updates = shop->productsByIds(
+            {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p1")});
+    ASSERT_EQ(updates.size(), 2u) << "one update per distinct id";
+    ASSERT_TRUE(updates[0].now);
+    EXPECT_EQ(updates[0].now->product.image, QStringLiteral("y.png"));
+    EXPECT_FALSE(updates[1].now) << "a deleted product is gone from the list";
 }
 
 TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)

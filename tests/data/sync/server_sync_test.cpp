@@ -234,6 +234,47 @@ TEST_F(ServerSync, PullsEveryPageOfAnotherDevicesRecords)
     EXPECT_EQ(testsupport::run(engine->pull(shop)).applied, 0);
 }
 
+TEST_F(ServerSync, AFirstPullCountsTheProductsComingAndWritesABigPageInSlices)
+{
+    constexpr int kProducts = 600;
+    for (int i = 0; i < kProducts; ++i) {
+        const std::string docId = QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+        server.createRecord(QStringLiteral("docs"),
+                {{"doc_uid", shop.toStdString() + "/products/" + docId}, {"shop", shop.toStdString()},
+                        {"col", "products"}, {"doc_id", docId},
+                        {"payload", Json{{"name", docId}, {"priceM", 1000}}.dump()}, {"deleted", false}},
+                owner.token);
+    }
+    server.createRecord(QStringLiteral("docs"),
+            {{"doc_uid", shop.toStdString() + "/members/m1"}, {"shop", shop.toStdString()},
+                    {"col", "members"}, {"doc_id", "m1"}, {"payload", Json{{"n", 1}}.dump()},
+                    {"deleted", false}},
+            owner.token);
+
+    std::vector<int> slices;
+    QString totalSeen;
+    QObject context;
+    db->changeDetails(&context, [&](const local_core::StoreChange &c) {
+        if (c.collection != QLatin1String("products"))
+            return;
+        slices.push_back(int(c.ids.size()));
+        if (totalSeen.isEmpty())
+            totalSeen = db->getMeta(SyncEngine::firstPullTotalKey(shop)).value_or(QString());
+    });
+    const local_core::PullReport report = testsupport::run(engine->pull(shop));
+    ASSERT_FALSE(report.message);
+    EXPECT_EQ(report.applied, kProducts + 1);
+    EXPECT_EQ(db->products(shop, LocalDb::Ingredients::Include).size(), size_t(kProducts));
+    EXPECT_EQ(totalSeen, QStringLiteral("600")) << "the server's count of products alone";
+    EXPECT_EQ(db->getMeta(SyncEngine::firstPullTotalKey(shop)), QString()) << "done: nothing to show";
+    EXPECT_GT(slices.size(), 1u) << "a page of 500 is not written in one go";
+    int heard = 0;
+    for (int n : slices)
+        heard += n;
+    EXPECT_EQ(heard, kProducts) << "every product named once";
+    EXPECT_EQ(testsupport::run(engine->pull(shop)).applied, 0) << "the cursors moved slice by slice";
+}
+
 TEST_F(ServerSync, ChangesTheServerAlreadyHoldsAreDone)
 {
     const QString id = QStringLiteral("POS-2-dup");

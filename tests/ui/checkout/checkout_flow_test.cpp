@@ -520,3 +520,56 @@ TEST_F(CheckoutFlowTest, APromotionOfTheShopGivesItsDiscountOnTheDialogAndTheOrd
     EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), total * 0.9);
     EXPECT_DOUBLE_EQ(o["totalAmount"].get<double>(), total);
 }
+
+// A shop of 20,000 products: the counter shows its first tiles, a search narrows them, a sale
+// books and the sold product's stock follows, and none of it reads the whole catalogue again.
+TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTheCatalogueAgain)
+{
+    constexpr int kProducts = 20000;
+    local_core::LocalDb &store = device->localDb();
+    store.atomically([&] {
+        for (int i = 1; i < kProducts; ++i) {
+            const QString id = u"p%1"_s.arg(i, 5, 10, QLatin1Char('0'));
+            store.applyRemoteProduct(u"s1"_s, id,
+                    core::Product(id, u"Item "_s + id, 1000 + i, u"Food"_s, {}).toJson());
+        }
+    });
+    // Named apart from the loop: "ສິນຄ້າ" and its number.
+    for (int i = 1; i < kProducts; i += 997)
+        store.applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+                core::Product(u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+                        u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), 1000 + i, u"Food"_s, {})
+                        .toJson());
+    shop->saveProduct(product("p00000", "Coffee", 20000, 10)); // first in the store's order
+    openCounter();
+
+    auto *grid = find<ui::ProductGridView>("posCategoryGrid");
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->model()->rowCount(), 0) << "the first screenful shows before the rest";
+    EXPECT_TRUE(grid->visualRect(grid->model()->index(0, 0)).intersects(grid->viewport()->rect()));
+    ui::CounterLists *lists = screen()->model()->lists();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().size() == kProducts; }, 30000));
+    EXPECT_EQ(grid->model()->rowCount(), kProducts);
+    const quint64 reads = shop->catalogueReads();
+
+    find<QLineEdit>("posSearch")->setText(u"ສິນຄ້າ 1"_s); // QTest types ASCII only
+    testsupport::spin();
+    auto *results = find<ui::ProductGridView>("posSearchGrid");
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->model()->rowCount(), 10) << "the ten named 1xxxx";
+    find<QLineEdit>("posSearch")->clear();
+    testsupport::spin();
+
+    tapCard(0);
+    ASSERT_EQ(counter().lineCount(), 1);
+    clickInPanel("cartMainButton");
+    typeCash("20000");
+    click("payConfirm");
+    auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
+    ASSERT_TRUE(success);
+    EXPECT_TRUE(shop->orderDoc(success->order().id)) << "the sale is booked";
+    ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().at(0).stock == 9; }))
+            << "the counter follows the sold product's stock";
+    EXPECT_EQ(lists->products().size(), kProducts);
+    EXPECT_EQ(shop->catalogueReads(), reads) << "no whole-catalogue read after the counter is ready";
+}

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/prefs.h"
+#include "core/catalogue/product.h"
 #include "data/repo_fixture.h"
 
 #include <QPointer>
@@ -47,6 +48,22 @@ QCoro::Task<> pullArriving(base::Clock *clock, data::PosRepository *repo, qint64
     repo->saveShopConfig({{"shopName", "Mai Cafe"}});
 }
 
+// A large shop's first pull: a product every `everyMs`, `count` times, then the configuration
+// (or, without `config`, nothing more for an hour).
+QCoro::Task<> pullLong(
+        base::Clock *clock, data::PosRepository *repo, qint64 everyMs, int count, bool config)
+{
+    for (int i = 0; i < count; ++i) {
+        co_await base::delay(*clock, everyMs);
+        repo->saveProduct(core::Product(u"p%1"_s.arg(i), u"Item"_s, 1000, u"Food"_s, {}));
+    }
+    co_await base::delay(*clock, everyMs);
+    if (config)
+        repo->saveShopConfig({{"shopName", "Mai Cafe"}});
+    else
+        co_await base::delay(*clock, 3600000);
+}
+
 QCoro::Task<> pullNever(base::Clock *clock)
 {
     co_await base::delay(*clock, 3600000);
@@ -85,6 +102,33 @@ TEST_F(GettingStarted, AfterTwentySecondsWithoutSetUpTheWizardOpensAndTheCardTur
     EXPECT_TRUE(m->isActive());
     EXPECT_TRUE(prefs.getBool(u"gs_active_s1"_s));
     EXPECT_EQ(headerReads, 1);
+}
+
+TEST_F(GettingStarted, APullThatKeepsWritingIsWaitedForPastTwentySeconds)
+{
+    struct Case
+    {
+        const char *name;
+        bool config;
+        int wizards;
+    };
+    for (const Case c : {Case{"configuration at last", true, 0}, Case{"then silence", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        wizards = 0;
+        prefs.setBool(u"gs_active_s1"_s, false);
+        auto m = model("s1", [this, c] { return pullLong(&clock, shop, 15000, 4, c.config); });
+        onboard(*m);
+        for (int i = 0; i < 5; ++i) {
+            clock.advance(15000);
+            deliver();
+        }
+        EXPECT_EQ(wizards, 0) << "75 s in, a product every 15 s: still waiting";
+        clock.advance(20000);
+        deliver();
+        EXPECT_EQ(wizards, c.wizards);
+        shop->deleteDoc(u"config"_s, u"main"_s);
+        deliver();
+    }
 }
 
 TEST_F(GettingStarted, FlagsOfOneShopDoNotShowForAnother)

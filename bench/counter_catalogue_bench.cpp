@@ -1,0 +1,286 @@
+// The counter at a large shop's catalogue size.
+//
+//  - BM_ApplyPulledPage/N: a pulled page of 500 changed products (written as the pull
+//    writes them, one transaction) reaching a counter that holds N products: the change
+//    event delivered, the counter's list merging the 500 products, and the two product grids
+//    taking the new list, as the counter screen does. The page's own writing is not timed.
+//    At exit the program prints the cost at 20,000 over the cost at 500 (the aim: at most 2).
+//  - BM_FirstPull20000: a new device's first pull of a shop of 20,000 products from a target
+//    that answers each page after a turn of the event loop, with the counter's list and
+//    grids following. `longest_task_ms` is the longest gap between two turns of the event
+//    loop, seen by a zero-interval timer that runs at every turn: the longest time the
+//    window could not have answered (the aim: under 50 ms).
+//    `rss_mb` is the process's resident memory once the counter holds the whole catalogue,
+//    `rss_before_mb` the same before the pull (the program, Qt, and the earlier benchmarks).
+//
+// Run: build/bench/counter_catalogue_bench
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "core/catalogue/product.h"
+#include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
+#include "local_core/savepoint.h"
+#include "local_core/sync/sync_engine.h"
+#include "local_core/sync/sync_failure.h"
+#include "local_core/sync/sync_target.h"
+#include "ui/pos/counter_lists.h"
+#include "ui/pos/product_grid_model.h"
+#include "bench/bench_main.h"
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using base::Json;
+using data::PosRepository;
+
+const QString kShop = QStringLiteral("shop1");
+
+Json productPayload(int i, int round)
+{
+    core::Product p(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
+            QStringLiteral("Product %1 r%2").arg(i, 6, 10, QLatin1Char('0')).arg(round),
+            15000 + i + round, i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"),
+            QString());
+    p.trackStock = i % 2 == 0;
+    p.stock = 20;
+    p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
+    if (i % 10 == 0)
+        p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+    Json j = p.toJson();
+    j.erase("stock");
+    return j;
+}
+
+// A store, its shop's repository, and the counter's list with its two grids.
+struct Counter
+{
+    Counter()
+    {
+        device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        shop = &device->forShop(kShop);
+    }
+
+    void fill(int products)
+    {
+        local_core::LocalDb &store = device->localDb();
+        store.atomically([&] {
+            for (int i = 0; i < products; ++i) {
+                const Json payload = productPayload(i, 0);
+                store.applyRemoteProduct(kShop,
+                        QString::fromStdString(payload["id"].get<std::string>()), payload);
+            }
+        });
+        QCoreApplication::processEvents();
+    }
+
+    void watch()
+    {
+        lists = std::make_unique<ui::CounterLists>(*shop, clock, kShop);
+        QObject::connect(lists.get(), &ui::CounterLists::productsChanged, &grids[0], [this] {
+            for (ui::ProductGridModel &g : grids)
+                g.setCatalogue(lists->products());
+        });
+        QObject::connect(lists.get(), &ui::CounterLists::productsTouched, &grids[0], [this] {
+            benchmark::DoNotOptimize(shop->loadProducts(PosRepository::Ingredients::Only));
+        });
+        grids[0].showCategory(QStringLiteral("Food"));
+        grids[1].showCategory(QStringLiteral("Drink")); // the search grid, idle
+        lists->watch();
+    }
+
+    // Watches and decodes the whole catalogue at once, as after a counter's start.
+    void watchLoaded()
+    {
+        watch();
+        lists->applyPendingNow();
+    }
+
+    QTemporaryDir dir;
+    base::ManualClock clock;
+    base::SeededRandom random{1};
+    std::unique_ptr<PosRepository> device;
+    PosRepository *shop = nullptr;
+    std::unique_ptr<ui::CounterLists> lists;
+    ui::ProductGridModel grids[2];
+};
+
+std::map<int, double> g_applyMs; // catalogue size -> mean ms per page
+
+void BM_ApplyPulledPage(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    constexpr int kPage = 500;
+    Counter c;
+    c.fill(size);
+    c.watchLoaded();
+    local_core::LocalDb &store = c.device->localDb();
+    const int step = size / kPage;
+    int round = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        store.atomically([&] {
+            for (int k = 0; k < kPage; ++k) {
+                const int i = k * step + round % step;
+                const Json payload = productPayload(i, round);
+                store.applyRemoteProduct(kShop,
+                        QString::fromStdString(payload["id"].get<std::string>()), payload);
+            }
+        });
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents(); // the page's change event
+        c.lists->applyPendingNow();
+        totalMs += double(t.nsecsElapsed()) / 1e6;
+    }
+    g_applyMs[size] = totalMs / double(state.iterations());
+    state.counters["products"] = double(c.lists->products().size());
+}
+BENCHMARK(BM_ApplyPulledPage)->Arg(500)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Serves a shop's product documents page by page, each after a turn of the event loop.
+class PagedTarget : public local_core::SyncTarget
+{
+public:
+    explicit PagedTarget(int products)
+    {
+        for (int i = 0; i < products; ++i) {
+            local_core::RemoteDoc d;
+            d.col = QStringLiteral("products");
+            d.payload = productPayload(i, 0);
+            d.docId = QString::fromStdString(d.payload["id"].get<std::string>());
+            d.cursor = QString::number(i + 1);
+            _docs.push_back(std::move(d));
+        }
+    }
+
+    QCoro::Task<> createOrder(Json, QString) override { throw refused(); }
+    QCoro::Task<> applyStockDelta(Json, QString) override { throw refused(); }
+    QCoro::Task<> updateOrder(Json, QString) override { throw refused(); }
+    QCoro::Task<> deleteOrder(Json, QString) override { throw refused(); }
+    QCoro::Task<> putDoc(Json, QString) override { throw refused(); }
+    QCoro::Task<> deleteDoc(Json, QString) override { throw refused(); }
+    QCoro::Task<> incDocField(Json, QString) override { throw refused(); }
+
+    QCoro::Task<std::vector<local_core::RemoteOrder>> fetchOrdersSince(
+            std::optional<QString>, int, QString) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return {};
+    }
+    QCoro::Task<std::vector<local_core::RemoteStockMove>> fetchStockMovesSince(
+            std::optional<QString>, int, QString) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return {};
+    }
+    QCoro::Task<std::vector<local_core::RemoteDoc>> fetchDocsSince(
+            std::optional<QString> cursor, int pageSize, QString) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        const size_t from = cursor ? size_t(cursor->toLongLong()) : 0;
+        std::vector<local_core::RemoteDoc> page;
+        for (size_t i = from; i < _docs.size() && page.size() < size_t(pageSize); ++i)
+            page.push_back(_docs[i]);
+        co_return page;
+    }
+
+private:
+    static local_core::SyncFailure refused()
+    {
+        return local_core::SyncFailure(local_core::SyncFailureKind::permanent,
+                QStringLiteral("read only"));
+    }
+    std::vector<local_core::RemoteDoc> _docs;
+};
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+QCoro::Task<int> pullAll(local_core::SyncEngine &engine)
+{
+    int calls = 0;
+    for (;;) {
+        ++calls;
+        auto t = engine.pull(kShop);
+        const local_core::PullReport r = co_await t;
+        if (!r.more || r.message)
+            break;
+    }
+    co_return calls;
+}
+
+void BM_FirstPull20000(benchmark::State &state)
+{
+    constexpr int kProducts = 20000;
+    PagedTarget target(kProducts);
+    double longest = 0;
+    double rss = 0;
+    const double before = residentMb();
+    for (auto _ : state) {
+        Counter c;
+        c.watch();
+        local_core::SyncEngine engine(c.device->localDb(), target);
+        // A zero-interval timer runs at every turn of the event loop: the longest gap between
+        // two of its runs is the longest single piece of work the loop did meanwhile.
+        QTimer turn;
+        turn.setInterval(0);
+        QElapsedTimer since;
+        QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+            longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        since.start();
+        turn.start();
+        benchmark::DoNotOptimize(QCoro::waitFor(pullAll(engine)));
+        turn.stop();
+        c.lists->applyPendingNow();
+        if (c.lists->products().size() != kProducts)
+            state.SkipWithError("the counter does not hold every product");
+        rss = residentMb();
+    }
+    state.counters["longest_task_ms"] = longest;
+    state.counters["rss_mb"] = rss;
+    state.counters["rss_before_mb"] = before;
+}
+BENCHMARK(BM_FirstPull20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv, bench::QtApp::Gui, {}, [] {
+        if (g_applyMs.count(500) && g_applyMs.count(20000) && g_applyMs[500] > 0)
+            std::printf("apply a page of 500: %.2f ms at 20,000 products, %.2f ms at 500: "
+                        "ratio %.2f\n",
+                    g_applyMs[20000], g_applyMs[500], g_applyMs[20000] / g_applyMs[500]);
+    });
+}

@@ -1,0 +1,106 @@
+#include "ui/pos/counter_lists.h"
+
+#include "core/catalogue/product.h"
+#include "data/repo_fixture.h"
+#include "local_core/local_db.h"
+
+#include "support/async_test.h"
+
+using namespace repotest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CounterListsTest : public RepoTest
+{
+protected:
+    static core::Product item(const QString &id, const QString &name, bool ingredient = false)
+    {
+        core::Product p(id, name, 1000, u"Food"_s, {});
+        p.isIngredient = ingredient;
+        p.trackStock = true;
+        p.stock = 5;
+        return p;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const core::Product &p : lists->products())
+            out << p.name;
+        return out;
+    }
+    void watchLoaded()
+    {
+        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+        QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(),
+                [this] { ++updates; });
+        lists->watch();
+        lists->applyPendingNow();
+        updates = 0;
+    }
+
+    std::unique_ptr<ui::CounterLists> lists;
+    int updates = 0;
+};
+
+TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCatalogue)
+{
+    local_core::LocalDb &db = store();
+    // As pulled before (no local change waits, so the server's next versions apply).
+    for (const char *n : {"Banana", "Durian"}) {
+        const QString id = QString::fromLatin1(n).toLower();
+        db.applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
+    }
+    db.applyRemoteProduct(u"s1"_s, u"milk"_s, item(u"milk"_s, u"Milk"_s, true).toJson());
+    deliver();
+    watchLoaded();
+    ASSERT_EQ(names(), (QStringList{u"Banana"_s, u"Durian"_s}));
+    const quint64 reads = shop->catalogueReads();
+
+    // One page: two new products, one renamed (it moves), one deleted, an ingredient.
+    db.atomically([&] {
+        db.applyRemoteProduct(u"s1"_s, u"cherry"_s, item(u"cherry"_s, u"Cherry"_s).toJson());
+        db.applyRemoteProduct(u"s1"_s, u"apple"_s, item(u"apple"_s, u"Apple"_s).toJson());
+        db.applyRemoteProduct(u"s1"_s, u"durian"_s, item(u"durian"_s, u"Avocado"_s).toJson());
+        db.applyRemoteProductDelete(u"s1"_s, u"banana"_s);
+        db.applyStockDeltaLocal(u"s1"_s, u"milk"_s, -1);
+    });
+    shop->adjustStock(u"cherry"_s, -2); // a second event of the same burst
+    deliver();
+    lists->applyPendingNow();
+    EXPECT_EQ(names(), (QStringList{u"Apple"_s, u"Avocado"_s, u"Cherry"_s}));
+    EXPECT_EQ(lists->products().at(2).stock, -2) << "new here at 0, then 2 sold";
+    EXPECT_EQ(updates, 1) << "the burst is one update";
+    EXPECT_EQ(lists->lastChangedIds(), (QSet<QString>{u"cherry"_s, u"apple"_s, u"durian"_s,
+                                               u"banana"_s, u"milk"_s}));
+
+    // A sale's stock change shows at the next turn of the event loop, in place.
+    shop->adjustStock(u"apple"_s, -1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().at(0).stock == -1; }));
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(names(), (QStringList{u"Apple"_s, u"Avocado"_s, u"Cherry"_s}));
+    EXPECT_EQ(shop->catalogueReads(), reads) << "only the products named were read";
+}
+
+TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
+{
+    constexpr int kProducts = ui::CounterLists::kFirstScreen + 200;
+    local_core::LocalDb &db = store();
+    db.atomically([&] {
+        for (int i = 0; i < kProducts; ++i) {
+            const QString id = u"p%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+            db.applyRemoteProduct(u"s1"_s, id, item(id, u"Item "_s + id).toJson());
+        }
+    });
+    deliver();
+    lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+    lists->watch();
+    EXPECT_FALSE(lists->loadingProducts());
+    EXPECT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().size() == kProducts; }));
+    const std::vector<core::Product> stored = shop->loadProducts();
+    for (int i = 0; i < kProducts; ++i)
+        ASSERT_EQ(lists->products().at(i).id, stored[size_t(i)].id) << i;
+}
+
+} // namespace
