@@ -20,13 +20,17 @@ test: build
 	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 		ctest --output-on-failure -j$(JOBS) --timeout 900
 
-# The server and its tests under AddressSanitizer and UBSan, in a build folder of their own.
+# What moves money and the server, under AddressSanitizer and UBSan, in a build folder of their
+# own: the server, core, data and counter-screen test programs, $(JOBS) programs at a time. A
+# failing program's output is shown; any report fails the run.
+SANITIZE_TESTS ?= tests_ui_printing tests_ui_pos tests_data tests_server tests_core_sale tests_core tests_core_print
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DVEXLO_SANITIZE=ON -DVEXLO_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vexlo-server tests_server
-	cd $(SANITIZE_BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
-		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		./tests/tests_server
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vexlo-server $(SANITIZE_TESTS)
+	cd $(SANITIZE_BUILD)/tests && export TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 && \
+		printf '%s\n' $(SANITIZE_TESTS) | xargs -P $(JOBS) -I{} sh -c \
+		'if ./{} >{}.log 2>&1; then echo "sanitize: {} passed"; else cat {}.log; echo "sanitize: {} FAILED"; exit 1; fi'
 
 # Builds only the application and the shop server it runs against; `make test` builds the rest.
 run: configure

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace base {
 
 QByteArray HttpReply::header(const QByteArray &name) const
@@ -25,7 +27,16 @@ QCoro::Task<HttpReply> send(QNetworkAccessManager &nam, HttpRequest req)
     if (!req.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, req.contentType);
     request.setTransferTimeout(req.idleTimeoutMs < 0 ? req.timeoutMs : req.idleTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A request that carries credentials follows redirects within its own origin (scheme,
+    // host and port) only: a redirect elsewhere would hand that server the shop's token. The
+    // redirect's own reply (3xx) is then what the caller gets. Others may go anywhere but
+    // from https down to http.
+    const bool credentials = std::any_of(req.headers.cbegin(), req.headers.cend(), [](const auto &h) {
+        return h.first.compare("Authorization", Qt::CaseInsensitive) == 0
+                || h.first.compare("Cookie", Qt::CaseInsensitive) == 0;
+    });
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+            credentials ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply *raw = req.body.isEmpty() && (req.method == "GET" || req.method == "DELETE")
             ? nam.sendCustomRequest(request, req.method)

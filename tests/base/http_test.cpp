@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -115,4 +117,59 @@ TEST(Http, EveryRequestResumes)
     const auto gone = testsupport::run(base::send(*doomed, slow));
     EXPECT_EQ(gone.status, 0);
     EXPECT_FALSE(gone.networkError.isEmpty());
+}
+
+// A request carrying the shop's token follows a redirect only within its own origin: a server
+// on another port (another origin, as another host would be) never sees the token. A request
+// without credentials still follows a redirect across origins.
+TEST(Http, TheTokenNeverFollowsARedirectToAnotherOrigin)
+{
+    testsupport::StubServer other;
+    std::atomic<int> otherHits = 0;
+    std::string otherSawAuth;
+    std::mutex seen;
+    other.get("/landing", [&](const httplib::Request &req, httplib::Response &res) {
+        ++otherHits;
+        const std::lock_guard lock(seen);
+        otherSawAuth += req.get_header_value("Authorization");
+        res.set_content(R"({"where":"other"})", "application/json");
+    });
+    other.start();
+
+    testsupport::StubServer home;
+    home.get("/away", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(other.baseUrl() + "/landing", 302);
+    });
+    home.get("/moved", [](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect("/here", 307);
+    });
+    home.get("/here", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(R"({"auth":")" + req.get_header_value("Authorization") + R"("})", "application/json");
+    });
+    home.start();
+
+    QNetworkAccessManager nam;
+    base::HttpRequest away;
+    away.url = QUrl(QString::fromStdString(home.baseUrl() + "/away"));
+    away.setHeader("Authorization", "tok123");
+    const auto refused = testsupport::run(base::send(nam, away));
+    EXPECT_EQ(otherHits.load(), 0);
+    EXPECT_EQ(otherSawAuth, "");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.body.isEmpty() || !refused.body.contains("other"));
+
+    base::HttpRequest moved;
+    moved.url = QUrl(QString::fromStdString(home.baseUrl() + "/moved"));
+    moved.setHeader("authorization", "tok123");
+    const auto same = testsupport::run(base::send(nam, moved));
+    EXPECT_EQ(same.status, 200);
+    ASSERT_TRUE(same.json().has_value());
+    EXPECT_EQ((*same.json())["auth"], "tok123");
+
+    base::HttpRequest open;
+    open.url = QUrl(QString::fromStdString(home.baseUrl() + "/away"));
+    const auto followed = testsupport::run(base::send(nam, open));
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(otherHits.load(), 1);
+    EXPECT_EQ(otherSawAuth, "");
 }

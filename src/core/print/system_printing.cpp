@@ -92,7 +92,10 @@ public:
         QObject::connect(dialog, &QDialog::finished, dialog, [state](int r) { answer(state, r == QDialog::Accepted); });
         QObject::connect(dialog, &QObject::destroyed, [state] { answer(state, false); });
         dialog->open();
-        const bool accepted = co_await DialogAwaiter{state};
+        // A named awaiter: GCC 12 destroys one built inside the co_await expression twice,
+        // which frees the dialog's state while the dialog still answers into it.
+        DialogAwaiter answered{state};
+        const bool accepted = co_await answered;
         if (!accepted)
             co_return false;
         printer->setFullPage(false);

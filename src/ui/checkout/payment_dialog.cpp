@@ -97,7 +97,8 @@ PaymentDialog::PaymentDialog(PaymentDialogModel *model, std::optional<QString> q
     connect(_model, &PaymentDialogModel::changed, this, &PaymentDialog::refresh);
     connect(_model, &PaymentDialogModel::confirmed, this, &PaymentDialog::onModelConfirmed);
     // Closing any way but confirming: the model writes the display back to the cart.
-    connect(this, &ModalDialog::finished, _model, [this] { _model->close(); });
+    // The model, not this: a dialog destroyed unfinished emits from the base's destructor.
+    connect(this, &ModalDialog::finished, _model, [model = _model] { model->close(); });
     refresh();
 }
 

@@ -86,7 +86,8 @@ QCoro::Task<> SuccessDialog::printAgain()
     QPointer<SuccessDialog> self(this);
     std::optional<QString> error;
     try {
-        co_await _print(_order);
+        auto printing = _print(_order); // made before the wait (GCC 12 and co_await temporaries)
+        co_await std::move(printing);
     } catch (const std::exception &e) {
         error = base::errorText(e);
     }

@@ -2,6 +2,8 @@
 
 #include "ui/shell/root_window.h"
 
+#include "base/async/shared_outcome.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QScrollArea>
 
-#include <coroutine>
 #include <optional>
 
 namespace ui {
@@ -195,52 +196,18 @@ bool ModalDialog::focusNextPrevChild(bool next)
     return true;
 }
 
-namespace {
-
-class FinishedAwaiter
-{
-public:
-    explicit FinishedAwaiter(QPointer<ModalDialog> dialog)
-        : _dialog(std::move(dialog))
-    { }
-    ~FinishedAwaiter() { QObject::disconnect(_connection); }
-    // Moved only before await_suspend connects, so no connection points at a moved-from object.
-    FinishedAwaiter(FinishedAwaiter &&) = default;
-    FinishedAwaiter(const FinishedAwaiter &) = delete;
-    FinishedAwaiter &operator=(const FinishedAwaiter &) = delete;
-
-    bool await_ready() const noexcept { return !_dialog || _dialog->isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        _connection = QObject::connect(
-                _dialog.data(), &ModalDialog::finished, qApp, [this, handle](bool accepted) {
-                    QObject::disconnect(_connection);
-                    _result = accepted;
-                    // Resume after the dialog's own close has finished.
-                    QMetaObject::invokeMethod(
-                            qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
-                });
-    }
-    bool await_resume() const
-    {
-        if (_result)
-            return *_result;
-        return _dialog && _dialog->result();
-    }
-
-private:
-    QPointer<ModalDialog> _dialog;
-    QMetaObject::Connection _connection;
-    std::optional<bool> _result;
-};
-
-} // namespace
-
 QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog)
 {
     if (!dialog)
         co_return false;
-    co_return co_await FinishedAwaiter(dialog);
+    if (dialog->isFinished())
+        co_return dialog->result();
+    // Resumes from the event loop, after the dialog's own close; nullopt when it is destroyed
+    // first. (No awaiter of its own here: GCC 12 copies an awaiter and destroys a temporary one
+    // twice, which released the dialog's guard twice and corrupted the heap.)
+    auto finished = base::untilSignal(dialog.data(), &ModalDialog::finished);
+    const std::optional<bool> accepted = co_await std::move(finished);
+    co_return accepted ? *accepted : (dialog && dialog->result());
 }
 
 } // namespace ui

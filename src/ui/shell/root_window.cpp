@@ -69,10 +69,18 @@ RootWindow::RootWindow(base::Clock &clock, Options options)
 RootWindow::~RootWindow()
 {
     _closing = true;
-    const auto modals = _modals;
+    // Every dialog goes while this window and the dialog are whole: one still open first
+    // finishes (its handlers may read the dialog), then it is deleted (its destructor tells
+    // this window). Also the dialogs no longer on the stack (closed, deleted later).
+    QList<QPointer<ModalDialog>> dialogs = _modals;
     _modals.clear();
-    for (const auto &m : modals)
-        delete m.data();
+    for (ModalDialog *d : findChildren<ModalDialog *>())
+        dialogs << d;
+    for (const auto &d : dialogs)
+        if (d && !d->isFinished())
+            d->done(false);
+    for (const auto &d : dialogs)
+        delete d.data();
     if (current() == this)
         current() = nullptr;
 }

@@ -42,10 +42,10 @@ TEST(TablePull, QueueNameAndLines)
     };
     const Case cases[] = {
             {"smallest positive queue",
-                    {round({line("a", 1, 10)}, 7), round({line("b", 1, 10)}, 0),
-                            round({line("c", 1, 10)}, 5)},
+                    {round(Json::array({line("a", 1, 10)}), 7), round(Json::array({line("b", 1, 10)}), 0),
+                            round(Json::array({line("c", 1, 10)}), 5)},
                     5, QStringLiteral("Table 3"), 3},
-            {"no positive queue", {round({line("a", 1, 10)}, 0), round({line("a", 2, 20)}, nullptr)},
+            {"no positive queue", {round(Json::array({line("a", 1, 10)}), 0), round(Json::array({line("a", 2, 20)}), nullptr)},
                     std::nullopt, QStringLiteral("Table 3"), 1},
             {"first non-empty trimmed name",
                     {round({}, 2, "  "), round({}, 3, " Table 9 "), round({}, 1, "Table 4")}, 1,
@@ -70,7 +70,7 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
             tableServiceLines(hut, QStringLiteral("Hut 1"), std::nullopt, 1'000'000);
     ASSERT_EQ(seats.size(), 1);
     const TablePull pull = tablePull(
-            {round({line("a", 2, 30000)}, 1), round({line("a", 1, 15000), line("b", 1, 5000)}, 1)},
+            {round(Json::array({line("a", 2, 30000)}), 1), round(Json::array({line("a", 1, 15000), line("b", 1, 5000)}), 1)},
             seats, QStringLiteral("Hut 1"));
     ASSERT_EQ(pull.items.size(), 3);
     EXPECT_EQ(pull.items[0].product.id, seats[0].product.id) << "the charge line first";

@@ -3,6 +3,7 @@
 // A Bluetooth link with a list of paired printers that keeps or refuses what is written, and a permission service whose answer
 // can be held back, for the printer settings page.
 
+#include "base/async/shared_outcome.h"
 #include "base/error.h"
 #include "core/print/bluetooth_link.h"
 #include "core/print/print_relay.h"
@@ -64,8 +65,14 @@ public:
     QCoro::Task<QList<ui::PrinterPermissions::Status>> request() override
     {
         ++requests;
-        if (held)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+        if (held) {
+            // Through a slot of no arguments: a coroutine awaiting the signal itself would bind
+            // a reference to its private tag, which Qt passes as null (UBSan reports it).
+            base::SharedOutcome<> next;
+            const auto c = QObject::connect(&gate, &QObject::objectNameChanged, [next]() mutable { next.complete(); });
+            co_await next;
+            QObject::disconnect(c);
+        }
         co_return QList<ui::PrinterPermissions::Status>(answers);
     }
     QList<ui::PrinterPermissions::Status> answers = QList<ui::PrinterPermissions::Status>(4, ui::PrinterPermissions::Status::Granted);

@@ -124,9 +124,9 @@ const core::TimeRate kHourly{60000};
 TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
 {
     open({zone("main", "ໂຕະ", "1-4", 10000)});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 7);
-    putRound("TBL-2", "Table 1", {lineJson("a", 2, 20000)}, 0);
-    putRound("TBL-3", "Table 1", {lineJson("b", 1, 5000)}, 5);
+    putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}), 7);
+    putRound("TBL-2", "Table 1", base::Json::array({lineJson("a", 2, 20000)}), 0);
+    putRound("TBL-3", "Table 1", base::Json::array({lineJson("b", 1, 5000)}), 5);
     QPointer<ui::TableDetailSheet> sheet = openSheet("1");
     click(QStringLiteral("table-pull"));
     ASSERT_TRUE(waitFor([&] { return !results.isEmpty(); }));
@@ -148,7 +148,7 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
 TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
 {
     open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
-    putRound("TBL-9", "Table 2", {lineJson("a", 1, 10000)}, 3);
+    putRound("TBL-9", "Table 2", base::Json::array({lineJson("a", 1, 10000)}), 3);
     startClock("1", clock.nowMs() - 3'600'000);
     openSheet("1");
     click(QStringLiteral("table-pull"));
@@ -167,7 +167,7 @@ TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
 TEST_F(TableActions, AFailedWriteHandsNothingAndMovesNothing)
 {
     open({zone("main", "ໂຕະ", "1-4")});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 2);
+    putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}), 2);
     startClock("1", clock.nowMs());
     openSheet("1");
     flaky->failCommits = true;
@@ -192,8 +192,8 @@ TEST_F(TableActions, AFailedWriteHandsNothingAndMovesNothing)
 TEST_F(TableActions, MovingOntoItselfDoesNothingAndOntoABusySpotJoinsIt)
 {
     open({zone("main", "ໂຕະ", "1-4")});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)});
-    putRound("TBL-2", "Table 3", {lineJson("b", 1, 5000)});
+    putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}));
+    putRound("TBL-2", "Table 3", base::Json::array({lineJson("b", 1, 5000)}));
     startClock("1", 1000);
     startClock("3", 2000);
     openSheet("1");
@@ -216,7 +216,7 @@ TEST_F(TableActions, MovingOntoItselfDoesNothingAndOntoABusySpotJoinsIt)
 TEST_F(TableActions, MergingTakesTheSourcesClockOrSaysItHasNoBill)
 {
     open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)});
+    putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}));
     startClock("2", 1500);
     openSheet("1");
 
@@ -241,7 +241,7 @@ TEST_F(TableActions, CheckBillPrintsOneJobAndLeavesTheTable)
     prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
     open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
-    putRound("TBL-1", "Table 1", {lineJson("a", 1, 10000)}, 4);
+    putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}), 4);
     startClock("1", 1000);
     const base::Json before = stored("TBL-1");
     QPointer<ui::TableDetailSheet> sheet = openSheet("1");
