@@ -54,18 +54,17 @@ quint64 ServiceRegistry::freshGeneration()
     return ++next << 32; // each part bumps its own counter well below the next one's start
 }
 
-void *ServiceRegistry::find(const std::type_info &type) const
+void *ServiceRegistry::find(const void *type) const
 {
-    const std::type_index key(type);
     for (const Part &p : _parts)
-        if (p.type == key)
+        if (p.type == type)
             return p.object;
     return nullptr;
 }
 
-void ServiceRegistry::add(const std::type_info &type, void *object, void (*destroy)(void *))
+void ServiceRegistry::add(const void *type, void *object, void (*destroy)(void *))
 {
-    _parts.push_back(Part{std::type_index(type), object, destroy});
+    _parts.push_back(Part{type, object, destroy});
 }
 
 } // namespace base

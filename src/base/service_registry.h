@@ -18,7 +18,6 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <typeindex>
 #include <vector>
 
 namespace base {
@@ -39,16 +38,16 @@ public:
     // The part of type T (default-constructed on first use).
     template <typename T> T &part()
     {
-        if (void *found = find(typeid(T)))
+        if (void *found = find(keyOf<T>()))
             return *static_cast<T *>(found);
         auto made = std::make_unique<T>();
         T &ref = *made;
-        add(typeid(T), made.release(), [](void *p) { delete static_cast<T *>(p); });
+        add(keyOf<T>(), made.release(), [](void *p) { delete static_cast<T *>(p); });
         return ref;
     }
 
     // True when the part of type T exists (it is not made).
-    template <typename T> bool has() const { return find(typeid(T)) != nullptr; }
+    template <typename T> bool has() const { return find(keyOf<T>()) != nullptr; }
 
     // Destroys every part, the newest first; the next use of an entry point starts afresh.
     void reset();
@@ -58,15 +57,25 @@ public:
     static quint64 freshGeneration();
 
 private:
+    // One address per part type. Not typeid: with Clang over libstdc++, the type_info of two
+    // types of one name in unnamed namespaces of different sources compare equal (by name), so
+    // two sources' file-local `State` parts would be taken for one another. A tag of a type
+    // with internal linkage is itself file-local, so each such type gets its own address.
+    template <typename T> struct Tag
+    {
+        static constexpr char key = 0;
+    };
+    template <typename T> static const void *keyOf() { return &Tag<T>::key; }
+
     struct Part
     {
-        std::type_index type;
+        const void *type;
         void *object;
         void (*destroy)(void *);
     };
 
-    void *find(const std::type_info &type) const;
-    void add(const std::type_info &type, void *object, void (*destroy)(void *));
+    void *find(const void *type) const;
+    void add(const void *type, void *object, void (*destroy)(void *));
 
     std::vector<Part> _parts;
     ServiceRegistry *_previous = nullptr;

@@ -362,7 +362,7 @@ TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
     // No printer takes it: the station neither asks in a dialog nor opens a viewer.
     printing.directAnswer = false;
     try {
-        testsupport::runOnClock(service().printRelayedJob(Json{{"kind", "kitchen"}, {"order", order({steak})}}), clock);
+        testsupport::runOnClock(service().printRelayedJob(Json{{"kind", "kitchen"}, {"order", order(Json::array({steak}))}}), clock);
         FAIL() << "an unprinted slip counted as printed";
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ພິມບໍ່ອອກ: ບໍ່ມີເຄື່ອງພິມໃດຮັບງານ"));
@@ -372,7 +372,7 @@ TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
     EXPECT_TRUE(urls.opened.empty());
     // The same slip printed by hand here still offers the dialog.
     printing.dialogAnswer = true;
-    testsupport::runOnClock(service().printKitchenRouted(order({steak}), KitchenPrintMode::Manual), clock);
+    testsupport::runOnClock(service().printKitchenRouted(order(Json::array({steak})), KitchenPrintMode::Manual), clock);
     EXPECT_EQ(printing.dialogs.size(), 1u);
 }
 
