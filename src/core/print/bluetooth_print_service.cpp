@@ -125,6 +125,8 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
         }
     }
     const PdfOutcome outcome = co_await printPdf(receiptPdfPage(png, paper, qrData), _ctx.system());
+    if (outcome == PdfOutcome::Cancelled)
+        throw PrintCancelled();
     if (outcome == PdfOutcome::Nothing)
         throw PrintFailed();
     co_return OutputRoute::SystemPrinter;

@@ -90,9 +90,15 @@ QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys)
         co_return PdfOutcome::Nothing;
     }
     // 2. The print dialog.
+    bool cancelled = false;
     try {
-        if (co_await sys.printing.printDialog(doc, PageFormat::a4(), kReceiptJob))
+        auto dialog = sys.printing.printDialog(doc, PageFormat::a4(), kReceiptJob);
+        const PrintDialogResult result = co_await std::move(dialog);
+        if (result == PrintDialogResult::Printed)
             co_return PdfOutcome::Printed;
+        cancelled = result == PrintDialogResult::Cancelled;
+        if (!cancelled)
+            base::logLine(QStringLiteral("❌ Desktop print dialog: accepted but not printed"));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("❌ Desktop layoutPdf failed: ") + why(e));
     } catch (...) {
@@ -115,7 +121,7 @@ QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys)
     } catch (...) {
         base::logLine(QStringLiteral("❌ Desktop open PDF failed: unknown failure"));
     }
-    co_return PdfOutcome::Nothing;
+    co_return cancelled ? PdfOutcome::Cancelled : PdfOutcome::Nothing;
 }
 
 QCoro::Task<bool> printPdfDirect(PageDocument doc, QString printer, QString jobName, PrintSystem sys)

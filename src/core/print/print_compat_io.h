@@ -6,6 +6,7 @@
 // lines are the only trace of failures that reach no caller.
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/prefs.h"
 #include "core/print/page_document.h"
 #include "core/print/system_printing.h"
@@ -40,14 +41,25 @@ enum class PdfOutcome
 {
     Printed,    // directly or through the dialog
     FileOpened, // the dialog was cancelled or failed; the PDF was saved and opened
+    Cancelled,  // the user cancelled the dialog and no viewer opened the PDF
     Nothing,    // every way failed
+};
+
+// A receipt left unprinted by the user's own choice in the print dialog: nothing is wrong
+// with the printer.
+class PrintCancelled : public base::Error
+{
+public:
+    PrintCancelled()
+        : base::Error(QStringLiteral("ບໍ່ໄດ້ພິມ"), QStringLiteral("the print dialog was cancelled"))
+    {}
 };
 
 // The receipt-class route: the printer named by `win_printer_name` (trimmed, exact), else the
 // default printer, else the first listed, with the document's page settings and the job name
 // "Document"; then the dialog "Vexlo_Receipt"; then the file vexlo_receipt_<ms>.pdf in the
-// temporary folder, opened in the default viewer; unattended, the direct print alone. Never
-// throws.
+// temporary folder, opened in the default viewer; unattended, the direct print alone. Cancelled
+// when the dialog was cancelled and the viewer did not open either. Never throws.
 QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys);
 
 // On the printer named exactly `printer` with the document's page settings: true when the

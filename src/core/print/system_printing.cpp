@@ -76,7 +76,7 @@ public:
         co_return co_await QtConcurrent::run(std::move(work));
     }
 
-    QCoro::Task<bool> printDialog(PageDocument doc, PageFormat format, QString jobName) override
+    QCoro::Task<PrintDialogResult> printDialog(PageDocument doc, PageFormat format, QString jobName) override
     {
         // A process without widgets (a server-side or test runner) has no dialog to show;
         // making one there would abort the process.
@@ -97,9 +97,11 @@ public:
         DialogAwaiter answered{state};
         const bool accepted = co_await answered;
         if (!accepted)
-            co_return false;
+            co_return PrintDialogResult::Cancelled;
         printer->setFullPage(false);
-        co_return paintOnPrinter(*printer, doc, PageDocument::Fit::PrinterPaper);
+        co_return paintOnPrinter(*printer, doc, PageDocument::Fit::PrinterPaper)
+                ? PrintDialogResult::Printed
+                : PrintDialogResult::Failed;
     }
 };
 

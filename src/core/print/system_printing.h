@@ -15,6 +15,14 @@
 
 namespace core {
 
+// How the print dialog ended: the cashier's cancel is not a printer's failure.
+enum class PrintDialogResult
+{
+    Printed,
+    Cancelled,
+    Failed, // accepted, but the document did not reach the printer
+};
+
 struct SystemPrinter
 {
     QString name;
@@ -35,9 +43,9 @@ public:
     virtual QCoro::Task<bool> printDirect(PageDocument doc, QString printer, QString jobName,
                                           PageDocument::Fit fit) = 0;
 
-    // Opens the print dialog offering `format`; true when the user printed, false when the
-    // dialog was cancelled.
-    virtual QCoro::Task<bool> printDialog(PageDocument doc, PageFormat format, QString jobName) = 0;
+    // Opens the print dialog offering `format` and tells how it ended. Throws when no dialog
+    // can be shown.
+    virtual QCoro::Task<PrintDialogResult> printDialog(PageDocument doc, PageFormat format, QString jobName) = 0;
 
     static SystemPrinting &platform();
 };

@@ -28,6 +28,7 @@ QLineEdit *moneyField(QWidget *parent, const QString &name, const QString &place
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder); // the field's label says the same
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
     return edit;
@@ -71,6 +72,7 @@ OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &p
     }
 
     auto *caption = new QLabel(u"ສາຂາທີ່ປະຈຳການ (ເລືອກຖ້າມີ):"_s, card());
+    _branch->setAccessibleName(u"ສາຂາທີ່ປະຈຳການ"_s);
     kit::setRole(caption, u"strong"_s);
     layout->addWidget(caption);
     _branch->setObjectName(u"openShiftBranch"_s);

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
+#include "core/print/print_compat_io.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/shell/material_icons.h"
@@ -64,6 +65,12 @@ SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core
     kit::setRole(amount, QStringLiteral("cartTotal"));
     amount->setAlignment(Qt::AlignCenter);
     v->addWidget(amount);
+    _printNote = new QLabel(card());
+    _printNote->setObjectName(QStringLiteral("saleSuccessPrintNote"));
+    _printNote->setAlignment(Qt::AlignCenter);
+    kit::setRole(_printNote, QStringLiteral("muted"));
+    _printNote->hide();
+    v->addWidget(_printNote);
     auto *buttons = new QHBoxLayout;
     auto *printButton = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ພິມໃບບິນ"), card());
     printButton->setObjectName(QStringLiteral("saleSuccessPrint"));
@@ -85,15 +92,21 @@ QCoro::Task<> SuccessDialog::printAgain()
     _printing = true;
     QPointer<SuccessDialog> self(this);
     std::optional<QString> error;
+    bool cancelled = false;
     try {
         auto printing = _print(_order); // made before the wait (GCC 12 and co_await temporaries)
         co_await std::move(printing);
+    } catch (const core::PrintCancelled &) {
+        cancelled = true;
     } catch (const std::exception &e) {
         error = base::errorText(e);
     }
     if (!self)
         co_return;
     _printing = false;
+    // The cashier's own cancel in the print dialog: nothing to blame on a printer.
+    _printNote->setText(cancelled ? QStringLiteral("ບໍ່ໄດ້ພິມ") : QString());
+    _printNote->setVisible(cancelled);
     if (!error)
         co_return;
     base::logLine(QStringLiteral("Manual Print Error: ") + *error);

@@ -3,8 +3,10 @@
 // The dialog that ends a sale at the counter: a green check, "ຊຳລະເງິນສຳເລັດ!", the order id
 // and the amount (a QR sale saved as awaiting its money reads "ບັນທຶກແລ້ວ — ລໍຖ້າຊຳລະ" with a
 // clock instead); "ພິມໃບບິນ" prints the receipt again and keeps the dialog open (a failure
-// shows the printer-problem dialog), "ປິດ" (or Enter) closes it. A tap outside does not close
-// it. Keys: saleSuccess, saleSuccessTitle, saleSuccessNote, saleSuccessOrder, saleSuccessAmount, saleSuccessPrint, saleSuccessClose.
+// shows the printer-problem dialog; a print dialog the cashier cancelled only shows the note
+// "ບໍ່ໄດ້ພິມ"), "ປິດ" (or Enter) closes it. A tap outside does not close it. Keys: saleSuccess,
+// saleSuccessTitle, saleSuccessNote, saleSuccessOrder, saleSuccessAmount, saleSuccessPrintNote,
+// saleSuccessPrint, saleSuccessClose.
 
 #include "core/sale/order.h"
 #include "ui/shell/modal_dialog.h"
@@ -12,6 +14,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+
+class QLabel;
 
 namespace ui {
 
@@ -32,6 +36,7 @@ private:
 
     core::Order _order;
     std::function<QCoro::Task<>(core::Order)> _print;
+    QLabel *_printNote = nullptr;
     bool _printing = false;
 };
 

@@ -33,10 +33,13 @@ namespace ui {
 
 namespace {
 
-QLabel *caption(const QString &text, QWidget *parent)
+// A field's label; the field takes it as its accessible name.
+QLabel *caption(const QString &text, QWidget *parent, QWidget *field)
 {
     auto *l = new QLabel(text, parent);
     kit::setRole(l, u"inputLabel"_s);
+    field->setAccessibleName(text);
+    l->setBuddy(field);
     return l;
 }
 
@@ -93,11 +96,11 @@ HoldCreateDialog::HoldCreateDialog(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    layout->addWidget(caption(u"ຊື່ລູກຄ້າ"_s, card()));
+    layout->addWidget(caption(u"ຊື່ລູກຄ້າ"_s, card(), _name));
     _name->setObjectName(u"holdName"_s);
     _name->setText(_form.name);
     layout->addWidget(_name);
-    layout->addWidget(caption(u"ເບີໂທ"_s, card()));
+    layout->addWidget(caption(u"ເບີໂທ"_s, card(), _phone));
     _phone->setObjectName(u"holdPhone"_s);
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _phone->setText(_form.phone);
@@ -106,7 +109,7 @@ HoldCreateDialog::HoldCreateDialog(
     // else it saves.
     _name->installEventFilter(this);
     _phone->installEventFilter(this);
-    layout->addWidget(caption(_form.noteLabel(), card()));
+    layout->addWidget(caption(_form.noteLabel(), card(), _note));
     _note->setObjectName(u"holdNote"_s);
     _note->setPlainText(_form.note);
     const int line = _note->fontMetrics().lineSpacing();
@@ -149,9 +152,9 @@ HoldCreateDialog::HoldCreateDialog(
         _depositBox = new QWidget(card());
         auto *box = new QVBoxLayout(_depositBox);
         box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(caption(u"ຈຳນວນມັດຈຳ"_s, _depositBox));
         auto *amountRow = new QHBoxLayout;
         _depositAmount = new QLineEdit(_depositBox);
+        box->addWidget(caption(u"ຈຳນວນມັດຈຳ"_s, _depositBox, _depositAmount));
         _depositAmount->setObjectName(u"holdDepositAmount"_s);
         _depositAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         _depositAmount->setValidator(new core::ThousandsFormatter(

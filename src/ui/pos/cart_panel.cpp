@@ -119,6 +119,8 @@ CartPanel::CartPanel(CounterModel &model, QWidget *parent)
     _main = new QPushButton(foot);
     _main->setObjectName(u"cartMainButton"_s);
     _main->setFixedHeight(52);
+    // Enter on the focused pay button presses it, as Space does.
+    _main->setAutoDefault(true);
     kit::setRole(_main, u"cartMain"_s);
     footColumn->addWidget(_main);
     column->addWidget(foot);

@@ -152,6 +152,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
     auto *noteField = new QLineEdit(body);
     noteField->setObjectName(u"orderNote"_s);
     noteField->setPlaceholderText(u"ໝາຍເຫດ"_s);
+    noteField->setAccessibleName(u"ໝາຍເຫດ"_s);
     _note = noteField;
     column->addWidget(noteField);
     column->addStretch(1);

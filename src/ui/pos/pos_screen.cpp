@@ -194,6 +194,7 @@ void PosScreen::build()
     _search = new QLineEdit(contentColumnHost);
     _search->setObjectName(u"posSearch"_s);
     _search->setPlaceholderText(u"ຄົ້ນຫາສິນຄ້າ / ບາໂຄດ..."_s);
+    _search->setAccessibleName(u"ຄົ້ນຫາສິນຄ້າ / ບາໂຄດ"_s);
     _search->addAction(materialIcon(u"search"_s, AppColors::textMuted()),
             QLineEdit::LeadingPosition);
     _searchTrailing = _search->addAction(QIcon(), QLineEdit::TrailingPosition);

@@ -3,7 +3,11 @@
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -11,11 +15,138 @@
 
 namespace ui {
 
+namespace {
+
+// One card of the grid as a screen reader or an automation tool sees it: a button named after
+// the product whose press sells it, as a tap does. The card is its row; it reads the model live.
+class ProductCardAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    ProductCardAccessible(ProductGridView *view, int row) : _view(view), _row(row) {}
+
+    bool isValid() const override
+    {
+        return _view && _view->model() && _row < _view->model()->rowCount();
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return _view ? QAccessible::queryAccessibleInterface(_view.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return _view->model()->index(_row, 0).data(Qt::DisplayRole).toString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = _view->visualRect(_view->model()->index(_row, 0));
+        return QRect(_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const QRect r = _view->visualRect(_view->model()->index(_row, 0));
+        s.offscreen = !_view->viewport()->rect().intersects(r);
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                 : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid())
+            Q_EMIT _view->productTapped(_row);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<ProductGridView> _view;
+    int _row;
+};
+
+// The grid as a list of its cards (the list view's own cells can only be selected, and the
+// grid sells on a tap, not on a selection).
+class ProductGridAccessible : public QAccessibleWidget
+{
+public:
+    explicit ProductGridAccessible(ProductGridView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~ProductGridAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(_cards))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override
+    {
+        const QAbstractItemModel *m = view()->model();
+        return m ? m->rowCount() : 0;
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (auto it = _cards.constFind(index); it != _cards.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto *card = new ProductCardAccessible(view(), index);
+        _cards.insert(index, QAccessible::registerAccessibleInterface(card));
+        return card;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = _cards.constBegin(); it != _cards.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() ? child(at.row()) : nullptr;
+    }
+
+private:
+    ProductGridView *view() const { return static_cast<ProductGridView *>(widget()); }
+    mutable QHash<int, QAccessible::Id> _cards;
+};
+
+QAccessibleInterface *productGridAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ProductGridView::staticMetaObject.className()))
+        if (auto *view = qobject_cast<ProductGridView *>(object))
+            return new ProductGridAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
 ProductGridView::ProductGridView(QWidget *parent)
     : QListView(parent)
     , _delegate(new ProductCardDelegate(this))
     , _longPress(new QTimer(this))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(productGridAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

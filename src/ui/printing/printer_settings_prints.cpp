@@ -135,6 +135,8 @@ QCoro::Task<> PrinterSettingsModel::testWinPrint()
         co_return;
     if (outcome == core::PdfOutcome::Nothing)
         Q_EMIT printFailed(QStringLiteral("ບໍ່ມີເຄື່ອງພິມໃດຮັບງານ"));
+    else if (outcome == core::PdfOutcome::Cancelled)
+        Q_EMIT message(QStringLiteral("ບໍ່ໄດ້ພິມ"), false);
     else
         Q_EMIT message(QStringLiteral("✅ ສັ່ງພິມທົດສອບແລ້ວ"), false);
 }

@@ -54,19 +54,23 @@ public:
         co_return directAnswer;
     }
 
-    QCoro::Task<bool> printDialog(core::PageDocument doc, core::PageFormat format, QString job) override
+    QCoro::Task<core::PrintDialogResult> printDialog(core::PageDocument doc, core::PageFormat format,
+                                                     QString job) override
     {
         dialogs.push_back({job, format, doc.pages().size(), doc});
         if (dialogThrows)
             throw std::runtime_error("dialog failed");
-        co_return dialogAnswer;
+        if (dialogCancelled)
+            co_return core::PrintDialogResult::Cancelled;
+        co_return dialogAnswer ? core::PrintDialogResult::Printed : core::PrintDialogResult::Failed;
     }
 
     QList<core::SystemPrinter> installed;
     bool listThrows = false;
     bool directAnswer = true;
     bool directHangs = false;
-    bool dialogAnswer = true;
+    bool dialogAnswer = true;     // false: accepted, but the printer did not take it
+    bool dialogCancelled = false; // the user cancels the dialog
     bool dialogThrows = false;
     std::vector<Direct> directs;
     std::vector<Dialog> dialogs;

@@ -129,6 +129,29 @@ TEST_F(SystemPrintRoute, CancelledDialogSavesAndOpensThePdfWhateverTheFolderName
     }
 }
 
+// With no viewer to fall back on, a cancelled dialog is the user's choice and a dialog that
+// printed nothing is a failure; the viewer still gets the file after either.
+TEST_F(SystemPrintRoute, ACancelledDialogIsToldApartFromAFailedOne)
+{
+    const struct
+    {
+        const char *name;
+        bool cancelled;
+        bool viewer;
+        PdfOutcome expected;
+    } cases[] = {
+        {"cancelled, no viewer", true, false, PdfOutcome::Cancelled},
+        {"failed, no viewer", false, false, PdfOutcome::Nothing},
+        {"cancelled, viewer", true, true, PdfOutcome::FileOpened},
+    };
+    for (const auto &c : cases) {
+        printing.dialogCancelled = c.cancelled;
+        printing.dialogAnswer = false;
+        urls.answer = c.viewer;
+        EXPECT_EQ(run(core::printPdf(receiptPage(), sys())), c.expected) << c.name;
+    }
+}
+
 TEST_F(SystemPrintRoute, EveryWayFailingIsReportedNotThrown)
 {
     printing.dialogThrows = true;

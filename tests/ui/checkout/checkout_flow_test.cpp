@@ -27,11 +27,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHostAddress>
 #include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTcpServer>
@@ -572,4 +574,149 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
             << "the counter follows the sold product's stock";
     EXPECT_EQ(lists->products().size(), kProducts);
     EXPECT_EQ(shop->catalogueReads(), reads) << "no whole-catalogue read after the counter is ready";
+}
+
+// Two products sold from the keyboard alone: typed names, Enter to add, Tab to the pay button and
+// Enter, the cash typed, Enter to pay and Enter to close.
+TEST_F(CheckoutFlowTest, ASaleIsMadeByTheKeyboardAlone)
+{
+    shop->saveProduct(product("k1", "Coffee", 20000));
+    shop->saveProduct(product("k2", "Tea", 12000));
+    openCounter();
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    testsupport::spin();
+    const auto key = [&](int k) {
+        QTest::keyClick(root->windowHandle(), Qt::Key(k));
+        testsupport::spin();
+    };
+    const auto type = [&](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(root->windowHandle(), *c);
+        testsupport::spin();
+    };
+    type("coffee");
+    key(Qt::Key_Return);
+    type("tea");
+    key(Qt::Key_Return);
+    ASSERT_EQ(counter().lineCount(), 2);
+
+    QWidget *pay = find<QWidget>("cartMainButton");
+    for (int i = 0; i < 60 && QApplication::focusWidget() != pay; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pay) << "Tab reaches the pay button";
+    key(Qt::Key_Return);
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog")) << "Enter on the pay button opens payment";
+    type("50000");
+    key(Qt::Key_Return);
+    auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
+    ASSERT_TRUE(success);
+    bool closed = false;
+    QObject::connect(success, &ui::ModalDialog::finished, success, [&](bool) { closed = true; });
+    key(Qt::Key_Return);
+    EXPECT_TRUE(closed) << "Enter closes the success dialog";
+
+    const std::vector<base::Json> stored = orders();
+    ASSERT_EQ(stored.size(), 1u);
+    const base::Json &o = stored[0];
+    ASSERT_EQ(o["items"].size(), 2u);
+    EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), 32000);
+    EXPECT_DOUBLE_EQ(o["amountReceived"].get<double>(), 50000);
+    EXPECT_EQ(counter().lineCount(), 0);
+}
+
+// The same sale through accessibility alone, as a screen reader or an automation tool makes it:
+// the search's text set through its editable text, product cards and buttons pressed by their
+// press action, the cash field's text set. No mouse and no key.
+TEST_F(CheckoutFlowTest, ASaleIsMadeByAccessibilityActionsAlone)
+{
+    shop->saveProduct(product("k1", "Coffee", 20000));
+    shop->saveProduct(product("k2", "Tea", 12000));
+    openCounter();
+    const auto setText = [](QWidget *w, const QString &text) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(iface && iface->editableTextInterface()) << w->objectName().toStdString();
+        iface->setText(QAccessible::Value, text);
+        testsupport::spin();
+    };
+    const auto press = [](QAccessibleInterface *iface) {
+        ASSERT_TRUE(iface && iface->actionInterface());
+        ASSERT_TRUE(iface->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()))
+                << iface->text(QAccessible::Name).toStdString();
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(150); // a button's press is an animated click: it lands 100 ms later
+        testsupport::spin();
+    };
+    // The card named `name` among the search results.
+    const auto card = [&](const QString &name) -> QAccessibleInterface * {
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(find<QWidget>("posSearchGrid"));
+        for (int i = 0; grid && i < grid->childCount(); ++i)
+            if (QAccessibleInterface *c = grid->child(i); c && c->text(QAccessible::Name) == name)
+                return c;
+        return nullptr;
+    };
+    auto *search = find<QLineEdit>("posSearch");
+    for (const char *name : {"Coffee", "Tea"}) {
+        setText(search, QString::fromLatin1(name));
+        press(card(QString::fromLatin1(name)));
+    }
+    ASSERT_EQ(counter().lineCount(), 2);
+    press(QAccessible::queryAccessibleInterface(inPanel<QWidget>("cartMainButton")));
+    ASSERT_TRUE(find<ui::PaymentDialog>("payDialog"));
+    setText(find<QLineEdit>("payCash"), u"50000"_s);
+    press(QAccessible::queryAccessibleInterface(find<QWidget>("payConfirm")));
+    QPointer<ui::SuccessDialog> success = waitFor<ui::SuccessDialog>("saleSuccess");
+    ASSERT_TRUE(success);
+    press(QAccessible::queryAccessibleInterface(find<QWidget>("saleSuccessClose")));
+    EXPECT_TRUE(!success || success->isFinished());
+
+    const std::vector<base::Json> stored = orders();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["items"].size(), 2u);
+    EXPECT_DOUBLE_EQ(stored[0]["finalAmount"].get<double>(), 32000);
+    EXPECT_DOUBLE_EQ(stored[0]["amountReceived"].get<double>(), 50000);
+}
+
+// "ພິມໃບບິນ" on the success dialog with the system print dialog: the cashier cancelling it gets a
+// plain note, a dialog that printed nothing gets the printer-problem dialog.
+TEST_F(CheckoutFlowTest, ACancelledPrintDialogIsNotBlamedOnThePrinter)
+{
+    fillAndPay();
+    openCounter();
+    const struct
+    {
+        const char *name;
+        bool cancelled;
+        bool problemShown;
+    } cases[] = {{"cancelled", true, false}, {"failed", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        printing.dialogCancelled = c.cancelled;
+        printing.dialogAnswer = false;
+        tapCard(1);
+        clickInPanel("cartMainButton");
+        typeCash("20000");
+        click("payConfirm");
+        QPointer<ui::SuccessDialog> success = waitFor<ui::SuccessDialog>("saleSuccess");
+        ASSERT_TRUE(success);
+        const size_t dialogsBefore = printing.dialogs.size();
+        click("saleSuccessPrint");
+        ASSERT_TRUE(testsupport::spinUntil([&] { return printing.dialogs.size() > dialogsBefore; }));
+        testsupport::spin();
+        auto *note = success->findChild<QLabel *>(u"saleSuccessPrintNote"_s);
+        ASSERT_TRUE(note);
+        auto *problem = find<QWidget>("actionDialog");
+        EXPECT_EQ(problem != nullptr, c.problemShown);
+        EXPECT_EQ(note->isVisibleTo(success), c.cancelled);
+        if (c.cancelled)
+            EXPECT_EQ(ui::plainText(note), u"ບໍ່ໄດ້ພິມ"_s);
+        if (auto *d = qobject_cast<ui::ModalDialog *>(problem))
+            d->done(false);
+        success->done(true);
+        testsupport::spin();
+        uitest::flushDeletes();
+    }
 }

@@ -20,6 +20,7 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_bar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -453,4 +454,45 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
     }
     for (QToolButton *b : inPanel<QWidget>("cartLine0")->findChildren<QToolButton *>())
         EXPECT_GE(std::min(b->width(), b->height()), 40) << b->objectName().toStdString();
+}
+
+// A screen reader names each field on the counter's way by its label.
+TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
+{
+    core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
+    latte.priceL = 22000;
+    shop->saveProduct(latte);
+    open("Admin", 1024);
+    const auto name = [&](const char *objectName) {
+        QWidget *w = find<QWidget>(objectName);
+        EXPECT_TRUE(w) << objectName;
+        QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name("posSearch"), u"ຄົ້ນຫາສິນຄ້າ / ບາໂຄດ"_s);
+
+    auto *shift = new ui::OpenShiftDialog(*shop, prefs);
+    ASSERT_TRUE(shift->open(root.get()));
+    testsupport::spin();
+    EXPECT_EQ(name("openShiftCash"), u"ເງິນທອນເລີ່ມຕົ້ນ (Start Cash)"_s);
+    shift->done(false);
+    testsupport::spin();
+    uitest::flushDeletes();
+
+    core::HoldForm::Inputs in;
+    in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1, 18000)};
+    in.total = 18000;
+    auto *hold = new ui::HoldCreateDialog(in, *shop, random);
+    ASSERT_TRUE(hold->open(root.get()));
+    testsupport::spin();
+    EXPECT_EQ(name("holdName"), u"ຊື່ລູກຄ້າ"_s);
+    EXPECT_EQ(name("holdPhone"), u"ເບີໂທ"_s);
+    EXPECT_FALSE(name("holdNote").isEmpty());
+    hold->done(false);
+    testsupport::spin();
+    uitest::flushDeletes();
+
+    sellNow(latte);
+    ASSERT_TRUE(find<ui::ModalDialog>("orderDialog"));
+    EXPECT_EQ(name("orderNote"), u"ໝາຍເຫດ"_s);
 }
