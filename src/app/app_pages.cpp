@@ -30,6 +30,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
+#include "ui/sync/quarantine_screen.h"
 #include "ui/tables/table_qr_screen.h"
 
 #include <QPointer>
@@ -164,6 +165,12 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
         return new ui::ZoneSettingsPage(args.user->shopId, data::LegacyRuntime::prefs());
+    });
+    pages.add(ui::pages::quarantine, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
+        return new ui::QuarantineScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

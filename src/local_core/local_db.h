@@ -206,6 +206,8 @@ public:
     // longer there, or replaced meanwhile, is left as it is.
     void outboxDone(const OutboxEntry &sent);
     void outboxFail(qint64 seq, const QString &error, TryCount count = TryCount::Add);
+    // Counts a try and parks the job at once (tries at least `maxTries`), with its reason.
+    void outboxPark(qint64 seq, const QString &error, int maxTries);
     // The sync engine brackets each push with these, so deleteOrder knows which order_create
     // is on its way to the server (invariant 5).
     void outboxPushStarted(qint64 seq);

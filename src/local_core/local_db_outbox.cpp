@@ -92,6 +92,11 @@ void LocalDb::outboxFail(qint64 seq, const QString &error, TryCount count)
     _outbox->outboxFail(seq, error, count);
 }
 
+void LocalDb::outboxPark(qint64 seq, const QString &error, int maxTries)
+{
+    _outbox->outboxPark(seq, error, maxTries);
+}
+
 void LocalDb::outboxPushStarted(qint64 seq)
 {
     _outbox->outboxPushStarted(seq);

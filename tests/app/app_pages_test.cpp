@@ -20,7 +20,8 @@ TEST(AppPages, EveryPageTheProgramOpensIsRegistered)
             ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::menuEditor,
             ui::pages::expiryOverview, ui::pages::variantSales, ui::pages::kitchen,
             ui::pages::pendingPayments, ui::pages::tableMonitor, ui::pages::holds,
-            ui::pages::tableQr, ui::pages::promotions, ui::pages::backdatedSale};
+            ui::pages::tableQr, ui::pages::promotions, ui::pages::backdatedSale,
+            ui::pages::quarantine};
     for (QLatin1String id : opened)
         EXPECT_TRUE(pages.contains(id)) << id.data();
     EXPECT_FALSE(pages.contains(u"kitchenMonitor"_s)) << "the kitchen display has one id";

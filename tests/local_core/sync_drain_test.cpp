@@ -109,7 +109,7 @@ TEST_F(DrainTest, FiveRefusalsParkAJobThatNoLongerBlocksTheQueue)
     EXPECT_EQ(jobs(), QStringList{q("order_create bad")});
 }
 
-// A refusal (a 403 among them) parks its own job only: the order's update waits parked with
+// A refusal parks its own job only: the order's update waits parked with
 // its create, later sales reach the server, and the status says why the job waits. The
 // parked count of a shop counts that shop's jobs.
 TEST_F(DrainTest, ARefusedCreateHoldsOnlyItsOwnOrder)

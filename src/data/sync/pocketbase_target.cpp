@@ -36,16 +36,20 @@ SyncFailure permanent(QString message, QString detail = {})
     return SyncFailure(SyncFailureKind::permanent, std::move(message), std::move(detail));
 }
 
-// The status and the cut body: the permanent message of every step.
+// The status and the cut body: the permanent message of every step. A 403 is the server's
+// role rules refusing this account the change: no try will pass, so its job parks at once.
 SyncFailure refused(const base::HttpReply &r)
 {
-    return permanent(QString::number(r.status) + QStringLiteral(": ")
+    SyncFailure f = permanent(QString::number(r.status) + QStringLiteral(": ")
                     + PocketBaseTarget::shortText(QString::fromUtf8(r.body)));
+    if (r.status == 403)
+        f.parkingAtOnce();
+    return f;
 }
 
 // Failures that pass by themselves: the token (401: refresh or sign in again) and a busy or
-// failing server. Every other refusal, 403 included, is this job's own and permanent: it
-// counts a try and parks, and the jobs behind it go on.
+// failing server. Every other refusal is this job's own and permanent: it counts a try and
+// parks (a 403 at once), and the jobs behind it go on.
 bool passesByItself(int status)
 {
     return status == 401 || status == 429 || status >= 500;

@@ -275,6 +275,13 @@ void OutboxStore::outboxFail(qint64 seq, const QString &error, TryCount count)
             .run();
 }
 
+void OutboxStore::outboxPark(qint64 seq, const QString &error, int maxTries)
+{
+    _db->cached("UPDATE outbox SET tries = MAX(tries + 1, ?), last_error = ? WHERE seq = ?")
+            .bindAll(maxTries, error, seq)
+            .run();
+}
+
 void OutboxStore::outboxPushStarted(qint64 seq)
 {
     _inFlight.insert(seq);

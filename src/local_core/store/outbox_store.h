@@ -35,6 +35,7 @@ public:
     bool outboxIsParked(const QString &op, const QString &refId, int maxTries);
     void outboxDone(const OutboxEntry &sent);
     void outboxFail(qint64 seq, const QString &error, TryCount count);
+    void outboxPark(qint64 seq, const QString &error, int maxTries);
     void outboxPushStarted(qint64 seq);
     void outboxPushEnded(qint64 seq);
     bool hasPendingOrderJob(const QString &orderId);

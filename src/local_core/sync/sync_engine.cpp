@@ -195,8 +195,11 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
             report.message = failure->message();
             co_return report;
         }
-        _db.outboxFail(job.seq, failure ? failure->text() : unexpectedText(*unexpected),
-                LocalDb::TryCount::Add);
+        const QString reason = failure ? failure->text() : unexpectedText(*unexpected);
+        if (failure && failure->parksAtOnce())
+            _db.outboxPark(job.seq, reason, _maxTries);
+        else
+            _db.outboxFail(job.seq, reason, LocalDb::TryCount::Add);
     }
     noteParked(report, shops);
     co_return report;

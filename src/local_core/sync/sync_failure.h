@@ -21,6 +21,15 @@ public:
 
     SyncFailureKind kind() const { return _kind; }
     bool isRetryable() const { return _kind == SyncFailureKind::retryable; }
+    // A refusal the server gives this change on every try (the account lacks the right to
+    // make it): its job parks at once, keeping its change and this message, instead of
+    // spending its tries first. Only for permanent failures.
+    SyncFailure &parkingAtOnce()
+    {
+        _parksAtOnce = _kind == SyncFailureKind::permanent;
+        return *this;
+    }
+    bool parksAtOnce() const { return _parksAtOnce; }
     // The kind's name, ": " and the message.
     QString text() const;
 
@@ -31,6 +40,7 @@ public:
 
 private:
     SyncFailureKind _kind;
+    bool _parksAtOnce = false;
 };
 
 } // namespace local_core

@@ -11,14 +11,16 @@ namespace ui {
 
 namespace {
 
-struct ServicesPart
+// A name of its own across the program: the registry finds parts by type, and with clang two
+// file-local types of one name compare equal, so they would be one part.
+struct PrintingServicesPart
 {
     std::optional<PrintingServices> services;
 };
 
 std::optional<PrintingServices> &installed()
 {
-    return base::ServiceRegistry::current().part<ServicesPart>().services;
+    return base::ServiceRegistry::current().part<PrintingServicesPart>().services;
 }
 
 } // namespace

@@ -59,7 +59,9 @@ QList<ShownSection> allSections()
                                     Tool::Restore}}}},
             {SettingsShown::Shop, {"LocalData", "storage", u"ຂໍ້ມູນໃນເຄື່ອງ (ໄວຂຶ້ນ)"_s,
                     {{"LocalData", "download_for_offline", u"ໂຫຼດບິນລົງເຄື່ອງ"_s,
-                            u"ໂຫຼດເອງ → ລາຍງານ/ກວດບິນ ໄວທັນໃຈ + ໃຊ້ໄດ້ຕອນເນັດຊ້າ"_s, pages::localData}}}},
+                            u"ໂຫຼດເອງ → ລາຍງານ/ກວດບິນ ໄວທັນໃຈ + ໃຊ້ໄດ້ຕອນເນັດຊ້າ"_s, pages::localData},
+                            {"Quarantine", "report", u"ບັນທຶກທີ່ຊິງຄ໌ລົງເຄື່ອງບໍ່ໄດ້"_s,
+                                    u"ບັນທຶກຈາກເຊີເວີທີ່ແຍກໄວ້ ພ້ອມເຫດຜົນ"_s, pages::quarantine}}}},
     };
 }
 

@@ -13,16 +13,18 @@ namespace ui {
 
 namespace {
 
-struct ServicesPart
+// A name of its own across the program: the registry finds parts by type, and with clang two
+// file-local types of one name compare equal, so they would be one part.
+struct SignInServicesPart
 {
     std::optional<SignInServices> services;
     // The credential store of the runtime's set, made with it.
     std::unique_ptr<base::KeychainSecretStore> keychain;
 };
 
-ServicesPart &part()
+SignInServicesPart &part()
 {
-    return base::ServiceRegistry::current().part<ServicesPart>();
+    return base::ServiceRegistry::current().part<SignInServicesPart>();
 }
 
 std::optional<SignInServices> &installed()

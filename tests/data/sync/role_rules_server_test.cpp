@@ -31,7 +31,7 @@ protected:
         ServerTillTest::SetUp();
         cashier = server.createStaff(owner, QStringLiteral("Cashier"));
         open(ownerTill, "owner.db", owner.token, 2);
-        open(cashierTill, "cashier.db", cashier.token, 2);
+        open(cashierTill, "cashier.db", cashier.token); // the program's own number of tries
     }
 
     local_core::SyncReport drain(TillDevice &d) { return testsupport::run(d.engine->drain()); }
@@ -59,7 +59,7 @@ protected:
     TillDevice ownerTill, cashierTill;
 };
 
-TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndStaysParkedOnTheDevice)
+TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndParksAtOnceOnTheDevice)
 {
     lockCashier();
     const QString id = QStringLiteral("POS-1735689600000-c1");
@@ -67,13 +67,21 @@ TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndStaysParkedOnTheDevice)
     ASSERT_EQ(drain(cashierTill).pushed, 1);
 
     cashierTill.db->updateOrderFields(shop, id, {{"finalAmount", 1000.0}});
+    const QString next = QStringLiteral("POS-1735689600000-c3");
+    cashierTill.db->saveSale(sale(next)); // queued behind the refused edit
     const local_core::SyncReport first = drain(cashierTill);
-    EXPECT_EQ(first.pushed, 0);
+    // No try of the same change can pass: parked on the first refusal, not after its tries,
+    // and the sale behind it still goes.
+    EXPECT_EQ(first.pushed, 1);
+    EXPECT_EQ(first.parked, 1);
+    EXPECT_TRUE(first.parkedReason && first.parkedReason->contains(QStringLiteral("403")))
+            << first.parkedReason.value_or(QString()).toStdString();
+    EXPECT_TRUE(first.parkedReason && first.parkedReason->contains(QStringLiteral("sale.edit")));
+    EXPECT_FALSE(serverOrder(next).is_null());
+    // Parked, it is not sent again.
     const local_core::SyncReport second = drain(cashierTill);
+    EXPECT_EQ(second.failed, 0);
     EXPECT_EQ(second.parked, 1);
-    EXPECT_TRUE(second.parkedReason && second.parkedReason->contains(QStringLiteral("403")))
-            << second.parkedReason.value_or(QString()).toStdString();
-    EXPECT_TRUE(second.parkedReason->contains(QStringLiteral("sale.edit")));
     // Kept, not lost: the device still has its change and its job.
     EXPECT_EQ(cashierTill.db->outboxCount(), 1);
     EXPECT_EQ((*cashierTill.db->orderById(id))["final_amount"], 1000.0);

@@ -408,13 +408,14 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
         [](const auto &info) { return info.param ? "Field" : "Full"; });
 
-// A refusal of one sale (403) parks it after its tries; the sales behind it go on.
+// A refusal of one sale (403: no try of it can pass) parks it at once; the sales behind it go on.
 TEST_F(ServerSync, AForbiddenSaleParksAndTheSalesBehindItArrive)
 {
     server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"), .status = 403});
     db->saveSale(sale(QStringLiteral("POS-5-bad")));
-    for (int i = 0; i < SyncEngine::kMaxTries; ++i)
-        EXPECT_FALSE(drain().stopped);
+    const local_core::SyncReport refused = drain();
+    EXPECT_FALSE(refused.stopped);
+    EXPECT_EQ(refused.parked, 1);
     server.clearFaults();
     db->saveSale(sale(QStringLiteral("POS-5-good")));
     const local_core::SyncReport r = drain();

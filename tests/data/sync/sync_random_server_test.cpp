@@ -1,5 +1,5 @@
 // Three devices of one shop write locally, push, pull and recount their stock at random
-// against the real stand-in server, which meanwhile answers 500 and 403, stores writes and
+// against the real stand-in server, which meanwhile answers 500 and 400, stores writes and
 // drops their replies, holds replies past the devices' time-out and is killed (SIGKILL) and
 // started again twice; one device signs out and in again. When the faults stop and every
 // device has synchronised, no sale, increment or stock movement is lost or doubled and every
@@ -41,7 +41,7 @@ constexpr int kDevices = 3;
 constexpr int kTimeoutMs = 400; // the devices' time-out while the faults run
 constexpr int kHeldMs = 900;    // a reply held past it
 constexpr int kSettleTimeoutMs = 10000;
-constexpr int kForbiddenFaults = 3; // fewer than a job's tries: nothing parks for good
+constexpr int kForbiddenFaults = 3; // refusals (400) fewer than a job's tries: nothing parks for good
 
 QString q(const char *s)
 {
@@ -176,7 +176,8 @@ protected:
             f.times = 1;
         } else {
             ++forbidden;
-            f.status = 403;
+            // A refusal that counts a try; a 403 (the role rules) parks its job at once.
+            f.status = 400;
             f.times = 1;
         }
         return f;

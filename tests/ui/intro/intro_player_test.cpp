@@ -163,6 +163,7 @@ TEST_F(IntroPlayerTest, LateFrameCatchesUpWithoutSkipping)
     EXPECT_EQ(shownAt, (QList<qint64>{0, 350, 350, 350, 400}));
     EXPECT_EQ(shownColours, colours);
     EXPECT_EQ(finishedAt, 900);
+    player.reset(); // it cancels its timers on `late`, which ends with this test
 }
 
 TEST_F(IntroPlayerTest, SafetyTimerEndsALongPictureAtSixSeconds)

@@ -216,9 +216,9 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
     testsupport::FakeUrls urls;
     ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
     const auto reset = qScopeGuard([] { ui::PrintingServices::reset(); });
-    // The zone editor and the categories read the runtime's store, which this counter has
-    // not: stand-ins by their ids (their own tests cover them).
-    for (QLatin1String id : {ui::pages::zoneSettings, ui::pages::categoryManager}) {
+    // The zone editor, the categories and the kept-aside records read the runtime's store,
+    // which this counter has not: stand-ins by their ids (their own tests cover them).
+    for (QLatin1String id : {ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::quarantine}) {
         pages.add(id, [id](const ui::PageArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
@@ -241,7 +241,8 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
     };
     const Case cases[] = {{"settingsPrinter", "printerSettingsScreen"},
             {"settingsPrintRoles", "printRolesScreen"}, {"settingsZones", "zoneSettingsStandIn"},
-            {"settingsCategories", "categoryManagerStandIn"}, {"settingsShopConfig", "placeholderPage"}};
+            {"settingsCategories", "categoryManagerStandIn"}, {"settingsQuarantine", "quarantineStandIn"},
+            {"settingsShopConfig", "placeholderPage"}};
     for (const Case &c : cases) {
         openSettings();
         click(c.row);
