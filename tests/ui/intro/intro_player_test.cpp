@@ -76,6 +76,8 @@ protected:
     void at(qint64 ms) { clock.setNowMs(startMs + ms); }
 
     base::ManualClock clock;
+    // Declared before the player: a player calls its clock until it is destroyed.
+    LateClock late{clock};
     std::unique_ptr<ui::IntroPlayer> player;
     qint64 startMs = 0;
     QStringList logs;
@@ -152,10 +154,9 @@ TEST_F(IntroPlayerTest, ZeroDurationsPlayAtThirtyThreeMsPerFrame)
 // playback catches up with the picture's own schedule; none is dropped.
 TEST_F(IntroPlayerTest, LateFrameCatchesUpWithoutSkipping)
 {
-    LateClock late(clock);
     const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
     play(introtest::flatFrames(colours, {100, 100, 100, 100, 100}), &late);
-    QObject::connect(player.get(), &ui::IntroPlayer::frameChanged, player.get(), [this, &late] {
+    QObject::connect(player.get(), &ui::IntroPlayer::frameChanged, player.get(), [this] {
         if (shownAt.size() == 1)
             late.lateBy = 250; // the wait for the second frame
     });

@@ -75,6 +75,16 @@ protected:
         }));
     }
 
+    // A wizard a test leaves open is closed here, and its coroutine is let run to its end
+    // while `outcome` and the rest of the fixture are still alive: it would otherwise resume
+    // during a later test and write into this one's freed fixture.
+    void TearDown() override
+    {
+        if (auto *open = pos.findChild<ui::OnboardingScreen *>(); open && !outcome)
+            open->reject();
+        EXPECT_TRUE(waitOutcome()) << "the wizard's coroutine did not finish";
+    }
+
     template <typename W = QPushButton> W *find(const QString &name)
     {
         W *w = screen->findChild<W *>(name);
