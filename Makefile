@@ -2,6 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# SANITIZE=ON builds everything under AddressSanitizer and UBSan (CI builds and tests once that
+# way, in a folder of its own): `make test BUILD=build-ci SANITIZE=ON`.
+SANITIZE ?= OFF
+SANITIZER_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
+	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 SANITIZE_BUILD ?= build-sanitize
 
@@ -11,13 +16,13 @@ deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVEXLO_SANITIZE=$(SANITIZE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 test: build
-	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
+	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(SANITIZER_ENV) \
 		ctest --output-on-failure -j$(JOBS) --timeout 900
 
 # What moves money and the server, under AddressSanitizer and UBSan, in a build folder of their
