@@ -344,7 +344,12 @@ TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ໃບຄົວຍາວເກີນ (3000 ລາຍການ) — ບໍ່ພິມ"));
     }
-    EXPECT_LT(took.elapsed(), 1000);
+#ifdef VEXLO_SANITIZE
+    constexpr qint64 kRefusalMs = 10000; // the sanitizers slow the JSON walk several times over
+#else
+    constexpr qint64 kRefusalMs = 1000;
+#endif
+    EXPECT_LT(took.elapsed(), kRefusalMs);
     EXPECT_TRUE(printing.directs.empty());
 
     Json long_ = Json::array();
