@@ -18,17 +18,6 @@ lxw_color_t rgbOfArgb(const QString &argb)
     return ok ? lxw_color_t(v) : LXW_COLOR_BLACK;
 }
 
-QString styleKey(const CellStyle &s)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(int(s.bold))
-        .arg(int(s.italic))
-        .arg(s.fontArgb, s.fillArgb)
-        .arg(s.fontSize)
-        .arg(s.numFormat)
-        .arg(int(s.align));
-}
-
 uint8_t lxwAlign(CellStyle::Align a)
 {
     switch (a) {
@@ -146,6 +135,15 @@ const WorkbookCell *WorkbookWriter::cell(int sheet, int column, int row) const
     return it == rows[size_t(row)].end() ? nullptr : &it->second;
 }
 
+void WorkbookWriter::visitCells(
+    const std::function<void(int sheet, int column, int row, const WorkbookCell &)> &visit) const
+{
+    for (size_t s = 0; s < _sheets.size(); ++s)
+        for (size_t r = 0; r < _sheets[s].rows.size(); ++r)
+            for (const auto &[column, c] : _sheets[s].rows[r])
+                visit(int(s), column, int(r), c);
+}
+
 QByteArray WorkbookWriter::encode() const
 {
     _lastError.clear();
@@ -165,14 +163,20 @@ QByteArray WorkbookWriter::encode() const
         _lastError = QStringLiteral("cannot start the workbook");
         return {};
     }
-    std::map<QString, lxw_format *> formats;
+    // A workbook uses a handful of styles: a list searched from the last one used.
+    std::vector<std::pair<CellStyle, lxw_format *>> formats;
+    size_t lastFormat = 0;
     auto formatOf = [&](const std::optional<CellStyle> &style) -> lxw_format * {
         if (!style)
             return nullptr;
-        const QString key = styleKey(*style);
-        const auto it = formats.find(key);
-        if (it != formats.end())
-            return it->second;
+        if (lastFormat < formats.size() && formats[lastFormat].first == *style)
+            return formats[lastFormat].second;
+        for (size_t i = 0; i < formats.size(); ++i) {
+            if (formats[i].first == *style) {
+                lastFormat = i;
+                return formats[i].second;
+            }
+        }
         lxw_format *f = workbook_add_format(wb);
         if (style->bold)
             format_set_bold(f);
@@ -190,7 +194,8 @@ QByteArray WorkbookWriter::encode() const
             format_set_num_format_index(f, uint8_t(style->numFormat));
         if (style->align != CellStyle::Align::None)
             format_set_align(f, lxwAlign(style->align));
-        formats.emplace(key, f);
+        formats.emplace_back(*style, f);
+        lastFormat = formats.size() - 1;
         return f;
     };
     bool failed = false;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -60,6 +61,8 @@ public:
     void setColumnWidth(int sheet, int column, double width);
 
     const WorkbookCell *cell(int sheet, int column, int row) const;
+    // Every held cell, sheet by sheet, row by row, column by column.
+    void visitCells(const std::function<void(int sheet, int column, int row, const WorkbookCell &)> &visit) const;
 
     // The .xlsx bytes; empty when the library refuses the workbook (a bad sheet name, a text
     // past the format's 32,767 characters, no temporary folder). `lastError` says why.

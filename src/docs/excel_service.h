@@ -1,0 +1,119 @@
+#pragma once
+
+// The shop's workbooks (.xlsx), built through the one workbook writer (core::WorkbookWriter)
+// and offered to the user to save or share. The builders are pure: they take what the
+// workbook shows and return the filled writer; the export calls add the file name, encode and
+// hand the bytes to the save-or-share step. A workbook that encodes to nothing raises (the
+// caller's "Export ບໍ່ໄດ້"), it never ends as if exported. Event-loop thread.
+
+#include "core/catalogue/product.h"
+#include "core/sheet/workbook_writer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace base {
+class Clock;
+}
+
+namespace data {
+class FileShare;
+}
+
+#if __has_include("core/stock/stock_ledger.h")
+#include "core/stock/stock_ledger.h"
+#define VEXLO_HAS_STOCK_LEDGER 1
+#endif
+
+namespace docs {
+
+// The colours of every workbook, ARGB.
+struct ExcelPalette
+{
+    static inline const QString red = QStringLiteral("FFC62828");
+    static inline const QString green = QStringLiteral("FF2E7D32");
+    static inline const QString orange = QStringLiteral("FFF57C00");
+    static inline const QString white = QStringLiteral("FFFFFFFF");
+    static inline const QString lightOrange = QStringLiteral("FFFFE9D6");
+    static inline const QString zebra = QStringLiteral("FFF7F7F7");
+    static inline const QString black = QStringLiteral("FF000000");
+};
+
+// Built-in number formats of the format.
+inline constexpr int kGeneralFormat = 0;
+inline constexpr int kThousandsFormat = 3; // "#,##0"
+
+// One movement line of a stock card.
+struct LedgerMoveLine
+{
+    QDateTime date; // local
+    QString reason;
+    QString kindLabel; // "ຮັບເຂົ້າ", "ຂາຍອອກ", "ປັບປຸງ" or "ເສຍຫາຍ"
+    qint64 quantityChange = 0;
+    QString userId;
+    QString supplier;
+};
+
+// One product's line of a period's stock ledger, as the ledger workbook shows it.
+struct LedgerLine
+{
+    QString name;
+    QString category;
+    QString unit;
+    double cost = 0;
+    bool isIngredient = false;
+    qint64 opening = 0;
+    qint64 receive = 0;
+    qint64 sale = 0;
+    qint64 adjust = 0;
+    qint64 waste = 0;
+    bool openingEstimated = false;
+    qint64 diff = 0; // recorded closing minus computed closing; 0 without a recorded one
+    std::vector<LedgerMoveLine> moves; // oldest first
+
+    qint64 computedClosing() const { return opening + receive + adjust - sale - waste; }
+    double value() const { return double(computedClosing()) * cost; }
+};
+
+#ifdef VEXLO_HAS_STOCK_LEDGER
+// The ledger's rows as the workbook takes them, in the order given.
+std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows);
+#endif
+
+class ExcelService
+{
+public:
+    // Both borrowed; they must outlive the service.
+    ExcelService(data::FileShare &share, const base::Clock &clock);
+
+    // Bold white text on the orange fill, centred.
+    static core::CellStyle headerStyle();
+    // The workbook's bytes; throws base::Error (Lao message) when it encodes to nothing.
+    static QByteArray encodeOrThrow(const core::WorkbookWriter &book);
+
+    // Sheet "ສະຕັອກ": every product with its stock, value, price, expiry and status, and the
+    // total value. `products` is not reordered; the sheet lists a sorted copy.
+    static core::WorkbookWriter stockWorkbook(const QList<core::Product> &products, const base::Clock &clock);
+    static QString stockFileName(const QDate &today);
+    QCoro::Task<> exportStock(QList<core::Product> products);
+
+    // Sheets "ສະຫຼຸບສະຕັອກ" and, when a line has movements, "ບັດສະຕັອກ".
+    static core::WorkbookWriter stockLedgerWorkbook(const QDateTime &start, const QDateTime &end,
+                                                    const std::vector<LedgerLine> &lines, const QString &shopName);
+    static QString stockLedgerFileName(const QDateTime &start, const QDateTime &end);
+    static QString stockLedgerShareText(const QDateTime &start, const QDateTime &end, const QString &shopName);
+    QCoro::Task<> exportStockLedger(QDateTime start, QDateTime end, std::vector<LedgerLine> lines, QString shopName);
+
+private:
+    data::FileShare &_share;
+    const base::Clock &_clock;
+};
+
+} // namespace docs
