@@ -2,8 +2,12 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/log.h"
 #include "core/catalogue/product_expiry.h"
+#include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
+
+#include <exception>
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +115,7 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows)
 }
 #endif
 
-ExcelService::ExcelService(data::FileShare &share, const base::Clock &clock) : _share(share), _clock(clock) {}
+ExcelService::ExcelService(data::FileShare &share, base::Clock &clock) : _share(share), _clock(clock) {}
 
 CellStyle ExcelService::headerStyle()
 {
@@ -359,6 +363,76 @@ QCoro::Task<> ExcelService::exportStockLedger(QDateTime start, QDateTime end, st
     const QByteArray bytes = encodeOrThrow(stockLedgerWorkbook(start, end, lines, shopName));
     auto saving = _share.saveAndShareBytes(bytes, stockLedgerFileName(start, end),
                                            stockLedgerShareText(start, end, shopName));
+    co_await saving;
+}
+
+QCoro::Task<> ExcelService::exportAllOrders(QString shopId, SalesWorkbookInput input, std::function<void(int)> progress)
+{
+    const qint64 startMs = QDateTime(input.start, QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 endMs = QDateTime(input.end, QTime(23, 59, 59, 999)).toMSecsSinceEpoch();
+    SalesWorkbook book(input, _clock.nowMs());
+    const core::CollectionReference shop = core::FirebaseFirestore::instance().collection(QStringLiteral("shops"));
+    core::Query::Where from;
+    from.isGreaterThanOrEqualTo = base::Json(startMs);
+    core::Query::Where to;
+    to.isLessThanOrEqualTo = base::Json(endMs);
+    const core::Query orders = shop.doc(shopId)
+                                   .collection(QStringLiteral("orders"))
+                                   .where(QStringLiteral("dateMs"), from)
+                                   .where(QStringLiteral("dateMs"), to)
+                                   .orderBy(QStringLiteral("dateMs"))
+                                   .limit(kOrderPage);
+    std::optional<core::DocumentSnapshot> last;
+    int read = 0;
+    for (;;) {
+        const core::Query query = last ? orders.startAfterDocument(*last) : orders;
+        core::QuerySnapshot page;
+        for (int attempt = 1;; ++attempt) {
+            std::exception_ptr failure;
+            try {
+                auto getting = query.get();
+                page = co_await getting;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                break;
+            if (attempt == 4)
+                std::rethrow_exception(failure);
+            co_await base::delay(_clock, qint64(attempt) * 900);
+        }
+        if (page.isEmpty())
+            break;
+        for (const core::DocumentSnapshot &doc : page.docs())
+            book.addOrder(doc.data(), doc.id());
+        read += page.size();
+        last = page.docs().back();
+        if (progress)
+            progress(read);
+        if (_pagePauseMs > 0)
+            co_await base::delay(_clock, _pagePauseMs);
+        if (page.size() < kOrderPage)
+            break;
+    }
+
+    // Stock movements of the period in one read; a failure leaves what the bills gave.
+    try {
+        const core::Query moves = shop.doc(shopId)
+                                      .collection(QStringLiteral("stock_moves"))
+                                      .where(QStringLiteral("dateMs"), from)
+                                      .where(QStringLiteral("dateMs"), to);
+        auto getting = moves.get();
+        const core::QuerySnapshot snapshot = co_await getting;
+        for (const core::DocumentSnapshot &doc : snapshot.docs())
+            book.addStockMove(doc.data());
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("exportAllOrders: stock movements unread: ") + base::errorText(e));
+    }
+
+    const qint64 bills = book.billCount();
+    const QByteArray bytes = encodeOrThrow(book.finish());
+    auto saving = _share.saveAndShareBytes(bytes, SalesWorkbook::fileName(input.start, input.end, input.shopName),
+                                           SalesWorkbook::shareText(input.shopName, bills));
     co_await saving;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/sheet/workbook_writer.h"
+#include "docs/sales_workbook.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace base {
@@ -91,7 +93,7 @@ class ExcelService
 {
 public:
     // Both borrowed; they must outlive the service.
-    ExcelService(data::FileShare &share, const base::Clock &clock);
+    ExcelService(data::FileShare &share, base::Clock &clock);
 
     // Bold white text on the orange fill, centred.
     static core::CellStyle headerStyle();
@@ -111,9 +113,20 @@ public:
     static QString stockLedgerShareText(const QDateTime &start, const QDateTime &end, const QString &shopName);
     QCoro::Task<> exportStockLedger(QDateTime start, QDateTime end, std::vector<LedgerLine> lines, QString shopName);
 
+    // The sales workbook of the period `input.start` to `input.end` (whole local days, both
+    // included) of the shop's orders, read 150 at a time by `dateMs`; each page is tried four
+    // times, waiting 900, 1,800 and 2,700 ms between tries, and its failure leaves with the last
+    // error. `progress` gets the number of orders read (left-out ones too) after each non-empty
+    // page.
+    QCoro::Task<> exportAllOrders(QString shopId, SalesWorkbookInput input, std::function<void(int)> progress);
+    // The pause after each page of orders, which lets the progress dialog repaint (15 ms).
+    void setPagePauseMs(qint64 ms) { _pagePauseMs = ms; }
+
 private:
     data::FileShare &_share;
-    const base::Clock &_clock;
+    base::Clock &_clock;
+    qint64 _pagePauseMs = 15;
+    static constexpr int kOrderPage = 150;
 };
 
 } // namespace docs
