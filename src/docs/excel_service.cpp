@@ -18,35 +18,6 @@ namespace {
 
 using core::CellStyle;
 
-CellStyle filledStyle(const QString &fill)
-{
-    CellStyle s;
-    s.fillArgb = fill;
-    return s;
-}
-
-// "General", right-aligned: how counts are shown.
-CellStyle countStyle(CellStyle s)
-{
-    s.numFormat = kGeneralFormat;
-    s.align = CellStyle::Align::Right;
-    return s;
-}
-
-CellStyle thousandsStyle(CellStyle s, bool right = true)
-{
-    s.numFormat = kThousandsFormat;
-    if (right)
-        s.align = CellStyle::Align::Right;
-    return s;
-}
-
-CellStyle bolded(CellStyle s)
-{
-    s.bold = true;
-    return s;
-}
-
 // A stock figure: an integer cell when whole, else a decimal one.
 void setStockFigure(core::WorkbookWriter &w, int sheet, int column, int row, double value, const CellStyle &style)
 {
@@ -184,8 +155,8 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
         }
         const double price = p.units.isEmpty() ? p.priceM : p.units.front().price;
 
-        const CellStyle fill = filledStyle(row % 2 == 0 ? ExcelPalette::zebra : ExcelPalette::white);
-        const CellStyle figures = thousandsStyle(fill, false);
+        const CellStyle fill = excelLook(row % 2 == 0 ? ExcelPalette::zebra : ExcelPalette::white);
+        const CellStyle figures = asThousands(fill, false);
         w.setText(s, 0, row, p.name, fill);
         w.setText(s, 1, row, p.category, fill);
         w.setText(s, 2, row, p.barcode, fill);
@@ -201,7 +172,7 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
     CellStyle bold;
     bold.bold = true;
     w.setText(s, 4, row, QStringLiteral("ລວມມູນຄ່າສະຕັອກ"), bold);
-    w.setNumber(s, 5, row, total, thousandsStyle(bolded(filledStyle(ExcelPalette::lightOrange)), false));
+    w.setNumber(s, 5, row, total, asThousands(asBold(excelLook(ExcelPalette::lightOrange)), false));
     const std::pair<int, double> widths[] = {{0, 26}, {1, 14}, {2, 16}, {5, 14}, {7, 14}, {8, 14}};
     for (const auto &[c, width] : widths)
         w.setColumnWidth(s, c, width);
@@ -249,8 +220,8 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
     double totalValue = 0;
     int row = 5;
     for (const LedgerLine &l : lines) {
-        const CellStyle fill = filledStyle(row % 2 == 0 ? ExcelPalette::zebra : ExcelPalette::white);
-        const CellStyle count = countStyle(fill);
+        const CellStyle fill = excelLook(row % 2 == 0 ? ExcelPalette::zebra : ExcelPalette::white);
+        const CellStyle count = asCount(fill);
         const qint64 closing = l.computedClosing();
         w.setText(s, 0, row, l.name, fill);
         w.setText(s, 1, row, l.category, fill);
@@ -260,9 +231,9 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
             w.setInteger(s, 3 + i, row, figures[i], count);
             sums[i] += figures[i];
         }
-        w.setInteger(s, 8, row, closing, bolded(count));
-        w.setNumber(s, 9, row, l.cost, thousandsStyle(fill));
-        w.setNumber(s, 10, row, l.value(), thousandsStyle(fill));
+        w.setInteger(s, 8, row, closing, asBold(count));
+        w.setNumber(s, 9, row, l.cost, asThousands(fill));
+        w.setNumber(s, 10, row, l.value(), asThousands(fill));
         CellStyle note = fill;
         note.fontArgb = l.diff != 0 ? ExcelPalette::red : ExcelPalette::black;
         w.setText(s, 11, row, ledgerNote(l), note);
@@ -270,14 +241,14 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
         totalValue += l.value();
         ++row;
     }
-    const CellStyle totalFill = bolded(filledStyle(ExcelPalette::lightOrange));
+    const CellStyle totalFill = asBold(excelLook(ExcelPalette::lightOrange));
     w.setText(s, 0, row, QStringLiteral("ລວມທັງໝົດ"), totalFill);
     w.setText(s, 1, row, QString(), totalFill);
     w.setText(s, 2, row, QString(), totalFill);
     for (int i = 0; i < 6; ++i)
-        w.setInteger(s, 3 + i, row, sums[i], countStyle(totalFill));
+        w.setInteger(s, 3 + i, row, sums[i], asCount(totalFill));
     w.setText(s, 9, row, QString(), totalFill);
-    w.setNumber(s, 10, row, totalValue, thousandsStyle(totalFill));
+    w.setNumber(s, 10, row, totalValue, asThousands(totalFill));
     const double summaryWidths[] = {28, 14, 10, 13, 13, 13, 13, 13, 13, 13, 16, 22};
     for (int c = 0; c < 12; ++c)
         w.setColumnWidth(s, c, summaryWidths[c]);
@@ -290,9 +261,9 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
                                          QStringLiteral("ຍອດສະສົມ"),  QStringLiteral("ຜູ້ບັນທຶກ"), QStringLiteral("ຜູ້ສະໜອງ")};
         for (int c = 0; c < cardHeaders.size(); ++c)
             w.setText(card, c, 0, cardHeaders[c], headerStyle());
-        const CellStyle openFill = bolded(filledStyle(ExcelPalette::lightOrange));
-        const CellStyle closeFill = bolded(filledStyle(ExcelPalette::zebra));
-        const CellStyle plainCount = countStyle(CellStyle{});
+        const CellStyle openFill = asBold(excelLook(ExcelPalette::lightOrange));
+        const CellStyle closeFill = asBold(excelLook(ExcelPalette::zebra));
+        const CellStyle plainCount = asCount(CellStyle{});
         int r = 1;
         for (const LedgerLine &l : lines) {
             if (l.moves.empty())
@@ -304,7 +275,7 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
             w.setText(card, 2, r, QStringLiteral("ຍອດຍົກມາ"));
             if (l.openingEstimated)
                 w.setText(card, 3, r, QStringLiteral("(ຄິດປະມານ)"));
-            w.setInteger(card, 6, r, l.opening, countStyle(openFill));
+            w.setInteger(card, 6, r, l.opening, asCount(openFill));
             ++r;
             qint64 balance = l.opening;
             for (const LedgerMoveLine &m : l.moves) {
@@ -333,9 +304,9 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
             CellStyle diffStyle = closeFill;
             diffStyle.fontArgb = l.diff != 0 ? ExcelPalette::red : ExcelPalette::black;
             w.setText(card, 3, r, l.diff != 0 ? diffNote(l.diff) : QString(), diffStyle);
-            w.setInteger(card, 4, r, l.receive, countStyle(bolded(CellStyle{})));
-            w.setInteger(card, 5, r, l.sale + l.waste, countStyle(bolded(CellStyle{})));
-            w.setInteger(card, 6, r, l.computedClosing(), countStyle(closeFill));
+            w.setInteger(card, 4, r, l.receive, asCount(asBold(CellStyle{})));
+            w.setInteger(card, 5, r, l.sale + l.waste, asCount(asBold(CellStyle{})));
+            w.setInteger(card, 6, r, l.computedClosing(), asCount(closeFill));
             r += 2;
         }
         const double cardWidths[] = {16, 26, 12, 30, 11, 11, 13, 14, 16};

@@ -8,6 +8,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/sheet/workbook_writer.h"
+#include "docs/excel_styles.h"
 #include "docs/sales_workbook.h"
 
 #include <QCoro/QCoroTask>
@@ -35,22 +36,6 @@ class FileShare;
 #endif
 
 namespace docs {
-
-// The colours of every workbook, ARGB.
-struct ExcelPalette
-{
-    static inline const QString red = QStringLiteral("FFC62828");
-    static inline const QString green = QStringLiteral("FF2E7D32");
-    static inline const QString orange = QStringLiteral("FFF57C00");
-    static inline const QString white = QStringLiteral("FFFFFFFF");
-    static inline const QString lightOrange = QStringLiteral("FFFFE9D6");
-    static inline const QString zebra = QStringLiteral("FFF7F7F7");
-    static inline const QString black = QStringLiteral("FF000000");
-};
-
-// Built-in number formats of the format.
-inline constexpr int kGeneralFormat = 0;
-inline constexpr int kThousandsFormat = 3; // "#,##0"
 
 // One movement line of a stock card.
 struct LedgerMoveLine

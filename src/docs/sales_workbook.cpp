@@ -14,29 +14,6 @@ namespace {
 
 using core::CellStyle;
 
-CellStyle salesStyle(const QString &fill = {}, const QString &font = {}, bool bold = false)
-{
-    CellStyle s;
-    s.fillArgb = fill;
-    s.fontArgb = font;
-    s.bold = bold;
-    return s;
-}
-
-CellStyle salesMoney(CellStyle s)
-{
-    s.numFormat = kThousandsFormat;
-    s.align = CellStyle::Align::Right;
-    return s;
-}
-
-CellStyle salesCount(CellStyle s)
-{
-    s.numFormat = kGeneralFormat;
-    s.align = CellStyle::Align::Right;
-    return s;
-}
-
 QString dayKeyOf(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms).date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -147,8 +124,8 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
 
     const int s = _billsSheet;
     const bool zebra = (_row + 1) % 2 == 1; // sheet rows 3, 5, ...
-    const CellStyle text = salesStyle(zebra ? ExcelPalette::zebra : QString());
-    const CellStyle money = salesMoney(text);
+    const CellStyle text = excelLook(zebra ? ExcelPalette::zebra : QString());
+    const CellStyle money = asThousands(text);
     _book.setText(s, 0, _row, id, text);
     _book.setText(s, 1, _row, when.toString(QStringLiteral("dd/MM/yyyy")), text);
     _book.setText(s, 2, _row, when.toString(QStringLiteral("HH:mm")), text);
@@ -203,9 +180,9 @@ void SalesWorkbook::addStockMove(const base::Json &move)
 core::WorkbookWriter SalesWorkbook::finish()
 {
     const int s = _billsSheet;
-    const CellStyle total = salesStyle(ExcelPalette::lightOrange, {}, true);
+    const CellStyle total = excelLook(ExcelPalette::lightOrange, {}, true);
     _book.setText(s, 6, _row, QStringLiteral("ລວມທັງໝົດ"), total);
-    _book.setNumber(s, 9, _row, _sales, salesMoney(total));
+    _book.setNumber(s, 9, _row, _sales, asThousands(total));
     for (int c = 0; c < 10; ++c)
         _book.setColumnWidth(s, c, c == 0 ? 20 : c == 6 ? 36 : 13);
 
@@ -224,7 +201,7 @@ core::WorkbookWriter SalesWorkbook::finish()
 void SalesWorkbook::writeSummary(double expenseTotal)
 {
     const int s = _book.sheet(QStringLiteral("ສະຫຼຸບ"));
-    const CellStyle heading = salesStyle(ExcelPalette::orange, ExcelPalette::white, true);
+    const CellStyle heading = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
     _book.setText(s, 0, 0, QStringLiteral("ສະຫຼຸບບັນຊີ · ") + _in.shopName, heading);
     _book.setText(s, 0, 1,
                   QStringLiteral("ຊ່ວງ: ") + _in.start.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
@@ -249,12 +226,12 @@ void SalesWorkbook::writeSummary(double expenseTotal)
         {QStringLiteral("🏦 ເງິນໂອນ / QR"), _transfer, ExcelPalette::green, false},
         {QStringLiteral("💳 ຂາຍເຊື່ອ"), _credit, ExcelPalette::red, false},
     };
-    const CellStyle label = salesStyle(ExcelPalette::lightOrange, {}, true);
+    const CellStyle label = excelLook(ExcelPalette::lightOrange, {}, true);
     int row = 3;
     for (const auto &f : figures) {
         _book.setText(s, 0, row, f.label, label);
         if (!f.profit || _in.showProfit)
-            _book.setNumber(s, 1, row, f.value, salesMoney(salesStyle({}, f.colour, true)));
+            _book.setNumber(s, 1, row, f.value, asThousands(excelLook({}, f.colour, true)));
         ++row;
     }
 
@@ -275,8 +252,8 @@ void SalesWorkbook::writeSummary(double expenseTotal)
         int r = next + 1;
         for (const auto &[key, sum] : byCategory) {
             const QString name = _in.categoryLabel ? _in.categoryLabel(key) : key;
-            _book.setText(s, 0, r, QStringLiteral("• ") + name, salesStyle(ExcelPalette::lightOrange));
-            _book.setNumber(s, 1, r, sum, salesMoney(salesStyle({}, ExcelPalette::red)));
+            _book.setText(s, 0, r, QStringLiteral("• ") + name, excelLook(ExcelPalette::lightOrange));
+            _book.setNumber(s, 1, r, sum, asThousands(excelLook({}, ExcelPalette::red)));
             ++r;
         }
         next = r + 1; // one row left empty
@@ -286,9 +263,9 @@ void SalesWorkbook::writeSummary(double expenseTotal)
         int r = next + 1;
         for (const PartnerShare &p : _in.partners) {
             _book.setText(s, 0, r, QStringLiteral("• ") + p.name + QStringLiteral(" (") + percentText(p.percent) + QStringLiteral("%)"),
-                          salesStyle(ExcelPalette::lightOrange));
+                          excelLook(ExcelPalette::lightOrange));
             if (_in.showProfit)
-                _book.setNumber(s, 1, r, p.percent * net / 100, salesMoney(salesStyle({}, signColour(net), true)));
+                _book.setNumber(s, 1, r, p.percent * net / 100, asThousands(excelLook({}, signColour(net), true)));
             ++r;
         }
     }
@@ -312,7 +289,7 @@ void SalesWorkbook::writeBestSellers()
         _book.setInteger(s, 0, i + 1, i + 1);
         _book.setText(s, 1, i + 1, names[size_t(i)]);
         _book.setInteger(s, 2, i + 1, qty);
-        _book.setNumber(s, 3, i + 1, revenue, salesMoney(CellStyle{}));
+        _book.setNumber(s, 3, i + 1, revenue, asThousands(CellStyle{}));
     }
     _book.setColumnWidth(s, 1, 30);
 }
@@ -332,13 +309,13 @@ void SalesWorkbook::writeExpenses()
     QString currentDay;
     double daySum = 0;
     double grand = 0;
-    CellStyle subtotal = salesStyle(ExcelPalette::lightOrange, {}, true);
+    CellStyle subtotal = excelLook(ExcelPalette::lightOrange, {}, true);
     subtotal.align = CellStyle::Align::Right;
     const auto writeDaySubtotal = [&] {
         if (currentDay.isEmpty())
             return;
         _book.setText(s, 5, row, QStringLiteral("ລວມ ") + currentDay, subtotal);
-        _book.setNumber(s, 6, row, daySum, salesMoney(subtotal));
+        _book.setNumber(s, 6, row, daySum, asThousands(subtotal));
         ++row;
     };
     for (const core::Expense &e : sorted) {
@@ -354,17 +331,17 @@ void SalesWorkbook::writeExpenses()
         _book.setText(s, 3, row, e.note);
         _book.setText(s, 4, row, e.paymentMethod == u"transfer" ? QStringLiteral("ໂອນ") : QStringLiteral("ເງິນສດ"));
         _book.setText(s, 5, row, e.recordedBy);
-        _book.setNumber(s, 6, row, e.amount, salesMoney(salesStyle({}, ExcelPalette::red)));
+        _book.setNumber(s, 6, row, e.amount, asThousands(excelLook({}, ExcelPalette::red)));
         daySum += e.amount;
         grand += e.amount;
         ++row;
     }
     writeDaySubtotal();
     ++row; // one row left empty
-    CellStyle grandStyle = salesStyle(ExcelPalette::orange, ExcelPalette::white, true);
+    CellStyle grandStyle = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
     grandStyle.align = CellStyle::Align::Right;
     _book.setText(s, 5, row, QStringLiteral("ລວມທັງໝົດ"), grandStyle);
-    _book.setNumber(s, 6, row, grand, salesMoney(grandStyle));
+    _book.setNumber(s, 6, row, grand, asThousands(grandStyle));
     const double widths[] = {13, 20, 24, 24, 10, 14, 14};
     for (int c = 0; c < 7; ++c)
         _book.setColumnWidth(s, c, widths[c]);
@@ -410,7 +387,7 @@ void SalesWorkbook::writeStockMoves()
                                  QStringLiteral("ຂາຍອອກ"), QStringLiteral("ປັບ"),   QStringLiteral("ຄງເຫລືອ(ປັຈຈຸບັນ)")};
     for (int c = 0; c < headers.size(); ++c)
         _book.setText(s, c, 0, headers[c], ExcelService::headerStyle());
-    const CellStyle count = salesCount(CellStyle{});
+    const CellStyle count = asCount(CellStyle{});
     CellStyle stockStyle = count;
     stockStyle.bold = true;
     int row = 1;

@@ -87,29 +87,17 @@ void WorkbookWriter::put(int sheet, int column, int row, WorkbookCell value)
 
 void WorkbookWriter::setText(int sheet, int column, int row, const QString &text, std::optional<CellStyle> style)
 {
-    WorkbookCell c;
-    c.kind = WorkbookCell::Kind::Text;
-    c.text = text;
-    c.style = std::move(style);
-    put(sheet, column, row, std::move(c));
+    put(sheet, column, row, WorkbookCell{WorkbookCell::Kind::Text, 0, 0, text, std::move(style)});
 }
 
 void WorkbookWriter::setInteger(int sheet, int column, int row, qint64 value, std::optional<CellStyle> style)
 {
-    WorkbookCell c;
-    c.kind = WorkbookCell::Kind::Integer;
-    c.integer = value;
-    c.style = std::move(style);
-    put(sheet, column, row, std::move(c));
+    put(sheet, column, row, WorkbookCell{WorkbookCell::Kind::Integer, value, 0, {}, std::move(style)});
 }
 
 void WorkbookWriter::setNumber(int sheet, int column, int row, double value, std::optional<CellStyle> style)
 {
-    WorkbookCell c;
-    c.kind = WorkbookCell::Kind::Number;
-    c.number = value;
-    c.style = std::move(style);
-    put(sheet, column, row, std::move(c));
+    put(sheet, column, row, WorkbookCell{WorkbookCell::Kind::Number, 0, value, {}, std::move(style)});
 }
 
 void WorkbookWriter::setStyle(int sheet, int column, int row, const CellStyle &style)
