@@ -176,6 +176,7 @@ TEST(WorkbookReader, RefusesHostileInput)
     });
     EXPECT_LT(bomb.size(), 8 << 20);
     expectReadError(bomb);
+    EXPECT_THROW(core::decodeExcel(bomb), base::DecodeError); // the repair's second read is bounded too
 
     // Ten million shared strings.
     const QByteArray strings = streamedArchive("xl/sharedStrings.xml", [](zipFile z) {
