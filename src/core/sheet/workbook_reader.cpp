@@ -365,6 +365,11 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
                 bool ok = false;
                 const qint64 no = xml.attr(u"r").toLongLong(&ok);
                 const qint64 rowNo = ok && no >= 1 && no <= 1'048'576 ? no : nextRow;
+                if (rowNo > 1'048'576)
+                    throwBookRead(QStringLiteral("%1: a row past the format's last").arg(sheet.part));
+                // A stored row costs like a cell: empty rows cannot pile up unbounded.
+                if (++ctx.cells > lim.maxCells)
+                    throwBookRead(QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
                 if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
                     sorted = false;
                 sheet.rows.push_back(SheetRow{rowNo, {}});

@@ -87,7 +87,7 @@ struct WorkbookLimits
     ZipLimits zip;
     qint64 maxSharedStrings = 1'000'000;
     qint64 maxSharedChars = 64LL * 1024 * 1024;
-    qint64 maxCells = 8'000'000;
+    qint64 maxCells = 2'000'000; // stored cells and rows of all sheets (~100 bytes each)
     qint64 maxCellChars = 32'767; // the format's own limit for one cell
     qint64 maxSheets = 1'000;
 };

@@ -193,6 +193,22 @@ TEST(WorkbookReader, RefusesHostileInput)
     });
     expectReadError(strings);
 
+    // Empty rows past the format's last row are refused, not piled up.
+    const QByteArray rows = streamedArchive("xl/worksheets/sheet1.xml", [](zipFile z) {
+        const QByteArray head = "<worksheet><sheetData>";
+        zipWriteInFileInZip(z, head.constData(), unsigned(head.size()));
+        QByteArray chunk;
+        for (int i = 0; i < 1'100'000; ++i) {
+            chunk += "<row spans=\"" + QByteArray::number(i) + "\"/>";
+            if (chunk.size() > (1 << 20)) {
+                zipWriteInFileInZip(z, chunk.constData(), unsigned(chunk.size()));
+                chunk.clear();
+            }
+        }
+        zipWriteInFileInZip(z, chunk.constData(), unsigned(chunk.size()));
+    });
+    expectReadError(rows);
+
     // Too many entries.
     core::ZipWriter many;
     for (int i = 0; i < 10'001; ++i)
