@@ -58,34 +58,31 @@ public:
     QString elementText(qint64 cap)
     {
         QString out;
-        int depth = 1;
-        while (depth > 0 && next()) {
-            if (_xml.isStartElement())
-                ++depth;
-            else if (_xml.isEndElement())
-                --depth;
-            else if (_xml.isCharacters()) {
-                out += _xml.text();
-                if (out.size() > cap)
-                    throwBookRead(QStringLiteral("%1: a text past %2 characters").arg(_part).arg(cap));
-            }
-        }
+        walkElement(&out, cap);
         return out;
     }
-    void skipElement()
-    {
-        int depth = 1;
-        while (depth > 0 && next()) {
-            if (_xml.isStartElement())
-                ++depth;
-            else if (_xml.isEndElement())
-                --depth;
-        }
-    }
+    void skipElement() { walkElement(nullptr, 0); }
     QXmlStreamReader &raw() { return _xml; }
     const QString &part() const { return _part; }
 
 private:
+    // To the end of the current element, collecting its text into `text` when given.
+    void walkElement(QString *text, qint64 cap)
+    {
+        int depth = 1;
+        while (depth > 0 && next()) {
+            if (_xml.isStartElement()) {
+                ++depth;
+            } else if (_xml.isEndElement()) {
+                --depth;
+            } else if (text && _xml.isCharacters()) {
+                *text += _xml.text();
+                if (text->size() > cap)
+                    throwBookRead(QStringLiteral("%1: a text past %2 characters").arg(_part).arg(cap));
+            }
+        }
+    }
+
     QXmlStreamReader _xml;
     QString _part;
     bool _started = false;
