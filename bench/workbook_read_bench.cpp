@@ -1,0 +1,90 @@
+// Reading every row of a 10,000-row, 12-column workbook (archive, shared strings, styles and
+// the sheet into typed cells, then each cell's text), beside only inflating the sheet's entry
+// of the same archive with minizip (the cost the reader is measured against) and beside only
+// running Qt's XML reader over the inflated sheet (the floor of any reader built on it).
+
+#include "core/sheet/import_rows.h"
+#include "core/sheet/workbook_reader.h"
+#include "core/sheet/workbook_writer.h"
+#include "core/sheet/zip_archive.h"
+
+#include <benchmark/benchmark.h>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QByteArray &tenThousandRows()
+{
+    static const QByteArray bytes = [] {
+        core::WorkbookWriter w;
+        const int s = w.sheet(QStringLiteral("ສິນຄ້າ"));
+        const QStringList headers = {"ຊື່ສິນຄ້າ", "ໝວດໝູ່", "ລາຄາຂາຍ", "ລາຄາ L", "ລາຄາ S", "ຕົ້ນທຶນ",
+                                     "ຕິດຕາມສະຕັອກ", "ສະຕັອກເລີ່ມຕົ້ນ", "ແຈ້ງເຕືອນເມື່ອເຫຼືອ", "ບາໂຄດ", "ຫົວໜ່ວຍ", "ວັນໝົດອາຍຸ"};
+        for (int c = 0; c < headers.size(); ++c)
+            w.setText(s, c, 0, headers[c]);
+        for (int r = 1; r <= 10'000; ++r) {
+            w.setText(s, 0, r, QStringLiteral("ສິນຄ້າ %1").arg(r));
+            w.setText(s, 1, r, QStringLiteral("cat%1").arg(r % 12));
+            w.setInteger(s, 2, r, 1000 + r);
+            w.setInteger(s, 3, r, 2000 + r);
+            w.setNumber(s, 4, r, r * 0.25);
+            w.setInteger(s, 5, r, 700 + r % 300);
+            w.setText(s, 6, r, r % 2 ? QStringLiteral("ແມ່ນ") : QStringLiteral("ບໍ່"));
+            w.setInteger(s, 7, r, r % 97);
+            w.setInteger(s, 8, r, 5);
+            w.setText(s, 9, r, QStringLiteral("885%1").arg(1'000'000 + r));
+            w.setText(s, 10, r, QStringLiteral("ອັນ"));
+            w.setText(s, 11, r, QStringLiteral("2026-12-%1").arg(1 + r % 28, 2, 10, QLatin1Char('0')));
+        }
+        w.deleteSheet(QStringLiteral("Sheet1"));
+        return w.encode();
+    }();
+    return bytes;
+}
+
+void BM_ReadAllRows(benchmark::State &state)
+{
+    const QByteArray &bytes = tenThousandRows();
+    for (auto _ : state) {
+        const core::Workbook book = core::readWorkbook(bytes);
+        qint64 chars = 0;
+        for (const core::SheetRow &row : book.sheets[0].rows)
+            for (const core::SheetCell &c : row.cells)
+                chars += core::cellText(&c.value).size();
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_ReadAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_InflateSheetEntryOnly(benchmark::State &state)
+{
+    const QByteArray &bytes = tenThousandRows();
+    for (auto _ : state) {
+        core::ZipReader zip(bytes);
+        benchmark::DoNotOptimize(zip.read(QStringLiteral("xl/worksheets/sheet1.xml")).size());
+    }
+}
+BENCHMARK(BM_InflateSheetEntryOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+
+
+namespace {
+void BM_TokenizeSheetOnly(benchmark::State &state)
+{
+    core::ZipReader zip(tenThousandRows());
+    const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray ss = zip.read(QStringLiteral("xl/sharedStrings.xml"));
+    state.counters["sheetKB"] = xml.size() / 1024;
+    state.counters["sstKB"] = ss.size() / 1024;
+    for (auto _ : state) {
+        QXmlStreamReader r(xml);
+        qint64 n = 0;
+        while (!r.atEnd()) { r.readNext(); ++n; }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_TokenizeSheetOnly)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_MAIN();

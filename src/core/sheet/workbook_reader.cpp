@@ -1,0 +1,711 @@
+#include "core/sheet/workbook_reader.h"
+
+#include "base/error.h"
+
+#include <QDir>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+[[noreturn]] void throwBookRead(const QString &detail)
+{
+    throw base::DecodeError(workbookReadErrorText(), detail);
+}
+
+// One part's XML. A DOCTYPE (and with it every entity declaration) is refused before anything
+// of it is expanded; a malformed part is refused too.
+class PartXml
+{
+public:
+    PartXml(const QByteArray &bytes, QString part) : _xml(bytes), _part(std::move(part)) {}
+
+    // The next token; false at the end of the document.
+    bool next()
+    {
+        const QXmlStreamReader::TokenType t = _xml.readNext();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            throwBookRead(QStringLiteral("%1 declares a DOCTYPE or entities").arg(_part));
+        if (t == QXmlStreamReader::Invalid) {
+            if (_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && _started)
+                throwBookRead(QStringLiteral("%1 ends early").arg(_part));
+            if (_xml.error() != QXmlStreamReader::NoError)
+                throwBookRead(QStringLiteral("%1: %2").arg(_part, _xml.errorString()));
+            return false;
+        }
+        if (t == QXmlStreamReader::StartElement)
+            _started = true;
+        return t != QXmlStreamReader::EndDocument;
+    }
+    bool isStart(QStringView name) const { return _xml.isStartElement() && _xml.name() == name; }
+    bool isEnd(QStringView name) const { return _xml.isEndElement() && _xml.name() == name; }
+    QStringView attr(QStringView name) const
+    {
+        // Namespaced attributes (r:id) are matched by their qualified name too.
+        const QXmlStreamAttributes a = _xml.attributes();
+        for (const QXmlStreamAttribute &at : a)
+            if (at.name() == name || at.qualifiedName() == name)
+                return at.value();
+        return {};
+    }
+    QXmlStreamAttributes attributes() const { return _xml.attributes(); }
+    // The text of the current element up to its end, children's text included; capped.
+    QString elementText(qint64 cap)
+    {
+        QString out;
+        walkElement(&out, cap);
+        return out;
+    }
+    void skipElement() { walkElement(nullptr, 0); }
+    QXmlStreamReader &raw() { return _xml; }
+    const QString &part() const { return _part; }
+
+private:
+    // To the end of the current element, collecting its text into `text` when given.
+    void walkElement(QString *text, qint64 cap)
+    {
+        int depth = 1;
+        while (depth > 0 && next()) {
+            if (_xml.isStartElement()) {
+                ++depth;
+            } else if (_xml.isEndElement()) {
+                --depth;
+            } else if (text && _xml.isCharacters()) {
+                *text += _xml.text();
+                if (text->size() > cap)
+                    throwBookRead(QStringLiteral("%1: a text past %2 characters").arg(_part).arg(cap));
+            }
+        }
+    }
+
+    QXmlStreamReader _xml;
+    QString _part;
+    bool _started = false;
+};
+
+int readIntAttr(QStringView v, int fallback = 0)
+{
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n : fallback;
+}
+
+// Where a relationship's target lives in the archive, relative to the folder of `fromPart`.
+QString resolvePartPath(const QString &fromFolder, QStringView target)
+{
+    QString t = target.toString();
+    if (t.startsWith(u'/'))
+        return QDir::cleanPath(t.mid(1));
+    return QDir::cleanPath(fromFolder + u'/' + t);
+}
+
+enum class DateStyle { None, Date, DateTime, Time };
+
+DateStyle builtinDateStyle(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return DateStyle::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
+        return DateStyle::Time;
+    if (id == 22)
+        return DateStyle::DateTime;
+    return DateStyle::None;
+}
+
+// What a custom format code shows: its quoted texts, escapes, colours and conditions are not
+// date letters.
+DateStyle customDateStyle(const QString &code)
+{
+    bool date = false;
+    bool time = false;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (inQuote) {
+            inQuote = c != u'"';
+            continue;
+        }
+        if (c == u'"') {
+            inQuote = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (inner == u"h" || inner == u"hh" || inner == u"m" || inner == u"mm" || inner == u"s" || inner == u"ss")
+                time = true;
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u';') {
+            break; // the first section decides
+        } else {
+            const QChar l = c.toLower();
+            if (l == u'y' || l == u'd')
+                date = true;
+            else if (l == u'h' || l == u's')
+                time = true;
+            else if (l == u'm')
+                date = date || !time; // "m" after "h" is minutes
+        }
+    }
+    if (date && time)
+        return DateStyle::DateTime;
+    if (date)
+        return DateStyle::Date;
+    if (time)
+        return DateStyle::Time;
+    return DateStyle::None;
+}
+
+SheetStyles parseStyles(const QByteArray &bytes, const QString &part)
+{
+    SheetStyles s;
+    PartXml xml(bytes, part);
+    enum class Section { None, Fonts, Fills, CellXfs, Other } section = Section::None;
+    while (xml.next()) {
+        if (xml.raw().isStartElement()) {
+            const QStringView n = xml.raw().name();
+            if (n == u"numFmt") {
+                s.numFmts.emplace_back(readIntAttr(xml.attr(u"numFmtId"), -1), xml.attr(u"formatCode").toString());
+            } else if (n == u"fonts") {
+                section = Section::Fonts;
+            } else if (n == u"fills") {
+                section = Section::Fills;
+            } else if (n == u"cellXfs") {
+                section = Section::CellXfs;
+            } else if (n == u"cellStyleXfs" || n == u"dxfs" || n == u"cellStyles" || n == u"borders") {
+                section = Section::Other;
+            } else if (section == Section::Fonts && n == u"font") {
+                s.fonts.emplace_back();
+            } else if (section == Section::Fonts && !s.fonts.empty()) {
+                SheetStyles::Font &f = s.fonts.back();
+                if (n == u"b")
+                    f.bold = xml.attr(u"val") != u"0" && xml.attr(u"val") != u"false";
+                else if (n == u"i")
+                    f.italic = xml.attr(u"val") != u"0" && xml.attr(u"val") != u"false";
+                else if (n == u"sz")
+                    f.size = xml.attr(u"val").toDouble();
+                else if (n == u"color")
+                    f.argb = xml.attr(u"rgb").toString();
+            } else if (section == Section::Fills && n == u"fill") {
+                s.fills.emplace_back();
+            } else if (section == Section::Fills && n == u"fgColor" && !s.fills.empty()) {
+                s.fills.back() = xml.attr(u"rgb").toString();
+            } else if (section == Section::CellXfs && n == u"xf") {
+                SheetStyles::Xf xf;
+                xf.numFmtId = readIntAttr(xml.attr(u"numFmtId"));
+                xf.fontId = readIntAttr(xml.attr(u"fontId"));
+                xf.fillId = readIntAttr(xml.attr(u"fillId"));
+                s.cellXfs.push_back(xf);
+            } else if (section == Section::CellXfs && n == u"alignment" && !s.cellXfs.empty()) {
+                s.cellXfs.back().horizontal = xml.attr(u"horizontal").toString();
+            }
+        } else if (xml.raw().isEndElement()) {
+            const QStringView n = xml.raw().name();
+            if (n == u"fonts" || n == u"fills" || n == u"cellXfs" || n == u"cellStyleXfs" || n == u"dxfs"
+                || n == u"cellStyles" || n == u"borders")
+                section = Section::None;
+        }
+        if (s.cellXfs.size() > 100'000 || s.fonts.size() > 100'000 || s.fills.size() > 100'000)
+            throwBookRead(QStringLiteral("%1 holds too many styles").arg(part));
+    }
+    return s;
+}
+
+std::vector<QString> parseSharedStrings(const QByteArray &bytes, const QString &part, const WorkbookLimits &lim)
+{
+    std::vector<QString> strings;
+    PartXml xml(bytes, part);
+    qint64 chars = 0;
+    while (xml.next()) {
+        if (!xml.isStart(u"si"))
+            continue;
+        if (qint64(strings.size()) >= lim.maxSharedStrings)
+            throwBookRead(QStringLiteral("more than %1 shared strings").arg(lim.maxSharedStrings));
+        QString text;
+        // Rich runs (<r><t>) join; phonetic runs (<rPh>) are not part of the value.
+        int depth = 1;
+        while (depth > 0 && xml.next()) {
+            QXmlStreamReader &r = xml.raw();
+            if (r.isStartElement()) {
+                if (r.name() == u"rPh") {
+                    xml.skipElement();
+                    continue;
+                }
+                ++depth;
+                if (r.name() == u"t") {
+                    text += xml.elementText(lim.maxCellChars - text.size());
+                    --depth;
+                }
+            } else if (r.isEndElement()) {
+                --depth;
+            }
+        }
+        if (text.size() > lim.maxCellChars)
+            throwBookRead(QStringLiteral("a shared string past %1 characters").arg(lim.maxCellChars));
+        chars += text.size();
+        if (chars > lim.maxSharedChars)
+            throwBookRead(QStringLiteral("shared strings past %1 characters").arg(lim.maxSharedChars));
+        strings.push_back(std::move(text));
+    }
+    return strings;
+}
+
+// A serial day number of the workbook's date system to a date and a time of day; nullopt out
+// of the calendar the format knows (up to 9999-12-31).
+std::optional<std::pair<QDate, qint64>> fromSerial(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)
+        return std::nullopt;
+    double whole = std::floor(serial);
+    qint64 ms = qint64(std::llround((serial - whole) * 86'400'000.0));
+    if (ms >= 86'400'000) {
+        whole += 1;
+        ms -= 86'400'000;
+    }
+    QDate day;
+    if (date1904)
+        day = QDate(1904, 1, 1).addDays(qint64(whole));
+    else if (whole < 61) // the format's day 60 is 1900-02-29, which never was
+        day = QDate(1899, 12, 31).addDays(qint64(whole) - (whole == 60 ? 1 : 0));
+    else
+        day = QDate(1899, 12, 30).addDays(qint64(whole));
+    return std::make_pair(day, ms);
+}
+
+struct BookContext
+{
+    const WorkbookLimits *limits = nullptr;
+    const std::vector<QString> *shared = nullptr;
+    std::vector<DateStyle> xfDates; // by cell format index
+    bool date1904 = false;
+    qint64 cells = 0;
+};
+
+std::optional<CellValue> numberCell(QStringView raw, int style, const BookContext &ctx)
+{
+    raw = raw.trimmed();
+    if (raw.isEmpty())
+        return std::nullopt;
+    const bool plain = !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E');
+    const DateStyle ds = style >= 0 && size_t(style) < ctx.xfDates.size() ? ctx.xfDates[size_t(style)] : DateStyle::None;
+    bool ok = false;
+    CellValue v;
+    if (plain && ds == DateStyle::None) {
+        v.integer = raw.toLongLong(&ok);
+        if (ok) {
+            v.kind = CellValue::Kind::Integer;
+            return v;
+        }
+    }
+    const double d = raw.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    if (ds != DateStyle::None) {
+        if (const auto when = fromSerial(d, ctx.date1904)) {
+            if (ds == DateStyle::Date) {
+                v.kind = CellValue::Kind::Date;
+                v.date = when->first;
+            } else if (ds == DateStyle::Time) {
+                v.kind = CellValue::Kind::Time;
+                v.time = QTime::fromMSecsSinceStartOfDay(int(when->second));
+            } else {
+                v.kind = CellValue::Kind::DateTime;
+                v.dateTime = QDateTime(when->first, QTime::fromMSecsSinceStartOfDay(int(when->second)), Qt::UTC);
+            }
+            return v;
+        }
+    }
+    v.kind = CellValue::Kind::Number;
+    v.number = d;
+    return v;
+}
+
+std::optional<CellValue> isoDateCell(QStringView raw)
+{
+    const QString t = raw.trimmed().toString();
+    CellValue v;
+    if (t.size() <= 10) {
+        v.date = QDate::fromString(t, Qt::ISODate);
+        if (!v.date.isValid())
+            return std::nullopt;
+        v.kind = CellValue::Kind::Date;
+        return v;
+    }
+    v.dateTime = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!v.dateTime.isValid())
+        return std::nullopt;
+    v.dateTime = v.dateTime.toUTC();
+    v.kind = CellValue::Kind::DateTime;
+    return v;
+}
+
+void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
+{
+    const WorkbookLimits &lim = *ctx.limits;
+    PartXml xml(bytes, sheet.part);
+    QXmlStreamReader &r = xml.raw();
+    qint64 nextRow = 1;
+    SheetRow *row = nullptr;
+    int nextColumn = 0;
+    bool sorted = true;
+    while (xml.next()) {
+        if (r.isStartElement()) {
+            const QStringView n = r.name();
+            if (n == u"row") {
+                bool ok = false;
+                const qint64 no = xml.attr(u"r").toLongLong(&ok);
+                const qint64 rowNo = ok && no >= 1 && no <= 1'048'576 ? no : nextRow;
+                if (rowNo > 1'048'576)
+                    throwBookRead(QStringLiteral("%1: a row past the format's last").arg(sheet.part));
+                // A stored row costs like a cell: empty rows cannot pile up unbounded.
+                if (++ctx.cells > lim.maxCells)
+                    throwBookRead(QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
+                if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
+                    sorted = false;
+                sheet.rows.push_back(SheetRow{rowNo, {}});
+                row = &sheet.rows.back();
+                nextRow = rowNo + 1;
+                nextColumn = 0;
+                sheet.lastRowNo = std::max(sheet.lastRowNo, rowNo);
+            } else if (n == u"c" && row) {
+                int column = nextColumn;
+                QStringView type;
+                int style = 0;
+                bool styled = false;
+                const QXmlStreamAttributes attrs = r.attributes();
+                bool badRef = false;
+                for (const QXmlStreamAttribute &a : attrs) {
+                    if (a.name() == u"r") {
+                        const auto ref = parseCellRef(a.value());
+                        if (ref && ref->second == row->rowNo)
+                            column = ref->first;
+                        else if (ref)
+                            column = ref->first; // a cell naming another row stays in this one
+                        else
+                            badRef = true;
+                    } else if (a.name() == u"t") {
+                        type = a.value();
+                    } else if (a.name() == u"s") {
+                        style = readIntAttr(a.value());
+                        styled = style > 0;
+                    }
+                }
+                const QString typeText = type.toString();
+                nextColumn = column + 1;
+                QString value;
+                QString inlineText;
+                bool formula = false;
+                bool hasValue = false;
+                int depth = 1;
+                while (depth > 0 && xml.next()) {
+                    if (r.isStartElement()) {
+                        const QStringView cn = r.name();
+                        if (cn == u"v") {
+                            value = xml.elementText(lim.maxCellChars);
+                            hasValue = true;
+                        } else if (cn == u"f") {
+                            formula = true;
+                            xml.skipElement();
+                        } else if (cn == u"is") {
+                            int d2 = 1;
+                            while (d2 > 0 && xml.next()) {
+                                if (r.isStartElement()) {
+                                    if (r.name() == u"rPh") {
+                                        xml.skipElement();
+                                    } else if (r.name() == u"t") {
+                                        inlineText += xml.elementText(lim.maxCellChars - inlineText.size());
+                                    } else {
+                                        ++d2;
+                                    }
+                                } else if (r.isEndElement()) {
+                                    --d2;
+                                }
+                            }
+                            hasValue = true;
+                        } else {
+                            xml.skipElement();
+                        }
+                    } else if (r.isEndElement()) {
+                        --depth;
+                    }
+                }
+                if (badRef || !hasValue)
+                    continue;
+                std::optional<CellValue> cell;
+                if (typeText == u"s") {
+                    bool ok = false;
+                    const qint64 idx = QStringView(value).trimmed().toLongLong(&ok);
+                    if (ok && idx >= 0 && idx < qint64(ctx.shared->size())) {
+                        CellValue v;
+                        v.text = (*ctx.shared)[size_t(idx)];
+                        cell = std::move(v);
+                    }
+                } else if (typeText == u"inlineStr") {
+                    CellValue v;
+                    v.text = std::move(inlineText);
+                    cell = std::move(v);
+                } else if (typeText == u"str") {
+                    CellValue v;
+                    v.text = std::move(value);
+                    cell = std::move(v);
+                } else if (typeText == u"b") {
+                    const QStringView t = QStringView(value).trimmed();
+                    if (t == u"1" || t == u"0" || t == u"true" || t == u"false") {
+                        CellValue v;
+                        v.kind = CellValue::Kind::Boolean;
+                        v.boolean = t == u"1" || t == u"true";
+                        cell = std::move(v);
+                    }
+                } else if (typeText == u"e") {
+                    // an error value reads as no value
+                } else if (typeText == u"d") {
+                    cell = isoDateCell(value);
+                } else {
+                    cell = numberCell(value, style, ctx);
+                }
+                if (formula) {
+                    CellValue f;
+                    f.kind = CellValue::Kind::Formula;
+                    if (cell && cell->kind == CellValue::Kind::Text) {
+                        f.text = cell->text;
+                    } else if (cell && cell->kind == CellValue::Kind::Boolean) {
+                        f.text = cell->boolean ? QStringLiteral("true") : QStringLiteral("false");
+                    } else if (typeText.isEmpty() || typeText == u"n") {
+                        bool ok = false;
+                        f.number = value.trimmed().toDouble(&ok);
+                        f.cachedNumber = ok && std::isfinite(f.number);
+                        f.text = f.cachedNumber ? value.trimmed() : QString();
+                    }
+                    cell = std::move(f);
+                }
+                if (!cell)
+                    continue;
+                if (++ctx.cells > lim.maxCells)
+                    throwBookRead(QStringLiteral("more than %1 cells").arg(lim.maxCells));
+                cell->styled = styled;
+                cell->styleIndex = style;
+                if (!row->cells.empty() && column <= row->cells.back().column)
+                    sorted = false;
+                row->cells.push_back(SheetCell{column, std::move(*cell)});
+                sheet.width = std::max(sheet.width, column + 1);
+            }
+        } else if (r.isEndElement() && r.name() == u"sheetData") {
+            break;
+        }
+    }
+    if (!sorted) {
+        // Out-of-order rows and cells are put in order; of two with one address the later wins.
+        std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
+                         [](const SheetRow &a, const SheetRow &b) { return a.rowNo < b.rowNo; });
+        std::vector<SheetRow> merged;
+        for (SheetRow &rw : sheet.rows) {
+            if (!merged.empty() && merged.back().rowNo == rw.rowNo) {
+                for (SheetCell &c : rw.cells)
+                    merged.back().cells.push_back(std::move(c));
+            } else {
+                merged.push_back(std::move(rw));
+            }
+        }
+        for (SheetRow &rw : merged) {
+            std::stable_sort(rw.cells.begin(), rw.cells.end(),
+                             [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; });
+            std::vector<SheetCell> unique;
+            for (SheetCell &c : rw.cells) {
+                if (!unique.empty() && unique.back().column == c.column)
+                    unique.back() = std::move(c);
+                else
+                    unique.push_back(std::move(c));
+            }
+            rw.cells = std::move(unique);
+        }
+        sheet.rows = std::move(merged);
+    }
+}
+
+struct BookParts
+{
+    struct SheetRef
+    {
+        QString name;
+        QString part;
+    };
+    std::vector<SheetRef> sheets;
+    QString sharedStrings;
+    QString styles;
+    bool date1904 = false;
+};
+
+BookParts locateParts(ZipReader &zip, const WorkbookLimits &lim)
+{
+    BookParts parts;
+    const QString bookPart = QStringLiteral("xl/workbook.xml");
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    QHash<QString, QString> targets;
+    if (zip.contains(relsPart)) {
+        PartXml rels(zip.read(relsPart), relsPart);
+        while (rels.next()) {
+            if (!rels.isStart(u"Relationship"))
+                continue;
+            const QString id = rels.attr(u"Id").toString();
+            const QStringView type = rels.attr(u"Type");
+            const QString target = resolvePartPath(QStringLiteral("xl"), rels.attr(u"Target"));
+            targets.insert(id, target);
+            if (type.endsWith(u"/sharedStrings"))
+                parts.sharedStrings = target;
+            else if (type.endsWith(u"/styles"))
+                parts.styles = target;
+        }
+    }
+    if (parts.sharedStrings.isEmpty())
+        parts.sharedStrings = QStringLiteral("xl/sharedStrings.xml");
+    if (parts.styles.isEmpty())
+        parts.styles = QStringLiteral("xl/styles.xml");
+    PartXml book(zip.read(bookPart), bookPart);
+    int index = 0;
+    while (book.next()) {
+        if (book.isStart(u"workbookPr")) {
+            const QStringView v = book.attr(u"date1904");
+            parts.date1904 = v == u"1" || v == u"true";
+        } else if (book.isStart(u"sheet")) {
+            ++index;
+            if (qint64(parts.sheets.size()) >= lim.maxSheets)
+                throwBookRead(QStringLiteral("more than %1 sheets").arg(lim.maxSheets));
+            const QString rid = book.attr(u"r:id").toString();
+            QString part = targets.value(rid);
+            if (part.isEmpty())
+                part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(index);
+            parts.sheets.push_back({book.attr(u"name").toString(), part});
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+const CellValue *SheetRow::at(int column) const
+{
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const SheetCell &c, int col) { return c.column < col; });
+    return it != cells.end() && it->column == column ? &it->value : nullptr;
+}
+
+const SheetRow *Sheet::row(qint64 rowNo) const
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), rowNo,
+                                     [](const SheetRow &r, qint64 no) { return r.rowNo < no; });
+    return it != rows.end() && it->rowNo == rowNo ? &*it : nullptr;
+}
+
+const Sheet *Workbook::sheet(const QString &name) const
+{
+    for (const Sheet &s : sheets)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+std::optional<std::pair<int, qint64>> parseCellRef(QStringView ref)
+{
+    qsizetype i = 0;
+    qint64 column = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        column = column * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (column > 16'384)
+            return std::nullopt;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return std::nullopt;
+    qint64 row = 0;
+    for (qsizetype j = i; j < ref.size(); ++j) {
+        const char16_t c = ref[j].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        row = row * 10 + (c - u'0');
+        if (row > 1'048'576)
+            return std::nullopt;
+    }
+    if (row < 1)
+        return std::nullopt;
+    return std::make_pair(int(column - 1), row);
+}
+
+Workbook readWorkbook(const QByteArray &bytes, const WorkbookLimits &limits)
+{
+    ZipReader zip(bytes, limits.zip);
+    const BookParts parts = locateParts(zip, limits);
+    Workbook book;
+    book.date1904 = parts.date1904;
+    BookContext ctx;
+    ctx.limits = &limits;
+    ctx.date1904 = parts.date1904;
+    if (zip.contains(parts.styles)) {
+        const SheetStyles styles = parseStyles(zip.read(parts.styles), parts.styles);
+        std::vector<std::pair<int, DateStyle>> custom;
+        for (const auto &[id, code] : styles.numFmts) {
+            if (id < 164)
+                throwBookRead(QStringLiteral("custom number format under built-in id %1").arg(id));
+            custom.emplace_back(id, customDateStyle(code));
+        }
+        for (const SheetStyles::Xf &xf : styles.cellXfs) {
+            DateStyle ds = builtinDateStyle(xf.numFmtId);
+            for (const auto &[id, style] : custom)
+                if (id == xf.numFmtId)
+                    ds = style;
+            ctx.xfDates.push_back(ds);
+        }
+    }
+    std::vector<QString> shared;
+    if (zip.contains(parts.sharedStrings))
+        shared = parseSharedStrings(zip.read(parts.sharedStrings), parts.sharedStrings, limits);
+    ctx.shared = &shared;
+    for (const BookParts::SheetRef &ref : parts.sheets) {
+        Sheet sheet;
+        sheet.name = ref.name;
+        sheet.part = ref.part;
+        if (zip.contains(ref.part))
+            parseSheet(zip.read(ref.part), sheet, ctx);
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+SheetStyles readWorkbookStyles(const QByteArray &bytes)
+{
+    WorkbookLimits limits;
+    ZipReader zip(bytes, limits.zip);
+    const BookParts parts = locateParts(zip, limits);
+    if (!zip.contains(parts.styles))
+        return {};
+    return parseStyles(zip.read(parts.styles), parts.styles);
+}
+
+std::vector<ColumnWidth> readColumnWidths(const QByteArray &bytes, const QString &sheetName)
+{
+    WorkbookLimits limits;
+    ZipReader zip(bytes, limits.zip);
+    const BookParts parts = locateParts(zip, limits);
+    std::vector<ColumnWidth> widths;
+    for (const BookParts::SheetRef &ref : parts.sheets) {
+        if (ref.name != sheetName || !zip.contains(ref.part))
+            continue;
+        PartXml xml(zip.read(ref.part), ref.part);
+        while (xml.next()) {
+            if (xml.isStart(u"col"))
+                widths.push_back({readIntAttr(xml.attr(u"min")) - 1, readIntAttr(xml.attr(u"max")) - 1,
+                                  xml.attr(u"width").toDouble()});
+            else if (xml.isStart(u"sheetData"))
+                break;
+        }
+    }
+    return widths;
+}
+
+} // namespace core

@@ -1,0 +1,439 @@
+#include "docs/sales_workbook.h"
+
+#include "docs/excel_service.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace docs {
+
+namespace {
+
+using core::CellStyle;
+
+QString dayKeyOf(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString percentText(double p)
+{
+    return p == std::trunc(p) ? QString::number(qint64(p)) : QString::number(p, 'f', 1);
+}
+
+// What an order line adds, read before anything is counted.
+struct SalesLine
+{
+    QString name;
+    QString id;
+    double cost = 0;
+    qint64 quantity = 1;
+    qint64 unitQty = 1;
+    double totalPrice = 0;
+};
+
+} // namespace
+
+SalesWorkbook::SalesWorkbook(const SalesWorkbookInput &input, qint64 nowMs) : _in(input), _nowMs(nowMs)
+{
+    for (const core::Product &p : _in.products)
+        _catalogueCost.insert(p.id, p.cost); // a later product of one id wins
+    _billsSheet = _book.sheet(QStringLiteral("ບິນຂາຍ"));
+    const QStringList headers = {QStringLiteral("Order ID"), QStringLiteral("ວັນທີ"),   QStringLiteral("ເວລາ"),
+                                 QStringLiteral("ພະນັກງານ"), QStringLiteral("ປະເພດ"),  QStringLiteral("ການຊຳລະ"),
+                                 QStringLiteral("ລາຍການ"),   QStringLiteral("ລວມຍອດ"), QStringLiteral("ສ່ວນຫຼຸດ"),
+                                 QStringLiteral("ຍອດສຸທທິ")};
+    for (int c = 0; c < headers.size(); ++c)
+        _book.setText(_billsSheet, c, 0, headers[c], ExcelService::headerStyle());
+}
+
+bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
+{
+    if (!order.is_object())
+        return false;
+    QString id, status, method, cashier, type;
+    qint64 dateMs = 0;
+    double finalAmount = 0, totalAmount = 0, discount = 0, creditBalance = 0;
+    std::optional<std::pair<double, double>> split;
+    std::vector<SalesLine> lines;
+    try {
+        status = base::jString(order, "status");
+        if (status == u"voided" || status == u"pending" || status == u"awaiting")
+            return false;
+        id = base::jString(order, "id", pathId);
+        dateMs = base::jInt(order, "dateMs", _nowMs);
+        finalAmount = base::jDouble(order, "finalAmount");
+        totalAmount = base::jDouble(order, "totalAmount", finalAmount);
+        discount = base::jDouble(order, "discount");
+        method = base::jString(order, "paymentMethod");
+        cashier = base::jString(order, "cashierName");
+        type = base::jString(order, "orderType");
+        creditBalance = base::jDouble(order, "creditBalance");
+        if (const base::Json *sp = base::jFind(order, "splitPayments")) {
+            if (!sp->is_object())
+                return false;
+            split = std::make_pair(base::jDouble(*sp, "Cash"), base::jDouble(*sp, "Transfer"));
+        }
+        if (const base::Json *items = base::jFind(order, "items")) {
+            if (!items->is_array())
+                return false;
+            for (const base::Json &item : *items) {
+                if (!item.is_object())
+                    continue;
+                SalesLine l;
+                const base::Json *product = base::jFind(item, "product");
+                if (product && product->is_object()) {
+                    l.name = base::jString(*product, "name");
+                    l.id = base::jString(*product, "id");
+                    l.cost = base::jDouble(*product, "cost");
+                }
+                l.quantity = base::jInt(item, "quantity", 1);
+                l.unitQty = base::jInt(item, "unitQty", 1);
+                l.totalPrice = base::jDouble(item, "totalPrice");
+                lines.push_back(std::move(l));
+            }
+        }
+    } catch (const std::exception &) {
+        return false; // a value of the wrong kind: the order is skipped whole
+    }
+
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(dateMs);
+    const QString day = when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    QStringList itemTexts;
+    for (const SalesLine &l : lines) {
+        itemTexts << l.name + QStringLiteral(" x") + QString::number(l.quantity);
+        const auto known = _catalogueCost.constFind(l.id);
+        const double unitCost = known != _catalogueCost.constEnd() ? known.value() : l.cost;
+        _cogs += unitCost * double(l.quantity) * double(l.unitQty);
+        auto it = _itemSales.find(l.name);
+        if (it == _itemSales.end()) {
+            _itemOrder.push_back(l.name);
+            it = _itemSales.insert(l.name, {0, 0});
+        }
+        it->first += l.quantity;
+        it->second += l.totalPrice;
+        if (!l.id.isEmpty()) {
+            _sold[l.id + u'|' + day] += l.quantity;
+            if (!l.name.isEmpty())
+                _itemNames.insert(l.id, l.name);
+        }
+    }
+
+    const int s = _billsSheet;
+    const bool zebra = (_row + 1) % 2 == 1; // sheet rows 3, 5, ...
+    const CellStyle text = excelLook(zebra ? ExcelPalette::zebra : QString());
+    const CellStyle money = asThousands(text);
+    _book.setText(s, 0, _row, id, text);
+    _book.setText(s, 1, _row, when.toString(QStringLiteral("dd/MM/yyyy")), text);
+    _book.setText(s, 2, _row, when.toString(QStringLiteral("HH:mm")), text);
+    _book.setText(s, 3, _row, cashier, text);
+    _book.setText(s, 4, _row, type, text);
+    _book.setText(s, 5, _row, method, text);
+    _book.setText(s, 6, _row, itemTexts.join(QStringLiteral(", ")), text);
+    _book.setNumber(s, 7, _row, totalAmount, money);
+    _book.setNumber(s, 8, _row, discount, money);
+    _book.setNumber(s, 9, _row, finalAmount, money);
+    ++_row;
+
+    _sales += finalAmount;
+    ++_bills;
+    if (method == u"Split" && split) {
+        _cash += split->first;
+        _transfer += split->second;
+    } else if (method == u"QR" || method == u"Transfer") {
+        _transfer += finalAmount;
+    } else if (method == u"Credit") {
+        _credit += creditBalance;
+        _cash += finalAmount - creditBalance;
+    } else {
+        _cash += finalAmount;
+    }
+    return true;
+}
+
+void SalesWorkbook::addStockMove(const base::Json &move)
+{
+    if (!move.is_object())
+        return;
+    try {
+        const QString productId = base::jString(move, "productId");
+        if (productId.isEmpty())
+            return;
+        const QString day = dayKeyOf(base::jInt(move, "dateMs"));
+        const QString name = base::jString(move, "productName");
+        if (!name.isEmpty() && !_itemNames.contains(productId))
+            _itemNames.insert(productId, name); // names from bill lines win
+        const QString type = base::jString(move, "type");
+        const qint64 qty = base::jInt(move, "qty");
+        if (type == u"in")
+            _received[productId + u'|' + day] += qty;
+        else if (type == u"adjust")
+            _adjusted[productId + u'|' + day] += qty;
+    } catch (const std::exception &) {
+        // a movement that cannot be read counts nowhere
+    }
+}
+
+core::WorkbookWriter SalesWorkbook::finish()
+{
+    const int s = _billsSheet;
+    const CellStyle total = excelLook(ExcelPalette::lightOrange, {}, true);
+    _book.setText(s, 6, _row, QStringLiteral("ລວມທັງໝົດ"), total);
+    _book.setNumber(s, 9, _row, _sales, asThousands(total));
+    for (int c = 0; c < 10; ++c)
+        _book.setColumnWidth(s, c, c == 0 ? 20 : c == 6 ? 36 : 13);
+
+    double expenseTotal = 0;
+    for (const core::Expense &e : _in.expenses)
+        expenseTotal += e.amount;
+    writeSummary(expenseTotal);
+    writeBestSellers();
+    if (!_in.expenses.isEmpty())
+        writeExpenses();
+    writeStockMoves();
+    _book.deleteSheet(QStringLiteral("Sheet1"));
+    return std::move(_book);
+}
+
+void SalesWorkbook::writeSummary(double expenseTotal)
+{
+    const int s = _book.sheet(QStringLiteral("ສະຫຼຸບ"));
+    const CellStyle heading = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
+    _book.setText(s, 0, 0, QStringLiteral("ສະຫຼຸບບັນຊີ · ") + _in.shopName, heading);
+    _book.setText(s, 0, 1,
+                  QStringLiteral("ຊ່ວງ: ") + _in.start.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+                      + _in.end.toString(QStringLiteral("dd/MM/yyyy")));
+    const double gross = _sales - _cogs;
+    const double net = gross - expenseTotal;
+    const auto signColour = [](double v) { return v >= 0 ? ExcelPalette::green : ExcelPalette::red; };
+    const struct
+    {
+        QString label;
+        double value;
+        QString colour;
+        bool profit; // shown only to a user with the profit right
+    } figures[] = {
+        {QStringLiteral("ຍອດຂາຍລວມ"), _sales, ExcelPalette::green, false},
+        {QStringLiteral("ຕົ້ນທຶນສິນຄ້າ (COGS)"), _cogs, ExcelPalette::orange, true},
+        {QStringLiteral("ກຳໄລຈາກສິນຄ້າ"), gross, signColour(gross), true},
+        {QStringLiteral("ລາຍຈ່າຍ"), expenseTotal, ExcelPalette::red, false},
+        {QStringLiteral("ກຳໄລສຸດທິ"), net, signColour(net), true},
+        {QStringLiteral("ຈຳນວນບິນ"), double(_bills), ExcelPalette::orange, false},
+        {QStringLiteral("💵 ເງິນສົດ"), _cash, ExcelPalette::green, false},
+        {QStringLiteral("🏦 ເງິນໂອນ / QR"), _transfer, ExcelPalette::green, false},
+        {QStringLiteral("💳 ຂາຍເຊື່ອ"), _credit, ExcelPalette::red, false},
+    };
+    const CellStyle label = excelLook(ExcelPalette::lightOrange, {}, true);
+    int row = 3;
+    for (const auto &f : figures) {
+        _book.setText(s, 0, row, f.label, label);
+        if (!f.profit || _in.showProfit)
+            _book.setNumber(s, 1, row, f.value, asThousands(excelLook({}, f.colour, true)));
+        ++row;
+    }
+
+    int next = 13;
+    if (!_in.expenses.isEmpty()) {
+        _book.setText(s, 0, next, QStringLiteral("ແຍກລາຍຈ່າຍຕາມໝວດ"), heading);
+        std::vector<std::pair<QString, double>> byCategory;
+        for (const core::Expense &e : _in.expenses) {
+            auto it = std::find_if(byCategory.begin(), byCategory.end(),
+                                   [&](const auto &c) { return c.first == e.category; });
+            if (it == byCategory.end())
+                byCategory.emplace_back(e.category, e.amount);
+            else
+                it->second += e.amount;
+        }
+        std::stable_sort(byCategory.begin(), byCategory.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
+        int r = next + 1;
+        for (const auto &[key, sum] : byCategory) {
+            const QString name = _in.categoryLabel ? _in.categoryLabel(key) : key;
+            _book.setText(s, 0, r, QStringLiteral("• ") + name, excelLook(ExcelPalette::lightOrange));
+            _book.setNumber(s, 1, r, sum, asThousands(excelLook({}, ExcelPalette::red)));
+            ++r;
+        }
+        next = r + 1; // one row left empty
+    }
+    if (!_in.partners.empty()) {
+        _book.setText(s, 0, next, QStringLiteral("ແບ່ງກຳໄລຫຸ້ນສ່ວນ"), heading);
+        int r = next + 1;
+        for (const PartnerShare &p : _in.partners) {
+            _book.setText(s, 0, r, QStringLiteral("• ") + p.name + QStringLiteral(" (") + percentText(p.percent) + QStringLiteral("%)"),
+                          excelLook(ExcelPalette::lightOrange));
+            if (_in.showProfit)
+                _book.setNumber(s, 1, r, p.percent * net / 100, asThousands(excelLook({}, signColour(net), true)));
+            ++r;
+        }
+    }
+    _book.setColumnWidth(s, 0, 26);
+    _book.setColumnWidth(s, 1, 18);
+}
+
+void SalesWorkbook::writeBestSellers()
+{
+    const int s = _book.sheet(QStringLiteral("ເມນູຂາຍດີ"));
+    const QStringList headers = {QStringLiteral("ອັນດັບ"), QStringLiteral("ເມນູ"), QStringLiteral("ຈຳນວນຂາຍ"),
+                                 QStringLiteral("ຍອດເງິນ")};
+    for (int c = 0; c < headers.size(); ++c)
+        _book.setText(s, c, 0, headers[c], ExcelService::headerStyle());
+    std::vector<QString> names = _itemOrder;
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString &a, const QString &b) { return _itemSales[a].first > _itemSales[b].first; });
+    const int shown = int(std::min<size_t>(names.size(), 200));
+    for (int i = 0; i < shown; ++i) {
+        const auto &[qty, revenue] = _itemSales[names[size_t(i)]];
+        _book.setInteger(s, 0, i + 1, i + 1);
+        _book.setText(s, 1, i + 1, names[size_t(i)]);
+        _book.setInteger(s, 2, i + 1, qty);
+        _book.setNumber(s, 3, i + 1, revenue, asThousands(CellStyle{}));
+    }
+    _book.setColumnWidth(s, 1, 30);
+}
+
+void SalesWorkbook::writeExpenses()
+{
+    const int s = _book.sheet(QStringLiteral("ລາຍຈ່າຍ"));
+    const QStringList headers = {QStringLiteral("ວັນທີ"),   QStringLiteral("ໝວດ"),     QStringLiteral("ລາຍການ"),
+                                 QStringLiteral("ໝາຍເຫດ"), QStringLiteral("ຈ່າຍໂດຍ"), QStringLiteral("ຜູ້ບັນທຶກ"),
+                                 QStringLiteral("ຈຳນວນ")};
+    for (int c = 0; c < headers.size(); ++c)
+        _book.setText(s, c, 0, headers[c], ExcelService::headerStyle());
+    QList<core::Expense> sorted = _in.expenses;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const core::Expense &a, const core::Expense &b) { return a.date.micros() < b.date.micros(); });
+    int row = 1;
+    QString currentDay;
+    double daySum = 0;
+    double grand = 0;
+    CellStyle subtotal = excelLook(ExcelPalette::lightOrange, {}, true);
+    subtotal.align = CellStyle::Align::Right;
+    const auto writeDaySubtotal = [&] {
+        if (currentDay.isEmpty())
+            return;
+        _book.setText(s, 5, row, QStringLiteral("ລວມ ") + currentDay, subtotal);
+        _book.setNumber(s, 6, row, daySum, asThousands(subtotal));
+        ++row;
+    };
+    for (const core::Expense &e : sorted) {
+        const QString day = e.date.toQDateTime().toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+        if (day != currentDay) {
+            writeDaySubtotal();
+            currentDay = day;
+            daySum = 0;
+        }
+        _book.setText(s, 0, row, day);
+        _book.setText(s, 1, row, _in.categoryLabel ? _in.categoryLabel(e.category) : e.category);
+        _book.setText(s, 2, row, e.title);
+        _book.setText(s, 3, row, e.note);
+        _book.setText(s, 4, row, e.paymentMethod == u"transfer" ? QStringLiteral("ໂອນ") : QStringLiteral("ເງິນສດ"));
+        _book.setText(s, 5, row, e.recordedBy);
+        _book.setNumber(s, 6, row, e.amount, asThousands(excelLook({}, ExcelPalette::red)));
+        daySum += e.amount;
+        grand += e.amount;
+        ++row;
+    }
+    writeDaySubtotal();
+    ++row; // one row left empty
+    CellStyle grandStyle = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
+    grandStyle.align = CellStyle::Align::Right;
+    _book.setText(s, 5, row, QStringLiteral("ລວມທັງໝົດ"), grandStyle);
+    _book.setNumber(s, 6, row, grand, asThousands(grandStyle));
+    const double widths[] = {13, 20, 24, 24, 10, 14, 14};
+    for (int c = 0; c < 7; ++c)
+        _book.setColumnWidth(s, c, widths[c]);
+}
+
+void SalesWorkbook::writeStockMoves()
+{
+    std::set<QString> keys;
+    for (const auto *m : {&_sold, &_received, &_adjusted})
+        for (const auto &[k, v] : *m)
+            keys.insert(k);
+    if (keys.empty())
+        return;
+    QHash<QString, double> currentStock;
+    for (const core::Product &p : _in.products) {
+        double stock = double(p.stock);
+        if (!p.variants.isEmpty()) {
+            stock = 0;
+            for (const auto &v : p.variants)
+                stock += double(v.stock);
+        }
+        currentStock.insert(p.id, stock);
+    }
+    struct StockRow
+    {
+        QString id;
+        QString day;
+        QString name;
+    };
+    std::vector<StockRow> rows;
+    for (const QString &k : keys) {
+        const qsizetype bar = k.lastIndexOf(u'|');
+        StockRow r{k.left(bar), k.mid(bar + 1), {}};
+        r.name = _itemNames.value(r.id, r.id);
+        rows.push_back(std::move(r));
+    }
+    std::sort(rows.begin(), rows.end(), [](const StockRow &a, const StockRow &b) {
+        return a.name != b.name ? a.name < b.name : a.day < b.day;
+    });
+
+    const int s = _book.sheet(QStringLiteral("ເຄື່ອນໄຫວສະຕັອກ"));
+    const QStringList headers = {QStringLiteral("ວັນທີ"),   QStringLiteral("ສິນຄ້າ"), QStringLiteral("ຮັບເຂົ້າ"),
+                                 QStringLiteral("ຂາຍອອກ"), QStringLiteral("ປັບ"),   QStringLiteral("ຄງເຫລືອ(ປັຈຈຸບັນ)")};
+    for (int c = 0; c < headers.size(); ++c)
+        _book.setText(s, c, 0, headers[c], ExcelService::headerStyle());
+    const CellStyle count = asCount(CellStyle{});
+    CellStyle stockStyle = count;
+    stockStyle.bold = true;
+    int row = 1;
+    QString previousId;
+    bool first = true;
+    for (const StockRow &r : rows) {
+        const QString key = r.id + u'|' + r.day;
+        _book.setText(s, 0, row, QDate::fromString(r.day, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy")));
+        _book.setText(s, 1, row, r.name);
+        const qint64 figures[3] = {_received.count(key) ? _received.at(key) : 0, _sold.count(key) ? _sold.at(key) : 0,
+                                   _adjusted.count(key) ? _adjusted.at(key) : 0};
+        for (int i = 0; i < 3; ++i) {
+            if (figures[i] >= 1)
+                _book.setInteger(s, 2 + i, row, figures[i], count);
+            else
+                _book.setText(s, 2 + i, row, QString(), count);
+        }
+        if (first || r.id != previousId) {
+            const double stock = currentStock.value(r.id, 0);
+            if (stock == std::trunc(stock))
+                _book.setInteger(s, 5, row, qint64(stock), stockStyle);
+            else
+                _book.setNumber(s, 5, row, stock, stockStyle);
+        }
+        previousId = r.id;
+        first = false;
+        ++row;
+    }
+    const double widths[] = {13, 26, 11, 11, 9, 16};
+    for (int c = 0; c < 6; ++c)
+        _book.setColumnWidth(s, c, widths[c]);
+}
+
+QString SalesWorkbook::fileName(const QDate &start, const QDate &end, const QString &shopName)
+{
+    QString ascii;
+    for (const QChar c : shopName)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            ascii += c;
+    return QStringLiteral("Rovedu_") + start.toString(QStringLiteral("yyyyMMdd")) + u'-'
+           + end.toString(QStringLiteral("yyyyMMdd")) + u'_' + ascii + QStringLiteral(".xlsx");
+}
+
+QString SalesWorkbook::shareText(const QString &shopName, qint64 bills)
+{
+    return QStringLiteral("ບັນຊີລະອຽດ ") + shopName + QStringLiteral(" (") + QString::number(bills) + QStringLiteral(" ບິນ)");
+}
+
+} // namespace docs

@@ -1,0 +1,91 @@
+#pragma once
+
+// The sales workbook of a period: every counted bill with its lines, the profit summary with
+// the expense breakdown and the partners' shares, the best sellers, the expenses by day and
+// the stock movements per product and day. Orders and stock movement documents are added one
+// by one as they are read; finish() writes the sheets. What a user may not see of profit
+// (COGS, both profits, partner amounts) stays empty unless `showProfit`; every row keeps its
+// place. Value type; event-loop thread.
+
+#include "base/json.h"
+#include "core/catalogue/product.h"
+#include "core/sale/expense.h"
+#include "core/sheet/workbook_writer.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace docs {
+
+struct PartnerShare
+{
+    QString name;
+    double percent = 0;
+};
+
+struct SalesWorkbookInput
+{
+    QList<core::Expense> expenses;
+    QList<core::Product> products;
+    std::vector<PartnerShare> partners;
+    QDate start;
+    QDate end;
+    QString shopName;
+    bool showProfit = false; // the user holds "report.profit"
+    // The Lao label of an expense category key (the shop's expense category table).
+    std::function<QString(const QString &key)> categoryLabel;
+};
+
+class SalesWorkbook
+{
+public:
+    // `nowMs` is the date of an order that carries none.
+    SalesWorkbook(const SalesWorkbookInput &input, qint64 nowMs);
+
+    // One order document (`pathId`: the last segment of its path). False when it is left
+    // out (voided, pending, awaiting) or cannot be read; then it counts nowhere.
+    bool addOrder(const base::Json &order, const QString &pathId);
+    // One document of "stock_moves".
+    void addStockMove(const base::Json &move);
+
+    qint64 billCount() const { return _bills; }
+    double salesTotal() const { return _sales; }
+
+    core::WorkbookWriter finish();
+
+    // "Rovedu_" + start + "-" + end + "_" + the shop name's ASCII letters and digits + ".xlsx"
+    static QString fileName(const QDate &start, const QDate &end, const QString &shopName);
+    static QString shareText(const QString &shopName, qint64 bills);
+
+private:
+    void writeSummary(double expenseTotal);
+    void writeBestSellers();
+    void writeExpenses();
+    void writeStockMoves();
+
+    SalesWorkbookInput _in;
+    qint64 _nowMs;
+    core::WorkbookWriter _book;
+    int _billsSheet = 0;
+    int _row = 1;
+    QHash<QString, double> _catalogueCost;
+    // best sellers: by name, in order of first sale
+    std::vector<QString> _itemOrder;
+    QHash<QString, std::pair<qint64, double>> _itemSales;
+    std::map<QString, qint64> _sold, _received, _adjusted; // "id|yyyy-MM-dd"
+    QHash<QString, QString> _itemNames;
+    double _sales = 0;
+    qint64 _bills = 0;
+    double _cash = 0;
+    double _transfer = 0;
+    double _credit = 0;
+    double _cogs = 0;
+};
+
+} // namespace docs
