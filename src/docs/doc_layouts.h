@@ -14,3 +14,13 @@ pg::BlockP warrantyLayout(const PageKit &kit);
 QRgb lookColor(const QString &templateKey);
 
 } // namespace docs
+
+namespace docs {
+
+pg::BlockP minimalLayout(const PageKit &kit);
+pg::BlockP businessLayout(const PageKit &kit);
+pg::BlockP corporateLayout(const PageKit &kit);
+pg::BlockP modernLayout(const PageKit &kit);
+pg::BlockP boldLayout(const PageKit &kit);
+
+} // namespace docs

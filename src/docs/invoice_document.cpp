@@ -16,8 +16,18 @@ pg::BlockP chooseLayout(const PageKit &kit)
         return warrantyLayout(kit);
     if (d.type == core::DocType::delivery)
         return deliveryLayout(kit);
-    // The looks of their own (bold, modern, corporate, business, minimal, official, letter)
-    // come in with their layouts; until then they draw as the accent layout.
+    const QString &t = d.templateKey;
+    if (t == u"bold")
+        return boldLayout(kit);
+    if (t == u"modern")
+        return modernLayout(kit);
+    if (t == u"corporate")
+        return corporateLayout(kit);
+    if (t == u"business")
+        return businessLayout(kit);
+    if (t == u"minimal")
+        return minimalLayout(kit);
+    // "official" and "letter" draw as the accent layout until their own layouts exist.
     return accentLayout(kit);
 }
 

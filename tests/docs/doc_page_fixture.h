@@ -22,7 +22,7 @@ inline core::InvoiceDoc makeDoc(core::DocType type, const QString &templateKey, 
     d.number = QStringLiteral("INV-0007");
     d.customerName = QStringLiteral("ທ້າວ ສົມໃຈ");
     for (int i = 0; i < lines; ++i)
-        d.items.append(core::LineItem{QStringLiteral("L%1").arg(i + 1), 1000 * (i + 1), 1});
+        d.items.append(core::LineItem::of(QStringLiteral("L%1").arg(i + 1), 1000 * (i + 1), 1));
     return d;
 }
 
@@ -71,6 +71,16 @@ inline int fillsAt(const core::Picture &p, QRgb color, QPointF at)
         if (i.kind == core::DrawItem::Kind::Rect && i.stroke == 0 && i.color == color && i.rect.contains(at))
             ++n;
     return n;
+}
+
+// Qt's PDF maps some Lao mark glyphs to no text: compare with combining marks removed.
+inline QString withoutMarks(const QString &s)
+{
+    QString out;
+    for (const QChar c : s)
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining)
+            out += c;
+    return out;
 }
 
 } // namespace doctest

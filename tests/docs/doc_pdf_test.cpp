@@ -15,16 +15,6 @@ using namespace doctest;
 
 namespace {
 
-// Qt's PDF maps some Lao mark glyphs to no text: compare with combining marks removed.
-QString withoutMarks(const QString &s)
-{
-    QString out;
-    for (const QChar c : s)
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining)
-            out += c;
-    return out;
-}
-
 std::unique_ptr<Poppler::Document> readPdf(const QByteArray &bytes)
 {
     auto pdf = Poppler::Document::loadFromData(bytes);

@@ -220,7 +220,9 @@ TEST(DocPage, FloatingStampAndSignature)
 TEST(DocPage, DeliveryAndWarrantyCells)
 {
     core::InvoiceDoc dn = makeDoc(DocType::delivery, QStringLiteral("ocean"), 0);
-    dn.items.append(core::LineItem{QStringLiteral("Box"), 5, 0, {}, {}, QStringLiteral("ກ່ອງ")});
+    core::LineItem box = core::LineItem::of(QStringLiteral("Box"), 5, 0);
+    box.unit = QStringLiteral("ກ່ອງ");
+    dn.items.append(box);
     core::CompanySettings co;
     QStringList texts = pageTexts(buildPage(dn, co).picture);
     EXPECT_TRUE(texts.contains(QStringLiteral("ກ່ອງ")));

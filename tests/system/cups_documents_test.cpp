@@ -33,7 +33,7 @@ TEST_F(CupsDocuments, DirectPrintCarriesTheDocumentNumber)
     d.type = core::DocType::invoice;
     d.number = QStringLiteral("INV-0042");
     for (int i = 0; i < 16; ++i)
-        d.items.append(core::LineItem{QStringLiteral("Item %1").arg(i + 1), 1000, 1});
+        d.items.append(core::LineItem::of(QStringLiteral("Item %1").arg(i + 1), 1000, 1));
     const auto before = jobFiles();
     const core::PageDocument pdf = testsupport::run(docs::buildInvoicePdfDocument(d, {}));
     testsupport::run(core::printDocumentPdf(pdf, d.number, core::PrintSystem{prefs}, docs::docPageFormat(d.paper)));

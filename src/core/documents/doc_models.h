@@ -49,6 +49,14 @@ struct LineItem
     QString image; // "data:image..." or empty
     QString pid;
 
+    static LineItem of(QString desc, qint64 price, qint64 qty)
+    {
+        LineItem l;
+        l.desc = std::move(desc);
+        l.price = price;
+        l.qty = qty;
+        return l;
+    }
     qint64 amount() const { return price * qty; }
     base::Json toMap() const;
     static LineItem fromMap(const base::Json &map);

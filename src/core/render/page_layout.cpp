@@ -159,6 +159,9 @@ public:
             if (_style.align == RowAlign::Center) {
                 const double h = b->heightFor(ws[i]);
                 b->paint(picture, QRectF(x, rect.top() + (rowH - h) / 2, ws[i], h));
+            } else if (_style.align == RowAlign::Bottom) {
+                const double h = b->heightFor(ws[i]);
+                b->paint(picture, QRectF(x, rect.top() + rowH - h, ws[i], h));
             } else {
                 b->paint(picture, QRectF(x, rect.top(), ws[i], rowH));
             }
@@ -219,7 +222,7 @@ public:
     }
     void paint(Picture &picture, const QRectF &avail) const override
     {
-        const double w = _style.width.value_or(avail.width());
+        const double w = _style.width ? *_style.width : (_style.stretch ? avail.width() : widthFor(avail.width()));
         const double h = _style.height.value_or(std::max(avail.height(), heightFor(w)));
         const QRectF r(avail.left(), avail.top(), w, h);
         if (_style.fill)

@@ -48,7 +48,7 @@ struct RowChild
     BlockP block;
     double flex = 0; // above 0: a share of the width the fixed children leave
 };
-enum class RowAlign { Top, Center };
+enum class RowAlign { Top, Center, Bottom };
 struct RowStyle
 {
     RowAlign align = RowAlign::Top;
@@ -75,7 +75,18 @@ struct BoxStyle
     bool stretch = true; // false: as wide as the child plus the inset
 };
 BlockP box(BlockP child, BoxStyle style);
-inline BoxStyle insetAll(double v) { return BoxStyle{QMarginsF(v, v, v, v)}; }
+inline BoxStyle insetAll(double v)
+{
+    BoxStyle s;
+    s.inset = QMarginsF(v, v, v, v);
+    return s;
+}
+inline BoxStyle insetBy(QMarginsF m)
+{
+    BoxStyle s;
+    s.inset = m;
+    return s;
+}
 
 // A picture in a box of `size`.
 BlockP image(const QImage &image, QSizeF size, ImageFit fit, double radius = 0);

@@ -174,7 +174,7 @@ TEST(DocModel, DuplicateAndPageWindow)
 {
     InvoiceDoc d = docOf({});
     for (int i = 0; i < 20; ++i)
-        d.items.append(LineItem{QString::number(i), 10, 1});
+        d.items.append(LineItem::of(QString::number(i), 10, 1));
     d.number = QStringLiteral("QUO-0001");
     d.status = DocStatus::paid;
     d.sourceOrderId = QStringLiteral("o1");

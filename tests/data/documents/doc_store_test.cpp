@@ -66,7 +66,7 @@ TEST_F(DocStoreTest, ListsDeletesAndConverts)
 {
     data::DocStore s = store();
     InvoiceDoc a = s.blank(DocType::quotation, QStringLiteral("LAK"));
-    a.items.append(core::LineItem{QStringLiteral("x"), 1500000, 1});
+    a.items.append(core::LineItem::of(QStringLiteral("x"), 1500000, 1));
     a = s.save(a);
     clock.advance(1000);
     InvoiceDoc b = s.blank(DocType::quotation, QStringLiteral("LAK"));

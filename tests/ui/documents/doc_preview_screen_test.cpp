@@ -83,7 +83,7 @@ protected:
                 QStringLiteral("phetsarath"), QString(), clock.nowMs());
         doc->type = DocType::invoice;
         for (int i = 0; i < lines; ++i)
-            doc->items.append(core::LineItem{QStringLiteral("L%1").arg(i + 1), 1000, 1});
+            doc->items.append(core::LineItem::of(QStringLiteral("L%1").arg(i + 1), 1000, 1));
         shareUi.dir = tmp.path();
         ui::documents::DocPreviewServices services;
         services.print = [this](core::PageDocument pdf, QString job, core::PageFormat format) -> QCoro::Task<> {

@@ -1,0 +1,167 @@
+#include "docs/doc_page_kit.h"
+#include "docs/doc_pdf.h"
+#include "docs/invoice_document.h"
+
+#include "docs/doc_page_fixture.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <poppler-qt6.h>
+
+using core::DocType;
+using namespace doctest;
+
+namespace {
+
+const QString kLooksEmv =
+        QStringLiteral("00020101021138220004BCEL0110123456789053034185802LA5904SHOP6304F698");
+
+core::Picture looksPage(const core::InvoiceDoc &d, const core::CompanySettings &c = {})
+{
+    return docs::InvoiceDocument(d, c).build().picture;
+}
+
+core::CompanySettings looksSeller()
+{
+    core::CompanySettings c;
+    c.shopName = QStringLiteral("ຮ້ານ ດີ");
+    c.bankText = QStringLiteral("BCEL 123");
+    c.termsText = QStringLiteral("Term one");
+    c.paymentEmv = kLooksEmv;
+    return c;
+}
+
+QRgb looksTintOf(QRgb c, double a)
+{
+    return qRgba(qRed(c), qGreen(c), qBlue(c), int(std::lround(a * 255)));
+}
+
+// The page before the last of a 20-line document.
+core::InvoiceDoc firstOfTwo(const QString &look)
+{
+    return makeDoc(DocType::invoice, look, 20).pageView(0, 15, false);
+}
+
+} // namespace
+
+TEST(DocLooks, MinimalCommentsAndShading)
+{
+    core::CompanySettings c;
+    c.bankText = QStringLiteral("BCEL 123");
+    core::InvoiceDoc d = makeDoc(DocType::invoice, QStringLiteral("minimal"), 3);
+    d.showBankQr = false;
+    QStringList texts = pageTexts(looksPage(d, c));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ໝາຍເຫດ / COMMENTS")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("BCEL 123")));
+    EXPECT_FALSE(pageTexts(looksPage(d, {})).contains(QStringLiteral("ໝາຍເຫດ / COMMENTS")));
+
+    const core::Picture p = looksPage(d, c);
+    // The customer label sits on a block as wide as its text.
+    const auto label = findText(p, QStringLiteral("ລູກຄ້າ / BILL TO"));
+    ASSERT_TRUE(label);
+    const QList<core::DrawItem> rects = itemsOf(p, core::DrawItem::Kind::Rect);
+    EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const core::DrawItem &r) {
+        return r.color == 0xFF34405B && r.rect.contains(label->rect.center()) && r.rect.width() < label->rect.width() + 17;
+    }));
+    EXPECT_EQ(fillsAt(p, 0xFFF2F3F6, findText(p, QStringLiteral("L1"))->rect.center()), 0);
+    EXPECT_EQ(fillsAt(p, 0xFFF2F3F6, findText(p, QStringLiteral("L2"))->rect.center()), 1);
+    EXPECT_EQ(findText(p, core::docTypeTitle(DocType::invoice))->color, 0xFF34405Bu);
+}
+
+TEST(DocLooks, BusinessColumnsAndPagesBeforeTheLast)
+{
+    core::CompanySettings c = looksSeller();
+    c.termsText = QStringLiteral("A\n\nB");
+    QStringList texts = pageTexts(looksPage(makeDoc(DocType::invoice, QStringLiteral("business")), c));
+    EXPECT_TRUE(texts.contains(QStringLiteral("A")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("B")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ສະແກນຈ່າຍ")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ລວມທັງໝົດ")));
+
+    texts = pageTexts(looksPage(firstOfTwo(QStringLiteral("business")), c));
+    for (const char *gone : {"ສະແກນຈ່າຍ", "ຂໍ້ມູນບັນຊີ", "ມູນຄ່າລວມ"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(gone))) << gone;
+    for (const char *kept : {"ຂໍ້ມູນເພີ່ມ", "A", "ຜູ້ມີສິດເຊັນ / Authorized", "Powered by Drelk"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(kept))) << kept;
+}
+
+TEST(DocLooks, CorporateReferenceLines)
+{
+    core::InvoiceDoc d = makeDoc(DocType::invoice, QStringLiteral("corporate"));
+    EXPECT_TRUE(pageTexts(looksPage(d)).filter(QStringLiteral("Due : ")).isEmpty());
+    d.dueDateMs = kPageTestNow;
+    const QStringList texts = pageTexts(looksPage(d));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Invoice No : INV-0007")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Date : 05/03/2025")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Due : 05/03/2025")));
+}
+
+TEST(DocLooks, ModernShadingAndPagesBeforeTheLast)
+{
+    const QRgb shade = looksTintOf(0xFF2D6CDF, 0.08);
+    core::InvoiceDoc d = makeDoc(DocType::invoice, QStringLiteral("modern"), 20);
+    core::Picture p = looksPage(d.pageView(0, 15, false), looksSeller());
+    EXPECT_EQ(fillsAt(p, shade, findText(p, QStringLiteral("L1"))->rect.center()), 0);
+    EXPECT_EQ(fillsAt(p, shade, findText(p, QStringLiteral("L2"))->rect.center()), 1);
+    QStringList texts = pageTexts(p);
+    for (const char *gone : {"ສະແກນຈ່າຍ", "ຊຳລະຜ່ານ / PAYMENT", "ມູນຄ່າລວມ / Subtotal"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(gone))) << gone;
+    for (const char *kept : {"ຂອບໃຈທີ່ໃຊ້ບໍລິການ!", "•  Term one", "ຜູ້ມີສິດ / Authorized"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(kept))) << kept;
+
+    p = looksPage(d.pageView(15, 30, true), looksSeller());
+    EXPECT_EQ(fillsAt(p, shade, findText(p, QStringLiteral("L16"))->rect.center()), 1);
+    EXPECT_TRUE(pageTexts(p).contains(QStringLiteral("ສະແກນຈ່າຍ")));
+}
+
+TEST(DocLooks, BoldPartiesAndNoSignatureLine)
+{
+    core::CompanySettings c = looksSeller();
+    c.bankText = QStringLiteral("X\n");
+    c.signatureB64 = pngB64(240, 100);
+    c.stampB64 = pngB64(100, 100, Qt::red);
+    c.logoB64 = pngB64(60, 40);
+    const core::Picture last = looksPage(makeDoc(DocType::invoice, QStringLiteral("bold")), c);
+    EXPECT_EQ(findText(last, QStringLiteral("INV-0007"))->text.lineCount(), 1); // the logo leaves room
+    QStringList texts = pageTexts(last);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ຊຳລະ / PAYMENT")));
+    EXPECT_EQ(texts.count(QStringLiteral("X")), 1);
+    EXPECT_EQ(findText(last, core::docTypeTitle(DocType::invoice))->text.style().pixelSize, 40);
+    const QList<core::DrawItem> rects = itemsOf(last, core::DrawItem::Kind::Rect);
+    EXPECT_FALSE(std::any_of(rects.begin(), rects.end(), [](const core::DrawItem &r) {
+        return qFuzzyCompare(r.rect.width(), 180) && qFuzzyCompare(r.rect.height(), 1);
+    }));
+    EXPECT_EQ(itemsOf(last, core::DrawItem::Kind::Image).size(), 3); // logo; stamp and signature float
+
+    texts = pageTexts(looksPage(firstOfTwo(QStringLiteral("bold")), c));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ຜູ້ຂາຍ / SELLER")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ລູກຄ້າ / BILL TO")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("ຊຳລະ / PAYMENT")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("ສະແກນຈ່າຍ")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("ມູນຄ່າລວມ / Subtotal")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ໝາຍເຫດ / ເງື່ອນໄຂ")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ຂອບໃຈທີ່ໃຊ້ບໍລິການ · THANK YOU")));
+}
+
+TEST(DocLooks, EachLookReadsBackFromItsPdf)
+{
+    const std::pair<const char *, const char *> looks[] = {
+        {"minimal", "ຂອບໃຈທີ່ໃຊ້ບໍລິການ · Thank You For Your Business!"},
+        {"business", "Powered by Drelk"},
+        {"corporate", "Invoice No : INV-0007"},
+        {"modern", "ຂອບໃຈທີ່ໃຊ້ບໍລິການ!"},
+        {"bold", "ຂອບໃຈທີ່ໃຊ້ບໍລິການ · THANK YOU"},
+    };
+    for (const auto &[look, key] : looks) {
+        SCOPED_TRACE(look);
+        const QByteArray bytes = testsupport::run(
+                docs::buildInvoicePdf(makeDoc(DocType::invoice, QString::fromLatin1(look)), looksSeller()));
+        auto pdf = Poppler::Document::loadFromData(bytes);
+        ASSERT_TRUE(pdf);
+        const QString text = withoutMarks(pdf->page(0)->text(QRectF())).simplified();
+        EXPECT_TRUE(text.contains(withoutMarks(QString::fromUtf8(key)).simplified())) << text.toStdString();
+        EXPECT_TRUE(text.contains(withoutMarks(core::docTypeTitle(DocType::invoice))));
+        EXPECT_TRUE(text.contains(QStringLiteral("3,000")));
+    }
+}
