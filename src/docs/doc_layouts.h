@@ -24,3 +24,10 @@ pg::BlockP modernLayout(const PageKit &kit);
 pg::BlockP boldLayout(const PageKit &kit);
 
 } // namespace docs
+
+namespace docs {
+
+pg::BlockP officialLayout(const PageKit &kit);
+pg::BlockP letterLayout(const PageKit &kit);
+
+} // namespace docs

@@ -63,6 +63,12 @@ QString docFontFamily(const QString &fontKey)
     return fontKey == u"noto" ? QStringLiteral("NotoSansLaoDoc") : QStringLiteral("Phetsarath");
 }
 
+const QImage &docEmblem()
+{
+    static const QImage emblem(QStringLiteral(":/assets/img/lao_emblem.png"));
+    return emblem;
+}
+
 std::optional<QImage> decodeDocImage(const QString &b64)
 {
     const auto bytes = core::decodeImageB64(b64);

@@ -34,6 +34,9 @@ QRgb officialAccent(const QString &key);
 // "noto" gives "NotoSansLaoDoc", any other key "Phetsarath"; both are registered on first use.
 QString docFontFamily(const QString &fontKey);
 
+// The emblem heading the official and letter looks, loaded once; null when it cannot be read.
+const QImage &docEmblem();
+
 // A picture text (base64, data URL allowed) decoded; none when empty or undecodable.
 std::optional<QImage> decodeDocImage(const QString &b64);
 

@@ -27,7 +27,10 @@ pg::BlockP chooseLayout(const PageKit &kit)
         return businessLayout(kit);
     if (t == u"minimal")
         return minimalLayout(kit);
-    // "official" and "letter" draw as the accent layout until their own layouts exist.
+    if (t == u"official")
+        return officialLayout(kit);
+    if (t == u"letter")
+        return letterLayout(kit);
     return accentLayout(kit);
 }
 

@@ -165,3 +165,66 @@ TEST(DocLooks, EachLookReadsBackFromItsPdf)
         EXPECT_TRUE(text.contains(QStringLiteral("3,000")));
     }
 }
+
+TEST(DocLooks, OfficialAndLetterHeads)
+{
+    core::InvoiceDoc off = makeDoc(DocType::invoice, QStringLiteral("official"), 1);
+    off.number.clear();
+    off.items[0].qty = 0;
+    core::Picture p = looksPage(off);
+    QStringList texts = pageTexts(p);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ເລກທີ / No: ...........")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("0"))); // the official table shows a quantity of 0
+    EXPECT_EQ(findText(p, core::docTypeTitle(DocType::invoice))->color, 0xFF1A1A1Au); // empty accent: black
+    off.accent = QStringLiteral("navy");
+    EXPECT_EQ(findText(looksPage(off), core::docTypeTitle(DocType::invoice))->color, 0xFF1E3A5Fu);
+
+    core::CompanySettings c;
+    c.logoB64 = pngB64(40, 40);
+    core::InvoiceDoc letter = makeDoc(DocType::quotation, QStringLiteral("letter"), 1);
+    letter.number.clear();
+    letter.items[0].price = 0;
+    letter.items[0].qty = 0;
+    letter.letterStyle = QStringLiteral("band");
+    p = looksPage(letter, c);
+    texts = pageTexts(p);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ເລກທີ: ........./ບຫ")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ນະຄອນຫຼວງວຽງຈັນ, ວັນທີ 05/03/2025")));
+    EXPECT_TRUE(texts.filter(QStringLiteral("ລວມມູນຄ່າ:")).isEmpty()); // total 0
+    EXPECT_FALSE(texts.contains(QStringLiteral("0")));
+    EXPECT_EQ(itemsOf(p, core::DrawItem::Kind::Image).size(), 1); // the emblem, no logo
+    letter.letterStyle = QStringLiteral("head");
+    EXPECT_EQ(itemsOf(looksPage(letter, c), core::DrawItem::Kind::Image).size(), 11); // emblem, 9 stars, logo
+    letter.items[0].price = 5;
+    letter.items[0].qty = 2;
+    EXPECT_TRUE(pageTexts(looksPage(letter, c)).contains(QStringLiteral("ລວມມູນຄ່າ: 10 ກີບ")));
+
+    letter.letterStyle = QStringLiteral("framed");
+    letter.accent = QStringLiteral("red");
+    p = looksPage(letter);
+    EXPECT_EQ(itemsOf(p, core::DrawItem::Kind::Image).size(), 10); // emblem and the nine stars
+    const QList<core::DrawItem> rects = itemsOf(p, core::DrawItem::Kind::Rect);
+    const auto frameSides = std::count_if(rects.begin(), rects.end(), [](const core::DrawItem &r) {
+        return r.color == 0xFFB01E28 && (qFuzzyCompare(r.rect.width(), 1.6) || qFuzzyCompare(r.rect.height(), 1.6));
+    });
+    EXPECT_EQ(frameSides, 4);
+    const auto state = findText(p, QStringLiteral("ສາທາລະນະລັດ ປະຊາທິປະໄຕ ປະຊາຊົນລາວ"));
+    ASSERT_TRUE(state);
+    EXPECT_GT(state->rect.top(), 20 + 26); // inside the frame
+}
+
+TEST(DocLooks, OfficialAndLetterReadBackFromTheirPdf)
+{
+    for (const char *look : {"official", "letter"}) {
+        SCOPED_TRACE(look);
+        core::InvoiceDoc d = makeDoc(DocType::quotation, QString::fromLatin1(look));
+        d.subject = QStringLiteral("Desk chairs");
+        const QByteArray bytes = testsupport::run(docs::buildInvoicePdf(d, looksSeller()));
+        auto pdf = Poppler::Document::loadFromData(bytes);
+        ASSERT_TRUE(pdf);
+        const QString text = withoutMarks(pdf->page(0)->text(QRectF())).simplified();
+        EXPECT_TRUE(text.contains(withoutMarks(QStringLiteral("ສາທາລະນະລັດ ປະຊາທິປະໄຕ ປະຊາຊົນລາວ")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("INV-0007")));
+        EXPECT_TRUE(text.contains(std::string(look) == "letter" ? QStringLiteral("Desk chairs") : QStringLiteral("3,000"))) << text.toStdString();
+    }
+}

@@ -39,6 +39,12 @@ void Picture::addRect(const QRectF &rect, QRgb color, double stroke, double radi
     _items.append(std::move(item));
 }
 
+void Picture::addTurnedRect(const QRectF &rect, QRgb color, double rotation)
+{
+    addRect(rect, color);
+    _items.last().rotation = rotation;
+}
+
 void Picture::addImage(const QImage &image, const QRectF &target, bool smooth)
 {
     DrawItem item;
@@ -153,10 +159,18 @@ void Picture::paint(QPainter &painter) const
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor::fromRgba(item.color));
             }
+            if (item.rotation != 0) {
+                painter.save();
+                painter.translate(item.rect.center());
+                painter.rotate(item.rotation * 180.0 / M_PI);
+                painter.translate(-item.rect.center());
+            }
             if (item.radius > 0)
                 painter.drawRoundedRect(item.rect, item.radius, item.radius);
             else
                 painter.drawRect(item.rect);
+            if (item.rotation != 0)
+                painter.restore();
             break;
         }
         case DrawItem::Kind::Image:

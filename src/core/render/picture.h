@@ -33,7 +33,8 @@ struct DrawItem
     TextBox text;
     QImage image;
     bool smooth = true; // Image: filtered scaling and anti-aliasing
-    // Image: drawn at this opacity, turned by `rotation` radians about the centre of `rect`;
+    // Image: drawn at this opacity, turned by `rotation` radians about the centre of `rect`
+    // (a Rect turns too);
     // `cover` fills `rect` with the picture's middle (cropped, aspect kept) instead of
     // stretching it; `radius` rounds the clip of the picture's corners.
     double opacity = 1;
@@ -62,6 +63,8 @@ public:
     void addText(const TextBox &text, QPointF topLeft);
     void addLine(QLineF line, double stroke, QRgb color);
     void addRect(const QRectF &rect, QRgb color, double stroke = 0, double radius = 0);
+    // A filled square turned by `rotation` radians about its centre (an ornament's diamond).
+    void addTurnedRect(const QRectF &rect, QRgb color, double rotation);
     void addImage(const QImage &image, const QRectF &target, bool smooth);
     // The picture fitted into `box` as `fit` says (Contain centres it), rounded by `radius`,
     // at `opacity`, turned by `rotation` radians about its centre.
