@@ -45,19 +45,6 @@ const DocStatusRow kDocStatusRows[] = {
 };
 
 // Stored maps are read leniently: a value of another kind counts as absent.
-QString docValueText(const base::Json &v, const QString &def)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number_float())
-        return QString::number(v.get<double>());
-    if (v.is_boolean())
-        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return def;
-}
-
 QString docMapText(const base::Json &map, const char *key, const QString &def = {})
 {
     const auto it = map.find(key);
@@ -106,6 +93,21 @@ base::Json docText(const QString &s)
 }
 
 } // namespace
+
+QString docValueText(const base::Json &v, const QString &def)
+{
+    if (v.is_null())
+        return def;
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    if (v.is_number_float())
+        return QString::number(v.get<double>());
+    if (v.is_boolean())
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromStdString(v.dump());
+}
 
 QList<DocType> offeredDocTypes()
 {

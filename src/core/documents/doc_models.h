@@ -96,6 +96,10 @@ struct DocProduct
     QString image;
 };
 
+// A stored value as text: text as it is, numbers and booleans written out, null or absent
+// `def`, lists and maps as their JSON.
+QString docValueText(const base::Json &value, const QString &def = {});
+
 // "d" + epoch microseconds + "_" + a per-process counter.
 QString newDocId();
 

@@ -17,27 +17,12 @@ const QString kDocSeqCollection = QStringLiteral("meta");
 const QString kDocSeqId = QStringLiteral("doc_seq");
 constexpr qint64 kDocWeekMs = 604800LL * 1000;
 
-QString docPrefText(const base::Json &v, const QString &def)
-{
-    if (v.is_null())
-        return def;
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number_float())
-        return QString::number(v.get<double>());
-    if (v.is_boolean())
-        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromStdString(v.dump());
-}
-
 QString docPrefKey(const base::Json &config, const char *key, const QString &def)
 {
     if (!config.is_object())
         return def;
     const auto it = config.find(key);
-    return it == config.end() ? def : docPrefText(*it, def);
+    return it == config.end() ? def : core::docValueText(*it, def);
 }
 
 QString formatDocNumber(core::DocType type, qint64 value)
@@ -62,7 +47,7 @@ DocPrefs DocPrefs::of(const base::Json &config)
         const auto terms = config.find("docTerms");
         if (terms != config.end() && terms->is_object())
             for (auto it = terms->begin(); it != terms->end(); ++it)
-                p.docTerms.insert(QString::fromStdString(it.key()), docPrefText(it.value(), {}));
+                p.docTerms.insert(QString::fromStdString(it.key()), core::docValueText(it.value(), {}));
     }
     return p;
 }
@@ -89,7 +74,7 @@ QList<core::InvoiceDoc> DocStore::all()
             continue;
         const auto id = m.find("id");
         out.append(core::InvoiceDoc::fromMap(
-                id == m.end() ? QString() : docPrefText(*id, {}), m, now));
+                id == m.end() ? QString() : core::docValueText(*id, {}), m, now));
     }
     std::stable_sort(out.begin(), out.end(), [](const core::InvoiceDoc &a, const core::InvoiceDoc &b) {
         if (a.dateMs != b.dateMs)

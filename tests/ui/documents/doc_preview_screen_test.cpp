@@ -2,6 +2,7 @@
 
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
+#include "docs/doc_page_fixture.h"
 #include "docs/doc_page_kit.h"
 #include "ui/documents/drag_box.h"
 #include "ui/shell/navigator.h"
@@ -52,17 +53,6 @@ public:
     QStringList names, saved, shared, texts;
 };
 
-QString previewPng(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 void dragBy(QWidget *w, QPointF from, QPointF by)
 {
     const QPointF g = w->mapToGlobal(from);
@@ -112,8 +102,8 @@ protected:
 core::CompanySettings withPictures()
 {
     core::CompanySettings c;
-    c.signatureB64 = previewPng(240, 100);
-    c.stampB64 = previewPng(100, 100);
+    c.signatureB64 = doctest::pngB64(240, 100);
+    c.stampB64 = doctest::pngB64(100, 100);
     return c;
 }
 
