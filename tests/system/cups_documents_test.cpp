@@ -5,6 +5,7 @@
 #include "core/print/doc_printer.h"
 #include "docs/doc_pdf.h"
 #include "support/async_test.h"
+#include "ui/documents/doc_preview_screen.h"
 #include "system/cups_queue.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,9 @@ TEST_F(CupsDocuments, DirectPrintCarriesTheDocumentNumber)
         d.items.append(core::LineItem::of(QStringLiteral("Item %1").arg(i + 1), 1000, 1));
     const auto before = jobFiles();
     const core::PageDocument pdf = testsupport::run(docs::buildInvoicePdfDocument(d, {}));
-    testsupport::run(core::printDocumentPdf(pdf, d.number, core::PrintSystem{prefs}, docs::docPageFormat(d.paper)));
+    // The preview's printer, as the program wires it.
+    const auto services = ui::documents::docPreviewServices(core::PrintSystem{prefs}, nullptr);
+    testsupport::run(services.print(pdf, d.number, docs::docPageFormat(d.paper)));
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());
     const QString info = tool(QStringLiteral("pdfinfo"), {file});

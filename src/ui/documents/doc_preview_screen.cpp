@@ -1,6 +1,7 @@
 #include "ui/documents/doc_preview_screen.h"
 
 #include "base/async.h"
+#include "core/print/doc_printer.h"
 #include "data/images/file_share.h"
 #include "docs/doc_page_kit.h"
 #include "docs/doc_pdf.h"
@@ -90,6 +91,17 @@ QLabel *previewNotice(const QString &key, const QString &text, const QColor &col
 }
 
 } // namespace
+
+DocPreviewServices docPreviewServices(core::PrintSystem sys, data::FileShare *share)
+{
+    DocPreviewServices s;
+    s.print = [sys](core::PageDocument doc, QString jobName, core::PageFormat format) {
+        return core::printDocumentPdf(std::move(doc), std::move(jobName), sys, format);
+    };
+    s.share = share;
+    s.tempDir = sys.tempDir;
+    return s;
+}
 
 DocPreviewScreen::DocPreviewScreen(std::shared_ptr<core::InvoiceDoc> doc, core::CompanySettings company,
         DocPreviewServices services, QWidget *parent)

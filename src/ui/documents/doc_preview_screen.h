@@ -7,6 +7,7 @@
 // the screen that opened the preview saves it when the preview closes.
 
 #include "core/print/page_document.h"
+#include "core/print/print_compat_io.h"
 #include "docs/invoice_document.h"
 #include "ui/documents/doc_preview_model.h"
 
@@ -38,6 +39,10 @@ struct DocPreviewServices
     data::FileShare *share = nullptr;
     QString tempDir; // where the picture to share is written
 };
+
+// The program's ways out: the document printer of `sys` (direct or the print dialog) and the
+// saves and shares of `share`.
+DocPreviewServices docPreviewServices(core::PrintSystem sys, data::FileShare *share);
 
 class DocPreviewScreen : public QWidget
 {
