@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace core {
@@ -174,7 +175,8 @@ LineItem LineItem::fromMap(const base::Json &map)
 QString newDocId()
 {
     static std::atomic<quint64> counter{0};
-    const qint64 us = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
     return QStringLiteral("d%1_%2").arg(us).arg(++counter);
 }
 
