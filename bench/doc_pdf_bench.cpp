@@ -25,7 +25,7 @@ core::InvoiceDoc twoHundredLines()
     d.number = QStringLiteral("INV-0200");
     d.customerName = QStringLiteral("ບໍລິສັດ ວຽງຈັນ ເທຣດດິ້ງ");
     for (int i = 0; i < 200; ++i)
-        d.items.append(core::LineItem{names[i % names.size()], 15000 + 1000 * i, 1 + i % 3});
+        d.items.append(core::LineItem::of(names[i % names.size()], 15000 + 1000 * i, 1 + i % 3));
     return d;
 }
 

@@ -33,4 +33,10 @@ bool laoQrIsValid(const QString &text);
 // unchanged.
 QString laoQrWithAmount(const QString &text, qint64 amount);
 
+// The payload of a document's payment QR: the static payload `emv` (trimmed; none unless it
+// begins "000201") made dynamic ("12" in field "01") with `amount` in field "54", placed
+// before the "58" field (at the end when there is none), the other fields kept as they are
+// and in their order, and a fresh CRC.
+std::optional<QString> buildLaoQr(qint64 amount, const QString &emv);
+
 } // namespace core

@@ -9,12 +9,13 @@
 
 namespace core {
 
-std::optional<QrMatrix> qrMatrix(const QString &payload)
+std::optional<QrMatrix> qrMatrix(const QString &payload, QrLevel level)
 {
+    static const QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
     const QByteArray utf8 = payload.toUtf8();
     if (utf8.isEmpty())
         return std::nullopt;
-    QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
+    QRcode *code = QRcode_encodeString(utf8.constData(), 0, levels[int(level)], QR_MODE_8, 1);
     if (!code)
         return std::nullopt;
     QrMatrix m;

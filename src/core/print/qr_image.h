@@ -22,8 +22,12 @@ struct QrMatrix
     bool at(int row, int col) const { return dark[size_t(row) * size + col]; }
 };
 
+// Error correction: L for receipts and documents, M and H for printed materials that may get
+// worn or carry a picture in the middle.
+enum class QrLevel { L, M, Q, H };
+
 // nullopt when the payload cannot be encoded (empty, or too long for any version).
-std::optional<QrMatrix> qrMatrix(const QString &payload);
+std::optional<QrMatrix> qrMatrix(const QString &payload, QrLevel level = QrLevel::L);
 
 // The geometry of a crisp QR: module size m, quiet zone q (in modules), content side s, image
 // side T (s up to the next multiple of 8) and the offset o that centres the content.

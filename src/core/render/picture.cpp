@@ -39,6 +39,12 @@ void Picture::addRect(const QRectF &rect, QRgb color, double stroke, double radi
     _items.append(std::move(item));
 }
 
+void Picture::addTurnedRect(const QRectF &rect, QRgb color, double rotation)
+{
+    addRect(rect, color);
+    _items.last().rotation = rotation;
+}
+
 void Picture::addImage(const QImage &image, const QRectF &target, bool smooth)
 {
     DrawItem item;
@@ -47,6 +53,35 @@ void Picture::addImage(const QImage &image, const QRectF &target, bool smooth)
     item.image = image;
     item.smooth = smooth;
     _items.append(std::move(item));
+}
+
+void Picture::addImage(const QImage &image, const QRectF &box, ImageFit fit, double radius,
+        double opacity, double rotation)
+{
+    QRectF target = box;
+    if (fit == ImageFit::Contain && !image.isNull()) {
+        QSizeF s = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        target = QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s);
+    }
+    DrawItem item;
+    item.kind = DrawItem::Kind::Image;
+    item.rect = target;
+    item.image = image;
+    item.smooth = true;
+    item.radius = radius;
+    item.opacity = opacity;
+    item.rotation = rotation;
+    item.cover = fit == ImageFit::Cover;
+    _items.append(std::move(item));
+}
+
+void Picture::append(const Picture &other, QPointF offset)
+{
+    for (DrawItem item : other._items) {
+        item.rect.translate(offset);
+        item.line.translate(offset);
+        _items.append(std::move(item));
+    }
 }
 
 void Picture::addBar(const QRectF &rect, QRgb color)
@@ -58,8 +93,47 @@ void Picture::addBar(const QRectF &rect, QRgb color)
     _items.append(std::move(item));
 }
 
+namespace {
+
+void paintPictureImage(QPainter &painter, const DrawItem &item)
+{
+    painter.setRenderHint(QPainter::Antialiasing, item.smooth);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, item.smooth);
+    const bool plain = item.opacity >= 1 && item.rotation == 0 && !item.cover && item.radius <= 0;
+    if (plain) {
+        painter.drawImage(item.rect, item.image);
+        return;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * item.opacity);
+    if (item.rotation != 0) {
+        const QPointF c = item.rect.center();
+        painter.translate(c);
+        painter.rotate(item.rotation * 180.0 / M_PI);
+        painter.translate(-c);
+    }
+    if (item.radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(item.rect, item.radius, item.radius);
+        painter.setClipPath(clip, Qt::IntersectClip);
+    }
+    QRectF source(QPointF(0, 0), QSizeF(item.image.size()));
+    if (item.cover && !item.image.isNull() && !item.rect.isEmpty()) {
+        const QSizeF s = item.rect.size().scaled(source.size(), Qt::KeepAspectRatio);
+        source = QRectF(source.center() - QPointF(s.width() / 2, s.height() / 2), s);
+    }
+    painter.drawImage(item.rect, item.image, source);
+    painter.restore();
+}
+
+} // namespace
+
 void Picture::paint(QPainter &painter) const
 {
+    if (_clip) {
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(0, 0), _size), Qt::IntersectClip);
+    }
     for (const DrawItem &item : _items) {
         switch (item.kind) {
         case DrawItem::Kind::Text:
@@ -85,16 +159,22 @@ void Picture::paint(QPainter &painter) const
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor::fromRgba(item.color));
             }
+            if (item.rotation != 0) {
+                painter.save();
+                painter.translate(item.rect.center());
+                painter.rotate(item.rotation * 180.0 / M_PI);
+                painter.translate(-item.rect.center());
+            }
             if (item.radius > 0)
                 painter.drawRoundedRect(item.rect, item.radius, item.radius);
             else
                 painter.drawRect(item.rect);
+            if (item.rotation != 0)
+                painter.restore();
             break;
         }
         case DrawItem::Kind::Image:
-            painter.setRenderHint(QPainter::Antialiasing, item.smooth);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, item.smooth);
-            painter.drawImage(item.rect, item.image);
+            paintPictureImage(painter, item);
             break;
         case DrawItem::Kind::Bar:
             painter.setRenderHint(QPainter::Antialiasing, false);
@@ -102,6 +182,8 @@ void Picture::paint(QPainter &painter) const
             break;
         }
     }
+    if (_clip)
+        painter.restore();
 }
 
 QImage Picture::toImage() const

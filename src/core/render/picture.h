@@ -33,7 +33,17 @@ struct DrawItem
     TextBox text;
     QImage image;
     bool smooth = true; // Image: filtered scaling and anti-aliasing
+    // Image: drawn at this opacity, turned by `rotation` radians about the centre of `rect`
+    // (a Rect turns too);
+    // `cover` fills `rect` with the picture's middle (cropped, aspect kept) instead of
+    // stretching it; `radius` rounds the clip of the picture's corners.
+    double opacity = 1;
+    double rotation = 0;
+    bool cover = false;
 };
+
+// How a picture fills its box: stretched, fitted whole ("contain") or cropped to fill.
+enum class ImageFit { Stretch, Contain, Cover };
 
 class Picture
 {
@@ -44,13 +54,24 @@ public:
     { }
 
     QSizeF size() const { return _size; }
+    // Painting is clipped to the picture's own rectangle (pages: nothing spills past the sheet).
+    void setClipToSize(bool clip) { _clip = clip; }
+    bool clipsToSize() const { return _clip; }
     void setSize(QSizeF size) { _size = size; }
     const QList<DrawItem> &items() const { return _items; }
 
     void addText(const TextBox &text, QPointF topLeft);
     void addLine(QLineF line, double stroke, QRgb color);
     void addRect(const QRectF &rect, QRgb color, double stroke = 0, double radius = 0);
+    // A filled square turned by `rotation` radians about its centre (an ornament's diamond).
+    void addTurnedRect(const QRectF &rect, QRgb color, double rotation);
     void addImage(const QImage &image, const QRectF &target, bool smooth);
+    // The picture fitted into `box` as `fit` says (Contain centres it), rounded by `radius`,
+    // at `opacity`, turned by `rotation` radians about its centre.
+    void addImage(const QImage &image, const QRectF &box, ImageFit fit, double radius = 0,
+            double opacity = 1, double rotation = 0);
+    // Items added from here on are moved by `offset` (for laying out blocks placed later).
+    void append(const Picture &other, QPointF offset);
     // A filled rectangle drawn without anti-aliasing: a bar of a barcode or a QR module, whose
     // edges must stay on whole printer dots.
     void addBar(const QRectF &rect, QRgb color = 0xFF000000);
@@ -62,6 +83,7 @@ public:
 private:
     QSizeF _size;
     QList<DrawItem> _items;
+    bool _clip = false;
 };
 
 } // namespace core

@@ -76,7 +76,8 @@ TextBox::TextBox(const QString &text, const TextStyle &style)
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
+    // Justified text is spread by the layout itself (the last line of a paragraph stays left).
+    option.setAlignment(style.align & Qt::AlignJustify ? Qt::AlignJustify : Qt::AlignLeft);
     QTextLayout layout(prepared, font);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);

@@ -25,7 +25,7 @@ struct TextStyle
     double pixelSize = 16;
     int weight = 400; // 400 normal, 700 bold
     QRgb color = 0xFF000000;
-    Qt::Alignment align = Qt::AlignLeft; // horizontal: left, centre or right
+    Qt::Alignment align = Qt::AlignLeft; // horizontal: left, centre, right or justified
     double lineHeight = 1.18; // each line takes pixelSize × lineHeight
     double maxWidth = 0; // 0: no limit, one line per paragraph
     int maxLines = 0; // 0: no limit; otherwise the last kept line ends in "…"

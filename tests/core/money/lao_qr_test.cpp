@@ -107,3 +107,57 @@ TEST(LaoQr, LengthsAreTwoDigits)
 }
 
 } // namespace
+
+namespace {
+
+const QString kStaticDocQr =
+        QStringLiteral("00020101021138220004BCEL0110123456789053034185802LA5904SHOP6304F698");
+
+} // namespace
+
+TEST(DocLaoQr, BuildsTheDynamicPayloadInFieldOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QString emv;
+        qint64 amount;
+        std::optional<QString> want;
+    };
+    const Case cases[] = {
+        {"static payload", kStaticDocQr, 150000,
+                QStringLiteral("00020101021238220004BCEL01101234567890530341854061500005802LA5904SHOP6304AD2D")},
+        {"leading blanks", QStringLiteral("  ") + kStaticDocQr, 150000,
+                QStringLiteral("00020101021238220004BCEL01101234567890530341854061500005802LA5904SHOP6304AD2D")},
+        // The payload's own CRC reads 6304: the whole field goes, not the digits.
+        {"crc reading 6304",
+                QStringLiteral("00020101021138220004BCEL0110123456789053034185802LA5909SHOP6842663046304"),
+                150000,
+                QStringLiteral("00020101021238220004BCEL01101234567890530341854061500005802LA5909SHOP684266304D75D")},
+        {"not emv", QStringLiteral("hello"), 5, std::nullopt},
+        {"empty", QString(), 5, std::nullopt},
+        {"other start", QStringLiteral("0002020102115802LA"), 5, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = core::buildLaoQr(c.amount, c.emv);
+        EXPECT_EQ(got, c.want);
+        if (got)
+            EXPECT_TRUE(core::laoQrIsValid(*got));
+    }
+}
+
+TEST(DocLaoQr, AmountFieldIsReplacedOrAppended)
+{
+    // A present amount is replaced, not doubled.
+    const QString withAmount = *core::buildLaoQr(999, kStaticDocQr);
+    const QString again = *core::buildLaoQr(150000, withAmount);
+    EXPECT_EQ(again, *core::buildLaoQr(150000, kStaticDocQr));
+    EXPECT_EQ(again.count(QStringLiteral("540615")), 1);
+
+    // No country field: the amount goes last, before the CRC; 0 is "54010".
+    const QString noCountry = QStringLiteral("000201010211");
+    const QString built = *core::buildLaoQr(0, noCountry);
+    EXPECT_EQ(built.left(built.size() - 4), QStringLiteral("000201010212540106304"));
+    EXPECT_EQ(built.right(4), core::emvCrcHex(QStringLiteral("000201010212540106304")));
+}
