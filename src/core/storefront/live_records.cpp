@@ -1,46 +1,18 @@
 #include "core/storefront/live_records.h"
 
 #include "base/json_reader.h"
-
-#include <cmath>
+#include "core/storefront/reply_fields.h"
 
 namespace core {
 
-QString liveTextOf(const base::Json &map, const char *key)
+namespace {
+
+qint64 liveWholeOf(const base::Json &map, const char *key, qint64 missing = 0)
 {
-    return map.is_object() ? base::jAnyText(map, key) : QString();
+    return replyWhole(map, key).value_or(missing);
 }
 
-qint64 liveWholeOf(const base::Json &map, const char *key, qint64 missing)
-{
-    const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
-    if (!v || !v->is_number())
-        return missing;
-    if (v->is_number_integer())
-        return v->is_number_unsigned() ? qint64(std::min<quint64>(v->get<quint64>(), quint64(INT64_MAX)))
-                                       : v->get<qint64>();
-    const double d = std::trunc(v->get<double>());
-    if (!std::isfinite(d))
-        return missing;
-    // Beyond the 64-bit range a real saturates instead of being undefined.
-    if (d >= 9.2e18)
-        return INT64_MAX;
-    if (d <= -9.2e18)
-        return INT64_MIN;
-    return qint64(d);
-}
-
-std::vector<base::Json> liveObjectsOf(const base::Json &map, const char *key)
-{
-    std::vector<base::Json> out;
-    const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
-    if (!v || !v->is_array())
-        return out;
-    for (const base::Json &e : *v)
-        if (e.is_object())
-            out.push_back(e);
-    return out;
-}
+} // namespace
 
 base::Json LiveItemInput::toJson() const
 {
@@ -56,13 +28,13 @@ base::Json LiveItemInput::toJson() const
     return j;
 }
 
-QString LiveItem::productId() const { return liveTextOf(_json, "productId"); }
+QString LiveItem::productId() const { return replyText(_json, "productId"); }
 qint64 LiveItem::variant() const { return liveWholeOf(_json, "variant", -1); }
 qint64 LiveItem::qty() const { return liveWholeOf(_json, "qty"); }
 qint64 LiveItem::price() const { return liveWholeOf(_json, "price"); }
-QString LiveItem::code() const { return liveTextOf(_json, "code"); }
-QString LiveItem::label() const { return liveTextOf(_json, "label"); }
-QString LiveItem::name() const { return liveTextOf(_json, "name"); }
+QString LiveItem::code() const { return replyText(_json, "code"); }
+QString LiveItem::label() const { return replyText(_json, "label"); }
+QString LiveItem::name() const { return replyText(_json, "name"); }
 qint64 LiveItem::left() const { return liveWholeOf(_json, "left"); }
 qint64 LiveItem::wait() const { return liveWholeOf(_json, "wait"); }
 
@@ -71,14 +43,14 @@ LiveItemInput LiveItem::toInput() const
     return {productId(), variant(), qty(), price(), code()};
 }
 
-QString LiveCf::id() const { return liveTextOf(_json, "id"); }
-QString LiveCf::code() const { return liveTextOf(_json, "code"); }
+QString LiveCf::id() const { return replyText(_json, "id"); }
+QString LiveCf::code() const { return replyText(_json, "code"); }
 qint64 LiveCf::seq() const { return liveWholeOf(_json, "seq"); }
-QString LiveCf::status() const { return liveTextOf(_json, "status"); }
-QString LiveCf::source() const { return liveTextOf(_json, "source"); }
+QString LiveCf::status() const { return replyText(_json, "status"); }
+QString LiveCf::source() const { return replyText(_json, "source"); }
 qint64 LiveCf::heldUntil() const { return liveWholeOf(_json, "heldUntil"); }
-QString LiveCf::name() const { return liveTextOf(_json, "name"); }
-QString LiveCf::phone() const { return liveTextOf(_json, "phone"); }
+QString LiveCf::name() const { return replyText(_json, "name"); }
+QString LiveCf::phone() const { return replyText(_json, "phone"); }
 
 QString liveCfStatusLabel(const QString &status)
 {
@@ -95,15 +67,15 @@ QString liveCfStatusLabel(const QString &status)
     return status;
 }
 
-QString LiveBuyer::buyer() const { return liveTextOf(_json, "buyer"); }
-QString LiveBuyer::name() const { return liveTextOf(_json, "name"); }
-QString LiveBuyer::phone() const { return liveTextOf(_json, "phone"); }
+QString LiveBuyer::buyer() const { return replyText(_json, "buyer"); }
+QString LiveBuyer::name() const { return replyText(_json, "name"); }
+QString LiveBuyer::phone() const { return replyText(_json, "phone"); }
 qint64 LiveBuyer::held() const { return liveWholeOf(_json, "held"); }
 qint64 LiveBuyer::wait() const { return liveWholeOf(_json, "wait"); }
 qint64 LiveBuyer::ordered() const { return liveWholeOf(_json, "ordered"); }
 qint64 LiveBuyer::expired() const { return liveWholeOf(_json, "expired"); }
 qint64 LiveBuyer::total() const { return liveWholeOf(_json, "total"); }
-QString LiveBuyer::url() const { return liveTextOf(_json, "url"); }
+QString LiveBuyer::url() const { return replyText(_json, "url"); }
 
 QStringList LiveBuyer::codes() const
 {
@@ -115,11 +87,11 @@ QStringList LiveBuyer::codes() const
     return out;
 }
 
-QString LiveDetail::key() const { return liveTextOf(session, "key"); }
-QString LiveDetail::title() const { return liveTextOf(session, "title"); }
+QString LiveDetail::key() const { return replyText(session, "key"); }
+QString LiveDetail::title() const { return replyText(session, "title"); }
 qint64 LiveDetail::holdHours() const { return liveWholeOf(session, "holdHours"); }
-QString LiveDetail::featured() const { return liveTextOf(session, "featured"); }
-bool LiveDetail::isOpen() const { return liveTextOf(session, "status") == QLatin1String("open"); }
+QString LiveDetail::featured() const { return replyText(session, "featured"); }
+bool LiveDetail::isOpen() const { return replyText(session, "status") == QLatin1String("open"); }
 
 LiveDetail LiveDetail::fromJson(const base::Json &reply)
 {
@@ -127,14 +99,14 @@ LiveDetail LiveDetail::fromJson(const base::Json &reply)
     const base::Json *s = reply.is_object() ? base::jFind(reply, "session") : nullptr;
     if (s && s->is_object())
         d.session = *s;
-    for (base::Json &i : liveObjectsOf(reply, "items"))
+    for (base::Json &i : replyObjects(reply, "items"))
         d.items.emplace_back(std::move(i));
-    for (base::Json &c : liveObjectsOf(reply, "cfs"))
+    for (base::Json &c : replyObjects(reply, "cfs"))
         d.cfs.emplace_back(std::move(c));
-    for (base::Json &b : liveObjectsOf(reply, "buyers"))
+    for (base::Json &b : replyObjects(reply, "buyers"))
         d.buyers.emplace_back(std::move(b));
-    d.liveUrl = liveTextOf(reply, "liveUrl");
-    d.overlayUrl = liveTextOf(reply, "overlayUrl");
+    d.liveUrl = replyText(reply, "liveUrl");
+    d.overlayUrl = replyText(reply, "overlayUrl");
     return d;
 }
 
@@ -144,7 +116,7 @@ LiveStatus LiveStatus::fromJson(const base::Json &reply)
     const base::Json *open = reply.is_object() ? base::jFind(reply, "open") : nullptr;
     if (open && open->is_object())
         s.open = LiveDetail::fromJson(*open);
-    s.recent = liveObjectsOf(reply, "recent");
+    s.recent = replyObjects(reply, "recent");
     return s;
 }
 

@@ -6,11 +6,8 @@
 // build their lists when the reply arrives. Nothing here is validated: the server owns codes,
 // quantities and totals, and a newer reply replaces these records whole.
 //
-// Reading rules, for every field:
-//  1. text: missing or null is empty; any other value reads as its text form;
-//  2. whole number: missing, null or not a number is 0 (a LiveItem's variant: -1); a real
-//     is truncated toward zero;
-//  3. list: missing or null is empty; entries that are not JSON objects are skipped.
+// Fields read by the rules of reply_fields.h; a whole number that is missing, null or not a
+// number reads as 0 (a LiveItem's variant: -1).
 
 #include "base/json.h"
 
@@ -132,10 +129,5 @@ struct LiveStatus
 
     static LiveStatus fromJson(const base::Json &reply);
 };
-
-// Reading rules 1 to 3 over one key of a map.
-QString liveTextOf(const base::Json &map, const char *key);
-qint64 liveWholeOf(const base::Json &map, const char *key, qint64 missing = 0);
-std::vector<base::Json> liveObjectsOf(const base::Json &map, const char *key);
 
 } // namespace core
