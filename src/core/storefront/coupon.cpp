@@ -3,6 +3,7 @@
 #include "base/json_reader.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
+#include "core/storefront/reply_fields.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -20,18 +21,6 @@ qint64 couponNumberOf(const base::Json &map, const char *key)
     if (!d || std::abs(*d) > 9e15)
         return 0;
     return qint64(std::trunc(*d));
-}
-
-// The digits of a typed field as a whole number, 0 when there are none.
-qint64 couponDigitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    bool ok = false;
-    const qint64 v = digits.toLongLong(&ok);
-    return ok ? v : 0;
 }
 
 } // namespace
@@ -122,7 +111,7 @@ std::variant<Coupon, QString> checkCoupon(const CouponDraft &draft, const std::v
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9]{3,20}$"));
     const QString code = draft.code.trimmed().toUpper();
-    const qint64 value = couponDigitsOf(draft.value);
+    const qint64 value = wholeOfDigits(draft.value);
     if (!pattern.match(code).hasMatch())
         return QStringLiteral("ໂຄ້ດຕ້ອງມີ 3–20 ຕົວ");
     for (size_t i = 0; i < all.size(); ++i)
@@ -137,9 +126,9 @@ std::variant<Coupon, QString> checkCoupon(const CouponDraft &draft, const std::v
     c.code = code;
     c.type = draft.type;
     c.value = value;
-    c.minSpend = couponDigitsOf(draft.minSpend);
-    c.maxDiscount = amount ? 0 : couponDigitsOf(draft.maxDiscount);
-    c.maxUses = couponDigitsOf(draft.maxUses);
+    c.minSpend = wholeOfDigits(draft.minSpend);
+    c.maxDiscount = amount ? 0 : wholeOfDigits(draft.maxDiscount);
+    c.maxUses = wholeOfDigits(draft.maxUses);
     c.expiresMs = draft.expiresMs;
     c.active = editing && *editing < all.size() ? all[*editing].active : true;
     return c;

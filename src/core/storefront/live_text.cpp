@@ -1,6 +1,7 @@
 #include "core/storefront/live_text.h"
 
 #include "base/money.h"
+#include "core/storefront/reply_fields.h"
 
 #include <QRegularExpression>
 
@@ -48,10 +49,7 @@ std::optional<QuickCf> parseQuickCf(const QString &line)
 
 std::optional<QUrl> whatsappUri(const QString &phone, const QString &text, const QString &base)
 {
-    QString digits;
-    for (const QChar c : phone)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
+    QString digits = digitsOnly(phone);
     if (digits.size() < 8)
         return std::nullopt;
     if (digits.startsWith(QLatin1String("856")))

@@ -42,4 +42,20 @@ std::vector<base::Json> replyObjects(const base::Json &map, const char *key)
     return out;
 }
 
+QString digitsOnly(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+qint64 wholeOfDigits(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = digitsOnly(text).toLongLong(&ok);
+    return ok ? v : 0;
+}
+
 } // namespace core

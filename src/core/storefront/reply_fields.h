@@ -19,4 +19,9 @@ QString replyText(const base::Json &map, const char *key);
 std::optional<qint64> replyWhole(const base::Json &map, const char *key);
 std::vector<base::Json> replyObjects(const base::Json &map, const char *key);
 
+// The ASCII digits of a typed text ("020 5555-1234" -> "02055551234").
+QString digitsOnly(const QString &text);
+// Those digits as a whole number; 0 when there are none (or too many to hold).
+qint64 wholeOfDigits(const QString &text);
+
 } // namespace core
