@@ -1,0 +1,108 @@
+#pragma once
+
+// The page on which the owner sets up the shop's web storefront: the public link (claimed on
+// the server at once), what the storefront says and how it looks, banners, couriers and
+// shipping with the delivery window, payments and the cash-on-delivery guard, discount codes
+// and whether every product is for sale. Everything but the link and the blocked phones is
+// edited on a copy and written by "ບັນທຶກ"; leaving with unsaved changes asks first.
+// The logic is StorefrontSettingsModel's; this widget shows it.
+// Keys: sfBack, sfSave, sfSaveBottom, sfLinkStatus, sfSlug, sfClaim, sfCopy, sfEnabled,
+// sfField<key> for the ten fields, sfSwatch0…9, sfStyle<value>, sfBanner<i>Link / Up /
+// Delete, sfAddBanner, sfCourier<code>, sfShipDestination, sfShipFlat, sfEtaOn,
+// sfEtaPreset<i>, sfEtaCustom, sfEtaCutoff, sfEtaPreview, sfQrSwitch, sfEmvBox, sfQrNote,
+// sfPickQr, sfCodSwitch, sfGuardBox, sfDepNone, sfDep<pct>, sfDepFixed, sfDepFee,
+// sfDepExample, sfDepNoQr, sfSkipRegular, sfBlocked, sfCoupons…, sfListAll.
+
+#include "ui/storefront/storefront_settings_model.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace ui {
+
+namespace kit {
+class TextField;
+}
+class CouponsEditor;
+
+class StorefrontSettingsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes the model; starts loading the link.
+    explicit StorefrontSettingsScreen(std::unique_ptr<StorefrontSettingsModel> model, QWidget *parent = nullptr);
+    ~StorefrontSettingsScreen() override;
+
+    StorefrontSettingsModel &model() { return *_model; }
+    // The last message the page showed (also shown in the root message bar when there is one).
+    QString lastMessage() const { return _lastMessage; }
+
+    // The "ບັນທຶກ" buttons.
+    void save();
+    // The back button: leaves at once when clean, else asks.
+    void leave();
+
+private:
+    QWidget *buildLinkCard();
+    QWidget *buildShopCard();
+    QWidget *buildDecorationCard();
+    QWidget *buildShippingCard();
+    QWidget *buildPaymentsCard();
+    QWidget *buildCouponsCard();
+    QWidget *buildProductsCard();
+    kit::TextField *field(StorefrontSettingsModel::Field f, const QString &label, int maxLength, bool digits,
+                          QWidget *parent);
+    void refresh();
+    void rebuildBanners();
+    void openBlocked();
+    void message(const QString &text, bool error);
+
+    std::unique_ptr<StorefrontSettingsModel> _model;
+    QString _lastMessage;
+    std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};
+
+    QLabel *_linkStatus = nullptr;
+    QWidget *_linkEditor = nullptr;
+    kit::TextField *_slug = nullptr;
+    QPushButton *_claim = nullptr;
+    QPushButton *_copy = nullptr;
+    QCheckBox *_enabled = nullptr;
+    QList<QPushButton *> _swatches;
+    QList<QRadioButton *> _styles;
+    QVBoxLayout *_bannerRows = nullptr;
+    QPushButton *_addBanner = nullptr;
+    QList<QCheckBox *> _couriers;
+    QRadioButton *_shipDestination = nullptr;
+    QRadioButton *_shipFlat = nullptr;
+    QCheckBox *_etaOn = nullptr;
+    QWidget *_etaBody = nullptr;
+    QList<QPushButton *> _etaChips;
+    QPushButton *_etaCustom = nullptr;
+    QComboBox *_etaCutoff = nullptr;
+    QLabel *_etaPreview = nullptr;
+    QCheckBox *_qrSwitch = nullptr;
+    QLabel *_emvBox = nullptr;
+    QWidget *_qrPicker = nullptr;
+    QLabel *_qrNote = nullptr;
+    QCheckBox *_codSwitch = nullptr;
+    QWidget *_guardBox = nullptr;
+    QList<QPushButton *> _depositChips; // none, the percentages, fixed
+    QPushButton *_depositFee = nullptr;
+    QLabel *_depositExample = nullptr;
+    QLabel *_depositNoQr = nullptr;
+    QCheckBox *_skipRegular = nullptr;
+    QPushButton *_blocked = nullptr;
+    CouponsEditor *_coupons = nullptr;
+    QCheckBox *_listAll = nullptr;
+    bool _refreshing = false;
+};
+
+} // namespace ui
