@@ -22,7 +22,10 @@ StorefrontSettingsStore::StorefrontSettingsStore(PosRepository &repository, cons
 
 core::StorefrontConfig StorefrontSettingsStore::load()
 {
-    return core::StorefrontConfig(_repo.doc(kSfConfig, kSfDocId).value_or(base::Json::object()));
+    base::Json doc = _repo.doc(kSfConfig, kSfDocId).value_or(base::Json::object());
+    if (doc.is_object())
+        doc.erase("id"); // the repository's, never a key of the document
+    return core::StorefrontConfig(std::move(doc));
 }
 
 base::Json StorefrontSettingsStore::shopConfig()

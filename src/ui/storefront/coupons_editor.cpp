@@ -221,8 +221,12 @@ void CouponsEditor::hand(std::vector<base::Json> list)
 void CouponsEditor::rebuild()
 {
     while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once (a lookup by name finds the new row only), deleted once
+            // the click that may have started this is over.
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     if (_coupons.empty()) {

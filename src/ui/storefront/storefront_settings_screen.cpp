@@ -267,8 +267,12 @@ QWidget *StorefrontSettingsScreen::buildDecorationCard()
 void StorefrontSettingsScreen::rebuildBanners()
 {
     while (QLayoutItem *item = _bannerRows->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once (a lookup by name finds the new row only), deleted once
+            // the click that may have started this is over.
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     const auto banners = _model->banners();
