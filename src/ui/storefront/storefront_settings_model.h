@@ -46,6 +46,8 @@ public:
     StorefrontSettingsModel(data::StorefrontSettingsStore &store, data::StorefrontApi &api, base::Clock &clock,
                             data::ImagePicker *picker, QObject *parent = nullptr);
 
+    void setPicker(data::ImagePicker *picker) { _picker = picker; }
+
     core::StorefrontConfig config() const { return core::StorefrontConfig(_sf); }
     const base::Json &copy() const { return _sf; }
     const base::Json &shopConfig() const { return _shop; }

@@ -5,6 +5,8 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "core/storefront/storefront_eta.h"
+#include "data/images/image_picker.h"
+#include "data/storefront/storefront_settings_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +116,27 @@ StorefrontSettingsScreen::StorefrontSettingsScreen(std::unique_ptr<StorefrontSet
 }
 
 StorefrontSettingsScreen::~StorefrontSettingsScreen() = default;
+
+StorefrontSettingsScreen::Parts::~Parts() = default;
+
+StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, const QString &serverUrl,
+        data::StorefrontApi::TokenGetter token, base::Clock &clock, const PickerFactory &makePicker)
+{
+    auto parts = std::make_unique<Parts>();
+    parts->network = std::make_unique<QNetworkAccessManager>();
+    parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
+    parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
+    // The picker is made for the page, so the model gets it once the page exists.
+    auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
+    StorefrontSettingsModel *raw = model.get();
+    auto *screen = new StorefrontSettingsScreen(std::move(model));
+    if (makePicker) {
+        parts->picker = makePicker(screen);
+        raw->setPicker(parts->picker.get());
+    }
+    screen->_parts = std::move(parts);
+    return screen;
+}
 
 kit::TextField *StorefrontSettingsScreen::field(M::Field f, const QString &label, int maxLength, bool digits,
                                                 QWidget *parent)

@@ -18,13 +18,22 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QNetworkAccessManager;
 class QVBoxLayout;
+
+namespace data {
+class ImagePicker;
+class PosRepository;
+class StorefrontSettingsStore;
+} // namespace data
 
 namespace ui {
 
@@ -40,6 +49,14 @@ public:
     // Takes the model; starts loading the link.
     explicit StorefrontSettingsScreen(std::unique_ptr<StorefrontSettingsModel> model, QWidget *parent = nullptr);
     ~StorefrontSettingsScreen() override;
+
+    // The page as the program opens it for a shop: its own store over `repository` and its own
+    // client of the server at `serverUrl` with the session's token; `makePicker` gives the
+    // picture picker of the page.
+    using PickerFactory = std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)>;
+    static StorefrontSettingsScreen *create(data::PosRepository &repository, const QString &serverUrl,
+                                            data::StorefrontApi::TokenGetter token, base::Clock &clock,
+                                            const PickerFactory &makePicker);
 
     StorefrontSettingsModel &model() { return *_model; }
     // The last message the page showed (also shown in the root message bar when there is one).
@@ -65,6 +82,16 @@ private:
     void openBlocked();
     void message(const QString &text, bool error);
 
+    // What a page made by create() owns; declared first so that it outlives the model.
+    struct Parts
+    {
+        std::unique_ptr<QNetworkAccessManager> network;
+        std::unique_ptr<data::StorefrontApi> api;
+        std::unique_ptr<data::StorefrontSettingsStore> store;
+        std::unique_ptr<data::ImagePicker> picker;
+        ~Parts();
+    };
+    std::unique_ptr<Parts> _parts;
     std::unique_ptr<StorefrontSettingsModel> _model;
     QString _lastMessage;
     std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};

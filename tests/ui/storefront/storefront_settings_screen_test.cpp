@@ -230,6 +230,23 @@ TEST_F(StorefrontSettingsScreenTest, ClaimsTheLinkOnTheServer)
     EXPECT_FALSE(screen.model().isDirty());
 }
 
+TEST_F(StorefrontSettingsScreenTest, APageMadeForAShopOwnsWhatItWorksThrough)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    const QString token = owner.token;
+    _screen = StorefrontSettingsScreen::create(*shop, server.baseUrl(), [token] { return std::optional<QString>(token); },
+            clock, [](QWidget *) { return std::make_unique<FixedPicturePicker>(); });
+    _root->navigator()->push(_screen);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
+    click(QStringLiteral("sfAddBanner"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return _screen->model().banners().size() == 1; }));
+    _root->navigator()->pop(); // clean: leaves at once
+    testsupport::spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _screen = nullptr;
+}
+
 TEST_F(StorefrontSettingsScreenTest, ChoosesHowCustomersPay)
 {
     const QString payload = QStringLiteral("00020101021153034185802LA6304");
