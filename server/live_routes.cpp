@@ -70,6 +70,15 @@ ApiError liveRefusal(int status, std::string message)
     return ApiError(status, std::move(message));
 }
 
+// The body's "action" when it is `first` or `second`; 400 otherwise.
+std::string liveAction(const Json &body, const char *first, const char *second)
+{
+    const std::string action = liveText(body, "action");
+    if (action != first && action != second)
+        throw liveRefusal(400, "ບໍ່ຮູ້ຈັກຄຳສັ່ງນີ້");
+    return action;
+}
+
 bool liveCodeIsWellFormed(const std::string &code)
 {
     static const std::regex pattern("^[A-Z][A-Z0-9]{0,5}(-[A-Z0-9]{1,6})?$");
@@ -315,15 +324,18 @@ struct LiveRoutes::Impl
                 "CREATE INDEX IF NOT EXISTS lives_shop ON lives (shop, created_ms)");
     }
 
-    std::optional<Live> load(const std::string &shop, const std::string &key)
+    // The first live a query of `doc` gives, if any.
+    static std::optional<Live> firstLive(base::Statement &q)
     {
-        auto &q = db.cached("SELECT doc FROM lives WHERE key = ? AND shop = ?");
-        q.bindAll(key, shop);
         std::optional<Live> out;
         if (q.step())
             out.emplace(Json::parse(q.textStd(0)));
         q.reset();
         return out;
+    }
+    std::optional<Live> load(const std::string &shop, const std::string &key)
+    {
+        return firstLive(db.cached("SELECT doc FROM lives WHERE key = ? AND shop = ?").bindAll(key, shop));
     }
     Live require(const std::string &shop, const std::string &key)
     {
@@ -342,13 +354,7 @@ struct LiveRoutes::Impl
     }
     std::optional<Live> openLive(const std::string &shop)
     {
-        auto &q = db.cached("SELECT doc FROM lives WHERE shop = ? AND status = 'open' LIMIT 1");
-        q.bindAll(shop);
-        std::optional<Live> out;
-        if (q.step())
-            out.emplace(Json::parse(q.textStd(0)));
-        q.reset();
-        return out;
+        return firstLive(db.cached("SELECT doc FROM lives WHERE shop = ? AND status = 'open' LIMIT 1").bindAll(shop));
     }
     std::vector<Live> recent(const std::string &shop)
     {
@@ -439,9 +445,7 @@ void LiveRoutes::install(HttpServer &http)
     http.route(M::Post, R"(/api/live/sessions/([^/]+))", [this, clock](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const Json body = requestObject(req.body);
-        const std::string action = liveText(body, "action");
-        if (action != "update" && action != "close")
-            throw liveRefusal(400, "ບໍ່ຮູ້ຈັກຄຳສັ່ງນີ້");
+        const std::string action = liveAction(body, "update", "close");
         std::lock_guard guard(_impl->lock);
         Live live = _impl->require(user.shopId, req.pathParams.at(0));
         if (!live.isOpen())
@@ -499,9 +503,7 @@ void LiveRoutes::install(HttpServer &http)
     http.route(M::Post, R"(/api/live/cfs/([^/]+))", [this, clock](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const Json body = requestObject(req.body);
-        const std::string action = liveText(body, "action");
-        if (action != "extend" && action != "cancel")
-            throw liveRefusal(400, "ບໍ່ຮູ້ຈັກຄຳສັ່ງນີ້");
+        const std::string action = liveAction(body, "extend", "cancel");
         std::lock_guard guard(_impl->lock);
         std::optional<Live> holder;
         Json *c = &_impl->requireCf(user.shopId, req.pathParams.at(0), holder);

@@ -6,6 +6,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
+#include "ui/storefront/layout_rows.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -220,15 +221,7 @@ void CouponsEditor::hand(std::vector<base::Json> list)
 
 void CouponsEditor::rebuild()
 {
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a lookup by name finds the new row only), deleted once
-            // the click that may have started this is over.
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(_rows);
     if (_coupons.empty()) {
         auto *hint = new QLabel(QStringLiteral("ຍັງບໍ່ມີໂຄ້ດ — ເໝາະສຳລັບຕອນ live ຂາຍ ຫຼື ແຈກລູກຄ້າປະຈຳ"), this);
         hint->setObjectName(QStringLiteral("sfCouponsHint"));

@@ -16,6 +16,7 @@
 #include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/storefront/coupons_editor.h"
+#include "ui/storefront/layout_rows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -272,33 +273,16 @@ QWidget *StorefrontSettingsScreen::buildDecorationCard()
     _addBanner->setObjectName(QStringLiteral("sfAddBanner"));
     card->body()->addWidget(_addBanner);
     connect(_addBanner, &QPushButton::clicked, this, [this] {
-        QPointer self(this);
-        auto run = [](QPointer<StorefrontSettingsScreen> screen) -> QCoro::Task<> {
-            auto picking = screen->_model->pickImage(StorefrontSettingsModel::kBannerWidth);
-            const std::optional<QString> picture = co_await picking;
-            if (!screen)
-                co_return;
-            if (picture)
-                screen->_model->addBanner(*picture);
-            else if (!screen->_model->lastPickRefusal().isEmpty())
-                screen->message(screen->_model->lastPickRefusal(), true);
-        };
-        base::spawn(run(self), QStringLiteral("storefront banner"));
+        pickPicture(StorefrontSettingsModel::kBannerWidth, [](StorefrontSettingsModel &m, const QString &picture) {
+            m.addBanner(picture);
+        });
     });
     return card;
 }
 
 void StorefrontSettingsScreen::rebuildBanners()
 {
-    while (QLayoutItem *item = _bannerRows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a lookup by name finds the new row only), deleted once
-            // the click that may have started this is over.
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(_bannerRows);
     const auto banners = _model->banners();
     for (int i = 0; i < int(banners.size()); ++i) {
         auto *row = new QWidget(_bannerRows->parentWidget());
@@ -435,18 +419,9 @@ QWidget *StorefrontSettingsScreen::buildPaymentsCard()
     picker->addWidget(pick);
     card->body()->addWidget(_qrPicker);
     connect(pick, &QPushButton::clicked, this, [this] {
-        QPointer self(this);
-        auto run = [](QPointer<StorefrontSettingsScreen> screen) -> QCoro::Task<> {
-            auto picking = screen->_model->pickImage(StorefrontSettingsModel::kQrWidth);
-            const std::optional<QString> picture = co_await picking;
-            if (!screen)
-                co_return;
-            if (picture)
-                screen->_model->set("qrImage", picture->toStdString());
-            else if (!screen->_model->lastPickRefusal().isEmpty())
-                screen->message(screen->_model->lastPickRefusal(), true);
-        };
-        base::spawn(run(self), QStringLiteral("storefront payment QR"));
+        pickPicture(StorefrontSettingsModel::kQrWidth, [](StorefrontSettingsModel &m, const QString &picture) {
+            m.set("qrImage", picture.toStdString());
+        });
     });
 
     _codSwitch = sfSwitch(card, QStringLiteral("sfCodSwitch"), QStringLiteral("ເກັບເງິນປາຍທາງ (COD)"),
@@ -643,11 +618,7 @@ void StorefrontSettingsScreen::openBlocked()
     *fill = [self, rows, sheet, fill = std::weak_ptr<std::function<void()>>(fill)] {
         if (!self)
             return;
-        while (QLayoutItem *item = rows->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        clearRows(rows);
         const auto phones = self->_model->blockedPhones();
         if (phones.empty())
             rows->addWidget(sfMuted(rows->parentWidget(), QStringLiteral("ຍັງບໍ່ມີ")));
@@ -684,6 +655,21 @@ void StorefrontSettingsScreen::openBlocked()
         refresh();
     });
     sheet->open(this);
+}
+
+void StorefrontSettingsScreen::pickPicture(int width, PictureUse use)
+{
+    auto run = [](QPointer<StorefrontSettingsScreen> screen, int maxWidth, PictureUse then) -> QCoro::Task<> {
+        auto picking = screen->_model->pickImage(maxWidth);
+        const std::optional<QString> picture = co_await picking;
+        if (!screen)
+            co_return;
+        if (picture)
+            then(*screen->_model, *picture);
+        else if (!screen->_model->lastPickRefusal().isEmpty())
+            screen->message(screen->_model->lastPickRefusal(), true);
+    };
+    base::spawn(run(QPointer(this), width, std::move(use)), QStringLiteral("storefront picture"));
 }
 
 void StorefrontSettingsScreen::message(const QString &text, bool error)

@@ -80,6 +80,9 @@ private:
     void refresh();
     void rebuildBanners();
     void openBlocked();
+    // Picks a picture of at most `width` pixels and hands it to `use`; a refusal is shown.
+    using PictureUse = std::function<void(StorefrontSettingsModel &, const QString &picture)>;
+    void pickPicture(int width, PictureUse use);
     void message(const QString &text, bool error);
 
     // What a page made by create() owns; declared first so that it outlives the model.

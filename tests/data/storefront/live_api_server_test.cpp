@@ -6,6 +6,7 @@
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
 
+#include "data/storefront/storefront_failure.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 
@@ -22,17 +23,6 @@ using data::LiveApi;
 using data::StorefrontApi;
 using data::StorefrontError;
 
-template<typename T>
-StorefrontError liveFailureOf(QCoro::Task<T> task)
-{
-    try {
-        testsupport::run(std::move(task));
-    } catch (const StorefrontError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return StorefrontError(-1, {});
-}
 
 const core::LiveItem &itemOf(const LiveDetail &d, const QString &code)
 {
@@ -87,7 +77,7 @@ TEST(LiveApiServer, RunsALiveFromOpeningToClosing)
     EXPECT_EQ(d.items[1].variant(), 1);
     const QString issued = d.items[1].code();
 
-    const StorefrontError second = liveFailureOf(live.create({}, items, 12, 0, false));
+    const StorefrontError second = storefronttest::failureOf(live.create({}, items, 12, 0, false));
     EXPECT_EQ(second.code(), 409);
     EXPECT_EQ(second.message(), QStringLiteral("ມີໄລບ໌ເປີດຢູ່ແລ້ວ — ປິດໄລບ໌ເກົ່າກ່ອນ"));
 
@@ -98,7 +88,7 @@ TEST(LiveApiServer, RunsALiveFromOpeningToClosing)
     const Json waiting = testsupport::run(live.staffCf(key, QStringLiteral("B5"), QStringLiteral("Noy"), {}));
     EXPECT_EQ(waiting["status"], "wait");
     EXPECT_EQ(waiting["queue"], 1);
-    const StorefrontError unknown = liveFailureOf(live.staffCf(key, QStringLiteral("Z9"), QStringLiteral("Keo"), {}));
+    const StorefrontError unknown = storefronttest::failureOf(live.staffCf(key, QStringLiteral("Z9"), QStringLiteral("Keo"), {}));
     EXPECT_EQ(unknown.code(), 404);
     EXPECT_EQ(unknown.message(), QStringLiteral("ບໍ່ພົບລະຫັດ Z9 ໃນໄລບ໌ນີ້"));
 
@@ -160,15 +150,15 @@ TEST(LiveApiServer, RunsALiveFromOpeningToClosing)
     EXPECT_TRUE(status.recent[0].contains("createdMs"));
 
     // The other shop sees none of it.
-    EXPECT_EQ(liveFailureOf(otherLive.session(key)).code(), 404);
-    EXPECT_EQ(liveFailureOf(otherLive.cancelCf(cfOf(d, QStringLiteral("Tam")).id())).code(), 404);
+    EXPECT_EQ(storefronttest::failureOf(otherLive.session(key)).code(), 404);
+    EXPECT_EQ(storefronttest::failureOf(otherLive.cancelCf(cfOf(d, QStringLiteral("Tam")).id())).code(), 404);
     EXPECT_FALSE(testsupport::run(otherLive.status()).open);
 
     d = testsupport::run(live.close(key));
     EXPECT_FALSE(d.isOpen());
     EXPECT_EQ(cfOf(d, QStringLiteral("Tam")).status(), QStringLiteral("cancelled"));
     EXPECT_EQ(cfOf(d, QStringLiteral("Som")).status(), QStringLiteral("held"));
-    EXPECT_EQ(liveFailureOf(live.staffCf(key, QStringLiteral("B5"), QStringLiteral("Late"), {})).code(), 409);
+    EXPECT_EQ(storefronttest::failureOf(live.staffCf(key, QStringLiteral("B5"), QStringLiteral("Late"), {})).code(), 409);
     EXPECT_FALSE(testsupport::run(live.status()).open);
     // A new live can open once the last one closed.
     EXPECT_TRUE(testsupport::run(live.create({}, items, 48, 5000, false)).isOpen());
@@ -201,18 +191,18 @@ TEST(LiveApiServer, RefusesMalformedLives)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const StorefrontError e = liveFailureOf(live.create({}, c.items, c.holdHours, c.deposit, false));
+        const StorefrontError e = storefronttest::failureOf(live.create({}, c.items, c.holdHours, c.deposit, false));
         EXPECT_EQ(e.code(), 400);
         EXPECT_FALSE(e.message().isEmpty());
     }
     std::vector<LiveItemInput> many(201, ok);
-    EXPECT_EQ(liveFailureOf(live.create({}, many, 24, 0, false)).code(), 400);
+    EXPECT_EQ(storefronttest::failureOf(live.create({}, many, 24, 0, false)).code(), 400);
     many.resize(200);
     const LiveDetail d = testsupport::run(live.create({}, many, 12, 0, false));
     EXPECT_EQ(d.items.back().code(), QStringLiteral("A200"));
     auto unknown = storefront.send(QStringLiteral("POST"), QStringLiteral("/api/live/sessions/") + d.key(),
             Json{{"action", "pause"}});
-    const StorefrontError refused = liveFailureOf(std::move(unknown));
+    const StorefrontError refused = storefronttest::failureOf(std::move(unknown));
     EXPECT_EQ(refused.code(), 400);
     EXPECT_EQ(refused.message(), QStringLiteral("ບໍ່ຮູ້ຈັກຄຳສັ່ງນີ້"));
 }

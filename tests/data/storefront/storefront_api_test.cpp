@@ -4,6 +4,7 @@
 
 #include "data/storefront/storefront_api.h"
 
+#include "data/storefront/storefront_failure.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"
@@ -27,17 +28,6 @@ StorefrontApi::TokenGetter tokenOf(const QString &token)
 }
 
 // Runs the task and returns the error it failed with; fails the test when it succeeded.
-template<typename T>
-StorefrontError failureOf(QCoro::Task<T> task)
-{
-    try {
-        testsupport::run(std::move(task));
-    } catch (const StorefrontError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return StorefrontError(-1, {});
-}
 
 TEST(StorefrontApiServer, ClaimsALinkAndKeepsItsQrLink)
 {
@@ -65,12 +55,12 @@ TEST(StorefrontApiServer, ClaimsALinkAndKeepsItsQrLink)
 
     // The other shop sees nothing of it, cannot take it, and gets a link of its own.
     EXPECT_EQ(testsupport::run(otherApi.info()).slug, QString());
-    const StorefrontError taken = failureOf(otherApi.claimSlug(QStringLiteral("my-shop2")));
+    const StorefrontError taken = storefronttest::failureOf(otherApi.claimSlug(QStringLiteral("my-shop2")));
     EXPECT_EQ(taken.code(), 409);
     EXPECT_EQ(taken.message(), QStringLiteral("ລິ້ງນີ້ມີຮ້ານອື່ນໃຊ້ແລ້ວ — ລອງຊື່ອື່ນ"));
     for (const char *bad : {"My-Shop", "ab", "my_shop", "a234567890123456789012345678901"}) {
         SCOPED_TRACE(bad);
-        const StorefrontError malformed = failureOf(otherApi.claimSlug(QString::fromUtf8(bad)));
+        const StorefrontError malformed = storefronttest::failureOf(otherApi.claimSlug(QString::fromUtf8(bad)));
         EXPECT_EQ(malformed.code(), 400);
         EXPECT_EQ(malformed.message(), QStringLiteral("ລິ້ງຕ້ອງມີ 3–30 ຕົວ: a-z, 0-9 ຫຼື -"));
     }
@@ -88,7 +78,7 @@ TEST(StorefrontApiServer, FailsWithoutASessionBeforeSendingAnything)
     for (const auto &getter : {StorefrontApi::TokenGetter([] { return std::optional<QString>(); }),
                  tokenOf(QString())}) {
         StorefrontApi api(server.baseUrl(), getter, nam);
-        const StorefrontError e = failureOf(api.info());
+        const StorefrontError e = storefronttest::failureOf(api.info());
         EXPECT_EQ(e.code(), 401);
         EXPECT_EQ(e.message(), QStringLiteral("ກະລຸນາເຂົ້າລະບົບ"));
     }
@@ -107,7 +97,7 @@ TEST(StorefrontApiServer, ReportsNoReplyAndPagesThatAreNotJson)
     StorefrontApi api(server.baseUrl(), tokenOf(owner.token), nam, 300);
 
     server.addFault({.method = "GET", .path = QStringLiteral("/api/storefront"), .delayMs = 1500, .times = 1});
-    const StorefrontError late = failureOf(api.info());
+    const StorefrontError late = storefronttest::failureOf(api.info());
     EXPECT_EQ(late.code(), 0);
     EXPECT_EQ(late.message(), QStringLiteral("ເຊື່ອມຕໍ່ເຊີເວີບໍ່ໄດ້ — ກວດເນັດ"));
 
@@ -117,12 +107,12 @@ TEST(StorefrontApiServer, ReportsNoReplyAndPagesThatAreNotJson)
             .times = 1,
             .body = "<html><body>Bad Gateway</body></html>",
             .contentType = "text/html"});
-    const StorefrontError proxy = failureOf(api.info());
+    const StorefrontError proxy = storefronttest::failureOf(api.info());
     EXPECT_EQ(proxy.code(), 502);
     EXPECT_EQ(proxy.message(), QStringLiteral("ຄຳຕອບເຊີເວີບໍ່ຖືກຕ້ອງ"));
 
     StorefrontApi nowhere(QStringLiteral("http://127.0.0.1:1"), tokenOf(owner.token), nam);
-    EXPECT_EQ(failureOf(nowhere.info()).code(), 0);
+    EXPECT_EQ(storefronttest::failureOf(nowhere.info()).code(), 0);
 }
 
 // What reached the stub: one entry per request.
@@ -260,7 +250,7 @@ TEST_F(StorefrontApiStub, RefusesEveryReplyButAJsonObjectWithStatus200)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         answer(c.status, c.body, c.type);
-        const StorefrontError e = failureOf(api().info());
+        const StorefrontError e = storefronttest::failureOf(api().info());
         EXPECT_EQ(e.code(), c.code);
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
     }
