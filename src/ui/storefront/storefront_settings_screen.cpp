@@ -16,6 +16,7 @@
 #include "ui/shell/page_bar.h"
 #include "ui/shell/shared_dialogs.h"
 #include "ui/storefront/coupons_editor.h"
+#include "ui/storefront/eta_editors.h"
 #include "ui/storefront/layout_rows.h"
 
 #include <QButtonGroup>
@@ -348,48 +349,10 @@ QWidget *StorefrontSettingsScreen::buildShippingCard()
     min->edit()->setPlaceholderText(QStringLiteral("ເຊັ່ນ 50000 — ຍອດສິນຄ້າບໍ່ຄົບ ລູກຄ້າສັ່ງບໍ່ໄດ້"));
     card->body()->addWidget(min);
 
-    // The shop's delivery window: the switch stores the pair as read with it.
-    _etaOn = sfSwitch(card, QStringLiteral("sfEtaOn"), QStringLiteral("ບອກວັນທີລູກຄ້າຈະໄດ້ຮັບ"),
-            QStringLiteral("ເຊັ່ນ \"ໄດ້ຮັບປະມານ 23–25 ກັນຍາ\" ໃນໜ້າສິນຄ້າ ແລະ ຕອນສັ່ງ"));
-    card->body()->addWidget(_etaOn);
-    connect(_etaOn, &QCheckBox::toggled, this, [this](bool on) {
-        if (_refreshing)
-            return;
-        const core::ShopEta eta = core::ShopEta::fromConfig(_model->copy());
-        _model->merge(base::Json{{"etaOn", on}, {"etaMin", eta.minDays}, {"etaMax", eta.maxDays}});
-    });
-    _etaBody = new QWidget(card);
-    auto *eta = new QVBoxLayout(_etaBody);
-    eta->setContentsMargins(0, 0, 0, 0);
-    eta->addWidget(sfMuted(_etaBody, QStringLiteral("ໃຊ້ເວລາຈັດສົ່ງ (ນັບຈາກມື້ສັ່ງ)")));
-    auto *chips = new QHBoxLayout();
-    for (size_t i = 0; i < core::kShopEtaPresets.size(); ++i) {
-        const core::EtaDays pair = core::kShopEtaPresets[i];
-        auto *chip = kit::makeChip(QStringLiteral("sfEtaPreset%1").arg(i), core::daysText(pair.first, pair.second), _etaBody);
-        chips->addWidget(chip);
-        _etaChips << chip;
-        connect(chip, &QPushButton::clicked, this,
-                [this, pair] { _model->merge(base::Json{{"etaMin", pair.first}, {"etaMax", pair.second}}); });
-    }
-    _etaCustom = kit::makeChip(QStringLiteral("sfEtaCustom"), QStringLiteral("ກຳນົດເອງ"), _etaBody);
-    chips->addWidget(_etaCustom);
-    chips->addStretch();
-    eta->addLayout(chips);
-    eta->addWidget(new QLabel(QStringLiteral("ເວລາຕັດຮອບ"), _etaBody));
-    _etaCutoff = new QComboBox(_etaBody);
-    _etaCutoff->setObjectName(QStringLiteral("sfEtaCutoff"));
-    for (int hour : core::kEtaCutoffHours)
-        _etaCutoff->addItem(core::etaCutoffLabel(hour), hour);
-    kit::nameInput(_etaCutoff, QStringLiteral("ເວລາຕັດຮອບ"));
-    eta->addWidget(_etaCutoff);
-    eta->addWidget(sfMuted(_etaBody, QStringLiteral("ສັ່ງຫຼັງເວລານີ້ ນັບມື້ຖັດໄປ")));
-    connect(_etaCutoff, &QComboBox::activated, this,
-            [this](int index) { _model->merge(base::Json{{"etaCutoff", _etaCutoff->itemData(index).toInt()}}); });
-    _etaPreview = new QLabel(_etaBody);
-    _etaPreview->setObjectName(QStringLiteral("sfEtaPreview"));
-    _etaPreview->setWordWrap(true);
-    eta->addWidget(_etaPreview);
-    card->body()->addWidget(_etaBody);
+    StorefrontSettingsModel *model = _model.get();
+    _eta = new ShopEtaEditor([model](const base::Json &patch) { model->merge(patch); }, [model] { return model->nowMs(); },
+            card);
+    card->body()->addWidget(_eta);
     return card;
 }
 
@@ -541,20 +504,7 @@ void StorefrontSettingsScreen::refresh()
     _shipDestination->setChecked(!sf.shippingIsFlat());
     _fields[M::FlatFee]->setVisible(sf.shippingIsFlat());
 
-    const core::ShopEta eta = core::ShopEta::fromConfig(sf.json());
-    _etaOn->setChecked(eta.on);
-    _etaBody->setVisible(eta.on);
-    bool preset = false;
-    for (int i = 0; i < _etaChips.size(); ++i) {
-        const bool on = core::kShopEtaPresets[size_t(i)] == core::EtaDays(eta.minDays, eta.maxDays);
-        preset = preset || on;
-        kit::selectChip(_etaChips[i], on);
-    }
-    kit::selectChip(_etaCustom, !preset);
-    _etaCustom->setText(preset ? QStringLiteral("ກຳນົດເອງ")
-                               : QStringLiteral("ກຳນົດເອງ: ") + core::daysText(eta.minDays, eta.maxDays));
-    _etaCutoff->setCurrentIndex(_etaCutoff->findData(core::etaOfferedCutoff(eta.cutoffHour)));
-    _etaPreview->setText(core::etaPreviewText(_model->nowMs(), eta.minDays, eta.maxDays, eta.cutoffHour));
+    _eta->showConfig(sf.json());
 
     _qrSwitch->setChecked(sf.flag("qr"));
     const bool emv = _model->usesEmv();

@@ -41,6 +41,7 @@ namespace kit {
 class TextField;
 }
 class CouponsEditor;
+class ShopEtaEditor;
 
 class StorefrontSettingsScreen : public QWidget
 {
@@ -112,12 +113,7 @@ private:
     QList<QCheckBox *> _couriers;
     QRadioButton *_shipDestination = nullptr;
     QRadioButton *_shipFlat = nullptr;
-    QCheckBox *_etaOn = nullptr;
-    QWidget *_etaBody = nullptr;
-    QList<QPushButton *> _etaChips;
-    QPushButton *_etaCustom = nullptr;
-    QComboBox *_etaCutoff = nullptr;
-    QLabel *_etaPreview = nullptr;
+    ShopEtaEditor *_eta = nullptr;
     QCheckBox *_qrSwitch = nullptr;
     QLabel *_emvBox = nullptr;
     QWidget *_qrPicker = nullptr;

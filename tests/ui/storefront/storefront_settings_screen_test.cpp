@@ -320,6 +320,7 @@ TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheR
     EXPECT_TRUE(screen.model().isDirty());
 
     toggle(QStringLiteral("sfEtaOn"));
+    testsupport::spin();
     EXPECT_TRUE(shown(QStringLiteral("sfEtaPreset1")));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("sfEtaPreset1"))->isChecked()); // (1, 3) as read
     screen.save();
