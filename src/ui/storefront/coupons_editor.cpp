@@ -2,6 +2,7 @@
 
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
+#include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
@@ -32,11 +33,7 @@ kit::TextField *couponNumberField(const QString &name, const QString &label, int
     if (!(emptyWhenZero && value <= 0))
         f->setText(core::groupDigits(QString::number(value)));
     // Digits grouped by thousands as they are typed.
-    QObject::connect(f->edit(), &QLineEdit::textEdited, f, [f](const QString &text) {
-        const QString grouped = core::groupThousands(core::stripThousands(text).remove(QRegularExpression(QStringLiteral("[^0-9]"))));
-        if (grouped != text)
-            f->edit()->setText(grouped);
-    });
+    f->edit()->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, f->edit()));
     return f;
 }
 
