@@ -142,17 +142,7 @@ CouponDialog::CouponDialog(std::optional<size_t> editing, std::vector<core::Coup
     _error->hide();
     column->addWidget(_error);
 
-    auto *buttons = new QHBoxLayout();
-    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), card());
-    cancel->setObjectName(QStringLiteral("sfCouponCancel"));
-    auto *ok = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ຕົກລົງ"), card());
-    ok->setObjectName(QStringLiteral("sfCouponOk"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    setDefaultButton(ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    QPushButton *ok = addConfirmRow(this, column, QStringLiteral("sfCoupon"));
     connect(ok, &QPushButton::clicked, this, &CouponDialog::confirm);
     showType();
     showExpiry();

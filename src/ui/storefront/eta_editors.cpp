@@ -57,17 +57,7 @@ CustomDaysDialog::CustomDaysDialog(core::EtaDays start) : _days(start)
     _hide->setSingleShot(true);
     _hide->setInterval(4000);
     connect(_hide, &QTimer::timeout, _message, &QLabel::hide);
-    auto *buttons = new QHBoxLayout();
-    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), card());
-    cancel->setObjectName(QStringLiteral("sfEtaDaysCancel"));
-    auto *ok = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ຕົກລົງ"), card());
-    ok->setObjectName(QStringLiteral("sfEtaDaysOk"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    setDefaultButton(ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    QPushButton *ok = addConfirmRow(this, column, QStringLiteral("sfEtaDays"));
     connect(ok, &QPushButton::clicked, this, &CustomDaysDialog::confirm);
 }
 

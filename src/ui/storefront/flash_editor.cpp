@@ -8,6 +8,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
+#include "ui/storefront/layout_rows.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -49,16 +50,7 @@ FlashPickDialog::FlashPickDialog(qint64 startMs, qint64 nowMs)
     _time->setDisplayFormat(QStringLiteral("HH:mm"));
     _time->setTime(QTime(start.time().hour(), start.time().minute()));
     column->addWidget(_time);
-    auto *buttons = new QHBoxLayout();
-    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), card());
-    auto *ok = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ຕົກລົງ"), card());
-    ok->setObjectName(QStringLiteral("sfFlashPickOk"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    setDefaultButton(ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    QPushButton *ok = addConfirmRow(this, column, QStringLiteral("sfFlashPick"));
     connect(ok, &QPushButton::clicked, this, [this] { done(true); });
 }
 
