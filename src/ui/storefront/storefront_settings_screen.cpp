@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +68,24 @@ QLabel *sfMuted(QWidget *parent, const QString &text)
     label->setProperty("role", QStringLiteral("muted"));
     label->setWordWrap(true);
     return label;
+}
+
+// A picture text as a box of `size`: a "data:image/" text decoded from after its first comma
+// and scaled to cover the box; anything else (a web link) leaves the box empty.
+QLabel *sfThumb(const QString &name, const QString &picture, QSize size, QWidget *parent)
+{
+    auto *box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setFixedSize(size);
+    box->setAlignment(Qt::AlignCenter);
+    if (picture.startsWith(QLatin1String("data:image/"))) {
+        QPixmap pixmap;
+        const int comma = picture.indexOf(QLatin1Char(','));
+        if (comma >= 0 && pixmap.loadFromData(QByteArray::fromBase64(picture.mid(comma + 1).toLatin1())))
+            box->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                                   .copy(QRect(QPoint(0, 0), size)));
+    }
+    return box;
 }
 
 } // namespace
@@ -290,9 +309,12 @@ void StorefrontSettingsScreen::rebuildBanners()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         const QString key = QStringLiteral("sfBanner%1").arg(i);
+        layout->addWidget(sfThumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
+                QSize(112, 56), row));
         auto *linkButton = kit::makeButton(kit::ButtonKind::Text, _model->bannerLinkText(banners[size_t(i)]), row);
         linkButton->setObjectName(key + QStringLiteral("Link"));
         layout->addWidget(linkButton, 1);
+        connect(linkButton, &QPushButton::clicked, this, [this, i] { pickBannerLink(i); });
         if (i > 0) {
             auto *up = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("↑"), row);
             up->setObjectName(key + QStringLiteral("Up"));
@@ -373,6 +395,10 @@ QWidget *StorefrontSettingsScreen::buildPaymentsCard()
     _qrPicker = new QWidget(card);
     auto *picker = new QHBoxLayout(_qrPicker);
     picker->setContentsMargins(0, 0, 0, 0);
+    _qrThumbHolder = new QWidget(_qrPicker);
+    new QVBoxLayout(_qrThumbHolder);
+    _qrThumbHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    picker->addWidget(_qrThumbHolder);
     _qrNote = new QLabel(_qrPicker);
     _qrNote->setObjectName(QStringLiteral("sfQrNote"));
     _qrNote->setWordWrap(true);
@@ -511,6 +537,8 @@ void StorefrontSettingsScreen::refresh()
     _emvBox->setVisible(sf.flag("qr") && emv);
     _qrPicker->setVisible(sf.flag("qr") && !emv);
     const bool picture = !_model->qrPicture().isEmpty();
+    clearRows(_qrThumbHolder->layout());
+    _qrThumbHolder->layout()->addWidget(sfThumb(QStringLiteral("sfQrThumb"), _model->qrPicture(), QSize(84, 84), _qrThumbHolder));
     _qrNote->setText(picture ? QStringLiteral("QR ທີ່ລູກຄ້າເຫັນຕອນໂອນ") : QStringLiteral("ຍັງບໍ່ມີຮູບ QR ຮັບເງິນ — ລູກຄ້າຈະໂອນບໍ່ໄດ້"));
     _qrNote->setProperty("role", picture ? QString() : QStringLiteral("error"));
     _codSwitch->setChecked(sf.flag("cod"));
@@ -604,6 +632,35 @@ void StorefrontSettingsScreen::openBlocked()
         (void)fill; // the sheet's filler lives as long as the sheet
         refresh();
     });
+    sheet->open(this);
+}
+
+void StorefrontSettingsScreen::pickBannerLink(int index)
+{
+    auto *sheet = new ModalDialog(ModalDialog::Placement::Bottom);
+    sheet->setObjectName(QStringLiteral("sfBannerLinkSheet"));
+    sheet->setMaxCardHeightRatio(0.6);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    QPointer<StorefrontSettingsScreen> self(this);
+    auto choice = [&](const QString &name, const QString &title, const QString &productId) {
+        auto *row = kit::makeButton(kit::ButtonKind::Text, title, list);
+        row->setObjectName(name);
+        rows->addWidget(row);
+        QObject::connect(row, &QPushButton::clicked, sheet, [self, sheet, index, productId] {
+            if (self)
+                self->_model->setBannerLink(index, productId);
+            sheet->done(true);
+        });
+    };
+    choice(QStringLiteral("sfBannerLinkNone"), QStringLiteral("ບໍ່ລິ້ງ"), QString());
+    const auto products = _model->linkableProducts();
+    for (size_t j = 0; j < products.size(); ++j)
+        choice(QStringLiteral("sfBannerLinkProduct%1").arg(j), products[j].name, products[j].id);
+    rows->addStretch();
+    auto *column = new QVBoxLayout(sheet->card());
+    column->addWidget(sheet->setScrollBody(list, QStringLiteral("sfBannerLinkList")));
+    _linkSheet = sheet;
     sheet->open(this);
 }
 

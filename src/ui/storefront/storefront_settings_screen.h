@@ -13,8 +13,10 @@
 // sfPickQr, sfCodSwitch, sfGuardBox, sfDepNone, sfDep<pct>, sfDepFixed, sfDepFee,
 // sfDepExample, sfDepNoQr, sfSkipRegular, sfBlocked, sfCoupons…, sfListAll.
 
+#include "ui/shell/modal_dialog.h"
 #include "ui/storefront/storefront_settings_model.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -60,6 +62,8 @@ public:
                                             const PickerFactory &makePicker);
 
     StorefrontSettingsModel &model() { return *_model; }
+    // The banner link sheet last opened, while it is open (tests).
+    ModalDialog *linkSheet() const { return _linkSheet; }
     // The last message the page showed (also shown in the root message bar when there is one).
     QString lastMessage() const { return _lastMessage; }
 
@@ -81,6 +85,8 @@ private:
     void refresh();
     void rebuildBanners();
     void openBlocked();
+    // The sheet of products a banner can link to; the choice replaces its "productId".
+    void pickBannerLink(int index);
     // Picks a picture of at most `width` pixels and hands it to `use`; a refusal is shown.
     using PictureUse = std::function<void(StorefrontSettingsModel &, const QString &picture)>;
     void pickPicture(int width, PictureUse use);
@@ -118,6 +124,7 @@ private:
     QLabel *_emvBox = nullptr;
     QWidget *_qrPicker = nullptr;
     QLabel *_qrNote = nullptr;
+    QWidget *_qrThumbHolder = nullptr;
     QCheckBox *_codSwitch = nullptr;
     QWidget *_guardBox = nullptr;
     QList<QPushButton *> _depositChips; // none, the percentages, fixed
@@ -128,6 +135,7 @@ private:
     QPushButton *_blocked = nullptr;
     CouponsEditor *_coupons = nullptr;
     QCheckBox *_listAll = nullptr;
+    QPointer<ModalDialog> _linkSheet;
     bool _refreshing = false;
 };
 

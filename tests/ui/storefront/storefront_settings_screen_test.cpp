@@ -189,6 +189,8 @@ TEST_F(StorefrontSettingsScreenTest, RefusesSavesItCannotKeep)
 TEST_F(StorefrontSettingsScreenTest, EditsBanners)
 {
     shop->saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("Tea"), 10000, QStringLiteral("Drink"), {}));
+    shop->saveProduct(core::Product(QStringLiteral("top"), QStringLiteral("Pearls"), 5000, QStringLiteral(" Topping "), {}));
+    shop->saveProduct(core::Product(QStringLiteral("free"), QStringLiteral("Water"), 0, QStringLiteral("Drink"), {}));
     Json banners = Json::array();
     for (const char *id : {"p1", "gone", "", "", ""})
         banners.push_back(Json{{"image", std::string("data:image/png;base64,") + id}, {"productId", id}});
@@ -199,9 +201,26 @@ TEST_F(StorefrontSettingsScreenTest, EditsBanners)
     EXPECT_EQ(find<QPushButton>(QStringLiteral("sfBanner1Link"))->text(), QStringLiteral("ແຕະເພື່ອລິ້ງໄປສິນຄ້າ (ບໍ່ບັງຄັບ)"));
     EXPECT_FALSE(_screen->findChild<QPushButton *>(QStringLiteral("sfBanner0Up")));
 
+    // A banner links to a sellable product, or nowhere.
+    click(QStringLiteral("sfBanner1Link"));
+    ASSERT_TRUE(screen.linkSheet());
+    EXPECT_FALSE(screen.linkSheet()->findChild<QPushButton *>(QStringLiteral("sfBannerLinkProduct1")));
+    QPushButton *tea = screen.linkSheet()->findChild<QPushButton *>(QStringLiteral("sfBannerLinkProduct0"));
+    ASSERT_TRUE(tea);
+    EXPECT_EQ(tea->text(), QStringLiteral("Tea"));
+    tea->click();
+    testsupport::spin();
+    EXPECT_EQ(screen.model().banners()[1]["productId"], "p1");
+    EXPECT_EQ(screen.model().banners()[1]["image"], "data:image/png;base64,gone");
+    click(QStringLiteral("sfBanner1Link"));
+    screen.linkSheet()->findChild<QPushButton *>(QStringLiteral("sfBannerLinkNone"))->click();
+    testsupport::spin();
+    EXPECT_EQ(screen.model().banners()[1]["productId"], "");
+
     click(QStringLiteral("sfBanner1Up"));
     testsupport::spin();
-    EXPECT_EQ(screen.model().banners()[0]["productId"], "gone");
+    EXPECT_EQ(screen.model().banners()[0]["productId"], "");
+    EXPECT_EQ(screen.model().banners()[0]["image"], "data:image/png;base64,gone");
     click(QStringLiteral("sfBanner4Delete"));
     testsupport::spin();
     EXPECT_TRUE(shown(QStringLiteral("sfAddBanner")));
