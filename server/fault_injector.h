@@ -23,6 +23,10 @@ struct FaultRule
     int delayMs = 0;    // wait this long, then handle the request
     bool drop = false;  // handle the request, then close the connection without a reply
     int times = -1;     // requests it applies to; -1 = until cleared
+    // With `status`: this body, of this content type, instead of the error shape (a proxy's
+    // HTML page in front of the server).
+    std::string body;
+    std::string contentType;
 };
 
 class FaultInjector

@@ -21,12 +21,15 @@ FaultRule ruleOf(const base::Json &body)
         r.delayMs = body.value("delayMs", 0);
         r.drop = body.value("drop", false);
         r.times = body.value("times", -1);
+        r.body = body.value("body", std::string());
+        r.contentType = body.value("contentType", std::string());
     } catch (const base::Json::exception &) {
         throw ApiError::badRequest("Malformed fault rule.");
     }
     if ((!r.path.empty() && r.path.front() != '/') || (r.status != 0 && (r.status < 100 || r.status > 599))
         || r.delayMs < 0 || r.delayMs > 600000 || r.times == 0 || r.times < -1
-        || (r.status == 0 && r.delayMs == 0 && !r.drop))
+        || (r.status == 0 && r.delayMs == 0 && !r.drop) || (!r.body.empty() && r.status == 0)
+        || r.contentType.find_first_of("\r\n") != std::string::npos)
         throw ApiError::badRequest("Malformed fault rule.");
     return r;
 }

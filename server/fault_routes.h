@@ -1,7 +1,8 @@
 #pragma once
 
 // Test-only routes, present when the server runs with --enable-faults (loopback only):
-//   POST   /api/vexlo/faults               {method, path, status, delayMs, drop, times} -> {id}
+//   POST   /api/vexlo/faults               {method, path, status, delayMs, drop, times, body,
+//                                          contentType} -> {id}
 //   DELETE /api/vexlo/faults               removes every rule
 //   POST   /api/vexlo/faults/close-streams ends every realtime stream -> {closed}
 

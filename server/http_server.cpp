@@ -175,11 +175,17 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
     try {
         if (fault && fault->delayMs > 0)
             faults->sleep(fault->delayMs);
-        if (fault && fault->status > 0)
+        if (fault && fault->status > 0 && !fault->body.empty()) {
+            res.status = fault->status;
+            res.body = fault->body;
+            res.contentType = fault->contentType.empty() ? std::string("text/plain") : fault->contentType;
+        } else if (fault && fault->status > 0) {
             throw ApiError(fault->status, "Injected fault.");
-        if (!body)
+        } else if (!body) {
             throw ApiError(413, "The request body is too large.");
-        handler(req, res);
+        } else {
+            handler(req, res);
+        }
     } catch (const ApiError &e) {
         res = Response();
         res.setJson(e.status(), e.toJson());

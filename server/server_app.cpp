@@ -12,6 +12,7 @@
 #include "server/fault_routes.h"
 #include "server/file_routes.h"
 #include "server/http_server.h"
+#include "server/live_routes.h"
 #include "server/password_hasher.h"
 #include "server/random_text.h"
 #include "server/realtime_hub.h"
@@ -20,6 +21,7 @@
 #include "server/record_store.h"
 #include "server/server_context.h"
 #include "server/sign_in_limiter.h"
+#include "server/storefront_routes.h"
 #include "server/token_signer.h"
 
 #include <QDir>
@@ -71,7 +73,9 @@ struct ServerApp::Impl
           audit(ctx),
           files(ctx),
           appFiles(ctx),
-          faultRoutes(ctx)
+          faultRoutes(ctx),
+          storefront(ctx),
+          live(ctx)
     {
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
@@ -96,6 +100,8 @@ struct ServerApp::Impl
         audit.install(http);
         files.install(http);
         appFiles.install(http);
+        storefront.install(http);
+        live.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -121,6 +127,8 @@ struct ServerApp::Impl
     FileRoutes files;
     AppRoutes appFiles;
     FaultRoutes faultRoutes;
+    StorefrontRoutes storefront;
+    LiveRoutes live;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

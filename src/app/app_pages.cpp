@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
+#include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
+#include "ui/storefront/storefront_settings_screen.h"
 #include "ui/sync/quarantine_screen.h"
 #include "ui/tables/table_qr_screen.h"
 
@@ -171,6 +173,17 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
+    });
+    pages.add(ui::pages::storefrontSettings, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
+        auto session = [] {
+            const auto &s = core::FirebaseAuth::instance().session();
+            return s ? std::optional<QString>(s->token) : std::nullopt;
+        };
+        return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
+                data::LegacyRuntime::serverUrl(), session, base::Clock::system(),
+                [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -283,6 +283,10 @@ int ServerProcess::addFault(const ServerFault &fault)
                     {"delayMs", fault.delayMs},
                     {"drop", fault.drop},
                     {"times", fault.times}};
+    if (!fault.body.isEmpty()) {
+        body["body"] = fault.body.toStdString();
+        body["contentType"] = fault.contentType.toStdString();
+    }
     return int(replyJson(QStringLiteral("fault"), post(QStringLiteral("/api/vexlo/faults"), body)).value("id", 0));
 }
 

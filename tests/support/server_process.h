@@ -52,6 +52,8 @@ struct ServerFault
                         // closes unanswered, so with times 1 a Qt client sees the reply to
                         // that resend; leave times at -1 for the client to see the failure.
     int times = -1;     // requests it applies to; -1 until clearFaults()
+    QByteArray body;        // with `status`: answer this body instead of the error shape
+    QByteArray contentType; // of `body`; text/plain when empty
 };
 
 class ServerProcess

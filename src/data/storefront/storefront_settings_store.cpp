@@ -1,0 +1,82 @@
+#include "data/storefront/storefront_settings_store.h"
+
+#include "base/clock.h"
+#include "base/json_reader.h"
+#include "core/storefront/coupon.h"
+#include "core/storefront/reply_fields.h"
+#include "data/store/pos_repository.h"
+
+namespace data {
+
+namespace {
+
+const QString kSfConfig = QStringLiteral("config");
+const QString kSfDocId = QStringLiteral("storefront");
+const QString kSfBlockedId = QStringLiteral("sf_blocked");
+
+} // namespace
+
+StorefrontSettingsStore::StorefrontSettingsStore(PosRepository &repository, const base::Clock &clock)
+    : _repo(repository), _clock(clock)
+{}
+
+core::StorefrontConfig StorefrontSettingsStore::load()
+{
+    base::Json doc = _repo.doc(kSfConfig, kSfDocId).value_or(base::Json::object());
+    if (doc.is_object())
+        doc.erase("id"); // the repository's, never a key of the document
+    return core::StorefrontConfig(std::move(doc));
+}
+
+base::Json StorefrontSettingsStore::shopConfig()
+{
+    return _repo.shopConfig();
+}
+
+std::vector<core::Product> StorefrontSettingsStore::products()
+{
+    return _repo.loadProducts();
+}
+
+base::Json StorefrontSettingsStore::save(base::Json sf, const QStringList &fieldTexts)
+{
+    const base::Json written = core::storefrontSaved(std::move(sf), fieldTexts, _clock.nowMs(),
+            _repo.doc(kSfConfig, kSfDocId));
+    _repo.setDoc(kSfConfig, kSfDocId, written, PosRepository::Merge::Yes);
+    return written;
+}
+
+qint64 StorefrontSettingsStore::couponUsed(const QString &code)
+{
+    return core::couponUsedCount(_repo.docs(QStringLiteral("online_orders")), code);
+}
+
+std::vector<base::Json> StorefrontSettingsStore::blockedPhones()
+{
+    return core::replyObjects(_repo.doc(kSfConfig, kSfBlockedId).value_or(base::Json::object()), "phones");
+}
+
+void StorefrontSettingsStore::setBlocked(const QString &phone, bool on, const QString &by, const QString &name)
+{
+    const QString norm = core::normCodPhone(phone);
+    if (norm.isEmpty())
+        return;
+    const base::Json stored = _repo.doc(kSfConfig, kSfBlockedId).value_or(base::Json::object());
+    base::Json phones = base::Json::array();
+    for (const base::Json &e : blockedPhones())
+        if (core::normCodPhone(base::jAnyText(e, "phone")) != norm)
+            phones.push_back(e);
+    if (on)
+        phones.push_back(base::Json{{"phone", norm.toStdString()},
+                                    {"name", name.toStdString()},
+                                    {"ms", _clock.nowMs()},
+                                    {"by", by.toStdString()}});
+    const base::Json *ips = base::jFind(stored, "ips");
+    base::Json doc = base::Json::object();
+    doc["phones"] = std::move(phones);
+    if (ips)
+        doc["ips"] = *ips;
+    _repo.setDoc(kSfConfig, kSfBlockedId, doc);
+}
+
+} // namespace data
