@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "server/account_service.h"
+#include "server/admin_routes.h"
 #include "server/api_error.h"
 #include "server/app_routes.h"
 #include "server/audit_routes.h"
@@ -20,6 +21,8 @@
 #include "server/record_store.h"
 #include "server/server_context.h"
 #include "server/sign_in_limiter.h"
+#include "server/staff_routes.h"
+#include "server/ticket_routes.h"
 #include "server/token_signer.h"
 
 #include <QDir>
@@ -71,8 +74,12 @@ struct ServerApp::Impl
           audit(ctx),
           files(ctx),
           appFiles(ctx),
-          faultRoutes(ctx)
+          faultRoutes(ctx),
+          tickets(ctx),
+          staff(ctx),
+          admin(ctx, options.testDomains)
     {
+        accounts.setVendors(options.vendors);
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
             // A deleted account, or one whose role changed, hears nothing more on the
@@ -96,6 +103,9 @@ struct ServerApp::Impl
         audit.install(http);
         files.install(http);
         appFiles.install(http);
+        tickets.install(http);
+        staff.install(http);
+        admin.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -121,6 +131,9 @@ struct ServerApp::Impl
     FileRoutes files;
     AppRoutes appFiles;
     FaultRoutes faultRoutes;
+    TicketRoutes tickets;
+    StaffRoutes staff;
+    AdminRoutes admin;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}
