@@ -1,5 +1,8 @@
 #include "core/rent/rent_periods.h"
 
+#include "core/tables/service_line.h"
+
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,7 +17,44 @@ QDate fromParts(int year, int month, int day)
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
 }
 
+constexpr int kMaxBillable = 400;
+constexpr int kAheadMonths = 240;
+constexpr int kAheadDays = 800;
+
+void appendDigits(QChar *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+}
+
+QDate firstOfMonth(const QDate &d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+
+QString cellKey(const Tenant &tenant, const QDate &date)
+{
+    return tenant.period == RentPeriod::Month ? monthKey(date) : dayKey(date);
+}
+
 } // namespace
+
+QString dayKey(const QDate &date)
+{
+    QString key(10, u'-');
+    appendDigits(key.data(), date.year(), 4);
+    appendDigits(key.data() + 5, date.month(), 2);
+    appendDigits(key.data() + 8, date.day(), 2);
+    return key;
+}
+
+QString monthKey(const QDate &date)
+{
+    QString key(7, u'-');
+    appendDigits(key.data(), date.year(), 4);
+    appendDigits(key.data() + 5, date.month(), 2);
+    return key;
+}
 
 std::optional<QDate> parseDayKey(const QString &key)
 {
@@ -63,6 +103,215 @@ QString periodsSummary(const Tenant &tenant, QStringList keys)
     if (!(keys.size() == 1 && tenant.period == RentPeriod::Month))
         text += QStringLiteral(" (%1 ").arg(keys.size()) + tenant.unit() + u')';
     return text;
+}
+
+QString rentLineName(const Tenant &tenant, const QStringList &keys)
+{
+    QString text = QStringLiteral("ຄ່າເຊົ່າ ") + tenant.stall;
+    if (!tenant.name.isEmpty())
+        text += QStringLiteral(" · ") + tenant.name;
+    return text + QStringLiteral(" · ") + periodsSummary(tenant, keys);
+}
+
+// --- Closing days --------------------------------------------------------------------------
+
+RentClosed RentClosed::fromJson(const base::Json &value)
+{
+    RentClosed c;
+    if (!value.is_object())
+        return c;
+    if (const auto w = value.find("weekdays"); w != value.end() && w->is_array())
+        for (const base::Json &d : *w)
+            if (d.is_number()) {
+                const double v = d.get<double>();
+                if (v >= 1 && v < 8)
+                    c.weekdays.insert(int(v));
+            }
+    if (const auto ds = value.find("dates"); ds != value.end() && ds->is_array())
+        for (const base::Json &d : *ds)
+            if (d.is_string()) {
+                const QString key = QString::fromStdString(d.get<std::string>());
+                if (parseDayKey(key))
+                    c.dates.insert(key);
+            }
+    return c;
+}
+
+base::Json RentClosed::toJson() const
+{
+    base::Json w = base::Json::array();
+    for (int d : weekdays)
+        w.push_back(d);
+    base::Json ds = base::Json::array();
+    for (const QString &d : dates)
+        ds.push_back(d.toStdString());
+    return base::Json{{"weekdays", w}, {"dates", ds}};
+}
+
+bool RentClosed::isClosed(const QDate &date) const
+{
+    if (weekdays.count(date.dayOfWeek()))
+        return true;
+    return !dates.empty() && dates.count(dayKey(date));
+}
+
+// --- Periods -------------------------------------------------------------------------------
+
+QStringList billablePeriods(const Tenant &tenant, const QDateTime &now, const RentClosed &closed)
+{
+    const std::optional<QDate> start = parseDayKey(tenant.start);
+    const QDate today = now.date();
+    QStringList keys;
+    if (!start || today < *start)
+        return keys;
+    if (tenant.period == RentPeriod::Month) {
+        // The start month is billed whole; only the most recent 400 are kept, so the walk
+        // starts no earlier than 399 months before this one.
+        const QDate thisMonth = firstOfMonth(today);
+        QDate cursor = std::max(firstOfMonth(*start), thisMonth.addMonths(-(kMaxBillable - 1)));
+        for (; cursor <= today; cursor = cursor.addMonths(1))
+            keys.append(monthKey(cursor));
+        return keys;
+    }
+    for (QDate cursor = today; cursor >= *start && keys.size() < kMaxBillable; cursor = cursor.addDays(-1))
+        if (!closed.isClosed(cursor))
+            keys.append(dayKey(cursor));
+    std::reverse(keys.begin(), keys.end());
+    return keys;
+}
+
+QSet<QString> paidPeriods(const QString &tenantId, const std::vector<RentPayment> &payments)
+{
+    QSet<QString> paid;
+    for (const RentPayment &p : payments)
+        if (!p.voided && p.tenantId == tenantId)
+            for (const QString &k : p.periods)
+                paid.insert(k);
+    return paid;
+}
+
+QStringList duePeriods(const Tenant &tenant, const QSet<QString> &paid, const QDateTime &now,
+                       const RentClosed &closed)
+{
+    QStringList due;
+    if (!tenant.active)
+        return due;
+    for (const QString &k : billablePeriods(tenant, now, closed))
+        if (!paid.contains(k))
+            due.append(k);
+    return due;
+}
+
+QStringList duePeriods(const Tenant &tenant, const std::vector<RentPayment> &payments, const QDateTime &now,
+                       const RentClosed &closed)
+{
+    if (!tenant.active)
+        return {};
+    return duePeriods(tenant, paidPeriods(tenant.id, payments), now, closed);
+}
+
+QStringList advancePeriods(const Tenant &tenant, const std::vector<RentPayment> &payments, const QDateTime &now,
+                           int count, const RentClosed &closed)
+{
+    QStringList keys;
+    if (count <= 0)
+        return keys;
+    const QSet<QString> paid = paidPeriods(tenant.id, payments);
+    const QDate today = now.date();
+    // Nothing is paid ahead for a time before the rent starts.
+    const std::optional<QDate> start = parseDayKey(tenant.start);
+    if (tenant.period == RentPeriod::Month) {
+        QDate cursor = firstOfMonth(today).addMonths(1);
+        if (start && firstOfMonth(*start) > cursor)
+            cursor = firstOfMonth(*start);
+        for (int i = 0; i < kAheadMonths && keys.size() < count; ++i, cursor = cursor.addMonths(1)) {
+            const QString k = monthKey(cursor);
+            if (!paid.contains(k))
+                keys.append(k);
+        }
+        return keys;
+    }
+    QDate cursor = today.addDays(1);
+    if (start && *start > cursor)
+        cursor = *start;
+    for (int i = 0; i < kAheadDays && keys.size() < count; ++i, cursor = cursor.addDays(1)) {
+        if (closed.isClosed(cursor))
+            continue;
+        const QString k = dayKey(cursor);
+        if (!paid.contains(k))
+            keys.append(k);
+    }
+    return keys;
+}
+
+RentDay dayStatus(const Tenant &tenant, const QDate &date, const QSet<QString> &paid, const QDate &today,
+                  const RentClosed &closed)
+{
+    if (paid.contains(cellKey(tenant, date)))
+        return RentDay::Paid;
+    const bool monthly = tenant.period == RentPeriod::Month;
+    const QDate start = parseDayKey(tenant.start).value_or(QDate());
+    const QDate d = monthly ? firstOfMonth(date) : date;
+    const QDate s = monthly && start.isValid() ? firstOfMonth(start) : start;
+    const QDate t = monthly ? firstOfMonth(today) : today;
+    if (s.isValid() && d < s)
+        return RentDay::Before;
+    if (!monthly && closed.isClosed(date))
+        return RentDay::Closed;
+    if (d > t)
+        return RentDay::Future;
+    return RentDay::Due;
+}
+
+RentOverview RentOverview::of(const std::vector<Tenant> &tenants, const std::vector<RentPayment> &payments,
+                              const QDateTime &now, const RentClosed &closed)
+{
+    RentOverview o;
+    const QDate today = now.date();
+    QSet<QString> paidBy;
+    // One paid set per tenant, from one pass over the payments.
+    QHash<QString, QSet<QString>> paid;
+    for (const RentPayment &p : payments) {
+        if (p.voided)
+            continue;
+        if (QDateTime::fromMSecsSinceEpoch(p.ms).date() == today) {
+            o.collectedToday += p.amount;
+            paidBy.insert(p.tenantId);
+        }
+        QSet<QString> &keys = paid[p.tenantId];
+        for (const QString &k : p.periods)
+            keys.insert(k);
+    }
+    o.paidToday = paidBy.size();
+    const QSet<QString> none;
+    for (const Tenant &t : tenants) {
+        if (!t.active)
+            continue;
+        ++o.activeTenants;
+        const auto it = paid.constFind(t.id);
+        o.outstanding += t.rate * duePeriods(t, it == paid.constEnd() ? none : *it, now, closed).size();
+    }
+    return o;
+}
+
+QString rentReceiptText(const QString &currencyWord, const RentPayment &payment, const QString &shopName,
+                        const Tenant &tenant)
+{
+    QStringList lines;
+    lines << QStringLiteral("🧾 ໃບຮັບເງິນຄ່າເຊົ່າ — ") + shopName;
+    lines << QStringLiteral("ເລກທີ ") + payment.receiptNo() + QStringLiteral(" · ")
+                    + QDateTime::fromMSecsSinceEpoch(payment.ms).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QString stall = QStringLiteral("ແຜງ/ຫ້ອງ: ") + tenant.stall;
+    if (!tenant.name.isEmpty())
+        stall += QStringLiteral(" (") + tenant.name + u')';
+    lines << stall;
+    lines << QStringLiteral("ງວດ: ") + periodsSummary(tenant, payment.periods);
+    lines << QStringLiteral("ຍອດ: ") + svcMoney(double(payment.amount)) + u' ' + currencyWord + QStringLiteral(" · ")
+                    + (payment.method == u"Transfer" ? QStringLiteral("ໂອນ/QR") : QStringLiteral("ເງິນສົດ"));
+    if (!payment.by.isEmpty())
+        lines << QStringLiteral("ຜູ້ຮັບ: ") + payment.by;
+    lines << QStringLiteral("ຂອບໃຈ 🙏");
+    return lines.join(u'\n');
 }
 
 } // namespace core
