@@ -1,5 +1,8 @@
 #include "core/rent/rent_periods.h"
 
+#include "core/common/num_input.h"
+#include "core/rent/rent_drafts.h"
+
 #include "core/tables/service_line.h"
 
 #include <QHash>
@@ -312,6 +315,91 @@ QString rentReceiptText(const QString &currencyWord, const RentPayment &payment,
         lines << QStringLiteral("ຜູ້ຮັບ: ") + payment.by;
     lines << QStringLiteral("ຂອບໃຈ 🙏");
     return lines.join(u'\n');
+}
+
+// --- The sheets' drafts (rent_drafts.h) ---------------------------------------------------
+
+TenantDraft TenantDraft::of(const std::optional<Tenant> &tenant, const QDateTime &now, QSet<QString> takenStalls)
+{
+    TenantDraft d;
+    d.editing = tenant;
+    d.takenStalls = std::move(takenStalls);
+    if (!tenant) {
+        d.start = dayKey(now.date());
+        return d;
+    }
+    d.stall = tenant->stall;
+    d.name = tenant->name;
+    d.note = tenant->note;
+    d.phone = tenant->phone;
+    d.rateText = tenant->rate >= 1 ? groupThousands(QString::number(tenant->rate)) : QString();
+    d.period = tenant->period;
+    d.start = tenant->start;
+    d.active = tenant->active;
+    return d;
+}
+
+QString TenantDraft::title() const
+{
+    return editing ? QStringLiteral("ແກ້ແຜງ ") + editing->stall : QStringLiteral("ເພີ່ມແຜງ / ຜູ້ເຊົ່າ");
+}
+
+QString TenantDraft::rateLabel() const
+{
+    return period == RentPeriod::Month ? QStringLiteral("ຄ່າເຊົ່າ / ເດືອນ") : QStringLiteral("ຄ່າເຊົ່າ / ມື້");
+}
+
+qint64 TenantDraft::rate() const
+{
+    return tryParseInt(rateText.trimmed().remove(u',')).value_or(0);
+}
+
+std::optional<Tenant> TenantDraft::save(qint64 nowMs)
+{
+    const QString s = stall.trimmed();
+    const qint64 r = rate();
+    if (s.isEmpty()) {
+        error = QStringLiteral("ໃສ່ເລກແຜງ/ຫ້ອງ");
+        return std::nullopt;
+    }
+    if (takenStalls.contains(s)) {
+        error = QStringLiteral("ມີແຜງ \"%1\" ແລ້ວ").arg(s);
+        return std::nullopt;
+    }
+    if (r <= 0) {
+        error = QStringLiteral("ໃສ່ຄ່າເຊົ່າ");
+        return std::nullopt;
+    }
+    error.clear();
+    Tenant base;
+    if (editing)
+        base = *editing;
+    else
+        base.id = QStringLiteral("tn") + QString::number(nowMs, 36);
+    return base.copyWith({.stall = s,
+                          .name = name.trimmed(),
+                          .phone = phone.trimmed(),
+                          .rate = r,
+                          .period = period,
+                          .start = start,
+                          .active = editing ? active : true,
+                          .note = note.trimmed()});
+}
+
+QString ClosedDraft::weekdayLabel(int weekday)
+{
+    static const QStringList names{QStringLiteral("ຈັນ"), QStringLiteral("ອັງຄານ"), QStringLiteral("ພຸດ"),
+                                   QStringLiteral("ພະຫັດ"), QStringLiteral("ສຸກ"), QStringLiteral("ເສົາ"),
+                                   QStringLiteral("ອາທິດ")};
+    return names[std::clamp(weekday, 1, 7) - 1];
+}
+
+void ClosedDraft::toggleWeekday(int weekday)
+{
+    if (weekday < 1 || weekday > 7)
+        return;
+    if (!weekdays.erase(weekday))
+        weekdays.insert(weekday);
 }
 
 } // namespace core
