@@ -160,25 +160,75 @@ bool RentClosed::isClosed(const QDate &date) const
 
 // --- Periods -------------------------------------------------------------------------------
 
-QStringList billablePeriods(const Tenant &tenant, const QDateTime &now, const RentClosed &closed)
+namespace {
+
+// Calls `visit` with the first day of every billable period, newest first (see
+// billablePeriods); `visit` returns false to stop.
+template <typename Visit>
+void walkBillable(const Tenant &tenant, const QDate &today, const RentClosed &closed, Visit visit)
 {
     const std::optional<QDate> start = parseDayKey(tenant.start);
-    const QDate today = now.date();
-    QStringList keys;
     if (!start || today < *start)
-        return keys;
+        return;
     if (tenant.period == RentPeriod::Month) {
-        // The start month is billed whole; only the most recent 400 are kept, so the walk
-        // starts no earlier than 399 months before this one.
-        const QDate thisMonth = firstOfMonth(today);
-        QDate cursor = std::max(firstOfMonth(*start), thisMonth.addMonths(-(kMaxBillable - 1)));
-        for (; cursor <= today; cursor = cursor.addMonths(1))
-            keys.append(monthKey(cursor));
-        return keys;
+        // The start month is billed whole; only the most recent 400 count.
+        const QDate first = std::max(firstOfMonth(*start), firstOfMonth(today).addMonths(-(kMaxBillable - 1)));
+        for (QDate cursor = firstOfMonth(today); cursor >= first; cursor = cursor.addMonths(-1))
+            if (!visit(cursor))
+                return;
+        return;
     }
-    for (QDate cursor = today; cursor >= *start && keys.size() < kMaxBillable; cursor = cursor.addDays(-1))
-        if (!closed.isClosed(cursor))
-            keys.append(dayKey(cursor));
+    int taken = 0;
+    for (QDate cursor = today; cursor >= *start && taken < kMaxBillable; cursor = cursor.addDays(-1))
+        if (!closed.isClosed(cursor)) {
+            ++taken;
+            if (!visit(cursor))
+                return;
+        }
+}
+
+// A period key as a number, for the day's figures: a day key its Julian day, a month key
+// minus (year x 12 + month); none for a text that is no key in its written form.
+std::optional<qint64> periodNumber(const QString &key)
+{
+    auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = key[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    if ((key.size() != 10 && key.size() != 7) || key[4] != u'-')
+        return std::nullopt;
+    const int y = digits(0, 4), m = digits(5, 2);
+    if (y < 0 || m < 1 || m > 12)
+        return std::nullopt;
+    if (key.size() == 7)
+        return -(qint64(y) * 12 + m);
+    const int d = key[7] == u'-' ? digits(8, 2) : -1;
+    if (d < 1 || !QDate::isValid(y, m, d))
+        return std::nullopt;
+    return QDate(y, m, d).toJulianDay();
+}
+
+qint64 periodNumber(const Tenant &tenant, const QDate &first)
+{
+    return tenant.period == RentPeriod::Month ? -(qint64(first.year()) * 12 + first.month()) : first.toJulianDay();
+}
+
+} // namespace
+
+QStringList billablePeriods(const Tenant &tenant, const QDateTime &now, const RentClosed &closed)
+{
+    QStringList keys;
+    const bool monthly = tenant.period == RentPeriod::Month;
+    walkBillable(tenant, now.date(), closed, [&](const QDate &first) {
+        keys.append(monthly ? monthKey(first) : dayKey(first));
+        return true;
+    });
     std::reverse(keys.begin(), keys.end());
     return keys;
 }
@@ -272,27 +322,44 @@ RentOverview RentOverview::of(const std::vector<Tenant> &tenants, const std::vec
     RentOverview o;
     const QDate today = now.date();
     QSet<QString> paidBy;
-    // One paid set per tenant, from one pass over the payments.
-    QHash<QString, QSet<QString>> paid;
+    // One paid set per tenant from one pass over the receipts, its keys as numbers: hashing
+    // texts cost more than all the rest of the figures.
+    QHash<QString, QSet<qint64>> paid;
+    // Today's local bounds once: a time-zone conversion per receipt would cost as much.
+    const qint64 dayBegins = today.startOfDay().toMSecsSinceEpoch();
+    const qint64 dayEnds = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+    QSet<qint64> *keys = nullptr;
+    QString lastTenant;
     for (const RentPayment &p : payments) {
         if (p.voided)
             continue;
-        if (QDateTime::fromMSecsSinceEpoch(p.ms).date() == today) {
+        if (p.ms >= dayBegins && p.ms < dayEnds) {
             o.collectedToday += p.amount;
             paidBy.insert(p.tenantId);
         }
-        QSet<QString> &keys = paid[p.tenantId];
+        // A tenant's receipts mostly come one after another: the last set is reused.
+        if (!keys || lastTenant != p.tenantId) {
+            lastTenant = p.tenantId;
+            keys = &paid[p.tenantId];
+        }
         for (const QString &k : p.periods)
-            keys.insert(k);
+            if (const auto n = periodNumber(k))
+                keys->insert(*n);
     }
     o.paidToday = paidBy.size();
-    const QSet<QString> none;
+    const QSet<qint64> none;
     for (const Tenant &t : tenants) {
         if (!t.active)
             continue;
         ++o.activeTenants;
         const auto it = paid.constFind(t.id);
-        o.outstanding += t.rate * duePeriods(t, it == paid.constEnd() ? none : *it, now, closed).size();
+        const QSet<qint64> &mine = it == paid.constEnd() ? none : *it;
+        qint64 due = 0;
+        walkBillable(t, today, closed, [&](const QDate &first) {
+            due += mine.contains(periodNumber(t, first)) ? 0 : 1;
+            return true;
+        });
+        o.outstanding += t.rate * due;
     }
     return o;
 }

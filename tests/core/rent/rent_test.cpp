@@ -258,3 +258,27 @@ TEST(RentTexts, LineNameAndReceipt)
 }
 
 } // namespace
+
+namespace {
+
+// The figures count what duePeriods lists, whatever form the paid keys have.
+TEST(RentOverviewFigures, OutstandingAgreesWithDuePeriods)
+{
+    const QDateTime now = at("2025-03-20T09:00");
+    RentClosed closed = sundays();
+    closed.dates = {"2025-03-12"};
+    std::vector<Tenant> tenants{tenant(RentPeriod::Day, "2025-02-01", "d"), tenant(RentPeriod::Month, "2024-11-30", "m"),
+                                tenant(RentPeriod::Day, "2025-03-10", "x")};
+    tenants[1].rate = 300000;
+    const std::vector<RentPayment> payments{
+            paid("d", {"2025-02-03", "2025-02-04", "2025-2-05", "2025-02-30", "2025-03"}),
+            paid("m", {"2024-11", "2025-01", "2025-03-01", "2025-1"}), paid("x", {"2025-03-11", "2025-03-12"}),
+            paid("d", {"2025-03-18"}, 0, true)};
+    qint64 expected = 0;
+    for (const Tenant &t : tenants)
+        expected += t.rate * core::duePeriods(t, payments, now, closed).size();
+    EXPECT_EQ(core::RentOverview::of(tenants, payments, now, closed).outstanding, expected);
+    EXPECT_GT(expected, 0);
+}
+
+} // namespace
