@@ -16,6 +16,7 @@
 #include "server/record_store.h"
 #include "server/server_app.h"
 #include "bench/bench_main.h"
+#include "bench/server_bench_kit.h"
 
 #include <QTemporaryDir>
 
@@ -52,17 +53,6 @@ Json benchTicket(const std::string &code, const char *status)
                 {"issuedMs", 1735689600000}, {"status", status}, {"by", "Noy"}, {"batch", "B1"}};
 }
 
-Json benchPost(httplib::Client &client, const std::string &path, const Json &body, const std::string &token = {})
-{
-    httplib::Headers headers;
-    if (!token.empty())
-        headers.emplace("Authorization", token);
-    const auto r = client.Post(path, headers, body.dump(), "application/json");
-    if (!r || r->status != 200)
-        throw std::runtime_error("the server refused " + path + (r ? ": " + r->body : std::string()));
-    return Json::parse(r->body);
-}
-
 struct Venue
 {
     std::string token;
@@ -82,13 +72,8 @@ Server *running = nullptr;
 
 Venue makeVenue(Server &s, int tickets)
 {
-    httplib::Client client("127.0.0.1", s.port);
-    const std::string email = "venue" + std::to_string(tickets) + "@vexlo.local";
-    benchPost(client, "/api/collections/users/records",
-              {{"email", email}, {"password", "secret123"}, {"passwordConfirm", "secret123"}});
-    const Json session = benchPost(client, "/api/collections/users/auth-with-password",
-                                   {{"identity", email}, {"password", "secret123"}});
-    Venue v{session["token"].get<std::string>(), session["record"]["shopId"].get<std::string>(), tickets};
+    const bench::ShopOwner owner = bench::newShopOwner(s.port, "venue" + std::to_string(tickets) + "@vexlo.local");
+    Venue v{owner.token, owner.shop, tickets};
     const server::CollectionSpec &docs = *server::findCollection("docs");
     for (int at = 0; at < tickets; at += kSeedBatch) {
         std::vector<std::pair<std::string, Json>> batch;
@@ -107,12 +92,7 @@ Server &benchServer()
 {
     static Server *s = running = [] {
         auto *s = new Server;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = s->dir.path();
-        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
-        s->app = std::make_unique<server::ServerApp>(options);
-        s->port = s->app->start();
+        s->app = bench::startServer(s->dir.path(), s->port);
         for (int n : {100, 100000})
             s->venues[n] = makeVenue(*s, n);
         return s;

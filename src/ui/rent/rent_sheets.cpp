@@ -5,11 +5,11 @@
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/date_picker.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,41 +27,12 @@ namespace ui {
 
 namespace {
 
-// A calendar from 1 January 2020 to 1 January 2100; a tapped day (or OK) is the choice, and
-// closing it any other way changes nothing.
-class RentDatePicker : public ModalDialog
+// The sheets' calendar: 1 January 2020 to 1 January 2100.
+ModalDialog *rentDatePicker(QDate initial, std::function<void(QDate)> onPicked)
 {
-public:
-    RentDatePicker(QDate initial, std::function<void(QDate)> onPicked) : _onPicked(std::move(onPicked))
-    {
-        setObjectName(u"rent-date-picker"_s);
-        setMaxCardWidth(380);
-        kit::setRole(card(), u"dialogCard"_s);
-        auto *layout = new QVBoxLayout(card());
-        _calendar = new QCalendarWidget(card());
-        _calendar->setObjectName(u"rent-date-calendar"_s);
-        _calendar->setDateRange(core::firstRentPickDate(), core::lastRentPickDate());
-        _calendar->setSelectedDate(initial);
-        layout->addWidget(_calendar);
-        auto *ok = kit::makeButton(kit::ButtonKind::Primary, u"ຕົກລົງ"_s, card());
-        ok->setObjectName(u"rent-date-ok"_s);
-        layout->addWidget(ok);
-        connect(_calendar, &QCalendarWidget::activated, this, [this](QDate d) { pick(d); });
-        connect(ok, &QPushButton::clicked, this, [this] { pick(_calendar->selectedDate()); });
-    }
-
-private:
-    void pick(QDate day)
-    {
-        if (isFinished())
-            return;
-        _onPicked(day);
-        done(true);
-    }
-
-    std::function<void(QDate)> _onPicked;
-    QCalendarWidget *_calendar;
-};
+    return new kit::DatePickerDialog(u"rentDate"_s, initial, core::firstRentPickDate(), core::lastRentPickDate(),
+                                     std::move(onPicked));
+}
 
 QWidget *sheetBody(ModalDialog *sheet, const QString &name)
 {
@@ -214,7 +185,7 @@ void TenantSheet::pickStart()
 {
     const QDate current = core::parseDayKey(_draft.start).value_or(_clock.nowLocal().date());
     QPointer<TenantSheet> self(this);
-    auto *picker = new RentDatePicker(current, [self](QDate day) {
+    auto *picker = rentDatePicker(current, [self](QDate day) {
         if (!self)
             return;
         self->_draft.start = core::dayKey(day);
@@ -266,7 +237,7 @@ ClosedDaysSheet::ClosedDaysSheet(const core::RentClosed &closed, QDateTime now)
     column->addLayout(datesHead);
     connect(add, &QPushButton::clicked, this, [this] {
         QPointer<ClosedDaysSheet> self(this);
-        auto *picker = new RentDatePicker(_now.date(), [self](QDate day) {
+        auto *picker = rentDatePicker(_now.date(), [self](QDate day) {
             if (!self)
                 return;
             self->_draft.addDate(day);

@@ -7,7 +7,7 @@
 // tenant-period-day and tenant-period-month), tenant-rate-label, tenant-rate, tenant-start,
 // tenant-active (existing tenants only), tenant-error, tenant-save; rent-wd-1 … rent-wd-7,
 // rent-closed-add, rent-closed-date-<key> with rent-closed-remove-<key>, rent-closed-none,
-// rent-closed-save; in the date pickers rent-date-picker, rent-date-calendar, rent-date-ok.
+// rent-closed-save; in the date pickers rentDatePicker, rentDateCalendar, rentDateOk.
 // Event-loop thread.
 
 #include "core/rent/rent_drafts.h"

@@ -101,12 +101,12 @@ TEST_F(RentSheetsTest, RefusalsShowInTheSheetAndTypingClearsThem)
     EXPECT_EQ(ui::plainText(in<QLabel>("tenant-rate-label")), u"ຄ່າເຊົ່າ / ເດືອນ"_s);
     EXPECT_EQ(in<QLineEdit>("tenant-rate")->text(), u"7"_s);
     click("tenant-start");
-    auto *calendar = in<QCalendarWidget>("rent-date-calendar");
+    auto *calendar = in<QCalendarWidget>("rentDateCalendar");
     ASSERT_TRUE(calendar);
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
     calendar->setSelectedDate(QDate(2025, 4, 1));
-    click("rent-date-ok");
+    click("rentDateOk");
     EXPECT_EQ(in<QPushButton>("tenant-start")->text(), u"01/04/2025"_s);
     click("tenant-save");
     ASSERT_TRUE(tenant);
@@ -152,8 +152,8 @@ TEST_F(RentSheetsTest, ClosingDaysAreChosenAndGivenBack)
     EXPECT_TRUE(in<QPushButton>("rent-wd-7")->isChecked());
     click("rent-wd-7");
     click("rent-closed-add");
-    in<QCalendarWidget>("rent-date-calendar")->setSelectedDate(QDate(2025, 4, 13));
-    click("rent-date-ok");
+    in<QCalendarWidget>("rentDateCalendar")->setSelectedDate(QDate(2025, 4, 13));
+    click("rentDateOk");
     EXPECT_TRUE(in("rent-closed-date-2025-04-13"));
     click("rent-closed-remove-2025-01-01");
     EXPECT_FALSE(in("rent-closed-date-2025-01-01"));
