@@ -283,9 +283,8 @@ base::Json AccountService::signIn(const base::Json &body, const std::string &add
     _limiter.succeeded(address, key);
     // Kept for the vendor console's "last seen"; a failure to note it never fails a sign-in.
     try {
-        record = _store.update(usersCollection(), record->value("shopId", std::string()), record->value("id", std::string()),
-                               base::Json{{"lastLoginMs", base::Clock::system().nowMs()}});
-    } catch (const ApiError &) {
+        _store.noteSignIn(record->value("id", std::string()), base::Clock::system().nowMs());
+    } catch (const std::exception &) {
     }
     return session(*record);
 }

@@ -38,7 +38,7 @@ public:
     // The new account's record. Throws ApiError: 400 with field codes, 403 for rule 1-3,
     // 429 while hashing is busy or `address` has as many hashes under way as it may.
     base::Json create(const base::Json &body, const std::optional<AuthUser> &creator, const std::string &address = {});
-    // {token, record}, the record's `lastLoginMs` set to now; 400 for an unknown e-mail or a wrong password alike; 429 with a retry
+    // {token, record}, the sign-in noted (RecordStore::noteSignIn); 400 for an unknown e-mail or a wrong password alike; 429 with a retry
     // time after too many failures of the account or the address (SignInLimiter), or while
     // hashing is busy.
     base::Json signIn(const base::Json &body, const std::string &address = {});

@@ -160,6 +160,7 @@ void AdminRoutes::install(HttpServer &http)
         requireVendor(_ctx, req);
         base::Json items = base::Json::array();
         const CollectionSpec &orders = *findCollection("orders");
+        const std::map<std::string, qint64> lastSeen = _ctx.store.lastSignIns();
         for (const ShopAccounts &s : shopsOf(_ctx.store.allAccounts())) {
             base::Json shop = base::Json::object();
             shop["id"] = s.shop;
@@ -169,8 +170,8 @@ void AdminRoutes::install(HttpServer &http)
             shop["phone"] = textAt(s.owner, "phone");
             if (const auto created = parseRecordTime(textAt(s.owner, "created")))
                 shop["createdMs"] = *created;
-            if (const auto last = s.owner.find("lastLoginMs"); last != s.owner.end() && last->is_number())
-                shop["lastLoginMs"] = *last;
+            if (const auto last = lastSeen.find(textAt(s.owner, "id")); last != lastSeen.end())
+                shop["lastLoginMs"] = last->second;
             shop["orders"] = _ctx.store.countRecords(orders, s.shop);
             shop["staff"] = qint64(s.members.size()) - 1;
             shop["superAdmin"] = s.owner.value("superAdmin", false);

@@ -48,6 +48,10 @@ CREATE TABLE IF NOT EXISTS credentials (
     email_key TEXT NOT NULL UNIQUE,
     password_hash TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS sign_ins (
+    user_id TEXT PRIMARY KEY,
+    last_ms INTEGER NOT NULL
+) WITHOUT ROWID;
 )sql";
 
 // Keys the server owns: a client cannot set them through the fields of a write.
@@ -456,6 +460,9 @@ base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop,
         auto &cred = d.cached("DELETE FROM credentials WHERE user_id = ?1");
         cred.bindAll(id);
         cred.run();
+        auto &seen = d.cached("DELETE FROM sign_ins WHERE user_id = ?1");
+        seen.bindAll(id);
+        seen.run();
     }
     tx.commit();
     notify(c, shop, "delete", record);
@@ -726,6 +733,10 @@ void RecordStore::purgeShops(const std::vector<std::string> &shops)
                               "(SELECT id FROM records WHERE collection = ?1 AND shop = ?2)");
         cred.bindAll(std::string(usersCollection().name), shop);
         cred.run();
+        auto &seen = d.cached("DELETE FROM sign_ins WHERE user_id IN "
+                              "(SELECT id FROM records WHERE collection = ?1 AND shop = ?2)");
+        seen.bindAll(std::string(usersCollection().name), shop);
+        seen.run();
         auto &del = d.cached("DELETE FROM records WHERE shop = ?1");
         del.bindAll(shop);
         del.run();
@@ -738,6 +749,26 @@ void RecordStore::purgeShops(const std::vector<std::string> &shops)
         _shopBytes.erase(shop);
     for (const ChangeEvent &e : gone)
         notify(*e.collection, e.shop, "delete", e.record);
+}
+
+void RecordStore::noteSignIn(const std::string &userId, qint64 ms)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("INSERT INTO sign_ins (user_id, last_ms) VALUES (?1, ?2) "
+                           "ON CONFLICT (user_id) DO UPDATE SET last_ms = excluded.last_ms");
+    st.bindAll(userId, ms);
+    st.run();
+}
+
+std::map<std::string, qint64> RecordStore::lastSignIns()
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT user_id, last_ms FROM sign_ins");
+    std::map<std::string, qint64> out;
+    while (st.step())
+        out[st.textStd(0)] = st.int64(1);
+    st.reset();
+    return out;
 }
 
 std::optional<Credential> RecordStore::credential(const std::string &emailKey)

@@ -138,6 +138,10 @@ public:
     // Removes every record, account and credential of `shops` in one transaction; each
     // removed record is heard by the listener as a delete.
     void purgeShops(const std::vector<std::string> &shops);
+    // When each account last signed in (epoch ms), kept beside the records: noting it
+    // changes no record, so no client hears of it.
+    void noteSignIn(const std::string &userId, qint64 ms);
+    std::map<std::string, qint64> lastSignIns();
 
     // Stored bytes of one shop's records, and the most a shop may store: a write that would
     // take its shop past the quota is refused (507) before anything is written; removals and
