@@ -8,9 +8,6 @@
 
 namespace core {
 
-// The stored value as text (a text as is, any other value in its JSON form); missing or null
-// is "".
-QString rentText(const base::Json &map, const char *key);
 // A stored number as a whole number, rounded or with its fraction dropped; anything else is 0.
 qint64 rentWhole(const base::Json &map, const char *key, bool round);
 

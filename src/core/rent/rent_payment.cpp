@@ -1,5 +1,6 @@
 #include "core/rent/rent_payment.h"
 
+#include "base/json_reader.h"
 #include "core/rent/rent_json.h"
 #include "core/rent/rent_periods.h"
 #include "core/rent/tenant.h"
@@ -17,16 +18,6 @@ QString rentPeriodKey(RentPeriod period)
 RentPeriod rentPeriodFromJson(const base::Json &value)
 {
     return value.is_string() && value.get_ref<const std::string &>() == "month" ? RentPeriod::Month : RentPeriod::Day;
-}
-
-QString rentText(const base::Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
 }
 
 qint64 rentWhole(const base::Json &map, const char *key, bool round)
@@ -47,18 +38,18 @@ std::optional<Tenant> Tenant::fromJson(const base::Json &value)
     if (!value.is_object())
         return std::nullopt;
     Tenant t;
-    t.id = rentText(value, "id");
-    t.stall = rentText(value, "stall").trimmed();
-    t.start = rentText(value, "start");
+    t.id = base::jAnyText(value, "id");
+    t.stall = base::jAnyText(value, "stall").trimmed();
+    t.start = base::jAnyText(value, "start");
     if (t.id.isEmpty() || t.stall.isEmpty() || !parseDayKey(t.start))
         return std::nullopt;
-    t.name = rentText(value, "name");
-    t.phone = rentText(value, "phone");
+    t.name = base::jAnyText(value, "name");
+    t.phone = base::jAnyText(value, "phone");
     t.rate = rentWhole(value, "rate", true);
     t.period = rentPeriodFromJson(value.value("period", base::Json()));
     const auto active = value.find("active");
     t.active = !(active != value.end() && active->is_boolean() && !active->get<bool>());
-    t.note = rentText(value, "note");
+    t.note = base::jAnyText(value, "note");
     return t;
 }
 
@@ -115,12 +106,12 @@ std::optional<RentPayment> RentPayment::fromJson(const base::Json &value)
     if (!value.is_object())
         return std::nullopt;
     RentPayment p;
-    p.id = rentText(value, "id");
-    p.tenantId = rentText(value, "tenantId");
+    p.id = base::jAnyText(value, "id");
+    p.tenantId = base::jAnyText(value, "tenantId");
     if (p.id.isEmpty() || p.tenantId.isEmpty())
         return std::nullopt;
-    p.stall = rentText(value, "stall");
-    p.name = rentText(value, "name");
+    p.stall = base::jAnyText(value, "stall");
+    p.name = base::jAnyText(value, "name");
     if (const auto list = value.find("periods"); list != value.end() && list->is_array())
         for (const base::Json &k : *list)
             p.periods.append(k.is_string() ? QString::fromStdString(k.get<std::string>())
@@ -131,8 +122,8 @@ std::optional<RentPayment> RentPayment::fromJson(const base::Json &value)
             ? QStringLiteral("Transfer")
             : QStringLiteral("Cash");
     p.ms = rentWhole(value, "ms", false);
-    p.by = rentText(value, "by");
-    p.saleId = rentText(value, "saleId");
+    p.by = base::jAnyText(value, "by");
+    p.saleId = base::jAnyText(value, "saleId");
     const auto voided = value.find("voided");
     p.voided = voided != value.end() && voided->is_boolean() && voided->get<bool>();
     return p;

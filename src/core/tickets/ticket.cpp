@@ -1,5 +1,6 @@
 #include "core/tickets/ticket.h"
 
+#include "base/json_reader.h"
 #include "base/random.h"
 #include "base/ticket_code.h"
 #include "core/tables/service_line.h"
@@ -16,17 +17,6 @@ const base::Json *ticketField(const base::Json &map, const char *key)
 {
     const auto it = map.find(key);
     return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
-// Whatever is stored, as text; missing or null is "".
-QString ticketText(const base::Json &map, const char *key)
-{
-    const base::Json *v = ticketField(map, key);
-    if (!v)
-        return {};
-    if (v->is_string())
-        return QString::fromStdString(v->get<std::string>());
-    return QString::fromStdString(v->dump());
 }
 
 // A number field: missing or null gives `def`; a non-number makes the document unreadable.
@@ -91,8 +81,8 @@ std::optional<TicketType> TicketType::fromJson(const base::Json &value)
     if (!value.is_object())
         return std::nullopt;
     TicketType t;
-    t.id = ticketText(value, "id");
-    t.name = ticketText(value, "name").trimmed();
+    t.id = base::jAnyText(value, "id");
+    t.name = base::jAnyText(value, "name").trimmed();
     if (t.id.isEmpty() || t.name.isEmpty())
         return std::nullopt;
     t.kind = ticketKindFromJson(value.value("kind", base::Json()));
@@ -102,7 +92,7 @@ std::optional<TicketType> TicketType::fromJson(const base::Json &value)
         if (const base::Json *r = ticketField(value, "rate"))
             t.rate = TimeRate::fromJson(*r);
     const base::Json *icon = ticketField(value, "icon");
-    t.icon = icon ? ticketText(value, "icon")
+    t.icon = icon ? base::jAnyText(value, "icon")
                   : (t.kind == TicketKind::Parking ? QStringLiteral("car") : QStringLiteral("ticket"));
     if (const base::Json *c = ticketField(value, "color")) {
         if (!c->is_number())
@@ -238,24 +228,24 @@ std::optional<Ticket> Ticket::fromJson(const base::Json &value)
     if (!value.is_object())
         return std::nullopt;
     Ticket t;
-    t.code = ticketText(value, "code");
+    t.code = base::jAnyText(value, "code");
     if (!isTicketCode(t.code))
         return std::nullopt;
     bool readable = true;
-    t.typeId = ticketText(value, "typeId");
-    t.typeName = ticketText(value, "typeName");
+    t.typeId = base::jAnyText(value, "typeId");
+    t.typeName = base::jAnyText(value, "typeName");
     t.kind = ticketKindFromJson(value.value("kind", base::Json()));
     t.price = ticketNumber(value, "price", Whole::Round, readable).value_or(0);
     if (const base::Json *r = ticketField(value, "rate"))
         t.rate = TimeRate::fromJson(*r);
-    t.plate = ticketText(value, "plate");
+    t.plate = base::jAnyText(value, "plate");
     t.issuedMs = ticketNumber(value, "issuedMs", Whole::Truncate, readable).value_or(0);
-    t.status = knownStatus(ticketText(value, "status"));
+    t.status = knownStatus(base::jAnyText(value, "status"));
     t.usedMs = ticketNumber(value, "usedMs", Whole::Truncate, readable).value_or(0);
-    t.usedBy = ticketText(value, "usedBy");
+    t.usedBy = base::jAnyText(value, "usedBy");
     t.fee = ticketNumber(value, "fee", Whole::Round, readable).value_or(0);
-    t.by = ticketText(value, "by");
-    t.batch = ticketText(value, "batch");
+    t.by = base::jAnyText(value, "by");
+    t.batch = base::jAnyText(value, "batch");
     if (!readable)
         return std::nullopt;
     return t;

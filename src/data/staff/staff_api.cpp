@@ -13,14 +13,6 @@ namespace {
 
 const QString kStaffUsers = QStringLiteral("root:users");
 
-QString staffText(const base::Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return {};
-    return base::jTextOf(*it);
-}
-
 } // namespace
 
 StaffApi::StaffApi(QString baseUrl, TokenProvider tokenProvider, QNetworkAccessManager &nam, int timeoutMs)
@@ -112,21 +104,21 @@ void applyStaffList(PosRepository &repository, const QString &shopId, const std:
 {
     QSet<QString> fetched;
     for (const base::Json &row : rows) {
-        const QString uid = staffText(row, "id");
+        const QString uid = base::jAnyText(row, "id");
         if (uid.isEmpty())
             continue;
         fetched.insert(uid);
         base::Json record = repository.doc(kStaffUsers, uid).value_or(base::Json::object());
         if (!record.is_object())
             record = base::Json::object();
-        const QString email = staffText(row, "email");
-        record["email"] = email.isEmpty() ? staffText(record, "email").toStdString() : email.toStdString();
+        const QString email = base::jAnyText(row, "email");
+        record["email"] = email.isEmpty() ? base::jAnyText(record, "email").toStdString() : email.toStdString();
         for (const char *key : {"name", "phone"}) {
-            const QString value = staffText(row, key);
+            const QString value = base::jAnyText(row, key);
             if (!value.isEmpty())
                 record[key] = value.toStdString();
         }
-        const QString role = staffText(row, "role");
+        const QString role = base::jAnyText(row, "role");
         record["role"] = role.isEmpty() ? std::string("Cashier") : role.toStdString();
         record["shopId"] = shopId.toStdString();
         record.erase("id");
@@ -135,8 +127,8 @@ void applyStaffList(PosRepository &repository, const QString &shopId, const std:
     if (!complete)
         return;
     for (const base::Json &doc : repository.docs(kStaffUsers)) {
-        const QString uid = staffText(doc, "id");
-        if (uid.isEmpty() || fetched.contains(uid) || uid == myUid || staffText(doc, "shopId") != shopId)
+        const QString uid = base::jAnyText(doc, "id");
+        if (uid.isEmpty() || fetched.contains(uid) || uid == myUid || base::jAnyText(doc, "shopId") != shopId)
             continue;
         repository.applyRemoteDocDelete(uid);
     }
