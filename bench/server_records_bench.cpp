@@ -15,6 +15,7 @@
 #include "server/record_store.h"
 #include "server/server_app.h"
 #include "bench/bench_main.h"
+#include "bench/server_bench_kit.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -56,37 +57,16 @@ Json orderFields(const std::string &shop, const std::string &uid, int i)
             {"date_ms", 1735689600000 + qint64(i) * 500}, {"payload", payload.dump()}};
 }
 
-Json postJson(httplib::Client &client, const std::string &path, const Json &body, const std::string &token = {})
-{
-    httplib::Headers headers;
-    if (!token.empty())
-        headers.emplace("Authorization", token);
-    const auto r = client.Post(path, headers, body.dump(), "application/json");
-    if (!r || r->status != 200)
-        throw std::runtime_error("the server refused " + path + (r ? ": " + r->body : std::string()));
-    return Json::parse(r->body);
-}
-
 Shop *started = nullptr;
 
 Shop &shop()
 {
     static Shop *s = started = [] {
         auto *s = new Shop;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = s->dir.path();
-        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
-        s->app = std::make_unique<server::ServerApp>(options);
-        s->port = s->app->start();
-
-        httplib::Client client("127.0.0.1", s->port);
-        postJson(client, "/api/collections/users/records",
-                {{"email", "bench@vexlo.local"}, {"password", "secret123"}, {"passwordConfirm", "secret123"}});
-        const Json session = postJson(client, "/api/collections/users/auth-with-password",
-                {{"identity", "bench@vexlo.local"}, {"password", "secret123"}});
-        s->token = session["token"].get<std::string>();
-        s->shop = session["record"]["shopId"].get<std::string>();
+        s->app = bench::startServer(s->dir.path(), s->port);
+        const bench::ShopOwner owner = bench::newShopOwner(s->port, "bench@vexlo.local");
+        s->token = owner.token;
+        s->shop = owner.shop;
 
         // Straight into the store: 100,000 creates over HTTP would take minutes.
         const server::CollectionSpec &orders = *server::findCollection("orders");

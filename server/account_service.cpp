@@ -1,5 +1,6 @@
 #include "server/account_service.h"
 
+#include "base/clock.h"
 #include "server/api_error.h"
 #include "server/collections.h"
 #include "server/password_hasher.h"
@@ -214,7 +215,33 @@ base::Json AccountService::create(const base::Json &body, const std::optional<Au
     } catch (const PasswordHasher::Busy &) {
         throw ApiError::tooManyRequests(1, "The server is busy.");
     }
-    return _store.createAccount(std::move(fields), emailKey(email), hash, shop);
+    base::Json record = _store.createAccount(std::move(fields), emailKey(email), hash, shop);
+    if (isVendorEmail(email))
+        record = _store.update(usersCollection(), record["shopId"].get<std::string>(),
+                               record["id"].get<std::string>(), base::Json{{"superAdmin", true}});
+    return record;
+}
+
+void AccountService::setVendors(const std::vector<std::string> &emails)
+{
+    _vendorKeys.clear();
+    for (const std::string &email : emails) {
+        const std::string key = emailKey(email);
+        _vendorKeys.push_back(key);
+        const auto cred = _store.credential(key);
+        if (!cred)
+            continue;
+        const auto record = _store.findUser(cred->userId);
+        if (record && !record->value("superAdmin", false))
+            _store.update(usersCollection(), record->value("shopId", std::string()), cred->userId,
+                          base::Json{{"superAdmin", true}});
+    }
+}
+
+bool AccountService::isVendorEmail(const std::string &email) const
+{
+    const std::string key = emailKey(email);
+    return std::find(_vendorKeys.begin(), _vendorKeys.end(), key) != _vendorKeys.end();
 }
 
 base::Json AccountService::signIn(const base::Json &body, const std::string &address)
@@ -254,6 +281,11 @@ base::Json AccountService::signIn(const base::Json &body, const std::string &add
         throw ApiError(400, "Failed to authenticate.");
     }
     _limiter.succeeded(address, key);
+    // Kept for the vendor console's "last seen"; a failure to note it never fails a sign-in.
+    try {
+        _store.noteSignIn(record->value("id", std::string()), base::Clock::system().nowMs());
+    } catch (const std::exception &) {
+    }
     return session(*record);
 }
 

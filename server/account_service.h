@@ -7,7 +7,8 @@
 //     `shopId` and its role is "Admin". Such a request may not name a shop or another role.
 //  2. Creating an account with a token is an Admin adding staff to their own shop; the new
 //     account's role comes from the request ("Cashier" when it names none).
-//  3. Nobody sets `superAdmin` through the API, and no account changes shops.
+//  3. Nobody sets `superAdmin` through the API, and no account changes shops (the server's
+//     own vendor list, `--vendor`, marks the vendor's staff).
 //  4. A user cannot change their own `role`; only an Admin of the same shop changes roles.
 //     Writing the value an account already has is no change.
 //  5. A user edits their own profile fields; an Admin also edits those of their shop's staff.
@@ -20,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -36,7 +38,7 @@ public:
     // The new account's record. Throws ApiError: 400 with field codes, 403 for rule 1-3,
     // 429 while hashing is busy or `address` has as many hashes under way as it may.
     base::Json create(const base::Json &body, const std::optional<AuthUser> &creator, const std::string &address = {});
-    // {token, record}; 400 for an unknown e-mail or a wrong password alike; 429 with a retry
+    // {token, record}, the sign-in noted (RecordStore::noteSignIn); 400 for an unknown e-mail or a wrong password alike; 429 with a retry
     // time after too many failures of the account or the address (SignInLimiter), or while
     // hashing is busy.
     base::Json signIn(const base::Json &body, const std::string &address = {});
@@ -46,6 +48,11 @@ public:
     void requestPasswordReset(const base::Json &body);
     base::Json update(const AuthUser &actor, const std::string &id, const base::Json &body);
     base::Json remove(const AuthUser &actor, const std::string &id);
+
+    // Accounts of these e-mail addresses are the vendor's own staff (`superAdmin`): marked at
+    // once when they exist, and when they are created. Called before the server serves.
+    void setVendors(const std::vector<std::string> &emails);
+    bool isVendorEmail(const std::string &email) const;
 
     static bool validEmail(const std::string &email);
     static std::string emailKey(const std::string &email);
@@ -57,6 +64,7 @@ private:
     PasswordHasher &_hasher;
     const TokenSigner &_tokens;
     SignInLimiter &_limiter;
+    std::vector<std::string> _vendorKeys; // e-mail keys; fixed before the server serves
 };
 
 } // namespace server

@@ -10,6 +10,7 @@
 #include "server/record_store.h"
 #include "server/request_body.h"
 #include "server/server_context.h"
+#include "server/ticket_routes.h"
 #include "server/write_rules.h"
 
 #include <charconv>
@@ -183,11 +184,11 @@ void RecordRoutes::install(HttpServer &http)
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Update, stored, body);
         // The field contract writes unconditionally and applies every repeat.
         if (_ctx.fieldContract) {
-            res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body));
+            res.setJson(200, updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body, {}, {}));
             return;
         }
-        res.setJson(200, _ctx.store.update(c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
-                                           idempotencyKeyOf(req)));
+        res.setJson(200, updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body,
+                                                   ifUpdatedOf(req), idempotencyKeyOf(req)));
     }, kRecordBodyLimit);
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {

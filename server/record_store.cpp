@@ -48,6 +48,10 @@ CREATE TABLE IF NOT EXISTS credentials (
     email_key TEXT NOT NULL UNIQUE,
     password_hash TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS sign_ins (
+    user_id TEXT PRIMARY KEY,
+    last_ms INTEGER NOT NULL
+) WITHOUT ROWID;
 )sql";
 
 // Keys the server owns: a client cannot set them through the fields of a write.
@@ -456,6 +460,9 @@ base::Json RecordStore::remove(const CollectionSpec &c, const std::string &shop,
         auto &cred = d.cached("DELETE FROM credentials WHERE user_id = ?1");
         cred.bindAll(id);
         cred.run();
+        auto &seen = d.cached("DELETE FROM sign_ins WHERE user_id = ?1");
+        seen.bindAll(id);
+        seen.run();
     }
     tx.commit();
     notify(c, shop, "delete", record);
@@ -670,6 +677,98 @@ base::Json RecordStore::createAccount(base::Json fields, const std::string &emai
     tx.commit();
     notify(c, record[c.shopField].get<std::string>(), "create", record);
     return record;
+}
+
+std::vector<base::Json> RecordStore::allAccounts()
+{
+    const CollectionSpec &c = usersCollection();
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 ORDER BY created, id");
+    st.bindAll(std::string(c.name));
+    std::vector<base::Json> out;
+    while (st.step())
+        out.push_back(toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3))));
+    st.reset();
+    return out;
+}
+
+qint64 RecordStore::countRecords(const CollectionSpec &c, const std::string &shop)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT COUNT(*) FROM records WHERE collection = ?1 AND shop = ?2");
+    st.bindAll(std::string(c.name), shop);
+    const qint64 n = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return n;
+}
+
+qint64 RecordStore::countShopRecords(const std::string &shop)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT COUNT(*) FROM records WHERE shop = ?1 AND collection <> ?2");
+    st.bindAll(shop, std::string(usersCollection().name));
+    const qint64 n = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return n;
+}
+
+void RecordStore::purgeShops(const std::vector<std::string> &shops)
+{
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    base::Transaction tx(d);
+    std::vector<ChangeEvent> gone;
+    for (const std::string &shop : shops) {
+        auto &st = d.cached("SELECT collection, id, created, updated, data FROM records WHERE shop = ?1");
+        st.bindAll(shop);
+        while (st.step()) {
+            const CollectionSpec *c = findCollection(st.textStd(0));
+            if (c)
+                gone.push_back(ChangeEvent{c, shop, "delete",
+                                           toRecord(*c, st.textStd(1), st.textStd(2), st.textStd(3),
+                                                    storedFields(st.textStd(4)))});
+        }
+        st.reset();
+        auto &cred = d.cached("DELETE FROM credentials WHERE user_id IN "
+                              "(SELECT id FROM records WHERE collection = ?1 AND shop = ?2)");
+        cred.bindAll(std::string(usersCollection().name), shop);
+        cred.run();
+        auto &seen = d.cached("DELETE FROM sign_ins WHERE user_id IN "
+                              "(SELECT id FROM records WHERE collection = ?1 AND shop = ?2)");
+        seen.bindAll(std::string(usersCollection().name), shop);
+        seen.run();
+        auto &del = d.cached("DELETE FROM records WHERE shop = ?1");
+        del.bindAll(shop);
+        del.run();
+        auto &keys = d.cached("DELETE FROM idempotency_keys WHERE shop = ?1");
+        keys.bindAll(shop);
+        keys.run();
+    }
+    tx.commit();
+    for (const std::string &shop : shops)
+        _shopBytes.erase(shop);
+    for (const ChangeEvent &e : gone)
+        notify(*e.collection, e.shop, "delete", e.record);
+}
+
+void RecordStore::noteSignIn(const std::string &userId, qint64 ms)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("INSERT INTO sign_ins (user_id, last_ms) VALUES (?1, ?2) "
+                           "ON CONFLICT (user_id) DO UPDATE SET last_ms = excluded.last_ms");
+    st.bindAll(userId, ms);
+    st.run();
+}
+
+std::map<std::string, qint64> RecordStore::lastSignIns()
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT user_id, last_ms FROM sign_ins");
+    std::map<std::string, qint64> out;
+    while (st.step())
+        out[st.textStd(0)] = st.int64(1);
+    st.reset();
+    return out;
 }
 
 std::optional<Credential> RecordStore::credential(const std::string &emailKey)

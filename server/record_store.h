@@ -129,6 +129,20 @@ public:
     std::optional<base::Json> find(const CollectionSpec &c, const std::string &id);
     std::optional<base::Json> findUser(const std::string &id);
 
+    // Across shops, for the vendor console: every account of every shop in creation order;
+    // how many records of `c` a shop holds; and how many it holds of every collection but
+    // the accounts.
+    std::vector<base::Json> allAccounts();
+    qint64 countRecords(const CollectionSpec &c, const std::string &shop);
+    qint64 countShopRecords(const std::string &shop);
+    // Removes every record, account and credential of `shops` in one transaction; each
+    // removed record is heard by the listener as a delete.
+    void purgeShops(const std::vector<std::string> &shops);
+    // When each account last signed in (epoch ms), kept beside the records: noting it
+    // changes no record, so no client hears of it.
+    void noteSignIn(const std::string &userId, qint64 ms);
+    std::map<std::string, qint64> lastSignIns();
+
     // Stored bytes of one shop's records, and the most a shop may store: a write that would
     // take its shop past the quota is refused (507) before anything is written; removals and
     // writes that shrink are always taken.

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "server/account_service.h"
+#include "server/admin_routes.h"
 #include "server/api_error.h"
 #include "server/app_routes.h"
 #include "server/audit_routes.h"
@@ -22,6 +23,8 @@
 #include "server/server_context.h"
 #include "server/sign_in_limiter.h"
 #include "server/storefront_routes.h"
+#include "server/staff_routes.h"
+#include "server/ticket_routes.h"
 #include "server/token_signer.h"
 
 #include <QDir>
@@ -75,8 +78,12 @@ struct ServerApp::Impl
           appFiles(ctx),
           faultRoutes(ctx),
           storefront(ctx),
-          live(ctx)
+          live(ctx),
+          tickets(ctx),
+          staff(ctx),
+          admin(ctx, options.testDomains, [this] { return storefront.links(); })
     {
+        accounts.setVendors(options.vendors);
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
             // A deleted account, or one whose role changed, hears nothing more on the
@@ -102,6 +109,9 @@ struct ServerApp::Impl
         appFiles.install(http);
         storefront.install(http);
         live.install(http);
+        tickets.install(http);
+        staff.install(http);
+        admin.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -129,6 +139,9 @@ struct ServerApp::Impl
     FaultRoutes faultRoutes;
     StorefrontRoutes storefront;
     LiveRoutes live;
+    TicketRoutes tickets;
+    StaffRoutes staff;
+    AdminRoutes admin;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

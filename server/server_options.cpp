@@ -1,5 +1,7 @@
 #include "server/server_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace server {
@@ -19,7 +21,7 @@ const char *ServerOptions::usage()
     return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
            "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N] [--sign-in-lockout-ms N]\n"
-           "                    [--contract full|field]\n"
+           "                    [--contract full|field] [--vendor EMAIL]... [--test-domains D,D]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
            "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
@@ -31,7 +33,10 @@ const char *ServerOptions::usage()
            "  --threads N          most worker threads, event streams included (default 512)\n"
            "  --sign-in-lockout-ms N  how long sign-ins wait after too many failures (default 60000)\n"
            "  --contract C         full (default), or field: ignore Idempotency-Key and If-Match,\n"
-           "                       as the shops' own servers do\n";
+           "                       as the shops' own servers do\n"
+           "  --vendor EMAIL       the account of EMAIL is the vendor's staff (repeatable)\n"
+           "  --test-domains D,D   e-mail domains of test accounts (default example.com, example.net,\n"
+           "                       example.org, example, test, invalid, localhost)\n";
 }
 
 bool ServerOptions::isLoopback(const std::string &host)
@@ -117,6 +122,32 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             else {
                 error = "--contract wants full or field";
                 return std::nullopt;
+            }
+        } else if (a == "--vendor") {
+            if (!value(v))
+                return std::nullopt;
+            if (v.empty() || v.find('@') == std::string::npos) {
+                error = "--vendor wants an e-mail address";
+                return std::nullopt;
+            }
+            o.vendors.push_back(v);
+        } else if (a == "--test-domains") {
+            if (!value(v))
+                return std::nullopt;
+            o.testDomains.clear();
+            size_t from = 0;
+            while (from <= v.size()) {
+                const size_t comma = std::min(v.find(',', from), v.size());
+                std::string d = v.substr(from, comma - from);
+                while (!d.empty() && (d.front() == ' ' || d.front() == '.'))
+                    d.erase(0, 1);
+                while (!d.empty() && d.back() == ' ')
+                    d.pop_back();
+                for (char &ch : d)
+                    ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                if (!d.empty())
+                    o.testDomains.push_back(d);
+                from = comma + 1;
             }
         } else if (a == "--threads") {
             if (!value(v))

@@ -31,6 +31,12 @@ struct ServerOptions
     // order and realtime stay.
     enum class Contract { Full, Field };
     Contract contract = Contract::Full;
+    // Accounts of these e-mail addresses are the vendor's own staff (`superAdmin`).
+    std::vector<std::string> vendors;
+    // E-mail domains of test accounts (a domain matches itself and its subdomains): the
+    // reserved example names and the .test, .invalid and .localhost names by default.
+    std::vector<std::string> testDomains = {"example.com", "example.net", "example.org", "example",
+                                            "test",        "invalid",     "localhost"};
 
     // nullopt with `error` set for a bad command line (or with `error` empty for --help).
     static std::optional<ServerOptions> parse(const std::vector<std::string> &args, std::string &error);

@@ -116,4 +116,15 @@ void StorefrontRoutes::install(HttpServer &http)
     }, kSlugBodyLimit);
 }
 
+base::Json StorefrontRoutes::links() const
+{
+    std::lock_guard guard(_impl->lock);
+    base::Json items = base::Json::array();
+    auto &q = _impl->db.cached("SELECT shop, slug FROM sf_links ORDER BY shop");
+    while (q.step())
+        items.push_back(base::Json{{"shop", q.textStd(0)}, {"slug", q.textStd(1)}});
+    q.reset();
+    return items;
+}
+
 } // namespace server

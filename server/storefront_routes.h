@@ -8,6 +8,8 @@
 // and never changes, so printed QR materials keep working when the shop renames its link.
 // Links live in storefront.db in the data folder, under one lock.
 
+#include "base/json.h"
+
 #include <memory>
 
 namespace server {
@@ -21,6 +23,8 @@ public:
     explicit StorefrontRoutes(ServerContext &ctx);
     ~StorefrontRoutes();
     void install(HttpServer &http);
+    // Every shop's link, for the vendor console: [{shop, slug}].
+    base::Json links() const;
 
 private:
     struct Impl;

@@ -86,6 +86,8 @@ void ServerProcess::start()
         args << QStringLiteral("--password-hash") << _options.passwordHash;
     if (_options.keepAliveMs > 0)
         args << QStringLiteral("--keepalive-ms") << QString::number(_options.keepAliveMs);
+    for (const QString &vendor : _options.vendors)
+        args << QStringLiteral("--vendor") << vendor;
     args << _options.extraArgs;
 
     // Output goes to a file, not a pipe: a pipe nobody reads would stall the server once
@@ -252,6 +254,14 @@ ServerAccount ServerProcess::createShopOwner(const QString &email, const QString
     body["passwordConfirm"] = password.toStdString();
     replyJson(QStringLiteral("sign-up of ") + address, post(QStringLiteral("/api/collections/users/records"), body));
     return signIn(address, password);
+}
+
+ServerAccount ServerProcess::createVendor(const QString &email)
+{
+    const QString address = email.isEmpty() ? _options.vendors.value(0) : email;
+    if (address.isEmpty() || !_options.vendors.contains(address))
+        throw std::runtime_error("createVendor: the address is not among Options::vendors");
+    return createShopOwner(address);
 }
 
 ServerAccount ServerProcess::createStaff(const ServerAccount &admin, const QString &role, const QString &email,

@@ -69,6 +69,7 @@ public:
         QString passwordHash = QStringLiteral("minimal");
         QString dataDir;       // empty: a fresh temporary folder, removed with the fixture
         QStringList extraArgs; // more command-line options
+        QStringList vendors;   // --vendor: these e-mail addresses are the vendor's staff
     };
 
     // Starts at once with default options.
@@ -112,6 +113,9 @@ public:
     // A staff account added by an Admin to the Admin's shop, then signed in.
     ServerAccount createStaff(const ServerAccount &admin, const QString &role = QStringLiteral("Cashier"),
                               const QString &email = {}, const QString &password = QStringLiteral("secret123"));
+    // A shop owner whose e-mail is one of Options::vendors (the first when `email` is
+    // empty), so the server marks the account `superAdmin`; then signed in.
+    ServerAccount createVendor(const QString &email = {});
     ServerAccount signIn(const QString &email, const QString &password);
     // POST to the collection's records; the stored record. Throws unless 200.
     base::Json createRecord(const QString &collection, const base::Json &fields, const QString &token);

@@ -79,13 +79,6 @@ QString textOf(const base::Json &record, const char *key)
     return QString::fromStdString(it->dump());
 }
 
-std::optional<QString> currentToken()
-{
-    const auto &session = core::FirebaseAuth::instance().session();
-    if (!session)
-        return std::nullopt;
-    return session->token;
-}
 
 QCoro::Task<> applyDeviceName(base::Prefs *prefs, base::Random *random, quint64 generation)
 {
@@ -133,7 +126,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     AuditLog::install({options.clock, options.prefs, s.network, options.random});
     // The server's files are as private as its records.
     if (options.images)
-        options.images->setAccess(&LegacyRuntime::serverUrl, &currentToken);
+        options.images->setAccess(&LegacyRuntime::serverUrl, &LegacyRuntime::currentToken);
 
     PosRepository::Services services;
     services.clock = options.clock;
@@ -267,7 +260,7 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         repo.setLastError(e.message());
     }
 
-    AuditLog::configure(&LegacyRuntime::serverUrl, [shopId] { return shopId; }, &currentToken);
+    AuditLog::configure(&LegacyRuntime::serverUrl, [shopId] { return shopId; }, &LegacyRuntime::currentToken);
     base::spawn(applyDeviceName(s.options.prefs, s.options.random, s.generation),
             QStringLiteral("deviceName"));
 }
@@ -298,6 +291,14 @@ void LegacyRuntime::reset()
     s.network = nullptr;
     s.serverUrl.clear();
     s.options = {};
+}
+
+std::optional<QString> LegacyRuntime::currentToken()
+{
+    const auto &session = core::FirebaseAuth::instance().session();
+    if (!session)
+        return std::nullopt;
+    return session->token;
 }
 
 } // namespace data

@@ -75,6 +75,9 @@ public:
     // The address every server client uses; empty means no server (the device works offline).
     static QString serverUrl();
     static QString defaultServerUrl();
+    // The token of the default signed-in session, for clients of the server's own endpoints;
+    // none when nobody is signed in.
+    static std::optional<QString> currentToken();
     // The base of the shop's online menu links: the server address, or the default one when
     // there is no server, followed by "/menu".
     static QString menuBaseUrl();

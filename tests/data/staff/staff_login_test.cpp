@@ -1,0 +1,118 @@
+// Making a staff login while the owner stays signed in, against the stand-in server, with
+// the user record landing in the device's store through the document facade.
+
+#include "data/staff/staff_login.h"
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "base/secrets.h"
+#include "core/auth/firebase_auth.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/audit/audit_log.h"
+#include "data/auth/pocketbase_auth.h"
+#include "data/auth/prefs_session_store.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/store/pos_repository.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+namespace {
+
+using base::Json;
+
+class StaffLoginTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<testsupport::ServerProcess>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override
+    {
+        device = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
+        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        core::FirebaseAuth::resetAll();
+        const QString url = server->baseUrl();
+        testsupport::run(core::FirebaseAuth::configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
+                                                       std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
+        data::AuditLog::reset();
+        data::AuditLog::install({&clock, &prefs, &nam, &random});
+        data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("shop"); },
+                                  [] { return std::optional<QString>(); });
+        owner = server->createShopOwner();
+        testsupport::run(core::FirebaseAuth::instance().signInWithEmailAndPassword(owner.email, owner.password));
+    }
+    void TearDown() override
+    {
+        data::AuditLog::reset();
+        core::FirebaseAuth::resetAll();
+        core::FirebaseFirestore::useBackend(nullptr);
+        device.reset();
+    }
+
+    data::StaffLoginOutcome create(data::NewStaffLogin login)
+    {
+        return testsupport::run(data::createStaffLogin(core::FirebaseFirestore::instance(), owner.shopId, std::move(login)));
+    }
+    std::optional<Json> record(const QString &uid) { return device->doc(QStringLiteral("root:users"), uid); }
+
+    static inline std::unique_ptr<testsupport::ServerProcess> server;
+    QTemporaryDir dir;
+    base::ManualClock clock;
+    base::SeededRandom random{5};
+    base::MemoryPrefs prefs;
+    base::MemorySecretStore secrets;
+    QNetworkAccessManager nam;
+    std::unique_ptr<data::PosRepository> device;
+    testsupport::ServerAccount owner;
+};
+
+TEST_F(StaffLoginTest, TheAccountTrimmedTheRecordAsTypedAndTheOwnerStays)
+{
+    const QString typed = QStringLiteral(" staff-%1@b.la ").arg(QCoreApplication::applicationPid());
+    const auto out = create({QStringLiteral("ນ້ອຍ"), typed, QStringLiteral(" secret123 "), QStringLiteral("Cashier")});
+    ASSERT_TRUE(out.created) << out.message.toStdString();
+    EXPECT_NO_THROW(server->signIn(typed.trimmed(), QStringLiteral("secret123")));
+    const auto stored = record(out.uid);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["email"], typed.toStdString());
+    EXPECT_EQ((*stored)["name"], "ນ້ອຍ");
+    EXPECT_EQ((*stored)["role"], "Cashier");
+    EXPECT_EQ((*stored)["shopId"], owner.shopId.toStdString());
+    EXPECT_TRUE(stored->contains("createdAt"));
+
+    const Json audit = data::AuditLog::pending();
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit[0]["action"], "add");
+    EXPECT_EQ(audit[0]["kind"], "staff");
+    EXPECT_EQ(audit[0]["target_id"], out.uid.toStdString());
+    EXPECT_EQ(audit[0]["changes"][0]["to"], typed.trimmed().toStdString());
+    EXPECT_EQ(audit[0]["changes"][1]["to"], "ແຄຊເຊຍ");
+
+    ASSERT_TRUE(core::FirebaseAuth::instance().session());
+    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
+    EXPECT_FALSE(core::Firebase::hasApp(data::kStaffLoginApp));
+}
+
+TEST_F(StaffLoginTest, FailuresWriteNoRecordAndLeaveNoSecondApp)
+{
+    const auto taken = create({QStringLiteral("A"), owner.email, QStringLiteral("secret123"), QStringLiteral("Manager")});
+    EXPECT_TRUE(taken.attempted);
+    EXPECT_FALSE(taken.created);
+    EXPECT_EQ(taken.message, QStringLiteral("ອີເມວນີ້ມີຄົນໃຊ້ແລ້ວ"));
+    const auto blanks = create({QStringLiteral("B"), QStringLiteral("blank@b.la"), QStringLiteral("   "), QStringLiteral("Cashier")});
+    EXPECT_FALSE(blanks.created);
+    EXPECT_TRUE(blanks.message.startsWith(QStringLiteral("Error: "))) << blanks.message.toStdString();
+    EXPECT_FALSE(create({QString(), QStringLiteral("x@b.la"), QStringLiteral("secret123")}).attempted);
+    EXPECT_TRUE(device->docs(QStringLiteral("root:users")).empty());
+    EXPECT_TRUE(data::AuditLog::pending().empty());
+    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
+    EXPECT_FALSE(core::Firebase::hasApp(data::kStaffLoginApp));
+}
+
+} // namespace
