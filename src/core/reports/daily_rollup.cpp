@@ -80,17 +80,24 @@ bool isCountedStatus(const QString &status)
     return status != u"voided" && status != u"pending" && status != u"awaiting";
 }
 
+PaymentSplit paymentSplit(const QString &method, const Json *splitPayments, double finalAmount,
+        double creditBalance)
+{
+    if (method == u"Split" && splitPayments && splitPayments->is_object())
+        return {numberAt(*splitPayments, "Cash", 0), numberAt(*splitPayments, "Transfer", 0)};
+    if (method == u"QR" || method == u"Transfer")
+        return {0, finalAmount};
+    if (method == u"Credit")
+        return {finalAmount - creditBalance, 0};
+    return {finalAmount, 0};
+}
+
 PaymentSplit paymentSplit(const Json &order, double finalAmount)
 {
     const QString method = textAt(order, "paymentMethod");
     const auto split = order.find("splitPayments");
-    if (method == u"Split" && split != order.end() && split->is_object())
-        return {numberAt(*split, "Cash", 0), numberAt(*split, "Transfer", 0)};
-    if (method == u"QR" || method == u"Transfer")
-        return {0, finalAmount};
-    if (method == u"Credit")
-        return {finalAmount - numberAt(order, "creditBalance", 0), 0};
-    return {finalAmount, 0};
+    const double credit = method == u"Credit" ? numberAt(order, "creditBalance", 0) : 0.0;
+    return paymentSplit(method, split == order.end() ? nullptr : &*split, finalAmount, credit);
 }
 
 bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,

@@ -68,5 +68,8 @@ struct PaymentSplit
     double transfer = 0;
 };
 PaymentSplit paymentSplit(const base::Json &order, double finalAmount);
+// The same rule over an order's fields; `splitPayments` may be null (none stored).
+PaymentSplit paymentSplit(const QString &method, const base::Json *splitPayments,
+        double finalAmount, double creditBalance);
 
 } // namespace core::rollup
