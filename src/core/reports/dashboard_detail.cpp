@@ -44,7 +44,12 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const double amount = order.finalAmount;
         set.sales += amount;
         set.bills += 1;
-        const QDateTime when = order.date.toQDateTime().toLocalTime();
+        // The stored time (dateMs, the store's column) is the sale's; a map read without a
+        // "date" would otherwise take the time of reading.
+        const auto stored = map.find("dateMs");
+        const QDateTime when = stored != map.end() && stored->is_number()
+                ? QDateTime::fromMSecsSinceEpoch(stored->get<qint64>())
+                : order.date.toQDateTime().toLocalTime();
         set.hour[when.time().hour()] += amount;
         const QDate d = when.date();
         set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;

@@ -5,6 +5,7 @@
 // loader. The facade's backend counts order reads and can fail or hold them back.
 
 #include "base/prefs.h"
+#include "core/sale/cart_item.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -45,7 +46,7 @@ public:
                     QStringLiteral("read failed"));
         }
         if (beforeList)
-            beforeList();
+            beforeList(f);
         return _inner->list(p, f, plan);
     }
     QString newId(const QStringList &p, const std::optional<Json> &d) override
@@ -60,7 +61,7 @@ public:
 
     int lists = 0;
     int failLists = 0;
-    std::function<void()> beforeList;
+    std::function<void(const std::vector<core::FsFilter> &)> beforeList;
 
 private:
     std::shared_ptr<core::FsBackend> _inner;
@@ -101,10 +102,25 @@ protected:
         return QDateTime(QDate(y, mo, d), QTime(h, mi)).toMSecsSinceEpoch();
     }
 
-    // Stores a sale of the shop; `extra` overlays the map.
+    // A sale's line as the counter stores it.
+    static Json line(const char *productId, qint64 quantity, double total, double cost,
+            qint64 unitQty = 1)
+    {
+        core::Product p;
+        p.id = QString::fromLatin1(productId);
+        p.name = QStringLiteral("N-") + p.id;
+        p.cost = cost;
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, quantity, total);
+        item.unitQty = unitQty;
+        return item.toJson();
+    }
+
+    // Stores a sale of the shop (one line of product P1 at cost 100); `extra` overlays the map.
     void sale(const QString &id, qint64 dateMs, double amount, Json extra = Json::object())
     {
-        Json m = orderMap(nullptr, {{"P1", 1, amount, 100, 1}}, amount);
+        Json m = orderMap(nullptr, {}, amount);
+        m["items"] = Json::array({line("P1", 1, amount, 100)});
+        m["totalAmount"] = amount;
         m["id"] = id.toStdString();
         m["dateMs"] = dateMs;
         for (auto it = extra.begin(); it != extra.end(); ++it)
