@@ -74,7 +74,7 @@ std::pair<qint64, qint64> prevRange(
     return {dayStartMs(first), dayEndMs(last)};
 }
 
-QString periodLabel(const QString &preset, const std::optional<DayRange> &range)
+QString periodLabelOf(const QString &preset, const std::optional<DayRange> &range)
 {
     if (preset == u"Today")
         return QStringLiteral("ມື້ນີ້");
@@ -92,7 +92,7 @@ QString periodLabel(const QString &preset, const std::optional<DayRange> &range)
             + QStringLiteral(" – ") + range->last.toString(QStringLiteral("dd/MM"));
 }
 
-QString compareLabel(const QString &preset)
+QString compareLabelOf(const QString &preset)
 {
     if (preset == u"Today")
         return QStringLiteral("ທຽບມື້ວານ");

@@ -43,8 +43,8 @@ std::pair<qint64, qint64> prevRange(
 
 // The label printed directly after "ຍອດຂາຍ" (" 7 ມື້" keeps its leading blank, which is the
 // gap), and the comparison's label printed after a blank.
-QString periodLabel(const QString &preset, const std::optional<DayRange> &range);
-QString compareLabel(const QString &preset);
+QString periodLabelOf(const QString &preset, const std::optional<DayRange> &range);
+QString compareLabelOf(const QString &preset);
 
 // Comparison figures of one branch ("" for orders without a branch).
 struct PrevFigures

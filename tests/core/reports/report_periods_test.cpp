@@ -79,11 +79,11 @@ TEST(DashboardPeriod, ComparisonPeriods)
 
 TEST(DashboardPeriod, LabelsAndStaleComparison)
 {
-    EXPECT_EQ(dash::periodLabel(QStringLiteral("7d"), {}), QStringLiteral(" 7 ມື້"));
-    EXPECT_EQ(dash::periodLabel(QStringLiteral("Custom"), DayRange{{2025, 4, 1}, {2025, 4, 5}}),
+    EXPECT_EQ(dash::periodLabelOf(QStringLiteral("7d"), {}), QStringLiteral(" 7 ມື້"));
+    EXPECT_EQ(dash::periodLabelOf(QStringLiteral("Custom"), DayRange{{2025, 4, 1}, {2025, 4, 5}}),
             QStringLiteral(" 01/04 – 05/04"));
-    EXPECT_EQ(dash::periodLabel(QStringLiteral("Custom"), std::nullopt), QString());
-    EXPECT_EQ(dash::compareLabel(QStringLiteral("Other")), QStringLiteral("ທຽບຊ່ວງກ່ອນ"));
+    EXPECT_EQ(dash::periodLabelOf(QStringLiteral("Custom"), std::nullopt), QString());
+    EXPECT_EQ(dash::compareLabelOf(QStringLiteral("Other")), QStringLiteral("ທຽບຊ່ວງກ່ອນ"));
 
     const dash::PrevByBranch loaded = {{QString(), {100, 2, 30}}, {QStringLiteral("B1"), {50, 1, 10}}};
     EXPECT_FALSE(dash::prevFor(loaded, QStringLiteral("1-2"), QStringLiteral("3-4"), std::nullopt));
