@@ -67,6 +67,30 @@ std::optional<core::Order> orderOf(const Json &doc)
     }
 }
 
+// Every counted sale of `docs` that reads as an order, into the record of its branch ("" for
+// none) in `byBranch`, made by default on its first sale.
+template<typename Figures, typename Add>
+void sumByBranch(const core::QuerySnapshot &docs, std::vector<std::pair<QString, Figures>> &byBranch,
+        Add add)
+{
+    QHash<QString, size_t> index;
+    for (const core::DocumentSnapshot &d : docs.docs()) {
+        const Json &doc = d.data();
+        if (!countedDocument(doc))
+            continue;
+        const std::optional<core::Order> order = orderOf(doc);
+        if (!order)
+            continue;
+        const QString branch = order->branchId.value_or(QString());
+        auto at = index.constFind(branch);
+        if (at == index.constEnd()) {
+            at = index.insert(branch, byBranch.size());
+            byBranch.emplace_back(branch, Figures());
+        }
+        add(byBranch[*at].second, doc, *order);
+    }
+}
+
 } // namespace
 
 DashboardLoader::DashboardLoader(LocalStats &stats, OrderStats &count, QString shopId,
@@ -169,22 +193,10 @@ QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString 
     const core::CostMap costs = costMap();
     const core::CostMap foreign = costForeignMap();
     core::DetailByBranch byBranch;
-    QHash<QString, size_t> index;
-    for (const core::DocumentSnapshot &d : docs.docs()) {
-        const Json &doc = d.data();
-        if (!countedDocument(doc))
-            continue;
-        const std::optional<core::Order> order = orderOf(doc);
-        if (!order)
-            continue;
-        const QString branch = order->branchId.value_or(QString());
-        auto at = index.constFind(branch);
-        if (at == index.constEnd()) {
-            at = index.insert(branch, byBranch.size());
-            byBranch.emplace_back(branch, core::DetailFigures());
-        }
-        core::dashboard::addToDetail(byBranch[*at].second, doc, *order, costs, foreign);
-    }
+    sumByBranch(docs, byBranch,
+            [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
+                core::dashboard::addToDetail(set, doc, order, costs, foreign);
+            });
     if (_shown && _loadKey == key) {
         _detailByBranch = std::move(byBranch);
         _detailKey = key;
@@ -207,29 +219,16 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
         co_return;
     const core::CostMap costs = costMap();
     core::dashboard::PrevByBranch byBranch;
-    QHash<QString, size_t> index;
-    for (const core::DocumentSnapshot &d : docs.docs()) {
-        const Json &doc = d.data();
-        if (!countedDocument(doc))
-            continue;
-        const std::optional<core::Order> order = orderOf(doc);
-        if (!order)
-            continue;
-        const QString branch = order->branchId.value_or(QString());
-        auto at = index.constFind(branch);
-        if (at == index.constEnd()) {
-            at = index.insert(branch, byBranch.size());
-            byBranch.emplace_back(branch, core::dashboard::PrevFigures());
-        }
-        core::dashboard::PrevFigures &f = byBranch[*at].second;
-        f.sales += order->finalAmount;
-        f.bills += 1;
-        for (const core::CartItem &line : order->items) {
-            f.cogs += double(line.quantity)
-                    * core::dashboard::unitCost(costs, line.product.id, line.product.cost)
-                    * double(line.unitQty);
-        }
-    }
+    sumByBranch(docs, byBranch,
+            [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
+                f.sales += order.finalAmount;
+                f.bills += 1;
+                for (const core::CartItem &line : order.items) {
+                    f.cogs += double(line.quantity)
+                            * core::dashboard::unitCost(costs, line.product.id, line.product.cost)
+                            * double(line.unitQty);
+                }
+            });
     if (_shown && _loadKey == key) {
         _prevByBranch = std::move(byBranch);
         _prevKey = key;

@@ -144,12 +144,7 @@ TEST_F(RollupDownload, OverlappingDownloadsCountEachOrderOnce)
     for (int i = 0; i < 30; ++i)
         sale(QStringLiteral("INV-%1").arg(i), localMs(2025, 3, 7, 9) + i, 10);
     // With pauses between pages, so that the two would interleave.
-    data::LocalStats::Options o;
-    o.boxes = boxes.get();
-    o.prefs = &prefs;
-    o.clock = &clock;
-    o.pauseMs = 10;
-    stats = std::make_unique<data::LocalStats>(o);
+    makeStats(10);
 
     std::optional<Json> a, b;
     std::exception_ptr ea, eb;

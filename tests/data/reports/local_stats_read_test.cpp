@@ -94,12 +94,7 @@ TEST_F(RollupRead, ResetDuringADownloadLeavesNothingOfIt)
 {
     for (int i = 0; i < 60; ++i)
         sale(QStringLiteral("INV-%1").arg(i), localMs(2025, 3, 7, 9) + i, 10);
-    data::LocalStats::Options o;
-    o.boxes = boxes.get();
-    o.prefs = &prefs;
-    o.clock = &clock;
-    o.pauseMs = 10;
-    stats = std::make_unique<data::LocalStats>(o);
+    makeStats(10);
 
     std::optional<Json> got;
     std::exception_ptr err;

@@ -86,14 +86,16 @@ protected:
         core::FirebaseFirestore::useBackend(nullptr);
         RepoTest::TearDown();
     }
-    void makeStats()
+    // The rollup over this store; with pauses between pages (on the manual clock) two
+    // downloads or a download and a reset can interleave.
+    void makeStats(qint64 pauseMs = 0)
     {
         data::LocalStats::Options o;
         o.boxes = boxes.get();
         o.prefs = &prefs;
         o.clock = &clock;
         o.journal = journal.get();
-        o.pauseMs = 0;
+        o.pauseMs = pauseMs;
         stats = std::make_unique<data::LocalStats>(o);
     }
 

@@ -61,12 +61,7 @@ protected:
     // Pages wait 10 ms between them, on the manual clock.
     void withPauses()
     {
-        data::LocalStats::Options o;
-        o.boxes = boxes.get();
-        o.prefs = &prefs;
-        o.clock = &clock;
-        o.pauseMs = 10;
-        stats = std::make_unique<data::LocalStats>(o);
+        makeStats(10);
     }
     QString text(const char *key)
     {
