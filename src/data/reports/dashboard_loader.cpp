@@ -48,6 +48,19 @@ QCoro::Task<core::QuerySnapshot> periodOrders(QString shopId, qint64 startMs, qi
     co_return co_await task;
 }
 
+// The same read, none (logged) when it fails: the loads' failures are silent.
+QCoro::Task<std::optional<core::QuerySnapshot>> periodOrdersOrNone(
+        QString shopId, qint64 startMs, qint64 endMs, QString what)
+{
+    try {
+        auto task = periodOrders(std::move(shopId), startMs, endMs);
+        co_return co_await task;
+    } catch (const std::exception &e) {
+        base::logLine(what + QStringLiteral(": ") + base::errorText(e));
+    }
+    co_return std::nullopt;
+}
+
 bool countedDocument(const Json &doc)
 {
     const auto it = doc.find("status");
@@ -180,16 +193,11 @@ QCoro::Task<> DashboardLoader::localDeltaSync()
 QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString key)
 {
     QPointer self(this);
-    core::QuerySnapshot docs;
-    try {
-        auto task = periodOrders(_shopId, startMs, endMs);
-        docs = co_await task;
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("dashboard detail: ") + base::errorText(e));
+    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard detail"));
+    const std::optional<core::QuerySnapshot> found = co_await read;
+    if (!self || !found)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const core::QuerySnapshot &docs = *found;
     const core::CostMap costs = costMap();
     const core::CostMap foreign = costForeignMap();
     core::DetailByBranch byBranch;
@@ -207,16 +215,11 @@ QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString 
 QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key)
 {
     QPointer self(this);
-    core::QuerySnapshot docs;
-    try {
-        auto task = periodOrders(_shopId, startMs, endMs);
-        docs = co_await task;
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("dashboard comparison: ") + base::errorText(e));
+    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
+    const std::optional<core::QuerySnapshot> found = co_await read;
+    if (!self || !found)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const core::QuerySnapshot &docs = *found;
     const core::CostMap costs = costMap();
     core::dashboard::PrevByBranch byBranch;
     sumByBranch(docs, byBranch,
