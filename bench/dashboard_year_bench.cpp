@@ -27,7 +27,7 @@ struct YearShop
         QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}));
         count = std::make_unique<data::OrderStats>(s.device->localDb());
     }
-    Shop s{100000};
+    Shop s{statsbench::salesCount(100000)};
     std::unique_ptr<data::OrderStats> count;
 };
 
@@ -61,7 +61,7 @@ void FirstFigures(benchmark::State &state)
         const data::RollupRange r = QCoro::waitFor(
                 y.s.stats->readRange(QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd()));
         const auto c = y.count->aggSalesCount(QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd());
-        if (!c || c->bills != 90000 || r.member("bills") != 90000)
+        if (!c || c->bills != y.s._next * 9 / 10 || r.member("bills") != c->bills)
             state.SkipWithError("wrong bills");
         benchmark::DoNotOptimize(r.sums[0]);
     }
@@ -79,7 +79,7 @@ void DetailLoad(benchmark::State &state)
     for (auto _ : state) {
         QCoro::waitFor(loader.loadDetail(Shop::yearStart(), Shop::yearEnd(), key));
         const auto d = loader.detailFor(std::nullopt);
-        if (!d || d->bills != 90000)
+        if (!d || d->bills != y.s._next * 9 / 10)
             state.SkipWithError("wrong bills");
     }
 }

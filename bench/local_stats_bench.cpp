@@ -24,7 +24,7 @@ constexpr int kSales = 100000;
 
 Shop &bigShop()
 {
-    static Shop shop(kSales);
+    static Shop shop(statsbench::salesCount(kSales));
     return shop;
 }
 

@@ -28,6 +28,14 @@ namespace statsbench {
 
 using base::Json;
 
+// The sales of the benchmark shop: `fallback`, or VEXLO_BENCH_SALES when set (a quicker run on
+// a busy machine; the ratios are what the figures are for).
+inline int salesCount(int fallback)
+{
+    const int n = qEnvironmentVariableIntValue("VEXLO_BENCH_SALES");
+    return n > 0 ? n : fallback;
+}
+
 struct Shop
 {
     // `orders` sales spread evenly over the year from 1 January 2025, three lines each, every
