@@ -42,9 +42,9 @@ ReportServices *ReportServices::installed()
 
 void ReportServices::openBoxStore()
 {
-    // The order triggers go in first: every order written from now on notes its day.
-    ensureStore();
     _boxes->open();
+    // The order triggers go in at start-up: every order written from now on notes its day.
+    ensureStore();
 }
 
 void ReportServices::ensureStore()
