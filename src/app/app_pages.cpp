@@ -1,5 +1,6 @@
 #include "app/app_pages.h"
 
+#include "app/report_services.h"
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
@@ -26,6 +27,7 @@
 #include "ui/printing/print_roles_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
+#include "ui/reports/local_data_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/shell/page_registry.h"
@@ -184,6 +186,12 @@ void registerPages(ui::PageRegistry &pages)
         return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
                 data::LegacyRuntime::serverUrl(), session, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+    });
+    pages.add(ui::pages::localData, [](const ui::PageArgs &args) -> QWidget * {
+        ReportServices *reports = ReportServices::installed();
+        if (!args.user || !reports)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
+        return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -20,6 +20,7 @@ AppServices::AppServices()
     : _clock(base::Clock::system())
     , _random(base::Random::secure())
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
+    , _reports(_prefs, _clock)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
@@ -48,11 +49,18 @@ QCoro::Task<> AppServices::initRuntime()
     ui::SignInServices::install(ui::SignInServices::fromRuntime(&_secrets));
 }
 
+QCoro::Task<> AppServices::initBoxStore()
+{
+    _reports.openBoxStore();
+    co_return;
+}
+
 StartupSteps AppServices::startupSteps()
 {
     StartupSteps steps;
     steps.installTrustedRoots = [] { data::installTrustedRoots(); };
     steps.initRuntime = [this] { return initRuntime(); };
+    steps.initBoxStore = [this] { return initBoxStore(); };
     steps.loadSounds = [this] { _sounds.load(); };
     steps.buildRoot = [this] {
         ui::RootWindow::Options options;

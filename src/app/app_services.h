@@ -9,6 +9,7 @@
 // program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
+#include "app/report_services.h"
 #include "app/startup_steps.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
@@ -50,11 +51,13 @@ public:
 
 private:
     QCoro::Task<> initRuntime();
+    QCoro::Task<> initBoxStore();
 
     base::Clock &_clock;
     base::Random &_random;
     base::FilePrefs _prefs;
     base::KeychainSecretStore _secrets;
+    ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
     std::unique_ptr<QNetworkAccessManager> _network;

@@ -1,0 +1,140 @@
+#pragma once
+
+// A shop of many sales on a real store read through the document facade, with the rollup's
+// box file beside it: the fixture of the rollup and dashboard benchmarks.
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/catalogue/product.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/sale/cart_item.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/reports/local_stats.h"
+#include "data/reports/order_day_journal.h"
+#include "data/store/pos_repository.h"
+#include "local_core/box_store.h"
+#include "local_core/savepoint.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace statsbench {
+
+using base::Json;
+
+// The sales of the benchmark shop: `fallback`, or VEXLO_BENCH_SALES when set (a quicker run on
+// a busy machine; the ratios are what the figures are for).
+inline int salesCount(int fallback)
+{
+    const int n = qEnvironmentVariableIntValue("VEXLO_BENCH_SALES");
+    return n > 0 ? n : fallback;
+}
+
+struct Shop
+{
+    // `orders` sales spread evenly over the year from 1 January 2025, three lines each, every
+    // fifth with a baht-priced line, every tenth voided.
+    explicit Shop(int orders)
+    {
+        device = QCoro::waitFor(data::PosRepository::open(
+                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        shop = &device->forShop(QStringLiteral("s1"));
+        backend = std::make_shared<data::RepoFsBackend>(*device);
+        core::FirebaseFirestore::useBackend(backend);
+        journal = std::make_unique<data::OrderDayJournal>(device->localDb());
+        boxes = std::make_unique<local_core::BoxStore>(
+                QDir(dir.path()).filePath(QStringLiteral("boxes.db")));
+        boxes->open();
+        data::LocalStats::Options o;
+        o.boxes = boxes.get();
+        o.prefs = &prefs;
+        o.clock = &clock;
+        o.journal = journal.get();
+        o.pauseMs = 0;
+        stats = std::make_unique<data::LocalStats>(o);
+        add(orders, yearStart(), 365LL * 86400000 / std::max(orders, 1));
+    }
+    ~Shop() { core::FirebaseFirestore::useBackend(nullptr); }
+
+    static qint64 yearStart() { return QDateTime(QDate(2025, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(); }
+    static qint64 yearEnd() { return QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)).toMSecsSinceEpoch(); }
+
+    static Json line(int i, int n, bool baht)
+    {
+        core::Product p;
+        p.id = QStringLiteral("P%1").arg((i * 3 + n) % 200);
+        p.name = QStringLiteral("Product %1").arg((i * 3 + n) % 200);
+        p.cost = 4000;
+        if (baht) {
+            p.priceCurrency = QStringLiteral("THB");
+            p.priceM = 30000;
+            p.priceForeign = 30;
+            p.costForeign = 20;
+        }
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n, 10000.0 * (1 + n));
+        return item.toJson();
+    }
+
+    // `n` more sales from `fromMs`, `stepMs` apart.
+    void add(int n, qint64 fromMs, qint64 stepMs)
+    {
+        local_core::Savepoint tx(device->localDb().database());
+        for (int i = 0; i < n; ++i, ++_next) {
+            Json items = Json::array();
+            for (int l = 0; l < 3; ++l)
+                items.push_back(line(_next, l, l == 2 && _next % 5 == 0));
+            Json m = {{"id", QStringLiteral("INV-%1").arg(_next).toStdString()},
+                    {"dateMs", fromMs + qint64(i) * stepMs}, {"items", items},
+                    {"totalAmount", 60000}, {"finalAmount", 60000},
+                    {"paymentMethod", _next % 3 == 0 ? "QR" : "Cash"}};
+            if (_next % 10 == 0)
+                m["status"] = "voided";
+            shop->saveOrderMap(m);
+        }
+        tx.release();
+    }
+
+    QTemporaryDir dir;
+    base::ManualClock clock{1767225600000}; // 2026-01-01
+    base::SeededRandom random{3};
+    base::MemoryPrefs prefs;
+    std::unique_ptr<data::PosRepository> device;
+    data::PosRepository *shop = nullptr;
+    std::shared_ptr<core::FsBackend> backend;
+    std::unique_ptr<data::OrderDayJournal> journal;
+    std::unique_ptr<local_core::BoxStore> boxes;
+    std::unique_ptr<data::LocalStats> stats;
+    int _next = 0;
+};
+
+// Every page of 25 above `mark`, through the facade alone, as the download reads them.
+inline int readPages(qint64 mark)
+{
+    int n = 0;
+    std::optional<core::DocumentSnapshot> cursor;
+    for (;;) {
+        core::Query q = core::FirebaseFirestore::instance()
+                                .collection(QStringLiteral("shops/s1/orders"))
+                                .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
+                                .orderBy(QStringLiteral("dateMs"))
+                                .limit(25);
+        if (cursor)
+            q = q.startAfterDocument(*cursor);
+        const core::QuerySnapshot page = QCoro::waitFor(q.get());
+        n += page.size();
+        if (page.isEmpty())
+            break;
+        cursor = page.docs().back();
+        if (page.size() < 25)
+            break;
+    }
+    return n;
+}
+
+} // namespace statsbench

@@ -1,0 +1,75 @@
+#pragma once
+
+// The daily sales rollup's record and rules: one record of figures per shop and local
+// calendar day, kept as JSON text under its day key ("2025-03-07") and filled from stored
+// order maps. The store and the download live in data::LocalStats; this is the arithmetic.
+//
+// Record members, in the order a new record is written: sales, bills, cogs, cash, transfer,
+// thbSales, thbSalesKip, thbCogs, thbCogsKip. A record read back keeps its own order and
+// gains missing members at its end. Readers look members up by name, a missing one 0.
+//
+// Figures are numbers of the base currency as the stored maps and orders carry them (the
+// baht members in baht); they are sums, rounded only where the orders' amounts were made.
+// Any thread.
+
+#include "base/json.h"
+#include "core/reports/cost_maps.h"
+
+#include <QString>
+
+#include <array>
+
+namespace core::rollup {
+
+// The day key of an instant: its local calendar date as year (unpadded), "-", month and day
+// as two digits each. Keys of four-digit years sort as texts in calendar order.
+QString dayKey(qint64 ms);
+
+// "count-fnv1a": the signature of the two cost maps the rollup was filled with. Each entry
+// becomes "id=cost" (foreign ones "id~cost"), the cost in the shortest text that reads back
+// to the same number with ".0" after whole values; the texts are sorted by UTF-16 code
+// units, joined by ";" and hashed with 32-bit FNV-1a over their code units.
+QString costSignature(const CostMap &costById, const CostMap &costForeignById);
+
+// Countable sale: no status, or one other than "voided", "pending" and "awaiting".
+bool isCountedStatus(const QString &status);
+
+// The nine members of a record, in their written order.
+inline constexpr std::array<const char *, 9> kMembers = {"sales", "bills", "cogs", "cash",
+        "transfer", "thbSales", "thbSalesKip", "thbCogs", "thbCogsKip"};
+
+struct DayFigures
+{
+    std::array<double, 9> v{}; // by kMembers
+    double &operator[](size_t i) { return v[i]; }
+    double operator[](size_t i) const { return v[i]; }
+};
+
+// Adds one stored order map to `day` (which the caller picked by the order's day key).
+// Returns false, adding nothing, for an order that does not count. A field of the wrong
+// kind ends the order where it stands: what was added for it stays (the figures of a bad
+// document are kept as far as they were read), and the failure is swallowed.
+bool addOrder(DayFigures &day, const base::Json &order, const CostMap &costById,
+        const CostMap &costForeignById);
+
+// `stored` (a record read back, or anything else) plus `page`: an object keeps its member
+// order and gains missing members at its end; anything else starts from a fresh record.
+base::Json mergeRecord(const base::Json &stored, const DayFigures &page);
+
+// A fresh record of `figures`, members in the written order.
+base::Json recordOf(const DayFigures &figures);
+
+// The payment split of one sale by its method: "Split" with a splitPayments map gives its
+// Cash and Transfer parts, "QR" and "Transfer" the whole amount as transfer, "Credit" the
+// amount less the open creditBalance as cash, anything else the whole amount as cash.
+struct PaymentSplit
+{
+    double cash = 0;
+    double transfer = 0;
+};
+PaymentSplit paymentSplit(const base::Json &order, double finalAmount);
+// The same rule over an order's fields; `splitPayments` may be null (none stored).
+PaymentSplit paymentSplit(const QString &method, const base::Json *splitPayments,
+        double finalAmount, double creditBalance);
+
+} // namespace core::rollup

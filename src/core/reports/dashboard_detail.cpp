@@ -1,0 +1,175 @@
+#include "core/reports/dashboard_detail.h"
+
+#include "core/common/report_range.h"
+#include "core/reports/daily_rollup.h"
+#include "core/sale/order.h"
+
+namespace core::dashboard {
+
+namespace {
+
+constexpr qint64 kChartDayMs = 86400000;
+
+template<typename V>
+void addSums(KeyedSums<V> &into, const KeyedSums<V> &from)
+{
+    for (const auto &[key, value] : from.entries())
+        into[key] += value;
+}
+
+void addMap(std::map<int, double> &into, const std::map<int, double> &from)
+{
+    for (const auto &[key, value] : from)
+        into[key] += value;
+}
+
+} // namespace
+
+double unitCost(const CostMap &costById, const QString &productId, double lineCost)
+{
+    const double current = costById.value(productId, 0);
+    return current > 0 ? current : lineCost;
+}
+
+void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById)
+{
+    try {
+        const CcySplit ccy = splitOrderByCurrency(map, costById, costForeignById);
+        set.ccy.thbSales += ccy.thbSales;
+        set.ccy.thbSalesKip += ccy.thbSalesKip;
+        set.ccy.thbCogs += ccy.thbCogs;
+        set.ccy.thbCogsKip += ccy.thbCogsKip;
+
+        const double amount = order.finalAmount;
+        set.sales += amount;
+        set.bills += 1;
+        // The stored time (dateMs, the store's column) is the sale's; a map read without a
+        // "date" would otherwise take the time of reading.
+        const auto stored = map.find("dateMs");
+        const QDateTime when = stored != map.end() && stored->is_number()
+                ? QDateTime::fromMSecsSinceEpoch(stored->get<qint64>())
+                : order.date.toQDateTime().toLocalTime();
+        set.hour[when.time().hour()] += amount;
+        const QDate d = when.date();
+        set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;
+        if (order.paymentMethod == u"Credit")
+            set.credit += order.creditBalance;
+        const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
+                order.splitPayments ? &*order.splitPayments : nullptr, amount,
+                order.creditBalance);
+        set.cash += pay.cash;
+        set.transfer += pay.transfer;
+
+        for (const CartItem &line : order.items) {
+            set.cogs += double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
+                    * double(line.unitQty);
+        }
+        for (const CartItem &line : order.items) {
+            set.qty[line.product.name] += line.quantity;
+            set.rev[line.product.name] += line.totalPrice;
+        }
+        if (order.orderType == u"Delivery") {
+            set.dCount += 1;
+            set.dFee += order.deliveryFee;
+            set.dSales += amount;
+        }
+        const QString table = order.tableName.value_or(QString());
+        if (table.startsWith(QLatin1String("Table "))) {
+            std::array<double, 2> &t = set.tbl[table.mid(6)];
+            t[0] += 1;
+            t[1] += amount;
+        }
+    } catch (const std::exception &) {
+        // The rest of a bad document is skipped; what it added stays.
+    }
+}
+
+std::optional<DetailFigures> detailFor(const std::optional<DetailByBranch> &byBranch,
+        const QString &detailKey, const QString &loadKey, const std::optional<QString> &branchId)
+{
+    if (!byBranch || detailKey != loadKey)
+        return std::nullopt;
+    DetailFigures out;
+    for (const auto &[branch, set] : *byBranch) {
+        if (branchId && branch != *branchId)
+            continue;
+        addSums(out.qty, set.qty);
+        addSums(out.rev, set.rev);
+        out.ccy.thbSales += set.ccy.thbSales;
+        out.ccy.thbSalesKip += set.ccy.thbSalesKip;
+        out.ccy.thbCogs += set.ccy.thbCogs;
+        out.ccy.thbCogsKip += set.ccy.thbCogsKip;
+        out.sales += set.sales;
+        out.cogs += set.cogs;
+        out.cash += set.cash;
+        out.transfer += set.transfer;
+        out.dFee += set.dFee;
+        out.dSales += set.dSales;
+        out.credit += set.credit;
+        out.bills += set.bills;
+        out.dCount += set.dCount;
+        addMap(out.hour, set.hour);
+        addMap(out.day, set.day);
+        for (const auto &[key, t] : set.tbl.entries()) {
+            std::array<double, 2> &into = out.tbl[key];
+            into[0] += t[0];
+            into[1] += t[1];
+        }
+    }
+    return out;
+}
+
+ChartSeries chartData(const std::optional<DetailFigures> &detail,
+        const std::optional<DayRange> &range, const QDate &today)
+{
+    ChartSeries out;
+    if (!detail || !range) {
+        out.title = QStringLiteral("ຍອດຂາຍ");
+        return out;
+    }
+    const QDateTime s = ReportRange::dayStart(range->first);
+    const QDateTime e = ReportRange::dayStart(range->last);
+    const qint64 n = s.msecsTo(e) / kChartDayMs + 1;
+    if (n <= 1) {
+        out.title = QStringLiteral("ຂາຍຕາມຊົ່ວໂມງ");
+        if (detail->hour.empty())
+            return out;
+        int lo = detail->hour.begin()->first;
+        int hi = detail->hour.rbegin()->first;
+        while (hi - lo < 7 && !(lo == 0 && hi == 23)) {
+            if (lo > 0)
+                --lo;
+            if (hi - lo < 7 && hi < 23)
+                ++hi;
+        }
+        for (int h = lo; h <= hi; ++h) {
+            const auto it = detail->hour.find(h);
+            out.points.emplace_back(QString::number(h), it == detail->hour.end() ? 0.0 : it->second);
+        }
+        return out;
+    }
+    const QDate last = e.date() > today ? today : e.date();
+    if (n <= 62) {
+        out.title = QStringLiteral("ຂາຍລາຍວັນ");
+        for (QDateTime d = s; d.date() <= last; d = d.addMSecs(kChartDayMs)) {
+            const QDate day = d.date();
+            const auto it = detail->day.find(day.year() * 10000 + day.month() * 100 + day.day());
+            out.points.emplace_back(QStringLiteral("%1/%2").arg(day.day()).arg(day.month()),
+                    it == detail->day.end() ? 0.0 : it->second);
+        }
+        return out;
+    }
+    out.title = QStringLiteral("ຂາຍລາຍເດືອນ");
+    std::map<int, double> months;
+    for (const auto &[key, value] : detail->day)
+        months[key / 100] += value;
+    for (QDate m(s.date().year(), s.date().month(), 1); m <= last; m = m.addMonths(1)) {
+        const auto it = months.find(m.year() * 100 + m.month());
+        out.points.emplace_back(QStringLiteral("%1/%2").arg(m.month()).arg(m.year() % 100),
+                it == months.end() ? 0.0 : it->second);
+    }
+    return out;
+}
+
+} // namespace core::dashboard

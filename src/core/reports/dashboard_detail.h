@@ -1,0 +1,104 @@
+#pragma once
+
+// The sales dashboard's detail figures: one set per branch built from every sale of the
+// period, the merge of the branches the filter lets through, and the chart series drawn from
+// the merged set. Amounts are numbers of the base currency as the stored orders carry them
+// (the currency split in baht and kip); they are sums and are rounded where shown. Pure
+// functions; any thread.
+
+#include "base/json.h"
+#include "core/money/ccy_split.h"
+#include "core/reports/cost_maps.h"
+#include "core/reports/dashboard_period.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+struct Order;
+
+// Sums by text key, kept in the order the keys first came.
+template<typename V>
+class KeyedSums
+{
+public:
+    V &operator[](const QString &key)
+    {
+        const auto it = _index.constFind(key);
+        if (it != _index.constEnd())
+            return _entries[size_t(*it)].second;
+        _index.insert(key, int(_entries.size()));
+        _entries.emplace_back(key, V{});
+        return _entries.back().second;
+    }
+    const V *find(const QString &key) const
+    {
+        const auto it = _index.constFind(key);
+        return it == _index.constEnd() ? nullptr : &_entries[size_t(*it)].second;
+    }
+    const std::vector<std::pair<QString, V>> &entries() const { return _entries; }
+    bool isEmpty() const { return _entries.empty(); }
+
+private:
+    std::vector<std::pair<QString, V>> _entries;
+    QHash<QString, int> _index;
+};
+
+// A fresh set is all zero and empty (the dashboard's empty template).
+struct DetailFigures
+{
+    KeyedSums<qint64> qty; // product name -> quantity sold
+    KeyedSums<double> rev; // product name -> line totals
+    CcySplit ccy; // the baht-priced part
+    double sales = 0;
+    double cogs = 0;
+    qint64 bills = 0;
+    double cash = 0;
+    double transfer = 0;
+    qint64 dCount = 0; // delivery bills
+    double dFee = 0;
+    double dSales = 0;
+    KeyedSums<std::array<double, 2>> tbl; // table key -> [bills, sales]
+    std::map<int, double> hour; // 0..23 -> sales
+    std::map<int, double> day; // yyyymmdd -> sales
+    double credit = 0; // left on credit
+};
+
+using DetailByBranch = std::vector<std::pair<QString, DetailFigures>>;
+
+namespace dashboard {
+
+// A stored order map of the period into the set of its branch; `order` is the same map
+// read as an order (images blanked). What a failure inside the order leaves added stays.
+void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById);
+
+// A line's unit cost: the catalogue's when above 0, else the cost stored with the line.
+double unitCost(const CostMap &costById, const QString &productId, double lineCost);
+
+// The sets of the current load and branch filter merged; none when nothing is loaded or what
+// is loaded belongs to another load key. A branch without sales gives the zero set.
+std::optional<DetailFigures> detailFor(const std::optional<DetailByBranch> &byBranch,
+        const QString &detailKey, const QString &loadKey, const std::optional<QString> &branchId);
+
+struct ChartSeries
+{
+    QString title;
+    std::vector<std::pair<QString, double>> points;
+};
+
+// Hours for one day (at least eight, within 0..23), days "d/M" for 2 to 62 days (none after
+// today), months "M/yy" from 63 days.
+ChartSeries chartData(const std::optional<DetailFigures> &detail,
+        const std::optional<DayRange> &range, const QDate &today);
+
+} // namespace dashboard
+
+} // namespace core

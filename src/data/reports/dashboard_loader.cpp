@@ -1,0 +1,254 @@
+#include "data/reports/dashboard_loader.h"
+
+#include "base/async.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/reports/daily_rollup.h"
+#include "core/sale/order.h"
+#include "data/reports/local_stats.h"
+#include "data/reports/order_stats.h"
+#include "local_core/local_db.h"
+
+#include <QPointer>
+
+namespace data {
+
+namespace {
+
+using base::Json;
+
+DashboardStats statsOfRollup(const RollupRange &r)
+{
+    DashboardStats s;
+    s.sales = r.sums[0];
+    s.bills = r.sums[1];
+    s.cogs = r.sums[2];
+    s.cash = r.sums[3];
+    s.transfer = r.sums[4];
+    s.thbSales = r.sums[5];
+    s.thbSalesKip = r.sums[6];
+    s.thbCogs = r.sums[7];
+    s.thbCogsKip = r.sums[8];
+    s.days = r.days;
+    return s;
+}
+
+// The period's order documents, one read.
+QCoro::Task<core::QuerySnapshot> periodOrders(QString shopId, qint64 startMs, qint64 endMs)
+{
+    const core::Query query = core::FirebaseFirestore::instance()
+                                      .collection(QStringLiteral("shops"))
+                                      .doc(shopId)
+                                      .collection(QStringLiteral("orders"))
+                                      .where(QStringLiteral("dateMs"),
+                                              {.isLessThanOrEqualTo = Json(endMs),
+                                                      .isGreaterThanOrEqualTo = Json(startMs)});
+    auto task = query.get();
+    co_return co_await task;
+}
+
+// The same read, none (logged) when it fails: the loads' failures are silent.
+QCoro::Task<std::optional<core::QuerySnapshot>> periodOrdersOrNone(
+        QString shopId, qint64 startMs, qint64 endMs, QString what)
+{
+    try {
+        auto task = periodOrders(std::move(shopId), startMs, endMs);
+        co_return co_await task;
+    } catch (const std::exception &e) {
+        base::logLine(what + QStringLiteral(": ") + base::errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+bool countedDocument(const Json &doc)
+{
+    const auto it = doc.find("status");
+    if (it == doc.end() || !it->is_string())
+        return true;
+    return core::rollup::isCountedStatus(QString::fromStdString(it->get<std::string>()));
+}
+
+// The document read as an order with its line images blanked; none when it cannot be read.
+std::optional<core::Order> orderOf(const Json &doc)
+{
+    try {
+        return core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
+        return std::nullopt;
+    }
+}
+
+// Every counted sale of `docs` that reads as an order, into the record of its branch ("" for
+// none) in `byBranch`, made by default on its first sale.
+template<typename Figures, typename Add>
+void sumByBranch(const core::QuerySnapshot &docs, std::vector<std::pair<QString, Figures>> &byBranch,
+        Add add)
+{
+    QHash<QString, size_t> index;
+    for (const core::DocumentSnapshot &d : docs.docs()) {
+        const Json &doc = d.data();
+        if (!countedDocument(doc))
+            continue;
+        const std::optional<core::Order> order = orderOf(doc);
+        if (!order)
+            continue;
+        const QString branch = order->branchId.value_or(QString());
+        auto at = index.constFind(branch);
+        if (at == index.constEnd()) {
+            at = index.insert(branch, byBranch.size());
+            byBranch.emplace_back(branch, Figures());
+        }
+        add(byBranch[*at].second, doc, *order);
+    }
+}
+
+} // namespace
+
+DashboardLoader::DashboardLoader(LocalStats &stats, OrderStats &count, QString shopId,
+        QList<core::Product> products, QObject *parent)
+    : QObject(parent)
+    , _rollup(stats)
+    , _count(count)
+    , _shopId(std::move(shopId))
+    , _products(std::move(products))
+    , _now(QDateTime::currentDateTime())
+{ }
+
+void DashboardLoader::setPeriod(QString preset, std::optional<core::DayRange> range, QDateTime now)
+{
+    _preset = std::move(preset);
+    _range = std::move(range);
+    _now = std::move(now);
+}
+
+std::pair<qint64, qint64> DashboardLoader::rangeMs() const
+{
+    return core::dashboard::rangeMs(_range, _now);
+}
+
+QCoro::Task<> DashboardLoader::loadStats()
+{
+    QPointer self(this);
+    const auto [start, end] = rangeMs();
+    const QString key = core::dashboard::loadKey(start, end);
+    _loadKey = key;
+
+    auto readTask = _rollup.readRange(_shopId, start, end);
+    const RollupRange rollup = co_await readTask;
+    if (!self)
+        co_return;
+    const std::optional<SalesCount> count = _count.aggSalesCount(_shopId, start, end);
+    const bool usable = rollup.usable();
+    if (_shown && _loadKey == key) {
+        DashboardStats s = usable ? statsOfRollup(rollup) : DashboardStats();
+        if (count) {
+            s.sales = count->sales;
+            s.bills = double(count->bills);
+        } else if (!usable) {
+            s.sales = -1;
+            s.bills = -1;
+        }
+        s.days = count || usable ? 1 : 0;
+        _stats = s;
+        Q_EMIT changed();
+    }
+
+    base::spawn(localDeltaSync(), QStringLiteral("dashboard: rollup refresh"));
+    base::spawn(loadDetail(start, end, key), QStringLiteral("dashboard: detail"));
+    const auto [prevStart, prevEnd] = core::dashboard::prevRange(_preset, _range, _now);
+    base::spawn(loadPrev(prevStart, prevEnd, key), QStringLiteral("dashboard: comparison"));
+}
+
+QCoro::Task<> DashboardLoader::localDeltaSync()
+{
+    if (_deltaBusy)
+        co_return; // a request while one runs is dropped
+    _deltaBusy = true;
+    QPointer self(this);
+    const QString shopId = _shopId;
+    try {
+        LocalStats::Download options;
+        options.costById = costMap();
+        options.costForeignById = costForeignMap();
+        auto download = _rollup.download(shopId, std::move(options));
+        co_await download;
+        if (self) {
+            const auto [start, end] = rangeMs();
+            auto readTask = _rollup.readRange(shopId, start, end);
+            const RollupRange rollup = co_await readTask;
+            if (self && _shown && rollup.usable()) {
+                _stats = statsOfRollup(rollup);
+                Q_EMIT changed();
+            }
+        }
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("dashboard rollup refresh: ") + base::errorText(e));
+    }
+    if (self)
+        _deltaBusy = false;
+}
+
+QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString key)
+{
+    QPointer self(this);
+    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard detail"));
+    const std::optional<core::QuerySnapshot> found = co_await read;
+    if (!self || !found)
+        co_return;
+    const core::QuerySnapshot &docs = *found;
+    const core::CostMap costs = costMap();
+    const core::CostMap foreign = costForeignMap();
+    core::DetailByBranch byBranch;
+    sumByBranch(docs, byBranch,
+            [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
+                core::dashboard::addToDetail(set, doc, order, costs, foreign);
+            });
+    if (_shown && _loadKey == key) {
+        _detailByBranch = std::move(byBranch);
+        _detailKey = key;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key)
+{
+    QPointer self(this);
+    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
+    const std::optional<core::QuerySnapshot> found = co_await read;
+    if (!self || !found)
+        co_return;
+    const core::QuerySnapshot &docs = *found;
+    const core::CostMap costs = costMap();
+    core::dashboard::PrevByBranch byBranch;
+    sumByBranch(docs, byBranch,
+            [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
+                f.sales += order.finalAmount;
+                f.bills += 1;
+                for (const core::CartItem &line : order.items) {
+                    f.cogs += double(line.quantity)
+                            * core::dashboard::unitCost(costs, line.product.id, line.product.cost)
+                            * double(line.unitQty);
+                }
+            });
+    if (_shown && _loadKey == key) {
+        _prevByBranch = std::move(byBranch);
+        _prevKey = key;
+        Q_EMIT changed();
+    }
+}
+
+std::optional<core::DetailFigures> DashboardLoader::detailFor(
+        const std::optional<QString> &branchId) const
+{
+    return core::dashboard::detailFor(_detailByBranch, _detailKey, _loadKey, branchId);
+}
+
+std::optional<core::dashboard::PrevFigures> DashboardLoader::prevFor(
+        const std::optional<QString> &branchId) const
+{
+    return core::dashboard::prevFor(_prevByBranch, _prevKey, _loadKey, branchId);
+}
+
+} // namespace data

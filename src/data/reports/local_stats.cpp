@@ -1,0 +1,372 @@
+#include "data/reports/local_stats.h"
+
+#include "base/async/shared_outcome.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "core/common/report_range.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/reports/order_day_journal.h"
+#include "local_core/box_store.h"
+
+#include <QScopeGuard>
+
+#include <map>
+#include <set>
+
+namespace data {
+
+namespace {
+
+using base::Json;
+using core::rollup::DayFigures;
+
+constexpr qint64 kStatsDayMs = 86400000;
+
+core::Query shopOrders(const QString &shopId)
+{
+    return core::FirebaseFirestore::instance()
+            .collection(QStringLiteral("shops"))
+            .doc(shopId)
+            .collection(QStringLiteral("orders"));
+}
+
+// One query with up to LocalStats::kTries tries, waiting try number x 0.9 s after a failure.
+QCoro::Task<core::QuerySnapshot> fetchWithTries(core::Query query, base::Clock &clock)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto task = query.get();
+            co_return co_await task;
+        } catch (...) {
+            if (attempt >= LocalStats::kTries)
+                throw;
+        }
+        co_await base::delay(clock, qint64(attempt) * 900);
+    }
+}
+
+QString statusText(const Json &doc)
+{
+    const auto it = doc.find("status");
+    if (it == doc.end() || it->is_null())
+        return {};
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
+}
+
+// dateMs as a whole number, 0 when absent or unreadable.
+qint64 dateMsOf(const Json &doc)
+{
+    const auto it = doc.find("dateMs");
+    if (it == doc.end() || !it->is_number())
+        return 0;
+    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+}
+
+// Adds one order document to the day it belongs to in `days`; skipped sales add nothing.
+void addDocument(std::map<QString, DayFigures> &days, const Json &doc, qint64 dateMs,
+        const LocalStats::Download &options)
+{
+    if (!doc.is_object() || !core::rollup::isCountedStatus(statusText(doc)))
+        return;
+    DayFigures &day = days[core::rollup::dayKey(dateMs)];
+    core::rollup::addOrder(day, doc, options.costById, options.costForeignById);
+}
+
+// A record read back as JSON, or none.
+std::optional<Json> recordAt(const local_core::Box &box, const QString &key)
+{
+    const std::optional<QString> text = box.get(key);
+    if (!text)
+        return std::nullopt;
+    return base::tryParseJson(text->toUtf8());
+}
+
+QString dumpRecord(const Json &record)
+{
+    return QString::fromUtf8(base::dumpJson(record));
+}
+
+} // namespace
+
+struct LocalStats::Running
+{
+    base::SharedOutcome<> done;
+};
+
+double RollupRange::member(const char *name) const
+{
+    for (size_t i = 0; i < core::rollup::kMembers.size(); ++i) {
+        if (qstrcmp(core::rollup::kMembers[i], name) == 0)
+            return i == 0 ? sales() : sums[i];
+    }
+    return 0;
+}
+
+LocalStats::LocalStats(Options options)
+    : _o(options)
+{ }
+
+LocalStats::~LocalStats() = default;
+
+QString LocalStats::boxName(const QString &shopId)
+{
+    return QStringLiteral("localstats_v3_") + shopId;
+}
+
+QString LocalStats::markKey(const QString &shopId)
+{
+    return QStringLiteral("localstats_v3_lastMs_") + shopId;
+}
+
+QString LocalStats::signatureKey(const QString &shopId)
+{
+    return QStringLiteral("localstats_v3_costsig_") + shopId;
+}
+
+std::shared_ptr<local_core::Box> LocalStats::_box(const QString &shopId)
+{
+    // The box store opens a box synchronously and keeps one object per name, so no open is
+    // ever pending between two callers here: the cache alone shares the box.
+    const QString name = boxName(shopId);
+    try {
+        const auto found = _boxes.constFind(name);
+        if (found != _boxes.constEnd() && (*found)->isOpen())
+            return *found;
+        if (!_o.boxes || !_o.boxes->isOpen())
+            return nullptr;
+        std::shared_ptr<local_core::Box> box = _o.boxes->openBox(name);
+        _boxes.insert(name, box);
+        return box;
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("LocalStats box: ") + base::errorText(e));
+        return nullptr;
+    }
+}
+
+QCoro::Task<> LocalStats::_acquire(QString shopId)
+{
+    while (const std::shared_ptr<Running> running = _running.value(shopId)) {
+        const base::SharedOutcome<> done = running->done;
+        co_await done;
+    }
+    _running.insert(shopId, std::make_shared<Running>());
+}
+
+void LocalStats::_release(const QString &shopId)
+{
+    if (const std::shared_ptr<Running> running = _running.take(shopId))
+        running->done.complete();
+}
+
+QCoro::Task<Json> LocalStats::download(QString shopId, Download options)
+{
+    auto wait = _acquire(shopId);
+    co_await wait;
+    auto release = qScopeGuard([this, shopId] { _release(shopId); });
+    auto task = _download(shopId, std::move(options));
+    co_return co_await task;
+}
+
+QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
+{
+    const std::shared_ptr<local_core::Box> box = _box(shopId);
+    if (!box)
+        co_return Json{{"scanned", 0}};
+    base::Prefs &prefs = *_o.prefs;
+    qint64 mark = prefs.getInt(markKey(shopId), 0);
+
+    if (!options.costById.isEmpty()) { // invariant 3
+        const QString sig = core::rollup::costSignature(options.costById, options.costForeignById);
+        if (sig != prefs.getString(signatureKey(shopId))) {
+            if (mark > 0) {
+                box->clear();
+                prefs.remove(markKey(shopId));
+                mark = 0;
+            }
+            prefs.setString(signatureKey(shopId), sig);
+        }
+    }
+
+    auto recount = _recountTouched(shopId, box, mark, options);
+    co_await recount;
+
+    qint64 highWater = mark;
+    int scanned = 0;
+    std::optional<core::DocumentSnapshot> cursor;
+    for (;;) {
+        if (options.cancelled && options.cancelled())
+            break;
+        core::Query query = shopOrders(shopId)
+                                    .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
+                                    .orderBy(QStringLiteral("dateMs"))
+                                    .limit(kPageSize);
+        if (cursor)
+            query = query.startAfterDocument(*cursor);
+        auto fetch = fetchWithTries(std::move(query), *_o.clock);
+        const core::QuerySnapshot page = co_await fetch;
+        if (page.isEmpty())
+            break;
+
+        std::map<QString, DayFigures> days;
+        for (const core::DocumentSnapshot &doc : page.docs()) {
+            ++scanned;
+            const Json &data = doc.data();
+            const qint64 ms = dateMsOf(data);
+            highWater = std::max(highWater, ms); // skipped sales move the mark too
+            addDocument(days, data, ms, options);
+        }
+
+        std::vector<std::pair<QString, QString>> merged;
+        merged.reserve(days.size());
+        for (const auto &[key, figures] : days) {
+            const Json stored = recordAt(*box, key).value_or(Json());
+            merged.emplace_back(key, dumpRecord(core::rollup::mergeRecord(stored, figures)));
+        }
+        box->putAll(merged);
+        prefs.setInt(markKey(shopId), highWater); // invariant 2
+        cursor = page.docs().back();
+        if (options.onProgress)
+            options.onProgress(scanned);
+        if (_o.pauseMs > 0)
+            co_await base::delay(*_o.clock, _o.pauseMs);
+        if (page.size() < kPageSize)
+            break;
+    }
+    co_return Json{{"scanned", scanned}};
+}
+
+QCoro::Task<> LocalStats::_recountTouched(
+        QString shopId, std::shared_ptr<local_core::Box> box, qint64 mark, Download options)
+{
+    if (!_o.journal)
+        co_return;
+    const RollupJournal::Taken taken = _o.journal->touched(shopId);
+    if (taken.days.empty())
+        co_return;
+    // Local days that hold orders at or below the mark; the pages above it add the rest.
+    std::set<QDate> localDays;
+    if (mark > 0) {
+        for (const RollupJournal::Taken::Day &noted : taken.days) {
+            if (noted.minMs > mark)
+                continue; // only orders above the mark changed: the pages count them
+            const qint64 utcDay = noted.utcDay;
+            for (const qint64 ms : {utcDay * kStatsDayMs, utcDay * kStatsDayMs + kStatsDayMs - 1}) {
+                const QDate day = QDateTime::fromMSecsSinceEpoch(ms).date();
+                if (core::ReportRange::dayStart(day).toMSecsSinceEpoch() <= mark)
+                    localDays.insert(day);
+            }
+        }
+    }
+    for (const QDate &day : localDays) {
+        const qint64 from = core::ReportRange::dayStart(day).toMSecsSinceEpoch();
+        const qint64 to = std::min(core::ReportRange::dayEnd(day).toMSecsSinceEpoch(), mark);
+        core::Query query = shopOrders(shopId)
+                                    .where(QStringLiteral("dateMs"),
+                                            {.isLessThanOrEqualTo = Json(to),
+                                                    .isGreaterThanOrEqualTo = Json(from)});
+        auto fetch = fetchWithTries(std::move(query), *_o.clock);
+        const core::QuerySnapshot orders = co_await fetch;
+        std::map<QString, DayFigures> days;
+        for (const core::DocumentSnapshot &doc : orders.docs())
+            addDocument(days, doc.data(), dateMsOf(doc.data()), options);
+        const QString key = core::rollup::dayKey(from);
+        const auto counted = days.find(key);
+        if (counted == days.end() && !box->get(key))
+            continue;
+        box->put(key,
+                dumpRecord(core::rollup::recordOf(
+                        counted == days.end() ? DayFigures() : counted->second)));
+    }
+    _o.journal->forget(shopId, taken.upToSeq);
+}
+
+QCoro::Task<RollupRange> LocalStats::readRange(QString shopId, qint64 fromMs, qint64 toMs)
+{
+    RollupRange out;
+    try {
+        const std::shared_ptr<local_core::Box> box = _box(shopId);
+        if (!box || box->isEmpty())
+            co_return out;
+        const QString fromKey = core::rollup::dayKey(fromMs);
+        const QString toKey = core::rollup::dayKey(toMs);
+        out.absent = false;
+        // Keys are held in text order, so the range is one contiguous run of them.
+        const auto &entries = box->entries();
+        for (auto it = entries.lower_bound(fromKey); it != entries.end() && it->first <= toKey;
+                ++it) {
+            const std::optional<Json> record = base::tryParseJson(it->second.toUtf8());
+            if (!record || !record->is_object())
+                continue;
+            bool whole = true;
+            for (size_t i = 0; i < core::rollup::kMembers.size(); ++i) {
+                const auto m = record->find(core::rollup::kMembers[i]);
+                if (m == record->end())
+                    continue;
+                if (!m->is_number()) {
+                    whole = false; // the members added so far stay; the day is not counted
+                    break;
+                }
+                out.sums[i] += m->get<double>();
+            }
+            if (whole)
+                ++out.days;
+        }
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("LocalStats.readRange: ") + base::errorText(e));
+        out = RollupRange();
+    }
+    co_return out;
+}
+
+QCoro::Task<> LocalStats::reset(QString shopId)
+{
+    auto wait = _acquire(shopId); // invariant 1
+    co_await wait;
+    try {
+        if (const std::shared_ptr<local_core::Box> box = _box(shopId))
+            box->clear();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("LocalStats.reset: ") + base::errorText(e));
+    }
+    try {
+        _o.prefs->remove(markKey(shopId));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("LocalStats.reset: ") + base::errorText(e));
+    }
+    _release(shopId);
+}
+
+QCoro::Task<qint64> LocalStats::totalBills(QString shopId)
+{
+    qint64 total = 0;
+    try {
+        const std::shared_ptr<local_core::Box> box = _box(shopId);
+        if (!box)
+            co_return 0;
+        for (const auto &[key, text] : box->entries()) {
+            const std::optional<Json> record = base::tryParseJson(text.toUtf8());
+            if (!record || !record->is_object())
+                continue;
+            const auto bills = record->find("bills");
+            if (bills == record->end())
+                continue;
+            if (bills->is_number())
+                total += qint64(bills->get<double>());
+        }
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("LocalStats.totalBills: ") + base::errorText(e));
+        co_return 0;
+    }
+    co_return total;
+}
+
+QCoro::Task<int> LocalStats::dayCount(QString shopId)
+{
+    const std::shared_ptr<local_core::Box> box = _box(shopId);
+    co_return box ? box->size() : 0;
+}
+
+} // namespace data

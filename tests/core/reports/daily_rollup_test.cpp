@@ -1,0 +1,115 @@
+#include "core/reports/daily_rollup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+using base::Json;
+using namespace core::rollup;
+
+namespace {
+
+qint64 localMs(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+TEST(DailyRollup, CostSignatureSortsBeforeHashing)
+{
+    const core::CostMap costs{{QStringLiteral("A1"), 2500}, {QStringLiteral("B2"), 0}};
+    const core::CostMap foreign{{QStringLiteral("B2"), 75.5}};
+    EXPECT_EQ(costSignature(costs, foreign), QStringLiteral("3-e810c0dd"));
+    // Another insertion order, the same entries.
+    core::CostMap again;
+    again.insert(QStringLiteral("B2"), 0);
+    again.insert(QStringLiteral("A1"), 2500);
+    EXPECT_EQ(costSignature(again, foreign), QStringLiteral("3-e810c0dd"));
+    EXPECT_NE(costSignature({{QStringLiteral("A1"), 2501}, {QStringLiteral("B2"), 0}}, foreign),
+            QStringLiteral("3-e810c0dd"));
+    EXPECT_EQ(costSignature({}, {}).left(2), QStringLiteral("0-"));
+}
+
+TEST(DailyRollup, DayKeyIsTheLocalCalendarDay)
+{
+    // Vientiane is UTC+7: 23:59 and 00:01 local are two days, though one UTC day.
+    EXPECT_EQ(dayKey(localMs(2025, 3, 7, 23, 59)), QStringLiteral("2025-03-07"));
+    EXPECT_EQ(dayKey(localMs(2025, 3, 8, 0, 1)), QStringLiteral("2025-03-08"));
+    EXPECT_EQ(dayKey(localMs(987, 1, 2, 12, 0)), QStringLiteral("987-01-02"));
+}
+
+TEST(DailyRollup, AddsAnOrderByItsPayment)
+{
+    struct Case
+    {
+        const char *name;
+        Json order;
+        double sales, cogs, cash, transfer;
+    };
+    const Json line = {{"product", {{"id", "P1"}, {"cost", 300}}}, {"quantity", 2}, {"unitQty", 3}};
+    const Case cases[] = {
+            {"cash", {{"finalAmount", 1000}, {"paymentMethod", "Cash"}}, 1000, 0, 1000, 0},
+            {"qr", {{"finalAmount", 1000}, {"paymentMethod", "QR"}}, 1000, 0, 0, 1000},
+            {"split with map",
+                    {{"finalAmount", 1000}, {"paymentMethod", "Split"},
+                            {"splitPayments", {{"Cash", 400}, {"Transfer", 600}}}},
+                    1000, 0, 400, 600},
+            {"split without map", {{"finalAmount", 1000}, {"paymentMethod", "Split"}}, 1000, 0,
+                    1000, 0},
+            {"credit", {{"finalAmount", 100000}, {"paymentMethod", "Credit"}, {"creditBalance", 40000}},
+                    100000, 0, 60000, 0},
+            {"line cost from the order", {{"finalAmount", 1000}, {"items", Json::array({line})}},
+                    1000, 1800, 1000, 0},
+            // The amount is read, then the lines stop at a text quantity: the sale stays
+            // counted with what was added before.
+            {"bad line", {{"finalAmount", 500}, {"items", Json::array({{{"quantity", "x"}}})}}, 500,
+                    0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DayFigures day;
+        EXPECT_TRUE(addOrder(day, c.order, {}, {}));
+        EXPECT_DOUBLE_EQ(day[0], c.sales);
+        EXPECT_DOUBLE_EQ(day[1], 1);
+        EXPECT_DOUBLE_EQ(day[2], c.cogs);
+        EXPECT_DOUBLE_EQ(day[3], c.cash);
+        EXPECT_DOUBLE_EQ(day[4], c.transfer);
+    }
+}
+
+TEST(DailyRollup, CatalogueCostAboveZeroReplacesTheLineCost)
+{
+    const Json order = {{"finalAmount", 1000},
+            {"items",
+                    Json::array({{{"product", {{"id", "P1"}, {"cost", 300}}}, {"quantity", 2}},
+                            {{"product", {{"id", "P2"}, {"cost", 100}}}, {"quantity", 1}}})}};
+    DayFigures day;
+    addOrder(day, order, {{QStringLiteral("P1"), 500}, {QStringLiteral("P2"), 0}}, {});
+    EXPECT_DOUBLE_EQ(day[2], 2 * 500 + 100);
+}
+
+TEST(DailyRollup, SkippedStatusesAndMerge)
+{
+    for (const char *s : {"voided", "pending", "awaiting"}) {
+        DayFigures day;
+        EXPECT_FALSE(addOrder(day, {{"status", s}, {"finalAmount", 10}}, {}, {})) << s;
+        EXPECT_FALSE(isCountedStatus(QString::fromLatin1(s)));
+    }
+    EXPECT_TRUE(isCountedStatus({}));
+
+    DayFigures page;
+    page[0] = 10;
+    page[1] = 1;
+    page[5] = 2.5;
+    // A stored record keeps its member order and gains the missing ones at its end.
+    const Json merged = mergeRecord(Json{{"bills", 2}, {"sales", 5}}, page);
+    EXPECT_EQ(merged.begin().key(), "bills");
+    EXPECT_EQ(merged["bills"], 3);
+    EXPECT_DOUBLE_EQ(merged["sales"].get<double>(), 15);
+    EXPECT_DOUBLE_EQ(merged["thbSales"].get<double>(), 2.5);
+    // Anything but an object starts from a fresh record.
+    const Json fresh = mergeRecord(Json("garbage"), page);
+    EXPECT_EQ(fresh.size(), 9u);
+    EXPECT_EQ(fresh.begin().key(), "sales");
+}

@@ -1,0 +1,159 @@
+// The dashboard's background loading over a real store: the first figures from the rollup
+// and the live count, the detail of the period per branch, and stale loads left out.
+
+#include "data/reports/dashboard_loader.h"
+#include "data/reports/order_stats.h"
+#include "data/reports/stats_fixture.h"
+
+namespace {
+
+using base::Json;
+using core::DayRange;
+using statstest::StatsTest;
+
+class DashboardLoad : public StatsTest
+{
+protected:
+    void SetUp() override
+    {
+        StatsTest::SetUp();
+        count = std::make_unique<data::OrderStats>(store());
+        core::Product tea;
+        tea.id = QStringLiteral("P1");
+        tea.name = QStringLiteral("Tea");
+        tea.cost = 1000;
+        loader = std::make_unique<data::DashboardLoader>(
+                *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        StatsTest::TearDown();
+    }
+    void choose(const char *preset, std::optional<DayRange> range = std::nullopt)
+    {
+        const QString key = QString::fromLatin1(preset);
+        loader->setPeriod(key, range ? range : core::dashboard::presetRange(key, now), now);
+    }
+    void load()
+    {
+        testsupport::run(loader->loadStats());
+        testsupport::spin();
+    }
+    // A sale of the 14th of March with its totals as a stored sale carries them.
+    void sale14(const QString &id, double amount, Json extra = Json::object())
+    {
+        extra["totalAmount"] = amount;
+        sale(id, localMs(2025, 3, 14, 11), amount, std::move(extra));
+    }
+
+    QDateTime now{QDate(2025, 3, 15), QTime(10, 0)};
+    std::unique_ptr<data::OrderStats> count;
+    std::unique_ptr<data::DashboardLoader> loader;
+};
+
+TEST_F(DashboardLoad, EmptyPeriodGivesZerosAndADay)
+{
+    choose("Today");
+    load();
+    ASSERT_TRUE(loader->stats());
+    EXPECT_DOUBLE_EQ(loader->stats()->sales, 0);
+    EXPECT_DOUBLE_EQ(loader->stats()->bills, 0);
+    EXPECT_EQ(loader->stats()->days, 1);
+    const auto detail = loader->detailFor(std::nullopt);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->bills, 0);
+    EXPECT_TRUE(detail->qty.isEmpty());
+    EXPECT_TRUE(loader->prevFor(std::nullopt));
+}
+
+TEST_F(DashboardLoad, NoRollupAndNoCountGiveMinusOne)
+{
+    boxes->close();
+    sale14(QStringLiteral("INV-1"), 100);
+    exec("UPDATE orders SET final_amount = 'x'"); // the count cannot sum it
+    choose("Yesterday");
+    load();
+    ASSERT_TRUE(loader->stats());
+    const data::DashboardStats &s = *loader->stats();
+    EXPECT_DOUBLE_EQ(s.sales, -1);
+    EXPECT_DOUBLE_EQ(s.bills, -1);
+    EXPECT_DOUBLE_EQ(s.cogs, 0);
+    EXPECT_DOUBLE_EQ(s.cash, 0);
+    EXPECT_DOUBLE_EQ(s.thbCogsKip, 0);
+    EXPECT_EQ(s.days, 0);
+}
+
+TEST_F(DashboardLoad, DetailOfThePeriod)
+{
+    sale14(QStringLiteral("INV-1"), 500, {{"tableName", "Table A1"}});
+    sale14(QStringLiteral("INV-2"), 300, {{"tableName", "Tbl 3"}, {"branchId", "B1"}});
+    sale14(QStringLiteral("INV-3"), 200, {{"tableName", "table 3"}, {"branchId", "B1"}});
+    sale14(QStringLiteral("INV-4"), 100000,
+            {{"paymentMethod", "Credit"}, {"creditBalance", 40000}, {"orderType", "Delivery"},
+                    {"deliveryFee", 5000}});
+    // Two packs of six at the catalogue's cost of 1,000 (the line's own cost is 100).
+    Json pack = orderMap("INV-5", {}, 600);
+    pack["items"] = Json::array({line("P1", 2, 600, 100, 6)});
+    pack["dateMs"] = localMs(2025, 3, 14, 12);
+    pack["totalAmount"] = 600;
+    shop->saveOrderMap(pack);
+    sale14(QStringLiteral("INV-6"), 999, {{"status", "voided"}});
+
+    choose("Yesterday");
+    load();
+    const auto all = loader->detailFor(std::nullopt);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->bills, 5);
+    EXPECT_DOUBLE_EQ(all->sales, 500 + 300 + 200 + 100000 + 600);
+    EXPECT_DOUBLE_EQ(all->credit, 40000);
+    EXPECT_DOUBLE_EQ(all->cash, 500 + 300 + 200 + 60000 + 600);
+    EXPECT_EQ(all->dCount, 1);
+    EXPECT_DOUBLE_EQ(all->dFee, 5000);
+    // Four lines of one piece at 1,000, and 2 x 6 at 1,000.
+    EXPECT_DOUBLE_EQ(all->cogs, 4 * 1000 + 12000);
+    ASSERT_EQ(all->tbl.entries().size(), 1u);
+    EXPECT_EQ(all->tbl.entries()[0].first, QStringLiteral("A1"));
+    EXPECT_DOUBLE_EQ(all->hour.at(11), 500 + 300 + 200 + 100000);
+    EXPECT_DOUBLE_EQ(all->day.at(20250314), all->sales);
+
+    const auto none = loader->detailFor(QString());
+    const auto b1 = loader->detailFor(QStringLiteral("B1"));
+    ASSERT_TRUE(none && b1);
+    EXPECT_EQ(none->bills, 3);
+    EXPECT_EQ(b1->bills, 2);
+    // The rollup was brought up to date meanwhile and its figures installed.
+    ASSERT_TRUE(loader->stats());
+    EXPECT_DOUBLE_EQ(loader->stats()->sales, all->sales);
+    EXPECT_EQ(loader->stats()->days, 1);
+}
+
+TEST_F(DashboardLoad, DetailOfALeftPeriodIsNotInstalled)
+{
+    sale14(QStringLiteral("INV-1"), 500);
+    const qint64 yesterdayStart = localMs(2025, 3, 14, 0);
+    bool switched = false;
+    // While the yesterday detail is being read, the user picks "Today".
+    backend->beforeList = [&](const std::vector<core::FsFilter> &filters) {
+        if (switched)
+            return;
+        for (const core::FsFilter &f : filters) {
+            if (f.op == u">=" && f.value == Json(yesterdayStart)) {
+                switched = true;
+                choose("Today");
+                base::spawn(loader->loadStats(), QStringLiteral("test: today"));
+                return;
+            }
+        }
+    };
+    choose("Yesterday");
+    load();
+    ASSERT_TRUE(switched);
+    testsupport::spin();
+    const auto detail = loader->detailFor(std::nullopt);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->bills, 0); // today's, not yesterday's
+    EXPECT_EQ(loader->detailKey(), loader->loadKey());
+}
+
+} // namespace

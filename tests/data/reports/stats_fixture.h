@@ -1,0 +1,160 @@
+#pragma once
+
+// A shop's orders on a real SQLite store, read through the document facade, with the daily
+// rollup's box file beside it: the fixture of the rollup, its readers and the dashboard's
+// loader. The facade's backend counts order reads and can fail or hold them back.
+
+#include "base/prefs.h"
+#include "core/sale/cart_item.h"
+#include "core/docstore/firebase_exception.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/reports/local_stats.h"
+#include "data/reports/order_day_journal.h"
+#include "local_core/box_store.h"
+
+#include "data/repo_fixture.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace statstest {
+
+using base::Json;
+
+class StatsOrdersBackend : public core::FsBackend
+{
+public:
+    explicit StatsOrdersBackend(std::shared_ptr<core::FsBackend> inner)
+        : _inner(std::move(inner))
+    { }
+    std::optional<core::FsDoc> get(const QStringList &p) override { return _inner->get(p); }
+    void set(const QStringList &p, const Json &d, core::FsSetMode m) override
+    {
+        _inner->set(p, d, m);
+    }
+    void update(const QStringList &p, const Json &d) override { _inner->update(p, d); }
+    void remove(const QStringList &p) override { _inner->remove(p); }
+    std::vector<core::FsDoc> list(const QStringList &p, const std::vector<core::FsFilter> &f,
+            const std::optional<core::FsPlan> &plan) override
+    {
+        ++lists;
+        if (failLists > 0) {
+            --failLists;
+            throw core::FirebaseException(QStringLiteral("local"), QStringLiteral("unavailable"),
+                    QStringLiteral("read failed"));
+        }
+        if (beforeList)
+            beforeList(f);
+        return _inner->list(p, f, plan);
+    }
+    QString newId(const QStringList &p, const std::optional<Json> &d) override
+    {
+        return _inner->newId(p, d);
+    }
+    std::unique_ptr<core::FsChangeFeed> changes(const QStringList &p) override
+    {
+        return _inner->changes(p);
+    }
+    void commit(const std::vector<core::FsWrite> &w) override { _inner->commit(w); }
+
+    int lists = 0;
+    int failLists = 0;
+    std::function<void(const std::vector<core::FsFilter> &)> beforeList;
+
+private:
+    std::shared_ptr<core::FsBackend> _inner;
+};
+
+class StatsTest : public repotest::RepoTest
+{
+protected:
+    void SetUp() override
+    {
+        RepoTest::SetUp();
+        backend = std::make_shared<StatsOrdersBackend>(std::make_shared<data::RepoFsBackend>(*device));
+        core::FirebaseFirestore::useBackend(backend);
+        boxes = std::make_unique<local_core::BoxStore>(path(QStringLiteral("boxes.db")));
+        boxes->open();
+        journal = std::make_unique<data::OrderDayJournal>(store());
+        makeStats();
+    }
+    void TearDown() override
+    {
+        stats.reset();
+        core::FirebaseFirestore::useBackend(nullptr);
+        RepoTest::TearDown();
+    }
+    // The rollup over this store; with pauses between pages (on the manual clock) two
+    // downloads or a download and a reset can interleave.
+    void makeStats(qint64 pauseMs = 0)
+    {
+        data::LocalStats::Options o;
+        o.boxes = boxes.get();
+        o.prefs = &prefs;
+        o.clock = &clock;
+        o.journal = journal.get();
+        o.pauseMs = pauseMs;
+        stats = std::make_unique<data::LocalStats>(o);
+    }
+
+    static qint64 localMs(int y, int mo, int d, int h, int mi = 0)
+    {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi)).toMSecsSinceEpoch();
+    }
+
+    // A sale's line as the counter stores it.
+    static Json line(const char *productId, qint64 quantity, double total, double cost,
+            qint64 unitQty = 1)
+    {
+        core::Product p;
+        p.id = QString::fromLatin1(productId);
+        p.name = QStringLiteral("N-") + p.id;
+        p.cost = cost;
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, quantity, total);
+        item.unitQty = unitQty;
+        return item.toJson();
+    }
+
+    // Stores a sale of the shop (one line of product P1 at cost 100); `extra` overlays the map.
+    void sale(const QString &id, qint64 dateMs, double amount, Json extra = Json::object())
+    {
+        Json m = orderMap(nullptr, {}, amount);
+        m["items"] = Json::array({line("P1", 1, amount, 100)});
+        m["totalAmount"] = amount;
+        m["id"] = id.toStdString();
+        m["dateMs"] = dateMs;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            m[it.key()] = it.value();
+        shop->saveOrderMap(m);
+    }
+
+    Json download(data::LocalStats::Download options = {})
+    {
+        return testsupport::run(stats->download(QStringLiteral("s1"), std::move(options)));
+    }
+    data::RollupRange range(qint64 fromMs, qint64 toMs)
+    {
+        return testsupport::run(stats->readRange(QStringLiteral("s1"), fromMs, toMs));
+    }
+    // The figures of one day's record, or null.
+    Json record(const QString &day)
+    {
+        const auto text = boxes->openBox(data::LocalStats::boxName(QStringLiteral("s1")))->get(day);
+        return text ? base::parseJson(text->toUtf8()) : Json();
+    }
+    std::optional<qint64> mark() const
+    {
+        const auto v = prefs.value(data::LocalStats::markKey(QStringLiteral("s1")));
+        return v ? std::optional<qint64>(v->get<qint64>()) : std::nullopt;
+    }
+
+    base::MemoryPrefs prefs;
+    std::shared_ptr<StatsOrdersBackend> backend;
+    std::unique_ptr<local_core::BoxStore> boxes;
+    std::unique_ptr<data::OrderDayJournal> journal;
+    std::unique_ptr<data::LocalStats> stats;
+};
+
+} // namespace statstest
