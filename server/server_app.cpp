@@ -13,6 +13,7 @@
 #include "server/file_routes.h"
 #include "server/http_server.h"
 #include "server/password_hasher.h"
+#include "server/purchasing_routes.h"
 #include "server/random_text.h"
 #include "server/realtime_hub.h"
 #include "server/realtime_routes.h"
@@ -71,7 +72,8 @@ struct ServerApp::Impl
           audit(ctx),
           files(ctx),
           appFiles(ctx),
-          faultRoutes(ctx)
+          faultRoutes(ctx),
+          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize)
     {
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
@@ -96,6 +98,7 @@ struct ServerApp::Impl
         audit.install(http);
         files.install(http);
         appFiles.install(http);
+        purchasing.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -121,6 +124,7 @@ struct ServerApp::Impl
     FileRoutes files;
     AppRoutes appFiles;
     FaultRoutes faultRoutes;
+    PurchasingRoutes purchasing;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

@@ -19,7 +19,7 @@ const char *ServerOptions::usage()
     return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
            "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N] [--sign-in-lockout-ms N]\n"
-           "                    [--contract full|field]\n"
+           "                    [--contract full|field] [--purchasing on|off] [--purchasing-page-size N]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
            "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
@@ -31,7 +31,9 @@ const char *ServerOptions::usage()
            "  --threads N          most worker threads, event streams included (default 512)\n"
            "  --sign-in-lockout-ms N  how long sign-ins wait after too many failures (default 60000)\n"
            "  --contract C         full (default), or field: ignore Idempotency-Key and If-Match,\n"
-           "                       as the shops' own servers do\n";
+           "                       as the shops' own servers do\n"
+           "  --purchasing on|off  open the purchasing module to the shops (default on)\n"
+           "  --purchasing-page-size N  purchasing records per page (default 200)\n";
 }
 
 bool ServerOptions::isLoopback(const std::string &host)
@@ -116,6 +118,21 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 o.contract = Contract::Field;
             else {
                 error = "--contract wants full or field";
+                return std::nullopt;
+            }
+        } else if (a == "--purchasing") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "on" && v != "off") {
+                error = "--purchasing wants on or off";
+                return std::nullopt;
+            }
+            o.purchasingEnabled = v == "on";
+        } else if (a == "--purchasing-page-size") {
+            if (!value(v))
+                return std::nullopt;
+            if (!toInt(v, o.purchasingPageSize) || o.purchasingPageSize < 1 || o.purchasingPageSize > 1000) {
+                error = "--purchasing-page-size wants a number from 1 to 1000";
                 return std::nullopt;
             }
         } else if (a == "--threads") {

@@ -31,6 +31,9 @@ struct ServerOptions
     // order and realtime stay.
     enum class Contract { Full, Field };
     Contract contract = Contract::Full;
+    // The purchasing module: whether it is open to the shops, and the records per page.
+    bool purchasingEnabled = true;
+    int purchasingPageSize = 200;
 
     // nullopt with `error` set for a bad command line (or with `error` empty for --help).
     static std::optional<ServerOptions> parse(const std::vector<std::string> &args, std::string &error);
