@@ -74,6 +74,8 @@ public:
 
     // The address every server client uses; empty means no server (the device works offline).
     static QString serverUrl();
+    // The token of the signed-in session; none when no one is signed in.
+    static std::optional<QString> currentToken();
     static QString defaultServerUrl();
     // The base of the shop's online menu links: the server address, or the default one when
     // there is no server, followed by "/menu".
