@@ -415,14 +415,34 @@ std::optional<std::string> PurchasingBook::deviceWarehouse(const std::string &de
     return std::nullopt;
 }
 
+PurchasingBook::SettleCursor PurchasingBook::unsettled(RecordStore::Batch &batch)
+{
+    SettleCursor out;
+    std::vector<Json> states = batch.all(kPurchasingState);
+    if (!states.empty())
+        out.state = std::move(states.front());
+    const Json state = out.state.value_or(Json::object());
+    out.moves = batch.after(*findCollection("stock_moves"), textAt(state, "stockUpdated"), textAt(state, "stockId"));
+    return out;
+}
+
+void PurchasingBook::settleSales(RecordStore::Batch &batch, qint64 nowMs)
+{
+    const SettleCursor cursor = unsettled(batch);
+    if (!cursor.moves.empty())
+        PurchasingBook(batch, nowMs).settle(cursor);
+}
+
 void PurchasingBook::settleSales()
 {
-    const std::vector<Json> states = _batch.all(kPurchasingState);
-    const Json state = states.empty() ? Json::object() : states.front();
-    const std::vector<Json> moves =
-            _batch.after(*findCollection("stock_moves"), textAt(state, "stockUpdated"), textAt(state, "stockId"));
-    if (moves.empty())
-        return;
+    const SettleCursor cursor = unsettled(_batch);
+    if (!cursor.moves.empty())
+        settle(cursor);
+}
+
+void PurchasingBook::settle(const SettleCursor &cursor)
+{
+    const std::vector<Json> &moves = cursor.moves;
     for (const Json &m : moves) {
         const std::string product = textAt(m, "product");
         const std::string device = textAt(m, "device");
@@ -460,11 +480,11 @@ void PurchasingBook::settleSales()
             setBalance(lots[i], have - take, numberAt(b, "reserved"));
         }
     }
-    Json cursor{{"stockUpdated", textAt(moves.back(), "updated")}, {"stockId", textAt(moves.back(), "id")}};
-    if (states.empty())
-        _batch.create(kPurchasingState, std::move(cursor));
+    Json next{{"stockUpdated", textAt(moves.back(), "updated")}, {"stockId", textAt(moves.back(), "id")}};
+    if (!cursor.state)
+        _batch.create(kPurchasingState, std::move(next));
     else
-        _batch.update(kPurchasingState, textAt(state, "id"), cursor);
+        _batch.update(kPurchasingState, textAt(*cursor.state, "id"), next);
 }
 
 // --- suppliers ------------------------------------------------------------------------------

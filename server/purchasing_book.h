@@ -50,6 +50,9 @@ public:
     // Takes the stock deltas pushed by devices since the last call from the lots of their
     // warehouses. Every command runs it first.
     void settleSales();
+    // The same for a reader of the records, reading them only when there is something to
+    // settle.
+    static void settleSales(RecordStore::Batch &batch, qint64 nowMs);
 
     // The stock-move device name of the server's own movements.
     static constexpr const char *kDevice = "purchasing";
@@ -92,6 +95,14 @@ private:
     base::Json inventoryOpen(const base::Json &b);
     base::Json inventoryDevice(const base::Json &b);
     base::Json inventoryReconcile(const base::Json &b);
+
+    struct SettleCursor
+    {
+        std::optional<base::Json> state;
+        std::vector<base::Json> moves;
+    };
+    static SettleCursor unsettled(RecordStore::Batch &batch);
+    void settle(const SettleCursor &cursor);
 
     // Records of this shop, by id and in creation order.
     base::Json &record(const std::string &id, const char *kind);

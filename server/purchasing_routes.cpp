@@ -79,25 +79,18 @@ void PurchasingRoutes::install(HttpServer &http)
     http.route(M::Get, "/api/purchasing", [this](const Request &req, Response &res) {
         const AuthUser user = purchasingUser(_ctx, req);
         const int page = pageOf(req);
-        if (_enabled) {
+        const int size = _pageSize;
+        const RecordStore::BatchOutcome listed = _ctx.store.transact(user.shopId, {}, [&](RecordStore::Batch &batch) {
             // The sales the devices pushed since come off the lots before the list is read.
-            _ctx.store.transact(user.shopId, {}, [](RecordStore::Batch &batch) {
-                PurchasingBook(batch, base::Clock::system().nowMs()).settleSales();
-                return Json::object();
-            });
-        }
-        ListQuery q;
-        q.collection = &purchasingCollection();
-        q.shop = user.shopId;
-        q.sort = SortOrder::parse("created,id");
-        q.page = page;
-        q.perPage = _pageSize;
-        ListPage listed = _ctx.store.list(q);
-        Json out = Json::object();
-        out["items"] = Json::array();
-        for (Json &item : listed.items)
-            out["items"].push_back(purchasingRecord(std::move(item)));
-        out["more"] = qint64(page) * _pageSize < listed.totalItems;
+            if (_enabled)
+                PurchasingBook::settleSales(batch, base::Clock::system().nowMs());
+            Json items = Json::array();
+            for (Json &item : batch.page(purchasingCollection(), qint64(page - 1) * size, size))
+                items.push_back(purchasingRecord(std::move(item)));
+            return Json{{"items", std::move(items)},
+                        {"more", qint64(page) * size < batch.count(purchasingCollection())}};
+        });
+        Json out = listed.outcome;
         out["enabled"] = _enabled;
         res.setJson(200, out);
     });

@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS records (
 ) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
 CREATE INDEX IF NOT EXISTS records_by_updated ON records (collection, shop, updated, id);
+CREATE INDEX IF NOT EXISTS records_by_created ON records (collection, shop, created, id);
 CREATE TABLE IF NOT EXISTS idempotency_keys (
     shop TEXT NOT NULL,
     key TEXT NOT NULL,
@@ -490,6 +491,23 @@ std::vector<base::Json> RecordStore::Batch::all(const CollectionSpec &c)
                                   "ORDER BY created, id");
     st.bindAll(std::string(c.name), _shop);
     return readBatchRecords(st, c);
+}
+
+std::vector<base::Json> RecordStore::Batch::page(const CollectionSpec &c, qint64 offset, qint64 limit)
+{
+    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                                  "ORDER BY created, id LIMIT ?3 OFFSET ?4");
+    st.bindAll(std::string(c.name), _shop, limit, offset);
+    return readBatchRecords(st, c);
+}
+
+qint64 RecordStore::Batch::count(const CollectionSpec &c)
+{
+    auto &st = _store.db().cached("SELECT count(*) FROM records WHERE collection = ?1 AND shop = ?2");
+    st.bindAll(std::string(c.name), _shop);
+    const qint64 n = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return n;
 }
 
 std::optional<base::Json> RecordStore::Batch::findUnique(const CollectionSpec &c, const std::string &key)

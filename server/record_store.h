@@ -191,6 +191,9 @@ public:
     std::optional<base::Json> get(const CollectionSpec &c, const std::string &id);
     // Every record of the collection, oldest first (by `created`, then id).
     std::vector<base::Json> all(const CollectionSpec &c);
+    // `limit` records from `offset` in the order of all(), and how many there are.
+    std::vector<base::Json> page(const CollectionSpec &c, qint64 offset, qint64 limit);
+    qint64 count(const CollectionSpec &c);
     // The record stored under the collection's unique key `key`.
     std::optional<base::Json> findUnique(const CollectionSpec &c, const std::string &key);
     // Records whose (updated, id) comes after the given pair, in that order.
