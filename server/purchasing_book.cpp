@@ -766,78 +766,68 @@ Json PurchasingBook::invoiceCreate(const Json &b)
     return idReply(add("invoice", std::move(fields)));
 }
 
-Json PurchasingBook::paymentCreate(const Json &b)
+// A payment adds to `paid` and may take the balance to 0; a refund adds to `refunded` and may
+// take a balance the supplier owes back up to 0.
+Json PurchasingBook::moneyCreate(const Json &b, const char *kind)
 {
+    const bool payment = std::string_view(kind) == "payment";
     Json &invoice = referenced(b, "invoiceId", "invoice");
     const qint64 amount = quantityField(b, "amount");
     const std::string reference = textField(b, "reference", false);
-    if (amount > balanceOf(invoice))
+    if (amount > (payment ? balanceOf(invoice) : -balanceOf(invoice)))
         throw tooMuch();
+    const char *field = payment ? "paid" : "refunded";
     const std::string id = textAt(invoice, "id");
-    refreshInvoice(id, Json{{"paid", numberAt(invoice, "paid") + amount}});
+    refreshInvoice(id, Json{{field, numberAt(invoice, field) + amount}});
     const Json &inv = _byId.at(id);
-    return idReply(add("payment", Json{{"invoiceId", id},
-                                       {"supplierId", textAt(inv, "supplierId")},
-                                       {"supplierName", textAt(inv, "supplierName")},
-                                       {"amount", amount},
-                                       {"reference", reference},
-                                       {"reversed", false}}));
+    return idReply(add(kind, Json{{"invoiceId", id},
+                                  {"supplierId", textAt(inv, "supplierId")},
+                                  {"supplierName", textAt(inv, "supplierName")},
+                                  {"amount", amount},
+                                  {"reference", reference},
+                                  {"reversed", false}}));
+}
+
+Json PurchasingBook::moneyReverse(const Json &b, const char *kind)
+{
+    const bool payment = std::string_view(kind) == "payment";
+    Json &money = referenced(b, "id", kind);
+    if (flagAt(money, "reversed"))
+        throw stateRefusal();
+    const std::string reason = textField(b, "reason");
+    const std::string invoiceId = textAt(money, "invoiceId");
+    const Json &invoice = record(invoiceId, "invoice");
+    const qint64 amount = numberAt(money, "amount");
+    const char *field = payment ? "paid" : "refunded";
+    refreshInvoice(invoiceId, Json{{field, numberAt(invoice, field) - amount}});
+    change(textAt(money, "id"), Json{{"reversed", true}});
+    return idReply(add(payment ? "reversal" : "refund_reversal",
+                       Json{{payment ? "paymentId" : "refundId", textAt(money, "id")},
+                            {"invoiceId", invoiceId},
+                            {"supplierId", textAt(money, "supplierId")},
+                            {"supplierName", textAt(money, "supplierName")},
+                            {"amount", amount},
+                            {"reason", reason}}));
+}
+
+Json PurchasingBook::paymentCreate(const Json &b)
+{
+    return moneyCreate(b, "payment");
 }
 
 Json PurchasingBook::paymentReverse(const Json &b)
 {
-    Json &payment = referenced(b, "id", "payment");
-    if (flagAt(payment, "reversed"))
-        throw stateRefusal();
-    const std::string reason = textField(b, "reason");
-    const std::string invoiceId = textAt(payment, "invoiceId");
-    const Json &invoice = record(invoiceId, "invoice");
-    const qint64 amount = numberAt(payment, "amount");
-    refreshInvoice(invoiceId, Json{{"paid", numberAt(invoice, "paid") - amount}});
-    change(textAt(payment, "id"), Json{{"reversed", true}});
-    return idReply(add("reversal", Json{{"paymentId", textAt(payment, "id")},
-                                        {"invoiceId", invoiceId},
-                                        {"supplierId", textAt(payment, "supplierId")},
-                                        {"supplierName", textAt(payment, "supplierName")},
-                                        {"amount", amount},
-                                        {"reason", reason}}));
+    return moneyReverse(b, "payment");
 }
 
 Json PurchasingBook::refundCreate(const Json &b)
 {
-    Json &invoice = referenced(b, "invoiceId", "invoice");
-    const qint64 amount = quantityField(b, "amount");
-    const std::string reference = textField(b, "reference", false);
-    if (amount > -balanceOf(invoice))
-        throw tooMuch();
-    const std::string id = textAt(invoice, "id");
-    refreshInvoice(id, Json{{"refunded", numberAt(invoice, "refunded") + amount}});
-    const Json &inv = _byId.at(id);
-    return idReply(add("refund", Json{{"invoiceId", id},
-                                      {"supplierId", textAt(inv, "supplierId")},
-                                      {"supplierName", textAt(inv, "supplierName")},
-                                      {"amount", amount},
-                                      {"reference", reference},
-                                      {"reversed", false}}));
+    return moneyCreate(b, "refund");
 }
 
 Json PurchasingBook::refundReverse(const Json &b)
 {
-    Json &refund = referenced(b, "id", "refund");
-    if (flagAt(refund, "reversed"))
-        throw stateRefusal();
-    const std::string reason = textField(b, "reason");
-    const std::string invoiceId = textAt(refund, "invoiceId");
-    const Json &invoice = record(invoiceId, "invoice");
-    const qint64 amount = numberAt(refund, "amount");
-    refreshInvoice(invoiceId, Json{{"refunded", numberAt(invoice, "refunded") - amount}});
-    change(textAt(refund, "id"), Json{{"reversed", true}});
-    return idReply(add("refund_reversal", Json{{"refundId", textAt(refund, "id")},
-                                               {"invoiceId", invoiceId},
-                                               {"supplierId", textAt(refund, "supplierId")},
-                                               {"supplierName", textAt(refund, "supplierName")},
-                                               {"amount", amount},
-                                               {"reason", reason}}));
+    return moneyReverse(b, "refund");
 }
 
 // --- returns and credits --------------------------------------------------------------------

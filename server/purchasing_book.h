@@ -80,6 +80,8 @@ private:
     base::Json paymentReverse(const base::Json &b);
     base::Json refundCreate(const base::Json &b);
     base::Json refundReverse(const base::Json &b);
+    base::Json moneyCreate(const base::Json &b, const char *kind);
+    base::Json moneyReverse(const base::Json &b, const char *kind);
     base::Json returnCreate(const base::Json &b);
     base::Json returnReverse(const base::Json &b);
     base::Json creditCreate(const base::Json &b);
