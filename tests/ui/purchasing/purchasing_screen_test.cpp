@@ -137,6 +137,22 @@ TEST_F(PurchasingScreenStub, ACachedCopyShowsOfflineAndWritesNothing)
     EXPECT_EQ(posts, 0);
 }
 
+TEST_F(PurchasingScreenStub, ACommandWaitsForThePosDataToBePushedFirst)
+{
+    open(url());
+    ASSERT_TRUE(settled());
+    QStringList messages;
+    QObject::connect(&screen->model(), &ui::PurchasingModel::message, [&](const QString &t) { messages << t; });
+    repo->forShop(QStringLiteral("s1")).setLastError(QStringLiteral("push failed"));
+    EXPECT_FALSE(testsupport::run(screen->model().post(QStringLiteral("po.approve"), Json{{"id", "x"}, {"revision", 1}})));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("ຊິງຂໍ້ມູນ POS ກ່ອນບໍ່ສຳເລັດ")});
+    EXPECT_EQ(posts, 0);
+    repo->forShop(QStringLiteral("s1")).setLastError(std::nullopt);
+    EXPECT_TRUE(testsupport::run(screen->model().post(QStringLiteral("po.approve"), Json{{"id", "x"}, {"revision", 1}})));
+    EXPECT_EQ(messages.last(), QStringLiteral("ບັນທຶກແລ້ວ"));
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(PurchasingScreenStub, TheRailShowsFrom900WideTheBottomBarBelow)
 {
     open(url());
