@@ -58,6 +58,16 @@ protected:
                 return r;
         return Json();
     }
+    bool saleOnServer()
+    {
+        const Json moves = server.get(QStringLiteral("/api/collections/stock_moves/records?perPage=100"), owner.token)
+                                   .json()
+                                   .value_or(Json());
+        for (const Json &m : moves.value("items", Json::array()))
+            if (m.value("device", std::string()) == shop->stockDeviceId().toStdString() && m.value("delta", 0.0) == -15)
+                return true;
+        return false;
+    }
     qint64 stockAfterPull()
     {
         testsupport::run(shop->pullNow());
@@ -92,6 +102,8 @@ TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesThe
                                                            data::StockBook::saleReason());
     testsupport::run(shop->syncNow());
     ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
+    // The stock job may go in a later pass of the outbox than the one the push joined.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return saleOnServer(); }, 10000));
     const Json open = balance("OPEN");
     EXPECT_EQ(open["quantity"], -3);
     EXPECT_EQ(stockAfterPull(), -3);
