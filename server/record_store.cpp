@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS records (
 ) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
 CREATE INDEX IF NOT EXISTS records_by_updated ON records (collection, shop, updated, id);
+CREATE INDEX IF NOT EXISTS records_by_created ON records (collection, shop, created, id);
 CREATE TABLE IF NOT EXISTS idempotency_keys (
     shop TEXT NOT NULL,
     key TEXT NOT NULL,
@@ -381,15 +382,27 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
 {
     if (!changes.is_object())
         throw ApiError::badRequest("Failed to update record.");
-    base::Json clean = changes;
-    stripReserved(c, clean);
     std::lock_guard guard(_lock);
-    base::Database &d = db();
-    base::Transaction tx(d);
+    base::Transaction tx(db());
     // Before the If-Match check: the repeat of a stored write names the `updated` it read
     // before that write.
     if (auto first = replayLocked(shop, idempotencyKey))
         return *first;
+    base::Json record = updateLocked(c, shop, id, changes, ifUpdated);
+    rememberLocked(shop, idempotencyKey, record);
+    tx.commit();
+    notify(c, shop, "update", record);
+    return record;
+}
+
+base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
+                                     const base::Json &changes, const std::optional<std::string> &ifUpdated)
+{
+    if (!changes.is_object())
+        throw ApiError::badRequest("Failed to update record.");
+    base::Json clean = changes;
+    stripReserved(c, clean);
+    base::Database &d = db();
     auto &st = d.cached("SELECT created, data, updated FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     st.bindAll(std::string(c.name), id, shop);
     if (!st.step()) {
@@ -431,10 +444,110 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
         upd.bind(4, nullptr);
     upd.bind(5, now).bind(6, text);
     upd.run();
-    base::Json record = toRecord(c, id, created, now, fields);
-    rememberLocked(shop, idempotencyKey, record);
+    return toRecord(c, id, created, now, fields);
+}
+
+RecordStore::BatchOutcome RecordStore::transact(const std::string &shop, const std::string &idempotencyKey,
+                                                const std::function<base::Json(Batch &)> &work)
+{
+    if (shop.empty())
+        throw ApiError::forbidden();
+    std::lock_guard guard(_lock);
+    base::Transaction tx(db());
+    if (auto first = replayLocked(shop, idempotencyKey))
+        return BatchOutcome{std::move(*first), true};
+    Batch batch(*this, shop);
+    base::Json outcome = work(batch);
+    rememberLocked(shop, idempotencyKey, outcome);
     tx.commit();
-    notify(c, shop, "update", record);
+    for (const ChangeEvent &e : batch._events)
+        notify(*e.collection, shop, e.action.c_str(), e.record);
+    return BatchOutcome{std::move(outcome), false};
+}
+
+namespace {
+
+std::vector<base::Json> readBatchRecords(base::Statement &st, const CollectionSpec &c)
+{
+    std::vector<base::Json> out;
+    while (st.step())
+        out.push_back(toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3))));
+    st.reset();
+    return out;
+}
+
+} // namespace
+
+std::optional<base::Json> RecordStore::Batch::get(const CollectionSpec &c, const std::string &id)
+{
+    auto &st = _store.db().cached(
+            "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    st.bindAll(std::string(c.name), id, _shop);
+    std::vector<base::Json> found = readBatchRecords(st, c);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+std::vector<base::Json> RecordStore::Batch::all(const CollectionSpec &c)
+{
+    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                                  "ORDER BY created, id");
+    st.bindAll(std::string(c.name), _shop);
+    return readBatchRecords(st, c);
+}
+
+std::vector<base::Json> RecordStore::Batch::page(const CollectionSpec &c, qint64 offset, qint64 limit)
+{
+    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                                  "ORDER BY created, id LIMIT ?3 OFFSET ?4");
+    st.bindAll(std::string(c.name), _shop, limit, offset);
+    return readBatchRecords(st, c);
+}
+
+qint64 RecordStore::Batch::count(const CollectionSpec &c)
+{
+    auto &st = _store.db().cached("SELECT count(*) FROM records WHERE collection = ?1 AND shop = ?2");
+    st.bindAll(std::string(c.name), _shop);
+    const qint64 n = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return n;
+}
+
+std::optional<base::Json> RecordStore::Batch::findUnique(const CollectionSpec &c, const std::string &key)
+{
+    auto &st = _store.db().cached(
+            "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 AND ukey = ?3");
+    st.bindAll(std::string(c.name), _shop, key);
+    std::vector<base::Json> found = readBatchRecords(st, c);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+std::vector<base::Json> RecordStore::Batch::after(const CollectionSpec &c, const std::string &updated,
+                                                  const std::string &id)
+{
+    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                                  "AND (updated > ?3 OR (updated = ?3 AND id > ?4)) ORDER BY updated, id");
+    st.bindAll(std::string(c.name), _shop, updated, id);
+    return readBatchRecords(st, c);
+}
+
+base::Json RecordStore::Batch::create(const CollectionSpec &c, base::Json fields)
+{
+    if (!fields.is_object())
+        throw ApiError::badRequest("Failed to create record.");
+    stripReserved(c, fields);
+    base::Json record = _store.insertLocked(c, _shop, std::move(fields), {});
+    _events.push_back(ChangeEvent{&c, _shop, "create", record});
+    return record;
+}
+
+base::Json RecordStore::Batch::update(const CollectionSpec &c, const std::string &id, const base::Json &changes)
+{
+    base::Json record = _store.updateLocked(c, _shop, id, changes, std::nullopt);
+    _events.push_back(ChangeEvent{&c, _shop, "update", record});
     return record;
 }
 

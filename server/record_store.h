@@ -83,6 +83,7 @@ class RecordStore
 {
 public:
     using Listener = std::function<void(const ChangeEvent &)>;
+    class Batch;
 
     // Opens (creating when needed) the database at `path`. Throws base::SqlError.
     RecordStore(const QString &path, const base::Clock &clock);
@@ -150,10 +151,25 @@ public:
     void setShopQuota(qint64 bytes);
     qint64 shopBytes(const std::string &shop);
 
+    // Several reads and writes of one shop as one transaction under the write lock: `work`
+    // reads and writes through the batch and returns the outcome, which is kept under
+    // `idempotencyKey` (when not empty) in the same transaction. A key already used in the
+    // shop returns its first outcome with `replayed` set and runs nothing. A throw from
+    // `work` writes nothing. Listeners hear the batch's writes after the commit.
+    struct BatchOutcome
+    {
+        base::Json outcome;
+        bool replayed = false;
+    };
+    BatchOutcome transact(const std::string &shop, const std::string &idempotencyKey,
+                          const std::function<base::Json(Batch &)> &work);
+
     // Ends all access; later calls answer 503. Used on shutdown so no write is half-done.
     void close();
 
 private:
+    base::Json updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
+                            const base::Json &changes, const std::optional<std::string> &ifUpdated);
     base::Database &db();
     void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
     std::optional<base::Json> replayLocked(const std::string &shop, const std::string &key);
@@ -180,6 +196,32 @@ private:
     Listener _listener;
     std::map<std::string, qint64> _shopBytes; // under _lock, read from the file on first use
     qint64 _shopQuota = kDefaultShopQuota;
+};
+
+// The reads and writes of one transact() call, all inside its shop. Valid only inside `work`.
+class RecordStore::Batch
+{
+public:
+    std::optional<base::Json> get(const CollectionSpec &c, const std::string &id);
+    // Every record of the collection, oldest first (by `created`, then id).
+    std::vector<base::Json> all(const CollectionSpec &c);
+    // `limit` records from `offset` in the order of all(), and how many there are.
+    std::vector<base::Json> page(const CollectionSpec &c, qint64 offset, qint64 limit);
+    qint64 count(const CollectionSpec &c);
+    // The record stored under the collection's unique key `key`.
+    std::optional<base::Json> findUnique(const CollectionSpec &c, const std::string &key);
+    // Records whose (updated, id) comes after the given pair, in that order.
+    std::vector<base::Json> after(const CollectionSpec &c, const std::string &updated, const std::string &id);
+    base::Json create(const CollectionSpec &c, base::Json fields);
+    base::Json update(const CollectionSpec &c, const std::string &id, const base::Json &changes);
+    const std::string &shop() const { return _shop; }
+
+private:
+    friend class RecordStore;
+    Batch(RecordStore &store, std::string shop) : _store(store), _shop(std::move(shop)) {}
+    RecordStore &_store;
+    std::string _shop;
+    std::vector<ChangeEvent> _events;
 };
 
 } // namespace server

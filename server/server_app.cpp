@@ -15,6 +15,7 @@
 #include "server/http_server.h"
 #include "server/live_routes.h"
 #include "server/password_hasher.h"
+#include "server/purchasing_routes.h"
 #include "server/random_text.h"
 #include "server/realtime_hub.h"
 #include "server/realtime_routes.h"
@@ -81,7 +82,8 @@ struct ServerApp::Impl
           live(ctx),
           tickets(ctx),
           staff(ctx),
-          admin(ctx, options.testDomains, [this] { return storefront.links(); })
+          admin(ctx, options.testDomains, [this] { return storefront.links(); }),
+          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize)
     {
         accounts.setVendors(options.vendors);
         store.setListener([this](const ChangeEvent &e) {
@@ -112,6 +114,7 @@ struct ServerApp::Impl
         tickets.install(http);
         staff.install(http);
         admin.install(http);
+        purchasing.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -142,6 +145,7 @@ struct ServerApp::Impl
     TicketRoutes tickets;
     StaffRoutes staff;
     AdminRoutes admin;
+    PurchasingRoutes purchasing;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

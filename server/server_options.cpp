@@ -22,6 +22,7 @@ const char *ServerOptions::usage()
            "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N] [--sign-in-lockout-ms N]\n"
            "                    [--contract full|field] [--vendor EMAIL]... [--test-domains D,D]\n"
+           "                    [--purchasing on|off] [--purchasing-page-size N]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
            "  --seed-demo          create a demo shop and print its owner's e-mail and password\n"
@@ -36,7 +37,9 @@ const char *ServerOptions::usage()
            "                       as the shops' own servers do\n"
            "  --vendor EMAIL       the account of EMAIL is the vendor's staff (repeatable)\n"
            "  --test-domains D,D   e-mail domains of test accounts (default example.com, example.net,\n"
-           "                       example.org, example, test, invalid, localhost)\n";
+           "                       example.org, example, test, invalid, localhost)\n"
+           "  --purchasing on|off  open the purchasing module to the shops (default on)\n"
+           "  --purchasing-page-size N  purchasing records per page (default 200)\n";
 }
 
 bool ServerOptions::isLoopback(const std::string &host)
@@ -148,6 +151,21 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 if (!d.empty())
                     o.testDomains.push_back(d);
                 from = comma + 1;
+            }
+        } else if (a == "--purchasing") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "on" && v != "off") {
+                error = "--purchasing wants on or off";
+                return std::nullopt;
+            }
+            o.purchasingEnabled = v == "on";
+        } else if (a == "--purchasing-page-size") {
+            if (!value(v))
+                return std::nullopt;
+            if (!toInt(v, o.purchasingPageSize) || o.purchasingPageSize < 1 || o.purchasingPageSize > 1000) {
+                error = "--purchasing-page-size wants a number from 1 to 1000";
+                return std::nullopt;
             }
         } else if (a == "--threads") {
             if (!value(v))

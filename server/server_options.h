@@ -37,6 +37,9 @@ struct ServerOptions
     // reserved example names and the .test, .invalid and .localhost names by default.
     std::vector<std::string> testDomains = {"example.com", "example.net", "example.org", "example",
                                             "test",        "invalid",     "localhost"};
+    // The purchasing module: whether it is open to the shops, and the records per page.
+    bool purchasingEnabled = true;
+    int purchasingPageSize = 200;
 
     // nullopt with `error` set for a bad command line (or with `error` empty for --help).
     static std::optional<ServerOptions> parse(const std::vector<std::string> &args, std::string &error);

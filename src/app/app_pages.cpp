@@ -7,6 +7,7 @@
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "core/auth/firebase_auth.h"
+#include "data/purchasing/purchasing_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
@@ -28,6 +29,7 @@
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
 #include "ui/reports/local_data_screen.h"
+#include "ui/purchasing/purchasing_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/shell/page_registry.h"
@@ -202,6 +204,14 @@ void registerPages(ui::PageRegistry &pages)
         const QString zones = prefs.getString(QStringLiteral("table_zones"));
         return new ui::TableQrScreen(args.user->shopId, unit, numbers,
                 zones.trimmed().isEmpty() ? QList<core::TableZone>{} : core::zonesFromJson(zones, numbers, unit));
+    });
+    pages.add(ui::pages::purchasing, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
+        auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
+                &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
+        return new ui::PurchasingScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
     });
 }
 

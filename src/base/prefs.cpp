@@ -132,7 +132,20 @@ void FilePrefs::remove(const QString &key)
     save();
 }
 
-void FilePrefs::save()
+bool FilePrefs::setValueChecked(const QString &key, Json value)
+{
+    const std::optional<Json> before = MemoryPrefs::value(key);
+    MemoryPrefs::setValue(key, std::move(value));
+    if (save())
+        return true;
+    if (before)
+        MemoryPrefs::setValue(key, *before);
+    else
+        MemoryPrefs::remove(key);
+    return false;
+}
+
+bool FilePrefs::save()
 {
     Json obj = Json::object();
     for (const auto &[k, v] : _values)
@@ -141,11 +154,14 @@ void FilePrefs::save()
     QSaveFile f(_path);
     if (!f.open(QIODevice::WriteOnly)) {
         logLine(QStringLiteral("prefs: cannot write %1").arg(_path));
-        return;
+        return false;
     }
     f.write(dumpJson(obj));
-    if (!f.commit())
+    if (!f.commit()) {
         logLine(QStringLiteral("prefs: cannot write %1").arg(_path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace base

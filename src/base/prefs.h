@@ -27,6 +27,13 @@ public:
     virtual QStringList keys() const = 0;
 
     bool contains(const QString &key) const { return value(key).has_value(); }
+    // As setValue, and true only when the value is kept (for a file, written to disk); when
+    // it is not, the key keeps what it had. For values that must not be lost.
+    virtual bool setValueChecked(const QString &key, Json value)
+    {
+        setValue(key, std::move(value));
+        return true;
+    }
 
     // Typed getters: a missing key or a value of another kind gives the default.
     QString getString(const QString &key, const QString &def = {}) const;
@@ -63,10 +70,11 @@ public:
     explicit FilePrefs(QString path);
     void setValue(const QString &key, Json value) override;
     void remove(const QString &key) override;
+    bool setValueChecked(const QString &key, Json value) override;
     const QString &path() const { return _path; }
 
 private:
-    void save();
+    bool save();
     QString _path;
 };
 

@@ -74,6 +74,8 @@ public:
 
     // The address every server client uses; empty means no server (the device works offline).
     static QString serverUrl();
+    // The token of the signed-in session; none when no one is signed in.
+    static std::optional<QString> currentToken();
     static QString defaultServerUrl();
     // The token of the default signed-in session, for clients of the server's own endpoints;
     // none when nobody is signed in.

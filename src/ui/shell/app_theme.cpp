@@ -1,5 +1,6 @@
 #include "ui/shell/app_theme.h"
 
+#include "ui/kit/shades.h"
 #include "ui/shell/app_colors.h"
 
 #include <QApplication>
@@ -270,6 +271,7 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"salesQty\"] { font-size: 20px; font-weight: bold; color: #9E9E9E; }\n"
             "QLabel[uiRole=\"salesQty\"][tone=\"sold\"] { color: %1; }\n")
                  .arg(orange);
+    s += kit::shadeRules(dark);
     return s;
 }
 

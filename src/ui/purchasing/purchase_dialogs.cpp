@@ -1,0 +1,180 @@
+#include "ui/purchasing/purchase_dialogs.h"
+
+#include "base/money.h"
+#include "core/money/thousands_formatter.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/text_field.h"
+#include "ui/shell/message_bar_host.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ui::purchasing {
+
+PurchaseDialog::PurchaseDialog(const QString &title)
+{
+    setObjectName(QStringLiteral("purchaseDialog"));
+    setMaxCardWidth(600);
+    auto *column = new QVBoxLayout(card());
+    auto *heading = new kit::LaoLabel(title, kit::Tone::Title, card());
+    heading->setObjectName(QStringLiteral("purchaseDialogTitle"));
+    column->addWidget(heading);
+    auto *body = new QWidget;
+    _content = new QVBoxLayout(body);
+    _content->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(setScrollBody(body, QStringLiteral("purchaseDialogBody")), 1);
+    _actions = new QHBoxLayout;
+    _actions->addStretch(1);
+    column->addLayout(_actions);
+}
+
+QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QString title,
+                                                            core::purchasing::FormSpec spec,
+                                                            std::map<QString, QString> labels)
+{
+    auto *dialog = new PurchaseDialog(title);
+    std::map<QString, QLineEdit *> fields;
+    for (const QString &key : spec.keys) {
+        const auto label = labels.find(key);
+        auto *caption = new kit::LaoLabel(label == labels.end() ? key : label->second, kit::Tone::Caption);
+        dialog->content()->addWidget(caption);
+        auto *edit = new QLineEdit(core::purchasing::initialText(spec, key));
+        edit->setObjectName(QStringLiteral("purchaseField_") + key);
+        kit::nameInput(edit, caption);
+        if (spec.numbers.contains(key))
+            edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
+        dialog->content()->addWidget(edit);
+        fields[key] = edit;
+    }
+    auto *error = new kit::LaoLabel(kit::Tone::Error);
+    error->setObjectName(QStringLiteral("purchaseFormError"));
+    error->hide();
+    dialog->content()->addWidget(error);
+    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), dialog->card());
+    cancel->setObjectName(QStringLiteral("purchaseCancel"));
+    auto *save = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), dialog->card());
+    save->setObjectName(QStringLiteral("purchaseSave"));
+    dialog->actions()->addWidget(cancel);
+    dialog->actions()->addWidget(save);
+    dialog->setDefaultButton(save);
+    if (!spec.keys.isEmpty())
+        dialog->setInitialFocus(fields[spec.keys.front()]);
+
+    auto checked = std::make_shared<std::map<QString, QString>>();
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, fields, spec, error, checked] {
+        std::map<QString, QString> texts;
+        for (const auto &[key, edit] : fields)
+            texts[key] = edit->text();
+        auto result = core::purchasing::checkForm(spec, texts);
+        if (const QString *problem = std::get_if<QString>(&result)) {
+            error->setWrappedText(*problem);
+            error->show();
+            return;
+        }
+        *checked = std::get<std::map<QString, QString>>(result);
+        dialog->done(true);
+    });
+    auto shown = dialogValue<std::map<QString, QString>>(
+            dialog, context, [checked](const PurchaseDialog &, bool ok) -> std::optional<std::map<QString, QString>> {
+                if (!ok)
+                    return std::nullopt;
+                return *checked;
+            });
+    std::optional<std::map<QString, QString>> value = co_await shown;
+    co_return value;
+}
+
+QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std::vector<ChoiceOption> options)
+{
+    if (options.empty()) {
+        showMessageBar(QStringLiteral("ຍັງບໍ່ມີລາຍການໃຫ້ເລືອກ"));
+        co_return std::nullopt;
+    }
+    auto *dialog = new PurchaseDialog(title);
+    auto chosen = std::make_shared<QString>();
+    for (const ChoiceOption &o : options) {
+        auto *button = kit::makeButton(kit::ButtonKind::Secondary, o.label, nullptr);
+        button->setObjectName(QStringLiteral("purchaseChoice_") + o.key);
+        dialog->content()->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, key = o.key] {
+            *chosen = key;
+            dialog->done(true);
+        });
+    }
+    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), dialog->card());
+    cancel->setObjectName(QStringLiteral("purchaseCancel"));
+    dialog->actions()->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
+    auto shown = dialogValue<QString>(dialog, context, [chosen](const PurchaseDialog &, bool ok) -> std::optional<QString> {
+        if (!ok)
+            return std::nullopt;
+        return *chosen;
+    });
+    std::optional<QString> value = co_await shown;
+    co_return value;
+}
+
+QCoro::Task<std::optional<core::Product>> pickProduct(QWidget *context, std::vector<core::Product> products)
+{
+    auto *dialog = new PurchaseDialog(QStringLiteral("ເລືອກສິນຄ້າ"));
+    dialog->setMaxCardWidth(520);
+    dialog->card()->setMinimumSize(520, 420);
+    auto *search = new QLineEdit;
+    search->setObjectName(QStringLiteral("purchasePickSearch"));
+    kit::nameInput(search, QStringLiteral("ຄົ້ນຫາ"));
+    dialog->content()->addWidget(search);
+    dialog->setInitialFocus(search);
+    auto *none = new kit::LaoLabel(QStringLiteral("ບໍ່ພົບ"), kit::Tone::Muted);
+    none->setObjectName(QStringLiteral("purchasePickNone"));
+    dialog->content()->addWidget(none);
+    auto chosen = std::make_shared<std::optional<core::Product>>();
+    std::vector<std::pair<QWidget *, QString>> rows;
+    for (const core::Product &p : products) {
+        auto *row = new QPushButton;
+        row->setObjectName(QStringLiteral("purchasePick_") + p.id);
+        row->setFlat(true);
+        auto *line = new QHBoxLayout(row);
+        line->addWidget(new kit::LaoLabel(p.name, kit::Tone::Body), 1);
+        line->addWidget(new kit::LaoLabel(base::formatInteger(p.stock), p.stock < 0 ? kit::Tone::Error : kit::Tone::Muted));
+        row->setMinimumHeight(36);
+        dialog->content()->addWidget(row);
+        rows.emplace_back(row, p.name);
+        QObject::connect(row, &QPushButton::clicked, dialog, [dialog, chosen, p] {
+            *chosen = p;
+            dialog->done(true);
+        });
+    }
+    auto filter = [rows, none](const QString &text) {
+        int shown = 0;
+        for (const auto &[row, name] : rows) {
+            const bool match = core::purchasing::nameMatches(name, text);
+            row->setVisible(match);
+            shown += match ? 1 : 0;
+        }
+        none->setVisible(shown == 0);
+    };
+    filter(QString());
+    QObject::connect(search, &QLineEdit::textChanged, dialog, filter);
+    auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), dialog->card());
+    cancel->setObjectName(QStringLiteral("purchaseCancel"));
+    dialog->actions()->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
+    auto shown = dialogValue<core::Product>(dialog, context,
+                                            [chosen](const PurchaseDialog &, bool ok) -> std::optional<core::Product> {
+                                                if (!ok)
+                                                    return std::nullopt;
+                                                return *chosen;
+                                            });
+    std::optional<core::Product> value = co_await shown;
+    co_return value;
+}
+
+} // namespace ui::purchasing

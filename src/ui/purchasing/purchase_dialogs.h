@@ -1,0 +1,58 @@
+#pragma once
+
+// The dialog kit of the purchasing forms: a titled dialog at most 600 wide whose content
+// scrolls, a form of text fields checked on "ບັນທຶກ" (core::purchasing::checkForm), a choice
+// among options, and a product picker with a case-blind search. Each opens over the root
+// window and completes when it closes, with nothing when it was cancelled; none runs a
+// nested event loop.
+
+#include "core/catalogue/product.h"
+#include "core/purchasing/purchase_forms.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace ui::purchasing {
+
+class PurchaseDialog : public ModalDialog
+{
+    Q_OBJECT
+public:
+    explicit PurchaseDialog(const QString &title);
+
+    // The scrolling column of the dialog's content.
+    QVBoxLayout *content() const { return _content; }
+    // The row of the actions under the content.
+    QHBoxLayout *actions() const { return _actions; }
+
+private:
+    QVBoxLayout *_content;
+    QHBoxLayout *_actions;
+};
+
+// The form's fields: key to label, in `spec.keys` order.
+QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QString title,
+                                                            core::purchasing::FormSpec spec,
+                                                            std::map<QString, QString> labels);
+
+struct ChoiceOption
+{
+    QString key;
+    QString label;
+};
+// With no option only the message bar "ຍັງບໍ່ມີລາຍການໃຫ້ເລືອກ" shows; one option still asks.
+QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std::vector<ChoiceOption> options);
+
+// 520 × 420, the search focused; each product with its stock ("#,##0"), red below 0.
+QCoro::Task<std::optional<core::Product>> pickProduct(QWidget *context, std::vector<core::Product> products);
+
+} // namespace ui::purchasing

@@ -1,0 +1,127 @@
+// Stock kept in the server's purchasing lots, as a device's store sees it through its pulls:
+// opening a product into a warehouse, the device's own sales coming off its warehouse's lots,
+// and a lot left below 0 settled from another.
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/service_registry.h"
+#include "core/catalogue/product.h"
+#include "data/orders/stock_book.h"
+#include "data/store/pos_repository.h"
+#include "data/sync/sync_links.h"
+#include "support/async_test.h"
+#include "support/server_process.h"
+#include "support/temp_dir_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+namespace {
+
+using base::Json;
+
+class PurchasingLots : public testsupport::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        base::ServiceRegistry::current().reset();
+        owner = server.createShopOwner();
+        repo = testsupport::run(data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                                                          path(QStringLiteral("till.db"))));
+        shop = &repo->forShop(owner.shopId);
+        shop->configureSync(server.baseUrl(), owner.token);
+    }
+    void TearDown() override
+    {
+        shop->stopSync();
+        repo.reset();
+        base::ServiceRegistry::current().reset();
+    }
+
+    Json command(const char *action, const Json &body)
+    {
+        const base::HttpReply r = server.post(
+                QStringLiteral("/api/purchasing/commands"),
+                Json{{"requestId", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}, {"action", action}, {"body", body}},
+                owner.token);
+        EXPECT_EQ(r.status, 200) << action << " " << r.body.toStdString();
+        return r.json().value_or(Json());
+    }
+    Json balance(const std::string &lotCode)
+    {
+        const Json page = server.get(QStringLiteral("/api/purchasing?page=1"), owner.token).json().value();
+        for (const Json &r : page["items"])
+            if (r["kind"] == "balance" && r["lotCode"] == lotCode)
+                return r;
+        return Json();
+    }
+    bool saleOnServer()
+    {
+        const Json moves = server.get(QStringLiteral("/api/collections/stock_moves/records?perPage=100"), owner.token)
+                                   .json()
+                                   .value_or(Json());
+        for (const Json &m : moves.value("items", Json::array()))
+            if (m.value("device", std::string()) == shop->stockDeviceId().toStdString() && m.value("delta", 0.0) == -15)
+                return true;
+        return false;
+    }
+    qint64 stockAfterPull()
+    {
+        testsupport::run(shop->pullNow());
+        return shop->productById(QStringLiteral("rice"))->stock;
+    }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    base::ManualClock clock{1735689600000};
+    base::SeededRandom random{7};
+    std::unique_ptr<data::PosRepository> repo;
+    data::PosRepository *shop = nullptr;
+};
+
+TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesTheShortfall)
+{
+    core::Product rice(QStringLiteral("rice"), QStringLiteral("Rice"), 10000, QString(), QString());
+    rice.trackStock = true;
+    rice.stock = 12;
+    shop->saveProduct(rice);
+    testsupport::run(shop->syncNow());
+    ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
+
+    const std::string wh = command("warehouse.create", Json{{"name", "Main"}, {"branchId", "main"}})["id"];
+    command("inventory.device", Json{{"deviceId", shop->stockDeviceId().toStdString()}, {"warehouseId", wh}});
+    command("inventory.open", Json{{"productId", "rice"},
+                                   {"warehouseId", wh},
+                                   {"lines", Json::array({Json{{"warehouseId", wh}, {"quantity", 12}, {"code", "OPEN"}, {"expiry", ""}}})}});
+    EXPECT_EQ(stockAfterPull(), 12);
+
+    data::StockBook(*shop, QStringLiteral("cashier")).move(QStringLiteral("rice"), QStringLiteral("Rice"), -15,
+                                                           data::StockBook::saleReason());
+    testsupport::run(shop->syncNow());
+    ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
+    // The stock job may go in a later pass of the outbox than the one the push joined.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return saleOnServer(); }, 10000));
+    const Json open = balance("OPEN");
+    EXPECT_EQ(open["quantity"], -3);
+    EXPECT_EQ(stockAfterPull(), -3);
+
+    // A second lot comes in through an order, then takes over what the first lot could not give.
+    const std::string sup = command("supplier.create", Json{{"name", "Farm"}, {"creditDays", 0}})["id"];
+    const std::string po = command("po.create", Json{{"supplierId", sup},
+                                                     {"lines", Json::array({Json{{"productId", "rice"}, {"quantity", 5}, {"unitCost", 8000}}})}})["id"];
+    command("po.approve", Json{{"id", po}, {"revision", 1}});
+    command("receipt.create", Json{{"poId", po}, {"revision", 2}, {"warehouseId", wh},
+                                   {"lines", Json::array({Json{{"lineId", "1"}, {"quantity", 5}, {"lotCode", "B"}, {"expiry", ""}}})}});
+    EXPECT_EQ(stockAfterPull(), 2);
+    const Json second = balance("B");
+    command("inventory.reconcile", Json{{"id", open["id"]}, {"revision", open["revision"]}, {"sourceId", second["id"]},
+                                        {"quantity", 3}, {"reason", "sold offline from B"}});
+    EXPECT_EQ(balance("OPEN")["quantity"], 0);
+    EXPECT_EQ(balance("B")["quantity"], 2);
+    EXPECT_EQ(stockAfterPull(), 2);
+}
+
+} // namespace

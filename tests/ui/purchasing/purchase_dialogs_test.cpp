@@ -1,0 +1,78 @@
+// The purchasing forms' dialog kit, driven by object name in a root window.
+
+#include "ui/ui_fixture.h"
+#include "ui/purchasing/purchase_dialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using core::purchasing::FormSpec;
+
+class PurchaseDialogs : public uitest::RootTest
+{
+protected:
+    void type(const char *name, const QString &text) { find<QLineEdit>(name)->setText(text); }
+    void press(const char *name) { find<QPushButton>(name)->click(); }
+};
+
+TEST_F(PurchaseDialogs, FormIsCheckedOnlyOnSaveAndGivesTrimmedTexts)
+{
+    const FormSpec spec{{"name", "qty"}, {{"qty", "0"}}, {"qty"}, {}};
+    auto task = ui::purchasing::form(root.get(), QStringLiteral("ຮັບຂອງ"), spec,
+                                     {{"name", QStringLiteral("ຊື່")}, {"qty", QStringLiteral("ຈຳນວນ")}});
+    testsupport::spin();
+    ASSERT_TRUE(find("purchaseField_name"));
+    EXPECT_EQ(find<QLineEdit>("purchaseField_name")->text(), QString()); // no initial value
+    EXPECT_EQ(find<QLineEdit>("purchaseField_qty")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(find("purchaseFormError")->isVisible());
+    type("purchaseField_name", QStringLiteral("   "));
+    type("purchaseField_qty", QStringLiteral("1,250"));
+    press("purchaseSave");
+    EXPECT_EQ(labelText("purchaseFormError"), QStringLiteral("ກະລຸນາໃສ່ຂໍ້ມູນ"));
+    type("purchaseField_name", QStringLiteral("  Rice "));
+    press("purchaseSave");
+    const std::optional<std::map<QString, QString>> values = testsupport::run(std::move(task));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->at("name"), QStringLiteral("Rice"));
+    EXPECT_EQ(values->at("qty"), QStringLiteral("1,250"));
+
+    auto cancelled = ui::purchasing::form(root.get(), QStringLiteral("x"), spec, {});
+    testsupport::spin();
+    press("purchaseCancel");
+    EXPECT_FALSE(testsupport::run(std::move(cancelled)));
+}
+
+TEST_F(PurchaseDialogs, ChoosingAsksEvenForOneOptionAndSaysWhenThereIsNone)
+{
+    EXPECT_FALSE(testsupport::run(ui::purchasing::choose(root.get(), QStringLiteral("ຄັງ"), {})));
+    EXPECT_FALSE(find("purchaseDialog"));
+    auto task = ui::purchasing::choose(root.get(), QStringLiteral("ຄັງ"), {{QStringLiteral("w1"), QStringLiteral("Main")}});
+    testsupport::spin();
+    ASSERT_TRUE(find("purchaseChoice_w1"));
+    press("purchaseChoice_w1");
+    EXPECT_EQ(testsupport::run(std::move(task)), QStringLiteral("w1"));
+}
+
+TEST_F(PurchaseDialogs, ProductPickerSearchIsCaseBlind)
+{
+    core::Product rice(QStringLiteral("rice"), QStringLiteral("Sticky Rice"), 1, {}, {});
+    rice.stock = -2;
+    core::Product tea(QStringLiteral("tea"), QStringLiteral("Green Tea"), 1, {}, {});
+    auto task = ui::purchasing::pickProduct(root.get(), {rice, tea});
+    testsupport::spin();
+    type("purchasePickSearch", QStringLiteral("RICE"));
+    EXPECT_TRUE(find("purchasePick_rice")->isVisible());
+    EXPECT_FALSE(find("purchasePick_tea")->isVisible());
+    EXPECT_FALSE(find("purchasePickNone")->isVisible());
+    type("purchasePickSearch", QStringLiteral("coffee"));
+    EXPECT_TRUE(find("purchasePickNone")->isVisible());
+    type("purchasePickSearch", QString());
+    press("purchasePick_tea");
+    const std::optional<core::Product> picked = testsupport::run(std::move(task));
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->id, QStringLiteral("tea"));
+}
+
+} // namespace
