@@ -82,7 +82,7 @@ struct FiveYears
             f[i] = 1234.5 * double(i + 1);
         const QString record = QString::fromUtf8(base::dumpJson(core::rollup::recordOf(f)));
         for (QDate d(2021, 1, 1); d <= QDate(2025, 12, 31); d = d.addDays(1)) {
-            days.emplace_back(core::rollup::dayKey(QDateTime(d, QTime(12, 0)).toMSecsSinceEpoch()), record);
+            days.emplace_back(core::rollup::dayKeyOfMs(QDateTime(d, QTime(12, 0)).toMSecsSinceEpoch()), record);
             if (d.year() == 2024)
                 year.push_back(record);
         }

@@ -48,7 +48,7 @@ QString shortestText(double v)
 
 } // namespace
 
-QString dayKey(qint64 ms)
+QString dayKeyOfMs(qint64 ms)
 {
     const QDate d = QDateTime::fromMSecsSinceEpoch(ms).date();
     return QString::number(d.year()) + QLatin1Char('-')

@@ -23,7 +23,7 @@ namespace core::rollup {
 
 // The day key of an instant: its local calendar date as year (unpadded), "-", month and day
 // as two digits each. Keys of four-digit years sort as texts in calendar order.
-QString dayKey(qint64 ms);
+QString dayKeyOfMs(qint64 ms);
 
 // "count-fnv1a": the signature of the two cost maps the rollup was filled with. Each entry
 // becomes "id=cost" (foreign ones "id~cost"), the cost in the shortest text that reads back

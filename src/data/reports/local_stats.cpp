@@ -71,7 +71,7 @@ void addDocument(std::map<QString, DayFigures> &days, const Json &doc, qint64 da
 {
     if (!doc.is_object() || !core::rollup::isCountedStatus(statusText(doc)))
         return;
-    DayFigures &day = days[core::rollup::dayKey(dateMs)];
+    DayFigures &day = days[core::rollup::dayKeyOfMs(dateMs)];
     core::rollup::addOrder(day, doc, options.costById, options.costForeignById);
 }
 
@@ -272,7 +272,7 @@ QCoro::Task<> LocalStats::_recountTouched(
         std::map<QString, DayFigures> days;
         for (const core::DocumentSnapshot &doc : orders.docs())
             addDocument(days, doc.data(), dateMsOf(doc.data()), options);
-        const QString key = core::rollup::dayKey(from);
+        const QString key = core::rollup::dayKeyOfMs(from);
         const auto counted = days.find(key);
         if (counted == days.end() && !box->get(key))
             continue;
@@ -290,8 +290,8 @@ QCoro::Task<RollupRange> LocalStats::readRange(QString shopId, qint64 fromMs, qi
         const std::shared_ptr<local_core::Box> box = _box(shopId);
         if (!box || box->isEmpty())
             co_return out;
-        const QString fromKey = core::rollup::dayKey(fromMs);
-        const QString toKey = core::rollup::dayKey(toMs);
+        const QString fromKey = core::rollup::dayKeyOfMs(fromMs);
+        const QString toKey = core::rollup::dayKeyOfMs(toMs);
         out.absent = false;
         // Keys are held in text order, so the range is one contiguous run of them.
         const auto &entries = box->entries();

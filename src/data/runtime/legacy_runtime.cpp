@@ -162,11 +162,6 @@ PosRepository &LegacyRuntime::repoFor(const QString &shopId)
     return root().forShop(shopId);
 }
 
-std::optional<QString> LegacyRuntime::currentToken()
-{
-    return data::currentToken();
-}
-
 QString LegacyRuntime::serverUrl()
 {
     return state().serverUrl;

@@ -77,9 +77,6 @@ public:
     // The token of the signed-in session; none when no one is signed in.
     static std::optional<QString> currentToken();
     static QString defaultServerUrl();
-    // The token of the default signed-in session, for clients of the server's own endpoints;
-    // none when nobody is signed in.
-    static std::optional<QString> currentToken();
     // The base of the shop's online menu links: the server address, or the default one when
     // there is no server, followed by "/menu".
     static QString menuBaseUrl();

@@ -11,17 +11,17 @@ using core::RentPeriod;
 using core::Tenant;
 using core::TenantDraft;
 
-const QDateTime kNow(QDate(2025, 3, 7), QTime(9, 30));
+const QDateTime kDraftsNow(QDate(2025, 3, 7), QTime(9, 30));
 
 TEST(TenantDraftSave, NewTenantFromTypedFields)
 {
-    TenantDraft d = TenantDraft::of(std::nullopt, kNow, {});
+    TenantDraft d = TenantDraft::of(std::nullopt, kDraftsNow, {});
     EXPECT_EQ(d.title(), "ເພີ່ມແຜງ / ຜູ້ເຊົ່າ");
     d.stall = QStringLiteral(" B7 ");
     d.name = QStringLiteral(" ນາງ ແກ້ວ ");
     d.rateText = QStringLiteral("15,000");
     d.active = false; // a new tenant is always active
-    const auto t = d.save(kNow.toMSecsSinceEpoch());
+    const auto t = d.save(kDraftsNow.toMSecsSinceEpoch());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->stall, "B7");
     EXPECT_EQ(t->name, "ນາງ ແກ້ວ");
@@ -29,12 +29,12 @@ TEST(TenantDraftSave, NewTenantFromTypedFields)
     EXPECT_EQ(t->period, RentPeriod::Day);
     EXPECT_EQ(t->start, "2025-03-07");
     EXPECT_TRUE(t->active);
-    EXPECT_EQ(t->id, "tn" + QString::number(kNow.toMSecsSinceEpoch(), 36));
+    EXPECT_EQ(t->id, "tn" + QString::number(kDraftsNow.toMSecsSinceEpoch(), 36));
 }
 
 TEST(TenantDraftSave, RefusalsInOrderAndTheOwnStall)
 {
-    TenantDraft d = TenantDraft::of(std::nullopt, kNow, {"A1", "C3"});
+    TenantDraft d = TenantDraft::of(std::nullopt, kDraftsNow, {"A1", "C3"});
     struct Case
     {
         const char *stall;
@@ -55,7 +55,7 @@ TEST(TenantDraftSave, RefusalsInOrderAndTheOwnStall)
     a1.rate = 300000;
     a1.period = RentPeriod::Month;
     a1.start = QStringLiteral("2025-01-15");
-    TenantDraft edit = TenantDraft::of(a1, kNow, {"C3"}); // the screen leaves its own stall out
+    TenantDraft edit = TenantDraft::of(a1, kDraftsNow, {"C3"}); // the screen leaves its own stall out
     EXPECT_EQ(edit.title(), "ແກ້ແຜງ A1");
     EXPECT_EQ(edit.rateText, "300,000");
     EXPECT_EQ(edit.rateLabel(), "ຄ່າເຊົ່າ / ເດືອນ");

@@ -34,9 +34,9 @@ TEST(DailyRollup, CostSignatureSortsBeforeHashing)
 TEST(DailyRollup, DayKeyIsTheLocalCalendarDay)
 {
     // Vientiane is UTC+7: 23:59 and 00:01 local are two days, though one UTC day.
-    EXPECT_EQ(dayKey(localMs(2025, 3, 7, 23, 59)), QStringLiteral("2025-03-07"));
-    EXPECT_EQ(dayKey(localMs(2025, 3, 8, 0, 1)), QStringLiteral("2025-03-08"));
-    EXPECT_EQ(dayKey(localMs(987, 1, 2, 12, 0)), QStringLiteral("987-01-02"));
+    EXPECT_EQ(dayKeyOfMs(localMs(2025, 3, 7, 23, 59)), QStringLiteral("2025-03-07"));
+    EXPECT_EQ(dayKeyOfMs(localMs(2025, 3, 8, 0, 1)), QStringLiteral("2025-03-08"));
+    EXPECT_EQ(dayKeyOfMs(localMs(987, 1, 2, 12, 0)), QStringLiteral("987-01-02"));
 }
 
 TEST(DailyRollup, AddsAnOrderByItsPayment)

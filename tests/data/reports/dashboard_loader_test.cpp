@@ -1,6 +1,7 @@
 // The dashboard's background loading over a real store: the first figures from the rollup
 // and the live count, the detail of the period per branch, and stale loads left out.
 
+#include "base/async.h"
 #include "data/reports/dashboard_loader.h"
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
