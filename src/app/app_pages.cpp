@@ -13,6 +13,7 @@
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
+#include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
@@ -74,43 +75,36 @@ FilePictures &filePictures()
 
 void registerPages(ui::PageRegistry &pages)
 {
-    pages.add(ui::pages::login, [](const ui::PageArgs &) { return new ui::CloudLoginScreen; });
-    pages.add(ui::pages::docPrinterSettings, [](const ui::PageArgs &) { return new ui::DocPrinterSettingsScreen; });
+    pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
+    pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen; });
     pages.add(ui::pages::labelPrinterSettings,
-            [](const ui::PageArgs &) { return new ui::LabelPrinterSettingsScreen; });
-    pages.add(ui::pages::printRoles, [](const ui::PageArgs &) { return new ui::PrintRolesScreen; });
-    pages.add(ui::pages::shopSignUp, [](const ui::PageArgs &) { return new ui::ShopSignUpScreen; });
-    pages.add(ui::pages::pos, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຜູ້ໃຊ້ທີ່ເຂົ້າລະບົບ"), QStringLiteral("sale screen without a user"));
-        return new ui::PosScreen(*args.user);
-    });
-    pages.add(ui::pages::pendingPayments, [](const ui::PageArgs &args) -> QWidget * {
+            [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen; });
+    pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen; });
+    pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
+    pages.add(ui::pages::pos, [](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user); });
+    pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
                 &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
     });
-    pages.add(ui::pages::backdatedSale, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
         return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
         return new ui::KitchenMonitorScreen(args.user->shopId);
     });
     pages.add(ui::pages::printerSettings,
-            [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
+            [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen; });
     registerTableMonitorPage(pages);
-    pages.add(ui::pages::holds, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.holds)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("held bills without a shop"));
-        return new ui::HoldListScreen(*args.holds);
-    });
-    pages.add(ui::pages::onboarding, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::holds,
+            [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
+    pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
         auto *screen = new ui::OnboardingScreen(
@@ -118,17 +112,17 @@ void registerPages(ui::PageRegistry &pages)
         filePictures().setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::expiryOverview, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::expiryOverview, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
         return new ui::ExpiryScreen(args.user->shopId);
     });
-    pages.add(ui::pages::variantSales, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::variantSales, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
         return new ui::VariantSalesScreen(args.user->shopId);
     });
-    pages.add(ui::pages::promotions, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -136,43 +130,40 @@ void registerPages(ui::PageRegistry &pages)
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
     });
-    pages.add(ui::pages::menuEditor, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.menuEditor)
-            throw base::Error(
-                    QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), QStringLiteral("menu editor without its items"));
-        const ui::MenuEditorArgs &in = *args.menuEditor;
-        auto *editor = new ui::MenuEditorScreen(
-                core::MenuIdSet(in.ids.begin(), in.ids.end()), in.hidden, in.lang);
-        QObject::connect(editor, &ui::MenuEditorScreen::closedWith, editor,
-                [chosen = in.chosen](const std::optional<core::MenuIdSet> &result) {
-                    if (chosen)
-                        chosen(result);
-                });
-        return editor;
-    });
-    pages.add(ui::pages::settings, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::menuEditor,
+            [](const ui::MenuEditorArgs &in, ui::PageDone<ui::MenuEditorResult> done) -> QWidget * {
+                auto *editor = new ui::MenuEditorScreen(
+                        core::MenuIdSet(in.ids.begin(), in.ids.end()), in.hidden, in.lang);
+                QObject::connect(editor, &ui::MenuEditorScreen::closedWith, editor,
+                        [done = std::move(done)](const ui::MenuEditorResult &result) {
+                            if (done)
+                                done(result);
+                        });
+                return editor;
+            });
+    pages.add(ui::pages::settings, [](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
         return new ui::SettingsScreen(rights, args);
     });
-    pages.add(ui::pages::categoryManager, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::categoryManager, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
         return new ui::CategoryManagerScreen(args.user->shopId);
     });
-    pages.add(ui::pages::zoneSettings, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::zoneSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
         return new ui::ZoneSettingsPage(args.user->shopId, data::LegacyRuntime::prefs());
     });
-    pages.add(ui::pages::quarantine, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
         const base::Prefs &prefs = data::LegacyRuntime::prefs();

@@ -17,11 +17,9 @@ namespace app {
 
 void registerTableMonitorPage(ui::PageRegistry &pages)
 {
-    pages.add(ui::pages::tableMonitor, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(
-                    QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table monitor without a shop"));
-        const QString shopId = args.user->shopId;
+    pages.add(ui::pages::tableMonitor,
+            [](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+        const QString shopId = args.user.shopId;
         base::Prefs &prefs = data::LegacyRuntime::prefs();
         QString unit = prefs.getString(QStringLiteral("unit_label")).trimmed();
         if (unit.isEmpty())
@@ -36,19 +34,22 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
         auto queues = std::make_shared<data::RepositoryQueueSource>(
                 &data::LegacyRuntime::repoFor(shopId));
         auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
-        return new ui::TableMonitorScreen(
+        auto *screen = new ui::TableMonitorScreen(
                 shopId, unit, core::parseSpots(numbers, 40),
                 core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
                 std::move(addOns),
                 [](const core::Product &p) {
                     return core::inferCategoryKind(p.category, p.category);
                 },
-                args.saveTableRound ? args.saveTableRound
+                args.saveRound ? args.saveRound
                                     : ui::SaveRound([queues, rounds](QString tableName,
                                                             QList<core::CartItem> lines) {
                                           return rounds->saveRound(
                                                   std::move(tableName), std::move(lines));
                                       }));
+        if (done)
+            QObject::connect(screen, &ui::TableMonitorScreen::finished, screen, std::move(done));
+        return screen;
     });
 }
 

@@ -144,7 +144,8 @@ TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheError
 {
     ui::PageRegistry own;
     std::optional<core::ShopUser> seen;
-    own.add(QStringLiteral("probe"), [&](const ui::PageArgs &args) {
+    constexpr ui::PageId<ui::ShopArgs> probe{QLatin1String("probe")};
+    own.add(probe, [&](const ui::ShopArgs &args) {
         seen = args.user;
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("probePage"));
@@ -157,16 +158,18 @@ TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheError
 
     core::ShopUser user;
     user.shopId = QStringLiteral("s1");
-    nav->pushPage(QStringLiteral("probe"), {user});
+    nav->pushPage(probe, {user});
     ASSERT_EQ(nav->depth(), 2);
     EXPECT_EQ(nav->top()->objectName(), QStringLiteral("probePage"));
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->shopId, QStringLiteral("s1"));
 
-    nav->replaceAllWithPage(QStringLiteral("nowhere"));
+    nav->replaceAllWithPage(ui::PageId<ui::NoArgs>{QLatin1String("nowhere")});
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_TRUE(qobject_cast<ui::ErrorView *>(nav->top()));
     EXPECT_THROW(nav->makePage(ui::pages::login), base::Error) << "not in this registry";
+    // The same name with other arguments is refused, never handed the wrong ones.
+    EXPECT_THROW(nav->makePage(ui::PageId<core::ShopUser>{QLatin1String("probe")}, user), base::Error);
 }
 
 TEST_F(RootWindowTest, MessageBarLastsItsTimeAndANewOneReplacesIt)

@@ -30,7 +30,7 @@ CounterDesk::CounterDesk(PosScreen &screen, CounterServices services, CounterMod
                         Navigator *nav = screenGuard ? Navigator::of(screenGuard) : nullptr;
                         if (!nav || !nav->hasPage(pages::branchManagement))
                             return; // that screen is not part of the program yet
-                        PageArgs args;
+                        ShopArgs args;
                         args.user = screenGuard->model()->user();
                         nav->pushPage(pages::branchManagement, args);
                     }});

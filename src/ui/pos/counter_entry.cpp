@@ -205,11 +205,11 @@ void CounterEntry::showOutOfStock(const QString &name, qint64 available)
         return;
     connect(dialog, &ModalDialog::finished, this, [this](bool chosen) {
         Navigator *nav = _screen ? Navigator::of(_screen) : nullptr;
-        if (!chosen || !nav || !nav->hasPage(stockManagementPage))
+        if (!chosen || !nav || !nav->hasPage(pages::stockManagement))
             return;
-        PageArgs args;
+        ShopArgs args;
         args.user = _user;
-        nav->pushPage(stockManagementPage, args);
+        nav->pushPage(pages::stockManagement, args);
     });
 }
 

@@ -33,9 +33,6 @@ class ProductFormFlow;
 class ProductForms;
 class ScanKeyFilter;
 
-// The page of the stock management screen, opened from the out-of-stock notice when present.
-inline const QString stockManagementPage = QStringLiteral("stockManagement");
-
 class CounterEntry : public QObject
 {
     Q_OBJECT

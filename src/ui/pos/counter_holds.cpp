@@ -201,10 +201,7 @@ void CounterHolds::openHolds(std::optional<QString> openId)
         if (self)
             base::spawn(self->loadTicket(ticket), u"holds: load into the cart"_s);
     };
-    PageArgs args;
-    args.user = _user;
-    args.holds = std::move(context);
-    nav->pushPage(pages::holds, args);
+    nav->pushPage(pages::holds, *context);
 }
 
 QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)

@@ -100,7 +100,7 @@ CounterMenu::CounterMenu(PosScreen &screen, CounterServices services, CounterMod
     screen.installEventFilter(this);
     // The getting-started card's step asks for the same screen.
     connect(&screen, &PosScreen::onlineOrdersRequested, this, [this] {
-        openPage(u"onlineOrders"_s, core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
+        openPage(pages::onlineOrders, core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
     });
 }
 
@@ -183,7 +183,7 @@ void CounterMenu::run(const QString &id, const QString &label)
     } else if (id == u"slot") {
         base::spawn(playSlot(label), u"side menu: slot game"_s);
     } else if (id == u"luckyGame") {
-        openPage(u"luckyGame"_s, label, true);
+        openPage(pages::luckyGame, label, true);
     } else if (id == u"settings") {
         openSettings(label);
     } else if (id == u"tables" && _screen.tables()) {
@@ -200,19 +200,22 @@ void CounterMenu::run(const QString &id, const QString &label)
                     MessageKind::Warning, 5000);
         }
     } else {
-        openPage(sideMenuPageId(id), label);
+        if (const auto page = sideMenuPage(id))
+            openPage(*page, label);
+        else
+            base::logLine(u"side menu: no page for "_s + id);
     }
 }
 
-void CounterMenu::openPage(const QString &id, const QString &title, bool withTools)
+void CounterMenu::openPage(PageId<ShopArgs> id, const QString &title, bool withTools)
 {
-    PageArgs args;
+    ShopArgs args;
     if (withTools)
         args.counterTools = tools();
     openPageWith(id, title, std::move(args));
 }
 
-void CounterMenu::openPageWith(const QString &id, const QString &title, PageArgs args)
+void CounterMenu::openPageWith(PageId<ShopArgs> id, const QString &title, ShopArgs args)
 {
     args.user = _screen.user();
     openPageOrPlaceholder(&_screen, id, title, args);
@@ -220,14 +223,14 @@ void CounterMenu::openPageWith(const QString &id, const QString &title, PageArgs
 
 void CounterMenu::openMembers()
 {
-    openPage(u"members"_s, core::MenuItemData{u"members"_s, {}, 0, {}}.entry().label(u"lo"_s), true);
+    openPage(pages::members, core::MenuItemData{u"members"_s, {}, 0, {}}.entry().label(u"lo"_s), true);
 }
 
 void CounterMenu::openOnlineOrders()
 {
     if (_gs && !_gs->onlineOpened())
         _gs->setFlag(u"gs_online"_s, true);
-    openPage(u"onlineOrders"_s,
+    openPage(pages::onlineOrders,
             core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
 }
 
@@ -305,18 +308,16 @@ void CounterMenu::editMenu(QStringList ids, QString lang)
     QPointer<CounterMenu> self(this);
     QPointer<PosScreen> screen(&_screen);
     data::PosRepository *repo = _services.repo;
-    auto in = std::make_shared<MenuEditorArgs>();
-    in->ids = std::move(ids);
-    in->hidden = _screen.model()->settings()->menuHidden();
-    in->lang = lang;
-    in->chosen = [self, screen, repo](const std::optional<core::MenuIdSet> &chosen) {
-        if (chosen && self && screen && isMounted(screen))
-            storeMenuHidden(screen, repo, *chosen);
-    };
-    const QString title = core::editMenuRowTitle(int(in->hidden.size()), lang);
-    PageArgs args;
-    args.menuEditor = std::move(in);
-    openPageWith(pages::menuEditor, title, std::move(args));
+    MenuEditorArgs in;
+    in.ids = std::move(ids);
+    in.hidden = _screen.model()->settings()->menuHidden();
+    in.lang = lang;
+    const QString title = core::editMenuRowTitle(int(in.hidden.size()), lang);
+    openPageOrPlaceholder(&_screen, pages::menuEditor, title, in,
+            PageDone<MenuEditorResult>([self, screen, repo](const MenuEditorResult &chosen) {
+                if (chosen && self && screen && isMounted(screen))
+                    storeMenuHidden(screen, repo, *chosen);
+            }));
 }
 
 void CounterMenu::storeMenuHidden(
@@ -339,7 +340,7 @@ QCoro::Task<> CounterMenu::manageRewards()
     Navigator *nav = Navigator::of(&_screen);
     if (!nav)
         co_return;
-    openPage(u"rewardManagement"_s, u"ຈັດການລາງວັນ"_s, true);
+    openPage(pages::rewardManagement, u"ຈັດການລາງວັນ"_s, true);
     QPointer<QWidget> page = nav->top();
     if (page && page != &_screen)
         co_await base::untilSignal(page.data(), &QObject::destroyed);
@@ -461,9 +462,9 @@ QCoro::Task<> CounterMenu::playSlot(QString title)
         if (screen)
             screen->update();
     };
-    PageArgs args;
+    ShopArgs args;
     args.counterTools = std::move(handOff);
-    self->openPageWith(u"slotGame"_s, title, std::move(args));
+    self->openPageWith(pages::slotGame, title, std::move(args));
 }
 
 QCoro::Task<> CounterMenu::checkByHand()

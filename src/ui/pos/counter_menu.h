@@ -81,10 +81,10 @@ private:
     static void storeMenuHidden(
             PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen);
     void run(const QString &id, const QString &label);
-    void openPage(const QString &id, const QString &title, bool withTools = false);
+    void openPage(PageId<ShopArgs> id, const QString &title, bool withTools = false);
     // Opens page `id` with `args` (the signed-in user added): pushed, or a dialog over the
     // counter; an id nobody registered opens the placeholder titled `title`.
-    void openPageWith(const QString &id, const QString &title, PageArgs args);
+    void openPageWith(PageId<ShopArgs> id, const QString &title, ShopArgs args);
     void openSettings(const QString &title);
     void openOnlineOrders();
     void openMembers();

@@ -119,7 +119,7 @@ CounterNotices::CounterNotices(
 
     connect(_alarm, &OrderAlarm::dialogRequested, this, &CounterNotices::showAlarmDialog);
     connect(_alarm, &OrderAlarm::deliveryMonitorRequested, this,
-            [this] { openPage(counterPages::deliveryMonitor); });
+            [this] { openPage(pages::deliveryMonitor); });
     connect(_alarm, &OrderAlarm::kitchenMonitorRequested, this,
             [this] { openPage(pages::kitchen); });
 
@@ -127,7 +127,7 @@ CounterNotices::CounterNotices(
         _strip->showNotice({u"online"_s,
                 u"🛍️ ອໍເດີອອນລາຍໃໝ່ "_s + QString::number(fresh)
                         + u" ລາຍການ"_s,
-                u"noticeGreen"_s, u"ເບິ່ງ"_s, [this] { openPage(counterPages::onlineOrders); }});
+                u"noticeGreen"_s, u"ເບິ່ງ"_s, [this] { openPage(pages::onlineOrders); }});
     });
     connect(_watches, &CounterWatches::tableCalled, this,
             [this](const QString &callId, const QString &text) {
@@ -146,7 +146,7 @@ CounterNotices::CounterNotices(
         _strip->showNotice({u"reconcile"_s,
                 u"📦 ປັບສະຕັອກໃຫ້ກົງກັບເຊີເວີ "_s + QString::number(changed) + u" ລາຍການ"_s,
                 u"noticeInfo"_s, u"ເບິ່ງ"_s,
-                [this] { openPage(counterPages::stockReconcileResult); }});
+                [this] { openPage(pages::stockReconcileResult); }});
     });
 
     connect(&counter, &CounterModel::cartChanged, _display, &DisplayPush::scheduleDisplayPush);
@@ -204,14 +204,14 @@ void CounterNotices::showAlarmDialog()
     OrderAlarmDialog::show(*_alarm, _screen);
 }
 
-void CounterNotices::openPage(const QString &id)
+void CounterNotices::openPage(PageId<ShopArgs> id)
 {
     Navigator *nav = _screen ? Navigator::of(_screen) : nullptr;
     if (!nav || !nav->hasPage(id)) {
-        base::logLine(u"CounterNotices: no page "_s + id);
+        base::logLine(u"CounterNotices: no page "_s + id.name);
         return;
     }
-    PageArgs args;
+    ShopArgs args;
     args.user = _session.user();
     nav->pushPage(id, args);
 }

@@ -8,6 +8,7 @@
 // Owned by the counter screen; event-loop thread.
 
 #include "ui/pos/pos_screen_model.h"
+#include "ui/shell/page_registry.h"
 #include "ui/services/sound_player.h"
 
 #include <QCoro/QCoroTask>
@@ -74,7 +75,7 @@ public:
 private:
     void onPrefsChanged();
     void showAlarmDialog();
-    void openPage(const QString &id);
+    void openPage(PageId<ShopArgs> id);
 
     QPointer<QWidget> _screen;
     CounterServices _services;
@@ -89,13 +90,5 @@ private:
     std::unique_ptr<data::ImagePicker> _filePicker;
     bool _started = false;
 };
-
-// Pages the counter opens from its notices, once their screens are registered (the kitchen
-// display is pages::kitchen).
-namespace counterPages {
-inline constexpr QLatin1String deliveryMonitor{"deliveryMonitor"};
-inline constexpr QLatin1String onlineOrders{"onlineOrders"};
-inline constexpr QLatin1String stockReconcileResult{"stockReconcileResult"};
-} // namespace counterPages
 
 } // namespace ui

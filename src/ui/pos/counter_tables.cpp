@@ -64,25 +64,27 @@ void CounterTables::openTables()
     Navigator *nav = _screen ? Navigator::of(_screen) : nullptr;
     if (!nav || !nav->hasPage(pages::tableMonitor))
         return;
-    PageArgs args;
+    TableMonitorArgs args;
     args.user = _user;
     QPointer<CounterTables> self(this);
-    args.saveTableRound = [self](QString tableName, QList<core::CartItem> lines) {
+    args.saveRound = [self](QString tableName, QList<core::CartItem> lines) {
         if (!self)
             throw base::Error(QStringLiteral("ປິດໜ້າຂາຍແລ້ວ"), QStringLiteral("counter gone"));
         return self->saveTableRound(std::move(tableName), std::move(lines), true);
     };
     QWidget *page = nullptr;
     try {
-        page = nav->makePage(pages::tableMonitor, args);
+        page = nav->makePage(pages::tableMonitor, args,
+                PageDone<TableMonitorResult>([self](const TableMonitorResult &result) {
+                    if (self)
+                        self->onMonitorFinished(result);
+                }));
     } catch (const std::exception &e) {
         showErrorDialog(_screen, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), e);
         return;
     }
     if (!page)
         return;
-    connect(page, SIGNAL(finished(ui::TableMonitorResult)), this,
-            SLOT(onMonitorFinished(ui::TableMonitorResult)));
     nav->push(page);
 }
 

@@ -79,10 +79,8 @@ Q_SIGNALS:
     // A round this counter saved (after its kitchen ticket was started).
     void roundSaved(const QString &id);
 
-private Q_SLOTS:
-    void onMonitorFinished(const ui::TableMonitorResult &result);
-
 private:
+    void onMonitorFinished(const ui::TableMonitorResult &result);
     QCoro::Task<> printKitchenLater(QString id);
 
     QPointer<QWidget> _screen;

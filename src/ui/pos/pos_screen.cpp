@@ -739,7 +739,7 @@ void PosScreen::showEvent(QShowEvent *event)
 
 // --- Other screens -------------------------------------------------------------------------
 
-void PosScreen::openPage(const QString &id)
+void PosScreen::openPage(PageId<ShopArgs> id)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav)
@@ -748,7 +748,7 @@ void PosScreen::openPage(const QString &id)
         showNotReady(); // that screen is not part of the program yet
         return;
     }
-    PageArgs args;
+    ShopArgs args;
     args.user = _model->user();
     nav->pushPage(id, args);
 }
@@ -764,7 +764,7 @@ QCoro::Task<> PosScreen::openOnboardingPage()
     Navigator *nav = Navigator::of(this);
     if (!nav || !nav->hasPage(pages::onboarding))
         co_return;
-    PageArgs args;
+    ShopArgs args;
     args.user = _model->user();
     QPointer<QWidget> page = nav->makePage(pages::onboarding, args);
     auto *dialog = qobject_cast<QDialog *>(page.data());

@@ -82,12 +82,10 @@ QStringList sideMenuIds(const SideMenuState &state)
     return ids;
 }
 
-QString sideMenuPageId(const QString &itemId)
+std::optional<PageId<ShopArgs>> sideMenuPage(const QString &itemId)
 {
-    static const QHash<QString, QString> landed{
+    static const QHash<QString, PageId<ShopArgs>> opened{
             {u"pending"_s, pages::pendingPayments},
-            {u"holds"_s, pages::holds},
-            {u"tables"_s, pages::tableMonitor},
             {u"kitchen"_s, pages::kitchen},
             {u"backdate"_s, pages::backdatedSale},
             {u"tableQr"_s, pages::tableQr},
@@ -95,8 +93,27 @@ QString sideMenuPageId(const QString &itemId)
             {u"promo"_s, pages::promotions},
             {u"ingredients"_s, pages::ingredients},
             {u"branches"_s, pages::branchManagement},
+            {u"docs"_s, pages::docs},
+            {u"agri"_s, pages::agri},
+            {u"expenses"_s, pages::expenses},
+            {u"debt"_s, pages::debt},
+            {u"shiftHistory"_s, pages::shiftHistory},
+            {u"commission"_s, pages::commission},
+            {u"catalog"_s, pages::catalog},
+            {u"delivery"_s, pages::delivery},
+            {u"tickets"_s, pages::tickets},
+            {u"rent"_s, pages::rent},
+            {u"admin"_s, pages::admin},
+            {u"purchasing"_s, pages::purchasing},
+            {u"stock"_s, pages::stock},
+            {u"staffSales"_s, pages::staffSales},
+            {u"staff"_s, pages::staff},
+            {u"audit"_s, pages::audit},
     };
-    return landed.value(itemId, itemId);
+    const auto it = opened.constFind(itemId);
+    if (it == opened.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QString shiftStateText(bool open)

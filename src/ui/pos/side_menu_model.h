@@ -12,10 +12,13 @@
 
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
+#include "ui/shell/page_registry.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace base {
 class Prefs;
@@ -39,9 +42,9 @@ bool hasManagementBlock();
 // The edit row is for those who may change the shop's settings.
 bool showsMenuEditRow();
 
-// The page id an item opens (its own id for screens that are not registered yet, which open
-// the placeholder page titled with the item's label).
-QString sideMenuPageId(const QString &itemId);
+// The page an item opens (pages not registered yet open the placeholder page titled with the
+// item's label); none for an item that opens no page.
+std::optional<PageId<ShopArgs>> sideMenuPage(const QString &itemId);
 
 // "ເປີດກະຢູ່" or "ປິດກະຢູ່".
 QString shiftStateText(bool open);

@@ -407,7 +407,7 @@ QWidget *PrinterSettingsScreen::buildDensityCard(QWidget *parent)
 }
 
 QWidget *PrinterSettingsScreen::buildTile(QWidget *parent, const QString &key, const QString &icon,
-        const QString &title, const QString &subtitle, const QString &page)
+        const QString &title, const QString &subtitle, PageId<ShopArgs> page)
 {
     auto *tile = new QPushButton(parent);
     tile->setObjectName(key);

@@ -25,21 +25,11 @@ Navigator *Navigator::of(QWidget *context)
     return nullptr;
 }
 
-QWidget *Navigator::makePage(const QString &id, const PageArgs &args) const
+const PageRegistry &Navigator::registry(QLatin1String id) const
 {
     if (!_pages)
         throw base::Error(QStringLiteral("ບໍ່ພົບໜ້າທີ່ຈະເປີດ"), QStringLiteral("no pages, asked for ") + id);
-    return _pages->make(id, args);
-}
-
-void Navigator::pushPage(const QString &id, const PageArgs &args)
-{
-    push([&] { return makePage(id, args); });
-}
-
-void Navigator::replaceAllWithPage(const QString &id, const PageArgs &args)
-{
-    replaceAll(buildPage([&] { return makePage(id, args); }));
+    return *_pages;
 }
 
 void Navigator::push(QWidget *page)

@@ -31,11 +31,29 @@ public:
     // open them).
     bool hasPage(const QString &id) const { return _pages && _pages->contains(id); }
     // A new page `id` of the registry; throws as PageRegistry::make does.
-    QWidget *makePage(const QString &id, const PageArgs &args = {}) const;
+    template <class A>
+    QWidget *makePage(PageId<A> id, const A &args = {}) const
+    {
+        return registry(id.name).make(id, args);
+    }
+    template <class A, class R>
+        requires(!std::is_void_v<R>)
+    QWidget *makePage(PageId<A, R> id, const A &args, PageDone<R> done) const
+    {
+        return registry(id.name).make(id, args, std::move(done));
+    }
     // Pushes the page `id`, or replaces the whole stack with it; a page that cannot be made
     // gets the error view in its place.
-    void pushPage(const QString &id, const PageArgs &args = {});
-    void replaceAllWithPage(const QString &id, const PageArgs &args = {});
+    template <class A>
+    void pushPage(PageId<A> id, const A &args = {})
+    {
+        push([&] { return makePage(id, args); });
+    }
+    template <class A>
+    void replaceAllWithPage(PageId<A> id, const A &args = {})
+    {
+        replaceAll(buildPage([&] { return makePage(id, args); }));
+    }
 
     void push(QWidget *page);
     void push(const PageBuilder &build);
@@ -53,6 +71,8 @@ Q_SIGNALS:
     void topChanged(QWidget *page);
 
 private:
+    // The registry, or base::Error naming `id` when there is none.
+    const PageRegistry &registry(QLatin1String id) const;
     QWidget *buildPage(const PageBuilder &build);
     void discard(QWidget *page);
 

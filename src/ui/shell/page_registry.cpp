@@ -7,18 +7,20 @@
 
 namespace ui {
 
-void PageRegistry::add(const QString &id, Factory factory)
+void PageRegistry::addErased(QLatin1String id, Tag tag, Erased make)
 {
-    BASE_CHECK(factory, return );
-    _factories.insert(id, std::move(factory));
+    _factories.insert(QString(id), Entry{tag, std::move(make)});
 }
 
-QWidget *PageRegistry::make(const QString &id, const PageArgs &args) const
+QWidget *PageRegistry::makeErased(QLatin1String id, Tag tag, const void *args, const void *done) const
 {
-    const auto it = _factories.constFind(id);
+    const auto it = _factories.constFind(QString(id));
     if (it == _factories.cend())
         throw base::Error(QStringLiteral("ບໍ່ພົບໜ້າທີ່ຈະເປີດ"), QStringLiteral("no page ") + id);
-    QWidget *page = it.value()(args);
+    // Two ids of one name and other types (a test's own id): refused, never miscast.
+    BASE_CHECK(it->tag == tag, throw base::Error(QStringLiteral("ບໍ່ພົບໜ້າທີ່ຈະເປີດ"),
+                                       QStringLiteral("page %1 opened with other arguments").arg(id)));
+    QWidget *page = it->make(args, done);
     BASE_CHECK(page, throw base::Error(QStringLiteral("ບໍ່ພົບໜ້າທີ່ຈະເປີດ"),
                              QStringLiteral("page %1 made nothing").arg(id)));
     return page;

@@ -32,28 +32,19 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
     layout->addWidget(state, 1);
 }
 
-void pushPageOrPlaceholder(Navigator &nav, const QString &id, const QString &title,
-        const PageArgs &args)
-{
-    if (nav.hasPage(id))
-        nav.pushPage(id, args);
-    else
-        nav.push(new PlaceholderPage(title));
-}
-
-void openPageOrPlaceholder(QWidget *context, const QString &id, const QString &title,
-        const PageArgs &args)
+void openMadePage(QWidget *context, const QString &id, const QString &title,
+        const std::function<QWidget *(Navigator &nav)> &make)
 {
     Navigator *nav = Navigator::of(context);
     if (!nav)
         return;
     if (!nav->hasPage(id)) {
-        pushPageOrPlaceholder(*nav, id, title, args);
+        nav->push(new PlaceholderPage(title));
         return;
     }
     QWidget *page = nullptr;
     try {
-        page = nav->makePage(id, args);
+        page = make(*nav);
     } catch (const std::exception &e) {
         showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         return;

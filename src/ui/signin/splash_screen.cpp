@@ -96,7 +96,7 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
     QWidget *next = nullptr;
     if (user) {
         try {
-            next = navigator->makePage(pages::pos, {user});
+            next = navigator->makePage(pages::pos, *user);
         } catch (const std::exception &e) {
             base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
             base::printConsole(u"Splash Error: "_s + QString::fromUtf8(e.what()));

@@ -112,11 +112,14 @@ protected:
     // The table monitor as the program registers it, over the counter's round saver.
     void registerMonitor()
     {
-        pages.add(ui::pages::tableMonitor, [this](const ui::PageArgs &args) -> QWidget * {
-            ++monitorsOpened;
-            return new ui::TableMonitorScreen(args.user->shopId, u"ໂຕະ"_s, {u"1-4"_s}, {}, {},
-                    {}, args.saveTableRound, clock);
-        });
+        pages.add(ui::pages::tableMonitor,
+                [this](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+                    ++monitorsOpened;
+                    auto *monitor = new ui::TableMonitorScreen(args.user.shopId, u"ໂຕະ"_s, {u"1-4"_s},
+                            {}, {}, {}, args.saveRound, clock);
+                    QObject::connect(monitor, &ui::TableMonitorScreen::finished, monitor, std::move(done));
+                    return monitor;
+                });
     }
     base::Json order(const QString &id)
     {
