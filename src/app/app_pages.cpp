@@ -28,7 +28,7 @@
 #include "ui/promotions/promotion_management_dialog.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/sync/quarantine_screen.h"

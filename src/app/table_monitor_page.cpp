@@ -8,7 +8,7 @@
 #include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <memory>

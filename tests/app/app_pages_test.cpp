@@ -3,7 +3,7 @@
 
 #include "app/app_pages.h"
 
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <gtest/gtest.h>
 

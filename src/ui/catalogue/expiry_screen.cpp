@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "core/catalogue/expiry_overview.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "core/catalogue/color_names.h"
 #include "core/catalogue/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QDateEdit>
 #include <QFrame>

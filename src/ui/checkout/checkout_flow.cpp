@@ -15,11 +15,11 @@
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/success_dialog.h"
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_model.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/cart/counter_model.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QPointer>
 

@@ -14,7 +14,7 @@
 #include "core/checkout/promotion.h"
 #include "core/shift/shift.h"
 #include "ui/checkout/sale_completion.h"
-#include "ui/pos/pos_screen_model.h"
+#include "ui/cart/pos_screen_model.h"
 
 #include <QCoro/QCoroTask>
 

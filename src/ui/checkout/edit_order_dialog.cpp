@@ -9,9 +9,9 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/order_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/cart/order_dialog.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -14,12 +14,12 @@
 #include "ui/kitchen/display_wake.h"
 #include "ui/kitchen/kitchen_widgets.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/label_text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

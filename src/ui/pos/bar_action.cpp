@@ -2,7 +2,7 @@
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

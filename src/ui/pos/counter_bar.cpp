@@ -3,10 +3,10 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/pos/bar_action.h"
-#include "ui/pos/counter_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/label_text.h"
+#include "ui/cart/counter_model.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/label_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

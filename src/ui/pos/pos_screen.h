@@ -21,8 +21,8 @@
 
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
-#include "ui/shell/page_registry.h"
-#include "ui/pos/pos_screen_model.h"
+#include "ui/kit/page_registry.h"
+#include "ui/cart/pos_screen_model.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,9 +5,9 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -59,7 +59,7 @@ QString alignText(core::PuquAlign align)
     return {};
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *pickerHeading(const QString &text, QWidget *parent)
 {
     return new kit::LaoLabel(text, kit::Tone::Caption, parent);
 }
@@ -152,7 +152,7 @@ PuquPickers::PuquPickers(PrinterSettingsModel *model, QWidget *parent)
 
     // Paper.
     v->addSpacing(6);
-    v->addWidget(heading(QStringLiteral("ປະເພດເຈ້ຍ"), this));
+    v->addWidget(pickerHeading(QStringLiteral("ປະເພດເຈ້ຍ"), this));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
     auto tile = [this, tiles](const QString &key, const QString &label, int blocks, int value) {
@@ -171,7 +171,7 @@ PuquPickers::PuquPickers(PrinterSettingsModel *model, QWidget *parent)
 
     // Darkness.
     v->addSpacing(6);
-    v->addWidget(heading(QStringLiteral("ຄວາມເຂັ້ມ (ບາງ ↔ ໜາ)"), this));
+    v->addWidget(pickerHeading(QStringLiteral("ຄວາມເຂັ້ມ (ບາງ ↔ ໜາ)"), this));
     auto *row = new QHBoxLayout;
     _minus = iconButton(QStringLiteral("puqu-dark-minus"), QStringLiteral("remove"), this);
     _plus = iconButton(QStringLiteral("puqu-dark-plus"), QStringLiteral("add"), this);
@@ -202,11 +202,11 @@ PuquPickers::PuquPickers(PrinterSettingsModel *model, QWidget *parent)
     row->addLayout(middle, 1);
     row->addWidget(_plus);
     v->addLayout(row);
-    v->addWidget(heading(QStringLiteral("ຕົວໜັງສືຕິດກັນ/QR ສະແກນບໍ່ຕິດ → ກົດ − · ຈາງ → ກົດ +"), this));
+    v->addWidget(pickerHeading(QStringLiteral("ຕົວໜັງສືຕິດກັນ/QR ສະແກນບໍ່ຕິດ → ກົດ − · ຈາງ → ກົດ +"), this));
 
     // Placement.
     v->addSpacing(6);
-    v->addWidget(heading(QStringLiteral("ເຈ້ຍຢູ່ບ່ອນໃດໃນເຄື່ອງ? (ແຕະ)"), this));
+    v->addWidget(pickerHeading(QStringLiteral("ເຈ້ຍຢູ່ບ່ອນໃດໃນເຄື່ອງ? (ແຕະ)"), this));
     _drawing = new PuquPlaceDrawing(this);
     _drawing->setObjectName(QStringLiteral("puqu-place"));
     auto *zones = new QHBoxLayout(_drawing);

@@ -10,9 +10,9 @@
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
 #include "ui/promotions/promotion_editor_sheet.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <nlohmann/json.hpp>
 

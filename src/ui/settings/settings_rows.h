@@ -5,7 +5,7 @@
 // up printers ("printer.setup"). A row opens a page by id or runs one of the counter's tools.
 // Value types; any thread.
 
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <QLatin1String>
 #include <QList>

@@ -3,11 +3,11 @@
 #include "ui/settings/settings_rows.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_locale.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/placeholder_page.h"
+#include "ui/kit/app_locale.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/placeholder_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 // settings<Row> per row (see the table in the source).
 
 #include "ui/settings/settings_rows.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <QWidget>
 

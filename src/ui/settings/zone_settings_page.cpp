@@ -6,9 +6,9 @@
 #include "core/tables/zone_settings.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 #include "ui/tables/table_zones_editor.h"
 
 #include <QPointer>

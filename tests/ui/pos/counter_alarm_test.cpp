@@ -1,7 +1,7 @@
-#include "ui/pos/counter_notices.h"
-#include "ui/pos/counter_watches.h"
-#include "ui/pos/notice_strip.h"
-#include "ui/pos/order_alarm.h"
+#include "ui/notices/counter_notices.h"
+#include "ui/watches/counter_watches.h"
+#include "ui/notices/notice_strip.h"
+#include "ui/watches/order_alarm.h"
 
 #include <QLabel>
 
