@@ -9,6 +9,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
 #include "core/staff/perms.h"
+#include "core/tables/table_prefs.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
@@ -166,12 +167,9 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
-        const base::Prefs &prefs = data::LegacyRuntime::prefs();
-        const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
-        const QString numbers = prefs.getString(QStringLiteral("table_numbers"));
-        const QString zones = prefs.getString(QStringLiteral("table_zones"));
-        return new ui::TableQrScreen(args.user->shopId, unit, numbers,
-                zones.trimmed().isEmpty() ? QList<core::TableZone>{} : core::zonesFromJson(zones, numbers, unit));
+        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
+        return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
+                plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
 }
 

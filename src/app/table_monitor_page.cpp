@@ -5,6 +5,7 @@
 #include "core/catalogue/category_kind.h"
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_zone.h"
+#include "core/tables/table_prefs.h"
 #include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
@@ -20,11 +21,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
     pages.add(ui::pages::tableMonitor,
             [](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
-        base::Prefs &prefs = data::LegacyRuntime::prefs();
-        QString unit = prefs.getString(QStringLiteral("unit_label")).trimmed();
-        if (unit.isEmpty())
-            unit = QStringLiteral("ໂຕະ");
-        const QString numbers = prefs.getString(QStringLiteral("table_numbers")).trimmed();
+        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         QList<core::Product> addOns;
         for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {
             if (p.category == u"Topping")
@@ -35,8 +32,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                 &data::LegacyRuntime::repoFor(shopId));
         auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
         auto *screen = new ui::TableMonitorScreen(
-                shopId, unit, core::parseSpots(numbers, 40),
-                core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
+                shopId, plan.unitLabel, core::parseSpots(plan.tableNumbers, 40), plan.zones,
                 std::move(addOns),
                 [](const core::Product &p) {
                     return core::inferCategoryKind(p.category, p.category);

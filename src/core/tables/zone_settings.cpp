@@ -1,6 +1,7 @@
 #include "core/tables/zone_settings.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/tables/table_prefs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +10,7 @@ namespace core {
 QCoro::Task<> saveZoneSettings(base::Prefs &prefs, QString shopId, QList<TableZone> zones,
         QString unitLabel, QString tableNumbers)
 {
-    prefs.setString(QStringLiteral("table_zones"), zonesToJson(zones));
-    prefs.setString(QStringLiteral("unit_label"), unitLabel);
-    prefs.setString(QStringLiteral("table_numbers"), tableNumbers);
+    writeTablePlan(prefs, zones, unitLabel, tableNumbers);
     if (shopId.isEmpty())
         co_return;
     base::Json fields = base::Json::object();

@@ -1,5 +1,6 @@
 #include "ui/cart/counter_settings.h"
 
+#include "core/tables/table_prefs.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
@@ -193,11 +194,9 @@ void CounterSettings::applyShopConfig()
     }
 
     // The mirrors printing, receipts and the payment dialog read.
-    _prefStore.setString(QStringLiteral("table_zones"), core::zonesToJson(_tableZones));
+    core::writeTablePlan(_prefStore, _tableZones, _unitLabel, _tableNumbers);
     _prefStore.setString(QStringLiteral("kitchen_stations"), c.stationsJson);
     _prefStore.setString(QStringLiteral("payment_emv"), _paymentEmv);
-    _prefStore.setString(QStringLiteral("unit_label"), _unitLabel);
-    _prefStore.setString(QStringLiteral("table_numbers"), _tableNumbers);
     if (const auto multi = c.multiCurrencyFor(kip))
         _prefStore.setBool(QStringLiteral("multi_currency"), *multi);
     if (c.rateThb)

@@ -1,5 +1,6 @@
 #include "ui/settings/zone_settings_page.h"
 
+#include "core/tables/table_prefs.h"
 #include "base/async.h"
 #include "base/error.h"
 #include "base/prefs.h"
@@ -23,8 +24,8 @@ ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *
     : QWidget(parent)
     , _shopId(std::move(shopId))
     , _prefs(prefs)
-    , _unitLabel(prefs.getString(u"unit_label"_s, u"ໂຕະ"_s))
-    , _tableNumbers(prefs.getString(u"table_numbers"_s))
+    , _unitLabel(core::tablePrefs::unitLabel.read(prefs))
+    , _tableNumbers(core::tablePrefs::tableNumbers.read(prefs))
 {
     setObjectName(u"zoneSettingsPage"_s);
     kit::setRole(this, u"tintPage"_s);
@@ -37,8 +38,7 @@ ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *
     bar.row->addWidget(save);
     layout->addWidget(bar.bar);
 
-    const QString stored = prefs.getString(u"table_zones"_s);
-    _editor = new TableZonesEditor(core::zonesFromJson(stored, _tableNumbers, _unitLabel), this);
+    _editor = new TableZonesEditor(core::readTablePlan(prefs).zones, this);
     layout->addWidget(_editor, 1);
     // The editor keeps no list of its own: it shows the one handed back.
     connect(_editor, &TableZonesEditor::zonesChanged, this,
