@@ -3,10 +3,13 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/zone_settings.h"
 #include "ui/backdated/backdated_sale_screen.h"
 #include "core/staff/perms.h"
 #include "core/tables/table_prefs.h"
@@ -151,12 +154,14 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::categoryManager, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
-        return new ui::CategoryManagerScreen(args.user->shopId);
+        static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
+        return new ui::CategoryManagerScreen(args.user->shopId, categories);
     });
     pages.add(ui::pages::zoneSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
-        return new ui::ZoneSettingsPage(args.user->shopId, data::LegacyRuntime::prefs());
+        return new ui::ZoneSettingsPage(args.user->shopId,
+                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), core::FirebaseFirestore::instance()));
     });
     pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -102,9 +102,9 @@ private:
 
 } // namespace
 
-CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, QWidget *parent)
+CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, core::CategoryStore &store, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::CategoryManagerModel(shopId, this))
+    , _model(new core::CategoryManagerModel(shopId, store, this))
 {
     setObjectName(QStringLiteral("category-manager"));
     auto *layout = new QVBoxLayout(this);

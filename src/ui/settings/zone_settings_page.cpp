@@ -4,7 +4,6 @@
 #include "base/async.h"
 #include "base/error.h"
 #include "base/prefs.h"
-#include "core/tables/zone_settings.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/message_bar_host.h"
@@ -20,12 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *parent)
+ZoneSettingsPage::ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QWidget *parent)
     : QWidget(parent)
     , _shopId(std::move(shopId))
-    , _prefs(prefs)
-    , _unitLabel(core::tablePrefs::unitLabel.read(prefs))
-    , _tableNumbers(core::tablePrefs::tableNumbers.read(prefs))
+    , _store(store)
+    , _unitLabel(core::tablePrefs::unitLabel.read(store.prefs()))
+    , _tableNumbers(core::tablePrefs::tableNumbers.read(store.prefs()))
 {
     setObjectName(u"zoneSettingsPage"_s);
     kit::setRole(this, u"tintPage"_s);
@@ -38,7 +37,7 @@ ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *
     bar.row->addWidget(save);
     layout->addWidget(bar.bar);
 
-    _editor = new TableZonesEditor(core::readTablePlan(prefs).zones, this);
+    _editor = new TableZonesEditor(core::readTablePlan(store.prefs()).zones, this);
     layout->addWidget(_editor, 1);
     // The editor keeps no list of its own: it shows the one handed back.
     connect(_editor, &TableZonesEditor::zonesChanged, this,
@@ -53,7 +52,7 @@ QCoro::Task<> ZoneSettingsPage::save()
 {
     QPointer<ZoneSettingsPage> self(this);
     try {
-        auto saving = core::saveZoneSettings(_prefs, _shopId, _editor->zones(), _unitLabel, _tableNumbers);
+        auto saving = _store.save(_shopId, _editor->zones(), _unitLabel, _tableNumbers);
         co_await std::move(saving);
     } catch (const std::exception &e) {
         if (self)

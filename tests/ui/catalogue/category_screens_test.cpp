@@ -4,6 +4,7 @@
 #include "base/random.h"
 #include "core/catalogue/category_list.h"
 #include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
 #include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -58,7 +59,8 @@ protected:
 
     ui::CategoryManagerScreen *openManager()
     {
-        auto *screen = new ui::CategoryManagerScreen(u"s1"_s);
+        static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
+        auto *screen = new ui::CategoryManagerScreen(u"s1"_s, store);
         ui::Navigator::of(root.get())->push(screen);
         EXPECT_TRUE(testsupport::spinUntil([screen] { return !screen->model().isLoading(); }));
         testsupport::spin();
