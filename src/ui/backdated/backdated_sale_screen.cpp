@@ -288,7 +288,7 @@ void BackdatedSaleScreen::build()
     bh->addLayout(totals, 1);
     _save = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກບິນ"), bottom);
     _save->setObjectName(QStringLiteral("backdatedSave"));
-    _save->setIcon(materialIcon(QStringLiteral("save"), QColor(Qt::white)));
+    _save->setIcon(materialIcon(QStringLiteral("save"), AppColors::onFill()));
     connect(_save, &QPushButton::clicked, this,
             [this] { base::spawn(save(), QStringLiteral("backdated save: ")); });
     bh->addWidget(_save);

@@ -288,7 +288,7 @@ void CartPanel::rebuild()
 
     _main->setText(buttonText(_model.mainButtonText()));
     const bool table = _model.orderFor().has_value();
-    _main->setIcon(materialIcon(table ? u"soup_kitchen"_s : u"print"_s, Qt::white));
+    _main->setIcon(materialIcon(table ? u"soup_kitchen"_s : u"print"_s, AppColors::onFill()));
     kit::setState(_main, "table", table);
     _main->setEnabled(hasLines);
 }

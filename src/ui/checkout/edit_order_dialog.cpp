@@ -67,7 +67,7 @@ EditOrderDialog::EditOrderDialog(const core::Order &order, QList<core::Product> 
     auto *add = kit::makeButton(kit::ButtonKind::Primary, u"ເພີ່ມລາຍການ"_s, card());
     add->setObjectName(u"editOrderAdd"_s);
     add->setProperty("variant", u"success"_s);
-    add->setIcon(materialIcon(u"add"_s, Qt::white));
+    add->setIcon(materialIcon(u"add"_s, AppColors::onFill()));
     outer->addWidget(add);
     connect(add, &QPushButton::clicked, this, [this] { showAddProductDialog(); });
 

@@ -198,7 +198,7 @@ HoldCreateDialog::HoldCreateDialog(
     cancel->setObjectName(u"holdCreateCancel"_s);
     auto *saveButton = kit::makeButton(kit::ButtonKind::Primary, _form.saveLabel(), card());
     saveButton->setObjectName(u"holdCreateSave"_s);
-    saveButton->setIcon(materialIcon(u"print"_s, Qt::white));
+    saveButton->setIcon(materialIcon(u"print"_s, AppColors::onFill()));
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);

@@ -221,7 +221,7 @@ void HoldDetailSheet::rebuild()
         col->addLayout(steps);
         auto *pay = kit::makeButton(kit::ButtonKind::Primary, HoldListModel::payLabel(t), content);
         pay->setObjectName(u"holdDetailPay"_s);
-        pay->setIcon(materialIcon(u"point_of_sale"_s, Qt::white));
+        pay->setIcon(materialIcon(u"point_of_sale"_s, AppColors::onFill()));
         kit::setRole(pay, u"holdPay"_s);
         col->addWidget(pay);
         connect(pay, &QPushButton::clicked, this, [this] {

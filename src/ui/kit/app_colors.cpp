@@ -127,4 +127,13 @@ QColor AppColors::successGreen()
     return QColor::fromRgba(0xFF2E7D32);
 }
 
+QColor AppColors::onFill()
+{
+    return QColor(Qt::white);
+}
+QColor AppColors::scrim()
+{
+    return QColor(0, 0, 0, 138);
+}
+
 } // namespace ui

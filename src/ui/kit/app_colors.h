@@ -40,6 +40,10 @@ public:
     static QColor brandOrange(); // seed of both themes, primary buttons, focus outlines
     static QColor errorRed();
     static QColor successGreen();
+    // Text and glyphs over a filled surface (a primary button, a zone's colour, a dark band).
+    static QColor onFill();
+    // The shade laid over the screen beside a drawer or under a dialog.
+    static QColor scrim();
 };
 
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/notices/order_alarm_dialog.h"
+#include "ui/kit/app_colors.h"
 
 #include "ui/kit/style_role.h"
 #include "ui/watches/order_alarm.h"
@@ -43,7 +44,7 @@ OrderAlarmDialog::OrderAlarmDialog(OrderAlarm &alarm)
     row->setSpacing(12);
     auto *mute = new QPushButton(u"ປິດສຽງ"_s, card());
     mute->setObjectName(u"orderAlarmMute"_s);
-    mute->setIcon(materialIcon(u"volume_off"_s, Qt::white));
+    mute->setIcon(materialIcon(u"volume_off"_s, AppColors::onFill()));
     kit::setRole(mute, u"alarmButton"_s);
     auto *view = new QPushButton(u"ເປີດເບິ່ງ"_s, card());
     view->setObjectName(u"orderAlarmView"_s);

@@ -271,7 +271,7 @@ void PosScreen::build()
 
     _bottomCart = new QPushButton(page);
     _bottomCart->setObjectName(u"posBottomCart"_s);
-    _bottomCart->setIcon(materialIcon(u"shopping_cart"_s, Qt::white));
+    _bottomCart->setIcon(materialIcon(u"shopping_cart"_s, AppColors::onFill()));
     _bottomCart->setMinimumHeight(52);
     kit::setRole(_bottomCart, u"bottomCart"_s);
     column->addWidget(_bottomCart);
@@ -279,7 +279,7 @@ void PosScreen::build()
 
     _addProduct = new QPushButton(_body);
     _addProduct->setObjectName(u"posAddProduct"_s);
-    _addProduct->setIcon(materialIcon(u"add"_s, Qt::white));
+    _addProduct->setIcon(materialIcon(u"add"_s, AppColors::onFill()));
     _addProduct->setIconSize(QSize(28, 28));
     _addProduct->setFixedSize(56, 56);
     _addProduct->setToolTip(u"ເພີ່ມສິນຄ້າ"_s);
@@ -465,7 +465,7 @@ void PosScreen::onTabChanged(int index)
     CounterSettings *settings = _model->settings();
     const QList<core::CategoryDef> &categories = settings->categories();
     for (int i = 0; i < _tabs->count() && i < categories.size(); ++i) {
-        const QColor color = i == index ? QColor(Qt::white) : AppColors::textMuted();
+        const QColor color = i == index ? AppColors::onFill() : AppColors::textMuted();
         _tabs->setTabIcon(i, iconForCategory(categories.at(i).icon(), color));
     }
     if (index < 0 || index >= categories.size()) {

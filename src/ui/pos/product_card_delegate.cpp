@@ -44,7 +44,7 @@ void badge(QPainter *p, const QRect &anchor, Qt::Alignment where, const QString 
     p->setPen(Qt::NoPen);
     p->setBrush(fill);
     p->drawRoundedRect(box, 6, 6);
-    p->setPen(Qt::white);
+    p->setPen(AppColors::onFill());
     p->drawText(box, Qt::AlignCenter, text);
 }
 
@@ -262,7 +262,7 @@ void ProductCardDelegate::paint(
     p->setBrush(card.sellable ? AppColors::brandOrange() : AppColors::textFaint());
     p->drawEllipse(markRect);
     p->setFont(materialFont(18));
-    p->setPen(Qt::white);
+    p->setPen(AppColors::onFill());
     p->drawText(markRect, Qt::AlignCenter, materialGlyph(QStringLiteral("add")));
     p->restore();
 }

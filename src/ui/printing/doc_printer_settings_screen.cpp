@@ -132,7 +132,7 @@ QWidget *DocPrinterSettingsScreen::buildContent()
             kit::Tone::Body, testCard));
     auto *testButton = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ພິມທົດສອບ A4"), testCard);
     testButton->setObjectName(QStringLiteral("doc-test-print"));
-    testButton->setIcon(materialIcon(QStringLiteral("print"), Qt::white));
+    testButton->setIcon(materialIcon(QStringLiteral("print"), AppColors::onFill()));
     connect(testButton, &QPushButton::clicked, this, [this] { base::spawn(test(), QStringLiteral("document test page")); });
     testCard->body()->addWidget(testButton);
     column->addWidget(testCard);

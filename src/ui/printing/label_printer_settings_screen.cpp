@@ -198,7 +198,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
 
     auto *test = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ພິມທົດສອບ 1 ແຖວ"), body);
     test->setObjectName(QStringLiteral("label-test-print"));
-    test->setIcon(materialIcon(QStringLiteral("print"), Qt::white));
+    test->setIcon(materialIcon(QStringLiteral("print"), AppColors::onFill()));
     test->setFixedHeight(48);
     connect(test, &QPushButton::clicked, this,
             [this] { base::spawn(testPrint(), QStringLiteral("label test row")); });

@@ -58,7 +58,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString &email)
     kit::setButtonKind(cancel, kit::ButtonKind::Text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    auto *send = new QPushButton(materialIcon(u"send"_s, Qt::white), u"ສ່ງລິງກ໌"_s, card());
+    auto *send = new QPushButton(materialIcon(u"send"_s, AppColors::onFill()), u"ສ່ງລິງກ໌"_s, card());
     send->setObjectName(u"resetSend"_s);
     kit::setButtonKind(send, kit::ButtonKind::Primary);
     connect(send, &QPushButton::clicked, this, [this] { Q_EMIT sendRequested(_field->text()); });

@@ -97,7 +97,7 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
     back->setObjectName(u"signUpBack"_s);
     kit::setButtonKind(back, kit::ButtonKind::OnBrand);
     back->setToolTip(u"ກັບຄືນ"_s);
-    back->setIcon(materialIcon(u"arrow_back"_s, Qt::white));
+    back->setIcon(materialIcon(u"arrow_back"_s, AppColors::onFill()));
     back->setIconSize(QSize(22, 22));
     connect(back, &QPushButton::clicked, this, &ShopSignUpScreen::leave);
     barLayout->addWidget(back);

@@ -38,7 +38,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
                 model->onIntroFinished();
         }, *SignInServices::get().clock, {}, this);
         layout->addWidget(_intro);
-        _waitingRing = new ProgressRing(Qt::white, 28, this);
+        _waitingRing = new ProgressRing(AppColors::onFill(), 28, this);
         _waitingRing->setObjectName(u"splashWaiting"_s);
         _waitingRing->hide();
         connect(_model, &SplashModel::waitingChanged, this, [this](bool waiting) {

@@ -34,7 +34,7 @@ QPushButton *iconButton(const QString &key, const QString &glyph, const QString 
     QPushButton *b = kit::makeButton(kind, text, parent);
     b->setObjectName(key);
     b->setIcon(materialIcon(
-            glyph, kind == kit::ButtonKind::Primary ? QColor(Qt::white) : AppColors::textStrong()));
+            glyph, kind == kit::ButtonKind::Primary ? AppColors::onFill() : AppColors::textStrong()));
     return b;
 }
 

@@ -33,7 +33,7 @@ void paintChip(QPushButton *chip, bool selected, const QColor &color)
     chip->setChecked(selected);
     QPalette p = chip->palette();
     p.setColor(QPalette::Button, selected ? color : AppColors::surface());
-    p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : AppColors::textBody());
+    p.setColor(QPalette::ButtonText, selected ? AppColors::onFill() : AppColors::textBody());
     chip->setPalette(p);
     chip->setAutoFillBackground(selected);
 }

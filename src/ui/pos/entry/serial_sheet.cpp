@@ -63,7 +63,7 @@ SerialSheet::SerialSheet(core::Product product, data::PosRepository *repo, CartM
     QPushButton *sellButton
             = kit::makeButton(kit::ButtonKind::Primary, u"ຂາຍເຄື່ອງນີ້"_s, card());
     sellButton->setObjectName(u"serialSell"_s);
-    sellButton->setIcon(materialIcon(u"point_of_sale"_s, Qt::white));
+    sellButton->setIcon(materialIcon(u"point_of_sale"_s, AppColors::onFill()));
     sellButton->setMinimumHeight(44);
     column->addWidget(sellButton);
     auto *hint = new kit::LaoLabel(

@@ -113,7 +113,7 @@ void SideMenu::rebuild()
     photo->setFixedSize(kPhotoSize + 6, kPhotoSize + 6);
     photo->setIconSize(QSize(kPhotoSize, kPhotoSize));
     const QPixmap round = roundPhoto(c.photo);
-    photo->setIcon(round.isNull() ? materialIcon(u"person"_s, Qt::white) : QIcon(round));
+    photo->setIcon(round.isNull() ? materialIcon(u"person"_s, AppColors::onFill()) : QIcon(round));
     photo->setToolTip(u"ປ່ຽນຮູບ"_s);
     headerColumn->addWidget(photo);
     auto *name = new QLabel(c.name, header);
@@ -182,7 +182,7 @@ void SideMenu::paintEvent(QPaintEvent *)
 {
     _panel->setGeometry(0, 0, std::min(kPanelWidth, width()), height());
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138)); // the scrim beside the drawer, as dialogs have
+    p.fillRect(rect(), AppColors::scrim()); // the scrim beside the drawer, as dialogs have
 }
 
 } // namespace ui
