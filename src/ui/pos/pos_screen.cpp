@@ -85,6 +85,38 @@ CounterServices runtimeServices(const QString &shopId)
     return s;
 }
 
+// What the checkout needs of this counter, over the screen's models (which outlive it).
+class ScreenCheckoutCounter final : public CheckoutCounter
+{
+public:
+    ScreenCheckoutCounter(CounterModel &counter, CounterLists &lists, CounterSettings &settings)
+        : _counter(counter)
+        , _lists(lists)
+        , _settings(settings)
+    {
+    }
+
+    CartModel &cartModel() const override { return _counter.cartModel(); }
+    bool shiftOpen() const override { return _counter.shiftOpen(); }
+    QString actingName() const override { return _counter.actingName(); }
+    bool isNarrow() const override { return _counter.isNarrow(); }
+    core::CounterPrefs prefs() const override { return _settings.prefs(); }
+    QString paymentEmv() const override { return _settings.paymentEmv(); }
+    bool sendPosToKitchen() const override { return _settings.sendPosToKitchen(); }
+    QList<core::Member> members() const override { return _lists.members(); }
+    int salesToday() const override { return int(_lists.sales().size()); }
+    void saleBooked(const core::Order &order) override
+    {
+        _lists.addSale(order);
+        _counter.clearCart();
+    }
+
+private:
+    CounterModel &_counter;
+    CounterLists &_lists;
+    CounterSettings &_settings;
+};
+
 } // namespace
 
 PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
@@ -341,7 +373,8 @@ void PosScreen::bindCounter()
         refreshPullProgress();
     });
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
-    _checkout = new CheckoutFlow(this, *_counter, *lists, *settings, _services, _model->user());
+    _checkout = new CheckoutFlow(this, std::make_unique<ScreenCheckoutCounter>(*_counter, *lists, *settings),
+            _services, _model->user());
     // Paying needs the open shift: the desk's, and its dialog when none is open.
     QPointer<ShiftManager> shifts(&_desk->shift());
     _checkout->setShiftSource([shifts]() -> std::optional<core::Shift> {
