@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
+#include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "data/runtime/legacy_runtime.h"
@@ -124,7 +125,8 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::variantSales, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
-        return new ui::VariantSalesScreen(args.user->shopId);
+        static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+        return new ui::VariantSalesScreen(args.user->shopId, reader);
     });
     pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

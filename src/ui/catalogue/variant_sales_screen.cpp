@@ -104,14 +104,15 @@ QWidget *row(int position, const core::VarAgg &agg, QWidget *parent)
 
 } // namespace
 
-VariantSalesScreen::VariantSalesScreen(const QString &shopId, QWidget *parent)
-    : VariantSalesScreen(shopId, base::Clock::system(), parent)
+VariantSalesScreen::VariantSalesScreen(
+        const QString &shopId, core::VariantSalesSource &source, QWidget *parent)
+    : VariantSalesScreen(shopId, source, base::Clock::system(), parent)
 { }
 
-VariantSalesScreen::VariantSalesScreen(
-        const QString &shopId, const base::Clock &clock, QWidget *parent)
+VariantSalesScreen::VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source,
+        const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::VariantSalesModel(shopId, clock, this))
+    , _model(new core::VariantSalesModel(shopId, source, clock, this))
 {
     setObjectName(QStringLiteral("variant-sales-screen"));
     auto *layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 #include "data/audit/audit_log.h"
+#include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "ui/catalogue/expiry_screen.h"
@@ -196,7 +197,8 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
 TEST_F(CatalogueReports, VariantSalesWithoutVariantsSaysSo)
 {
     saveProduct(dated(u"plain"_s, QString()));
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"variant-sales-empty"_s));
@@ -225,7 +227,8 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
     saveOrder(u"o6"_s, at(3, 10, 0), u"awaiting"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
     saveOrder(u"o7"_s, localMs(2024, 12, 31, 23, 59), u"completed"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
 
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_EQ(screen->findChild<QLabel *>(u"variant-sales-band"_s)->text(),
@@ -275,7 +278,8 @@ TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});
 
     backend->failing = true;
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"variant-sales-loading"_s));
