@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
+#include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
@@ -120,7 +121,8 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::expiryOverview, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
-        return new ui::ExpiryScreen(args.user->shopId);
+        static data::ShopProductWatch products(core::FirebaseFirestore::instance());
+        return new ui::ExpiryScreen(args.user->shopId, products);
     });
     pages.add(ui::pages::variantSales, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -78,13 +78,14 @@ QWidget *tile(const core::ExpiryEntry &entry, core::ExpiryGroup group, QWidget *
 
 } // namespace
 
-ExpiryScreen::ExpiryScreen(const QString &shopId, QWidget *parent)
-    : ExpiryScreen(shopId, base::Clock::system(), parent)
+ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, QWidget *parent)
+    : ExpiryScreen(shopId, products, base::Clock::system(), parent)
 { }
 
-ExpiryScreen::ExpiryScreen(const QString &shopId, const base::Clock &clock, QWidget *parent)
+ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products,
+        const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::ExpiryOverviewModel(shopId, clock, this))
+    , _model(new core::ExpiryOverviewModel(shopId, products, clock, this))
 {
     setObjectName(QStringLiteral("expiry-screen"));
     auto *layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 #include "data/audit/audit_log.h"
+#include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -31,6 +32,13 @@ using namespace Qt::StringLiterals;
 using base::Json;
 
 namespace {
+
+// The shop's products through the document store the test backs.
+core::ProductWatchSource &productWatch()
+{
+    static data::ShopProductWatch products(core::FirebaseFirestore::instance());
+    return products;
+}
 
 // The store's backend, with reads that can be made to fail.
 class FlakyBackend : public data::RepoFsBackend
@@ -139,7 +147,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
     saveProduct(dated(u"d31"_s, u"2025-02-01"_s));
     saveProduct(dated(u"past"_s, u"2024-12-31"_s));
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"expiry-loading"_s));
@@ -176,7 +184,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
 TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailureItsError)
 {
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"expiry-empty"_s));
@@ -186,7 +194,7 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
     uitest::flushDeletes();
 
     backend->failing = true;
-    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return failed->model().error().has_value(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(failed, u"expiry-loading"_s));
