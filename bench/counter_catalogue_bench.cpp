@@ -24,7 +24,7 @@
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
-#include "ui/pos/counter_lists.h"
+#include "ui/cart/counter_lists.h"
 #include "ui/pos/product_grid_model.h"
 #include "bench/bench_main.h"
 

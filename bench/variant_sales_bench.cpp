@@ -15,6 +15,7 @@
 #include "core/catalogue/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/sale/order.h"
+#include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "bench/bench_main.h"
@@ -122,9 +123,10 @@ BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond);
 void BM_LoadReport(benchmark::State &state)
 {
     Fixture &f = fixture();
+    data::VariantSalesReader reader(core::FirebaseFirestore::instance());
     for (auto _ : state) {
         const QList<core::VarAgg> rows
-                = QCoro::waitFor(core::loadVariantSales(QStringLiteral("shop1"), f.period));
+                = QCoro::waitFor(reader.load(QStringLiteral("shop1"), f.period));
         benchmark::DoNotOptimize(rows.size());
     }
 }

@@ -4,18 +4,25 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
+#include "data/catalogue/shop_product_watch.h"
+#include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "core/auth/firebase_auth.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/zone_settings.h"
 #include "ui/backdated/backdated_sale_screen.h"
 #include "core/staff/perms.h"
+#include "core/tables/table_prefs.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
+#include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
@@ -32,7 +39,7 @@
 #include "ui/purchasing/purchasing_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
@@ -80,43 +87,36 @@ FilePictures &filePictures()
 
 void registerPages(ui::PageRegistry &pages)
 {
-    pages.add(ui::pages::login, [](const ui::PageArgs &) { return new ui::CloudLoginScreen; });
-    pages.add(ui::pages::docPrinterSettings, [](const ui::PageArgs &) { return new ui::DocPrinterSettingsScreen; });
+    pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
+    pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen; });
     pages.add(ui::pages::labelPrinterSettings,
-            [](const ui::PageArgs &) { return new ui::LabelPrinterSettingsScreen; });
-    pages.add(ui::pages::printRoles, [](const ui::PageArgs &) { return new ui::PrintRolesScreen; });
-    pages.add(ui::pages::shopSignUp, [](const ui::PageArgs &) { return new ui::ShopSignUpScreen; });
-    pages.add(ui::pages::pos, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຜູ້ໃຊ້ທີ່ເຂົ້າລະບົບ"), QStringLiteral("sale screen without a user"));
-        return new ui::PosScreen(*args.user);
-    });
-    pages.add(ui::pages::pendingPayments, [](const ui::PageArgs &args) -> QWidget * {
+            [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen; });
+    pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen; });
+    pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
+    pages.add(ui::pages::pos, [](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user); });
+    pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
                 &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
     });
-    pages.add(ui::pages::backdatedSale, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
         return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
         return new ui::KitchenMonitorScreen(args.user->shopId);
     });
     pages.add(ui::pages::printerSettings,
-            [](const ui::PageArgs &) { return new ui::PrinterSettingsScreen; });
+            [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen; });
     registerTableMonitorPage(pages);
-    pages.add(ui::pages::holds, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.holds)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("held bills without a shop"));
-        return new ui::HoldListScreen(*args.holds);
-    });
-    pages.add(ui::pages::onboarding, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::holds,
+            [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
+    pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
         auto *screen = new ui::OnboardingScreen(
@@ -124,17 +124,19 @@ void registerPages(ui::PageRegistry &pages)
         filePictures().setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::expiryOverview, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::expiryOverview, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
-        return new ui::ExpiryScreen(args.user->shopId);
+        static data::ShopProductWatch products(core::FirebaseFirestore::instance());
+        return new ui::ExpiryScreen(args.user->shopId, products);
     });
-    pages.add(ui::pages::variantSales, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::variantSales, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
-        return new ui::VariantSalesScreen(args.user->shopId);
+        static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+        return new ui::VariantSalesScreen(args.user->shopId, reader);
     });
-    pages.add(ui::pages::promotions, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -142,43 +144,42 @@ void registerPages(ui::PageRegistry &pages)
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
     });
-    pages.add(ui::pages::menuEditor, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.menuEditor)
-            throw base::Error(
-                    QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), QStringLiteral("menu editor without its items"));
-        const ui::MenuEditorArgs &in = *args.menuEditor;
-        auto *editor = new ui::MenuEditorScreen(
-                core::MenuIdSet(in.ids.begin(), in.ids.end()), in.hidden, in.lang);
-        QObject::connect(editor, &ui::MenuEditorScreen::closedWith, editor,
-                [chosen = in.chosen](const std::optional<core::MenuIdSet> &result) {
-                    if (chosen)
-                        chosen(result);
-                });
-        return editor;
-    });
-    pages.add(ui::pages::settings, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::menuEditor,
+            [](const ui::MenuEditorArgs &in, ui::PageDone<ui::MenuEditorResult> done) -> QWidget * {
+                auto *editor = new ui::MenuEditorScreen(
+                        core::MenuIdSet(in.ids.begin(), in.ids.end()), in.hidden, in.lang);
+                QObject::connect(editor, &ui::MenuEditorScreen::closedWith, editor,
+                        [done = std::move(done)](const ui::MenuEditorResult &result) {
+                            if (done)
+                                done(result);
+                        });
+                return editor;
+            });
+    pages.add(ui::pages::settings, [](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
         return new ui::SettingsScreen(rights, args);
     });
-    pages.add(ui::pages::categoryManager, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::categoryManager, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
-        return new ui::CategoryManagerScreen(args.user->shopId);
+        static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
+        return new ui::CategoryManagerScreen(args.user->shopId, categories);
     });
-    pages.add(ui::pages::zoneSettings, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::zoneSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
-        return new ui::ZoneSettingsPage(args.user->shopId, data::LegacyRuntime::prefs());
+        return new ui::ZoneSettingsPage(args.user->shopId,
+                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), core::FirebaseFirestore::instance()));
     });
-    pages.add(ui::pages::quarantine, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
         auto session = [] {
@@ -189,23 +190,20 @@ void registerPages(ui::PageRegistry &pages)
                 data::LegacyRuntime::serverUrl(), session, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
     });
-    pages.add(ui::pages::localData, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
-        const base::Prefs &prefs = data::LegacyRuntime::prefs();
-        const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
-        const QString numbers = prefs.getString(QStringLiteral("table_numbers"));
-        const QString zones = prefs.getString(QStringLiteral("table_zones"));
-        return new ui::TableQrScreen(args.user->shopId, unit, numbers,
-                zones.trimmed().isEmpty() ? QList<core::TableZone>{} : core::zonesFromJson(zones, numbers, unit));
+        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
+        return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
+                plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
-    pages.add(ui::pages::purchasing, [](const ui::PageArgs &args) -> QWidget * {
+    pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
         auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,

@@ -8,7 +8,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/root_window.h"
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_screen.h"
 

@@ -16,7 +16,7 @@
 #include "base/service_registry.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <memory>
 

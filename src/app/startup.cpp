@@ -5,10 +5,10 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "ui/services/notif_service.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/root_window.h"
-#include "ui/shell/startup_error_screen.h"
-#include "ui/shell/theme_notifier.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/root_window.h"
+#include "ui/kit/startup_error_screen.h"
+#include "ui/kit/theme_notifier.h"
 
 #include <QPointer>
 

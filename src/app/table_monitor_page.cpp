@@ -5,10 +5,11 @@
 #include "core/catalogue/category_kind.h"
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_zone.h"
+#include "core/tables/table_prefs.h"
 #include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <memory>
@@ -17,16 +18,10 @@ namespace app {
 
 void registerTableMonitorPage(ui::PageRegistry &pages)
 {
-    pages.add(ui::pages::tableMonitor, [](const ui::PageArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(
-                    QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table monitor without a shop"));
-        const QString shopId = args.user->shopId;
-        base::Prefs &prefs = data::LegacyRuntime::prefs();
-        QString unit = prefs.getString(QStringLiteral("unit_label")).trimmed();
-        if (unit.isEmpty())
-            unit = QStringLiteral("ໂຕະ");
-        const QString numbers = prefs.getString(QStringLiteral("table_numbers")).trimmed();
+    pages.add(ui::pages::tableMonitor,
+            [](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+        const QString shopId = args.user.shopId;
+        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         QList<core::Product> addOns;
         for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {
             if (p.category == u"Topping")
@@ -36,19 +31,21 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
         auto queues = std::make_shared<data::RepositoryQueueSource>(
                 &data::LegacyRuntime::repoFor(shopId));
         auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
-        return new ui::TableMonitorScreen(
-                shopId, unit, core::parseSpots(numbers, 40),
-                core::zonesFromJson(prefs.getString(QStringLiteral("table_zones")), numbers, unit),
+        auto *screen = new ui::TableMonitorScreen(
+                shopId, plan.unitLabel, core::parseSpots(plan.tableNumbers, 40), plan.zones,
                 std::move(addOns),
                 [](const core::Product &p) {
                     return core::inferCategoryKind(p.category, p.category);
                 },
-                args.saveTableRound ? args.saveTableRound
+                args.saveRound ? args.saveRound
                                     : ui::SaveRound([queues, rounds](QString tableName,
                                                             QList<core::CartItem> lines) {
                                           return rounds->saveRound(
                                                   std::move(tableName), std::move(lines));
                                       }));
+        if (done)
+            QObject::connect(screen, &ui::TableMonitorScreen::finished, screen, std::move(done));
+        return screen;
     });
 }
 

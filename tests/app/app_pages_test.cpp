@@ -1,28 +1,30 @@
-// The program's own page registrations: every page id a screen opens names a registered page.
+// The program's own page registrations: every page id of the list marked built names a
+// registered page, and none marked for later is registered behind the list's back.
 
 #include "app/app_pages.h"
 
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(AppPages, EveryPageTheProgramOpensIsRegistered)
+TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
     app::registerPages(pages);
-    // Each id a screen, menu, notice or the settings screen opens for a screen of the program;
-    // the alarm's "view" opens the kitchen display as ui::pages::kitchen.
-    const QLatin1String opened[] = {ui::pages::login, ui::pages::pos, ui::pages::shopSignUp,
-            ui::pages::onboarding, ui::pages::settings, ui::pages::printerSettings,
-            ui::pages::printRoles, ui::pages::labelPrinterSettings, ui::pages::docPrinterSettings,
-            ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::menuEditor,
-            ui::pages::expiryOverview, ui::pages::variantSales, ui::pages::kitchen,
-            ui::pages::pendingPayments, ui::pages::tableMonitor, ui::pages::holds,
-            ui::pages::tableQr, ui::pages::promotions, ui::pages::backdatedSale,
-            ui::pages::quarantine};
-    for (QLatin1String id : opened)
-        EXPECT_TRUE(pages.contains(id)) << id.data();
+    int built = 0;
+    for (const ui::pages::Listed &page : ui::pages::listed) {
+        const bool registered = pages.contains(QString(page.name));
+        if (page.stage == ui::PageStage::Built) {
+            ++built;
+            EXPECT_TRUE(registered) << page.name.data() << " is opened directly and must be registered";
+        } else {
+            EXPECT_FALSE(registered) << page.name.data() << " is registered: mark it Built in the list";
+        }
+    }
+    EXPECT_GE(built, 22);
+    // The alarm's "view" opens the kitchen display by its one id.
+    EXPECT_TRUE(pages.contains(ui::pages::kitchen));
     EXPECT_FALSE(pages.contains(u"kitchenMonitor"_s)) << "the kitchen display has one id";
 }

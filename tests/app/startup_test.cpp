@@ -9,14 +9,14 @@
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
-#include "ui/shell/shop_id_notifier.h"
-#include "ui/shell/startup_error_screen.h"
-#include "ui/shell/theme_notifier.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/kit/startup_error_screen.h"
+#include "ui/kit/theme_notifier.h"
 
 #include <gtest/gtest.h>
 

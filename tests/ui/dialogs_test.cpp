@@ -1,13 +1,13 @@
 #include "base/prefs.h"
-#include "ui/shell/action_dialog.h"
-#include "ui/shell/keyboard_dismiss.h"
-#include "ui/shell/line_clamp_label.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/keyboard_dismiss.h"
+#include "ui/kit/line_clamp_label.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
-#include "ui/shell/shared_dialogs.h"
-#include "ui/shell/styled_dialog.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/styled_dialog.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -1,16 +1,16 @@
 #include "base/error.h"
-#include "ui/services/sound_player.h"
-#include "ui/shell/app_locale.h"
-#include "ui/shell/app_theme.h"
-#include "ui/shell/category_icons.h"
-#include "ui/shell/error_view.h"
-#include "ui/shell/global_order_listener.h"
-#include "ui/shell/keyboard_dismiss.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_registry.h"
-#include "ui/shell/pending_order_feed.h"
+#include "ui/kit/sound_player.h"
+#include "ui/kit/app_locale.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/category_icons.h"
+#include "ui/kit/error_view.h"
+#include "ui/kit/global_order_listener.h"
+#include "ui/kit/keyboard_dismiss.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_registry.h"
+#include "ui/kit/pending_order_feed.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -144,7 +144,8 @@ TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheError
 {
     ui::PageRegistry own;
     std::optional<core::ShopUser> seen;
-    own.add(QStringLiteral("probe"), [&](const ui::PageArgs &args) {
+    constexpr ui::PageId<ui::ShopArgs> probe{QLatin1String("probe")};
+    own.add(probe, [&](const ui::ShopArgs &args) {
         seen = args.user;
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("probePage"));
@@ -157,16 +158,18 @@ TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheError
 
     core::ShopUser user;
     user.shopId = QStringLiteral("s1");
-    nav->pushPage(QStringLiteral("probe"), {user});
+    nav->pushPage(probe, {user});
     ASSERT_EQ(nav->depth(), 2);
     EXPECT_EQ(nav->top()->objectName(), QStringLiteral("probePage"));
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->shopId, QStringLiteral("s1"));
 
-    nav->replaceAllWithPage(QStringLiteral("nowhere"));
+    nav->replaceAllWithPage(ui::PageId<ui::NoArgs>{QLatin1String("nowhere")});
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_TRUE(qobject_cast<ui::ErrorView *>(nav->top()));
     EXPECT_THROW(nav->makePage(ui::pages::login), base::Error) << "not in this registry";
+    // The same name with other arguments is refused, never handed the wrong ones.
+    EXPECT_THROW(nav->makePage(ui::PageId<core::ShopUser>{QLatin1String("probe")}, user), base::Error);
 }
 
 TEST_F(RootWindowTest, MessageBarLastsItsTimeAndANewOneReplacesIt)

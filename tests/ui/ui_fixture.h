@@ -9,14 +9,14 @@
 #include "base/service_registry.h"
 #include "core/staff/perms.h"
 #include "support/async_test.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/page_registry.h"
-#include "ui/shell/root_window.h"
-#include "ui/shell/shared_dialogs.h"
-#include "ui/shell/shop_id_notifier.h"
-#include "ui/shell/theme_notifier.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/page_registry.h"
+#include "ui/kit/root_window.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/kit/theme_notifier.h"
 
 #include <gtest/gtest.h>
 

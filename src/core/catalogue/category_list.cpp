@@ -1,7 +1,6 @@
 #include "core/catalogue/category_list.h"
 
 #include "base/error.h"
-#include "core/docstore/firebase_firestore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,9 +43,10 @@ QList<CategoryDef> categoriesFromShopDoc(const base::Json &shopDoc)
     return out.isEmpty() ? defaultCategories() : out;
 }
 
-CategoryManagerModel::CategoryManagerModel(QString shopId, QObject *parent)
+CategoryManagerModel::CategoryManagerModel(QString shopId, CategoryStore &store, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _store(&store)
 { }
 
 QCoro::Task<> CategoryManagerModel::load()
@@ -59,9 +59,8 @@ QCoro::Task<> CategoryManagerModel::load()
     std::optional<QList<CategoryDef>> read;
     std::optional<QString> error;
     try {
-        const DocumentSnapshot snap
-                = co_await FirebaseFirestore::instance().collection(QStringLiteral("shops")).doc(shopId).get();
-        read = snap.exists() ? categoriesFromShopDoc(snap.data()) : defaultCategories();
+        auto loading = _store->load(shopId);
+        read = co_await std::move(loading);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -141,15 +140,8 @@ QCoro::Task<CategoryManagerModel::SaveOutcome> CategoryManagerModel::save()
             Q_EMIT self->changed();
         }
     });
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const CategoryDef &c : std::as_const(_categories))
-        list.push_back(c.toJson());
-    nlohmann::ordered_json data = nlohmann::ordered_json::object();
-    data["categories"] = std::move(list);
-    co_await FirebaseFirestore::instance()
-            .collection(QStringLiteral("shops"))
-            .doc(_shopId)
-            .set(std::move(data), SetOptions::merged());
+    auto saving = _store->save(_shopId, _categories);
+    co_await std::move(saving);
     co_return SaveOutcome::Saved;
 }
 

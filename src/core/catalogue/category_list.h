@@ -2,7 +2,8 @@
 
 // The shop's ordered product categories as kept in the shop document (`categories`): the
 // default list, how a stored list is read, and the manager's working list with its load and
-// save through the document facade. Other screens read the same field.
+// save through a CategoryStore (data::ShopCategoryStore over the shop document). Other screens
+// read the same field.
 //
 // Reading keeps every entry that reads and skips only those that do not: one entry of the
 // wrong kind must not turn the whole list into the default one, which a save would then
@@ -30,13 +31,26 @@ const QList<CategoryDef> &defaultCategories();
 // order; the default list when none is.
 QList<CategoryDef> categoriesFromShopDoc(const base::Json &shopDoc);
 
+// Where the shop's category list is kept.
+class CategoryStore
+{
+public:
+    virtual ~CategoryStore() = default;
+    // The shop's stored list as categoriesFromShopDoc reads it; the default list for a shop
+    // without a document. Throws when the shop document cannot be read.
+    virtual QCoro::Task<QList<CategoryDef>> load(QString shopId) = 0;
+    // Writes `categories` alone into the shop's document as a merge.
+    virtual QCoro::Task<> save(QString shopId, QList<CategoryDef> categories) = 0;
+};
+
 class CategoryManagerModel : public QObject
 {
     Q_OBJECT
 public:
     enum class PresetUse { Append, Replace };
 
-    explicit CategoryManagerModel(QString shopId, QObject *parent = nullptr);
+    // `store` (borrowed) outlives the model.
+    CategoryManagerModel(QString shopId, CategoryStore &store, QObject *parent = nullptr);
 
     const QList<CategoryDef> &categories() const { return _categories; }
     bool isLoading() const { return _loading; }
@@ -66,6 +80,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
+    CategoryStore *_store;
     QList<CategoryDef> _categories;
     bool _loading = true;
     bool _saving = false;

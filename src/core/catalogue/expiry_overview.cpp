@@ -86,17 +86,14 @@ QString expiryDaysText(qint64 days)
     return QStringLiteral("ອີກ %1 ວັນ").arg(days);
 }
 
-ExpiryOverviewModel::ExpiryOverviewModel(QString shopId, const base::Clock &clock, QObject *parent)
+ExpiryOverviewModel::ExpiryOverviewModel(
+        QString shopId, ProductWatchSource &products, const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
     , _clock(clock)
 {
     try {
-        _watch = FirebaseFirestore::instance()
-                         .collection(QStringLiteral("shops"))
-                         .doc(_shopId)
-                         .collection(QStringLiteral("products"))
-                         .snapshots();
+        _watch = products.watchProducts(_shopId);
         _listener = _watch->listen(
                 this, [this](const QuerySnapshot &s) { onSnapshot(s); },
                 [this](std::exception_ptr error) {

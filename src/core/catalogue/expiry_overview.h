@@ -56,13 +56,25 @@ QString expirySubtitle(const Product &product);
 // "ເກີນ n ວັນ" once expired, else "ອີກ n ວັນ".
 QString expiryDaysText(qint64 days);
 
+// Where the overview's live product list comes from (data::ShopProductWatch over the shop's
+// documents).
+class ProductWatchSource
+{
+public:
+    virtual ~ProductWatchSource() = default;
+    // A live query of the shop's products; throws when it cannot be started.
+    virtual std::shared_ptr<QueryWatch> watchProducts(const QString &shopId) = 0;
+};
+
 // The live overview of one shop's products. Until the first answer it is loading; a failed
 // read keeps the error until the next answer of the live query.
 class ExpiryOverviewModel : public QObject
 {
     Q_OBJECT
 public:
-    ExpiryOverviewModel(QString shopId, const base::Clock &clock, QObject *parent = nullptr);
+    // `products` (borrowed) is only used while the model is made.
+    ExpiryOverviewModel(QString shopId, ProductWatchSource &products, const base::Clock &clock,
+            QObject *parent = nullptr);
     ~ExpiryOverviewModel() override;
 
     bool isLoading() const { return !_groups && !_error; }

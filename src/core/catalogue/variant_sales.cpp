@@ -5,7 +5,6 @@
 #include "base/error.h"
 #include "base/money.h"
 #include "core/catalogue/expiry_overview.h"
-#include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 
 #include <QPointer>
@@ -99,39 +98,6 @@ QList<VarAgg> VariantSalesTally::rows() const
     return out;
 }
 
-QCoro::Task<QList<VarAgg>> loadVariantSales(QString shopId, SalesPeriod period)
-{
-    const DocumentReference shop
-            = FirebaseFirestore::instance().collection(QStringLiteral("shops")).doc(shopId);
-    const QuerySnapshot products = co_await shop.collection(QStringLiteral("products")).get();
-    VariantSalesTally tally;
-    tally.addCatalogue(productsOf(products));
-
-    const QuerySnapshot orders
-            = co_await shop.collection(QStringLiteral("orders"))
-                      .where(QStringLiteral("dateMs"),
-                              {.isGreaterThanOrEqualTo = base::Json(period.startMs())})
-                      .where(QStringLiteral("dateMs"),
-                              {.isLessThanOrEqualTo = base::Json(period.endMs())})
-                      .get();
-    for (const QueryDocumentSnapshot &doc : orders.docs()) {
-        try {
-            const base::Json &data = doc.data();
-            if (data.contains("id")) {
-                tally.addOrder(Order::fromJson(data));
-            } else {
-                // An order map stored without its own id takes the document's.
-                base::Json withId = data;
-                withId["id"] = doc.id().toStdString();
-                tally.addOrder(Order::fromJson(withId));
-            }
-        } catch (const std::exception &) {
-            // An order that does not read is left out of the report.
-        }
-    }
-    co_return tally.rows();
-}
-
 QString variantSalesSubtitle(const VarAgg &row)
 {
     QString text = row.quantity < 1 ? QStringLiteral("ຍັງບໍ່ຂາຍ")
@@ -150,9 +116,11 @@ RankTone rankTone(int position, const VarAgg &row)
     return position < 3 ? RankTone::Top : RankTone::Sold;
 }
 
-VariantSalesModel::VariantSalesModel(QString shopId, const base::Clock &clock, QObject *parent)
+VariantSalesModel::VariantSalesModel(
+        QString shopId, VariantSalesSource &source, const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _source(&source)
     , _clock(clock)
     , _period(SalesPeriod::monthToDate(clock))
 { }
@@ -184,7 +152,8 @@ QCoro::Task<> VariantSalesModel::run(quint64 generation, QString shopId, SalesPe
     std::optional<QList<VarAgg>> rows;
     std::optional<QString> error;
     try {
-        rows = co_await loadVariantSales(std::move(shopId), period);
+        auto loading = _source->load(std::move(shopId), period);
+        rows = co_await std::move(loading);
     } catch (const std::exception &e) {
         error = base::errorText(e);
     }

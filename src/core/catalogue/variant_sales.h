@@ -72,9 +72,15 @@ private:
     QHash<QString, qsizetype> _index;
 };
 
-// Reads the shop's products, then its orders of the period (by `dateMs`), skipping documents
-// that do not read; a failing read throws.
-QCoro::Task<QList<VarAgg>> loadVariantSales(QString shopId, SalesPeriod period);
+// Where the report comes from (data::VariantSalesReader over the shop's documents).
+class VariantSalesSource
+{
+public:
+    virtual ~VariantSalesSource() = default;
+    // Reads the shop's products, then its orders of the period (by `dateMs`), skipping
+    // documents that do not read; a failing read throws.
+    virtual QCoro::Task<QList<VarAgg>> load(QString shopId, SalesPeriod period) = 0;
+};
 
 // "ຂາຍໄດ້ n ອັນ · 1,234 ₭" or "ຍັງບໍ່ຂາຍ", then " · ເຫຼືອ n" when the row has stock.
 QString variantSalesSubtitle(const VarAgg &row);
@@ -89,7 +95,9 @@ class VariantSalesModel : public QObject
 {
     Q_OBJECT
 public:
-    VariantSalesModel(QString shopId, const base::Clock &clock, QObject *parent = nullptr);
+    // `source` (borrowed) outlives the model.
+    VariantSalesModel(QString shopId, VariantSalesSource &source, const base::Clock &clock,
+            QObject *parent = nullptr);
 
     const SalesPeriod &period() const { return _period; }
     QDate earliestPick() const { return SalesPeriod::earliestPick(_clock); }
@@ -109,6 +117,7 @@ private:
     QCoro::Task<> run(quint64 generation, QString shopId, SalesPeriod period);
 
     QString _shopId;
+    VariantSalesSource *_source;
     const base::Clock &_clock;
     SalesPeriod _period;
     quint64 _generation = 0;

@@ -8,6 +8,7 @@
 #include "core/print/print_units.h"
 #include "core/print/qr_image.h"
 #include "core/render/image_png.h"
+#include "core/tables/table_prefs.h"
 #include "core/tables/table_zone.h"
 
 #include <QFile>
@@ -18,7 +19,6 @@ namespace core {
 
 namespace {
 
-const QString kUnitDefault = QStringLiteral("ໂຕະ");
 
 double qrTarget(const QString &paper) { return BluetoothPrintService::is80mm(paper) ? 576.0 : 384.0; }
 
@@ -157,7 +157,7 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
         std::optional<TextMap> categoryLabels;
         if (prefs.getBool(QStringLiteral("receipt_group_category"), false))
             categoryLabels = receiptCategoryLabels(prefs.getStringOpt(QStringLiteral("category_labels")));
-        const QString unitLabel = prefs.getString(QStringLiteral("unit_label"), kUnitDefault);
+        const QString unitLabel = tablePrefs::unitLabel.read(prefs);
 
         // One payment QR per receipt: the per-amount code, else the static picture.
         std::optional<QByteArray> qrPng;
@@ -195,8 +195,7 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
             request.qr = staticQr;
             request.provisional = options.provisional;
             request.unitLabel = unitLabel;
-            request.zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
-                                          prefs.getString(QStringLiteral("table_numbers")), unitLabel);
+            request.zones = readTablePlan(prefs).zones;
             request.copyLabel = copyLabel;
             request.queueCorner = prefs.getBool(QStringLiteral("receipt_queue_corner"), false);
             request.categoryLabels = categoryLabels;

@@ -11,6 +11,7 @@
 #include "core/print/usb_print_io.h"
 #include "core/render/image_png.h"
 #include "core/render/kitchen_slip.h"
+#include "core/tables/table_prefs.h"
 #include "core/tables/table_zone.h"
 
 #include <QCoro/QCoroFuture>
@@ -179,10 +180,7 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
 
 QList<TableZone> BluetoothPrintService::tableZones() const
 {
-    const base::Prefs &prefs = _ctx.prefs;
-    const QString unit = prefs.getString(QStringLiteral("unit_label"), QStringLiteral("ໂຕະ"));
-    return zonesFromJson(prefs.getString(QStringLiteral("table_zones")),
-            prefs.getString(QStringLiteral("table_numbers")), unit);
+    return readTablePlan(_ctx.prefs).zones;
 }
 
 QByteArray BluetoothPrintService::kitchenPng(

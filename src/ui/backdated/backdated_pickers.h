@@ -10,7 +10,7 @@
 
 #include "core/catalogue/product.h"
 #include "ui/backdated/backdated_sale_model.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

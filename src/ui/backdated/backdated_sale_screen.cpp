@@ -11,11 +11,11 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -288,7 +288,7 @@ void BackdatedSaleScreen::build()
     bh->addLayout(totals, 1);
     _save = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກບິນ"), bottom);
     _save->setObjectName(QStringLiteral("backdatedSave"));
-    _save->setIcon(materialIcon(QStringLiteral("save"), QColor(Qt::white)));
+    _save->setIcon(materialIcon(QStringLiteral("save"), AppColors::onFill()));
     connect(_save, &QPushButton::clicked, this,
             [this] { base::spawn(save(), QStringLiteral("backdated save: ")); });
     bh->addWidget(_save);

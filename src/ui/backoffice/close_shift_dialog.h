@@ -11,8 +11,8 @@
 // closeShiftBahtResult, count-kip-<note>, count-thb-<value>, closeShiftCancel,
 // closeShiftConfirm. Event-loop thread.
 
-#include "ui/pos/shift_manager.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/backoffice/shift_manager.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -7,7 +7,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "data/store/pos_repository.h"
-#include "ui/pos/branch_switch.h"
+#include "ui/backoffice/branch_switch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

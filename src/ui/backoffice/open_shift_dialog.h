@@ -7,8 +7,8 @@
 // openShiftDialog, openShiftCash, openShiftBaht, openShiftBranch, openShiftNoBranch,
 // openShiftCancel, openShiftConfirm. Event-loop thread.
 
-#include "ui/pos/shift_manager.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/backoffice/shift_manager.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -3,8 +3,8 @@
 #include "core/catalogue/category_kind.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/category_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/category_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/category_edit_state.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QHash>
 

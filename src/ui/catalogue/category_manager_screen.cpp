@@ -6,13 +6,13 @@
 #include "core/onboarding/shop_type_presets.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/category_edit_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/category_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/category_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -102,9 +102,9 @@ private:
 
 } // namespace
 
-CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, QWidget *parent)
+CategoryManagerScreen::CategoryManagerScreen(const QString &shopId, core::CategoryStore &store, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::CategoryManagerModel(shopId, this))
+    , _model(new core::CategoryManagerModel(shopId, store, this))
 {
     setObjectName(QStringLiteral("category-manager"));
     auto *layout = new QVBoxLayout(this);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace core {
 class CategoryManagerModel;
+class CategoryStore;
 }
 
 namespace ui {
@@ -28,7 +29,8 @@ class CategoryManagerScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CategoryManagerScreen(const QString &shopId, QWidget *parent = nullptr);
+    // `store` (borrowed) keeps the shop's list and outlives the screen.
+    CategoryManagerScreen(const QString &shopId, core::CategoryStore &store, QWidget *parent = nullptr);
     ~CategoryManagerScreen() override;
 
     core::CategoryManagerModel &model() { return *_model; }

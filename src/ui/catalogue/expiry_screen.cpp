@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "core/catalogue/expiry_overview.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,13 +78,14 @@ QWidget *tile(const core::ExpiryEntry &entry, core::ExpiryGroup group, QWidget *
 
 } // namespace
 
-ExpiryScreen::ExpiryScreen(const QString &shopId, QWidget *parent)
-    : ExpiryScreen(shopId, base::Clock::system(), parent)
+ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, QWidget *parent)
+    : ExpiryScreen(shopId, products, base::Clock::system(), parent)
 { }
 
-ExpiryScreen::ExpiryScreen(const QString &shopId, const base::Clock &clock, QWidget *parent)
+ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products,
+        const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::ExpiryOverviewModel(shopId, clock, this))
+    , _model(new core::ExpiryOverviewModel(shopId, products, clock, this))
 {
     setObjectName(QStringLiteral("expiry-screen"));
     auto *layout = new QVBoxLayout(this);

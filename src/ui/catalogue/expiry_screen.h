@@ -16,6 +16,7 @@ class Clock;
 
 namespace core {
 class ExpiryOverviewModel;
+class ProductWatchSource;
 }
 
 namespace ui {
@@ -24,8 +25,10 @@ class ExpiryScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ExpiryScreen(const QString &shopId, QWidget *parent = nullptr);
-    ExpiryScreen(const QString &shopId, const base::Clock &clock, QWidget *parent = nullptr);
+    // `products` (borrowed) starts the live product list.
+    ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, QWidget *parent = nullptr);
+    ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, const base::Clock &clock,
+            QWidget *parent = nullptr);
     ~ExpiryScreen() override;
 
     core::ExpiryOverviewModel &model() { return *_model; }

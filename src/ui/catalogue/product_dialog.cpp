@@ -17,9 +17,9 @@
 #include "ui/images/custom_image_view.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/images/pick_crop_store_image.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/category_icons.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/category_icons.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

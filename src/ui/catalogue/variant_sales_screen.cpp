@@ -4,9 +4,9 @@
 #include "core/catalogue/color_names.h"
 #include "core/catalogue/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -104,14 +104,15 @@ QWidget *row(int position, const core::VarAgg &agg, QWidget *parent)
 
 } // namespace
 
-VariantSalesScreen::VariantSalesScreen(const QString &shopId, QWidget *parent)
-    : VariantSalesScreen(shopId, base::Clock::system(), parent)
+VariantSalesScreen::VariantSalesScreen(
+        const QString &shopId, core::VariantSalesSource &source, QWidget *parent)
+    : VariantSalesScreen(shopId, source, base::Clock::system(), parent)
 { }
 
-VariantSalesScreen::VariantSalesScreen(
-        const QString &shopId, const base::Clock &clock, QWidget *parent)
+VariantSalesScreen::VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source,
+        const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::VariantSalesModel(shopId, clock, this))
+    , _model(new core::VariantSalesModel(shopId, source, clock, this))
 {
     setObjectName(QStringLiteral("variant-sales-screen"));
     auto *layout = new QVBoxLayout(this);

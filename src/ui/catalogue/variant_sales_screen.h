@@ -18,6 +18,7 @@ class Clock;
 
 namespace core {
 class VariantSalesModel;
+class VariantSalesSource;
 }
 
 namespace ui {
@@ -26,8 +27,10 @@ class VariantSalesScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit VariantSalesScreen(const QString &shopId, QWidget *parent = nullptr);
-    VariantSalesScreen(const QString &shopId, const base::Clock &clock, QWidget *parent = nullptr);
+    // `source` (borrowed) reads the report and outlives the screen.
+    VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source, QWidget *parent = nullptr);
+    VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source, const base::Clock &clock,
+            QWidget *parent = nullptr);
     ~VariantSalesScreen() override;
 
     core::VariantSalesModel &model() { return *_model; }

@@ -7,8 +7,8 @@
 #include "ui/images/custom_image_view.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -15,28 +15,24 @@
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/success_dialog.h"
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_model.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/cart/cart_model.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QPointer>
 
 namespace ui {
 
-CheckoutFlow::CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists &lists,
-        CounterSettings &settings, CounterServices services, core::ShopUser user)
+CheckoutFlow::CheckoutFlow(QWidget *screen, std::unique_ptr<CheckoutCounter> counter,
+        CounterServices services, core::ShopUser user)
     : QObject(screen)
     , _screen(screen)
-    , _counter(counter)
-    , _lists(lists)
-    , _settings(settings)
+    , _counter(std::move(counter))
     , _services(services)
     , _user(std::move(user))
 {
     _shift = [this]() -> std::optional<core::Shift> {
-        if (!_counter.shiftOpen())
+        if (!_counter->shiftOpen())
             return std::nullopt;
         core::Shift s;
         s.isOpen = true;
@@ -47,17 +43,21 @@ CheckoutFlow::CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists 
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
     cs.printContext = [this] { return defaultPrintContext(); };
-    cs.currentCart = [this] { return _counter.cart().lines(); };
+    cs.currentCart = [this] { return cart().lines(); };
     _completion = new SaleCompletion(std::move(cs), this);
     connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
         if (!screenShown())
             return;
-        _lists.addSale(sale.order);
-        _counter.clearCart();
+        _counter->saleBooked(sale.order);
     });
 }
 
 CheckoutFlow::~CheckoutFlow() = default;
+
+const core::Cart &CheckoutFlow::cart() const
+{
+    return _counter->cartModel().state().cart;
+}
 
 PaymentDialog *CheckoutFlow::paymentDialog() const
 {
@@ -99,15 +99,14 @@ void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
     cs.printContext = std::move(context);
-    cs.currentCart = [this] { return _counter.cart().lines(); };
+    cs.currentCart = [this] { return cart().lines(); };
     delete _completion;
     _completion = new SaleCompletion(std::move(cs), this);
     _completion->setPaidDisplay(_paidDisplay);
     connect(_completion, &SaleCompletion::booked, this, [this](const data::BookedSale &sale) {
         if (!screenShown())
             return;
-        _lists.addSale(sale.order);
-        _counter.clearCart();
+        _counter->saleBooked(sale.order);
     });
 }
 
@@ -118,7 +117,7 @@ bool CheckoutFlow::screenShown() const
 
 void CheckoutFlow::processPayment()
 {
-    if (_counter.cart().isEmpty())
+    if (cart().isEmpty())
         return;
     if (!_shift()) {
         base::spawn(askOpenShiftThenPay(), QStringLiteral("askOpenShiftThenPay: "));
@@ -160,7 +159,7 @@ QCoro::Task<> CheckoutFlow::askOpenShiftThenPay()
     // The shift watch delivers the new shift a moment after the dialog saved it.
     for (int i = 0; i < shiftWaitSteps && self && screenShown() && !_shift(); ++i)
         co_await base::delay(*clock, shiftWaitStepMs);
-    if (!self || !screenShown() || !_shift() || _counter.cart().isEmpty())
+    if (!self || !screenShown() || !_shift() || cart().isEmpty())
         co_return;
     processPayment();
 }
@@ -169,14 +168,14 @@ void CheckoutFlow::openPaymentDialog()
 {
     if (_payDialog && !_payDialog->isFinished())
         return; // one payment at a time
-    const core::CounterPrefs &p = _settings.prefs();
+    const core::CounterPrefs &p = _counter->prefs();
     core::PaymentInputs in;
-    in.cart = _counter.cart().lines();
-    in.total = _counter.cart().total();
-    in.members = _lists.members();
+    in.cart = cart().lines();
+    in.total = cart().total();
+    in.members = _counter->members();
     in.pointValue = p.pointValue;
     in.shopId = _user.shopId;
-    in.paymentEmv = _settings.paymentEmv();
+    in.paymentEmv = _counter->paymentEmv();
     in.carWashMode = p.carWashMode;
     in.carWashWorkers = p.carWashWorkers;
     in.canDiscount = core::Perms::can(QStringLiteral("sale.discount"));
@@ -185,7 +184,7 @@ void CheckoutFlow::openPaymentDialog()
     if (_promotions)
         in.promotions = _promotions();
     // A held bill back in the cart: what its deposit already took is not asked again.
-    if (const auto &hold = _counter.cartModel().activeHold())
+    if (const auto &hold = _counter->cartModel().activeHold())
         in.holdDeposit = hold->deposit;
 
     const QString shopId = _user.shopId;
@@ -200,7 +199,7 @@ void CheckoutFlow::openPaymentDialog()
     auto *model = new PaymentDialogModel(std::move(in), *_services.clock, sink);
     model->loadPrefs(*_services.prefs);
     // A table's bill is booked as eaten in; the sheet shows what the receipt will say.
-    if (!_counter.cartModel().roundTable().isEmpty())
+    if (!_counter->cartModel().roundTable().isEmpty())
         model->setOrderType(QStringLiteral("Dine-in"));
     data::PosRepository *repo = _services.repo;
     model->setAddMember([repo](const QString &name, const QString &phone) {
@@ -230,7 +229,7 @@ void CheckoutFlow::openPaymentDialog()
 
 bool CheckoutFlow::cartIs(const QList<core::CartItem> &lines) const
 {
-    const QList<core::CartItem> now = _counter.cart().lines();
+    const QList<core::CartItem> now = cart().lines();
     if (now.size() != lines.size())
         return false;
     for (qsizetype i = 0; i < now.size(); ++i) {
@@ -242,7 +241,7 @@ bool CheckoutFlow::cartIs(const QList<core::CartItem> &lines) const
 
 QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment)
 {
-    return onConfirm(std::move(payment), _counter.cart().lines());
+    return onConfirm(std::move(payment), cart().lines());
 }
 
 QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartItem> paidLines)
@@ -258,20 +257,20 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
     data::SaleRequest request;
     request.lines = std::move(paidLines);
     request.payment = std::move(payment);
-    request.cashierName = _counter.actingName();
+    request.cashierName = _counter->actingName();
     request.cashierId = core::ActiveCashier::uid();
     if (const std::optional<core::Shift> shift = _shift()) {
         request.shiftId = shift->id;
         request.branchId = shift->branchId;
     }
-    request.salesToday = _lists.sales().size();
-    request.sendToKitchen = _settings.sendPosToKitchen();
-    const core::CounterPrefs prefs = _settings.prefs();
+    request.salesToday = _counter->salesToday();
+    request.sendToKitchen = _counter->sendPosToKitchen();
+    const core::CounterPrefs prefs = _counter->prefs();
     request.carWashMode = prefs.carWashMode;
     request.carWashCommission = prefs.carWashCommission;
-    request.hold = _counter.cartModel().activeHold(); // a held bill being paid ends "done"
+    request.hold = _counter->cartModel().activeHold(); // a held bill being paid ends "done"
     // A table's bill pulled into the cart: its number and name, and what the kitchen has.
-    const CartModel &cart = _counter.cartModel();
+    const CartModel &cart = _counter->cartModel();
     QHash<QString, qint64> sentQty;
     if (!cart.roundTable().isEmpty()) {
         request.tableName = cart.roundTable();
@@ -283,13 +282,13 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
     SaleOutcome outcome;
     try {
         outcome = co_await _completion->complete(
-                std::move(request), prefs, _counter.isNarrow(), std::move(sentQty));
+                std::move(request), prefs, _counter->isNarrow(), std::move(sentQty));
     } catch (const std::exception &e) {
         // Nothing was stored: the cart stays for another try. A held bill that changed
         // elsewhere is reloaded as the shop holds it now, or let go once it is no longer open.
         if (const auto *changed = dynamic_cast<const data::HoldChangedError *>(&e); changed && self) {
             const std::optional<core::HoldTicket> &now = changed->stored();
-            _counter.cartModel().setActiveHold(
+            _counter->cartModel().setActiveHold(
                     now && now->isOpen() ? now : std::optional<core::HoldTicket>());
         }
         const QString error = base::errorText(e);
@@ -325,16 +324,16 @@ void CheckoutFlow::closeCartSheet()
 void CheckoutFlow::showSuccess(const core::Order &order)
 {
     QPointer<SaleCompletion> completion(_completion);
-    CounterSettings *settings = &_settings;
-    auto print = [completion, settings](core::Order o) -> QCoro::Task<> {
+    CheckoutCounter *counter = _counter.get(); // lives as long as the completion
+    auto print = [completion, counter](core::Order o) -> QCoro::Task<> {
         if (!completion)
             throw base::Error(QStringLiteral("ປິດໜ້າຂາຍແລ້ວ"), QStringLiteral("counter gone"));
-        return completion->printReceipt(std::move(o), settings->prefs());
+        return completion->printReceipt(std::move(o), counter->prefs());
     };
     auto *dialog = new SuccessDialog(order, print);
     _success = dialog;
     connect(dialog, &ModalDialog::finished, this, [this] {
-        if (_counter.isNarrow())
+        if (_counter->isNarrow())
             closeCartSheet();
     });
     dialog->open(_screen);

@@ -12,9 +12,11 @@
 
 #include "core/checkout/payment.h"
 #include "core/checkout/promotion.h"
+#include "core/sale/cart.h"
 #include "core/shift/shift.h"
+#include "ui/checkout/checkout_counter.h"
 #include "ui/checkout/sale_completion.h"
-#include "ui/pos/pos_screen_model.h"
+#include "ui/cart/pos_screen_model.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,13 +24,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ui {
 
-class CounterModel;
-class CounterLists;
-class CounterSettings;
 class PaymentDialog;
 class SuccessDialog;
 
@@ -39,8 +39,9 @@ public:
     static constexpr int shiftWaitSteps = 30;
     static constexpr qint64 shiftWaitStepMs = 100;
 
-    CheckoutFlow(QWidget *screen, CounterModel &counter, CounterLists &lists,
-            CounterSettings &settings, CounterServices services, core::ShopUser user);
+    // Pays for `counter`'s cart; the screen's models behind `counter` outlive the flow.
+    CheckoutFlow(QWidget *screen, std::unique_ptr<CheckoutCounter> counter,
+            CounterServices services, core::ShopUser user);
     ~CheckoutFlow() override;
 
     // The open shift; by default an open shift without an id when the counter shows one open.
@@ -83,6 +84,7 @@ Q_SIGNALS:
 
 private:
     bool screenShown() const;
+    const core::Cart &cart() const;
     void openPaymentDialog();
     void closeCartSheet();
     void showSuccess(const core::Order &order);
@@ -91,9 +93,7 @@ private:
     core::PrintContext defaultPrintContext() const;
 
     QPointer<QWidget> _screen;
-    CounterModel &_counter;
-    CounterLists &_lists;
-    CounterSettings &_settings;
+    std::unique_ptr<CheckoutCounter> _counter;
     CounterServices _services;
     core::ShopUser _user;
     std::function<std::optional<core::Shift>()> _shift;

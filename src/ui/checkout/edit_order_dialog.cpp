@@ -9,9 +9,9 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/order_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/cart/order_dialog.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,7 +67,7 @@ EditOrderDialog::EditOrderDialog(const core::Order &order, QList<core::Product> 
     auto *add = kit::makeButton(kit::ButtonKind::Primary, u"ເພີ່ມລາຍການ"_s, card());
     add->setObjectName(u"editOrderAdd"_s);
     add->setProperty("variant", u"success"_s);
-    add->setIcon(materialIcon(u"add"_s, Qt::white));
+    add->setIcon(materialIcon(u"add"_s, AppColors::onFill()));
     outer->addWidget(add);
     connect(add, &QPushButton::clicked, this, [this] { showAddProductDialog(); });
 

@@ -11,7 +11,7 @@
 // editOrderSave.
 
 #include "core/checkout/order_edit.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QList>
 

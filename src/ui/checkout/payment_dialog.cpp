@@ -9,10 +9,10 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

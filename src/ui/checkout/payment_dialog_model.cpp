@@ -11,7 +11,7 @@ namespace ui {
 namespace {
 
 const QString kCart = QStringLiteral("cart");
-const QString kQr = QStringLiteral("QR");
+const QString kModelQr = QStringLiteral("QR");
 
 } // namespace
 
@@ -242,7 +242,7 @@ std::optional<QString> PaymentDialogModel::quickAdd(const QString &name, const Q
 
 bool PaymentDialogModel::savesAwaiting() const
 {
-    return _state.method == kQr && _state.awaiting;
+    return _state.method == kModelQr && _state.awaiting;
 }
 
 QString PaymentDialogModel::confirmLabel() const

@@ -9,10 +9,10 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,7 +29,7 @@ namespace {
 
 enum Page { Loading, Empty, List };
 
-QLabel *label(const QString &text, const QString &role, QWidget *parent)
+QLabel *pendingLabel(const QString &text, const QString &role, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     if (!role.isEmpty())
@@ -72,18 +72,18 @@ void PendingPaymentScreen::build()
 
     auto *list = new QWidget(_stack);
     auto *lv = new QVBoxLayout(list);
-    _warning = label(core::pendingCapWarning(), QStringLiteral("errorText"), list);
+    _warning = pendingLabel(core::pendingCapWarning(), QStringLiteral("errorText"), list);
     _warning->setObjectName(QStringLiteral("pendingWarning"));
     _warning->setWordWrap(true);
     lv->addWidget(_warning);
     auto *summary = new QFrame(list);
     kit::setRole(summary, QStringLiteral("card"));
     auto *sh = new QHBoxLayout(summary);
-    _count = label({}, QStringLiteral("strong"), summary);
+    _count = pendingLabel({}, QStringLiteral("strong"), summary);
     _count->setObjectName(QStringLiteral("pendingSummaryCount"));
-    _total = label({}, QStringLiteral("cartTotal"), summary);
+    _total = pendingLabel({}, QStringLiteral("cartTotal"), summary);
     _total->setObjectName(QStringLiteral("pendingSummaryTotal"));
-    sh->addWidget(label(QStringLiteral("🕐"), {}, summary));
+    sh->addWidget(pendingLabel(QStringLiteral("🕐"), {}, summary));
     sh->addWidget(_count, 1);
     sh->addWidget(_total);
     lv->addWidget(summary);
@@ -135,14 +135,14 @@ void PendingPaymentScreen::refresh()
         auto *cv = new QVBoxLayout(card);
         auto *top = new QHBoxLayout;
         if (o.queueNumber)
-            top->addWidget(label(o.badge(), QStringLiteral("chipHold"), card));
-        top->addWidget(label(o.metaLine(), QStringLiteral("caption"), card), 1);
-        auto *amount = label(base::formatWhole(o.finalAmount) + QLatin1Char(' ') + core::ccyWord(),
+            top->addWidget(pendingLabel(o.badge(), QStringLiteral("chipHold"), card));
+        top->addWidget(pendingLabel(o.metaLine(), QStringLiteral("caption"), card), 1);
+        auto *amount = pendingLabel(base::formatWhole(o.finalAmount) + QLatin1Char(' ') + core::ccyWord(),
                 QStringLiteral("cartTotal"), card);
         top->addWidget(amount);
         cv->addLayout(top);
         if (!o.linesText.isEmpty()) {
-            auto *lines = label(o.linesText, QStringLiteral("body"), card);
+            auto *lines = pendingLabel(o.linesText, QStringLiteral("body"), card);
             lines->setWordWrap(true);
             lines->setMaximumHeight(lines->fontMetrics().lineSpacing() * 2 + 4);
             cv->addWidget(lines);

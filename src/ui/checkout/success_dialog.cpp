@@ -8,8 +8,8 @@
 #include "core/print/print_compat_io.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

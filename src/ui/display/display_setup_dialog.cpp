@@ -3,7 +3,7 @@
 #include "core/print/qr_image.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QCheckBox>
 #include <QClipboard>

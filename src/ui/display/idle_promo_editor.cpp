@@ -7,7 +7,7 @@
 #include "data/images/image_pick.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,10 +7,10 @@
 #include "docs/doc_pdf.h"
 #include "ui/documents/drag_box.h"
 #include "ui/kit/buttons.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QDir>
 #include <QFile>

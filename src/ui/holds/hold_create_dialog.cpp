@@ -10,9 +10,9 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -198,7 +198,7 @@ HoldCreateDialog::HoldCreateDialog(
     cancel->setObjectName(u"holdCreateCancel"_s);
     auto *saveButton = kit::makeButton(kit::ButtonKind::Primary, _form.saveLabel(), card());
     saveButton->setObjectName(u"holdCreateSave"_s);
-    saveButton->setIcon(materialIcon(u"print"_s, Qt::white));
+    saveButton->setIcon(materialIcon(u"print"_s, AppColors::onFill()));
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);

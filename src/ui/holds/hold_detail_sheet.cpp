@@ -10,9 +10,9 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -221,7 +221,7 @@ void HoldDetailSheet::rebuild()
         col->addLayout(steps);
         auto *pay = kit::makeButton(kit::ButtonKind::Primary, HoldListModel::payLabel(t), content);
         pay->setObjectName(u"holdDetailPay"_s);
-        pay->setIcon(materialIcon(u"point_of_sale"_s, Qt::white));
+        pay->setIcon(materialIcon(u"point_of_sale"_s, AppColors::onFill()));
         kit::setRole(pay, u"holdPay"_s);
         col->addWidget(pay);
         connect(pay, &QPushButton::clicked, this, [this] {

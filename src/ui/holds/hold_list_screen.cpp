@@ -6,10 +6,10 @@
 #include "ui/holds/hold_list_model.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "core/render/image_png.h"
 #include "core/render/receipt_image.h"
 #include "data/images/file_share.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "core/holds/hold_share.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/kit/buttons.h"
 
-#include "ui/shell/material_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QPushButton>
 #include <QStyle>

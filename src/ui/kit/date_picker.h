@@ -4,7 +4,7 @@
 // other way changes nothing. Its parts are named `<prefix>Picker`, `<prefix>Calendar` and
 // `<prefix>Ok` (a test or a screen reader finds them by those names).
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QDate>
 

@@ -5,7 +5,7 @@
 // finished(bool); range() holds the picked days after a confirm. Keys: "dateRangeFrom",
 // "dateRangeTo", "dateRangeOk", "dateRangeCancel". Event-loop thread.
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QDate>
 

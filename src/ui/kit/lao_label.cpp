@@ -1,7 +1,7 @@
 #include "ui/kit/lao_label.h"
 
 #include "ui/kit/style_role.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/label_text.h"
 
 namespace ui::kit {
 

@@ -2,8 +2,8 @@
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "ui/kit/text_field.h"
 
 #include "ui/kit/lao_label.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/label_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -17,7 +17,7 @@
 #include "core/docstore/document_reference.h"
 #include "core/docstore/snapshot_listener.h"
 #include "core/kitchen/kitchen_board.h"
-#include "ui/services/sound_player.h"
+#include "ui/kit/sound_player.h"
 
 #include <QCoro/QCoroTask>
 

@@ -14,12 +14,12 @@
 #include "ui/kitchen/display_wake.h"
 #include "ui/kitchen/kitchen_widgets.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/label_text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -139,7 +139,7 @@ void KitchenMonitorScreen::buildFrame()
     _menuButton = new QToolButton(bar.bar);
     _menuButton->setObjectName(QStringLiteral("kitchenMenu"));
     _menuButton->setAutoRaise(true);
-    _menuButton->setIcon(materialIcon(QStringLiteral("more_vert"), Qt::white));
+    _menuButton->setIcon(materialIcon(QStringLiteral("more_vert"), AppColors::onFill()));
     _menuButton->setPopupMode(QToolButton::InstantPopup);
     _menu = new QMenu(_menuButton);
     _posAction = _menu->addAction(QStringLiteral("ສົ່ງອໍເດີໜ້າຮ້ານເຂົ້າຄົວ"));
@@ -168,12 +168,12 @@ void KitchenMonitorScreen::refreshBar()
 {
     const bool on = _model->autoPrintOn();
     _autoPrint->setIcon(materialIcon(on ? QStringLiteral("print") : QStringLiteral("print_disabled"),
-            on ? QColor(Qt::white) : rgb(dimText)));
+            on ? AppColors::onFill() : rgb(dimText)));
     _autoPrint->setToolTip(on ? QStringLiteral("ພິມໃບຄົວອັດຕະໂນມັດ: ເປີດ")
                               : QStringLiteral("ພິມໃບຄົວອັດຕະໂນມັດ: ປິດ"));
     _sound->setIcon(materialIcon(
             _model->soundOn() ? QStringLiteral("volume_up") : QStringLiteral("volume_off"),
-            Qt::white));
+            AppColors::onFill()));
     _posAction->setChecked(_model->board().sendPosToKitchen());
     _doneAction->setChecked(_model->showDone());
 }
@@ -559,7 +559,7 @@ QWidget *KitchenMonitorScreen::card(QWidget *parent, const core::KitchenOrder &o
             waiting ? QStringLiteral("ຮັບອໍເດີ້ (ເຂົ້າຄົວ)") : QStringLiteral("ເສີບແລ້ວ (ຈົບ)"), card);
     main->setObjectName(QStringLiteral("mainButton"));
     main->setIcon(materialIcon(waiting ? QStringLiteral("soup_kitchen") : QStringLiteral("check_circle"),
-            Qt::white));
+            AppColors::onFill()));
     paint(main, rgb(waiting ? takeButtonColor : finishButtonColor), rgb(lightText));
     buttons->addWidget(main, 1);
     v->addLayout(buttons);

@@ -1,4 +1,5 @@
 #include "ui/menu/menu_editor_screen.h"
+#include "ui/kit/app_colors.h"
 
 #include "core/menu/menu_entry.h"
 #include "core/menu/menu_layout.h"
@@ -146,7 +147,7 @@ void MenuEditorScreen::refresh()
         const QColor accent =
                 entry ? QColor::fromRgba(core::menuGroupAccent(entry->group)) : QColor(Qt::gray);
         if (auto *icon = row->findChild<kit::IconBadge *>(u"icon"_s))
-            icon->setColors(shown ? accent : QColor(128, 128, 128, 128), Qt::white);
+            icon->setColors(shown ? accent : QColor(128, 128, 128, 128), AppColors::onFill());
         if (auto *label = row->findChild<QLabel *>(u"label"_s))
             kit::setTone(label, shown ? kit::Tone::Body : kit::Tone::Muted);
     }

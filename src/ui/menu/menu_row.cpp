@@ -1,4 +1,5 @@
 #include "ui/menu/menu_row.h"
+#include "ui/kit/app_colors.h"
 
 #include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
@@ -46,7 +47,7 @@ MenuRow::MenuRow(const core::MenuItemData &item, const QString &lang, bool curre
     icon->setObjectName(u"icon"_s);
     icon->setProperty("materialIcon", entry.icon);
     icon->setFixedSize(18, 18);
-    icon->setColors(accent, Qt::white);
+    icon->setColors(accent, AppColors::onFill());
     layout->addWidget(icon);
 
     auto *label = passive(new QLabel(this));
@@ -69,7 +70,7 @@ MenuRow::MenuRow(const core::MenuItemData &item, const QString &lang, bool curre
         passive(badge);
         badge->setObjectName(u"badge"_s);
         badge->setContentsMargins(6, 1, 6, 1);
-        badge->setColors(accent, Qt::white);
+        badge->setColors(accent, AppColors::onFill());
         layout->addWidget(badge);
     }
     if (item.note) {

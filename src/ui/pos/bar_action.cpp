@@ -1,8 +1,9 @@
 #include "ui/pos/bar_action.h"
+#include "ui/kit/app_colors.h"
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@ BarAction::BarAction(const QString &icon, const QString &label, QWidget *parent)
     column->setSpacing(1);
     // A picture rather than a glyph in the icon font: the style sheet's label font would
     // override a font set here.
-    _icon->setPixmap(materialIcon(icon, Qt::white).pixmap(QSize(21, 21)));
+    _icon->setPixmap(materialIcon(icon, AppColors::onFill()).pixmap(QSize(21, 21)));
     kit::setRole(_icon, QStringLiteral("barActionIcon"));
     _icon->setAlignment(Qt::AlignCenter);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,10 +3,10 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/pos/bar_action.h"
-#include "ui/pos/counter_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/label_text.h"
+#include "ui/cart/counter_model.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/label_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,12 +127,12 @@ void CounterBar::refresh()
     _title->setText(QFontMetrics(_title->font()).elidedText(title, Qt::ElideRight, room));
     _title->setToolTip(title);
     _chip->setText(buttonText(m.cashierChipText()));
-    _chip->setIcon(m.cashierChipTappable() ? materialIcon(u"swap_horiz"_s, Qt::white) : QIcon());
+    _chip->setIcon(m.cashierChipTappable() ? materialIcon(u"swap_horiz"_s, AppColors::onFill()) : QIcon());
     _chip->setCursor(m.cashierChipTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     _shift->show();
     const bool open = m.shiftOpen();
     _shift->setText(open ? u"ປິດກະ"_s : u"ເປີດກະ"_s);
-    _shift->setIcon(materialIcon(open ? u"stop"_s : u"play_arrow"_s, Qt::white));
+    _shift->setIcon(materialIcon(open ? u"stop"_s : u"play_arrow"_s, AppColors::onFill()));
     kit::setState(_shift, "open", open);
     _low->setVisible(m.showLowIngredients());
     _low->setBadge(int(m.lowIngredients().size()));

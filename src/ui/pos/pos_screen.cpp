@@ -16,36 +16,36 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/cart_panel.h"
+#include "ui/cart/cart_panel.h"
 #include "ui/pos/counter_bar.h"
-#include "ui/pos/counter_desk.h"
-#include "ui/pos/shift_manager.h"
-#include "ui/pos/counter_entry.h"
-#include "ui/pos/counter_holds.h"
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_menu.h"
-#include "ui/pos/counter_model.h"
-#include "ui/pos/counter_notices.h"
-#include "ui/pos/counter_watches.h"
-#include "ui/pos/counter_tables.h"
-#include "ui/pos/display_push.h"
-#include "ui/pos/counter_settings.h"
+#include "ui/pos/desk/counter_desk.h"
+#include "ui/backoffice/shift_manager.h"
+#include "ui/pos/entry/counter_entry.h"
+#include "ui/holds/counter_holds.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/pos/menu/counter_menu.h"
+#include "ui/cart/counter_model.h"
+#include "ui/notices/counter_notices.h"
+#include "ui/watches/counter_watches.h"
+#include "ui/tables/counter_tables.h"
+#include "ui/notices/display_push.h"
+#include "ui/cart/counter_settings.h"
 #include "ui/pos/getting_started_model.h"
-#include "ui/pos/low_ingredients_dialog.h"
+#include "ui/cart/low_ingredients_dialog.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/pos/scan_key_filter.h"
+#include "ui/pos/entry/scan_key_filter.h"
 #include "ui/pos/profile_photo_sheet.h"
-#include "ui/shell/action_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/category_icons.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/category_icons.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +84,38 @@ CounterServices runtimeServices(const QString &shopId)
     }
     return s;
 }
+
+// What the checkout needs of this counter, over the screen's models (which outlive it).
+class ScreenCheckoutCounter final : public CheckoutCounter
+{
+public:
+    ScreenCheckoutCounter(CounterModel &counter, CounterLists &lists, CounterSettings &settings)
+        : _counter(counter)
+        , _lists(lists)
+        , _settings(settings)
+    {
+    }
+
+    CartModel &cartModel() const override { return _counter.cartModel(); }
+    bool shiftOpen() const override { return _counter.shiftOpen(); }
+    QString actingName() const override { return _counter.actingName(); }
+    bool isNarrow() const override { return _counter.isNarrow(); }
+    core::CounterPrefs prefs() const override { return _settings.prefs(); }
+    QString paymentEmv() const override { return _settings.paymentEmv(); }
+    bool sendPosToKitchen() const override { return _settings.sendPosToKitchen(); }
+    QList<core::Member> members() const override { return _lists.members(); }
+    int salesToday() const override { return int(_lists.sales().size()); }
+    void saleBooked(const core::Order &order) override
+    {
+        _lists.addSale(order);
+        _counter.clearCart();
+    }
+
+private:
+    CounterModel &_counter;
+    CounterLists &_lists;
+    CounterSettings &_settings;
+};
 
 } // namespace
 
@@ -271,7 +303,7 @@ void PosScreen::build()
 
     _bottomCart = new QPushButton(page);
     _bottomCart->setObjectName(u"posBottomCart"_s);
-    _bottomCart->setIcon(materialIcon(u"shopping_cart"_s, Qt::white));
+    _bottomCart->setIcon(materialIcon(u"shopping_cart"_s, AppColors::onFill()));
     _bottomCart->setMinimumHeight(52);
     kit::setRole(_bottomCart, u"bottomCart"_s);
     column->addWidget(_bottomCart);
@@ -279,7 +311,7 @@ void PosScreen::build()
 
     _addProduct = new QPushButton(_body);
     _addProduct->setObjectName(u"posAddProduct"_s);
-    _addProduct->setIcon(materialIcon(u"add"_s, Qt::white));
+    _addProduct->setIcon(materialIcon(u"add"_s, AppColors::onFill()));
     _addProduct->setIconSize(QSize(28, 28));
     _addProduct->setFixedSize(56, 56);
     _addProduct->setToolTip(u"ເພີ່ມສິນຄ້າ"_s);
@@ -341,7 +373,8 @@ void PosScreen::bindCounter()
         refreshPullProgress();
     });
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
-    _checkout = new CheckoutFlow(this, *_counter, *lists, *settings, _services, _model->user());
+    _checkout = new CheckoutFlow(this, std::make_unique<ScreenCheckoutCounter>(*_counter, *lists, *settings),
+            _services, _model->user());
     // Paying needs the open shift: the desk's, and its dialog when none is open.
     QPointer<ShiftManager> shifts(&_desk->shift());
     _checkout->setShiftSource([shifts]() -> std::optional<core::Shift> {
@@ -465,7 +498,7 @@ void PosScreen::onTabChanged(int index)
     CounterSettings *settings = _model->settings();
     const QList<core::CategoryDef> &categories = settings->categories();
     for (int i = 0; i < _tabs->count() && i < categories.size(); ++i) {
-        const QColor color = i == index ? QColor(Qt::white) : AppColors::textMuted();
+        const QColor color = i == index ? AppColors::onFill() : AppColors::textMuted();
         _tabs->setTabIcon(i, iconForCategory(categories.at(i).icon(), color));
     }
     if (index < 0 || index >= categories.size()) {
@@ -739,7 +772,7 @@ void PosScreen::showEvent(QShowEvent *event)
 
 // --- Other screens -------------------------------------------------------------------------
 
-void PosScreen::openPage(const QString &id)
+void PosScreen::openPage(PageId<ShopArgs> id)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav)
@@ -748,7 +781,7 @@ void PosScreen::openPage(const QString &id)
         showNotReady(); // that screen is not part of the program yet
         return;
     }
-    PageArgs args;
+    ShopArgs args;
     args.user = _model->user();
     nav->pushPage(id, args);
 }
@@ -764,7 +797,7 @@ QCoro::Task<> PosScreen::openOnboardingPage()
     Navigator *nav = Navigator::of(this);
     if (!nav || !nav->hasPage(pages::onboarding))
         co_return;
-    PageArgs args;
+    ShopArgs args;
     args.user = _model->user();
     QPointer<QWidget> page = nav->makePage(pages::onboarding, args);
     auto *dialog = qobject_cast<QDialog *>(page.data());

@@ -21,7 +21,8 @@
 
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
-#include "ui/pos/pos_screen_model.h"
+#include "ui/kit/page_registry.h"
+#include "ui/cart/pos_screen_model.h"
 
 #include <QCoro/QCoroTask>
 
@@ -138,7 +139,7 @@ private:
     void onProductTapped(ProductGridView *view, int row);
     void onProductEdit(ProductGridView *view, int row);
     void placeFloatingButton();
-    void openPage(const QString &id);
+    void openPage(PageId<ShopArgs> id);
     void showNotReady();
     QCoro::Task<> openOnboardingPage();
     void showHowTo();

@@ -1,9 +1,9 @@
 #include "ui/pos/product_card_delegate.h"
 
 #include "ui/pos/product_grid_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/category_icons.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/category_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -44,7 +44,7 @@ void badge(QPainter *p, const QRect &anchor, Qt::Alignment where, const QString 
     p->setPen(Qt::NoPen);
     p->setBrush(fill);
     p->drawRoundedRect(box, 6, 6);
-    p->setPen(Qt::white);
+    p->setPen(AppColors::onFill());
     p->drawText(box, Qt::AlignCenter, text);
 }
 
@@ -262,7 +262,7 @@ void ProductCardDelegate::paint(
     p->setBrush(card.sellable ? AppColors::brandOrange() : AppColors::textFaint());
     p->drawEllipse(markRect);
     p->setFont(materialFont(18));
-    p->setPen(Qt::white);
+    p->setPen(AppColors::onFill());
     p->drawText(markRect, Qt::AlignCenter, materialGlyph(QStringLiteral("add")));
     p->restore();
 }

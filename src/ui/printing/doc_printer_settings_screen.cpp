@@ -8,11 +8,11 @@
 #include "ui/kit/style_role.h"
 #include "ui/printing/doc_printer_settings_model.h"
 #include "ui/printing/printer_picker_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,7 +132,7 @@ QWidget *DocPrinterSettingsScreen::buildContent()
             kit::Tone::Body, testCard));
     auto *testButton = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ພິມທົດສອບ A4"), testCard);
     testButton->setObjectName(QStringLiteral("doc-test-print"));
-    testButton->setIcon(materialIcon(QStringLiteral("print"), Qt::white));
+    testButton->setIcon(materialIcon(QStringLiteral("print"), AppColors::onFill()));
     connect(testButton, &QPushButton::clicked, this, [this] { base::spawn(test(), QStringLiteral("document test page")); });
     testCard->body()->addWidget(testButton);
     column->addWidget(testCard);

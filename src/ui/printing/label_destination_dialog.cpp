@@ -8,9 +8,9 @@
 #include "ui/printing/label_preview_box.h"
 #include "ui/printing/printing_services.h"
 #include "ui/printing/printing_waits.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/navigator.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -35,7 +35,7 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *destinationHeading(const QString &text, QWidget *parent)
 {
     auto *label = new kit::LaoLabel(text, kit::Tone::Strong, parent);
     return label;
@@ -94,7 +94,7 @@ QWidget *LabelDestinationDialog::buildBody()
     column->setContentsMargins(0, 0, 4, 0);
     column->setSpacing(10);
 
-    column->addWidget(heading(QStringLiteral("ຮູບແບບປ້າຍ"), body));
+    column->addWidget(destinationHeading(QStringLiteral("ຮູບແບບປ້າຍ"), body));
     auto *presets = new QGridLayout;
     presets->setSpacing(6);
     int i = 0;
@@ -163,7 +163,7 @@ QWidget *LabelDestinationDialog::buildBody()
     column->addWidget(_qrNote);
 
     column->addWidget(divider(body));
-    column->addWidget(heading(QStringLiteral("ພິມໄປ"), body));
+    column->addWidget(destinationHeading(QStringLiteral("ພິມໄປ"), body));
     column->addWidget(destinationTile(QStringLiteral("label-dest-roll"), QStringLiteral("qr_code_2"), true,
             QStringLiteral("ເຄື່ອງພິມບາໂຄດ (ສະຕິກເກີມ້ວນ)"), _model->rollSubtitle(), 3, body));
     column->addWidget(divider(body));

@@ -1,6 +1,6 @@
 #include "ui/printing/label_preview_box.h"
 
-#include "ui/shell/app_colors.h"
+#include "ui/kit/app_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -10,12 +10,12 @@
 #include "ui/printing/label_preview_box.h"
 #include "ui/printing/label_printer_settings_model.h"
 #include "ui/printing/printer_picker_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -65,7 +65,7 @@ private:
     core::ThousandsFormatter _unsigned;
 };
 
-QLabel *sectionHeading(const QString &text, QWidget *parent)
+QLabel *labelSettingsHeading(const QString &text, QWidget *parent)
 {
     auto *label = new kit::LaoLabel(text, kit::Tone::Title, parent);
     return label;
@@ -103,7 +103,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     column->setContentsMargins(16, 12, 16, 24);
     column->setSpacing(10);
 
-    column->addWidget(sectionHeading(QStringLiteral("ເຄື່ອງພິມ"), body));
+    column->addWidget(labelSettingsHeading(QStringLiteral("ເຄື່ອງພິມ"), body));
     auto *printerCard = new kit::Card(body, kit::Card::Look::Outlined);
     auto *printerRow = new QHBoxLayout;
     auto *icon = new QLabel(printerCard);
@@ -124,7 +124,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     printerCard->body()->addLayout(printerRow);
     column->addWidget(printerCard);
 
-    column->addWidget(sectionHeading(QStringLiteral("ຂະໜາດເຈ້ຍ"), body));
+    column->addWidget(labelSettingsHeading(QStringLiteral("ຂະໜາດເຈ້ຍ"), body));
     auto *chips = new QGridLayout;
     chips->setSpacing(6);
     const QList<LabelPrinterSettingsModel::PaperChip> &paperChips = LabelPrinterSettingsModel::paperChips();
@@ -198,7 +198,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
 
     auto *test = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ພິມທົດສອບ 1 ແຖວ"), body);
     test->setObjectName(QStringLiteral("label-test-print"));
-    test->setIcon(materialIcon(QStringLiteral("print"), Qt::white));
+    test->setIcon(materialIcon(QStringLiteral("print"), AppColors::onFill()));
     test->setFixedHeight(48);
     connect(test, &QPushButton::clicked, this,
             [this] { base::spawn(testPrint(), QStringLiteral("label test row")); });

@@ -7,11 +7,11 @@
 #include "ui/kit/style_role.h"
 #include "ui/printing/print_roles_model.h"
 #include "ui/printing/print_target_picker.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

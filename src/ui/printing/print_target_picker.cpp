@@ -8,8 +8,8 @@
 #include "ui/kit/section_header.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "core/print/print_routes.h"
 #include "core/print/usb_print_io.h"
 #include "ui/printing/printing_services.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

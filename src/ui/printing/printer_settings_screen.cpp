@@ -9,14 +9,14 @@
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/printing/puqu_pickers.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -407,7 +407,7 @@ QWidget *PrinterSettingsScreen::buildDensityCard(QWidget *parent)
 }
 
 QWidget *PrinterSettingsScreen::buildTile(QWidget *parent, const QString &key, const QString &icon,
-        const QString &title, const QString &subtitle, const QString &page)
+        const QString &title, const QString &subtitle, PageId<ShopArgs> page)
 {
     auto *tile = new QPushButton(parent);
     tile->setObjectName(key);

@@ -21,6 +21,8 @@
 // "win-printer-test", "net-test", "density-test", the QR report dialog "qr-report-dialog"
 // with "qr-report-text" and "qr-report-close". The PUQU pickers: puqu_pickers.h.
 
+#include "ui/kit/page_registry.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QList>
@@ -64,7 +66,7 @@ private:
     QWidget *buildRelayCard(QWidget *parent);
     QWidget *buildDensityCard(QWidget *parent);
     QWidget *buildTile(QWidget *parent, const QString &key, const QString &icon, const QString &title,
-            const QString &subtitle, const QString &page);
+            const QString &subtitle, PageId<ShopArgs> page);
     void reload();
     void refresh();
     void fillFields();

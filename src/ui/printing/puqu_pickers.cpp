@@ -5,9 +5,9 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/printer_settings_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -8,8 +8,8 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "ui/kit/state_view.h"
 #include "ui/kit/style_role.h"
 #include "ui/promotions/promotion_editor_sheet.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +73,7 @@ PromotionManagementDialog::PromotionManagementDialog(
     bandRow->addWidget(gift);
     auto *title = new kit::LaoLabel(u"ຈັດການໂປຣໂມຊັນ"_s, kit::Tone::OnBrandTitle, band);
     bandRow->addWidget(title, 1);
-    auto *close = kit::makeIconButton(u"promoClose"_s, u"close"_s, Qt::white, band);
+    auto *close = kit::makeIconButton(u"promoClose"_s, u"close"_s, AppColors::onFill(), band);
     bandRow->addWidget(close);
     connect(close, &QToolButton::clicked, this, [this] { done(false); });
     outer->addWidget(band);
@@ -105,7 +105,7 @@ PromotionManagementDialog::PromotionManagementDialog(
     footRow->setContentsMargins(12, 8, 12, 12);
     auto *add = kit::makeButton(kit::ButtonKind::Primary, u"ເພີ່ມໂປຣໂມຊັນ"_s, foot);
     add->setObjectName(u"promoAdd"_s);
-    add->setIcon(materialIcon(u"add"_s, Qt::white));
+    add->setIcon(materialIcon(u"add"_s, AppColors::onFill()));
     footRow->addWidget(add);
     connect(add, &QPushButton::clicked, this, [this] { openEditor(); });
     outer->addWidget(foot);

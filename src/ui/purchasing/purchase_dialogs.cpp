@@ -5,7 +5,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

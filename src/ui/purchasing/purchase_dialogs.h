@@ -8,7 +8,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/purchasing/purchase_forms.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -13,7 +13,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/purchasing/purchase_dialogs.h"
 #include "ui/purchasing/purchasing_model.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,10 +7,10 @@
 #include "ui/kit/style_role.h"
 #include "ui/purchasing/purchasing_kit.h"
 #include "ui/purchasing/purchasing_model.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
 
 #include <QDateTime>
 #include <QFrame>

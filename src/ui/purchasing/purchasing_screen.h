@@ -28,10 +28,6 @@ class PurchasingApi;
 
 namespace ui {
 
-namespace pages {
-inline constexpr QLatin1String purchasing{"purchasing"}; // the shop's purchasing, with the user
-} // namespace pages
-
 class PurchasingModel;
 
 class PurchasingScreen : public QWidget

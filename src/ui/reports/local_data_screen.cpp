@@ -5,11 +5,11 @@
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/reports/local_data_model.h"
-#include "ui/shell/action_dialog.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

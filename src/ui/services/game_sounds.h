@@ -7,7 +7,7 @@
 // stops for its sound. Owned by `app`; event-loop thread.
 
 #include "ui/services/haptics.h"
-#include "ui/services/sound_player.h"
+#include "ui/kit/sound_player.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // machine) stays silent and quiet. Assets are looked up in the program's resources
 // (":/sounds/...") and then in the "sounds" folder beside the executable.
 
-#include "ui/services/sound_player.h"
+#include "ui/kit/sound_player.h"
 
 #include <QObject>
 

@@ -5,6 +5,8 @@
 // up printers ("printer.setup"). A row opens a page by id or runs one of the counter's tools.
 // Value types; any thread.
 
+#include "ui/kit/page_registry.h"
+
 #include <QLatin1String>
 #include <QList>
 #include <QString>
@@ -26,7 +28,7 @@ struct SettingsRow
     const char *icon; // a Material icon name
     QString title;
     QString subtitle;
-    QLatin1String page{""}; // the page it opens, when it runs no tool
+    PageId<ShopArgs> page{QLatin1String("")}; // the page it opens, when it runs no tool
     SettingsTool tool = SettingsTool::None;
 };
 

@@ -3,11 +3,11 @@
 #include "ui/settings/settings_rows.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_locale.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/placeholder_page.h"
+#include "ui/kit/app_locale.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/placeholder_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ QPushButton *settingsRow(const SettingsRow &row, QWidget *parent)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(Rights rights, PageArgs args, QWidget *parent)
+SettingsScreen::SettingsScreen(Rights rights, ShopArgs args, QWidget *parent)
     : QWidget(parent)
     , _rights(rights)
     , _args(std::move(args))
@@ -140,7 +140,7 @@ void SettingsScreen::build(const QString &lang)
         v->addWidget(divider);
         for (const SettingsRow &row : section.rows) {
             QPushButton *button = settingsRow(row, card);
-            const QString page = row.page;
+            const PageId<ShopArgs> page = row.page;
             const QString title = row.title;
             const SettingsTool tool = row.tool;
             connect(button, &QPushButton::clicked, this, [this, page, title, tool] {
@@ -163,9 +163,9 @@ void SettingsScreen::build(const QString &lang)
     column->addStretch(1);
 }
 
-void SettingsScreen::openRow(const QString &page, const QString &title)
+void SettingsScreen::openRow(PageId<ShopArgs> page, const QString &title)
 {
-    PageArgs args;
+    ShopArgs args;
     args.user = _args.user;
     openPageOrPlaceholder(this, page, title, args);
 }

@@ -10,7 +10,7 @@
 // settings<Row> per row (see the table in the source).
 
 #include "ui/settings/settings_rows.h"
-#include "ui/shell/page_registry.h"
+#include "ui/kit/page_registry.h"
 
 #include <QWidget>
 
@@ -23,15 +23,15 @@ public:
     using Rights = SettingsRights;
 
     // `args` carries the user (handed to the screens opened from here) and the counter's tools.
-    SettingsScreen(Rights rights, PageArgs args, QWidget *parent = nullptr);
+    SettingsScreen(Rights rights, ShopArgs args, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
 private:
     void build(const QString &lang);
-    void openRow(const QString &page, const QString &title);
+    void openRow(PageId<ShopArgs> page, const QString &title);
 
     Rights _rights;
-    PageArgs _args;
+    ShopArgs _args;
 };
 
 } // namespace ui

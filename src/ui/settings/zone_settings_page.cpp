@@ -1,14 +1,14 @@
 #include "ui/settings/zone_settings_page.h"
 
+#include "core/tables/table_prefs.h"
 #include "base/async.h"
 #include "base/error.h"
 #include "base/prefs.h"
-#include "core/tables/zone_settings.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 #include "ui/tables/table_zones_editor.h"
 
 #include <QPointer>
@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *parent)
+ZoneSettingsPage::ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QWidget *parent)
     : QWidget(parent)
     , _shopId(std::move(shopId))
-    , _prefs(prefs)
-    , _unitLabel(prefs.getString(u"unit_label"_s, u"ໂຕະ"_s))
-    , _tableNumbers(prefs.getString(u"table_numbers"_s))
+    , _store(store)
+    , _unitLabel(core::tablePrefs::unitLabel.read(store.prefs()))
+    , _tableNumbers(core::tablePrefs::tableNumbers.read(store.prefs()))
 {
     setObjectName(u"zoneSettingsPage"_s);
     kit::setRole(this, u"tintPage"_s);
@@ -37,8 +37,7 @@ ZoneSettingsPage::ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *
     bar.row->addWidget(save);
     layout->addWidget(bar.bar);
 
-    const QString stored = prefs.getString(u"table_zones"_s);
-    _editor = new TableZonesEditor(core::zonesFromJson(stored, _tableNumbers, _unitLabel), this);
+    _editor = new TableZonesEditor(core::readTablePlan(store.prefs()).zones, this);
     layout->addWidget(_editor, 1);
     // The editor keeps no list of its own: it shows the one handed back.
     connect(_editor, &TableZonesEditor::zonesChanged, this,
@@ -53,7 +52,7 @@ QCoro::Task<> ZoneSettingsPage::save()
 {
     QPointer<ZoneSettingsPage> self(this);
     try {
-        auto saving = core::saveZoneSettings(_prefs, _shopId, _editor->zones(), _unitLabel, _tableNumbers);
+        auto saving = _store.save(_shopId, _editor->zones(), _unitLabel, _tableNumbers);
         co_await std::move(saving);
     } catch (const std::exception &e) {
         if (self)

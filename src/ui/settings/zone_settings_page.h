@@ -2,20 +2,17 @@
 
 // The shop's zones and their spots, opened from the settings screen: the zone cards of
 // TableZonesEditor and a save button that stores them on this device and in the shop's
-// configuration (core::saveZoneSettings), the unit word and the legacy spot list kept as they
+// configuration (data::ZoneSettingsStore), the unit word and the legacy spot list kept as they
 // are. Edits live only in the page until saved.
 // Keys: zoneSettingsPage, zoneSettingsBack, zoneSettingsSave, and the editor's.
 
 #include "core/tables/table_zone.h"
+#include "data/tables/zone_settings.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QList>
 #include <QWidget>
-
-namespace base {
-class Prefs;
-}
 
 namespace ui {
 
@@ -25,8 +22,8 @@ class ZoneSettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    // `prefs` (borrowed) holds the zones as the device knows them.
-    ZoneSettingsPage(QString shopId, base::Prefs &prefs, QWidget *parent = nullptr);
+    // The store's preferences hold the zones as the device knows them.
+    ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QWidget *parent = nullptr);
     ~ZoneSettingsPage() override;
 
     TableZonesEditor *editor() const { return _editor; }
@@ -37,7 +34,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
-    base::Prefs &_prefs;
+    data::ZoneSettingsStore _store;
     QString _unitLabel;
     QString _tableNumbers;
     TableZonesEditor *_editor;

@@ -2,9 +2,9 @@
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +58,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString &email)
     kit::setButtonKind(cancel, kit::ButtonKind::Text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    auto *send = new QPushButton(materialIcon(u"send"_s, Qt::white), u"ສ່ງລິງກ໌"_s, card());
+    auto *send = new QPushButton(materialIcon(u"send"_s, AppColors::onFill()), u"ສ່ງລິງກ໌"_s, card());
     send->setObjectName(u"resetSend"_s);
     kit::setButtonKind(send, kit::ButtonKind::Primary);
     connect(send, &QPushButton::clicked, this, [this] { Q_EMIT sendRequested(_field->text()); });

@@ -5,7 +5,7 @@
 // checks the address and sends (sendRequested), closing the dialog itself.
 // Keys: resetEmailField, resetCancel, resetSend.
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 class QLineEdit;
 

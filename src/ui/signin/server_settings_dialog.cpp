@@ -2,8 +2,8 @@
 
 #include "base/async.h"
 #include "ui/kit/lao_label.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
 #include "ui/signin/server_settings_model.h"
 
 #include <QFrame>

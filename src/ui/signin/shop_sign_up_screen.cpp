@@ -5,12 +5,12 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
 #include "ui/signin/dialog_keys.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/shop_sign_up_model.h"
@@ -97,7 +97,7 @@ ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
     back->setObjectName(u"signUpBack"_s);
     kit::setButtonKind(back, kit::ButtonKind::OnBrand);
     back->setToolTip(u"ກັບຄືນ"_s);
-    back->setIcon(materialIcon(u"arrow_back"_s, Qt::white));
+    back->setIcon(materialIcon(u"arrow_back"_s, AppColors::onFill()));
     back->setIconSize(QSize(22, 22));
     connect(back, &QPushButton::clicked, this, &ShopSignUpScreen::leave);
     barLayout->addWidget(back);

@@ -6,9 +6,9 @@
 #include "ui/intro/intro_route.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/navigator.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_model.h"
@@ -38,7 +38,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
                 model->onIntroFinished();
         }, *SignInServices::get().clock, {}, this);
         layout->addWidget(_intro);
-        _waitingRing = new ProgressRing(Qt::white, 28, this);
+        _waitingRing = new ProgressRing(AppColors::onFill(), 28, this);
         _waitingRing->setObjectName(u"splashWaiting"_s);
         _waitingRing->hide();
         connect(_model, &SplashModel::waitingChanged, this, [this](bool waiting) {
@@ -96,7 +96,7 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
     QWidget *next = nullptr;
     if (user) {
         try {
-            next = navigator->makePage(pages::pos, {user});
+            next = navigator->makePage(pages::pos, *user);
         } catch (const std::exception &e) {
             base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
             base::printConsole(u"Splash Error: "_s + QString::fromUtf8(e.what()));

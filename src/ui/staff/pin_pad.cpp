@@ -1,7 +1,7 @@
 #include "ui/staff/pin_pad.h"
 
 #include "ui/kit/style_role.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/material_icons.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 // keys. Keys: pinPad, pinTitle, pinSubtitle, pin-dot-0..5, pinError, pin-key-0..9, pinCancel,
 // pinDelete. Event-loop thread.
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -6,7 +6,7 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

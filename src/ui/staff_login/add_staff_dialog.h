@@ -8,7 +8,7 @@
 // Keys: addStaffDialog, addStaffName, addStaffEmail, addStaffPassword, addStaffRole,
 // addStaffCancel, addStaffSave. Event-loop thread.
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

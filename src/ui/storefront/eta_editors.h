@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "core/storefront/storefront_eta.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QWidget>
 

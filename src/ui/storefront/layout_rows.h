@@ -4,7 +4,7 @@
 // the storefront's dialogs.
 
 #include "ui/kit/buttons.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/kit/modal_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLayout>

@@ -4,7 +4,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
-#include "ui/shell/page_bar.h"
+#include "ui/kit/page_bar.h"
 
 #include <QDateTime>
 #include <QScrollArea>

@@ -4,9 +4,9 @@
 #include "core/tables/seat_service.h"
 #include "core/tables/seat_ticker.h"
 #include "core/tables/service_line.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ QLabel *glyphLabel(const QString &glyph, int px, const QColor &color, QWidget *p
 QPushButton *makeZoneChip(const QString &key, const QString &glyph, const QString &text,
         const QColor &color, bool selected, QWidget *parent)
 {
-    auto *chip = new QPushButton(materialIcon(glyph, selected ? QColor(Qt::white) : color), buttonText(text), parent);
+    auto *chip = new QPushButton(materialIcon(glyph, selected ? AppColors::onFill() : color), buttonText(text), parent);
     chip->setObjectName(key);
     chip->setCheckable(true);
     chip->setChecked(selected);
@@ -45,7 +45,7 @@ QPushButton *makeZoneChip(const QString &key, const QString &glyph, const QStrin
     QColor light = color;
     light.setAlphaF(0.12);
     p.setColor(QPalette::Button, selected ? color : light);
-    p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : color);
+    p.setColor(QPalette::ButtonText, selected ? AppColors::onFill() : color);
     chip->setPalette(p);
     return chip;
 }
@@ -246,7 +246,7 @@ void SeatTimerPanel::rebuild()
         rate->setObjectName(QStringLiteral("seat-timer-tariff"));
         rate->setWordWrap(true);
         column->addWidget(rate);
-        auto *start = new QPushButton(materialIcon(QStringLiteral("play_arrow"), Qt::white),
+        auto *start = new QPushButton(materialIcon(QStringLiteral("play_arrow"), AppColors::onFill()),
                 QStringLiteral("ເລີ່ມ"), _content);
         start->setObjectName(QStringLiteral("seat-timer-start"));
         start->setDefault(true);
@@ -323,10 +323,10 @@ QList<QWidget *> makeZoneBadges(const core::TableZone &zone, QWidget *parent)
         auto *h = new QHBoxLayout(badge);
         h->setContentsMargins(6, 2, 6, 2);
         h->setSpacing(3);
-        h->addWidget(glyphLabel(b.glyph, 12, Qt::white, badge));
+        h->addWidget(glyphLabel(b.glyph, 12, AppColors::onFill(), badge));
         auto *text = new QLabel(b.text, badge);
         text->setObjectName(QStringLiteral("zone-badge-text"));
-        setTextColor(text, Qt::white);
+        setTextColor(text, AppColors::onFill());
         text->setFont(pixelFont(11, true));
         h->addWidget(text);
         badges.append(badge);

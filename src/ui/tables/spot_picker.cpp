@@ -1,7 +1,7 @@
 #include "ui/tables/spot_picker.h"
 
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 #include "ui/tables/seat_views.h"
 
 #include <QGridLayout>
@@ -200,14 +200,14 @@ QWidget *SpotPicker::tile(const core::TableZone &zone, const QString &spot, QWid
     label->setObjectName(QStringLiteral("spot-tile-label"));
     label->setFont(pixelFont(20, true));
     label->setAlignment(Qt::AlignCenter);
-    setTextColor(label, busy ? QColor(Qt::white) : color);
+    setTextColor(label, busy ? AppColors::onFill() : color);
     fitText(label, width - 8);
     v->addWidget(label);
     auto *sub = new QLabel(busy ? *t.amount : QStringLiteral("ວ່າງ"), b);
     sub->setObjectName(QStringLiteral("spot-tile-amount"));
     sub->setAlignment(Qt::AlignCenter);
     sub->setFont(pixelFont(12, busy));
-    setTextColor(sub, busy ? QColor(Qt::white) : AppColors::textMuted());
+    setTextColor(sub, busy ? AppColors::onFill() : AppColors::textMuted());
     fitText(sub, width - 8);
     v->addWidget(sub);
     const QString key = t.key;

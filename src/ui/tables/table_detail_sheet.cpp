@@ -10,10 +10,10 @@
 #include "core/tables/seat_ticker.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/add_on_sheet.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/cart/add_on_sheet.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/shared_dialogs.h"
 #include "ui/tables/seat_views.h"
 #include "ui/tables/table_monitor_model.h"
 
@@ -34,7 +34,7 @@ QPushButton *iconButton(const QString &key, const QString &glyph, const QString 
     QPushButton *b = kit::makeButton(kind, text, parent);
     b->setObjectName(key);
     b->setIcon(materialIcon(
-            glyph, kind == kit::ButtonKind::Primary ? QColor(Qt::white) : AppColors::textStrong()));
+            glyph, kind == kit::ButtonKind::Primary ? AppColors::onFill() : AppColors::textStrong()));
     return b;
 }
 

@@ -12,6 +12,7 @@
 #include "core/tables/table_bills.h"
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_zone.h"
+#include "core/staff/shop_user.h"
 
 #include <QCoro/QCoroTask>
 
@@ -39,6 +40,14 @@ struct TableMonitorResult
 using KindOf = std::function<QString(const core::Product &)>;
 // Saves lines as a new round of a table; gives the round's id.
 using SaveRound = std::function<QCoro::Task<QString>(QString tableName, QList<core::CartItem>)>;
+
+// What the monitor page is opened with: the signed-in user and, from the counter, its round
+// saver (empty: rounds are saved through the shop's own store).
+struct TableMonitorArgs
+{
+    core::ShopUser user;
+    SaveRound saveRound;
+};
 
 class TableMonitorModel : public QObject
 {

@@ -3,10 +3,10 @@
 #include "core/docstore/query_watch.h"
 #include "core/money/shop_currency.h"
 #include "core/tables/seat_ticker.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
 #include "ui/tables/seat_views.h"
 #include "ui/tables/table_actions.h"
 #include "ui/tables/table_detail_sheet.h"
@@ -85,7 +85,7 @@ public:
 
         auto *top = new QHBoxLayout;
         QLabel *avatar = _state.active
-                ? glyphLabel(QStringLiteral("notifications_active"), 18, Qt::white, _content)
+                ? glyphLabel(QStringLiteral("notifications_active"), 18, AppColors::onFill(), _content)
                 : glyphLabel(core::zoneGlyph(_zone.icon), 18, color, _content);
         avatar->setFixedSize(30, 30);
         avatar->setAlignment(Qt::AlignCenter);
@@ -367,7 +367,7 @@ void TableMonitorScreen::rebuild()
             head->setObjectName(QStringLiteral("table-zone-header-") + zone.id);
             auto *h = new QHBoxLayout(head);
             h->setContentsMargins(0, 0, 0, 0);
-            QLabel *icon = glyphLabel(core::zoneGlyph(zone.icon), 16, Qt::white, head);
+            QLabel *icon = glyphLabel(core::zoneGlyph(zone.icon), 16, AppColors::onFill(), head);
             icon->setFixedSize(26, 26);
             icon->setAlignment(Qt::AlignCenter);
             icon->setAutoFillBackground(true);

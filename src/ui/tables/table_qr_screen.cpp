@@ -12,14 +12,14 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
 #include "ui/printing/printing_services.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/page_bar.h"
-#include "ui/shell/shared_dialogs.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/shared_dialogs.h"
 #include "ui/tables/seat_views.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/label_text.h"
 
 #include <QClipboard>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "ui/tables/table_zones_editor.h"
 
 #include "core/tables/seat_service.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/material_icons.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/material_icons.h"
 #include "ui/tables/seat_views.h"
 #include "ui/tables/zone_service_fields.h"
 #include "ui/tables/zone_sheet_model.h"
@@ -34,7 +34,7 @@ QLabel *glyphSquare(const QString &glyph, const QColor &color, int size, QWidget
     square->setAutoFillBackground(true);
     QPalette p = square->palette();
     p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::WindowText, AppColors::onFill());
     square->setPalette(p);
     return square;
 }
@@ -290,7 +290,7 @@ ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNam
         b->setAutoFillBackground(true);
         QPalette p = b->palette();
         p.setColor(QPalette::Button, QColor::fromRgba(quint32(colors[i])));
-        p.setColor(QPalette::ButtonText, Qt::white);
+        p.setColor(QPalette::ButtonText, AppColors::onFill());
         b->setPalette(p);
         const qint64 value = colors[i];
         connect(b, &QPushButton::clicked, this, [this, value] { _model->setColor(value); });
@@ -329,7 +329,7 @@ ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNam
         buttons->addWidget(del);
     }
     buttons->addStretch();
-    _save = new QPushButton(materialIcon(QStringLiteral("check"), Qt::white),
+    _save = new QPushButton(materialIcon(QStringLiteral("check"), AppColors::onFill()),
             _model->isNew() ? QStringLiteral("ເພີ່ມໂຊນ") : QStringLiteral("ບັນທຶກ"), _body);
     _save->setObjectName(QStringLiteral("zone-save"));
     _save->setDefault(true);
@@ -361,7 +361,7 @@ void ZoneSheet::refresh()
         b->setChecked(selected);
         QPalette bp = b->palette();
         bp.setColor(QPalette::Button, selected ? color : tint(color));
-        bp.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : color);
+        bp.setColor(QPalette::ButtonText, selected ? AppColors::onFill() : color);
         b->setPalette(bp);
         b->setAutoFillBackground(true);
     }

@@ -3,7 +3,7 @@
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "core/tables/service_line.h"
-#include "ui/shell/app_colors.h"
+#include "ui/kit/app_colors.h"
 #include "ui/tables/seat_views.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ void paintChip(QPushButton *chip, bool selected, const QColor &color)
     chip->setChecked(selected);
     QPalette p = chip->palette();
     p.setColor(QPalette::Button, selected ? color : AppColors::surface());
-    p.setColor(QPalette::ButtonText, selected ? QColor(Qt::white) : AppColors::textBody());
+    p.setColor(QPalette::ButtonText, selected ? AppColors::onFill() : AppColors::textBody());
     chip->setPalette(p);
     chip->setAutoFillBackground(selected);
 }

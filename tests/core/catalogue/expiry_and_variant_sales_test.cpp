@@ -90,6 +90,16 @@ TEST(ExpiryGroups, ShowsStockOnlyWhenTracked)
     EXPECT_EQ(expirySubtitle(dated(u"a"_s, u"2025-03-01"_s, false, 7)), u"ໝົດອາຍຸ: 2025-03-01"_s);
 }
 
+// The products of a shop as the facade the test backs holds them.
+class FacadeProductWatch final : public ProductWatchSource
+{
+public:
+    std::shared_ptr<QueryWatch> watchProducts(const QString &shopId) override
+    {
+        return FirebaseFirestore::instance().collection(u"shops/"_s + shopId + u"/products"_s).snapshots();
+    }
+};
+
 TEST(ExpiryOverviewModel, FollowsTheLiveCatalogueAndSkipsUnreadableDocuments)
 {
     base::ManualClock clock;
@@ -99,7 +109,8 @@ TEST(ExpiryOverviewModel, FollowsTheLiveCatalogueAndSkipsUnreadableDocuments)
     testsupport::run(products.doc(u"a"_s).set(dated(u"a"_s, u"2025-03-01"_s).toJson()));
     testsupport::run(products.doc(u"bad"_s).set(base::Json{{"name", 5}, {"expiryDate", "2025-01-01"}}));
 
-    ExpiryOverviewModel model(u"s1"_s, clock);
+    FacadeProductWatch watch;
+    ExpiryOverviewModel model(u"s1"_s, watch, clock);
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.isLoading(); }));
     ASSERT_EQ(model.groups().normal.size(), 1);

@@ -3,12 +3,24 @@
 
 #include "core/catalogue/category_list.h"
 #include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
 #include "data/two_devices_fixture.h"
 #include "support/async_test.h"
 
 #include <nlohmann/json.hpp>
 
+
 #include <gtest/gtest.h>
+
+namespace {
+// The shop's categories through the document store the test backs.
+core::CategoryStore &serverCategoryStore()
+{
+    static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
+    return store;
+}
+} // namespace
+
 
 namespace {
 
@@ -29,7 +41,7 @@ protected:
 TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)
 {
     core::FirebaseFirestore::useBackend(office.facade);
-    core::CategoryManagerModel model(owner.shopId);
+    core::CategoryManagerModel model(owner.shopId, serverCategoryStore());
     testsupport::run(model.load());
     model.put(core::CategoryDef(u"med_tab"_s, u"ຢາເມັດ"_s, u"pill"_s), std::nullopt);
     ASSERT_EQ(testsupport::run(model.save()), core::CategoryManagerModel::SaveOutcome::Saved);
@@ -39,7 +51,7 @@ TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)
         return config.contains("categories") && config["categories"].size() == 6;
     }));
     core::FirebaseFirestore::useBackend(counter.facade);
-    core::CategoryManagerModel seen(owner.shopId);
+    core::CategoryManagerModel seen(owner.shopId, serverCategoryStore());
     testsupport::run(seen.load());
     ASSERT_EQ(seen.categories().size(), 6);
     EXPECT_EQ(seen.categories().last().value(), u"med_tab"_s);

@@ -6,11 +6,22 @@
 #include "core/onboarding/shop_type_presets.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
 #include "data/docstore/repo_fs_backend.h"
 
 #include "data/repo_fixture.h"
 
 #include <nlohmann/json.hpp>
+
+namespace {
+// The shop's categories through the document store the test backs.
+core::CategoryStore &repoCategoryStore()
+{
+    static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
+    return store;
+}
+} // namespace
+
 
 namespace {
 
@@ -76,7 +87,7 @@ protected:
     }
     QList<core::CategoryDef> loaded()
     {
-        core::CategoryManagerModel model(u"s1"_s);
+        core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
         testsupport::run(model.load());
         EXPECT_FALSE(model.loadError());
         return model.categories();
@@ -117,7 +128,7 @@ TEST_F(CategoryListStore, EntriesReadOneByOne)
 TEST_F(CategoryListStore, SaveMergesCategoriesAlone)
 {
     shop->saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
-    core::CategoryManagerModel model(u"s1"_s);
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
     testsupport::run(model.load());
     model.usePreset(*core::categoriesOfShopType(u"💊 ຮ້ານຂາຍຢາ"_s),
             core::CategoryManagerModel::PresetUse::Replace);
@@ -134,7 +145,7 @@ TEST_F(CategoryListStore, SaveMergesCategoriesAlone)
 
 TEST_F(CategoryListStore, EditsOfTheWorkingList)
 {
-    core::CategoryManagerModel model(u"s1"_s);
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
     testsupport::run(model.load());
     model.remove(4); // Drink Food YumTum Dessert
     model.move(0, 3); // dropped before the fourth row: after the third
@@ -164,7 +175,7 @@ TEST_F(CategoryListStore, EditsOfTheWorkingList)
 TEST_F(CategoryListStore, UnreadableDocumentRefusesSaveUntilLoaded)
 {
     shop->saveShopConfig(Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
-    core::CategoryManagerModel model(u"s1"_s);
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
     backend->failReads = true;
     testsupport::run(model.load());
     ASSERT_TRUE(model.loadError());

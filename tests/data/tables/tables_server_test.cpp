@@ -6,7 +6,7 @@
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_timer_store.h"
-#include "core/tables/zone_settings.h"
+#include "data/tables/zone_settings.h"
 #include "data/two_devices_fixture.h"
 #include "support/async_test.h"
 
@@ -97,7 +97,8 @@ TEST_F(TablesServer, SavedZonesReachTheShopDocumentAndTheOtherDevice)
     counter.facade->set({QStringLiteral("shops"), owner.shopId}, {{"shopName", "ຮ້ານ"}},
             core::FsSetMode::Replace);
     base::MemoryPrefs prefs;
-    testsupport::run(core::saveZoneSettings(prefs, owner.shopId, zones, QStringLiteral("ໂຕະ"),
+    const data::ZoneSettingsStore store(prefs, core::FirebaseFirestore::instance());
+    testsupport::run(store.save(owner.shopId, zones, QStringLiteral("ໂຕະ"),
             QStringLiteral("1-12")));
     EXPECT_EQ(prefs.getString(QStringLiteral("table_zones")), core::zonesToJson(zones));
     EXPECT_EQ(prefs.getString(QStringLiteral("unit_label")), QStringLiteral("ໂຕະ"));

@@ -4,6 +4,7 @@
 #include "base/random.h"
 #include "core/catalogue/category_list.h"
 #include "core/docstore/firebase_firestore.h"
+#include "data/catalogue/shop_category_store.h"
 #include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -11,9 +12,9 @@
 #include "ui/catalogue/category_edit_dialog.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/typing.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -58,7 +59,8 @@ protected:
 
     ui::CategoryManagerScreen *openManager()
     {
-        auto *screen = new ui::CategoryManagerScreen(u"s1"_s);
+        static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
+        auto *screen = new ui::CategoryManagerScreen(u"s1"_s, store);
         ui::Navigator::of(root.get())->push(screen);
         EXPECT_TRUE(testsupport::spinUntil([screen] { return !screen->model().isLoading(); }));
         testsupport::spin();

@@ -10,11 +10,13 @@
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 #include "data/audit/audit_log.h"
+#include "data/catalogue/shop_product_watch.h"
+#include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,13 @@ using namespace Qt::StringLiterals;
 using base::Json;
 
 namespace {
+
+// The shop's products through the document store the test backs.
+core::ProductWatchSource &productWatch()
+{
+    static data::ShopProductWatch products(core::FirebaseFirestore::instance());
+    return products;
+}
 
 // The store's backend, with reads that can be made to fail.
 class FlakyBackend : public data::RepoFsBackend
@@ -138,7 +147,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
     saveProduct(dated(u"d31"_s, u"2025-02-01"_s));
     saveProduct(dated(u"past"_s, u"2024-12-31"_s));
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"expiry-loading"_s));
@@ -175,7 +184,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
 TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailureItsError)
 {
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"expiry-empty"_s));
@@ -185,7 +194,7 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
     uitest::flushDeletes();
 
     backend->failing = true;
-    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, clock));
+    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return failed->model().error().has_value(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(failed, u"expiry-loading"_s));
@@ -196,7 +205,8 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
 TEST_F(CatalogueReports, VariantSalesWithoutVariantsSaysSo)
 {
     saveProduct(dated(u"plain"_s, QString()));
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"variant-sales-empty"_s));
@@ -225,7 +235,8 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
     saveOrder(u"o6"_s, at(3, 10, 0), u"awaiting"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
     saveOrder(u"o7"_s, localMs(2024, 12, 31, 23, 59), u"completed"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
 
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_EQ(screen->findChild<QLabel *>(u"variant-sales-band"_s)->text(),
@@ -275,7 +286,8 @@ TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});
 
     backend->failing = true;
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, clock));
+    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"variant-sales-loading"_s));

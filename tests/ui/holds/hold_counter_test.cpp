@@ -8,8 +8,8 @@
 #include "ui/checkout/checkout_flow.h"
 #include "core/staff/perms.h"
 #include "ui/holds/hold_create_dialog.h"
-#include "ui/pos/counter_entry.h"
-#include "ui/shell/label_text.h"
+#include "ui/pos/entry/counter_entry.h"
+#include "ui/kit/label_text.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -8,8 +8,8 @@
 #include "data/images/share_ui.h"
 #include "support/loopback_printer.h"
 #include "ui/holds/hold_outputs.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/shell/label_text.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/kit/label_text.h"
 
 #include <QFile>
 #include <QLabel>

@@ -10,9 +10,9 @@
 #include "data/orders/hold_book.h"
 #include "ui/holds/hold_detail_sheet.h"
 #include "ui/holds/hold_list_screen.h"
-#include "ui/pos/cart_model.h"
-#include "ui/pos/counter_holds.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/cart/cart_model.h"
+#include "ui/holds/counter_holds.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "ui/intro/intro_route.h"
 
-#include "ui/shell/navigator.h"
+#include "ui/kit/navigator.h"
 
 #include <gtest/gtest.h>
 

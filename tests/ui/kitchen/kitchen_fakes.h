@@ -7,7 +7,7 @@
 #include "core/kitchen/kitchen_printer.h"
 #include "core/kitchen/order_queue.h"
 #include "ui/kitchen/display_wake.h"
-#include "ui/services/sound_player.h"
+#include "ui/kit/sound_player.h"
 
 #include <QStringList>
 

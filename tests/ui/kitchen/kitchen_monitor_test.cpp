@@ -7,7 +7,7 @@
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/kit/state_view.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 #include "ui/ui_fixture.h"
 
 #include <QAbstractButton>

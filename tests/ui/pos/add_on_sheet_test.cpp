@@ -1,7 +1,7 @@
 #include "ui/ui_fixture.h"
 
 #include "core/money/shop_currency.h"
-#include "ui/pos/add_on_sheet.h"
+#include "ui/cart/add_on_sheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>

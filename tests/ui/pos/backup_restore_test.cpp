@@ -4,11 +4,11 @@
 #include "base/async.h"
 #include "base/json.h"
 #include "data/images/share_ui.h"
-#include "ui/pos/backup_restore.h"
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_menu.h"
-#include "ui/pos/pos_screen_model.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/pos/menu/backup_restore.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/pos/menu/counter_menu.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/kit/message_bar_host.h"
 
 #include "ui/pos/counter_fixture.h"
 

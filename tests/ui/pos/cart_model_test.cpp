@@ -1,4 +1,4 @@
-#include "ui/pos/cart_model.h"
+#include "ui/cart/cart_model.h"
 
 #include "core/money/shop_currency.h"
 

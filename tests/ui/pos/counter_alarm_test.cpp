@@ -1,7 +1,7 @@
-#include "ui/pos/counter_notices.h"
-#include "ui/pos/counter_watches.h"
-#include "ui/pos/notice_strip.h"
-#include "ui/pos/order_alarm.h"
+#include "ui/notices/counter_notices.h"
+#include "ui/watches/counter_watches.h"
+#include "ui/notices/notice_strip.h"
+#include "ui/watches/order_alarm.h"
 
 #include <QLabel>
 
@@ -27,10 +27,10 @@ protected:
                     co_return;
                 },
                 {}});
-        for (const char *id : {"deliveryMonitor", "onlineOrders"}) {
-            pages.add(QString::fromLatin1(id), [id](const ui::PageArgs &args) {
+        for (ui::PageId<ui::ShopArgs> id : {ui::pages::deliveryMonitor, ui::pages::onlineOrders}) {
+            pages.add(id, [id](const ui::ShopArgs &args) {
                 auto *page = new QWidget;
-                page->setObjectName(QString::fromLatin1(id) + u"Page"_s);
+                page->setObjectName(QString(id) + u"Page"_s);
                 page->setProperty("shopId", args.user ? args.user->shopId : QString());
                 return page;
             });

@@ -10,7 +10,7 @@
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "data/store/pos_repository.h"
-#include "ui/pos/counter_model.h"
+#include "ui/cart/counter_model.h"
 #include "ui/pos/pos_screen.h"
 
 #include "ui/signin/signin_fixture.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/counter_lists.h"
+#include "ui/cart/counter_lists.h"
 
 #include "core/catalogue/product.h"
 #include "data/repo_fixture.h"

@@ -1,10 +1,10 @@
 #include "counter_fixture.h"
 
-#include "ui/pos/cart_model.h"
-#include "ui/pos/counter_entry.h"
-#include "ui/pos/order_dialog.h"
-#include "ui/pos/serial_sheet.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/cart/cart_model.h"
+#include "ui/pos/entry/counter_entry.h"
+#include "ui/cart/order_dialog.h"
+#include "ui/pos/entry/serial_sheet.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include "base/sqlite.h"
 #include "ui/catalogue/product_dialog.h"
 #include "ui/catalogue/typing.h"
-#include "ui/pos/counter_settings.h"
+#include "ui/cart/counter_settings.h"
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 #include "fake_product_forms.h"
 
 #include "core/holds/hold_link.h"
-#include "ui/pos/cart_model.h"
-#include "ui/pos/counter_entry.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/cart/cart_model.h"
+#include "ui/pos/entry/counter_entry.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QApplication>
 #include <QClipboard>

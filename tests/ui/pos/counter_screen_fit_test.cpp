@@ -12,13 +12,13 @@
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/success_dialog.h"
 #include "ui/holds/hold_create_dialog.h"
-#include "ui/pos/cart_model.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/shell/app_colors.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_bar.h"
+#include "ui/cart/cart_model.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
 
 #include <QAccessible>
 #include <QApplication>

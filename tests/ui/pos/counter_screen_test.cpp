@@ -1,9 +1,9 @@
 #include "counter_fixture.h"
 
-#include "ui/pos/counter_settings.h"
+#include "ui/cart/counter_settings.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/shell/label_text.h"
+#include "ui/kit/label_text.h"
 
 #include "base/async.h"
 #include "data/images/image_picker.h"

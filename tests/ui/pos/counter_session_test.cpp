@@ -1,6 +1,6 @@
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/pos/pos_screen_model.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/cart/pos_screen_model.h"
 
 #include "base/prefs.h"
 #include "core/counter/cashier_switch.h"

@@ -1,10 +1,10 @@
 #include "counter_fixture.h"
 
-#include "ui/pos/cashier_sheet.h"
-#include "ui/pos/counter_desk.h"
-#include "ui/pos/shift_manager.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/pos/desk/cashier_sheet.h"
+#include "ui/pos/desk/counter_desk.h"
+#include "ui/backoffice/shift_manager.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/message_bar_host.h"
 
 #include "core/staff/staff_pin.h"
 #include "data/orders/sale_booking.h"

@@ -12,12 +12,12 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "support/loopback_printer.h"
 #include "ui/checkout/checkout_flow.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/pos/counter_tables.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/page_registry.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/tables/counter_tables.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_registry.h"
 #include "ui/tables/spot_picker.h"
 #include "ui/tables/table_monitor_screen.h"
 
@@ -112,11 +112,14 @@ protected:
     // The table monitor as the program registers it, over the counter's round saver.
     void registerMonitor()
     {
-        pages.add(ui::pages::tableMonitor, [this](const ui::PageArgs &args) -> QWidget * {
-            ++monitorsOpened;
-            return new ui::TableMonitorScreen(args.user->shopId, u"ໂຕະ"_s, {u"1-4"_s}, {}, {},
-                    {}, args.saveTableRound, clock);
-        });
+        pages.add(ui::pages::tableMonitor,
+                [this](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+                    ++monitorsOpened;
+                    auto *monitor = new ui::TableMonitorScreen(args.user.shopId, u"ໂຕະ"_s, {u"1-4"_s},
+                            {}, {}, {}, args.saveRound, clock);
+                    QObject::connect(monitor, &ui::TableMonitorScreen::finished, monitor, std::move(done));
+                    return monitor;
+                });
     }
     base::Json order(const QString &id)
     {

@@ -7,8 +7,8 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/print_routes.h"
 #include "data/two_devices_fixture.h"
-#include "ui/pos/counter_watches.h"
-#include "ui/pos/order_alarm.h"
+#include "ui/watches/counter_watches.h"
+#include "ui/watches/order_alarm.h"
 #include "ui/pos/pending_orders.h"
 #include "ui/pos/recording_sound_player.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pos/counter_watches.h"
+#include "ui/watches/counter_watches.h"
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -10,7 +10,7 @@
 #include "data/store/pos_repository.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
-#include "ui/pos/order_alarm.h"
+#include "ui/watches/order_alarm.h"
 #include "ui/pos/pending_orders.h"
 #include "ui/pos/recording_sound_player.h"
 

@@ -3,9 +3,9 @@
 #include "data/orders/sale_booking.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
-#include "ui/pos/counter_notices.h"
-#include "ui/pos/display_push.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/notices/counter_notices.h"
+#include "ui/notices/display_push.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "base/boot_log.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
-#include "ui/pos/pos_screen_model.h"
-#include "ui/shell/shop_id_notifier.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/kit/shop_id_notifier.h"
 
 #include "ui/signin/signin_fixture.h"
 

@@ -2,10 +2,10 @@
 #include "fake_product_forms.h"
 
 #include "base/sqlite.h"
-#include "ui/pos/counter_entry.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/pos/product_form_flow.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/pos/entry/counter_entry.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/pos/entry/product_form_flow.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QBuffer>
 #include <QImage>

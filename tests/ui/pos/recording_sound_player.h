@@ -3,7 +3,7 @@
 // A sound channel that records what it was asked to play, into a log the test keeps, and
 // can be told to fail like a machine without audio output.
 
-#include "ui/services/sound_player.h"
+#include "ui/kit/sound_player.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "ui/backoffice/close_shift_dialog.h"
 
-#include "ui/shell/label_text.h"
+#include "ui/kit/label_text.h"
 #include "ui/ui_fixture.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "ui/pos/branch_switch.h"
-#include "ui/pos/shift_manager.h"
+#include "ui/backoffice/branch_switch.h"
+#include "ui/backoffice/shift_manager.h"
 
 #include "base/log.h"
 #include "core/staff/perms.h"

@@ -1,7 +1,7 @@
 // The counter's shift between two devices of one shop, through the real stand-in server on
 // loopback, and the shift report on a network printer stood in for by a TCP listener.
 
-#include "ui/pos/shift_manager.h"
+#include "ui/backoffice/shift_manager.h"
 
 #include "base/log.h"
 #include "base/prefs.h"

@@ -5,13 +5,13 @@
 #include "core/counter/cashier_switch.h"
 #include "core/menu/menu_hidden_set.h"
 #include "data/store/pos_repository.h"
-#include "ui/pos/counter_lists.h"
-#include "ui/pos/counter_menu.h"
-#include "ui/pos/counter_settings.h"
-#include "ui/pos/pos_screen_model.h"
-#include "ui/pos/side_menu.h"
-#include "ui/shell/locale_notifier.h"
-#include "ui/shell/navigator.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/pos/menu/counter_menu.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/pos/menu/side_menu.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/navigator.h"
 
 #include "core/print/fake_printing.h"
 #include "ui/pos/counter_fixture.h"
@@ -154,12 +154,12 @@ TEST_F(SideMenuTest, EnglishRelabelsTheOpenDrawer)
 TEST_F(SideMenuTest, ItemsOpenTheirPagesOrThePlaceholder)
 {
     // Stand-ins for registered pages (the real ones need the runtime); promotions is a dialog.
-    pages.add(ui::pages::pendingPayments, [](const ui::PageArgs &) {
+    pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &) {
         auto *page = new QWidget;
         page->setObjectName(u"pendingStandIn"_s);
         return page;
     });
-    pages.add(ui::pages::promotions, [](const ui::PageArgs &) -> QWidget * {
+    pages.add(ui::pages::promotions, [](const ui::ShopArgs &) -> QWidget * {
         auto *dialog = new QDialog;
         dialog->setObjectName(u"promotionsStandIn"_s);
         return dialog;
@@ -218,8 +218,8 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
     const auto reset = qScopeGuard([] { ui::PrintingServices::reset(); });
     // The zone editor, the categories and the kept-aside records read the runtime's store,
     // which this counter has not: stand-ins by their ids (their own tests cover them).
-    for (QLatin1String id : {ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::quarantine}) {
-        pages.add(id, [id](const ui::PageArgs &args) {
+    for (ui::PageId<ui::ShopArgs> id : {ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::quarantine}) {
+        pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
             page->setProperty("shopId", args.user ? args.user->shopId : QString());

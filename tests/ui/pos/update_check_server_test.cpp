@@ -3,9 +3,9 @@
 
 #include "base/async.h"
 #include "core/print/system_printing.h"
-#include "ui/pos/counter_menu.h"
-#include "ui/pos/update_check.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/pos/menu/counter_menu.h"
+#include "ui/pos/menu/update_check.h"
+#include "ui/kit/message_bar_host.h"
 
 #include "support/server_process.h"
 #include "ui/pos/counter_fixture.h"

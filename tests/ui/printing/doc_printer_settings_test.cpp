@@ -1,7 +1,7 @@
 #include "ui/printing/doc_printer_settings_model.h"
 #include "ui/printing/doc_printer_settings_screen.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 
 #include <QStackedWidget>
 

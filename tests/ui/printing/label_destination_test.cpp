@@ -3,8 +3,8 @@
 #include "ui/printing/label_destination_dialog.h"
 #include "ui/printing/label_destination_model.h"
 #include "ui/printing/label_preview_box.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 
 #include <QKeyEvent>
 #include <QLabel>

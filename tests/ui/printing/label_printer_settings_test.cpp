@@ -3,9 +3,9 @@
 #include "ui/printing/label_preview_box.h"
 #include "ui/printing/label_printer_settings_model.h"
 #include "ui/printing/label_printer_settings_screen.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -4,8 +4,8 @@
 #include "ui/printing/print_roles_screen.h"
 #include "ui/kit/text_field.h"
 #include "ui/printing/print_target_picker.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 #include "core/print/puqu_protocol.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/printing/printer_settings_screen.h"
-#include "ui/shell/line_clamp_label.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/line_clamp_label.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 
 #include <QCheckBox>
 #include <QLabel>

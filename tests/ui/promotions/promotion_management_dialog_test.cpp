@@ -9,7 +9,7 @@
 #include "core/money/shop_currency.h"
 #include "data/store/pos_repository.h"
 #include "ui/promotions/promotion_editor_sheet.h"
-#include "ui/shell/message_bar_host.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <nlohmann/json.hpp>
 

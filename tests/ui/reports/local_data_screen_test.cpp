@@ -7,7 +7,7 @@
 #include "ui/kit/lao_label.h"
 #include "ui/reports/local_data_model.h"
 #include "ui/reports/local_data_screen.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/root_window.h"
 
 #include <QCheckBox>
 #include <QProgressBar>

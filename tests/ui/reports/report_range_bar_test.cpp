@@ -5,7 +5,7 @@
 #include "ui/kit/date_range_picker.h"
 #include "ui/reports/dashboard_range_pick.h"
 #include "ui/reports/report_range_bar.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/root_window.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

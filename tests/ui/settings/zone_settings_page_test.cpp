@@ -4,6 +4,7 @@
 #include "ui/settings/zone_settings_page.h"
 
 #include "base/prefs.h"
+#include "core/docstore/firebase_firestore.h"
 #include "ui/tables/table_zones_editor.h"
 #include "ui/ui_fixture.h"
 
@@ -24,7 +25,8 @@ TEST(ZoneSettingsPage, ShowsTheStoredZonesAndSavesTheEditedList)
     prefs.setString(u"unit_label"_s, u"ຫ້ອງ"_s);
     prefs.setString(u"table_numbers"_s, u"1-9"_s);
 
-    ui::ZoneSettingsPage page(QString(), prefs); // no shop signed in: this device only
+    // No shop signed in: this device only.
+    ui::ZoneSettingsPage page(QString(), data::ZoneSettingsStore(prefs, core::FirebaseFirestore::instance()));
     ASSERT_EQ(page.editor()->zones().size(), 1);
     EXPECT_EQ(page.editor()->zones()[0].name, u"ສວນ"_s);
 

@@ -8,7 +8,7 @@
 #include "base/clock.h"
 #include "support/async_test.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/root_window.h"
 
 #include <gtest/gtest.h>
 

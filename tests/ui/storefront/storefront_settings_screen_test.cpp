@@ -10,8 +10,8 @@
 #include "data/storefront/storefront_settings_store.h"
 #include "support/server_process.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 #include "ui/storefront/coupons_editor.h"
 
 #include <QBuffer>

@@ -9,7 +9,7 @@
 #include "core/tables/seat_ticker.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/navigator.h"
 #include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
 #include "ui/ui_fixture.h"

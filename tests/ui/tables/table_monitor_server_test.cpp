@@ -8,8 +8,8 @@
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
 #include "data/two_devices_fixture.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/root_window.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 #include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
 

@@ -3,10 +3,10 @@
 #include "base/log.h"
 #include "core/tables/table_qr_read.h"
 #include "data/runtime/legacy_runtime.h"
-#include "ui/shell/label_text.h"
-#include "ui/shell/line_clamp_label.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/label_text.h"
+#include "ui/kit/line_clamp_label.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

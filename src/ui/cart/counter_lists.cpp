@@ -1,0 +1,405 @@
+#include "ui/cart/counter_lists.h"
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "core/counter/day_lists.h"
+#include "data/store/pos_repository.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QPointer>
+#include <QTimer>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace ui {
+
+CounterLists::CounterLists(
+        data::PosRepository &repo, base::Clock &clock, QString shopId, QObject *parent)
+    : QObject(parent)
+    , _repo(repo)
+    , _clock(clock)
+    , _shopId(std::move(shopId))
+    , _applyTimer(new QTimer(this))
+{
+    _applyTimer->setSingleShot(true);
+    connect(_applyTimer, &QTimer::timeout, this, &CounterLists::applyStep);
+}
+
+CounterLists::~CounterLists()
+{
+    dispose();
+}
+
+void CounterLists::watch()
+{
+    if (_disposed)
+        return;
+    _productsSub = _repo.changeDetails(this,
+            [this](const local_core::StoreChange &change) { onProductsChange(change); },
+            QStringLiteral("products"));
+    reloadProducts();
+    _membersSub = _repo.changes(this, [this](const QString &) { reloadMembers(); },
+            QStringLiteral("members"));
+    reloadMembers();
+}
+
+void CounterLists::onProductsChange(const local_core::StoreChange &change)
+{
+    if (_disposed)
+        return;
+    if (change.everything)
+        _pendingReload = true;
+    else
+        for (const QString &id : change.ids)
+            _pendingIds.insert(id);
+    if (_applyTimer->isActive())
+        return;
+    // The next turn of the event loop, or the next frame when the last update was less than
+    // a frame ago: a lone change (a sale) shows at once, a burst once a frame.
+    const qint64 since = _lastApply.isValid() ? _lastApply.elapsed() : kApplyEveryMs;
+    _applyTimer->start(int(std::max<qint64>(0, kApplyEveryMs - since)));
+}
+
+void CounterLists::applyStep()
+{
+    if (_disposed)
+        return;
+    if (std::exchange(_pendingReload, false)) {
+        reloadProducts();
+        return;
+    }
+    // Decoding is what costs (a product's stored JSON), so it goes in slices of about
+    // kSliceBudgetMs, one a turn of the event loop; the list takes them all in one merge.
+    QElapsedTimer took;
+    took.start();
+    while (took.elapsed() < kSliceBudgetMs && (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()))
+        decodeSome(kDecodeBatch);
+    if (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()) {
+        _applyTimer->start(0);
+        return;
+    }
+    finishDecoding();
+}
+
+void CounterLists::applyPendingNow()
+{
+    _applyTimer->stop();
+    if (_disposed)
+        return;
+    if (std::exchange(_pendingReload, false)) {
+        reloadProducts();
+        _applyTimer->stop();
+    }
+    while (!_loadQueue.isEmpty() || !_pendingIds.isEmpty())
+        decodeSome(int(_loadQueue.size() + _pendingIds.size()));
+    finishDecoding();
+}
+
+void CounterLists::decodeSome(int most)
+{
+    try {
+        if (!_loadQueue.isEmpty()) {
+            // The rest of a whole load: in the store's order, appended as it comes.
+            const QStringList ids = _loadQueue.mid(0, most);
+            _loadQueue.remove(0, ids.size());
+            for (data::CatalogueUpdate &u : _repo.productsByIds(ids))
+                if (u.now)
+                    _loaded.push_back(std::move(*u.now));
+            return;
+        }
+        QStringList ids;
+        for (auto it = _pendingIds.begin(); it != _pendingIds.end() && ids.size() < most;)
+        {
+            ids << *it;
+            it = _pendingIds.erase(it);
+        }
+        for (data::CatalogueUpdate &u : _repo.productsByIds(ids))
+            _decoded.push_back(std::move(u));
+    } catch (const std::exception &e) {
+        // What could not be read stays as it was; the next change or reload brings it.
+        base::logLine(QStringLiteral("counter: products not applied: ") + base::errorText(e));
+        _loadQueue.clear();
+        _pendingIds.clear();
+    }
+}
+
+void CounterLists::finishDecoding()
+{
+    _lastApply.start();
+    if (_loading) {
+        _loading = false;
+        std::vector<data::CatalogueEntry> all = std::move(_firstScreen);
+        _firstScreen.clear();
+        all.insert(all.end(), std::make_move_iterator(_loaded.begin()),
+                std::make_move_iterator(_loaded.end()));
+        _loaded.clear();
+        setCatalogue(std::move(all));
+    }
+    if (!_decoded.empty()) {
+        std::vector<data::CatalogueUpdate> updates = std::move(_decoded);
+        _decoded.clear();
+        applyProductUpdates(std::move(updates));
+    }
+    Q_EMIT productsTouched();
+}
+
+void CounterLists::reloadProducts()
+{
+    if (_disposed)
+        return;
+    _applyTimer->stop();
+    _pendingReload = false;
+    // Changes heard before this read are in it.
+    _pendingIds.clear();
+    _decoded.clear();
+    _loaded.clear();
+    // The first screenful is decoded at once and shown; the rest follows in slices.
+    _loadQueue = _repo.catalogueIds();
+    const QStringList first = _loadQueue.mid(0, kFirstScreen);
+    _loadQueue.remove(0, first.size());
+    std::vector<data::CatalogueEntry> shown;
+    for (data::CatalogueUpdate &u : _repo.productsByIds(first))
+        if (u.now)
+            shown.push_back(std::move(*u.now));
+    if (_loadQueue.isEmpty()) {
+        _loading = false;
+        setCatalogue(std::move(shown));
+        Q_EMIT productsTouched();
+        return;
+    }
+    _loading = true;
+    _firstScreen = shown;
+    setCatalogue(std::move(shown));
+    _applyTimer->start(0);
+}
+
+void CounterLists::setCatalogue(std::vector<data::CatalogueEntry> entries)
+{
+    QList<core::Product> products; // a new list, never edited
+    QList<qint64> orders;
+    QHash<QString, qsizetype> rows;
+    products.reserve(qsizetype(entries.size()));
+    orders.reserve(qsizetype(entries.size()));
+    rows.reserve(qsizetype(entries.size()));
+    for (data::CatalogueEntry &e : entries) {
+        rows.insert(e.product.id, products.size());
+        orders.append(e.sortOrder);
+        products.append(std::move(e.product));
+    }
+    _products = std::move(products);
+    _sortOrders = std::move(orders);
+    _rowOf = std::move(rows);
+    _lastChanged.clear();
+    _loadingProducts = false;
+    Q_EMIT productsChanged();
+}
+
+void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> updates)
+{
+    if (_disposed || updates.empty())
+        return;
+    {
+        // An id decoded twice (changed again meanwhile) counts with its last reading.
+        QSet<QString> seen;
+        std::vector<data::CatalogueUpdate> last;
+        for (auto it = updates.rbegin(); it != updates.rend(); ++it)
+            if (!seen.contains(it->id)) {
+                seen.insert(it->id);
+                last.push_back(std::move(*it));
+            }
+        updates = std::move(last);
+    }
+    QSet<QString> changed;
+    std::vector<bool> leaving(size_t(_products.size()), false); // rows replaced or removed
+    bool inPlace = true; // every product listed and still at its place (a sale's stock)
+    for (const data::CatalogueUpdate &u : updates) {
+        changed.insert(u.id);
+        const auto row = _rowOf.constFind(u.id);
+        if (row == _rowOf.constEnd()) {
+            if (u.now)
+                inPlace = false;
+            continue;
+        }
+        leaving[size_t(*row)] = true;
+        if (!u.now || u.now->sortOrder != _sortOrders.at(*row)
+                || u.now->product.name != _products.at(*row).name)
+            inPlace = false;
+    }
+    if (inPlace) {
+        QList<core::Product> products = _products; // shared until the first write below
+        bool any = false;
+        for (data::CatalogueUpdate &u : updates) {
+            const auto row = _rowOf.constFind(u.id);
+            if (row == _rowOf.constEnd())
+                continue;
+            products[*row] = std::move(u.now->product);
+            any = true;
+        }
+        if (!any)
+            return; // none of them is in this list (another shop's, an ingredient)
+        _products = std::move(products);
+        _lastChanged = std::move(changed);
+        Q_EMIT productsChanged();
+        return;
+    }
+
+    // The incoming entries in the store's order, merged with the rows that stay.
+    std::vector<data::CatalogueEntry> incoming;
+    for (data::CatalogueUpdate &u : updates)
+        if (u.now)
+            incoming.push_back(std::move(*u.now));
+    std::stable_sort(incoming.begin(), incoming.end(), data::catalogueBefore);
+    QList<core::Product> products; // a new list, never edited
+    QList<qint64> orders;
+    QHash<QString, qsizetype> rows;
+    const qsizetype size = _products.size() + qsizetype(incoming.size());
+    products.reserve(size);
+    orders.reserve(size);
+    rows.reserve(size);
+    auto append = [&](const core::Product &p, qint64 order) {
+        rows.insert(p.id, products.size());
+        orders.append(order);
+        products.append(p);
+    };
+    auto next = incoming.begin();
+    for (qsizetype i = 0; i < _products.size(); ++i) {
+        if (leaving[size_t(i)])
+            continue;
+        const core::Product &kept = _products.at(i);
+        const qint64 order = _sortOrders.at(i);
+        while (next != incoming.end()
+                && (next->sortOrder < order
+                        || (next->sortOrder == order && next->product.name < kept.name))) {
+            append(next->product, next->sortOrder);
+            ++next;
+        }
+        append(kept, order);
+    }
+    for (; next != incoming.end(); ++next)
+        append(next->product, next->sortOrder);
+    _products = std::move(products);
+    _sortOrders = std::move(orders);
+    _rowOf = std::move(rows);
+    _lastChanged = std::move(changed);
+    _loadingProducts = false;
+    Q_EMIT productsChanged();
+}
+
+void CounterLists::reloadMembers()
+{
+    if (_disposed)
+        return;
+    QList<core::Member> members;
+    for (const base::Json &d : _repo.docs(QStringLiteral("members"))) {
+        try {
+            members << core::Member::fromJson(d);
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("counter: member skipped: ") + base::errorText(e));
+        }
+    }
+    _members = std::move(members);
+    Q_EMIT membersChanged();
+}
+
+QCoro::Task<> CounterLists::loadToday()
+{
+    if (_shopId.isEmpty() || _disposed)
+        co_return;
+    QPointer<CounterLists> self(this);
+    try {
+        const qint64 midnight =
+                _clock.nowLocal().date().startOfDay().toMSecsSinceEpoch();
+        local_core::OrderFilter filter;
+        filter.fromMs = midnight;
+        const QList<core::Order> orders = core::ordersFromDocs(_repo.orderDocs(filter));
+        const QList<core::Expense> expenses =
+                core::expensesFromDocs(_repo.docs(QStringLiteral("expenses")), midnight);
+        if (!self || _disposed)
+            co_return;
+        _sales = core::mergeById(orders, _sales);
+        _expenses = core::mergeById(expenses, _expenses);
+        Q_EMIT todayChanged();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("⚠️ ໂຫຼດຂໍ້ມູນມື້ນີ້ບໍ່ໄດ້: ") + base::errorText(e));
+    }
+}
+
+void CounterLists::addSale(const core::Order &order)
+{
+    if (_disposed)
+        return;
+    _sales = core::mergeById({order}, _sales);
+    Q_EMIT todayChanged();
+}
+
+void CounterLists::setProducts(QList<core::Product> products)
+{
+    if (_disposed)
+        return;
+    // A load still under way would replace this list when done: it is dropped.
+    _loading = false;
+    _loadQueue.clear();
+    _firstScreen.clear();
+    _loaded.clear();
+    // Kept products keep their place in the store's order; others count as sort order 0.
+    QList<qint64> orders;
+    QHash<QString, qsizetype> rows;
+    orders.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const auto was = _rowOf.constFind(products.at(i).id);
+        orders.append(was == _rowOf.constEnd() ? 0 : _sortOrders.at(*was));
+        rows.insert(products.at(i).id, i);
+    }
+    _products = std::move(products);
+    _sortOrders = std::move(orders);
+    _rowOf = std::move(rows);
+    _lastChanged.clear();
+    Q_EMIT productsChanged();
+    Q_EMIT productsTouched();
+}
+
+void CounterLists::setSales(QList<core::Order> sales)
+{
+    if (_disposed)
+        return;
+    _sales = std::move(sales);
+    Q_EMIT todayChanged();
+}
+
+void CounterLists::setExpenses(QList<core::Expense> expenses)
+{
+    if (_disposed)
+        return;
+    _expenses = std::move(expenses);
+    Q_EMIT todayChanged();
+}
+
+void CounterLists::setMembers(QList<core::Member> members)
+{
+    if (_disposed)
+        return;
+    _members = std::move(members);
+    Q_EMIT membersChanged();
+}
+
+void CounterLists::setRewards(QList<core::Reward> rewards)
+{
+    if (_disposed)
+        return;
+    _rewards = std::move(rewards);
+    Q_EMIT rewardsChanged();
+}
+
+void CounterLists::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    _applyTimer->stop();
+    QObject::disconnect(_productsSub);
+    QObject::disconnect(_membersSub);
+}
+
+} // namespace ui

@@ -1,0 +1,159 @@
+#include "ui/cart/pos_screen_model.h"
+
+#include "base/async.h"
+#include "base/boot_log.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "core/staff/active_cashier.h"
+#include "core/auth/firebase_auth.h"
+#include "core/docstore/document_snapshot.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/counter/cashier_switch.h"
+#include "core/counter/queue_rules.h"
+#include "core/staff/perms.h"
+#include "data/store/pos_repository.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/services/push_service.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/signin/auth_service.h"
+#include "ui/signin/shop_profile.h"
+#include "ui/signin/signin_services.h"
+
+#include <QPointer>
+
+namespace ui {
+
+namespace {
+
+QString currentToken()
+{
+    const auto &session = core::FirebaseAuth::instance().session();
+    return session ? session->token : QString();
+}
+
+QCoro::Task<> startPush(QString serverUrl)
+{
+    co_await PushService::start(std::move(serverUrl), &currentToken);
+}
+
+} // namespace
+
+PosScreenModel::PosScreenModel(core::ShopUser user, QObject *parent)
+    : QObject(parent)
+    , _user(std::move(user))
+{ }
+
+PosScreenModel::~PosScreenModel()
+{
+    dispose();
+}
+
+void PosScreenModel::openCounter(CounterServices services)
+{
+    if (_lists || !services.repo || !services.prefs || !services.clock || !services.random)
+        return;
+    _services = services;
+    _lists = new CounterLists(*services.repo, *services.clock, _user.shopId, this);
+    _settings = new CounterSettings(
+            {*services.repo, *services.prefs, *services.clock, *services.random}, _user, this);
+    _settings->cacheCategoryLabels(_settings->categories());
+    base::spawn(loadData(), QStringLiteral("PosScreen: load data"));
+    _settings->watchConfig();
+}
+
+QCoro::Task<> PosScreenModel::loadData()
+{
+    if (!_lists)
+        co_return;
+    QPointer<PosScreenModel> self(this);
+    _lists->watch();
+    co_await _settings->loadPrefs();
+    if (!self || _settings->isDisposed())
+        co_return;
+    co_await _lists->loadToday();
+}
+
+QString PosScreenModel::who() const
+{
+    const QString active = core::ActiveCashier::name();
+    return active.isEmpty() ? _user.name : active;
+}
+
+QCoro::Task<qint64> PosScreenModel::nextQueueNo()
+{
+    const qint64 answer = _services.repo->forShop(_user.shopId).nextQueueNo();
+    co_return core::queueOrFallback(answer, _lists->sales(), _services.clock->nowLocal());
+}
+
+QCoro::Task<qint64> PosScreenModel::peekQueue()
+{
+    qint64 answer = 0;
+    try {
+        answer = _services.repo->peekQueueNo();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("PosScreen: queue peek: ") + base::errorText(e));
+    }
+    co_return core::queueOrFallback(answer, _lists->sales(), _services.clock->nowLocal());
+}
+
+void PosScreenModel::dispose()
+{
+    if (_lists)
+        _lists->dispose();
+    if (_settings)
+        _settings->dispose();
+}
+
+void PosScreenModel::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
+    currentShopIdNotifier().setValue(_user.shopId);
+    core::Perms::setRole(_user.role);
+    const auto account = core::FirebaseAuth::instance().currentUser();
+    core::ActiveCashier::signIn(_user.name, _user.role, account ? account->uid : QString());
+    const SignInServices &services = SignInServices::get();
+    const QString serverUrl = services.serverUrl ? services.serverUrl() : QString();
+    base::spawn(startPush(serverUrl), QStringLiteral("PosScreen: push start"));
+}
+
+QCoro::Task<> PosScreenModel::loadShopName()
+{
+    QPointer<PosScreenModel> self(this);
+    const core::DocumentReference ref = core::FirebaseFirestore::instance()
+                                                .collection(QStringLiteral("shops"))
+                                                .doc(_user.shopId);
+    try {
+        const core::DocumentSnapshot doc = co_await ref.get();
+        if (!self || !doc.exists())
+            co_return;
+        _shopName = profileText(doc.data(), "shopName", QString());
+        Q_EMIT shopNameChanged(_shopName);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("PosScreen: shop name: ") + base::errorText(e));
+    }
+}
+
+QCoro::Task<> PosScreenModel::signOut()
+{
+    if (_signingOut)
+        co_return;
+    _signingOut = true;
+    Q_EMIT signingOutChanged(true);
+    QPointer<PosScreenModel> self(this);
+    currentShopIdNotifier().clear();
+    // The cashier switched in by PIN must not come back at the next sign-in.
+    if (_services.prefs)
+        _services.prefs->remove(core::cashierPrefKey(_user.shopId));
+    core::ActiveCashier::reset();
+    co_await AuthService::logout();
+    if (!self)
+        co_return;
+    Q_EMIT signedOut();
+}
+
+} // namespace ui

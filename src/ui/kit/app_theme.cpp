@@ -1,0 +1,426 @@
+#include "ui/kit/app_theme.h"
+
+#include "ui/kit/app_colors.h"
+#include "ui/kit/shades.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace ui {
+
+namespace {
+
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+// The looks of the widget kit (ui/kit) and of the screens' named parts. Roles are set with
+// kit::setRole or the kit's widgets; nothing else in the program sets colours.
+QString kitRules(bool dark)
+{
+    const QString orange = hex(AppColors::brandOrange());
+    const QString tint = QStringLiteral("rgba(245, 124, 0, 20)");
+    QString s;
+    // Text tones (kit::Tone).
+    s += QStringLiteral(
+            "QLabel[uiRole=\"body\"] { color: %1; font-size: 13px; }\n"
+            "QLabel[uiRole=\"strong\"] { color: %2; font-weight: bold; }\n"
+            "QLabel[uiRole=\"muted\"] { color: %3; }\n"
+            "QLabel[uiRole=\"caption\"] { color: %3; font-size: 12px; }\n"
+            "QLabel[uiRole=\"display\"] { color: %2; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"accent\"] { color: %4; }\n"
+            "QLabel[uiRole=\"error\"] { color: %5; font-size: 12px; }\n"
+            "QLabel[uiRole=\"success\"] { color: %6; }\n"
+            "QLabel[uiRole=\"displaySuccess\"] { color: %6; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"displayError\"] { color: %5; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"onBrand\"] { color: white; }\n"
+            "QLabel[uiRole=\"onBrandDisplay\"] { color: white; font-size: 26px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"onBrandTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"onBrandSubtitle\"] { color: rgba(255, 255, 255, 215);"
+            " font-size: 13px; }\n"
+            "QLabel[uiRole=\"sectionHeader\"] { color: %3; font-weight: 600; font-size: 12pt;"
+            " padding: 8px 12px 2px; }\n"
+            "QLabel[uiRole=\"stateIcon\"] { color: %7; }\n"
+            "QLabel[uiRole=\"errorIcon\"] { color: %5; }\n"
+            "QLabel[uiRole=\"errorText\"] { color: %5; font-size: 14px; }\n"
+            "QLabel[uiRole=\"messageText\"] { color: white; font-size: 14px; }\n"
+            "QLabel[uiRole=\"dialogMessage\"] { color: %3; font-size: 14px; }\n"
+            "QLabel[uiRole=\"ink\"] { color: %2; }\n"
+            "QLabel[uiRole=\"faint\"] { color: %7; }\n"
+            "QProgressBar[uiRole=\"stepProgress\"] { background: %10; border: none;"
+            " border-radius: 3px; }\n"
+            "QProgressBar[uiRole=\"stepProgress\"]::chunk { background: %4; border-radius: 3px; }\n"
+            "QLabel[uiRole=\"barTitle\"] { color: %2; font-size: 16px; font-weight: bold; }\n"
+            "QPlainTextEdit[uiRole=\"bootLog\"] { background: %8; color: %1; border: 1px solid %9;"
+            " border-radius: 10px; padding: 8px; font-size: 11px; }\n")
+                 .arg(hex(AppColors::textBody()), hex(AppColors::textStrong()),
+                         hex(AppColors::textMuted()), orange, hex(AppColors::errorRed()),
+                         hex(AppColors::successGreen()), hex(AppColors::textFaint()))
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         hex(AppColors::surfaceMuted()));
+    // Pages and surfaces.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"introPage\"] { background: #E36B28; }\n"
+            "QWidget[uiRole=\"plainPage\"] { background: %2; }\n"
+            "QWidget[uiRole=\"tintPage\"] { background: %8; }\n"
+            "QFrame[uiRole=\"brandBar\"] { background: %1; }\n"
+            "QFrame[uiRole=\"outlinedCard\"] { background: %2; border: 1px solid %3;"
+            " border-radius: 14px; }\n"
+            "QFrame[uiRole=\"tintCard\"], QLabel[uiRole=\"tintCard\"] { background: %4;"
+            " border: none; border-radius: 12px; padding: 12px; }\n"
+            "QFrame[uiRole=\"errorBox\"] { background: %5; border: 1px solid %6;"
+            " border-radius: 10px; }\n"
+            "QFrame[uiRole=\"helpBox\"] { background: %7; border-radius: 10px; }\n")
+                 .arg(orange, hex(AppColors::surface()), hex(AppColors::border()), tint,
+                         hex(AppColors::dangerTint()), hex(AppColors::errorRed()),
+                         hex(AppColors::surfaceMuted()), hex(AppColors::primaryTint()));
+    // The kit's buttons beyond primary, text and outlined.
+    s += QStringLiteral(
+            "QPushButton[variant=\"danger\"] { background: %1; color: white; border: none; }\n"
+            "QPushButton[variant=\"success\"] { background: %4; color: white; border: none; }\n"
+            "QPushButton[variant=\"onBrand\"] { background: transparent; color: white;"
+            " border: 1px solid rgba(255, 255, 255, 150); padding: 8px 14px; }\n"
+            "QPushButton[variant=\"onBrand\"]:hover { background: rgba(255, 255, 255, 40); }\n"
+            "QPushButton[variant=\"onBrand\"]:focus { border: 2px solid white; }\n"
+            "QPushButton[variant=\"primary\"]:disabled { background: %2; color: white; }\n"
+            "QPushButton[variant=\"muted\"] { background: transparent; color: %3; border: none;"
+            " padding: 8px 12px; }\n"
+            "QPushButton[variant=\"onBrandQuiet\"] { background: transparent;"
+            " color: rgba(255, 255, 255, 178); border: none; padding: 6px 10px; }\n"
+            "QPushButton[variant=\"onBrandQuiet\"]:focus { color: white; }\n"
+            "QToolButton[variant=\"onBrand\"] { background: transparent; color: white;"
+            " border: none; border-radius: 18px; }\n"
+            "QToolButton[variant=\"onBrand\"]:hover, QToolButton[variant=\"onBrand\"]:focus {"
+            " background: rgba(255, 255, 255, 40); }\n")
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::textFaint()),
+                         hex(AppColors::textMuted()), hex(AppColors::successGreen()));
+    s += QStringLiteral("ui--MenuRow[current=\"true\"] { background: rgba(245, 124, 0, 31);"
+                        " border: none; border-radius: 8px; }\n");
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"featureTile\"] { background: transparent; border: 1px solid %1;"
+            " border-radius: 12px; text-align: left; }\n"
+            "QPushButton[uiRole=\"featureTile\"][selected=\"true\"] {"
+            " background: rgba(245, 124, 0, 20); border: 2px solid #F57C00; }\n"
+            "QLabel[uiRole=\"featureIcon\"] { background: #9E9E9E; border-radius: 13px; }\n"
+            "QLabel[uiRole=\"featureIcon\"][selected=\"true\"] { background: #F57C00; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    // A row naming where a stream of printing goes; amber while it needs the user's attention.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"routeRow\"] { background: transparent; border: 1px solid %1;"
+            " border-radius: 12px; text-align: left; padding: 0; }\n"
+            "QPushButton[uiRole=\"routeRow\"][warn=\"true\"] { border: 1px solid %2; }\n"
+            "QLabel[uiRole=\"routeLine\"] { color: %3; font-size: 12px; }\n"
+            "QLabel[uiRole=\"routeLine\"][warn=\"true\"] { color: %2; }\n"
+            "QLabel[uiRole=\"routeIcon\"] { background: rgba(245, 124, 0, 24); color: #F57C00;"
+            " border-radius: 10px; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"),
+                         hex(AppColors::warningDark()), hex(AppColors::textMuted()));
+    s += QStringLiteral(
+            "QLabel[uiRole=\"heroAccent\"] { font-size: 72px; color: #F57C00; }\n"
+            "QLabel[uiRole=\"heroSuccess\"] { font-size: 72px; color: #2E7D32; }\n"
+            "QLabel[uiRole=\"accentTitle\"] { font-size: 18px; font-weight: bold; color: #F57C00; }\n"
+            "QPushButton[variant=\"logoPick\"] { border-radius: 48px; border: 1px solid %1;"
+            " padding: 0; }\n"
+            "QPushButton[uiRole=\"typeTile\"] { border: 1px solid %1; border-radius: 10px; }\n"
+            "QPushButton[uiRole=\"typeTile\"][selected=\"true\"] { border: 2px solid #F57C00; font-weight: bold; }\n")
+                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    s += QStringLiteral(
+            "QSlider[uiRole=\"zoomSlider\"]::sub-page:horizontal { background: %1; }\n"
+            "QSlider[uiRole=\"zoomSlider\"]::handle:horizontal { background: %1; width: 14px;"
+            " border-radius: 7px; }\n")
+                 .arg(orange);
+    // Selectable tiles and the dots of a page indicator.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"tile\"] { background: %1; border: 1px solid %2;"
+            " border-radius: 12px; }\n"
+            "QFrame[uiRole=\"tile\"][selected=\"true\"] { background: %3; border: 2px solid %4; }\n"
+            "QLabel[uiRole=\"tileIcon\"] { background: %5; color: %6; border-radius: 13px; }\n"
+            "QLabel[uiRole=\"tileIcon\"][selected=\"true\"] { background: %4; color: white; }\n"
+            "QLabel[uiRole=\"pageDot\"] { background: #E0E0E0; border-radius: 4px; }\n"
+            "QLabel[uiRole=\"pageDot\"][selected=\"true\"] { background: %4; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         QStringLiteral("rgba(245, 124, 0, 20)"), orange,
+                         hex(AppColors::surfaceMuted()), hex(AppColors::textMuted()));
+    // The counter screen: its bar, tabs, search, table banner, cart panel and buttons.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"counterPage\"] { background: %1; }\n"
+            "QLabel[uiRole=\"posBarTitle\"] { color: white; font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"posBarTitleSmall\"] { color: white; font-size: 14px;"
+            " font-weight: bold; }\n"
+            "QLabel[uiRole=\"posAvatar\"] { background: rgba(255, 255, 255, 60); color: white;"
+            " border-radius: 10px; }\n"
+            "QPushButton[uiRole=\"posChip\"] { background: rgba(255, 255, 255, 38); color: white;"
+            " border: none; border-radius: 10px; padding: 1px 8px; font-size: 12px;"
+            " font-weight: normal; }\n"
+            "QPushButton[uiRole=\"shiftPill\"] { background: %2; color: white; border: none;"
+            " border-radius: 10px; padding: 1px 8px; font-size: 12px; }\n"
+            "QPushButton[uiRole=\"shiftPill\"][open=\"true\"] { background: %3; }\n"
+            "QPushButton[uiRole=\"barAction\"] { background: transparent; border: none;"
+            " border-radius: 10px; padding: 0; }\n"
+            "QPushButton[uiRole=\"barAction\"]:hover, QPushButton[uiRole=\"barAction\"]:focus {"
+            " background: rgba(255, 255, 255, 40); }\n"
+            "QLabel[uiRole=\"barActionIcon\"] { color: white; }\n"
+            "QLabel[uiRole=\"barActionLabel\"] { color: white; font-size: 12px;"
+            " font-weight: 500; }\n"
+            "QLabel[uiRole=\"countBadge\"] { background: %3; color: white; border-radius: 8px;"
+            " font-size: 9px; font-weight: bold; padding: 0 3px; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"] { background: %4; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"]::tab { background: transparent; color: %5;"
+            " border: 1px solid %6; border-radius: 20px; padding: 8px 16px; margin: 16px 4px;"
+            " font-weight: bold; }\n"
+            "QTabBar[uiRole=\"categoryTabs\"]::tab:selected { background: %7; color: white;"
+            " border: 1px solid %7; }\n"
+            "QFrame[uiRole=\"tableBanner\"] { background: %8; border-radius: 10px; }\n"
+            "QLabel[uiRole=\"tableBannerText\"] { color: %9; font-weight: bold; }\n")
+                 .arg(hex(AppColors::scaffold()), hex(AppColors::successGreen()),
+                         hex(AppColors::errorRed()), hex(AppColors::surface()),
+                         hex(AppColors::textMuted()), hex(AppColors::border()), orange,
+                         hex(AppColors::successTint()))
+                 .arg(hex(AppColors::tablesDark()));
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"dangerText\"] { background: transparent; color: %1;"
+            " border: none; padding: 6px 10px; }\n"
+            "QFrame[uiRole=\"cartPanel\"] { background: %2; border-left: 1px solid %3; }\n"
+            "QFrame[uiRole=\"cartHeaderBar\"] { background: %4; border: none; }\n"
+            "QLabel[uiRole=\"cartHeader\"] { color: %5; font-size: 15px; font-weight: bold; }\n"
+            "QWidget[uiRole=\"cartLinesBody\"] { background: %2; }\n"
+            "QFrame[uiRole=\"cartLine\"] { background: %4; border: 1px solid %3;"
+            " border-radius: 10px; }\n"
+            "QLabel[uiRole=\"cartQtyBox\"] { background: %6; color: %7; border-radius: 6px;"
+            " font-weight: bold; padding: 2px 4px; }\n"
+            "QLabel[uiRole=\"cartLineTotal\"] { color: %5; font-weight: bold; }\n"
+            "QLabel[uiRole=\"cartAddOn\"] { color: %8; font-size: 12px; }\n"
+            "QLabel[uiRole=\"cartNote\"] { color: %1; font-size: 12px; }\n"
+            "QToolButton[uiRole=\"qtyButton\"] { background: transparent; border: 1px solid %9;"
+            " border-radius: 22px; }\n"
+            "QToolButton[uiRole=\"cartIconButton\"] { background: transparent; border: none;"
+            " border-radius: 22px; }\n")
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::surfaceMuted()),
+                         hex(AppColors::border()), hex(AppColors::surface()),
+                         hex(AppColors::textStrong()), hex(AppColors::primaryTint()),
+                         hex(AppColors::primaryDark()), hex(AppColors::tablesDark()), orange);
+    s += QStringLiteral(
+            "QFrame[uiRole=\"cartFoot\"] { background: %1; border-top: 1px solid %2; }\n"
+            "QLabel[uiRole=\"cartTotalCaption\"] { color: %3; font-size: 16px;"
+            " font-weight: bold; }\n"
+            "QLabel[uiRole=\"cartTotal\"] { color: %4; font-size: 20px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdBanner\"] { background: %5; color: %6; border-radius: 8px;"
+            " padding: 8px; }\n"
+            "QPushButton[uiRole=\"chipHold\"], QPushButton[uiRole=\"chipTable\"],"
+            " QPushButton[uiRole=\"chipDoc\"] { background: transparent; border: 1px solid;"
+            " border-radius: 10px; padding: 4px 6px; font-size: 12px; }\n"
+            "QPushButton[uiRole=\"chipHold\"] { color: %7; border-color: %7; }\n"
+            "QPushButton[uiRole=\"chipTable\"] { color: %8; border-color: %8; }\n"
+            "QPushButton[uiRole=\"chipDoc\"] { color: %9; border-color: %9; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                         hex(AppColors::textStrong()), orange, hex(AppColors::successTint()),
+                         hex(AppColors::successDark()), hex(AppColors::successGreen()),
+                         hex(AppColors::tablesDark()), hex(AppColors::infoDark()));
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"chipHold\"]:disabled, QPushButton[uiRole=\"chipTable\"]:disabled,"
+            " QPushButton[uiRole=\"chipDoc\"]:disabled { color: %1; border-color: %2; }\n"
+            "QPushButton[uiRole=\"cartMain\"], QPushButton[uiRole=\"bottomCart\"] {"
+            " background: %3; color: white; border: none; border-radius: 12px; }\n"
+            "QPushButton[uiRole=\"cartMain\"][table=\"true\"],"
+            " QPushButton[uiRole=\"bottomCart\"][table=\"true\"] { background: %4; }\n"
+            "QPushButton[uiRole=\"cartMain\"]:disabled { background: %1; }\n"
+            "QPushButton[uiRole=\"bottomCart\"] { border-radius: 0; }\n"
+            "QPushButton[uiRole=\"fab\"] { background: %3; border: none; border-radius: 28px;"
+            " padding: 0; }\n"
+            "QLabel[uiRole=\"stockLow\"] { color: %3; font-weight: bold; }\n"
+            "QLabel[uiRole=\"stockOut\"] { color: %5; font-weight: bold; }\n")
+                 .arg(hex(AppColors::textFaint()), hex(AppColors::border()), orange,
+                         hex(AppColors::tablesDark()), hex(AppColors::errorRed()));
+    // The counter's new-order alarm and its notice bars.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"alarmCard\"] { background: #2E7D32; border-radius: 18px; }\n"
+            "QFrame[uiRole=\"alarmCardDelivery\"] { background: #00796B; border-radius: 18px; }\n"
+            "QLabel[uiRole=\"alarmIcon\"] { color: white; font-size: 56px; }\n"
+            "QPushButton[uiRole=\"alarmButton\"] { background: transparent; color: white;"
+            " border: 1px solid white; border-radius: 10px; padding: 10px 14px; }\n"
+            "QPushButton[uiRole=\"alarmButtonStrong\"] { background: white; color: black;"
+            " border: none; border-radius: 10px; padding: 10px 14px; font-weight: bold; }\n"
+            "QFrame[uiRole=\"noticeGreen\"] { background: %1; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeOrange\"] { background: %2; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeInfo\"] { background: #323232; border-radius: 8px; }\n"
+            "QFrame[uiRole=\"noticeError\"] { background: %3; border-radius: 8px; }\n"
+            "QLabel[uiRole=\"noticeText\"] { color: white; }\n"
+            "QLabel[uiRole=\"noticeTextBold\"] { color: white; font-weight: bold; }\n"
+            "QPushButton[uiRole=\"noticeAction\"] { background: transparent; color: white;"
+            " border: none; font-weight: bold; padding: 4px 8px; }\n"
+            "QPushButton[uiRole=\"removeBadge\"] { background: %3; color: white; border: none;"
+            " border-radius: 11px; padding: 0; }\n")
+                 .arg(hex(AppColors::successGreen()), dark ? QStringLiteral("#FF8A65") : QStringLiteral("#E64A19"),
+                         hex(AppColors::errorRed()));
+    // The expiry overview's groups (red, deep orange, green; bands at 12 %) and the rank
+    // circles and counts of sales by variant.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"expiryBand\"][tone=\"expired\"] { background: rgba(244, 67, 54, 31); }\n"
+            "QFrame[uiRole=\"expiryBand\"][tone=\"soon\"] { background: rgba(255, 87, 34, 31); }\n"
+            "QFrame[uiRole=\"expiryBand\"][tone=\"normal\"] { background: rgba(76, 175, 80, 31); }\n"
+            "QLabel[uiRole=\"expiryTone\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"expired\"] { color: #F44336; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"soon\"] { color: #FF5722; }\n"
+            "QLabel[uiRole=\"expiryTone\"][tone=\"normal\"] { color: #4CAF50; }\n"
+            "QLabel[uiRole=\"rankCircle\"] { border-radius: 14px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"top\"] { background: %1; color: white; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"sold\"] { background: #FFCC80; color: white; }\n"
+            "QLabel[uiRole=\"rankCircle\"][tone=\"none\"] { background: #EEEEEE; color: #9E9E9E; }\n"
+            "QLabel[uiRole=\"salesQty\"] { font-size: 20px; font-weight: bold; color: #9E9E9E; }\n"
+            "QLabel[uiRole=\"salesQty\"][tone=\"sold\"] { color: %1; }\n")
+                 .arg(orange);
+    s += kit::shadeRules(dark);
+    return s;
+}
+
+} // namespace
+
+QPalette AppTheme::palette()
+{
+    const bool dark = AppColors::isDark();
+    QPalette p;
+    const QColor page = dark ? AppColors::scaffold() : AppColors::primaryTint();
+    p.setColor(QPalette::Window, page);
+    p.setColor(QPalette::WindowText, AppColors::textBody());
+    p.setColor(QPalette::Base, dark ? AppColors::surfaceMuted() : AppColors::scaffold());
+    p.setColor(QPalette::AlternateBase, AppColors::surfaceMuted());
+    p.setColor(QPalette::Text, AppColors::textBody());
+    p.setColor(QPalette::PlaceholderText,
+            dark ? AppColors::textMuted() : QColor::fromRgba(0xFF8A8A8A));
+    p.setColor(QPalette::Button, AppColors::surface());
+    p.setColor(QPalette::ButtonText, AppColors::textBody());
+    p.setColor(QPalette::Highlight, AppColors::brandOrange());
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, AppColors::surface());
+    p.setColor(QPalette::ToolTipText, AppColors::textBody());
+    p.setColor(QPalette::Link, AppColors::primaryDark());
+    p.setColor(QPalette::Disabled, QPalette::Text, AppColors::textFaint());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::textFaint());
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, AppColors::textFaint());
+    return p;
+}
+
+QString AppTheme::styleSheet()
+{
+    const bool dark = AppColors::isDark();
+    const QString orange = hex(AppColors::brandOrange());
+    const QString inputFill = hex(dark ? AppColors::surfaceMuted() : AppColors::scaffold());
+    const QString inputLabel = dark ? hex(AppColors::textMuted()) : QStringLiteral("#8a8a8a");
+    const QString textButton = dark ? hex(AppColors::primaryDark()) : orange;
+    const QString divider = dark ? hex(AppColors::border()) : QStringLiteral("#efe6dc");
+    QString s;
+    s += QStringLiteral("QFrame[uiRole=\"dialogCard\"] { background: %1; border-radius: 22px; }\n"
+                        "QFrame[uiRole=\"styledDialogCard\"] { background: %1; border-radius: 18px; }\n"
+                        "QWidget[uiRole=\"dialogBand\"] { background: %2; border-top-left-radius: 18px;"
+                        " border-top-right-radius: 18px; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::brandOrange()));
+    s += QStringLiteral(
+            "QFrame[uiRole=\"sheetCard\"] { background: %1; border-top-left-radius: 24px;"
+            " border-top-right-radius: 24px; }\n")
+                 .arg(hex(AppColors::surface()));
+    s += QStringLiteral(
+            "QLabel[uiRole=\"dialogTitle\"] { color: %1; font-size: 19px; font-weight: bold; }\n")
+                 .arg(hex(AppColors::textStrong()));
+    s += QStringLiteral(
+            "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+            " background: %1; color: %2; border: 2px solid transparent; border-radius: 12px;"
+            " padding: 14px 12px; selection-background-color: %3; }\n"
+            "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
+            " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %3; }\n"
+            "QLabel[uiRole=\"inputLabel\"] { color: %4; }\n")
+                 .arg(inputFill, hex(AppColors::textBody()), orange, inputLabel);
+    s += QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
+            " padding: 13px 20px; font-size: 15px; font-weight: bold; }\n"
+            "QPushButton:hover { background: %4; }\n"
+            "QPushButton:disabled { color: %5; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::primaryDark()),
+                         hex(AppColors::border()), hex(AppColors::surfaceMuted()),
+                         hex(AppColors::textFaint()));
+    s += QStringLiteral(
+            "QPushButton[variant=\"primary\"] { background: %1; color: white; border: none; }\n"
+            "QPushButton[variant=\"text\"] { background: transparent; color: %2; border: none;"
+            " padding: 8px 12px; }\n"
+            "QPushButton[variant=\"outlined\"] { background: transparent; }\n")
+                 .arg(orange, textButton);
+    s += QStringLiteral(
+            "QFrame[uiRole=\"divider\"] { background: %1; border: none; min-height: 1px;"
+            " max-height: 1px; }\n")
+                 .arg(divider);
+    s += QStringLiteral(
+            "QFrame[uiRole=\"card\"] { background: %1; border: none; border-radius: 14px; }\n")
+                 .arg(hex(AppColors::surface()));
+    s += QStringLiteral(
+            "QTabBar { background: %1; }\n"
+            "QTabBar::tab { background: transparent; color: rgba(255, 255, 255, 179);"
+            " padding: 10px 16px; border: none; border-bottom: 2px solid transparent; }\n"
+            "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }\n")
+                 .arg(orange);
+    s += QStringLiteral("QScrollArea { background: transparent; border: none; }\n");
+    // The counter's shift, branch and cashier dialogs.
+    s += QStringLiteral(
+            "QLabel[uiRole=\"pinDot\"] { background: transparent; border: 2px solid %1;"
+            " border-radius: 8px; }\n"
+            "QLabel[uiRole=\"pinDot\"][optional=\"true\"] { border-color: %2; }\n"
+            "QLabel[uiRole=\"pinDot\"][filled=\"true\"] { background: %1; border-color: %1; }\n"
+            "QLabel[uiRole=\"counterToast\"] { background: %3; color: white; font-weight: bold;"
+            " border-radius: 24px; padding: 12px 20px; }\n"
+            "QLabel[uiRole=\"cashierAvatar\"] { background: %4; color: %1; border-radius: 20px;"
+            " font-weight: bold; font-size: 16px; }\n"
+            "QLabel[uiRole=\"cashierAvatar\"][admin=\"true\"] { background: %1; color: white; }\n"
+            "QPushButton[uiRole=\"cashierRow\"] { background: transparent; border: none;"
+            " border-radius: 12px; padding: 0; text-align: left; }\n"
+            "QPushButton[uiRole=\"cashierRow\"]:hover { background: %4; }\n"
+            "QLabel[uiRole=\"sheetHandle\"] { background: %2; border-radius: 2px; }\n"
+            "QLabel[uiRole=\"countEqual\"] { background: %5; color: %6; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"countOver\"] { background: %7; color: %8; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"countShort\"] { background: %9; color: %10; border-radius: 10px;"
+            " padding: 10px; font-weight: bold; }\n")
+                 .arg(orange, hex(AppColors::border()), QStringLiteral("rgba(46, 125, 50, 242)"),
+                         hex(AppColors::primaryTint()), hex(AppColors::successTint()),
+                         hex(AppColors::successDark()), hex(AppColors::infoTint()),
+                         hex(AppColors::infoDark()), hex(AppColors::dangerTint()))
+                 .arg(hex(AppColors::dangerDark()));
+    // Held bills: cards (green and thicker when ready), step chips, pick-up dates, sums.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"holdCard\"] { background: %1; border: 1px solid %2;"
+            " border-radius: 14px; padding: 0; text-align: left; }\n"
+            "QPushButton[uiRole=\"holdCard\"][ready=\"true\"] { border: 2px solid %3; }\n"
+            "QLabel[uiRole=\"holdLabel\"] { color: %4; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDetailLabel\"] { color: %4; font-size: 22px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDetailName\"] { font-size: 18px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdJob\"] { color: %4; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdJob\"][ready=\"true\"] { color: %3; }\n"
+            "QLabel[uiRole=\"holdDue\"], QPushButton[uiRole=\"holdPhone\"] { color: %5; }\n"
+            "QLabel[uiRole=\"holdDueStrong\"] { color: %5; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdDueLate\"] { color: %6; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdSumBold\"] { font-size: 16px; font-weight: bold; }\n"
+            "QLabel[uiRole=\"holdSumDue\"] { color: %4; font-size: 16px; font-weight: bold; }\n"
+            "QPushButton[uiRole=\"holdPay\"] { background: %3; color: white; border: none; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::primaryTint()),
+                         hex(AppColors::successGreen()), orange, hex(AppColors::infoDark()),
+                         hex(AppColors::errorRed()));
+    s += kitRules(dark);
+    // The keyboard's focus ring: last, so it shows over every button look. The strong text
+    // colour stands out on the surface and on the brand orange alike, in both themes.
+    s += QStringLiteral(
+            "QPushButton:focus, QToolButton:focus, QCheckBox:focus, QRadioButton:focus,"
+            " QPushButton[uiRole]:focus, QPushButton[variant]:focus, QToolButton[uiRole]:focus,"
+            " QToolButton[variant]:focus { border: 2px solid %1; }\n")
+                 .arg(hex(AppColors::textStrong()));
+    return s;
+}
+
+void AppTheme::apply()
+{
+    if (auto *style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+    QApplication::setPalette(palette());
+    qApp->setStyleSheet(styleSheet());
+}
+
+} // namespace ui

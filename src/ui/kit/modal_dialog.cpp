@@ -1,0 +1,213 @@
+#include "ui/kit/modal_dialog.h"
+
+#include "ui/kit/root_window.h"
+
+#include "base/async/shared_outcome.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <optional>
+
+namespace ui {
+
+ModalDialog::ModalDialog(Placement placement)
+    : QWidget(nullptr)
+    , _placement(placement)
+    , _card(new QFrame(this))
+{
+    setObjectName(QStringLiteral("modalDialog"));
+    _card->setObjectName(QStringLiteral("dialogCard"));
+    _card->setProperty("uiRole", placement == Placement::Bottom ? "sheetCard" : "dialogCard");
+    _card->setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+ModalDialog::~ModalDialog()
+{
+    if (!_finished) {
+        _finished = true;
+        Q_EMIT finished(false);
+    }
+    if (_root)
+        _root->detachModal(this);
+}
+
+void ModalDialog::setDefaultButton(QAbstractButton *button)
+{
+    _default = button;
+}
+
+QAbstractButton *ModalDialog::defaultButton() const
+{
+    return _default;
+}
+
+void ModalDialog::setInitialFocus(QWidget *widget)
+{
+    _initialFocus = widget;
+}
+
+QScrollArea *ModalDialog::setScrollBody(QWidget *content, const QString &name)
+{
+    auto *scroll = new QScrollArea(_card);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // setWidget turns the fill on; the card's surface shows through instead.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    _scrollBody = scroll;
+    return scroll;
+}
+
+bool ModalDialog::open(QWidget *context)
+{
+    RootWindow *root = nullptr;
+    if (context)
+        root = qobject_cast<RootWindow *>(context->window());
+    if (!root)
+        root = RootWindow::instance();
+    if (!root) {
+        done(false);
+        return false;
+    }
+    _root = root;
+    root->attachModal(this);
+    root->installEventFilter(this);
+    setGeometry(root->rect());
+    relayout();
+    show();
+    raise();
+    if (_initialFocus && isAncestorOf(_initialFocus))
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ModalDialog::done(bool accepted)
+{
+    if (_finished)
+        return;
+    _finished = true;
+    _accepted = accepted;
+    hide();
+    if (_root) {
+        _root->removeEventFilter(this);
+        _root->detachModal(this);
+    }
+    Q_EMIT finished(accepted);
+    deleteLater();
+}
+
+int ModalDialog::cardHeightForWidth(int width) const
+{
+    QLayout *l = _card->layout();
+    if (!l)
+        return _card->sizeHint().height();
+    int height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    if (_scrollBody && _scrollBody->widget()) {
+        // A scroll area hints a capped height; the card wants its content's whole height.
+        QWidget *content = _scrollBody->widget();
+        const QMargins m = l->contentsMargins();
+        const int inner = qMax(0, width - m.left() - m.right());
+        const int wanted = content->hasHeightForWidth() ? content->heightForWidth(inner)
+                                                        : content->sizeHint().height();
+        height += wanted - _scrollBody->sizeHint().height();
+    }
+    return height;
+}
+
+void ModalDialog::relayout()
+{
+    const QRect area = rect();
+    const int margin = _placement == Placement::Center ? 24 : 0;
+    const int width = qMax(200, qMin(_maxWidth, area.width() - 2 * margin));
+    const int maxHeight = int(area.height() * _maxHeightRatio);
+    const int height = qMax(80, qMin(cardHeightForWidth(width), maxHeight));
+    const int x = area.x() + (area.width() - width) / 2;
+    const int y = _placement == Placement::Center ? area.y() + (area.height() - height) / 2
+                                                  : area.bottom() + 1 - height;
+    _card->setGeometry(x, y, width, height);
+}
+
+void ModalDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138)); // the scrim: 54 % black
+}
+
+void ModalDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (_dismissible && !_card->geometry().contains(event->position().toPoint()))
+        done(false);
+    event->accept();
+}
+
+void ModalDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_dismissible)
+            done(false);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _default
+            && _default->isVisibleTo(this) && _default->isEnabled()) {
+        event->accept();
+        _default->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _root && event->type() == QEvent::Resize) {
+        setGeometry(_root->rect());
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ModalDialog::focusNextPrevChild(bool next)
+{
+    // Tab cycles inside the card; it never reaches the pages below.
+    QWidget *w = focusWidget() ? focusWidget() : this;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this || !w)
+            break;
+        if (_card->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog)
+{
+    if (!dialog)
+        co_return false;
+    if (dialog->isFinished())
+        co_return dialog->result();
+    // Resumes from the event loop, after the dialog's own close; nullopt when it is destroyed
+    // first. (No awaiter of its own here: GCC 12 copies an awaiter and destroys a temporary one
+    // twice, which released the dialog's guard twice and corrupted the heap.)
+    auto finished = base::untilSignal(dialog.data(), &ModalDialog::finished);
+    const std::optional<bool> accepted = co_await std::move(finished);
+    co_return accepted ? *accepted : (dialog && dialog->result());
+}
+
+} // namespace ui

@@ -1,0 +1,211 @@
+#pragma once
+
+// The pages of the program by id, each made by a factory. `app` fills the registry with the
+// services it made, and screens open one another through the navigator by id (the splash
+// hands over to the login page or the sale screen, sign-in and sign-out swap those two, the
+// side menu opens its pages), so no screen includes another area's screen. Event-loop thread.
+//
+// Every id is declared once, in VEXLO_PAGE_LIST below, with what the page is opened with and
+// what it hands back when it closes; the registry and the navigator take only those typed ids,
+// so a page cannot be opened with another page's arguments. An id is either `Built` (app
+// registers it: tests/app/app_pages_test.cpp checks the program's real registration) or
+// `Later` (its screen is not part of the program yet: it is opened through the placeholder
+// helpers, and the same test fails once it is registered, so the mark is kept true).
+
+#include "core/menu/menu_hidden_set.h"
+#include "core/staff/shop_user.h"
+#include "ui/kit/counter_tools.h"
+
+#include <QHash>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class QWidget;
+
+namespace ui {
+
+// A page opened with nothing.
+struct NoArgs
+{
+};
+
+// What a page of the shop is opened with: the signed-in user and, from the counter, its
+// hand-offs (settings, reward games). A page that needs the user throws without it.
+struct ShopArgs
+{
+    std::optional<core::ShopUser> user;
+    std::optional<CounterTools> counterTools;
+};
+
+// What the side menu's editor offers; it closes with the new hidden set, or nothing when the
+// user leaves without saving.
+struct MenuEditorArgs
+{
+    QStringList ids;
+    core::MenuIdSet hidden;
+    QString lang;
+};
+using MenuEditorResult = std::optional<core::MenuIdSet>;
+
+// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h).
+struct HoldListContext;
+struct TableMonitorArgs;
+struct TableMonitorResult;
+
+// The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
+template <class Args, class Result = void>
+struct PageId
+{
+    using ArgsType = Args;
+    using ResultType = Result;
+    QLatin1String name;
+    operator QString() const { return QString(name); }
+};
+
+// Hears a page's result once, when it closes.
+template <class Result>
+using PageDone = std::function<void(const Result &)>;
+
+enum class PageStage { Built, Later };
+
+// The program's pages: X(id, Args, Result, stage). A new screen adds its line here and its
+// factory in src/app/app_pages.cpp.
+#define VEXLO_PAGE_LIST(X) \
+    X(login, NoArgs, void, Built) \
+    X(shopSignUp, NoArgs, void, Built) \
+    X(pos, core::ShopUser, void, Built) /* the sale screen of the signed-in user */ \
+    X(docPrinterSettings, ShopArgs, void, Built) \
+    X(labelPrinterSettings, ShopArgs, void, Built) \
+    X(printRoles, ShopArgs, void, Built) \
+    X(printerSettings, ShopArgs, void, Built) \
+    X(onboarding, ShopArgs, void, Built) /* a dialog: the set-up wizard */ \
+    X(pendingPayments, ShopArgs, void, Built) /* QR sales awaiting money */ \
+    X(tableMonitor, TableMonitorArgs, TableMonitorResult, Built) \
+    X(kitchen, ShopArgs, void, Built) /* the kitchen display of the user's shop */ \
+    X(expiryOverview, ShopArgs, void, Built) \
+    X(variantSales, ShopArgs, void, Built) \
+    X(tableQr, ShopArgs, void, Built) /* the spots' menu codes of the signed-in shop */ \
+    X(holds, HoldListContext, void, Built) /* the held bills list */ \
+    X(promotions, ShopArgs, void, Built) /* a ModalDialog to open() */ \
+    X(menuEditor, MenuEditorArgs, MenuEditorResult, Built) /* a QDialog to open() */ \
+    X(backdatedSale, ShopArgs, void, Built) /* past bills, recorded as the user's name */ \
+    X(settings, ShopArgs, void, Built) /* the settings hub, with the counter's tools */ \
+    X(categoryManager, ShopArgs, void, Built) \
+    X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
+    X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
+    X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
+    X(salesDashboard, ShopArgs, void, Later) \
+    X(ingredients, ShopArgs, void, Later) \
+    X(documentEditor, ShopArgs, void, Later) \
+    X(branchManagement, ShopArgs, void, Later) \
+    X(shopConfig, ShopArgs, void, Later) \
+    X(localData, ShopArgs, void, Built) \
+    X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \
+    X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
+    X(onlineOrders, ShopArgs, void, Later) \
+    X(stockReconcileResult, ShopArgs, void, Later) \
+    X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
+    X(luckyGame, ShopArgs, void, Later) \
+    X(slotGame, ShopArgs, void, Later) \
+    X(rewardManagement, ShopArgs, void, Later) \
+    X(docs, ShopArgs, void, Later) \
+    X(agri, ShopArgs, void, Later) \
+    X(expenses, ShopArgs, void, Later) \
+    X(debt, ShopArgs, void, Later) \
+    X(shiftHistory, ShopArgs, void, Later) \
+    X(commission, ShopArgs, void, Later) \
+    X(catalog, ShopArgs, void, Later) \
+    X(delivery, ShopArgs, void, Later) \
+    X(tickets, ShopArgs, void, Later) \
+    X(rent, ShopArgs, void, Later) \
+    X(admin, ShopArgs, void, Later) \
+    X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
+    X(stock, ShopArgs, void, Later) \
+    X(staffSales, ShopArgs, void, Later) \
+    X(staff, ShopArgs, void, Later) \
+    X(audit, ShopArgs, void, Later)
+
+namespace pages {
+#define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \
+    inline constexpr PageId<Args, Result> id{QLatin1String(#id)};
+VEXLO_PAGE_LIST(VEXLO_DECLARE_PAGE)
+#undef VEXLO_DECLARE_PAGE
+
+struct Listed
+{
+    QLatin1String name;
+    PageStage stage;
+};
+// Every id of the list, for the checks over the program's registration.
+#define VEXLO_LIST_PAGE(id, Args, Result, stage) Listed{QLatin1String(#id), PageStage::stage},
+inline constexpr Listed listed[] = {VEXLO_PAGE_LIST(VEXLO_LIST_PAGE)};
+#undef VEXLO_LIST_PAGE
+} // namespace pages
+
+class PageRegistry
+{
+public:
+    // Registers (or replaces) the factory of `id`. A factory makes the page; it may throw, and
+    // the navigator shows the error view in its place. A page with a result gets the callback
+    // that hears it.
+    template <class A>
+    void add(PageId<A> id, std::type_identity_t<std::function<QWidget *(const A &)>> factory)
+    {
+        if (factory)
+            addErased(id.name, tagOf<A, void>(), [f = std::move(factory)](const void *args, const void *) {
+                return f(*static_cast<const A *>(args));
+            });
+    }
+    template <class A, class R>
+        requires(!std::is_void_v<R>)
+    void add(PageId<A, R> id,
+            std::type_identity_t<std::function<QWidget *(const A &, PageDone<R>)>> factory)
+    {
+        if (factory)
+            addErased(id.name, tagOf<A, R>(), [f = std::move(factory)](const void *args, const void *done) {
+                return f(*static_cast<const A *>(args), *static_cast<const PageDone<R> *>(done));
+            });
+    }
+
+    bool contains(const QString &id) const { return _factories.contains(id); }
+
+    // A new page `id`; base::Error for an id nobody registered, or what its factory throws.
+    template <class A>
+    QWidget *make(PageId<A> id, const A &args) const
+    {
+        return makeErased(id.name, tagOf<A, void>(), &args, nullptr);
+    }
+    template <class A, class R>
+        requires(!std::is_void_v<R>)
+    QWidget *make(PageId<A, R> id, const A &args, PageDone<R> done) const
+    {
+        return makeErased(id.name, tagOf<A, R>(), &args, &done);
+    }
+
+private:
+    using Tag = const void *;
+    using Erased = std::function<QWidget *(const void *args, const void *done)>;
+    struct Entry
+    {
+        Tag tag;
+        Erased make;
+    };
+    // One address per pair of types in the whole program (not typeid: see HACKING.md).
+    template <class A, class R>
+    static Tag tagOf()
+    {
+        static const char tag = 0;
+        return &tag;
+    }
+    void addErased(QLatin1String id, Tag tag, Erased make);
+    QWidget *makeErased(QLatin1String id, Tag tag, const void *args, const void *done) const;
+
+    QHash<QString, Entry> _factories;
+};
+
+} // namespace ui

@@ -1,0 +1,165 @@
+#include "ui/kit/root_window.h"
+
+#include "base/boot_log.h"
+#include "base/log.h"
+#include "base/service_registry.h"
+#include "ui/kit/app_colors.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/global_order_listener.h"
+#include "ui/kit/keyboard_dismiss.h"
+#include "ui/kit/locale_notifier.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/kit/theme_notifier.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+struct RootPart
+{
+    QPointer<RootWindow> root;
+};
+
+QPointer<RootWindow> &current()
+{
+    return base::ServiceRegistry::current().part<RootPart>().root;
+}
+
+} // namespace
+
+QString keyboardDoneLabel()
+{
+    return localeNotifier().isEnglish() ? QStringLiteral("Done") : QStringLiteral("ແລ້ວ");
+}
+
+RootWindow::RootWindow(base::Clock &clock, Options options)
+    : QWidget(nullptr)
+    , _navigator(new Navigator)
+{
+    setObjectName(QStringLiteral("vexloPosApp"));
+    setWindowTitle(QStringLiteral("Vexlo POS"));
+    BASE_CHECK(!current(), ); // a second root would take over the dialogs of the first
+    current() = this;
+
+    build();
+    connect(&themeNotifier(), &ThemeNotifier::changed, this, [this] { build(); });
+
+    _keyboard = new KeyboardDismiss(
+            _navigator, [] { return keyboardDoneLabel(); }, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_keyboard);
+    _messages = new MessageBarHost(clock, this);
+
+    if (options.orderFeed) {
+        _orderListener = new GlobalOrderListener(currentShopIdNotifier(), *options.orderFeed,
+                options.sounds ? options.sounds() : nullptr, this);
+    }
+    _navigator->setPages(options.pages);
+    _navigator->push(options.home ? options.home : [] { return new QWidget; });
+}
+
+RootWindow::~RootWindow()
+{
+    _closing = true;
+    // Every dialog goes while this window and the dialog are whole: one still open first
+    // finishes (its handlers may read the dialog), then it is deleted (its destructor tells
+    // this window). Also the dialogs no longer on the stack (closed, deleted later).
+    QList<QPointer<ModalDialog>> dialogs = _modals;
+    _modals.clear();
+    for (ModalDialog *d : findChildren<ModalDialog *>())
+        dialogs << d;
+    for (const auto &d : dialogs)
+        if (d && !d->isFinished())
+            d->done(false);
+    for (const auto &d : dialogs)
+        delete d.data();
+    if (current() == this)
+        current() = nullptr;
+}
+
+RootWindow *RootWindow::instance()
+{
+    return current();
+}
+
+void RootWindow::build()
+{
+    const bool dark = themeNotifier().isDark();
+    AppColors::setDark(dark);
+    _built = true;
+    base::bootLog(QStringLiteral("VexloPosApp: build (dark=%1)")
+                          .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
+    AppTheme::apply();
+    setPalette(AppTheme::palette());
+    Q_EMIT built(dark);
+}
+
+void RootWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || !openDialogs().isEmpty() || _navigator->depth() < 2) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The page's own back arrow, when it has one, so a page that does more on leaving does it.
+    QWidget *page = _navigator->top();
+    for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
+        if (b->property("pageBack").toBool() && b->isVisibleTo(page) && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
+    _navigator->pop();
+}
+
+void RootWindow::attachModal(ModalDialog *dialog)
+{
+    if (_closing)
+        return;
+    dialog->setParent(this);
+    _modals.append(dialog);
+    updateModalStack();
+}
+
+void RootWindow::detachModal(ModalDialog *dialog)
+{
+    if (_closing)
+        return;
+    _modals.removeAll(dialog);
+    updateModalStack();
+}
+
+QList<ModalDialog *> RootWindow::openDialogs() const
+{
+    QList<ModalDialog *> out;
+    for (const auto &m : _modals) {
+        if (m && !m->isFinished())
+            out << m.data();
+    }
+    return out;
+}
+
+void RootWindow::updateModalStack()
+{
+    _modals.removeIf([](const QPointer<ModalDialog> &m) { return m.isNull(); });
+    // Only the top layer takes input: the pages while no dialog is open, else the newest.
+    _keyboard->setEnabled(_modals.isEmpty());
+    for (int i = 0; i < _modals.size(); ++i)
+        _modals[i]->setEnabled(i == _modals.size() - 1);
+    if (!_modals.isEmpty()) {
+        _modals.last()->raise();
+        if (!_modals.last()->hasFocus() && !_modals.last()->isAncestorOf(focusWidget()))
+            _modals.last()->setFocus(Qt::OtherFocusReason);
+    }
+    _messages->raise();
+}
+
+} // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+
+// The shared alerts every screen uses, all on the action dialog:
+//   showActionDialog   - the general form; result true only for the primary action;
+//   showErrorDialog    - red, "error_outline", the error's text as the detail;
+//   showNoPermission   - grey, "lock_outline", "ບໍ່ມີສິດ" + the refused action;
+//   showPrinterProblem - "print_disabled", offers the printer settings page to those allowed.
+// Each returns the dialog it opened, or null when there is no root window to show it in (then
+// nothing is shown). Await `dialogResult(dialog)` for the answer, or connect to finished().
+//
+// `context` is the asking widget, or null when it has gone (hold it in a QPointer across
+// awaits); dialogs always open over the root window, so one asked for after its screen closed
+// still shows.
+
+#include "ui/kit/action_dialog.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+ActionDialog *showActionDialog(QWidget *context, const QString &icon, const QString &message,
+        const QString &title, ActionDialogOptions options = {});
+
+// The widget dialogs for `context` are anchored on: `context` itself when it is in a root
+// window, else the root window; null when neither exists.
+QWidget *dialogContext(QWidget *context);
+
+// An error's text for a dialog's detail: one leading "Exception:" or "Error:" (and the blanks
+// after it) removed, then trimmed.
+QString errorText(const QString &text);
+QString errorText(const std::exception &error);
+
+ActionDialog *showErrorDialog(QWidget *context, const QString &title, const std::exception &error,
+        std::optional<QString> message = {});
+ActionDialog *showErrorDialog(QWidget *context, const QString &title, const QString &error,
+        std::optional<QString> message = {});
+
+// `what` is the refused action, such as "ປິດກະ"; it follows "ບໍ່ມີສິດ" with no blank.
+ActionDialog *showNoPermission(
+        QWidget *context, const QString &what, std::optional<QString> message = {});
+
+struct PrinterProblem
+{
+    std::optional<QString> error;
+    bool notSet = false;
+    QString printer = QStringLiteral("ເຄື່ອງພິມ");
+    QString what = QStringLiteral("ໃບບິນ"); // the printed thing: "ໃບຮັບເງິນ", "ປ້າຍ", "ປີ້"
+};
+
+// Offers "ຕັ້ງຄ່າເຄື່ອງພິມ" only to whom core::Perms allows "printer.setup", and opens the
+// printer settings page when it is chosen and the dialog's context is still shown.
+ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem = {});
+
+} // namespace ui
