@@ -58,7 +58,7 @@ void LocalDb::applyRemoteDocDelete(const QString &shopId, const QString &col, co
     _pulls->applyRemoteDocDelete(shopId, col, id);
 }
 
-qint64 LocalDb::takeOrphanStock(const QString &shopId, const QString &productId)
+double LocalDb::takeOrphanStock(const QString &shopId, const QString &productId)
 {
     return _pulls->takeOrphanStock(shopId, productId);
 }

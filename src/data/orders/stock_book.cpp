@@ -4,21 +4,8 @@
 #include "data/orders/sale_line_stock.h"
 #include "data/store/pos_repository.h"
 
-#include <cmath>
 
 namespace data {
-
-namespace {
-
-// Whole amounts are written as integers, as the stock ledger shows them.
-base::Json number(double v)
-{
-    if (std::isfinite(v) && std::trunc(v) == v && std::abs(v) < 9e15)
-        return base::Json(qint64(v));
-    return base::jReal(v);
-}
-
-} // namespace
 
 QString StockBook::saleReason()
 {
@@ -50,10 +37,10 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
     base::Json doc = base::Json::object();
     doc["productId"] = base::toStd(m.productId);
     doc["productName"] = base::toStd(m.productName);
-    doc["quantityChange"] = number(m.change);
+    doc["quantityChange"] = base::jQuantity(m.change);
     if (m.previous) {
-        doc["previousStock"] = number(*m.previous);
-        doc["newStock"] = number(*m.previous + m.change);
+        doc["previousStock"] = base::jQuantity(*m.previous);
+        doc["newStock"] = base::jQuantity(*m.previous + m.change);
     }
     doc["reason"] = base::toStd(m.reason);
     doc["date"] = base::toStd(core::DateTime::now(repo.clock()).toIso());
@@ -100,22 +87,22 @@ bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const
 bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
         qint64 delta, const QString &productName, const QString &reason)
 {
-    std::optional<core::Product> product = _repo.productById(productId);
+    const std::optional<core::Product> product = _repo.productById(productId);
     if (!product)
         return false;
-    QList<core::ProductVariant> variants = product->variants;
-    for (core::ProductVariant &v : variants) {
+    for (const core::ProductVariant &v : product->variants) {
         if (v.label() != variantLabel)
             continue;
         if (delta == 0)
             return true;
-        const qint64 previous = v.stock;
-        v.stock = previous + delta;
-        _repo.saveProduct(product->copyWith({.variants = variants}));
+        // A change of its own, never the product saved with the variant's new figure: two
+        // counters selling one variant each both count on every device.
+        const double previous = v.stock;
+        _repo.adjustVariantStock(productId, variantLabel, double(delta));
         _touched.insert(productId);
         write(_repo,
                 {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
-                        double(delta), double(previous), reason, _user});
+                        double(delta), previous, reason, _user});
         return true;
     }
     return false;

@@ -21,7 +21,7 @@ public:
     bool applyRemoteOrderDelete(const QString &shopId, const QString &orderId);
     void applyRemoteDoc(const QString &shopId, const QString &col, const QString &id, const Json &payload);
     void applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id);
-    qint64 takeOrphanStock(const QString &shopId, const QString &productId);
+    double takeOrphanStock(const QString &shopId, const QString &productId);
     bool applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload);
     bool applyRemoteProductDelete(const QString &shopId, const QString &id);
     StockPageResult applyRemoteStockPage(const QString &shopId, const std::vector<RemoteStockMove> &moves, const QString &cursor);

@@ -607,7 +607,8 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
         if (moves.empty())
             break;
         for (const RemoteStockMove &m : moves) {
-            totals[m.product] += m.delta; // whichever device made it
+            if (m.variant.isEmpty()) // variants' stock is not part of the count
+                totals[m.product] += m.delta; // whichever device made it
             if (!m.key.isEmpty())
                 keys.insert(m.key);
         }
