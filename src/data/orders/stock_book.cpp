@@ -43,9 +43,32 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
         doc["newStock"] = base::jQuantity(*m.previous + m.change);
     }
     doc["reason"] = base::toStd(m.reason);
-    doc["date"] = base::toStd(core::DateTime::now(repo.clock()).toIso());
+    doc["date"] = base::toStd((m.at ? *m.at : core::DateTime::now(repo.clock())).toIso());
     doc["userId"] = base::toStd(m.user);
+    if (m.cost && *m.cost > 0)
+        doc["cost"] = base::jQuantity(*m.cost);
+    if (!m.supplier.isEmpty())
+        doc["supplier"] = base::toStd(m.supplier);
     repo.addDoc(QStringLiteral("stock_movements"), doc);
+}
+
+void StockBook::record(StockMovement m, const std::function<void()> &alongside)
+{
+    if (m.productId.isEmpty() || m.change == 0)
+        return;
+    if (m.user.isEmpty())
+        m.user = _user;
+    _repo.atomically([&] { // invariant 2
+        if (!m.previous) {
+            const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(m.productId);
+            m.previous = stored ? stored->stock : 0.0; // invariant 1
+        }
+        _repo.adjustStock(m.productId, m.change);
+        if (alongside)
+            alongside();
+        write(_repo, m);
+    });
+    _touched.insert(m.productId);
 }
 
 void StockBook::move(const QString &productId, const QString &productName, double change,
@@ -54,10 +77,9 @@ void StockBook::move(const QString &productId, const QString &productName, doubl
     if (productId.isEmpty() || change == 0)
         return;
     const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(productId);
-    const double previous = stored ? stored->stock : fallbackPrevious; // invariant 1
-    _repo.adjustStock(productId, change);
-    _touched.insert(productId);
-    write(_repo, {productId, productName, change, previous, reason, _user});
+    // invariant 1
+    record({productId, productName, change, stored ? stored->stock : fallbackPrevious, reason,
+            _user});
 }
 
 void StockBook::deductRecipe(const QList<core::RecipeLine> &recipe, const QString &size,
@@ -98,11 +120,13 @@ bool StockBook::adjustVariantStock(const QString &productId, const QString &vari
         // A change of its own, never the product saved with the variant's new figure: two
         // counters selling one variant each both count on every device.
         const double previous = v.stock;
-        _repo.adjustVariantStock(productId, variantLabel, double(delta));
+        _repo.atomically([&] { // invariant 2
+            _repo.adjustVariantStock(productId, variantLabel, double(delta));
+            write(_repo,
+                    {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
+                            double(delta), previous, reason, _user});
+        });
         _touched.insert(productId);
-        write(_repo,
-                {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
-                        double(delta), previous, reason, _user});
         return true;
     }
     return false;

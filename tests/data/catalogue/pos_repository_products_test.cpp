@@ -110,7 +110,8 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
         return out;
     };
     const auto stockOf = [&](const char *size) {
-        for (const core::ProductVariant &v : shop->productById(QStringLiteral("p1"))->variants)
+        const core::Product p = shop->productById(QStringLiteral("p1")).value();
+        for (const core::ProductVariant &v : p.variants)
             if (v.size == QString::fromUtf8(size))
                 return v.stock;
         return -999.0;
