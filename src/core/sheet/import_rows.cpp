@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace core {
