@@ -265,10 +265,12 @@ public:
     using HeldMove = std::function<bool(const QString &device, const QString &refId)>;
     // Sets each product's stock to the server's `totals` plus the changes still queued that
     // the server does not hold (`held`): a queued change whose reply was lost is in the
-    // totals already and counts once.
+    // totals already and counts once. Variants are not in the count: `variantMoves`, the
+    // variants' movements the count read past the pull position, are applied as a pull would,
+    // since the pull goes on after the count.
     std::vector<base::Json> applyStockReconcile(const QString &shopId,
             const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-            const HeldMove &held = {});
+            const HeldMove &held = {}, const std::vector<RemoteStockMove> &variantMoves = {});
     // The shop's stock changes still queued, by product; without the jobs `held` says the
     // server already holds (given the job's device and ref id).
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held = {});

@@ -319,6 +319,14 @@ TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
     pull();
     EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/Red", 5.75}, {"L/Red", 0}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 0);
+
+    // A count moves the pull past what it read: a variant's change it read is applied with
+    // it, once, and the product's own stock is not touched by it.
+    target.serverAddMoves(q("s1"), q("p2"), -2, q("other-device"), 1, q("L · Red"));
+    testsupport::run(engine->reconcileStock(q("s1")));
+    pull();
+    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/Red", 5.75}, {"L/Red", -2}}));
+    EXPECT_EQ(stock("p2"), 0);
 }
 
 } // namespace

@@ -296,27 +296,8 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
             ++result.skipped; // already in the local stock
             continue;
         }
-        bool applied = false;
-        if (m.variant.isEmpty()) {
-            _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
-                    .bindAll(m.delta, shopId, m.product)
-                    .run();
-            applied = _db->changes() > 0;
-        } else {
-            applied = addVariantStock(shopId, m.product, m.variant, m.delta);
-        }
-        if (applied) {
+        if (applyRemoteMove(shopId, m))
             touched << m.product;
-        } else {
-            // Kept for the product or variant until it arrives.
-            _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
-                        " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
-                        " delta = delta + excluded.delta")
-                    .bindAll(shopId,
-                            m.variant.isEmpty() ? m.product : variantStockKey(m.product, m.variant),
-                            m.delta)
-                    .run();
-        }
         ++result.applied;
     }
     // The position moves in the same transaction as the stock: a page cut off by a crash is
@@ -326,6 +307,30 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
     if (!touched.isEmpty())
         fire(QStringLiteral("products"), touched);
     return result;
+}
+
+bool PullsStore::applyRemoteMove(const QString &shopId, const RemoteStockMove &m)
+{
+    bool applied = false;
+    if (m.variant.isEmpty()) {
+        _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
+                .bindAll(m.delta, shopId, m.product)
+                .run();
+        applied = _db->changes() > 0;
+    } else {
+        applied = addVariantStock(shopId, m.product, m.variant, m.delta);
+    }
+    if (!applied) {
+        // Kept for the product or variant until it arrives.
+        _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
+                    " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
+                    " delta = delta + excluded.delta")
+                .bindAll(shopId,
+                        m.variant.isEmpty() ? m.product : variantStockKey(m.product, m.variant),
+                        m.delta)
+                .run();
+    }
+    return applied;
 }
 
 std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, const HeldMove &held)
@@ -353,7 +358,7 @@ std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, 
 
 std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
         const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-        const HeldMove &held)
+        const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves)
 {
     const std::map<QString, double> pending = pendingStockDeltas(shopId, held);
     auto valueIn = [](const std::map<QString, double> &m, const QString &k) {
@@ -407,6 +412,13 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
                 .bindAll(shopId, product, total)
                 .run();
     }
+    // Variants' movements the pull has not reached: the pull goes on after the count.
+    const QString device = deviceId();
+    QStringList variantsTouched;
+    for (const RemoteStockMove &m : variantMoves) {
+        if (m.device != device && !m.variant.isEmpty() && applyRemoteMove(shopId, m))
+            variantsTouched << m.product;
+    }
     // The next pull goes on after the last movement counted instead of adding it again.
     if (cursor)
         setPullCursorFor(shopId, QStringLiteral("stock"), *cursor);
@@ -417,8 +429,8 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     }
     tx.release();
 
-    if (!changes.empty()) {
-        QStringList ids;
+    if (!changes.empty() || !variantsTouched.isEmpty()) {
+        QStringList ids = variantsTouched;
         for (const Json &c : changes)
             ids << textOr(c, "id");
         fire(QStringLiteral("products"), ids);
