@@ -3,7 +3,7 @@
 // of the same archive with minizip (the cost the reader is measured against) and beside only
 // running Qt's XML reader over the inflated sheet (the floor of any reader built on it).
 
-#include "core/sheet/import_rows.h"
+#include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/workbook_writer.h"
 #include "core/sheet/zip_archive.h"

@@ -152,6 +152,12 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
         const bool saleReturn = adds && write == Write::Create && (can(user, "sale.void") || can(user, "sale.edit"));
         if ((adds || write != Write::Create) && !saleReturn && !can(user, "stock.manage"))
             throw ApiError::forbidden("The account's role does not have the right \"stock.manage\" for this change.");
+        // A variant's change names the variant by its label; a client that reads the
+        // movement adds it to that variant, never to the product's own stock.
+        const auto variant = after.find("variant");
+        if (variant != after.end() && !variant->is_null()
+            && (!variant->is_string() || variant->get_ref<const std::string &>().size() > 200))
+            throw ApiError::badRequest("A stock movement's variant is the text label of one variant.");
         return;
     }
     if (name == "docs") {

@@ -257,4 +257,11 @@ Json jArray(const Json &map, std::string_view key, std::string_view twin)
     return *v;
 }
 
+Json jQuantity(double v)
+{
+    if (std::isfinite(v) && std::trunc(v) == v && std::abs(v) < 9e15)
+        return Json(qint64(v));
+    return jReal(v);
+}
+
 } // namespace base

@@ -48,5 +48,8 @@ double jNumber(const Json &map, std::string_view key, double def = 0.0, std::str
 
 // Writes `v` as a real even when whole, so it round-trips as a real.
 inline Json jReal(double v) { return Json(static_cast<double>(v)); }
+// A quantity: whole amounts as integers (as stored records always held them), fractions such
+// as a recipe's 9.75 as reals.
+Json jQuantity(double v);
 
 } // namespace base

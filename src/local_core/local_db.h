@@ -158,6 +158,11 @@ public:
     std::optional<base::Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
+    // Adds `delta` to the stock of the product's variant labelled `variantLabel` (kept in
+    // the product's JSON); false, changing nothing, when the product or the variant is not
+    // here. Queues nothing.
+    bool applyVariantStockDeltaLocal(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
 
     // --- Shop documents ------------------------------------------------------------------
     std::vector<base::Json> docs(const QString &shopId, const QString &col);
@@ -176,7 +181,9 @@ public:
     void setMeta(const QString &key, const QString &value);
 
     // --- Outbox --------------------------------------------------------------------------
-    void enqueueStockDelta(const QString &shopId, const QString &productId, double delta);
+    // A change of a variant's stock names the variant by its label.
+    void enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
+            const QString &variantLabel = {});
     // `before`: the document as held before the change (see OutboxStore::enqueueDocPut).
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
             const base::Json &data, const std::optional<QStringList> &mergeKeys = {},
@@ -258,10 +265,12 @@ public:
     using HeldMove = std::function<bool(const QString &device, const QString &refId)>;
     // Sets each product's stock to the server's `totals` plus the changes still queued that
     // the server does not hold (`held`): a queued change whose reply was lost is in the
-    // totals already and counts once.
+    // totals already and counts once. Variants are not in the count: `variantMoves`, the
+    // variants' movements the count read past the pull position, are applied as a pull would,
+    // since the pull goes on after the count.
     std::vector<base::Json> applyStockReconcile(const QString &shopId,
             const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-            const HeldMove &held = {});
+            const HeldMove &held = {}, const std::vector<RemoteStockMove> &variantMoves = {});
     // The shop's stock changes still queued, by product; without the jobs `held` says the
     // server already holds (given the job's device and ref id).
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held = {});
@@ -284,11 +293,13 @@ private:
     void enqueue(const QString &op, const QString &refId, const base::Json &payload);
     void upsertJob(const QString &op, const QString &refId, const base::Json &payload);
     qint64 nextLocalSeq();
-    qint64 takeOrphanStock(const QString &shopId, const QString &productId);
+    double takeOrphanStock(const QString &shopId, const QString &productId);
     std::optional<base::Json> liveDocFields(
             const QString &shopId, const QString &col, const QString &id);
     void writeProductRow(const LocalProduct &product);
     void addStock(const QString &shopId, const QString &productId, double delta);
+    bool addVariantStock(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
     void removeOrderRows(const QString &shopId, const QString &orderId);
     bool hasJob(const QString &op, const QString &refId);
     // True when a row of that id exists and belongs to a shop other than `shopId`.

@@ -49,6 +49,18 @@ void LocalDb::addStock(const QString &shopId, const QString &productId, double d
     _catalogue->addStock(shopId, productId, delta);
 }
 
+bool LocalDb::addVariantStock(const QString &shopId, const QString &productId,
+        const QString &variantLabel, double delta)
+{
+    return _catalogue->addVariantStock(shopId, productId, variantLabel, delta);
+}
+
+bool LocalDb::applyVariantStockDeltaLocal(const QString &shopId, const QString &productId,
+        const QString &variantLabel, double delta)
+{
+    return _catalogue->applyVariantStockDeltaLocal(shopId, productId, variantLabel, delta);
+}
+
 void LocalDb::applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta)
 {
     _catalogue->applyStockDeltaLocal(shopId, productId, delta);

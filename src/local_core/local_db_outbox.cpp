@@ -29,9 +29,10 @@ bool LocalDb::hasJob(const QString &op, const QString &refId)
     return _outbox->hasJob(op, refId);
 }
 
-void LocalDb::enqueueStockDelta(const QString &shopId, const QString &productId, double delta)
+void LocalDb::enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
+        const QString &variantLabel)
 {
-    _outbox->enqueueStockDelta(shopId, productId, delta);
+    _outbox->enqueueStockDelta(shopId, productId, delta, variantLabel);
 }
 
 void LocalDb::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,

@@ -58,7 +58,7 @@ void LocalDb::applyRemoteDocDelete(const QString &shopId, const QString &col, co
     _pulls->applyRemoteDocDelete(shopId, col, id);
 }
 
-qint64 LocalDb::takeOrphanStock(const QString &shopId, const QString &productId)
+double LocalDb::takeOrphanStock(const QString &shopId, const QString &productId)
 {
     return _pulls->takeOrphanStock(shopId, productId);
 }
@@ -86,9 +86,9 @@ std::map<QString, double> LocalDb::pendingStockDeltas(const QString &shopId, con
 
 std::vector<Json> LocalDb::applyStockReconcile(const QString &shopId,
         const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-        const HeldMove &held)
+        const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves)
 {
-    return _pulls->applyStockReconcile(shopId, totals, cursor, held);
+    return _pulls->applyStockReconcile(shopId, totals, cursor, held, variantMoves);
 }
 
 void LocalDb::quarantineRecord(const QString &shopId, const QString &stream,

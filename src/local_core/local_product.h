@@ -25,4 +25,11 @@ struct LocalProduct
     base::Json raw = base::Json::object();
 };
 
+// The label a product variant is known by: its non-blank axis values joined with " · ".
+QString variantLabelOf(const QString &size, const QString &color);
+
+// The key under which a pulled change of a variant this device does not hold yet waits for
+// it: the product id and the label, apart by U+001F, which neither holds.
+QString variantStockKey(const QString &productId, const QString &variantLabel);
+
 } // namespace local_core

@@ -256,6 +256,8 @@ void InMemoryTarget::applyStock(const Json &p, const QString &refId)
     m.product = intern(text(p, "productId"));
     m.device = intern(device);
     m.delta = base::jDouble(p, "delta");
+    if (const QString variant = text(p, "variant"); !variant.isEmpty())
+        m.variant = intern(variant);
     m.tick = ++_tick;
     m.serial = ++_serial;
     _moves.push_back(m);
@@ -289,13 +291,14 @@ void InMemoryTarget::serverDeleteDoc(const QString &shop, const QString &col, co
             {"shopId", shop.toStdString()}, {"col", col.toStdString()}, {"id", id.toStdString()}});
 }
 
-void InMemoryTarget::serverAddMoves(
-        const QString &shop, const QString &product, double delta, const QString &device, int count)
+void InMemoryTarget::serverAddMoves(const QString &shop, const QString &product, double delta,
+        const QString &device, int count, const QString &variant)
 {
     const int s = intern(shop), p = intern(product), d = intern(device);
+    const int v = variant.isEmpty() ? -1 : intern(variant);
     _moves.reserve(_moves.size() + size_t(count));
     for (int i = 0; i < count; ++i)
-        _moves.push_back(Move{s, p, d, delta, ++_tick, ++_serial});
+        _moves.push_back(Move{s, p, d, delta, ++_tick, ++_serial, -1, v});
 }
 
 QCoro::Task<> InMemoryTarget::run(QString op, Json payload, std::function<void()> apply)
@@ -435,7 +438,8 @@ QCoro::Task<std::vector<local_core::RemoteStockMove>> InMemoryTarget::fetchStock
         const Key key = keyOf(*it);
         page.push_back({_strings[size_t(it->product)], it->delta, _strings[size_t(it->device)],
                 key.first + QLatin1Char('|') + key.second,
-                it->key < 0 ? QString() : _strings[size_t(it->key)]});
+                it->key < 0 ? QString() : _strings[size_t(it->key)],
+                it->variant < 0 ? QString() : _strings[size_t(it->variant)]});
     }
     co_return page;
 }

@@ -86,7 +86,7 @@ public:
             const QString &shop, const QString &col, const QString &id, const base::Json &data);
     void serverDeleteDoc(const QString &shop, const QString &col, const QString &id);
     void serverAddMoves(const QString &shop, const QString &product, double delta,
-            const QString &device, int count = 1);
+            const QString &device, int count = 1, const QString &variant = {});
 
     // --- SyncTarget ---------------------------------------------------------------------
     QCoro::Task<> createOrder(base::Json payload, QString jobKey) override;
@@ -116,6 +116,7 @@ private:
         double delta;
         qint64 tick, serial; // its update time and record id, as numbers
         int key = -1; // the interned movement key; -1: none
+        int variant = -1; // the interned variant label; -1: the product's own stock
     };
     static Key keyOf(const Move &m);
 

@@ -281,4 +281,52 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
     EXPECT_FALSE(db->productRow(q("s1"), q("p2")));
 }
 
+TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
+{
+    const auto variantStocks = [&](const char *id) {
+        std::map<std::string, double> out;
+        const Json raw =
+                Json::parse(db->productRow(q("s1"), q(id))->at("raw_json").get<std::string>());
+        for (const Json &v : raw["variants"])
+            out[v.value("size", std::string()) + "/" + v.value("color", std::string())] =
+                    v["stock"].get<double>();
+        return out;
+    };
+    const Json shirtDoc{{"name", "Shirt"},
+            {"variants",
+                    Json::array({Json{{"size", "M"}, {"color", "Red"}, {"stock", 40}},
+                            Json{{"size", "L"}, {"color", "Red"}, {"stock", 40}}})}};
+
+    // Held here: a pulled document's figures never replace the variants' stock; another
+    // device's sale of a variant moves that variant alone, and the device's own is skipped.
+    auto held = product(q("p1"), q("Shirt"), 0);
+    held.raw = Json{{"name", "Shirt"},
+            {"variants", Json::array({Json{{"size", "M"}, {"color", "Red"}, {"stock", 5}}})}};
+    db->upsertProduct(held);
+    target.serverPutDoc(q("s1"), q("products"), q("p1"), shirtDoc);
+    target.serverAddMoves(q("s1"), q("p1"), -1, q("other-device"), 1, q("M · Red"));
+    target.serverAddMoves(q("s1"), q("p1"), -1, db->deviceId(), 1, q("M · Red"));
+    target.serverAddMoves(q("s1"), q("p1"), 3, q("other-device"), 1, q("L · Red"));
+    pull();
+    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M/Red", 4}, {"L/Red", 3}}));
+    EXPECT_EQ(stock("p1"), 0);
+
+    // New here: the changes that came before the product wait for it, by variant.
+    target.serverAddMoves(q("s1"), q("p2"), 6, q("other-device"), 1, q("M · Red"));
+    target.serverAddMoves(q("s1"), q("p2"), -0.25, q("other-device"), 1, q("M · Red"));
+    pull();
+    target.serverPutDoc(q("s1"), q("products"), q("p2"), shirtDoc);
+    pull();
+    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/Red", 5.75}, {"L/Red", 0}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 0);
+
+    // A count moves the pull past what it read: a variant's change it read is applied with
+    // it, once, and the product's own stock is not touched by it.
+    target.serverAddMoves(q("s1"), q("p2"), -2, q("other-device"), 1, q("L · Red"));
+    testsupport::run(engine->reconcileStock(q("s1")));
+    pull();
+    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/Red", 5.75}, {"L/Red", -2}}));
+    EXPECT_EQ(stock("p2"), 0);
+}
+
 } // namespace

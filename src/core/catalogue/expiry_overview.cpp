@@ -1,5 +1,6 @@
 #include "core/catalogue/expiry_overview.h"
 
+#include "core/common/num_input.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/catalogue/product_expiry.h"
@@ -75,7 +76,7 @@ QString expirySubtitle(const Product &product)
 {
     QString text = QStringLiteral("ໝົດອາຍຸ: ") + product.expiryDate;
     if (product.trackStock)
-        text += QStringLiteral(" · ສະຕັອກ ") + QString::number(product.stock);
+        text += QStringLiteral(" · ສະຕັອກ ") + quantityText(product.stock);
     return text;
 }
 

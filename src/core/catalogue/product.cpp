@@ -65,7 +65,7 @@ Product read(const base::Json &map, Source source, const QString &docId)
     p.isCheese = r.flag("isCheese");
     p.isAvailable = r.flag("isAvailable", true);
     p.trackStock = r.flag("trackStock");
-    p.stock = r.truncated("stock");
+    p.stock = r.real("stock");
     p.lowStockThreshold = r.truncated("lowStockThreshold", 5);
     p.toppingFor = r.text("toppingFor", QStringLiteral("all"));
     p.barcode = r.text("barcode");
@@ -121,7 +121,7 @@ base::Json Product::toJson() const
     out["image"] = base::toStd(image);
     out["isAvailable"] = isAvailable;
     out["trackStock"] = trackStock;
-    out["stock"] = stock;
+    out["stock"] = base::jQuantity(stock);
     out["lowStockThreshold"] = lowStockThreshold;
     out["toppingFor"] = base::toStd(toppingFor);
     out["barcode"] = base::toStd(barcode);
@@ -204,11 +204,11 @@ double Product::priceForSize(const QString &size) const
     return priceM;
 }
 
-qint64 Product::sellableStock() const
+double Product::sellableStock() const
 {
     if (variants.isEmpty())
         return stock;
-    qint64 sum = 0;
+    double sum = 0;
     for (const ProductVariant &v : variants)
         if (v.stock > 0)
             sum += v.stock;
@@ -219,7 +219,7 @@ bool Product::lowStock() const
 {
     if (variants.isEmpty() && !trackStock)
         return false;
-    const qint64 s = sellableStock();
+    const double s = sellableStock();
     return s > 0 && s <= lowStockThreshold;
 }
 

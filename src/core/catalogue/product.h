@@ -32,7 +32,7 @@ struct Product
     bool isCheese = false;
     bool isAvailable = true;
     bool trackStock = false;
-    qint64 stock = 0; // may go negative when selling below zero is allowed
+    double stock = 0; // may go negative when selling below zero is allowed; recipe fractions
     qint64 lowStockThreshold = 5;
     QString toppingFor = QStringLiteral("all"); // "all", "drink" or "food"
     QString barcode;
@@ -83,7 +83,7 @@ struct Product
         std::optional<double> priceM{}, priceS{}, priceL{}, cost{};
         std::optional<QString> category{};
         std::optional<bool> isCheese{}, isAvailable{}, trackStock{};
-        std::optional<qint64> stock{};
+        std::optional<double> stock{};
         std::optional<QString> toppingFor{}, barcode{}, expiryDate{};
         std::optional<QList<ProductUnit>> units{};
         std::optional<QList<ProductVariant>> variants{};
@@ -106,7 +106,7 @@ struct Product
 
     double priceForSize(const QString &size) const;
     // With variants, the sum of their positive stocks; otherwise `stock`.
-    qint64 sellableStock() const;
+    double sellableStock() const;
     bool lowStock() const;
     bool soldOut() const;
     // The names of the two variant axes; "ໄຊ" (size) and "ສີ" (colour) when not named.

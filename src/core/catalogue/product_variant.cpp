@@ -1,6 +1,7 @@
 #include "core/catalogue/product_variant.h"
 
 #include "core/common/field_reader.h"
+#include "local_core/local_product.h"
 
 #include <QStringList>
 
@@ -8,17 +9,13 @@ namespace core {
 
 QString ProductVariant::label() const
 {
-    QStringList parts;
-    for (const QString &v : {size, color})
-        if (!v.trimmed().isEmpty())
-            parts << v;
-    return parts.join(QStringLiteral(" · "));
+    return local_core::variantLabelOf(size, color);
 }
 
 ProductVariant ProductVariant::fromJson(const base::Json &map)
 {
     const FieldReader r(map);
-    return ProductVariant(r.anyText("size"), r.anyText("color"), r.truncated("stock"),
+    return ProductVariant(r.anyText("size"), r.anyText("color"), r.real("stock"),
             r.anyText("barcode"), r.real("price"), r.real("wholesale"));
 }
 
@@ -27,7 +24,7 @@ base::Json ProductVariant::toJson() const
     base::Json out = base::Json::object();
     out["size"] = base::toStd(size);
     out["color"] = base::toStd(color);
-    out["stock"] = stock;
+    out["stock"] = base::jQuantity(stock);
     out["barcode"] = base::toStd(barcode);
     out["price"] = base::jReal(price);
     if (wholesale > 0)

@@ -13,13 +13,13 @@ struct ProductVariant
 {
     QString size; // value on the first axis
     QString color; // value on the second axis
-    qint64 stock = 0;
+    double stock = 0;
     QString barcode;
     double price = 0; // 0 means the product's priceM
     double wholesale = 0; // 0 when none
 
     ProductVariant() = default;
-    ProductVariant(QString size, QString color, qint64 stock, QString barcode, double price,
+    ProductVariant(QString size, QString color, double stock, QString barcode, double price,
             double wholesale)
         : size(std::move(size))
         , color(std::move(color))

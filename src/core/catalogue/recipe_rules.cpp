@@ -53,7 +53,7 @@ QString recipeStockText(const QList<Product> &ingredients, const QString &ingred
     const Product *ing = findIngredient(ingredients, ingredientId);
     return QStringLiteral("%1  ·  ຄົງເຫຼືອ %2")
             .arg(ing ? ing->unit : QString())
-            .arg(ing ? ing->stock : 0);
+            .arg(quantityText(ing ? ing->stock : 0));
 }
 
 RecipeLine newRecipeLine(const Product &ingredient)

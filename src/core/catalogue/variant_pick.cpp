@@ -50,12 +50,12 @@ QList<AxisBChip> axisBChips(const QList<ProductVariant> &variants,
         if (a)
             chip.variant = variantOf(variants, *a, value);
         if (chip.variant) {
-            const qint64 stock = chip.variant->stock;
+            const double stock = chip.variant->stock;
             chip.enabled = allowOutOfStock || stock >= 1;
             if (stock < 1)
                 chip.subLabel = QStringLiteral("ໝົດ");
             else if (stock <= 5)
-                chip.subLabel = QStringLiteral("ເຫຼືອ %1").arg(stock);
+                chip.subLabel = QStringLiteral("ເຫຼືອ ") + quantityText(stock);
             chip.selected = selected && sameVariant(*chip.variant, *selected);
         }
         chips << chip;
@@ -98,7 +98,7 @@ QString variantsCardTitle(const VariantsSummary &summary)
 
 QString variantsCardStockLine(const VariantsSummary &summary)
 {
-    QString line = QStringLiteral("ສະຕັອກ ") + groupThousands(QString::number(summary.stock));
+    QString line = QStringLiteral("ສະຕັອກ ") + groupThousands(quantityText(summary.stock));
     if (summary.soldOut > 0)
         line += QStringLiteral(" · ໝົດ %1 ແບບ").arg(summary.soldOut);
     return line;

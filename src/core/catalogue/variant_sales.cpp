@@ -1,5 +1,6 @@
 #include "core/catalogue/variant_sales.h"
 
+#include "core/common/num_input.h"
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/error.h"
@@ -105,7 +106,7 @@ QString variantSalesSubtitle(const VarAgg &row)
                                               .arg(row.quantity)
                                               .arg(base::formatWhole(row.revenue), ccySign());
     if (row.stock >= 0)
-        text += QStringLiteral(" · ເຫຼືອ ") + QString::number(row.stock);
+        text += QStringLiteral(" · ເຫຼືອ ") + quantityText(row.stock);
     return text;
 }
 

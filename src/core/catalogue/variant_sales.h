@@ -33,7 +33,7 @@ struct VarAgg
     QString color; // the variant's colour word; empty for a row known only from sales
     qint64 quantity = 0;
     double revenue = 0;
-    qint64 stock = -1;
+    double stock = -1; // -1: not in the catalogue
 };
 
 // The report's period: whole local days, both ends included.

@@ -100,4 +100,14 @@ QString groupThousands(const QString &text)
     return m.captured(1) + groupDigits(m.captured(2)) + m.captured(3);
 }
 
+QString quantityText(double quantity)
+{
+    QString text = QString::number(quantity, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 } // namespace core

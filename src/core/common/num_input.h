@@ -30,4 +30,8 @@ QString groupThousands(const QString &text);
 // "," before every third digit from the right ("1234567" -> "1,234,567").
 QString groupDigits(const QString &digits);
 
+// A stock quantity as plain digits: whole amounts without a fraction ("1234567"), others with
+// at most three decimals and no trailing zeros ("9.75"), never in exponent form.
+QString quantityText(double quantity);
+
 } // namespace core

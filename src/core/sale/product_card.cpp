@@ -1,5 +1,6 @@
 #include "core/sale/product_card.h"
 
+#include "core/common/num_input.h"
 #include "base/money.h"
 #include "core/catalogue/category_kind.h"
 #include "core/catalogue/product_expiry.h"
@@ -16,12 +17,12 @@ namespace {
 void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductCard &card)
 {
     if (!p.variants.isEmpty()) {
-        qint64 stock = 0;
+        double stock = 0;
         for (const ProductVariant &v : p.variants)
             stock += v.stock;
         card.price = productAmountText(p, p.priceM);
         card.priceDetail = QString::number(p.variants.size()) + QStringLiteral(" ໄຊ/ສີ · ເຫຼືອ ")
-                + QString::number(stock);
+                + quantityText(stock);
         return;
     }
     if (!p.units.isEmpty()) {
@@ -34,7 +35,7 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
     card.price = productPriceLabel(p);
     if (!p.deviceType.isEmpty() && p.trackStock) {
         card.priceDetail = (p.serialized ? QStringLiteral("📱 ") : QStringLiteral("🎧 "))
-                + QString::number(p.stock) + u' '
+                + quantityText(p.stock) + u' '
                 + (p.serialized ? QStringLiteral("ເຄື່ອງ") : QStringLiteral("ອັນ"));
         card.detailAlert = p.stock <= 0;
         return;

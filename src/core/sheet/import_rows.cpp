@@ -1,270 +1,199 @@
 #include "core/sheet/import_rows.h"
 
-#include "base/error.h"
-#include "base/money.h"
+#include "core/sheet/sheet_cells.h"
 
-#include <QRegularExpression>
+#include <QSet>
 
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <functional>
 
 namespace core {
 
-ImportCounts importCounts(const std::vector<ImportRow> &rows)
-{
-    ImportCounts c;
-    for (const ImportRow &r : rows) {
-        if (r.ready())
-            ++c.ready;
-        if (r.error)
-            ++c.errors;
-        else if (r.existingId)
-            ++c.duplicates;
-    }
-    return c;
-}
+namespace {
 
-QString SheetTextRow::at(std::optional<int> column) const
+QStringList importWords(std::initializer_list<const char16_t *> words)
 {
-    if (!column || *column < 0 || size_t(*column) >= cells.size())
-        return {};
-    return cells[size_t(*column)];
-}
-
-SheetTextRow sheetTextRow(const SheetRow &row, int width)
-{
-    SheetTextRow out;
-    out.rowNo = row.rowNo;
-    int end = 0;
-    for (const SheetCell &c : row.cells)
-        if (c.column < width)
-            end = c.column + 1;
-    out.cells.resize(size_t(end));
-    for (const SheetCell &c : row.cells)
-        if (c.column < end)
-            out.cells[size_t(c.column)] = cellText(&c.value);
+    QStringList out;
+    for (const char16_t *w : words)
+        out << QString::fromUtf16(w);
     return out;
 }
 
-Workbook decodeExcel(const QByteArray &bytes)
+struct ImportColumn
 {
-    try {
-        return readWorkbook(bytes);
-    } catch (const std::exception &) {
-        // One retry over the repaired style sheet; its failure is the caller's.
-    }
-    const QByteArray repaired = sanitizeXlsx(bytes);
-    return readWorkbook(repaired);
-}
+    const char *field;
+    QStringList words;
+};
 
-QByteArray sanitizeXlsx(const QByteArray &bytes)
+using ImportColumns = QHash<QString, std::optional<int>>;
+
+// Reads the first sheet that has the required columns and yields a row; `readRow` gives the
+// row or none to pass it over.
+QList<ImportRow> readImportSheets(const QList<SheetTable> &sheets,
+        const std::vector<ImportColumn> &columns, const QStringList &required,
+        const std::function<std::optional<ImportRow>(const QStringList &, qint64,
+                const ImportColumns &)> &readRow)
 {
-    static const QRegularExpression numFmtTag(QStringLiteral(R"re(<numFmt\b[^>]*?numFmtId="(\d+)"[^>]*?/?>)re"));
-    ZipReader in(bytes);
-    ZipWriter out;
-    for (const ZipReader::Entry &e : in.entries()) {
-        if (e.folder) {
-            out.add(e.name, {});
+    for (const SheetTable &sheet : sheets) {
+        if (sheet.rows.isEmpty())
             continue;
-        }
-        QByteArray content = in.read(e.name);
-        if (e.name == u"xl/styles.xml") {
-            QString text = QString::fromUtf8(content);
-            std::vector<qint64> builtIn;
-            QRegularExpressionMatchIterator it = numFmtTag.globalMatch(text);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch m = it.next();
-                bool ok = false;
-                const qint64 id = m.captured(1).remove(u',').toLongLong(&ok);
-                if (ok && id < 164 && std::find(builtIn.begin(), builtIn.end(), id) == builtIn.end())
-                    builtIn.push_back(id);
-            }
-            if (!builtIn.empty()) {
-                QString repaired;
-                repaired.reserve(text.size());
-                qsizetype last = 0;
-                it = numFmtTag.globalMatch(text);
-                while (it.hasNext()) {
-                    const QRegularExpressionMatch m = it.next();
-                    bool ok = false;
-                    const qint64 id = m.captured(1).remove(u',').toLongLong(&ok);
-                    if (!ok || id >= 164)
-                        continue;
-                    repaired += QStringView(text).mid(last, m.capturedStart() - last);
-                    last = m.capturedEnd();
-                }
-                repaired += QStringView(text).mid(last);
-                for (const qint64 id : builtIn)
-                    repaired.replace(QStringLiteral("numFmtId=\"%1\"").arg(id), QStringLiteral("numFmtId=\"0\""));
-                content = repaired.toUtf8();
-            }
-        }
-        out.add(e.name, content);
-    }
-    QByteArray result = out.finish();
-    return result.isEmpty() ? bytes : result;
-}
-
-QString normHeader(const QString &text)
-{
-    const QString lower = text.toLower();
-    QString out;
-    out.reserve(lower.size());
-    for (const QChar c : lower) {
-        if (c.isSpace() || c == QChar(0x200B) || c == u'_' || c == u'-' || c == u'.')
-            continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-
-std::optional<HeaderIndex> headerIndex(const Sheet &sheet)
-{
-    const SheetRow *first = sheet.row(1);
-    if (!first)
-        return std::nullopt;
-    HeaderIndex index;
-    for (const SheetCell &c : first->cells) {
-        const QString text = cellText(&c.value);
-        if (!text.isEmpty())
-            index.insert(normHeader(text), c.column);
-    }
-    if (index.isEmpty())
-        return std::nullopt;
-    return index;
-}
-
-std::optional<int> headerColumn(const HeaderIndex &header, const QStringList &words)
-{
-    for (const QString &w : words) {
-        const auto it = header.constFind(normHeader(w));
-        if (it != header.constEnd())
-            return it.value();
-    }
-    return std::nullopt;
-}
-
-QString shortestNumberText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    char buf[64];
-    const double mag = std::fabs(value);
-    const bool exponent = mag >= 1e21 || (mag != 0 && mag < 1e-6);
-    const auto res = std::to_chars(buf, buf + sizeof buf, value,
-                                   exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    QString text = QString::fromLatin1(buf, res.ptr - buf);
-    if (exponent) {
-        // "1e-07" reads as "1e-7"; the sign of the exponent stays.
-        const qsizetype e = text.indexOf(u'e');
-        qsizetype digits = e + 2;
-        while (digits < text.size() - 1 && text.at(digits) == u'0')
-            text.remove(digits, 1);
-        return text;
-    }
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-QString cellText(const CellValue *value)
-{
-    if (!value)
-        return {};
-    switch (value->kind) {
-    case CellValue::Kind::Text:
-        return value->text.trimmed();
-    case CellValue::Kind::Integer:
-        return QString::number(value->integer);
-    case CellValue::Kind::Number:
-        return shortestNumberText(value->number);
-    case CellValue::Kind::Boolean:
-        return value->boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case CellValue::Kind::Date:
-        return value->date.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000Z");
-    case CellValue::Kind::DateTime:
-        return value->dateTime.toUTC().toString(Qt::ISODateWithMs);
-    case CellValue::Kind::Time:
-        return value->time.toString(QStringLiteral("HH:mm:ss"));
-    case CellValue::Kind::Formula:
-        // The value the file cached for the formula.
-        if (value->cachedNumber) {
-            const QString &raw = value->text;
-            bool ok = false;
-            const qint64 whole = raw.toLongLong(&ok);
-            if (ok && !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E'))
-                return QString::number(whole);
-            return shortestNumberText(value->number);
-        }
-        return value->text.trimmed();
-    }
-    return {};
-}
-
-double toNum(const QString &text)
-{
-    static const QRegularExpression decimal(QStringLiteral(R"re(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)re"));
-    QString t;
-    t.reserve(text.size());
-    for (const QChar c : text)
-        if (c != u',' && !c.isSpace() && c != QChar(0x20AD))
-            t += c;
-    if (t.isEmpty() || !decimal.match(t).hasMatch())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
-qint64 toWholeNum(const QString &text)
-{
-    const double v = base::roundHalfAway(toNum(text), 0);
-    constexpr double top = 9.2e18;
-    return qint64(std::clamp(v, -top, top));
-}
-
-bool toBool(const QString &text)
-{
-    const QString t = text.trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("yes"),
-                                    QStringLiteral("y"), QStringLiteral("ແມ່ນ"), QStringLiteral("ມີ"),
-                                    QStringLiteral("✓"), QStringLiteral("x")};
-    return yes.contains(t);
-}
-
-SheetPick pickSheetRows(const Workbook &book, const std::function<std::optional<int>(const HeaderIndex &)> &columns,
-                        const std::function<std::optional<ImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
-                        int cap)
-{
-    for (size_t i = 0; i < book.sheets.size(); ++i) {
-        const Sheet &sheet = book.sheets[i];
-        std::optional<HeaderIndex> header = headerIndex(sheet);
+        const std::optional<QHash<QString, int>> header = sheetHeaderIndex(sheet.rows.first());
         if (!header)
             continue;
-        const std::optional<int> width = columns(*header);
-        if (!width)
+        ImportColumns cols;
+        for (const ImportColumn &c : columns)
+            cols.insert(QString::fromLatin1(c.field), sheetColumn(*header, c.words));
+        if (std::any_of(required.cbegin(), required.cend(),
+                    [&](const QString &f) { return !cols.value(f); }))
             continue;
-        SheetPick pick;
-        pick.sheetIndex = int(i);
-        pick.header = *header;
-        for (const SheetRow &row : sheet.rows) {
-            if (row.rowNo < 2)
-                continue;
-            if (int(pick.rows.size()) >= cap) {
-                if (!row.cells.empty())
-                    ++pick.unreadRows;
-                continue;
-            }
-            if (std::optional<ImportRow> r = build(*header, sheetTextRow(row, *width)))
-                pick.rows.push_back(std::move(*r));
+        QList<ImportRow> rows;
+        for (qsizetype i = 1; i < sheet.rows.size() && rows.size() < kImportRowLimit; ++i) {
+            if (std::optional<ImportRow> row = readRow(sheet.rows[i], qint64(i + 1), cols))
+                rows.append(std::move(*row));
         }
-        if (!pick.rows.empty())
-            return pick;
+        if (!rows.isEmpty())
+            return rows;
     }
     return {};
+}
+
+} // namespace
+
+int importErrorCount(const QList<ImportRow> &rows)
+{
+    return int(std::count_if(
+            rows.cbegin(), rows.cend(), [](const ImportRow &r) { return r.error.has_value(); }));
+}
+
+int importDuplicateCount(const QList<ImportRow> &rows)
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+            [](const ImportRow &r) { return r.existingId && !r.error; }));
+}
+
+ImportLookup ImportLookup::of(const QList<Product> &products)
+{
+    ImportLookup out;
+    for (const Product &p : products) {
+        const QString name = p.name.trimmed().toLower();
+        if (!name.isEmpty())
+            out.idByName.insert(name, p.id);
+        const QString barcode = p.barcode.trimmed();
+        if (!barcode.isEmpty())
+            out.idByBarcode.insert(barcode, p.id);
+    }
+    return out;
+}
+
+QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
+        const QStringList &categoryValues)
+{
+    const std::vector<ImportColumn> columns = {
+            {"name", importWords({u"ຊື່ສິນຄ້າ", u"ຊື່", u"name", u"product"})},
+            {"price", importWords({u"ລາຄາຂາຍ", u"ລາຄາ", u"price"})},
+            {"category", importWords({u"ໝວດໝູ່", u"ຫມວດຫມູ່", u"ໝວດ", u"category"})},
+            {"priceL", importWords({u"ລາຄາL", u"ລາຄາ L", u"pricel"})},
+            {"priceS", importWords({u"ລາຄາS", u"ລາຄາ S", u"prices"})},
+            {"cost", importWords({u"ຕົ້ນທຶນ", u"cost"})},
+            {"trackStock", importWords({u"ຕິດຕາມສະຕັອກ", u"trackstock", u"track"})},
+            {"stock", importWords({u"ສະຕັອກເລີ່ມຕົ້ນ", u"ສະຕັອກ", u"stock"})},
+            {"lowStock", importWords({u"ແຈ້ງເຕືອນເມື່ອເຫຼືອ", u"lowstock", u"low"})},
+            {"barcode", importWords({u"ບາໂຄດ", u"barcode"})},
+            {"unit", importWords({u"ຫົວໜ່ວຍ", u"ຫົວຫນ່ວຍ", u"unit"})},
+            {"expiry", importWords({u"ວັນໝົດອາຍຸ", u"ວັນຫມົດອາຍຸ", u"expiry"})},
+    };
+    const QSet<QString> categories(categoryValues.cbegin(), categoryValues.cend());
+    QSet<QString> seen;
+    return readImportSheets(sheets, columns, {QStringLiteral("name"), QStringLiteral("price")},
+            [&](const QStringList &cells, qint64 rowNo,
+                    const ImportColumns &cols) -> std::optional<ImportRow> {
+                const auto cell = [&](const char *f) {
+                    return sheetCell(cells, cols.value(QString::fromLatin1(f)));
+                };
+                ImportRow r;
+                r.rowNo = rowNo;
+                r.name = cell("name");
+                if (r.name.isEmpty() || r.name.toLower().startsWith(u"ຕົວຢ່າງ"))
+                    return std::nullopt;
+                for (const ImportColumn &c : columns)
+                    if (!cell(c.field).isEmpty())
+                        r.filled.insert(QString::fromLatin1(c.field));
+                const auto number = [&](const char *f) { return sheetNumber(cell(f)).value_or(0); };
+                r.price = number("price");
+                r.category = cell("category");
+                r.priceL = number("priceL");
+                r.priceS = number("priceS");
+                r.cost = number("cost");
+                r.trackStock = sheetFlag(cell("trackStock"));
+                r.stock = sheetWhole(number("stock"));
+                r.lowStock = sheetWhole(number("lowStock"));
+                if (r.lowStock < 1)
+                    r.lowStock = 5;
+                r.barcode = cell("barcode");
+                r.unit = cell("unit");
+                r.expiry = cell("expiry");
+
+                if (!(r.price > 0))
+                    r.error = QStringLiteral("ລາຄາຂາຍບໍ່ຖືກຕ້ອງ");
+                else if (r.category.isEmpty())
+                    r.error = QStringLiteral("ບໍ່ໄດ້ໃສ່ໝວດໝູ່");
+                else if (!categories.isEmpty() && !categories.contains(r.category))
+                    r.error = QStringLiteral("ໝວດໝູ່ບໍ່ກົງ — ເລືອກໃໝ່");
+                const QString key = r.name.trimmed().toLower();
+                if (seen.contains(key))
+                    r.error = QStringLiteral("ຊື່ຊ້ຳໃນໄຟລ໌ນີ້");
+                seen.insert(key);
+                if (!r.barcode.isEmpty() && stored.idByBarcode.contains(r.barcode))
+                    r.existingId = stored.idByBarcode.value(r.barcode);
+                else if (stored.idByName.contains(key))
+                    r.existingId = stored.idByName.value(key);
+                return r;
+            });
+}
+
+QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored)
+{
+    const std::vector<ImportColumn> columns = {
+            {"productId", importWords({u"ລະຫັດ(ຫ້າມແກ້)", u"ລະຫັດ", u"id"})},
+            {"counted", importWords({u"ຈຳນວນນັບຈິງ", u"ນັບຈິງ", u"counted", u"count"})},
+            {"name", importWords({u"ຊື່ສິນຄ້າ", u"ຊື່", u"name"})},
+            {"current", importWords({u"ສະຕັອກປັດຈຸບັນ", u"ສະຕັອກ", u"current"})},
+            {"category", importWords({u"ໝວດໝູ່", u"ຫມວດຫມູ່", u"category"})},
+    };
+    return readImportSheets(sheets, columns,
+            {QStringLiteral("productId"), QStringLiteral("counted")},
+            [&](const QStringList &cells, qint64 rowNo,
+                    const ImportColumns &cols) -> std::optional<ImportRow> {
+                const auto cell = [&](const char *f) {
+                    return sheetCell(cells, cols.value(QString::fromLatin1(f)));
+                };
+                const QString id = cell("productId");
+                const QString countText = cell("counted");
+                if (id.isEmpty() || countText.isEmpty())
+                    return std::nullopt; // left uncounted: not touched
+                ImportRow r;
+                r.rowNo = rowNo;
+                r.productId = id;
+                r.name = cell("name");
+                r.category = cell("category");
+                r.current = sheetWhole(sheetNumber(cell("current")).value_or(0));
+                const std::optional<double> counted = sheetNumber(countText);
+                r.counted = sheetWhole(counted.value_or(0));
+                // Letters would count as 0 and empty the shelf; an id or a product with
+                // variants would fail, or count nothing, only when saving.
+                const auto product = stored.constFind(id);
+                if (!counted)
+                    r.error = QStringLiteral("ຈຳນວນນັບບໍ່ແມ່ນຕົວເລກ");
+                else if (*r.counted < 0)
+                    r.error = QStringLiteral("ຈຳນວນຕິດລົບ");
+                else if (product == stored.cend())
+                    r.error = QStringLiteral("ບໍ່ພົບສິນຄ້າລະຫັດນີ້");
+                else if (!product->variants.isEmpty())
+                    r.error = QStringLiteral("ສິນຄ້ານີ້ມີໄຊ/ສີ — ນັບໃນ ຈັດການໄຊ/ສີ");
+                if (*r.counted == r.current)
+                    r.selected = false;
+                return r;
+            });
 }
 
 } // namespace core

@@ -1,110 +1,40 @@
 #pragma once
 
-// What the product import and the stock-count import share: the mode, the row each data row
-// becomes, decoding a workbook (with the style-sheet repair on a refusal), header words, the
-// choice of sheet and the readings of a cell as text, number and yes/no.
+// The rows of a product sheet and of a stock-count sheet, with their checks. The first sheet
+// that has the mode's headers and yields a row is read, at most 1000 collected rows of it.
+// Pure functions over sheets already read; any thread.
 
-#include "core/sheet/workbook_reader.h"
+#include "core/catalogue/product.h"
+#include "core/sheet/import_row.h"
 
-#include <QByteArray>
 #include <QHash>
-#include <QString>
+#include <QList>
 #include <QStringList>
-
-#include <functional>
-#include <optional>
-#include <vector>
 
 namespace core {
 
-enum class ImportMode { products, stock };
+constexpr int kImportRowLimit = 1000;
 
-struct ImportRow
+// The shop's stored products by trimmed, lower-cased name and by trimmed barcode, a later
+// product of one key replacing an earlier.
+struct ImportLookup
 {
-    qint64 rowNo = 0;
-    QString name;
-    QString category;
-    double price = 0;
-    double priceL = 0;
-    double priceS = 0;
-    double cost = 0;
-    bool trackStock = false;
-    qint64 stock = 0;
-    qint64 lowStock = 5;
-    QString barcode;
-    QString unit;
-    QString expiry;
-    std::optional<QString> productId;
-    qint64 current = 0;
-    std::optional<qint64> counted;
-    std::optional<QString> error;
-    std::optional<QString> existingId;
-    bool selected = true;
+    QHash<QString, QString> idByName;
+    QHash<QString, QString> idByBarcode;
 
-    bool ready() const { return selected && !error; }
+    static ImportLookup of(const QList<Product> &products);
 };
 
-struct ImportCounts
-{
-    qint64 ready = 0;
-    qint64 errors = 0;
-    qint64 duplicates = 0;
-};
-ImportCounts importCounts(const std::vector<ImportRow> &rows);
+// Sample rows ("ຕົວຢ່າງ…") and rows without a name are passed over. Checks in order (price
+// above 0, a category, one of `categoryValues` when the shop has any); a name met earlier in
+// the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A row matches a
+// stored product by barcode first, then by name.
+QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
+        const QStringList &categoryValues);
 
-// The texts of one stored sheet row, column by column from A (a missing cell is ""), with the
-// row's number in the sheet: the plain form a row builder reads.
-struct SheetTextRow
-{
-    qint64 rowNo = 0;
-    std::vector<QString> cells;
-    // "" for no column or one beyond the row's end
-    QString at(std::optional<int> column) const;
-};
-// The texts of columns 0 to `width` - 1 of `row`, ending at its last stored cell.
-SheetTextRow sheetTextRow(const SheetRow &row, int width);
-
-// The workbook of `bytes`; on any refusal the bytes are repaired (sanitizeXlsx) and
-// read once more, whose error goes to the caller.
-Workbook decodeExcel(const QByteArray &bytes);
-// The archive with every custom number format declared under a built-in id (below 164)
-// removed from xl/styles.xml and the cell formats that used it sent to format 0; entries
-// are re-written in their order. Throws base::DecodeError when `bytes` are no archive.
-QByteArray sanitizeXlsx(const QByteArray &bytes);
-
-// A header word's key: lower case without white space, U+200B, "_", "-" and ".".
-QString normHeader(const QString &text);
-using HeaderIndex = QHash<QString, int>;
-// Row 1 of the sheet, key → column; nullopt when the sheet has no row 1 or it is empty.
-std::optional<HeaderIndex> headerIndex(const Sheet &sheet);
-// The column of the first of `words` the header holds (word order wins over column order).
-std::optional<int> headerColumn(const HeaderIndex &header, const QStringList &words);
-
-QString cellText(const CellValue *value);
-// The shortest text that reads back as `value`; "15.0" for a whole number; exponent form from
-// 1e21 and below 1e-6.
-QString shortestNumberText(double value);
-double toNum(const QString &text);
-// toNum to the nearest whole number, halves away from zero.
-qint64 toWholeNum(const QString &text);
-bool toBool(const QString &text);
-
-inline constexpr int kImportRowCap = 1000;
-
-// The rows of the first sheet (in workbook order) that has a header, is taken by `columns`
-// and yields at least one row through `build` (nullopt: a row passed over). `columns` gives
-// how many columns from A the mode reads (one past the rightmost it needs), or nullopt when
-// the sheet lacks a required column. At most `cap` rows are collected; `unreadRows` counts
-// the stored rows of that sheet left unread after them.
-struct SheetPick
-{
-    int sheetIndex = -1;
-    HeaderIndex header;
-    std::vector<ImportRow> rows;
-    qint64 unreadRows = 0;
-};
-SheetPick pickSheetRows(const Workbook &book, const std::function<std::optional<int>(const HeaderIndex &)> &columns,
-                        const std::function<std::optional<ImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
-                        int cap = kImportRowCap);
+// Rows without an id or a count are passed over. Errors: a count below 0, a count that is no
+// number, an id no stored product has, a product with variants (counted per variant). A count
+// equal to the sheet's current stock is listed unticked. `stored`: the shop's products by id.
+QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored);
 
 } // namespace core

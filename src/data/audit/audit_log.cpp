@@ -39,6 +39,8 @@ struct AuditState
     AuditLog::TokenProvider token;
     QString device;
     std::vector<Json> queue; // oldest first
+    int holds = 0; // AuditLog::Hold objects alive
+    std::vector<Json> held; // recorded under a hold, oldest first
     bool loaded = false;
     std::optional<quint64> timer;
     std::optional<base::SharedOutcome<>> flushing; // the running flush, which callers join
@@ -298,6 +300,32 @@ void AuditLog::install(Services services)
     state().services = services;
 }
 
+AuditLog::Hold::Hold()
+    : _start(state().held.size())
+{
+    ++state().holds;
+}
+
+AuditLog::Hold::~Hold()
+{
+    AuditState &s = state();
+    s.holds = std::max(0, s.holds - 1);
+    if (!_kept && s.held.size() > _start)
+        s.held.resize(_start);
+    if (s.holds > 0 || s.held.empty())
+        return;
+    try {
+        for (Json &entry : s.held)
+            s.queue.push_back(std::move(entry));
+        s.held.clear();
+        trim();
+        save();
+        schedule(kRecordFlushMs);
+    } catch (const std::exception &e) { // invariant 2
+        base::logLine(QStringLiteral("audit: recording failed: ") + base::errorText(e));
+    }
+}
+
 void AuditLog::reset()
 {
     AuditState &s = state();
@@ -348,7 +376,7 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
         if (!changes.is_array())
             changes = Json::array();
         const qint64 now = clock().nowMs();
-        if (kind == u"stock" && !s.queue.empty()) {
+        if (kind == u"stock" && s.holds == 0 && !s.queue.empty()) {
             Json &last = s.queue.back();
             if (valueOf(last, "kind") == "stock"
                     && valueOf(last, "target_id") == base::toStd(targetId)
@@ -368,6 +396,10 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
                 {"who", base::toStd(core::ActiveCashier::name())},
                 {"who_uid", base::toStd(core::ActiveCashier::uid())},
                 {"device", base::toStd(s.device)}};
+        if (s.holds > 0) {
+            s.held.push_back(std::move(entry));
+            return;
+        }
         s.queue.push_back(std::move(entry));
         trim();
         save();

@@ -76,6 +76,24 @@ public:
     static bool enabled();
     static void setDeviceName(const QString &name);
 
+    // Entries recorded while a hold lives wait for its end: they join the queue when the
+    // outermost hold ends kept, and an inner or outer hold ending without keep() drops what
+    // was recorded within it. PosRepository::atomically holds one over its transaction, so
+    // a rolled-back change leaves no entry.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        void keep() { _kept = true; }
+
+    private:
+        std::size_t _start;
+        bool _kept = false;
+    };
+
     static void record(const QString &action, const QString &kind, const QString &targetId,
             const QString &targetName, base::Json changes = base::Json::array(),
             const QString &note = {});

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -55,7 +56,7 @@ void overlayColumns(core::Product &p, const Json &row, const std::map<QString, q
     p.barcode = columnText(row, "barcode");
     p.priceM = columnReal(row, "price_m");
     const auto warehouse = stocks.find(p.id);
-    p.stock = warehouse != stocks.end() ? warehouse->second : columnInt(row, "stock");
+    p.stock = warehouse != stocks.end() ? double(warehouse->second) : columnReal(row, "stock");
     p.lowStockThreshold = columnInt(row, "low_stock");
     p.trackStock = columnInt(row, "track_stock", 0) == 1;
     p.isAvailable = columnInt(row, "is_available", 1) == 1;
@@ -317,13 +318,49 @@ std::optional<core::Product> PosRepository::productById(const QString &id)
     return toProduct(*row);
 }
 
-void PosRepository::saveProduct(const core::Product &p, double stockChange)
+PosRepository::VariantStockChanges PosRepository::variantStockChanges(
+        const core::Product &shown, const core::Product &edited)
+{
+    VariantStockChanges out;
+    for (const core::ProductVariant &e : edited.variants) {
+        for (const core::ProductVariant &s : shown.variants) {
+            if (s.label() == e.label()) {
+                if (e.stock != s.stock)
+                    out.insert(e.label(), e.stock - s.stock);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void PosRepository::saveProduct(const core::Product &given, double stockChange,
+        const VariantStockChanges &variantChanges)
 {
     local_core::LocalDb &store = *_shared.store;
-    const std::optional<Json> row = store.productRow(_shopId, p.id);
-    std::optional<core::Product> before;
-    if (AuditLog::enabled() && row)
-        before = toProduct(*row);
+    const std::optional<Json> row = store.productRow(_shopId, given.id);
+    const std::optional<core::Product> before =
+            row && (AuditLog::enabled() || !given.variants.isEmpty()) ? toProduct(*row)
+                                                                      : std::nullopt;
+    // Variant stock as stored, moved only by what was asked; a variant new to the product
+    // starts from its stock as one change from zero.
+    core::Product p = given;
+    std::vector<std::pair<QString, double>> variantDeltas;
+    for (core::ProductVariant &v : p.variants) {
+        const QString label = v.label();
+        const core::ProductVariant *stored = nullptr;
+        if (before) {
+            for (const core::ProductVariant &s : before->variants)
+                if (s.label() == label) {
+                    stored = &s;
+                    break;
+                }
+        }
+        const double change = (stored ? 0.0 : v.stock) + variantChanges.value(label, 0.0);
+        v.stock = (stored ? stored->stock : 0.0) + change;
+        if (change != 0)
+            variantDeltas.emplace_back(label, change);
+    }
     // A save never sets stock: a product the store holds keeps its stock as stored, fraction
     // included (another counter's sale may have arrived since the editor opened it), and
     // only the change asked for travels, as stock_delta; the product document on the server
@@ -356,9 +393,11 @@ void PosRepository::saveProduct(const core::Product &p, double stockChange)
         store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
         if (change != 0)
             store.enqueueStockDelta(_shopId, p.id, change);
+        for (const auto &[label, delta] : variantDeltas)
+            store.enqueueStockDelta(_shopId, p.id, delta, label);
     });
 
-    AuditLog::productSaved(before, p);
+    AuditLog::productSaved(AuditLog::enabled() ? before : std::nullopt, p);
     afterWrite();
 }
 
@@ -397,6 +436,28 @@ void PosRepository::adjustStock(const QString &productId, double delta)
         store.enqueueStockDelta(_shopId, productId, delta);
     });
     afterWrite();
+}
+
+bool PosRepository::adjustVariantStock(
+        const QString &productId, const QString &variantLabel, double delta)
+{
+    if (productId.isEmpty())
+        return false;
+    if (delta == 0) {
+        const std::optional<core::Product> p = productById(productId);
+        return p && std::any_of(p->variants.cbegin(), p->variants.cend(),
+                            [&](const core::ProductVariant &v) { return v.label() == variantLabel; });
+    }
+    local_core::LocalDb &store = *_shared.store;
+    bool found = false;
+    store.atomically([&] { // invariant 2
+        found = store.applyVariantStockDeltaLocal(_shopId, productId, variantLabel, delta);
+        if (found)
+            store.enqueueStockDelta(_shopId, productId, delta, variantLabel);
+    });
+    if (found)
+        afterWrite();
+    return found;
 }
 
 void PosRepository::logStockMove(const StockMove &move)

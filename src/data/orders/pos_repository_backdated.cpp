@@ -86,22 +86,26 @@ std::optional<PosRepository::StoredStock> PosRepository::storedStock(const QStri
 void PosRepository::applyBackdatedStock(
         const core::CartItem &item, qint64 amount, const QString &reason, const QString &user)
 {
+    // Each change and its movement together (StockBook invariant 2).
     for (const SaleLineStock::Change &c : SaleLineStock::changes(item, amount)) {
-        if (c.fromRecipe) {
-            // Ingredients of a back-dated bill carry no stock levels: the bill's day is past.
-            adjustStock(c.productId, c.quantity);
-            StockBook::write(*this,
-                    {c.productId, c.productName, c.quantity, std::nullopt,
-                            reason + QStringLiteral(" (ສູດ ") + item.product.name
-                                    + QLatin1Char(')'),
-                            user});
-        } else {
-            const std::optional<StoredStock> stored = storedStock(c.productId);
-            const double previous = stored ? stored->stock : double(item.product.stock);
-            const double change = std::trunc(c.quantity);
-            adjustStock(c.productId, change);
-            StockBook::write(*this, {c.productId, c.productName, change, previous, reason, user});
-        }
+        atomically([&] {
+            if (c.fromRecipe) {
+                // Ingredients of a back-dated bill carry no stock levels: its day is past.
+                adjustStock(c.productId, c.quantity);
+                StockBook::write(*this,
+                        {c.productId, c.productName, c.quantity, std::nullopt,
+                                reason + QStringLiteral(" (ສູດ ") + item.product.name
+                                        + QLatin1Char(')'),
+                                user});
+            } else {
+                const std::optional<StoredStock> stored = storedStock(c.productId);
+                const double previous = stored ? stored->stock : double(item.product.stock);
+                const double change = std::trunc(c.quantity);
+                adjustStock(c.productId, change);
+                StockBook::write(
+                        *this, {c.productId, c.productName, change, previous, reason, user});
+            }
+        });
     }
 }
 

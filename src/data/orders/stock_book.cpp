@@ -4,21 +4,8 @@
 #include "data/orders/sale_line_stock.h"
 #include "data/store/pos_repository.h"
 
-#include <cmath>
 
 namespace data {
-
-namespace {
-
-// Whole amounts are written as integers, as the stock ledger shows them.
-base::Json number(double v)
-{
-    if (std::isfinite(v) && std::trunc(v) == v && std::abs(v) < 9e15)
-        return base::Json(qint64(v));
-    return base::jReal(v);
-}
-
-} // namespace
 
 QString StockBook::saleReason()
 {
@@ -50,15 +37,38 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
     base::Json doc = base::Json::object();
     doc["productId"] = base::toStd(m.productId);
     doc["productName"] = base::toStd(m.productName);
-    doc["quantityChange"] = number(m.change);
+    doc["quantityChange"] = base::jQuantity(m.change);
     if (m.previous) {
-        doc["previousStock"] = number(*m.previous);
-        doc["newStock"] = number(*m.previous + m.change);
+        doc["previousStock"] = base::jQuantity(*m.previous);
+        doc["newStock"] = base::jQuantity(*m.previous + m.change);
     }
     doc["reason"] = base::toStd(m.reason);
-    doc["date"] = base::toStd(core::DateTime::now(repo.clock()).toIso());
+    doc["date"] = base::toStd((m.at ? *m.at : core::DateTime::now(repo.clock())).toIso());
     doc["userId"] = base::toStd(m.user);
+    if (m.cost && *m.cost > 0)
+        doc["cost"] = base::jQuantity(*m.cost);
+    if (!m.supplier.isEmpty())
+        doc["supplier"] = base::toStd(m.supplier);
     repo.addDoc(QStringLiteral("stock_movements"), doc);
+}
+
+void StockBook::record(StockMovement m, const std::function<void()> &alongside)
+{
+    if (m.productId.isEmpty() || m.change == 0)
+        return;
+    if (m.user.isEmpty())
+        m.user = _user;
+    _repo.atomically([&] { // invariant 2
+        if (!m.previous) {
+            const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(m.productId);
+            m.previous = stored ? stored->stock : 0.0; // invariant 1
+        }
+        _repo.adjustStock(m.productId, m.change);
+        if (alongside)
+            alongside();
+        write(_repo, m);
+    });
+    _touched.insert(m.productId);
 }
 
 void StockBook::move(const QString &productId, const QString &productName, double change,
@@ -67,10 +77,9 @@ void StockBook::move(const QString &productId, const QString &productName, doubl
     if (productId.isEmpty() || change == 0)
         return;
     const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(productId);
-    const double previous = stored ? stored->stock : fallbackPrevious; // invariant 1
-    _repo.adjustStock(productId, change);
-    _touched.insert(productId);
-    write(_repo, {productId, productName, change, previous, reason, _user});
+    // invariant 1
+    record({productId, productName, change, stored ? stored->stock : fallbackPrevious, reason,
+            _user});
 }
 
 void StockBook::deductRecipe(const QList<core::RecipeLine> &recipe, const QString &size,
@@ -100,22 +109,24 @@ bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const
 bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
         qint64 delta, const QString &productName, const QString &reason)
 {
-    std::optional<core::Product> product = _repo.productById(productId);
+    const std::optional<core::Product> product = _repo.productById(productId);
     if (!product)
         return false;
-    QList<core::ProductVariant> variants = product->variants;
-    for (core::ProductVariant &v : variants) {
+    for (const core::ProductVariant &v : product->variants) {
         if (v.label() != variantLabel)
             continue;
         if (delta == 0)
             return true;
-        const qint64 previous = v.stock;
-        v.stock = previous + delta;
-        _repo.saveProduct(product->copyWith({.variants = variants}));
+        // A change of its own, never the product saved with the variant's new figure: two
+        // counters selling one variant each both count on every device.
+        const double previous = v.stock;
+        _repo.atomically([&] { // invariant 2
+            _repo.adjustVariantStock(productId, variantLabel, double(delta));
+            write(_repo,
+                    {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
+                            double(delta), previous, reason, _user});
+        });
         _touched.insert(productId);
-        write(_repo,
-                {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
-                        double(delta), double(previous), reason, _user});
         return true;
     }
     return false;

@@ -8,17 +8,21 @@
 //  1. A movement's previousStock is the product's stock as stored when that movement is
 //     written, so the movements of one product chain: two lines of one sale that use the
 //     same ingredient give two movements, the second starting where the first ended.
-//  2. Every change is one stock write followed by its one movement; a caller that needs
-//     all of them or none runs them inside PosRepository::atomically.
+//  2. Every change is one stock write and its one movement (and whatever the writer records
+//     alongside, such as its audit entry) in one transaction: a failed movement leaves the
+//     stock as it was. A caller that needs several changes all or none runs them inside
+//     PosRepository::atomically.
 //
 // Borrows the repository, which must outlive it; event-loop thread.
 
+#include "core/common/date_time.h"
 #include "core/sale/cart_item.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace data {
@@ -34,6 +38,20 @@ struct StockMovement
     std::optional<double> previous; // none: the document carries no previousStock/newStock
     QString reason;
     QString user;
+    std::optional<double> cost; // a restock's unit cost; written only when above 0
+    QString supplier; // a restock's supplier; written only when given
+    std::optional<core::DateTime> at; // none: now; a stock count gives all its movements one
+
+    StockMovement() = default;
+    StockMovement(QString productId, QString productName, double change,
+            std::optional<double> previous, QString reason, QString user)
+        : productId(std::move(productId))
+        , productName(std::move(productName))
+        , change(change)
+        , previous(previous)
+        , reason(std::move(reason))
+        , user(std::move(user))
+    { }
 };
 
 class StockBook
@@ -49,7 +67,16 @@ public:
     StockBook(PosRepository &repo, QString user);
 
     // Stores the movement under a new id (previousStock and newStock only with `previous`).
+    // Whole amounts are written as integers, fractions as reals.
     static void write(PosRepository &repo, const StockMovement &movement);
+
+    // One recorded change of a product's stock: the stock moves by `movement.change`,
+    // `alongside` runs (the writer's audit entry, a cost update), and the movement is
+    // written, in one transaction (invariant 2). With `movement.previous` none the stored
+    // stock is taken (invariant 1), 0 for a product the store does not hold. The movement's
+    // userId is `movement.user`, or this book's user when that is empty. Nothing for an
+    // empty product id or a zero change.
+    void record(StockMovement movement, const std::function<void()> &alongside = {});
 
     // Changes the product's stock by `change` and writes its movement (invariant 1);
     // `fallbackPrevious` stands for the stored stock of a product the store does not hold.

@@ -34,6 +34,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -236,16 +237,29 @@ public:
     std::optional<qint64> firstPullTotal();
     // Whole-catalogue reads of the store so far (LocalDb::catalogueReads).
     quint64 catalogueReads() const;
+    // Changes of variants' stock an editor asks for, by variant label.
+    using VariantStockChanges = QHash<QString, double>;
     // Stores the product (doc_put without stock). The stock of a product the store holds is
     // never set by a save: it moves by `stockChange` (an editor's "changed by X from what I
     // showed", 0 when the stock field was not edited), in the same transaction, as a
-    // stock_delta. A new product starts at its `stock` plus `stockChange`.
-    void saveProduct(const core::Product &product, double stockChange = 0);
+    // stock_delta. A new product starts at its `stock` plus `stockChange`. Variants alike: one
+    // the stored product has keeps its stored stock and moves by its entry in
+    // `variantChanges`; one new to it starts at its `stock`; each change travels as a
+    // stock_delta naming the variant.
+    void saveProduct(const core::Product &product, double stockChange = 0,
+            const VariantStockChanges &variantChanges = {});
+    // Edited minus shown stock of every variant both hold, by label; zeros left out.
+    static VariantStockChanges variantStockChanges(
+            const core::Product &shown, const core::Product &edited);
     // Gives a product without an id a new one, saves it and returns the id.
     QString saveNewProduct(const core::Product &product);
     void deleteProduct(const QString &id);
     // Nothing for an empty id or a zero delta.
     void adjustStock(const QString &productId, double delta);
+    // The stored stock of the product's variant labelled `variantLabel` by `delta`, queued as
+    // a stock_delta naming the variant, one transaction; false, changing nothing, when the
+    // product or the variant is not stored. True for a zero delta of a stored variant.
+    bool adjustVariantStock(const QString &productId, const QString &variantLabel, double delta);
     // A product's stock as stored now, with the fraction a recipe may leave (this device's
     // warehouse stock when the shop keeps warehouses), and its name; none without the product.
     struct StoredStock

@@ -1,5 +1,6 @@
 // Holding push requests while writes share one open transaction, and running such writes.
 
+#include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/store/pos_repository_shared.h"
 
@@ -33,7 +34,10 @@ void PosRepository::atomically(const std::function<void()> &fn)
     // No push may start before the transaction ends: it would take jobs a rollback removes.
     // The count of pending orders is read when the hold ends, after a commit or a rollback.
     const PushHold hold(*this);
+    // The audit entries of the change join it: a rollback drops them.
+    AuditLog::Hold audit;
     _shared.store->atomically(fn);
+    audit.keep();
 }
 
 } // namespace data

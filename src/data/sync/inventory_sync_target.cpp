@@ -29,13 +29,15 @@ Json moveBody(const Json &job, const QString &key)
     body["product"] = valueOf(job, "productId");
     body["delta"] = valueOf(job, "delta");
     body["device"] = valueOf(job, "device");
+    if (const Json variant = valueOf(job, "variant"); variant.is_string())
+        body["variant"] = variant;
     body["movementKey"] = key.toStdString();
     return body;
 }
 
 bool sameMovement(const Json &a, const Json &b)
 {
-    for (const char *k : {"shopId", "productId", "device", "delta"})
+    for (const char *k : {"shopId", "productId", "device", "delta", "variant"})
         if (valueOf(a, k) != valueOf(b, k))
             return false;
     return true;

@@ -400,6 +400,7 @@ local_core::RemoteStockMove remoteMove(Json &r)
     m.device = base::jTextOnly(r, "device");
     m.cursor = cursorOf(r);
     m.key = base::jTextOnly(r, "movementKey");
+    m.variant = base::jTextOnly(r, "variant");
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "local_core/store/catalogue_store.h"
 
 #include "base/clock.h"
+#include "base/json_reader.h"
 #include "base/sqlite.h"
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
@@ -132,6 +133,48 @@ void CatalogueStore::addStock(const QString &shopId, const QString &productId, d
     _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
             .bindAll(delta, shopId, productId)
             .run();
+}
+
+bool CatalogueStore::addVariantStock(const QString &shopId, const QString &productId,
+        const QString &variantLabel, double delta)
+{
+    const std::optional<Json> row = productRow(shopId, productId);
+    if (!row)
+        return false;
+    const auto rawText = row->find("raw_json");
+    std::optional<Json> raw =
+            rawText != row->end() && rawText->is_string() ? decodeObject(rawText->get<std::string>())
+                                                          : std::nullopt;
+    if (!raw)
+        return false;
+    const auto variants = raw->find("variants");
+    if (variants == raw->end() || !variants->is_array())
+        return false;
+    for (Json &v : *variants) {
+        if (!v.is_object()
+                || variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color"))
+                        != variantLabel)
+            continue;
+        const auto stock = v.find("stock");
+        const double before = stock != v.end() && stock->is_number() ? stock->get<double>() : 0.0;
+        v["stock"] = base::jQuantity(before + delta);
+        _db->cached("UPDATE products SET raw_json = ?, updated_ms = ? WHERE shop_id = ? AND id = ?")
+                .bindAll(dumpText(*raw), _clock.nowMs(), shopId, productId)
+                .run();
+        // Variant stock lives in the product's JSON, which the repository caches decoded.
+        raiseProductsRevision(shopId, productId);
+        return true;
+    }
+    return false;
+}
+
+bool CatalogueStore::applyVariantStockDeltaLocal(const QString &shopId, const QString &productId,
+        const QString &variantLabel, double delta)
+{
+    if (!addVariantStock(shopId, productId, variantLabel, delta))
+        return false;
+    fire(QStringLiteral("products"), {productId});
+    return true;
 }
 
 void CatalogueStore::applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta)

@@ -22,6 +22,10 @@ public:
     void deleteProduct(const QString &shopId, const QString &id);
     void addStock(const QString &shopId, const QString &productId, double delta);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
+    bool addVariantStock(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
+    bool applyVariantStockDeltaLocal(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
 };
 
 } // namespace local_core

@@ -81,16 +81,21 @@ bool OutboxStore::hasJob(const QString &op, const QString &refId)
     return st.step();
 }
 
-void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &productId, double delta)
+void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
+        const QString &variantLabel)
 {
     Savepoint tx(*_db);
     // Every change is its own job, never folded, so each one reaches the server as one
-    // movement; the local sequence number keeps two changes of one millisecond apart.
-    const QString ref = shopId + QLatin1Char('/') + productId + QLatin1Char('#')
-            + QString::number(nextLocalSeq());
-    enqueue(QStringLiteral("stock_delta"), ref,
-            Json{{"shopId", shopId.toStdString()}, {"productId", productId.toStdString()},
-                    {"delta", base::jReal(delta)}, {"device", deviceId().toStdString()}});
+    // movement; the local sequence number keeps two changes of one millisecond apart. A
+    // variant's change names the variant by its label.
+    const QString ref = shopId + QLatin1Char('/') + productId
+            + (variantLabel.isEmpty() ? QString() : QLatin1Char('|') + variantLabel)
+            + QLatin1Char('#') + QString::number(nextLocalSeq());
+    Json payload{{"shopId", shopId.toStdString()}, {"productId", productId.toStdString()},
+            {"delta", base::jReal(delta)}, {"device", deviceId().toStdString()}};
+    if (!variantLabel.isEmpty())
+        payload["variant"] = variantLabel.toStdString();
+    enqueue(QStringLiteral("stock_delta"), ref, payload);
     tx.release();
 }
 

@@ -1,6 +1,7 @@
 #include "local_core/store/pulls_store.h"
 
 #include "base/clock.h"
+#include "base/json_reader.h"
 #include "base/sqlite.h"
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
@@ -48,9 +49,21 @@ bool isFalse(const Json &map, const char *key)
     return v && v->is_boolean() && !v->get<bool>();
 }
 
-qint64 nearestInt(double v)
+// The stock of each variant of a stored product map, by label.
+std::map<QString, Json> variantStocksOf(const Json &raw)
 {
-    return qint64(std::round(v)); // halves away from zero
+    std::map<QString, Json> out;
+    const auto variants = raw.find("variants");
+    if (variants == raw.end() || !variants->is_array())
+        return out;
+    for (const Json &v : *variants) {
+        if (!v.is_object())
+            continue;
+        const auto stock = v.find("stock");
+        out.emplace(variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color")),
+                stock != v.end() && stock->is_number() ? *stock : Json(0));
+    }
+    return out;
 }
 
 } // namespace
@@ -174,7 +187,7 @@ void PullsStore::applyRemoteDocDelete(const QString &shopId, const QString &col,
     fire(col);
 }
 
-qint64 PullsStore::takeOrphanStock(const QString &shopId, const QString &productId)
+double PullsStore::takeOrphanStock(const QString &shopId, const QString &productId)
 {
     std::optional<double> delta;
     {
@@ -190,7 +203,7 @@ qint64 PullsStore::takeOrphanStock(const QString &shopId, const QString &product
     _db->cached("DELETE FROM orphan_stock WHERE shop_id = ? AND product_id = ?")
             .bindAll(shopId, productId)
             .run();
-    return nearestInt(*delta);
+    return *delta;
 }
 
 bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload)
@@ -213,18 +226,38 @@ bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, co
     p.barcode = textOr(payload, "barcode");
     Json raw = payload.is_object() ? payload : Json::object();
     raw.erase("stock");
-    p.raw = raw;
 
     Savepoint tx(*_db);
     // The server never overrides the local stock or display order of a product the device
-    // has; a product new here starts from the movements that arrived before it.
+    // has; a product new here starts from the movements that arrived before it. Variants
+    // alike: one this device holds keeps its stock, one new here starts from the changes of
+    // it that arrived before it (the figure in the document is its writer's, and the
+    // writer's changes reach this device as movements of their own).
+    std::map<QString, Json> heldVariants;
     if (local) {
-        p.stock = nearestInt(numberOr(*local, "stock"));
+        p.stock = numberOr(*local, "stock");
         p.sortOrder = qint64(numberOr(*local, "sort_order"));
+        const auto localRaw = local->find("raw_json");
+        if (localRaw != local->end() && localRaw->is_string())
+            heldVariants = variantStocksOf(
+                    decodeObject(localRaw->get<std::string>()).value_or(Json::object()));
     } else {
         p.stock = takeOrphanStock(shopId, id);
         p.sortOrder = qint64(numberOr(payload, "sortOrder"));
     }
+    if (const auto variants = raw.find("variants"); variants != raw.end() && variants->is_array()) {
+        for (Json &v : *variants) {
+            if (!v.is_object())
+                continue;
+            const QString label =
+                    variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color"));
+            const auto held = heldVariants.find(label);
+            v["stock"] = held != heldVariants.end()
+                    ? held->second
+                    : base::jQuantity(takeOrphanStock(shopId, variantStockKey(id, label)));
+        }
+    }
+    p.raw = raw;
     try {
         writeProductRow(p);
     } catch (const base::SqlError &e) {
@@ -263,18 +296,8 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
             ++result.skipped; // already in the local stock
             continue;
         }
-        _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
-                .bindAll(m.delta, shopId, m.product)
-                .run();
-        if (_db->changes() > 0) {
+        if (applyRemoteMove(shopId, m))
             touched << m.product;
-        } else {
-            _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
-                        " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
-                        " delta = delta + excluded.delta")
-                    .bindAll(shopId, m.product, m.delta)
-                    .run();
-        }
         ++result.applied;
     }
     // The position moves in the same transaction as the stock: a page cut off by a crash is
@@ -284,6 +307,30 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
     if (!touched.isEmpty())
         fire(QStringLiteral("products"), touched);
     return result;
+}
+
+bool PullsStore::applyRemoteMove(const QString &shopId, const RemoteStockMove &m)
+{
+    bool applied = false;
+    if (m.variant.isEmpty()) {
+        _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
+                .bindAll(m.delta, shopId, m.product)
+                .run();
+        applied = _db->changes() > 0;
+    } else {
+        applied = addVariantStock(shopId, m.product, m.variant, m.delta);
+    }
+    if (!applied) {
+        // Kept for the product or variant until it arrives.
+        _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)"
+                    " ON CONFLICT(shop_id, product_id) DO UPDATE SET"
+                    " delta = delta + excluded.delta")
+                .bindAll(shopId,
+                        m.variant.isEmpty() ? m.product : variantStockKey(m.product, m.variant),
+                        m.delta)
+                .run();
+    }
+    return applied;
 }
 
 std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, const HeldMove &held)
@@ -302,6 +349,8 @@ std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, 
             continue;
         if (held && held(textOr(*p, "device"), st.text(1)))
             continue;
+        if (!textOr(*p, "variant").isEmpty())
+            continue; // a variant's: the count covers products' own stock only
         out[textOr(*p, "productId")] += numberOr(*p, "delta");
     }
     return out;
@@ -309,7 +358,7 @@ std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, 
 
 std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
         const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-        const HeldMove &held)
+        const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves)
 {
     const std::map<QString, double> pending = pendingStockDeltas(shopId, held);
     auto valueIn = [](const std::map<QString, double> &m, const QString &k) {
@@ -337,27 +386,38 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     Savepoint tx(*_db);
     for (const Row &r : rows) {
         known.insert(r.id);
-        const qint64 target = nearestInt(valueIn(totals, r.id) + valueIn(pending, r.id));
+        // Exact, fraction included: rounding would take a recipe's 0.25 off for good.
+        const double target = valueIn(totals, r.id) + valueIn(pending, r.id);
         const double before = r.stock.is_number() ? r.stock.get<double>() : 0.0;
-        if (before == double(target))
+        if (std::abs(before - target) < 1e-9)
             continue;
         _db->cached("UPDATE products SET stock = ? WHERE shop_id = ? AND id = ?")
                 .bindAll(target, shopId, r.id)
                 .run();
         const Json beforeJson = r.stock.is_number() ? r.stock : Json(0);
         changes.push_back({{"id", r.id.toStdString()}, {"name", r.name.toStdString()},
-                {"before", beforeJson}, {"after", target}});
+                {"before", beforeJson}, {"after", base::jQuantity(target)}});
         backupItems.push_back(
-                {{"id", r.id.toStdString()}, {"before", beforeJson}, {"after", target}});
+                {{"id", r.id.toStdString()}, {"before", beforeJson}, {"after", base::jQuantity(target)}});
     }
-    // Orphans are rebuilt from the full count, replacing what pulls collected.
-    _db->cached("DELETE FROM orphan_stock WHERE shop_id = ?").bindAll(shopId).run();
+    // Orphans are rebuilt from the full count, replacing what pulls collected; those of
+    // variants are not in the count and stay.
+    _db->cached("DELETE FROM orphan_stock WHERE shop_id = ? AND instr(product_id, char(31)) = 0")
+            .bindAll(shopId)
+            .run();
     for (const auto &[product, total] : totals) {
         if (known.count(product) || total == 0)
             continue;
         _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)")
                 .bindAll(shopId, product, total)
                 .run();
+    }
+    // Variants' movements the pull has not reached: the pull goes on after the count.
+    const QString device = deviceId();
+    QStringList variantsTouched;
+    for (const RemoteStockMove &m : variantMoves) {
+        if (m.device != device && !m.variant.isEmpty() && applyRemoteMove(shopId, m))
+            variantsTouched << m.product;
     }
     // The next pull goes on after the last movement counted instead of adding it again.
     if (cursor)
@@ -369,8 +429,8 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     }
     tx.release();
 
-    if (!changes.empty()) {
-        QStringList ids;
+    if (!changes.empty() || !variantsTouched.isEmpty()) {
+        QStringList ids = variantsTouched;
         for (const Json &c : changes)
             ids << textOr(c, "id");
         fire(QStringLiteral("products"), ids);

@@ -21,13 +21,16 @@ public:
     bool applyRemoteOrderDelete(const QString &shopId, const QString &orderId);
     void applyRemoteDoc(const QString &shopId, const QString &col, const QString &id, const Json &payload);
     void applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id);
-    qint64 takeOrphanStock(const QString &shopId, const QString &productId);
+    double takeOrphanStock(const QString &shopId, const QString &productId);
     bool applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload);
     bool applyRemoteProductDelete(const QString &shopId, const QString &id);
     StockPageResult applyRemoteStockPage(const QString &shopId, const std::vector<RemoteStockMove> &moves, const QString &cursor);
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held);
     std::optional<QString> pullCursor(const QString &shopId);
-    std::vector<Json> applyStockReconcile(const QString &shopId, const std::map<QString, double> &totals, const std::optional<QString> &cursor, const HeldMove &held);
+    std::vector<Json> applyStockReconcile(const QString &shopId, const std::map<QString, double> &totals, const std::optional<QString> &cursor, const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves);
+    // One pulled movement of another device: onto the product's or its variant's stock, or
+    // kept for it until it arrives; true when a stored product took it.
+    bool applyRemoteMove(const QString &shopId, const RemoteStockMove &move);
     void setPullCursor(const QString &shopId, const QString &cursor);
     std::optional<QString> pullCursorFor(const QString &shopId, const QString &kind);
     void setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor);

@@ -106,6 +106,12 @@ void StoreArea::addStock(const QString &shopId, const QString &productId, double
     _store.addStock(shopId, productId, delta);
 }
 
+bool StoreArea::addVariantStock(const QString &shopId, const QString &productId,
+        const QString &variantLabel, double delta)
+{
+    return _store.addVariantStock(shopId, productId, variantLabel, delta);
+}
+
 std::optional<base::Json> StoreArea::productRow(const QString &shopId, const QString &id)
 {
     return _store.productRow(shopId, id);
@@ -122,7 +128,7 @@ std::optional<base::Json> StoreArea::liveDocFields(
     return _store.liveDocFields(shopId, col, id);
 }
 
-qint64 StoreArea::takeOrphanStock(const QString &shopId, const QString &productId)
+double StoreArea::takeOrphanStock(const QString &shopId, const QString &productId)
 {
     return _store.takeOrphanStock(shopId, productId);
 }

@@ -68,10 +68,12 @@ protected:
     void removeOrderRows(const QString &shopId, const QString &orderId);
     void writeProductRow(const LocalProduct &product);
     void addStock(const QString &shopId, const QString &productId, double delta);
+    bool addVariantStock(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
     std::optional<Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     std::optional<Json> liveDocFields(const QString &shopId, const QString &col, const QString &id);
-    qint64 takeOrphanStock(const QString &shopId, const QString &productId);
+    double takeOrphanStock(const QString &shopId, const QString &productId);
 };
 
 } // namespace local_core

@@ -13,6 +13,7 @@ struct RemoteStockMove
     QString device;
     QString cursor;
     QString key; // the movement's key as the server holds it; empty when it has none
+    QString variant; // the label of the product's variant it changed; empty: the product's own
 };
 
 } // namespace local_core

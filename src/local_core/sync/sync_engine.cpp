@@ -4,6 +4,7 @@
 #include "base/json_reader.h"
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
+#include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
@@ -597,6 +598,10 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
     std::map<QString, double> totals;
     std::set<QString> keys; // of every movement the server holds
     std::optional<QString> cursor;
+    // Variants' movements past the pull's position: not in the count, applied with it.
+    const std::optional<SyncCursor> pulled =
+            SyncCursor::parse(_db.pullCursorFor(shopId, QStringLiteral("stock")));
+    std::vector<RemoteStockMove> unpulledVariants;
     for (int page = 1;; ++page) {
         if (_stopped)
             throw stoppedFailure();
@@ -607,7 +612,16 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
         if (moves.empty())
             break;
         for (const RemoteStockMove &m : moves) {
-            totals[m.product] += m.delta; // whichever device made it
+            if (m.variant.isEmpty()) { // variants' stock is not part of the count
+                totals[m.product] += m.delta; // whichever device made it
+            } else {
+                const std::optional<SyncCursor> at = SyncCursor::parse(m.cursor);
+                if (!pulled
+                        || (at
+                                && std::pair(at->updated, at->id)
+                                        > std::pair(pulled->updated, pulled->id)))
+                    unpulledVariants.push_back(m);
+            }
             if (!m.key.isEmpty())
                 keys.insert(m.key);
         }
@@ -626,7 +640,8 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
             shopId, totals, cursor, [&target, &keys](const QString &device, const QString &refId) {
                 const QString key = target.stockMoveKey(device, refId);
                 return !key.isEmpty() && keys.count(key) > 0;
-            });
+            },
+            unpulledVariants);
 }
 
 } // namespace local_core

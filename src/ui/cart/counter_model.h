@@ -48,7 +48,7 @@ QString roleLabel(const QString &role);
 struct LowIngredient
 {
     QString name;
-    qint64 stock = 0;
+    double stock = 0;
     QString unit;
     bool isOut() const { return stock <= 0; } // red; orange while above 0
 };

@@ -1,5 +1,6 @@
 #include "ui/cart/low_ingredients_dialog.h"
 
+#include "core/common/num_input.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
@@ -38,7 +39,7 @@ LowIngredientsDialog::LowIngredientsDialog(
         kit::setRole(icon, u"muted"_s);
         h->addWidget(icon);
         h->addWidget(new kit::LaoLabel(item.name, kit::Tone::Body, row), 1);
-        QString stock = u"ເຫຼືອ %1"_s.arg(item.stock);
+        QString stock = u"ເຫຼືອ "_s + core::quantityText(item.stock);
         if (!item.unit.isEmpty())
             stock += u' ' + item.unit;
         auto *stockLabel = new QLabel(stock, row);

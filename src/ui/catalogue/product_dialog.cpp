@@ -1,5 +1,6 @@
 #include "ui/catalogue/product_dialog.h"
 
+#include "core/common/num_input.h"
 #include "base/async.h"
 #include "core/catalogue/device_details.h"
 #include "core/catalogue/sale_mode.h"
@@ -73,7 +74,7 @@ QString variantsSignature(const core::ProductForm &f)
 {
     QStringList parts;
     for (const core::ProductVariant &v : f.variants)
-        parts << QStringList{v.size, v.color, QString::number(v.stock), v.barcode,
+        parts << QStringList{v.size, v.color, core::quantityText(v.stock), v.barcode,
                 QString::number(v.price, 'g', 17), QString::number(v.wholesale, 'g', 17)}
                          .join(u'\t');
     for (const auto &[k, v] : f.variantAxes)

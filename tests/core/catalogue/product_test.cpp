@@ -64,7 +64,7 @@ TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)
     const Product p = Product::fromJson(m);
     EXPECT_DOUBLE_EQ(p.priceM, 12000.0);
     EXPECT_EQ(p.lowStockThreshold, 7);
-    EXPECT_EQ(p.stock, -2);
+    EXPECT_DOUBLE_EQ(p.stock, -2.7); // a recipe may leave a fraction: kept
     EXPECT_TRUE(p.trackStock);
     EXPECT_EQ(p.deviceType, QStringLiteral("5"));
     EXPECT_EQ(p.priceCurrency, QStringLiteral("LAK"));

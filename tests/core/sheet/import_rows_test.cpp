@@ -1,150 +1,124 @@
 #include "core/sheet/import_rows.h"
-#include "core/sheet/workbook_writer.h"
+#include "core/sheet/sheet_cells.h"
 
 #include <gtest/gtest.h>
 
-using core::HeaderIndex;
-using core::ImportRow;
-using core::SheetTextRow;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kNameWords = {QStringLiteral("ຊື່ສິນຄ້າ"), QStringLiteral("name")};
-const QStringList kPriceWords = {QStringLiteral("ລາຄາ"), QStringLiteral("ລາຄາຂາຍ"), QStringLiteral("price")};
-
-// A small import mode: rows need a name; the price column is read when present.
-core::SheetPick pickNamePrice(const core::Workbook &book)
+core::SheetTable sheet(QList<QStringList> rows)
 {
-    return core::pickSheetRows(
-        book,
-        [](const HeaderIndex &h) -> std::optional<int> {
-            const auto name = core::headerColumn(h, kNameWords);
-            if (!name)
-                return std::nullopt;
-            return std::max(*name, core::headerColumn(h, kPriceWords).value_or(0)) + 1;
-        },
-        [](const HeaderIndex &h, const SheetTextRow &r) -> std::optional<ImportRow> {
-            ImportRow row;
-            row.rowNo = r.rowNo;
-            row.name = r.at(core::headerColumn(h, kNameWords));
-            if (row.name.isEmpty())
-                return std::nullopt;
-            row.price = core::toNum(r.at(core::headerColumn(h, kPriceWords)));
-            return row;
-        });
+    return {u"Sheet1"_s, std::move(rows)};
 }
 
-core::Workbook roundTrip(const core::WorkbookWriter &w)
+const QStringList kProductHeader = {u"ຊື່ສິນຄ້າ"_s, u"ລາຄາຂາຍ"_s, u"ໝວດໝູ່"_s, u"ຕິດຕາມສະຕັອກ"_s,
+        u"ສະຕັອກເລີ່ມຕົ້ນ"_s, u"Low-Stock"_s, u"ບາໂຄດ"_s};
+
+TEST(ImportRows, ProductCellsAndChecks)
 {
-    const QByteArray bytes = w.encode();
-    EXPECT_FALSE(bytes.isEmpty()) << w.lastError().toStdString();
-    return core::decodeExcel(bytes);
+    struct Case
+    {
+        QStringList cells;
+        const char *error; // "" for none
+        double price;
+        qint64 stock, lowStock;
+    };
+    const Case cases[] = {
+            {{u"A"_s, u"15,000 ₭"_s, u"Food"_s}, "", 15000, 0, 5},
+            {{u"B"_s, u"0"_s, u"Food"_s}, "ລາຄາຂາຍບໍ່ຖືກຕ້ອງ", 0, 0, 5},
+            {{u"C"_s, u"-5"_s, u"Food"_s}, "ລາຄາຂາຍບໍ່ຖືກຕ້ອງ", -5, 0, 5},
+            {{u"D"_s, u"abc"_s, u"Food"_s}, "ລາຄາຂາຍບໍ່ຖືກຕ້ອງ", 0, 0, 5},
+            {{u"E"_s, u"1"_s, u""_s}, "ບໍ່ໄດ້ໃສ່ໝວດໝູ່", 1, 0, 5},
+            {{u"F"_s, u"1"_s, u"food"_s}, "ໝວດໝູ່ບໍ່ກົງ — ເລືອກໃໝ່", 1, 0, 5},
+            {{u"G"_s, u"1"_s, u"Food"_s, u"ແມ່ນ"_s, u"24"_s, u"0"_s}, "", 1, 24, 5},
+            {{u"H"_s, u"1"_s, u"Food"_s, u"ບໍ່"_s, u"24"_s, u"-3"_s}, "", 1, 24, 5},
+            {{u"I"_s, u"1"_s, u"Food"_s, u"x"_s, u"2.5"_s, u"x"_s}, "", 1, 3, 5},
+            {{u"J"_s, u"1"_s, u"Food"_s, u""_s, u""_s, u"2.5"_s}, "", 1, 0, 3},
+    };
+    for (const Case &c : cases) {
+        const QList<core::ImportRow> rows =
+                core::parseProductRows({sheet({kProductHeader, c.cells})}, {}, {u"Food"_s});
+        ASSERT_EQ(rows.size(), 1) << c.cells.join(u'|').toStdString();
+        const core::ImportRow &r = rows[0];
+        SCOPED_TRACE(r.name.toStdString());
+        EXPECT_EQ(r.error.value_or(QString()), QString::fromUtf8(c.error));
+        EXPECT_DOUBLE_EQ(r.price, c.price);
+        EXPECT_EQ(r.stock, c.stock);
+        EXPECT_EQ(r.lowStock, c.lowStock);
+        EXPECT_EQ(r.rowNo, 2);
+    }
+    // "ແມ່ນ" and "x" track, "ບໍ່" does not.
+    const auto flags = core::parseProductRows(
+            {sheet({kProductHeader, cases[6].cells, cases[7].cells})}, {}, {});
+    EXPECT_TRUE(flags[0].trackStock);
+    EXPECT_FALSE(flags[1].trackStock);
+    EXPECT_FALSE(core::sheetFlag(u"1.0"_s));
+    EXPECT_TRUE(core::sheetFlag(u" YES "_s));
+}
+
+TEST(ImportRows, ProductSheetsDuplicatesAndMatches)
+{
+    core::Product coffee(u"p1"_s, u"Coffee"_s, 1, u"Drink"_s, QString());
+    core::Product tea(u"p2"_s, u"Tea"_s, 1, u"Drink"_s, QString());
+    tea.barcode = u"885"_s;
+    const core::ImportLookup stored = core::ImportLookup::of({coffee, tea});
+    const core::SheetTable guide = sheet({{u"ຄຳແນະນຳ"_s}, {u"ໃສ່ຊື່ ແລະ ລາຄາ"_s}});
+    const core::SheetTable data = sheet({
+            {u"Name"_s, u"Price"_s, u"Category"_s, u"Barcode"_s},
+            {u"ຕົວຢ່າງ ກາເຟ"_s, u"1"_s, u"Drink"_s},
+            {u""_s, u"1"_s, u"Drink"_s},
+            {u"Coffee"_s, u"10"_s, u"Drink"_s},
+            {u"coffee"_s, u"10"_s, u""_s}, // a duplicate even without a category
+            {u"Coffee"_s, u"0"_s, u"Anything"_s, u"885"_s},
+            {u"New"_s, u"5"_s, u"Anything"_s},
+    });
+    const QList<core::ImportRow> rows = core::parseProductRows({guide, data}, stored, {});
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].rowNo, 4);
+    EXPECT_FALSE(rows[0].error);
+    EXPECT_EQ(rows[0].existingId, u"p1"_s);
+    EXPECT_EQ(rows[1].error, u"ຊື່ຊ້ຳໃນໄຟລ໌ນີ້"_s);
+    EXPECT_EQ(rows[2].error, u"ຊື່ຊ້ຳໃນໄຟລ໌ນີ້"_s);
+    EXPECT_EQ(rows[2].existingId, u"p2"_s) << "the barcode's product wins over the name's";
+    EXPECT_FALSE(rows[3].error) << "no categories: any text";
+    EXPECT_FALSE(rows[3].existingId);
+    EXPECT_EQ(core::importErrorCount(rows), 2);
+    EXPECT_EQ(core::importDuplicateCount(rows), 1);
+    EXPECT_FALSE(rows[0].filled.contains(u"barcode"_s));
+    EXPECT_TRUE(rows[2].filled.contains(u"barcode"_s));
+}
+
+TEST(ImportRows, StockCountRows)
+{
+    core::Product tea(u"tea"_s, u"Tea"_s, 1, u"Drink"_s, QString());
+    core::Product shirt(u"shirt"_s, u"Shirt"_s, 1, u"Wear"_s, QString());
+    shirt.variants = {core::ProductVariant(u"M"_s, QString(), 3, QString(), 0, 0)};
+    const QHash<QString, core::Product> stored = {{tea.id, tea}, {shirt.id, shirt}};
+    const core::SheetTable s = sheet({
+            {u"ລະຫັດ (ຫ້າມແກ້)"_s, u"ຊື່ສິນຄ້າ"_s, u"ສະຕັອກປັດຈຸບັນ"_s, u"ຈຳນວນນັບຈິງ"_s},
+            {u"tea"_s, u"Tea"_s, u"12"_s, u""_s}, // not counted: not listed
+            {u"tea"_s, u"Tea"_s, u"12"_s, u"12"_s},
+            {u"tea"_s, u"Tea"_s, u"12"_s, u"-2"_s},
+            {u"tea"_s, u"Tea"_s, u"12"_s, u"abc"_s},
+            {u"tea"_s, u"Tea"_s, u"12"_s, u"2.5"_s},
+            {u"tea"_s, u"Tea"_s, u""_s, u"-0.4"_s},
+            {u"gone"_s, u"Gone"_s, u"1"_s, u"2"_s},
+            {u"shirt"_s, u"Shirt"_s, u"3"_s, u"2"_s},
+    });
+    const QList<core::ImportRow> rows = core::parseStockRows({s}, stored);
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_FALSE(rows[0].selected);
+    EXPECT_FALSE(rows[0].error);
+    EXPECT_EQ(rows[1].error, u"ຈຳນວນຕິດລົບ"_s);
+    EXPECT_EQ(rows[2].error, u"ຈຳນວນນັບບໍ່ແມ່ນຕົວເລກ"_s);
+    EXPECT_EQ(rows[3].counted, 3);
+    EXPECT_TRUE(rows[3].isReady());
+    EXPECT_EQ(rows[4].counted, 0);
+    EXPECT_EQ(rows[4].current, 0);
+    EXPECT_FALSE(rows[4].error);
+    EXPECT_EQ(rows[5].error, u"ບໍ່ພົບສິນຄ້າລະຫັດນີ້"_s);
+    EXPECT_EQ(rows[6].error, u"ສິນຄ້ານີ້ມີໄຊ/ສີ — ນັບໃນ ຈັດການໄຊ/ສີ"_s);
 }
 
 } // namespace
-
-TEST(ImportRows, SheetChoiceAndHeaderWords)
-{
-    core::WorkbookWriter w;
-    const int guide = w.sheet(QStringLiteral("ຄູ່ມື"));
-    w.setText(guide, 0, 0, QStringLiteral("📥 ວິທີໃຊ້ແບບຟອມນີ້"));
-    w.setText(guide, 0, 2, QStringLiteral("ຊື່ສິນຄ້າ")); // not in row 1: no header
-    const int titled = w.sheet(QStringLiteral("Titled"));
-    w.setText(titled, 0, 1, QStringLiteral("ຊື່ສິນຄ້າ")); // headers in row 2
-    w.setText(titled, 0, 2, QStringLiteral("Tea"));
-    const int wordOrder = w.sheet(QStringLiteral("Lao first"));
-    w.setText(wordOrder, 0, 0, QStringLiteral("Name"));
-    w.setText(wordOrder, 1, 0, QStringLiteral("ລາຄາ"));
-    w.setText(wordOrder, 5, 0, QStringLiteral("Price"));
-    w.setText(wordOrder, 0, 1, QStringLiteral("ຕົວຢ່າງ"));
-    w.setInteger(wordOrder, 1, 1, 15000);
-    w.setInteger(wordOrder, 5, 1, 9);
-    w.deleteSheet(QStringLiteral("Sheet1"));
-    const core::Workbook book = roundTrip(w);
-    ASSERT_EQ(book.sheets.size(), 3u);
-    EXPECT_EQ(book.sheets[0].name, QStringLiteral("ຄູ່ມື"));
-
-    const core::SheetPick pick = pickNamePrice(book);
-    EXPECT_EQ(pick.sheetIndex, 2);
-    ASSERT_EQ(pick.rows.size(), 1u);
-    EXPECT_EQ(pick.rows[0].rowNo, 2);
-    EXPECT_EQ(pick.rows[0].price, 15000); // "ລາຄາ" in B wins over "Price" in F
-
-    HeaderIndex h;
-    h.insert(core::normHeader(QStringLiteral("Price")), 1);
-    h.insert(core::normHeader(QStringLiteral("price")), 5); // a later column of one key replaces
-    EXPECT_EQ(core::headerColumn(h, kPriceWords), 5);
-    EXPECT_EQ(core::headerColumn(h, {QStringLiteral("cost")}), std::nullopt);
-
-    const struct
-    {
-        const char *header;
-        const char *word;
-    } norms[] = {{"Low-Stock", "lowstock"}, {"ລາຄາ S", "ລາຄາS"}, {"ລາຄາ_l", "ລາຄາ L"},
-                 {"Track Stock", "TRACKSTOCK"}, {" bar.code\u200B\u00A0", "barcode"}};
-    for (const auto &n : norms)
-        EXPECT_EQ(core::normHeader(QString::fromUtf8(n.header)), core::normHeader(QString::fromUtf8(n.word))) << n.header;
-    EXPECT_EQ(core::normHeader(QStringLiteral("ລາຄາ S")), QStringLiteral("ລາຄາs"));
-}
-
-TEST(ImportRows, CapOfCollectedRowsCountsTheUnread)
-{
-    core::WorkbookWriter w;
-    const int s = w.sheet(QStringLiteral("Sheet1"));
-    w.setText(s, 0, 0, QStringLiteral("name"));
-    w.setText(s, 0, 1, QString()); // an empty row is passed over, it does not count
-    for (int i = 0; i < 1500; ++i)
-        w.setText(s, 0, i + 2, QStringLiteral("p%1").arg(i));
-    const core::SheetPick pick = pickNamePrice(roundTrip(w));
-    ASSERT_EQ(pick.rows.size(), 1000u);
-    EXPECT_EQ(pick.rows.front().rowNo, 3);
-    EXPECT_EQ(pick.rows.back().name, QStringLiteral("p999"));
-    EXPECT_EQ(pick.unreadRows, 500);
-
-    core::WorkbookWriter none;
-    none.setText(0, 0, 0, QStringLiteral("something else"));
-    none.setText(0, 0, 1, QStringLiteral("x"));
-    EXPECT_EQ(pickNamePrice(roundTrip(none)).sheetIndex, -1);
-}
-
-TEST(ImportRows, NumbersAndYesNo)
-{
-    const struct
-    {
-        const char *text;
-        double num;
-        qint64 whole;
-    } nums[] = {{"15,000 ₭", 15000, 15000}, {"abc", 0, 0},     {"2.5", 2.5, 3},   {"-2.5", -2.5, -3},
-                {"", 0, 0},                 {" 1e3 ", 1000, 1000}, {".5", 0.5, 1}, {"1e999", 0, 0},
-                {"12abc", 0, 0},            {"+7", 7, 7}};
-    for (const auto &n : nums) {
-        EXPECT_EQ(core::toNum(QString::fromUtf8(n.text)), n.num) << n.text;
-        EXPECT_EQ(core::toWholeNum(QString::fromUtf8(n.text)), n.whole) << n.text;
-    }
-    for (const char *yes : {"X", " yes ", "✓", "ແມ່ນ", "ມີ", "1", "TRUE", "y"})
-        EXPECT_TRUE(core::toBool(QString::fromUtf8(yes))) << yes;
-    for (const char *no : {"1.0", "ບໍ່", "no", "", "0"})
-        EXPECT_FALSE(core::toBool(QString::fromUtf8(no))) << no;
-
-    const struct
-    {
-        double value;
-        const char *text;
-    } shortest[] = {{15, "15.0"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1e20, "100000000000000000000.0"},
-                    {0.000001, "0.000001"}, {1.5e-7, "1.5e-7"}, {-3.25, "-3.25"}};
-    for (const auto &s : shortest)
-        EXPECT_EQ(core::shortestNumberText(s.value), QString::fromLatin1(s.text)) << s.text;
-}
-
-TEST(ImportRows, ReadyErrorAndDuplicateCounts)
-{
-    std::vector<ImportRow> rows(4);
-    rows[1].error = QStringLiteral("bad");
-    rows[1].existingId = QStringLiteral("p1");
-    rows[2].existingId = QStringLiteral("p2");
-    rows[3].selected = false;
-    const core::ImportCounts c = core::importCounts(rows);
-    EXPECT_EQ(c.ready, 2);
-    EXPECT_EQ(c.errors, 1);
-    EXPECT_EQ(c.duplicates, 1);
-}

@@ -1,4 +1,4 @@
-#include "core/sheet/import_rows.h"
+#include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/zip_archive.h"
 #include "sheet_fixtures.h"

@@ -1,6 +1,7 @@
 // Products, warehouse stock, stock changes and shop documents through the repository.
 
 #include "core/catalogue/product.h"
+#include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "support/stub_server.h"
 
@@ -92,6 +93,85 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
             << jobs()[1].toStdString();
     EXPECT_EQ(deltas(), std::vector<double>{2.0});
     EXPECT_EQ(shop->storedStock(QStringLiteral("p1"))->stock, 8.75);
+}
+
+TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
+{
+    const auto variant = [](const char *size, double stock) {
+        return core::ProductVariant(QString::fromUtf8(size), QStringLiteral("Red"), stock,
+                QString(), 0, 0);
+    };
+    const auto variantJobs = [&] {
+        std::vector<std::pair<std::string, double>> out;
+        for (const auto &e : entries())
+            if (e.op == u"stock_delta")
+                out.emplace_back(e.payload.value("variant", std::string()),
+                        e.payload["delta"].get<double>());
+        return out;
+    };
+    const auto stockOf = [&](const char *size) {
+        const core::Product p = shop->productById(QStringLiteral("p1")).value();
+        for (const core::ProductVariant &v : p.variants)
+            if (v.size == QString::fromUtf8(size))
+                return v.stock;
+        return -999.0;
+    };
+    core::Product shown = product("p1", "Shirt", 0, false);
+    shown.variants = {variant("M", 5)};
+    shop->saveProduct(shown);
+    EXPECT_EQ(variantJobs(), (std::vector<std::pair<std::string, double>>{{"M · Red", 5}}));
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    // Another counter sold one meanwhile; the editor, still showing 5, adds size L at 2 and
+    // takes M from the 5 shown to 7.
+    ASSERT_TRUE(store().applyVariantStockDeltaLocal(
+            QStringLiteral("s1"), QStringLiteral("p1"), QStringLiteral("M · Red"), -1));
+    core::Product edited = shown;
+    edited.variants = {variant("M", 7), variant("L", 2)};
+    shop->saveProduct(edited, 0, data::PosRepository::variantStockChanges(shown, edited));
+    EXPECT_EQ(stockOf("M"), 6.0);
+    EXPECT_EQ(stockOf("L"), 2.0);
+    EXPECT_EQ(variantJobs(),
+            (std::vector<std::pair<std::string, double>>{{"M · Red", 2}, {"L · Red", 2}}));
+    for (const auto &e : entries())
+        store().outboxDone(e);
+
+    // A sale's change is a change of its own: no product document travels with it.
+    EXPECT_TRUE(shop->adjustVariantStock(QStringLiteral("p1"), QStringLiteral("L · Red"), -1));
+    EXPECT_FALSE(shop->adjustVariantStock(QStringLiteral("p1"), QStringLiteral("XL · Red"), -1));
+    EXPECT_EQ(jobs().size(), 1);
+    EXPECT_EQ(variantJobs(), (std::vector<std::pair<std::string, double>>{{"L · Red", -1}}));
+    EXPECT_EQ(stockOf("L"), 1.0);
+}
+
+TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
+{
+    data::AuditLog::reset();
+    data::AuditLog::configure([] { return QStringLiteral("http://127.0.0.1:1"); },
+            [] { return QStringLiteral("s1"); }, [] { return std::optional<QString>(); });
+    EXPECT_THROW(shop->atomically([&] {
+        shop->saveProduct(product("p1", "Latte", 10));
+        throw std::runtime_error("forced after the save");
+    }),
+            std::runtime_error);
+    EXPECT_FALSE(shop->productById(QStringLiteral("p1")));
+    EXPECT_EQ(data::AuditLog::pending().size(), 0u);
+
+    shop->atomically([&] {
+        shop->saveProduct(product("p2", "Tea", 4));
+        // An inner part that fails on its own and is caught takes only its own entries.
+        try {
+            shop->atomically([&] {
+                shop->saveProduct(product("p3", "Milk", 1));
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error &) {
+        }
+    });
+    ASSERT_EQ(data::AuditLog::pending().size(), 1u);
+    EXPECT_EQ(data::AuditLog::pending()[0]["target_id"], "p2");
+    data::AuditLog::reset();
 }
 
 TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)

@@ -104,4 +104,48 @@ TEST_F(TwoCounters, AnAwaitingSaleCancelledOnOneIsNotPaidOnTheOther)
     EXPECT_EQ(stockOn(second), 10);
 }
 
+TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
+{
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 50000,
+            QStringLiteral("Wear"), QString());
+    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
+                              QString(), 0, 0),
+            core::ProductVariant(QStringLiteral("L"), QStringLiteral("Red"), 2, QString(), 0, 0)};
+    first.shop->saveProduct(shirt);
+    const auto redM = [](testsupport::ServerDevice &d) -> std::optional<double> {
+        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("shirt"));
+        if (!p)
+            return std::nullopt;
+        for (const core::ProductVariant &v : p->variants)
+            if (v.label() == u"M · Red")
+                return v.stock;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return redM(second) == 5.0; }));
+
+    // Each counter sells one Red/M from the product as it holds it.
+    for (testsupport::ServerDevice *d : {&first, &second}) {
+        data::SaleRequest r;
+        core::CartItem line(*d->shop->productById(QStringLiteral("shirt")), QStringLiteral("M"),
+                QString(), {}, 1, 50000);
+        line.variantLabel = QStringLiteral("M · Red");
+        r.lines = {line};
+        r.cashierName = QStringLiteral("Noy");
+        data::SaleBooking(*d->shop).book(r);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return redM(first) == 3.0 && redM(second) == 3.0; }))
+            << "first " << redM(first).value_or(-1) << ", second " << redM(second).value_or(-1);
+
+    // A later edit of the price on the first counter, from a copy showing 5, moves no stock.
+    core::Product edited = shirt;
+    edited.priceM = 55000;
+    first.shop->saveProduct(edited, 0, data::PosRepository::variantStockChanges(shirt, edited));
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::optional<core::Product> p = second.shop->productById(QStringLiteral("shirt"));
+        return p && p->priceM == 55000;
+    }));
+    EXPECT_EQ(redM(first), 3.0);
+    EXPECT_EQ(redM(second), 3.0);
+}
+
 } // namespace

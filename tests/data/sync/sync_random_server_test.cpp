@@ -359,6 +359,26 @@ protected:
         return o;
     }
 
+    // The labels of a product's variants as this device holds them.
+    QStringList variantLabels(Device &d, const QString &product)
+    {
+        QStringList out;
+        const Json raw = Json::parse(d.db->productRow(shop, product)->at("raw_json").get<std::string>());
+        for (const Json &v : raw.value("variants", Json::array()))
+            out << QString::fromStdString(v.value("size", std::string()));
+        return out;
+    }
+    std::map<std::pair<QString, QString>, double> variantStocks(Device &d)
+    {
+        std::map<std::pair<QString, QString>, double> out;
+        for (const QString &id : localProducts(d)) {
+            const Json raw = Json::parse(d.db->productRow(shop, id)->at("raw_json").get<std::string>());
+            for (const Json &v : raw.value("variants", Json::array()))
+                out[{id, QString::fromStdString(v.value("size", std::string()))}] = v.value("stock", 0.0);
+        }
+        return out;
+    }
+
     void stockChange(Device &d, const QString &product, qint64 delta, bool applyLocally)
     {
         if (applyLocally)
@@ -419,6 +439,11 @@ protected:
             p.name = q("Item ") + id;
             p.stock = rng->bounded(20);
             p.raw = Json{{"id", id.toStdString()}, {"name", p.name.toStdString()}, {"stock", p.stock}};
+            if (chance(30)) { // sold by size: each size's stock moves on its own
+                p.raw["variants"] = Json::array({Json{{"size", "M"}, {"stock", 0}}, Json{{"size", "L"}, {"stock", 0}}});
+                for (const char *size : {"M", "L"})
+                    issuedVariantStock[{id, q(size)}] += 0;
+            }
             d.db->upsertProduct(p);
             Json raw = p.raw;
             raw.erase("stock");
@@ -434,6 +459,16 @@ protected:
             const qint64 delta = qint64(rng->bounded(9)) - 4;
             if (delta == 0)
                 return;
+            const QStringList labels = variantLabels(d, id);
+            if (!labels.isEmpty() && chance(70)) {
+                const QString label = labels[int(rng->bounded(quint32(labels.size())))];
+                d.db->applyVariantStockDeltaLocal(shop, id, label, double(delta));
+                d.db->enqueueStockDelta(shop, id, double(delta), label);
+                issuedVariantStock[{id, label}] += delta;
+                ++issuedMoves;
+                log << QStringLiteral("variant %1 %2 %3").arg(id, label).arg(delta);
+                return;
+            }
             stockChange(d, id, delta, true);
             log << QStringLiteral("stock %1 %2").arg(id).arg(delta);
         } else {
@@ -449,6 +484,9 @@ protected:
             p.stock = row["stock"].get<qint64>();
             p.sortOrder = row["sort_order"].get<qint64>();
             p.raw = Json{{"id", id.toStdString()}, {"name", p.name.toStdString()}};
+            const Json stored = Json::parse(row["raw_json"].get<std::string>());
+            if (stored.contains("variants"))
+                p.raw["variants"] = stored["variants"];
             d.db->upsertProduct(p);
             d.db->enqueueDocPut(shop, q("products"), id, p.raw);
             log << q("rename ") + id;
@@ -522,6 +560,7 @@ protected:
     int written = 0;
     std::set<QString> created, deleted;
     std::map<QString, qint64> issuedTally, issuedStock;
+    std::map<std::pair<QString, QString>, double> issuedVariantStock;
     int issuedMoves = 0;
     int issuedIncrements = 0;
     QStringList log;
@@ -602,9 +641,15 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     const std::vector<Json> moves = serverRecords("stock_moves");
     std::set<std::string> keys;
     std::map<QString, qint64> serverStock;
+    std::map<std::pair<QString, QString>, double> serverVariantStock;
     for (const Json &m : moves) {
         keys.insert(m.value("movementKey", std::string()));
-        serverStock[QString::fromStdString(m.value("product", std::string()))] += qint64(m.value("delta", 0.0));
+        const QString product = QString::fromStdString(m.value("product", std::string()));
+        const QString variant = QString::fromStdString(m.value("variant", std::string()));
+        if (variant.isEmpty())
+            serverStock[product] += qint64(m.value("delta", 0.0));
+        else
+            serverVariantStock[{product, variant}] += m.value("delta", 0.0);
     }
     EXPECT_EQ(int(moves.size()), issuedMoves);
     EXPECT_EQ(keys.size(), moves.size());
@@ -629,7 +674,15 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         for (const auto &[id, payload] : products)
             serverProducts.insert(id);
         EXPECT_EQ(productIds, serverProducts);
+        // Variants sold on several devices: each size holds the sum of its own changes.
+        for (const auto &[key, stock] : variantStocks(d)) {
+            const auto issued = issuedVariantStock.find(key);
+            ASSERT_NE(issued, issuedVariantStock.end()) << key.first.toStdString();
+            EXPECT_EQ(stock, issued->second) << key.first.toStdString() << " " << key.second.toStdString();
+        }
     }
+    for (const auto &[key, stock] : serverVariantStock)
+        EXPECT_EQ(stock, issuedVariantStock[key]) << key.first.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomServerSync,

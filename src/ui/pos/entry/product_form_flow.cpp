@@ -116,7 +116,8 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
         changed.id = old.id;
         // Only what the stock field was changed by travels, never the stock it showed.
         const qint64 diff = changed.stock - old.stock;
-        _repo.saveProduct(changed, double(diff));
+        _repo.saveProduct(
+                changed, double(diff), data::PosRepository::variantStockChanges(old, changed));
         if (changed.trackStock) {
             if (diff > 0)
                 logMove(changed, u"in"_s, diff, u"ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"_s);

@@ -1,5 +1,6 @@
 #include "ui/pos/entry/unit_picker.h"
 
+#include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
@@ -28,7 +29,7 @@ UnitPicker::UnitPicker(core::Product product, std::function<bool(const core::Car
     column->setContentsMargins(18, 16, 18, 14);
     column->setSpacing(8);
     column->addWidget(makePickerHeader(p, u"inventory_2"_s,
-            p.trackStock ? u"ເລືອກໜ່ວຍຂາຍ · ສະຕັອກ "_s + QString::number(p.stock)
+            p.trackStock ? u"ເລືອກໜ່ວຍຂາຍ · ສະຕັອກ "_s + core::quantityText(p.stock)
                          : u"ເລືອກໜ່ວຍຂາຍ"_s,
             card()));
     for (qsizetype i = 0; i < p.units.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "ui/pos/entry/variant_picker.h"
 
+#include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
 #include "core/catalogue/variant_axes.h"
 #include "core/catalogue/variant_pick.h"
@@ -119,7 +120,7 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart,
             tile->addLabel(v.label(), u"strong"_s);
             tile->addLabel(core::productAmountText(p, v.price > 0 ? v.price : p.priceM),
                     u"accent"_s);
-            tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + QString::number(v.stock),
+            tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + core::quantityText(v.stock),
                     v.stock < 1 ? u"stockOut"_s : u"success"_s, 0,
                     u"variantTileStock%1"_s.arg(i));
             if (v.stock < 1) {

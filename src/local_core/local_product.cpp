@@ -1,0 +1,21 @@
+#include "local_core/local_product.h"
+
+#include <QStringList>
+
+namespace local_core {
+
+QString variantLabelOf(const QString &size, const QString &color)
+{
+    QStringList parts;
+    for (const QString &v : {size, color})
+        if (!v.trimmed().isEmpty())
+            parts << v;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString variantStockKey(const QString &productId, const QString &variantLabel)
+{
+    return productId + QChar(0x1f) + variantLabel;
+}
+
+} // namespace local_core
