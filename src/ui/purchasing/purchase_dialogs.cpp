@@ -1,5 +1,7 @@
 #include "ui/purchasing/purchase_dialogs.h"
 
+#include "core/catalogue/recipe_rules.h"
+
 #include "base/money.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
@@ -9,6 +11,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+
+#include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -143,7 +147,8 @@ QCoro::Task<std::optional<core::Product>> pickProduct(QWidget *context, std::vec
         row->setFlat(true);
         auto *line = new QHBoxLayout(row);
         line->addWidget(new kit::LaoLabel(p.name, kit::Tone::Body), 1);
-        line->addWidget(new kit::LaoLabel(base::formatInteger(p.stock), p.stock < 0 ? kit::Tone::Error : kit::Tone::Muted));
+        line->addWidget(new kit::LaoLabel(
+                p.stock == std::trunc(p.stock) ? base::formatInteger(qint64(p.stock)) : core::fmtQty(p.stock), p.stock < 0 ? kit::Tone::Error : kit::Tone::Muted));
         row->setMinimumHeight(36);
         dialog->content()->addWidget(row);
         rows.emplace_back(row, p.name);
