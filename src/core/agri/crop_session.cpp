@@ -10,46 +10,44 @@ using base::Money;
 
 namespace {
 
+// The value under `key` of a stored map; null when it or the map is missing.
+const Json *cropFieldAt(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
 // A stored number as a double; anything else, missing or null, is 0.
 double cropNumberAt(const Json &map, const char *key)
 {
-    if (!map.is_object())
+    const Json *v = cropFieldAt(map, key);
+    if (!v || !v->is_number())
         return 0;
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_number())
-        return 0;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? v : 0;
+    const double d = v->get<double>();
+    return std::isfinite(d) ? d : 0;
 }
 
 qint64 cropMsAt(const Json &map, const char *key)
 {
-    if (!map.is_object())
-        return 0;
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_number())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    const double v = it->get<double>();
-    return std::isfinite(v) ? qint64(v) : 0;
+    const Json *v = cropFieldAt(map, key);
+    if (v && v->is_number_integer())
+        return v->get<qint64>();
+    return qint64(cropNumberAt(map, key));
 }
 
 QString cropTextAt(const Json &map, const char *key)
 {
-    if (!map.is_object())
-        return {};
-    auto it = map.find(key);
-    return it != map.end() && it->is_string() ? base::toQ(it->get<std::string>()) : QString();
+    const Json *v = cropFieldAt(map, key);
+    return v && v->is_string() ? base::toQ(v->get<std::string>()) : QString();
 }
 
 Json cropChildAt(const Json &map, const char *key, bool list)
 {
-    if (map.is_object()) {
-        auto it = map.find(key);
-        if (it != map.end() && (list ? it->is_array() : it->is_object()))
-            return *it;
-    }
+    const Json *v = cropFieldAt(map, key);
+    if (v && (list ? v->is_array() : v->is_object()))
+        return *v;
     return list ? Json::array() : Json::object();
 }
 

@@ -9,6 +9,17 @@ namespace data {
 
 using base::Json;
 
+namespace {
+
+// The stored `entries` list as written, unknown fields included; missing: empty.
+Json cropStoredEntries(const Json &stored)
+{
+    auto it = stored.find("entries");
+    return it != stored.end() && it->is_array() ? *it : Json::array();
+}
+
+} // namespace
+
 CropSessionBook::CropSessionBook(QString shopId, base::Clock &clock)
     : _shopId(std::move(shopId))
     , _clock(clock)
@@ -75,9 +86,7 @@ QCoro::Task<> CropSessionBook::addEntry(QString sessionId, core::CropEntry entry
 {
     auto read = readOpen(sessionId);
     const Json stored = co_await read;
-    Json entries = stored.contains("entries") && stored["entries"].is_array()
-            ? stored["entries"]
-            : Json::array();
+    Json entries = cropStoredEntries(stored);
     entries.push_back(entry.toJson());
     Json change = Json::object();
     change["entries"] = std::move(entries);
@@ -89,9 +98,7 @@ QCoro::Task<bool> CropSessionBook::removeEntry(QString sessionId, qint64 ms, QSt
 {
     auto read = readOpen(sessionId);
     const Json stored = co_await read;
-    Json entries = stored.contains("entries") && stored["entries"].is_array()
-            ? stored["entries"]
-            : Json::array();
+    Json entries = cropStoredEntries(stored);
     for (size_t i = entries.size(); i-- > 0;) {
         const core::CropEntry e = core::CropEntry::fromJson(entries[i]);
         if (e.ms != ms || e.name != name)

@@ -13,13 +13,46 @@ using core::CropEntry;
 using repotest::RepoTest;
 using testsupport::run;
 
+// The store on disk, whose writes fail once `failing` is set.
+class CropFailingBackend : public data::RepoFsBackend
+{
+public:
+    using data::RepoFsBackend::RepoFsBackend;
+
+    void set(const QStringList &p, const Json &d, core::FsSetMode m) override
+    {
+        refuse();
+        RepoFsBackend::set(p, d, m);
+    }
+    void update(const QStringList &p, const Json &d) override
+    {
+        refuse();
+        RepoFsBackend::update(p, d);
+    }
+    void commit(const std::vector<core::FsWrite> &w) override
+    {
+        refuse();
+        RepoFsBackend::commit(w);
+    }
+
+    bool failing = false;
+
+private:
+    void refuse() const
+    {
+        if (failing)
+            throw std::runtime_error("disk full");
+    }
+};
+
 class CropSessionBookTest : public RepoTest
 {
 protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        backend = std::make_shared<CropFailingBackend>(*device);
+        core::FirebaseFirestore::useBackend(backend);
     }
     void TearDown() override
     {
@@ -37,6 +70,7 @@ protected:
         return core::CropSession::fromJson(id, snap.data());
     }
 
+    std::shared_ptr<CropFailingBackend> backend;
     data::CropSessionBook book{QStringLiteral("s1"), clock};
 };
 
@@ -124,6 +158,24 @@ TEST_F(CropSessionBookTest, HistoryListsTheFiftyLatestClosedAndOpenSessionsOneAt
     open = read(book.openSession());
     ASSERT_EQ(open.size(), 1u);
     EXPECT_NE(open[0].id, first);
+}
+
+// A write that fails reaches the caller, which keeps its dialog open; nothing is stored.
+TEST_F(CropSessionBookTest, FailedWritesReachTheCallerAndStoreNothing)
+{
+    const QString id = run(book.open(QStringLiteral("Noy"), core::CropBuckets()));
+    run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 1, 100, "cash", "LAK", 1)));
+    backend->failing = true;
+    EXPECT_ANY_THROW(run(book.open(QStringLiteral("Noy"), core::CropBuckets())));
+    EXPECT_ANY_THROW(run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ກາເຟ"), 1, 1, "cash", "LAK", 2))));
+    EXPECT_ANY_THROW(run(book.removeEntry(id, 1, QStringLiteral("ສາລີ"))));
+    EXPECT_ANY_THROW(run(book.close(id, QStringLiteral("Noy"), core::cropFigures(session(id)))));
+    backend->failing = false;
+    EXPECT_EQ(run(book.collection().get()).size(), 1);
+    const core::CropSession s = session(id);
+    EXPECT_TRUE(s.isOpen());
+    ASSERT_EQ(s.entries.size(), 1u);
+    EXPECT_EQ(s.entries[0].name, QStringLiteral("ສາລີ"));
 }
 
 } // namespace
