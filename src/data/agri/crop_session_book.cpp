@@ -1,0 +1,131 @@
+#include "data/agri/crop_session_book.h"
+
+#include "core/docstore/document_snapshot.h"
+#include "core/docstore/field_value.h"
+#include "core/docstore/firebase_exception.h"
+#include "core/docstore/firebase_firestore.h"
+
+namespace data {
+
+using base::Json;
+
+namespace {
+
+// The stored `entries` list as written, unknown fields included; missing: empty.
+Json cropStoredEntries(const Json &stored)
+{
+    auto it = stored.find("entries");
+    return it != stored.end() && it->is_array() ? *it : Json::array();
+}
+
+} // namespace
+
+CropSessionBook::CropSessionBook(QString shopId, base::Clock &clock)
+    : _shopId(std::move(shopId))
+    , _clock(clock)
+{ }
+
+core::CollectionReference CropSessionBook::collection() const
+{
+    return core::FirebaseFirestore::instance()
+            .collection(QStringLiteral("shops"))
+            .doc(_shopId)
+            .collection(QStringLiteral("agri_sessions"));
+}
+
+core::Query CropSessionBook::openSession() const
+{
+    return collection()
+            .where(QStringLiteral("status"), {.isEqualTo = Json("open")})
+            .limit(1);
+}
+
+core::Query CropSessionBook::closedSessions() const
+{
+    return collection()
+            .where(QStringLiteral("status"), {.isEqualTo = Json("closed")})
+            .orderBy(QStringLiteral("closeTimeMs"), core::Query::Direction::Descending)
+            .limit(kHistoryLimit);
+}
+
+std::vector<core::CropSession> CropSessionBook::sessionsOf(const core::QuerySnapshot &snapshot)
+{
+    std::vector<core::CropSession> out;
+    out.reserve(snapshot.docs().size());
+    for (const core::DocumentSnapshot &doc : snapshot.docs())
+        out.push_back(core::CropSession::fromJson(doc.id(), doc.data()));
+    return out;
+}
+
+QCoro::Task<QString> CropSessionBook::open(QString openedBy, core::CropBuckets capital) const
+{
+    Json data = Json::object();
+    data["status"] = "open";
+    data["openTimeMs"] = _clock.nowMs();
+    data["openTime"] = core::FieldValue::serverTimestamp();
+    data["openedBy"] = base::toStd(openedBy);
+    data["capital"] = capital.toJson();
+    data["entries"] = Json::array();
+    auto write = collection().add(std::move(data));
+    const core::DocumentReference ref = co_await write;
+    co_return ref.id();
+}
+
+QCoro::Task<Json> CropSessionBook::readOpen(QString sessionId) const
+{
+    auto read = collection().doc(sessionId).get();
+    const core::DocumentSnapshot snap = co_await read;
+    if (!snap.exists())
+        throw core::FirebaseException::notFound(collection().doc(sessionId).segments());
+    if (snap.data().value("status", Json()) != Json("open"))
+        throw base::Error(QStringLiteral("ສາງນີ້ປິດແລ້ວ"), QStringLiteral("session closed"));
+    co_return snap.data();
+}
+
+QCoro::Task<> CropSessionBook::addEntry(QString sessionId, core::CropEntry entry) const
+{
+    auto read = readOpen(sessionId);
+    const Json stored = co_await read;
+    Json entries = cropStoredEntries(stored);
+    entries.push_back(entry.toJson());
+    Json change = Json::object();
+    change["entries"] = std::move(entries);
+    auto write = collection().doc(sessionId).update(std::move(change));
+    co_await write;
+}
+
+QCoro::Task<bool> CropSessionBook::removeEntry(QString sessionId, qint64 ms, QString name) const
+{
+    auto read = readOpen(sessionId);
+    const Json stored = co_await read;
+    Json entries = cropStoredEntries(stored);
+    for (size_t i = entries.size(); i-- > 0;) {
+        const core::CropEntry e = core::CropEntry::fromJson(entries[i]);
+        if (e.ms != ms || e.name != name)
+            continue;
+        entries.erase(entries.begin() + std::ptrdiff_t(i));
+        Json change = Json::object();
+        change["entries"] = std::move(entries);
+        auto write = collection().doc(sessionId).update(std::move(change));
+        co_await write;
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> CropSessionBook::close(
+        QString sessionId, QString closedBy, core::CropFigures figures) const
+{
+    auto read = readOpen(sessionId);
+    co_await read;
+    Json change = Json::object();
+    change["status"] = "closed";
+    change["closeTimeMs"] = _clock.nowMs();
+    change["closeTime"] = core::FieldValue::serverTimestamp();
+    change["closedBy"] = base::toStd(closedBy);
+    change["summary"] = figures.summaryJson();
+    auto write = collection().doc(sessionId).update(std::move(change));
+    co_await write;
+}
+
+} // namespace data
