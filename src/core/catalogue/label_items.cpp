@@ -1,5 +1,7 @@
 #include "core/catalogue/label_items.h"
 
+#include "base/money.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -136,6 +138,15 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
         }
     }
     return plan;
+}
+
+QList<LabelPrintData> labelPrintData(const QList<LabelItem> &items)
+{
+    QList<LabelPrintData> out;
+    out.reserve(items.size());
+    for (const LabelItem &i : items)
+        out << LabelPrintData{i.name, i.sub, i.code, base::formatWhole(i.price), i.copies};
+    return out;
 }
 
 } // namespace core

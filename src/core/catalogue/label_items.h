@@ -5,6 +5,7 @@
 // updates (all in one batch) and prints the lines.
 
 #include "core/catalogue/product.h"
+#include "core/render/label_style.h"
 
 #include <QList>
 #include <QSet>
@@ -51,5 +52,8 @@ QString madeLabelCode(const QString &productId, int suffix, int attempt = 0);
 // finds two products. Codes already stored stay as they are (trimmed).
 LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int count,
         QSet<QString> shopCodes = {});
+
+// What the label printer paths draw: the price grouped by thousands without decimals.
+QList<LabelPrintData> labelPrintData(const QList<LabelItem> &items);
 
 } // namespace core

@@ -50,6 +50,11 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
     EXPECT_EQ(plan.items[0].copies, 2);
     EXPECT_EQ(plan.items[0].price, 10000);
     EXPECT_EQ(plan.items[1].sub, "ຂາວ");
+    const QList<LabelPrintData> data = labelPrintData(plan.items);
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_EQ(data[0].price, "10,000");
+    EXPECT_EQ(data[0].code, "111");
+    EXPECT_EQ(data[0].copies, 2);
 
     Product allCoded = labelProduct("coded");
     allCoded.variants = {{"S", "", 0, "9", 0, 0}};
