@@ -1,0 +1,125 @@
+#include "core/catalogue/label_items.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+Product labelProduct(const QString &id, double priceM = 10000)
+{
+    Product p;
+    p.id = id;
+    p.name = "ເສື້ອ " + id;
+    p.priceM = priceM;
+    return p;
+}
+
+} // namespace
+
+TEST(LabelItems, MadeCodeShapeAndSuffixes)
+{
+    const QString base = madeLabelCode("p1", 0);
+    ASSERT_EQ(base.size(), 9);
+    EXPECT_TRUE(base.startsWith('2'));
+    EXPECT_TRUE(base.endsWith("00"));
+    EXPECT_EQ(madeLabelCode("p1", 0), base); // stable
+    EXPECT_EQ(madeLabelCode("p1", 7), base.left(7) + "07");
+    EXPECT_EQ(madeLabelCode("p1", 100), base.left(7) + "100");
+    EXPECT_NE(madeLabelCode("p1", 0, 1).mid(1, 6), base.mid(1, 6));
+}
+
+TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
+{
+    Product p = labelProduct("shirt");
+    p.variants = {{"S", "ແດງ", 2, " 111 ", 0, 5000}, {"M", "", 0, "", 12000, 6000},
+            {"", "ຂາວ", 1, "333", 0, 7000}};
+    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::ByStock, 0);
+    ASSERT_EQ(plan.updates.size(), 1);
+    ASSERT_TRUE(plan.updates[0].variants);
+    const QList<ProductVariant> &kept = *plan.updates[0].variants;
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept[0].barcode, "111");
+    EXPECT_EQ(kept[1].barcode, madeLabelCode("shirt", 1));
+    EXPECT_TRUE(kept[1].barcode.endsWith("01"));
+    EXPECT_EQ(kept[1].wholesale, 6000);
+    EXPECT_EQ(kept[2].wholesale, 7000);
+    // By stock: the variant at stock 0 has its code stored but no label.
+    ASSERT_EQ(plan.items.size(), 2);
+    EXPECT_EQ(plan.items[0].sub, "S · ແດງ");
+    EXPECT_EQ(plan.items[0].copies, 2);
+    EXPECT_EQ(plan.items[0].price, 10000);
+    EXPECT_EQ(plan.items[1].sub, "ຂາວ");
+    const QList<LabelPrintData> data = labelPrintData(plan.items);
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_EQ(data[0].price, "10,000");
+    EXPECT_EQ(data[0].code, "111");
+    EXPECT_EQ(data[0].copies, 2);
+
+    Product allCoded = labelProduct("coded");
+    allCoded.variants = {{"S", "", 0, "9", 0, 0}};
+    const LabelPlan none = planLabelItems({allCoded}, LabelCopyMode::ByStock, 0);
+    EXPECT_TRUE(none.items.isEmpty());
+    EXPECT_TRUE(none.updates.isEmpty());
+}
+
+TEST(LabelItems, CopiesByModeForUnitsAndPlainProducts)
+{
+    Product units = labelProduct("water");
+    units.units = {{"ແພັກ", 30000, 6, ""}, {"ລັງ", 100000, 24, "B2"}};
+    Product tracked = labelProduct("tracked");
+    tracked.trackStock = true;
+    tracked.stock = 3;
+    tracked.barcode = "T1";
+    Product untracked = labelProduct("untracked");
+    struct Case
+    {
+        LabelCopyMode mode;
+        int count;
+        QList<int> copies; // units (2), tracked, untracked
+    };
+    const QList<Case> cases{{LabelCopyMode::One, 9, {1, 1, 1, 1}},
+            {LabelCopyMode::Fixed, 4, {4, 4, 4, 4}}, {LabelCopyMode::ByStock, 9, {1, 1, 3, 1}},
+            {LabelCopyMode::Fixed, 0, {}}};
+    for (const Case &c : cases) {
+        const LabelPlan plan = planLabelItems({units, tracked, untracked}, c.mode, c.count);
+        QList<int> copies;
+        for (const LabelItem &i : plan.items)
+            copies << i.copies;
+        EXPECT_EQ(copies, c.copies) << int(c.mode) << " " << c.count;
+        // Codes are made whatever the count.
+        ASSERT_EQ(plan.updates.size(), 2);
+        ASSERT_TRUE(plan.updates[0].units);
+        EXPECT_EQ((*plan.updates[0].units)[0].barcode, madeLabelCode("water", 50));
+        EXPECT_EQ((*plan.updates[0].units)[1].barcode, "B2");
+        EXPECT_EQ(plan.updates[1].barcode, madeLabelCode("untracked", 0));
+    }
+}
+
+TEST(LabelItems, HundredVariantsGiveThreeDigitSuffixes)
+{
+    Product p = labelProduct("many");
+    for (int i = 0; i < 101; ++i)
+        p.variants << ProductVariant(QString::number(i), "", 1, "", 0, 0);
+    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::One, 0);
+    ASSERT_EQ(plan.items.size(), 101);
+    EXPECT_TRUE(plan.items[100].code.endsWith("100"));
+    EXPECT_EQ(plan.items[100].code.size(), 10);
+}
+
+TEST(LabelItems, ClashingMadeCodeIsMadeAgain)
+{
+    // A code the shop already uses, and a clash inside the same call.
+    const QString taken = madeLabelCode("a", 0);
+    const LabelPlan plan = planLabelItems({labelProduct("a")}, LabelCopyMode::One, 0, {taken});
+    ASSERT_EQ(plan.items.size(), 1);
+    EXPECT_EQ(plan.items[0].code, madeLabelCode("a", 0, 1));
+
+    Product first = labelProduct("x");
+    Product second = labelProduct("y");
+    second.barcode = madeLabelCode("x", 0); // stored code of another product stays
+    const LabelPlan both = planLabelItems({first, second}, LabelCopyMode::One, 0);
+    ASSERT_EQ(both.items.size(), 2);
+    EXPECT_EQ(both.items[1].code, madeLabelCode("x", 0));
+    EXPECT_NE(both.items[0].code, both.items[1].code);
+}
