@@ -65,7 +65,7 @@ private:
     core::ThousandsFormatter _unsigned;
 };
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *labelSettingsHeading(const QString &text, QWidget *parent)
 {
     auto *label = new kit::LaoLabel(text, kit::Tone::Title, parent);
     return label;
@@ -103,7 +103,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     column->setContentsMargins(16, 12, 16, 24);
     column->setSpacing(10);
 
-    column->addWidget(heading(QStringLiteral("ເຄື່ອງພິມ"), body));
+    column->addWidget(labelSettingsHeading(QStringLiteral("ເຄື່ອງພິມ"), body));
     auto *printerCard = new kit::Card(body, kit::Card::Look::Outlined);
     auto *printerRow = new QHBoxLayout;
     auto *icon = new QLabel(printerCard);
@@ -124,7 +124,7 @@ QWidget *LabelPrinterSettingsScreen::buildContent()
     printerCard->body()->addLayout(printerRow);
     column->addWidget(printerCard);
 
-    column->addWidget(heading(QStringLiteral("ຂະໜາດເຈ້ຍ"), body));
+    column->addWidget(labelSettingsHeading(QStringLiteral("ຂະໜາດເຈ້ຍ"), body));
     auto *chips = new QGridLayout;
     chips->setSpacing(6);
     const QList<LabelPrinterSettingsModel::PaperChip> &paperChips = LabelPrinterSettingsModel::paperChips();
