@@ -135,8 +135,13 @@ DocEditorScreen::DocEditorScreen(data::DocHost host, std::shared_ptr<core::Invoi
 
 void DocEditorScreen::rebuild()
 {
-    if (_cards)
+    if (_cards) {
+        // Out of the page at once; deleted later, as the press that asked for the rebuild may
+        // come from one of its buttons.
+        _cards->hide();
+        _cards->setParent(nullptr);
         _cards->deleteLater();
+    }
     _lineAmounts.clear();
     _subtotal = _total = _words = nullptr;
     _cards = new QWidget(_cardsLayout->parentWidget());
