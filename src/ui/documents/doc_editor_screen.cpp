@@ -8,6 +8,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
 #include "ui/documents/pick_sheet.h"
+#include "ui/documents/template_picker.h"
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
@@ -119,17 +120,28 @@ DocEditorScreen::DocEditorScreen(data::DocHost host, std::shared_ptr<core::Invoi
     column->addWidget(scroll, 1);
 
     auto *bar = new QHBoxLayout;
+    auto *lookButton = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ແບບ"), this);
+    lookButton->setObjectName(QStringLiteral("editorLook"));
     auto *previewButton = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເບິ່ງ / ພິມ"), this);
     previewButton->setObjectName(QStringLiteral("editorPreview"));
     auto *saveButton = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), this);
     saveButton->setObjectName(QStringLiteral("editorSave"));
-    for (QPushButton *b : {previewButton, saveButton}) {
+    for (QPushButton *b : {lookButton, previewButton, saveButton}) {
         b->setMinimumHeight(50);
         bar->addWidget(b, 1);
     }
     column->addLayout(bar);
     connect(previewButton, &QPushButton::clicked, this, [this] { base::spawn(this->preview(), QStringLiteral("document preview")); });
     connect(saveButton, &QPushButton::clicked, this, [this] { base::spawn(save(), QStringLiteral("document save")); });
+    connect(lookButton, &QPushButton::clicked, this, [this] {
+        QPointer<DocEditorScreen> self(this);
+        showTemplatePicker(this, _model.sharedDoc(), [self] {
+            if (!self)
+                return;
+            self->_model.touch();
+            self->rebuild();
+        });
+    });
     rebuild();
 }
 
