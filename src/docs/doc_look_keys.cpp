@@ -1,5 +1,6 @@
 #include "docs/doc_look_keys.h"
 
+#include "docs/doc_layouts.h"
 #include "docs/doc_page_kit.h"
 
 #include <QDateTime>
@@ -85,17 +86,17 @@ bool isOfficialGroup(const QString &templateKey)
     return templateKey == QLatin1String("official") || templateKey == QLatin1String("letter");
 }
 
-QRgb lookColor(const core::InvoiceDoc &doc)
+QRgb currentAccentColor(const core::InvoiceDoc &doc)
 {
     if (isOfficialGroup(doc.templateKey))
         return officialAccent(doc.accent);
-    return templateColor(doc.templateKey).value_or(kOceanColor);
+    return lookColor(doc.templateKey);
 }
 
 QRgb templateCardColor(const QString &key, const core::InvoiceDoc &doc)
 {
     if (!isOfficialGroup(key))
-        return templateColor(key).value_or(kOceanColor);
+        return lookColor(key);
     return isOfficialGroup(doc.templateKey) ? officialAccent(doc.accent)
                                             : officialAccent(QStringLiteral("black"));
 }

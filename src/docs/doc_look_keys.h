@@ -32,7 +32,7 @@ QString templateLaoName(const QString &key);
 bool isOfficialGroup(const QString &templateKey);
 // The colour a document's look is drawn in: its accent for the official group, else its
 // template's colour (ocean's for a key the table does not know).
-QRgb lookColor(const core::InvoiceDoc &doc);
+QRgb currentAccentColor(const core::InvoiceDoc &doc);
 // The colour of the template card of `key` while `doc` is being edited.
 QRgb templateCardColor(const QString &key, const core::InvoiceDoc &doc);
 

@@ -29,15 +29,15 @@ TEST(DocLookKeys, LookAndCardColours)
 {
     core::InvoiceDoc d = doctest::makeDoc(DocType::invoice, QStringLiteral("official"));
     d.accent.clear();
-    EXPECT_EQ(docs::lookColor(d), 0xFF1A1A1Au); // empty accent counts as black
+    EXPECT_EQ(docs::currentAccentColor(d), 0xFF1A1A1Au); // empty accent counts as black
     d.accent = QStringLiteral("navy");
-    EXPECT_EQ(docs::lookColor(d), 0xFF1E3A5Fu);
+    EXPECT_EQ(docs::currentAccentColor(d), 0xFF1E3A5Fu);
     EXPECT_EQ(docs::templateCardColor(QStringLiteral("letter"), d), 0xFF1E3A5Fu);
     d.templateKey = QStringLiteral("emerald"); // outside the group the accent is ignored
-    EXPECT_EQ(docs::lookColor(d), 0xFF059669u);
+    EXPECT_EQ(docs::currentAccentColor(d), 0xFF059669u);
     EXPECT_EQ(docs::templateCardColor(QStringLiteral("official"), d), 0xFF1A1A1Au);
     d.templateKey = QStringLiteral("unknown");
-    EXPECT_EQ(docs::lookColor(d), docs::kOceanColor);
+    EXPECT_EQ(docs::currentAccentColor(d), docs::kOceanColor);
 }
 
 TEST(DocLookKeys, SampleFollowsOnlyTheKeysItsTemplateUses)

@@ -222,7 +222,7 @@ void TemplatePicker::rebuild()
     {
         auto [box, v] = section("section-tableStyle", QStringLiteral("ຮູບແບບຕາຕະລາງ"));
         QGridLayout *g = grid(v);
-        const QRgb color = docs::lookColor(d);
+        const QRgb color = docs::currentAccentColor(d);
         int i = 0;
         for (const docs::LookKey &t : docs::tableStyleKeys()) {
             const QString key = t.key;
