@@ -107,10 +107,17 @@ DocEditorScreen::DocEditorScreen(data::DocHost host, std::shared_ptr<core::Invoi
     setObjectName(QStringLiteral("docEditorScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QHBoxLayout;
+    auto *back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("editorBack"));
+    back->setText(QStringLiteral("←"));
+    head->addWidget(back);
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("editorTitle"));
     kit::setRole(_title, QStringLiteral("dialogTitle"));
-    column->addWidget(_title);
+    head->addWidget(_title, 1);
+    column->addLayout(head);
+    connect(back, &QToolButton::clicked, this, [this] { base::spawn(leave(), QStringLiteral("document editor back")); });
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -116,7 +116,7 @@ TEST_F(DocEditorScreenTest, DeliveryShowsUnitsAndNotesAndDeletedLinesKeepTheirTe
 TEST_F(DocEditorScreenTest, LeaveAsksOnlyAfterAChange)
 {
     openEditor(DocType::quotation);
-    base::spawn(screen->leave(), QStringLiteral("leave"));
+    in<QToolButton>(QStringLiteral("editorBack"))->click();
     testsupport::spin();
     EXPECT_EQ(closes, 1); // only reading: no dialog
     EXPECT_FALSE(root->findChild<QWidget *>(QStringLiteral("leaveDialog")));
