@@ -1,5 +1,7 @@
 #include "docs/doc_page_kit.h"
 
+#include "docs/doc_look_keys.h"
+
 #include "base/fonts.h"
 #include "core/documents/doc_format.h"
 #include "core/documents/doc_image_util.h"
@@ -25,28 +27,21 @@ double pageHeight(const QString &paper)
 
 std::optional<QRgb> templateColor(const QString &key)
 {
-    static const std::pair<const char *, QRgb> rows[] = {
-        {"classic", 0xFFF37021}, {"ocean", 0xFF1B56EC}, {"emerald", 0xFF059669},
-        {"slate", 0xFF0F172A}, {"mono", 0xFF111111}, {"bold", 0xFF111111},
-        {"modern", 0xFF2D6CDF}, {"corporate", 0xFF6D4AAB}, {"business", 0xFF12868A},
-        {"minimal", 0xFF34405B}, {"official", 0xFFB01E28},
-    };
-    for (const auto &[name, color] : rows)
-        if (key == QLatin1String(name))
-            return color;
+    // The letter look takes its colour from the accent: the page has no row for it.
+    if (key == QLatin1String("letter"))
+        return std::nullopt;
+    for (const LookKey &row : templateKeys())
+        if (row.key == key)
+            return row.color;
     return std::nullopt;
 }
 
 QRgb officialAccent(const QString &key)
 {
-    static const std::pair<const char *, QRgb> rows[] = {
-        {"black", 0xFF1A1A1A}, {"maroon", 0xFF7A1220}, {"red", 0xFFB01E28},
-        {"navy", 0xFF1E3A5F}, {"green", 0xFF1B5E20}, {"gold", 0xFF8A6D1E},
-    };
-    for (const auto &[name, color] : rows)
-        if (key == QLatin1String(name))
-            return color;
-    return 0xFF1A1A1A;
+    for (const LookKey &row : accentKeys())
+        if (row.key == key)
+            return row.color;
+    return accentKeys().first().color;
 }
 
 QString docFontFamily(const QString &fontKey)
