@@ -8,10 +8,13 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/backdated/backdated_sale_screen.h"
+#include "core/common/field_reader.h"
+#include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
+#include "ui/expenses/expense_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
@@ -68,6 +71,28 @@ FilePictures &filePictures()
 {
     static FilePictures pictures;
     return pictures;
+}
+
+// The expense book, recording as the acting cashier (else the signed-in user) in the open
+// shift's branch.
+QWidget *makeExpenseScreen(const core::ShopUser &user)
+{
+    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    std::optional<QString> branchId;
+    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+        if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
+            branchId = core::FieldReader(doc).optText("branchId");
+            break;
+        }
+    }
+    const QString cashier = core::ActiveCashier::name();
+    ui::ExpenseScreen::Services services{repo, base::Clock::system(), data::LegacyRuntime::prefs(),
+            []() -> QCoro::Task<std::optional<QString>> {
+                ui::FileDialogImagePicker picker(nullptr);
+                auto pick = data::pickImageAsBase64(&picker, 700, 70);
+                co_return co_await pick;
+            }};
+    return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
 }
 
 } // namespace
@@ -171,6 +196,11 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
+    });
+    pages.add(ui::pages::expenses, [](const ui::PageArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
+        return makeExpenseScreen(*args.user);
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)

@@ -1,5 +1,6 @@
 #include "docs/sales_workbook.h"
 
+#include "core/sale/expense_cat.h"
 #include "docs/excel_service.h"
 
 #include <QDateTime>
@@ -251,7 +252,7 @@ void SalesWorkbook::writeSummary(double expenseTotal)
                          [](const auto &a, const auto &b) { return a.second > b.second; });
         int r = next + 1;
         for (const auto &[key, sum] : byCategory) {
-            const QString name = _in.categoryLabel ? _in.categoryLabel(key) : key;
+            const QString name = _in.categoryLabel ? _in.categoryLabel(key) : core::expenseCatOf(key).label.toString();
             _book.setText(s, 0, r, QStringLiteral("• ") + name, excelLook(ExcelPalette::lightOrange));
             _book.setNumber(s, 1, r, sum, asThousands(excelLook({}, ExcelPalette::red)));
             ++r;

@@ -57,6 +57,7 @@ inline constexpr QLatin1String settings{"settings"}; // the settings hub, with t
 inline constexpr QLatin1String categoryManager{"categoryManager"}; // the user's shop's categories
 inline constexpr QLatin1String zoneSettings{"zoneSettings"}; // the shop's zones and their spots
 inline constexpr QLatin1String quarantine{"quarantine"}; // pulled records the user's shop kept aside
+inline constexpr QLatin1String expenses{"expenses"}; // the expense book of the user's shop
 // Opened from the settings screen; placeholders until their screens are registered.
 inline constexpr QLatin1String shopConfig{"shopConfig"};
 inline constexpr QLatin1String localData{"localData"};
