@@ -40,6 +40,22 @@ bool expenseInPeriod(const DateTime &date, ExpensePeriod period, const QDateTime
     return true;
 }
 
+std::vector<std::pair<QString, base::Money>> expenseTotalsByCategory(
+        const QList<Expense> &expenses, const QString &currency)
+{
+    std::vector<std::pair<QString, base::Money>> out;
+    for (const Expense &e : expenses) {
+        const base::Money amount = base::Money::fromDouble(e.amount, currency);
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto &c) { return c.first == e.category; });
+        if (it == out.end())
+            out.emplace_back(e.category, amount);
+        else
+            it->second += amount;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return out;
+}
+
 ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &filter,
         const QDateTime &now, const QString &currency)
 {
@@ -60,18 +76,13 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
     }
     std::stable_sort(out.rows.begin(), out.rows.end(),
             [](const ExpenseRow &a, const ExpenseRow &b) { return a.expense.date > b.expense.date; });
+    QList<Expense> passed;
+    passed.reserve(out.rows.size());
     for (const ExpenseRow &row : std::as_const(out.rows)) {
-        const base::Money amount = base::Money::fromDouble(row.expense.amount, currency);
-        out.total += amount;
-        auto it = std::find_if(out.byCategory.begin(), out.byCategory.end(),
-                [&](const auto &c) { return c.first == row.expense.category; });
-        if (it == out.byCategory.end())
-            out.byCategory.emplace_back(row.expense.category, amount);
-        else
-            it->second += amount;
+        passed.append(row.expense);
+        out.total += base::Money::fromDouble(row.expense.amount, currency);
     }
-    std::stable_sort(out.byCategory.begin(), out.byCategory.end(),
-            [](const auto &a, const auto &b) { return a.second > b.second; });
+    out.byCategory = expenseTotalsByCategory(passed, currency);
     return out;
 }
 

@@ -49,6 +49,11 @@ struct ExpenseListing
     std::vector<std::pair<QString, base::Money>> byCategory; // largest first
 };
 
+// The sum of `amount` per stored category key, in `currency`, largest first (ties in order
+// of first appearance).
+std::vector<std::pair<QString, base::Money>> expenseTotalsByCategory(
+        const QList<Expense> &expenses, const QString &currency);
+
 // The rows `filter` lets through at `now`, with their figures in `currency`.
 ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &filter,
         const QDateTime &now, const QString &currency);
