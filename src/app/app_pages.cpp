@@ -31,6 +31,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/sync/quarantine_screen.h"
@@ -201,6 +202,12 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
         return makeExpenseScreen(*args.user);
+    });
+    pages.add(ui::pages::shopConfig, [](const ui::PageArgs &args) -> QWidget * {
+        data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
+                ? &data::LegacyRuntime::repoFor(args.user->shopId)
+                : nullptr;
+        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system());
     });
     pages.add(ui::pages::tableQr, [](const ui::PageArgs &args) -> QWidget * {
         if (!args.user)
