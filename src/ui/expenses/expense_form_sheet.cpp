@@ -64,7 +64,7 @@ private:
 QLabel *sheetHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    kit::setRole(label, QStringLiteral("sectionTitle"));
+    kit::setRole(label, QStringLiteral("sectionHeader"));
     return label;
 }
 
@@ -105,7 +105,6 @@ ExpenseFormSheet::ExpenseFormSheet(Setup setup)
     _amount->setAlignment(Qt::AlignCenter);
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _amount->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, _amount));
-    kit::setRole(_amount, QStringLiteral("amountInput"));
     _suffix = new QLabel(content);
     _suffix->setObjectName(QStringLiteral("expenseAmountSuffix"));
     amountRow->addWidget(prefix);

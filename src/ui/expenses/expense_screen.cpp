@@ -84,14 +84,14 @@ ExpenseScreen::ExpenseScreen(
     _summaryTitle->setObjectName(QStringLiteral("expenseSummaryTitle"));
     _count = new QLabel(summary);
     _count->setObjectName(QStringLiteral("expenseCount"));
-    kit::setRole(_count, QStringLiteral("badge"));
+    kit::setRole(_count, QStringLiteral("countBadge"));
     summaryHead->addWidget(trend);
     summaryHead->addWidget(_summaryTitle, 1);
     summaryHead->addWidget(_count);
     summary->body()->addLayout(summaryHead);
     _total = new QLabel(summary);
     _total->setObjectName(QStringLiteral("expenseTotal"));
-    kit::setRole(_total, QStringLiteral("amountLarge"));
+    kit::setRole(_total, QStringLiteral("errorText"));
     summary->body()->addWidget(_total);
     _pills = new QWidget(summary);
     _pills->setObjectName(QStringLiteral("expensePills"));
@@ -240,6 +240,7 @@ QWidget *ExpenseScreen::makeTile(const core::ExpenseRow &row, QWidget *parent)
     auto *tile = new ExpenseTileFrame;
     tile->setParent(parent);
     tile->setObjectName(QStringLiteral("expenseTile"));
+    kit::setRole(tile, QStringLiteral("tile"));
     tile->setProperty("docId", row.docId);
     tile->onTap = [this, row] { openForm(row); };
     auto *hl = new QHBoxLayout(tile);
@@ -276,7 +277,7 @@ QWidget *ExpenseScreen::makeTile(const core::ExpenseRow &row, QWidget *parent)
     auto *amount = new QLabel(QStringLiteral("-") + base::formatWhole(shown.amount), tile);
     amount->setObjectName(QStringLiteral("expenseTileAmount"));
     amount->setAlignment(Qt::AlignRight);
-    kit::setRole(amount, QStringLiteral("amountNegative"));
+    kit::setRole(amount, QStringLiteral("errorText"));
     auto *word = new QLabel(shown.word, tile);
     word->setObjectName(QStringLiteral("expenseTileWord"));
     word->setAlignment(Qt::AlignRight);
