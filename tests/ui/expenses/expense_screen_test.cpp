@@ -10,7 +10,7 @@
 #include "ui/shell/message_bar_host.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
-#include "ui/ui_fixture.h"
+#include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,43 +28,20 @@ using base::Json;
 
 namespace {
 
-class ExpenseScreenTest : public uitest::RootTest
+class ExpenseScreenTest : public uitest::StorePageTest
 {
 protected:
     void SetUp() override
     {
-        RootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
+        StorePageTest::SetUp();
         clock.setNowMs(QDateTime(QDate(2025, 6, 18), QTime(10, 0)).toMSecsSinceEpoch());
-        device = testsupport::run(
-                data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
-        shop = &device->forShop(u"s1"_s);
     }
-    void TearDown() override
-    {
-        RootTest::TearDown();
-        device.reset();
-        core::ShopCurrency::setCode(std::nullopt);
-    }
-
     ui::ExpenseScreen *open(std::optional<QString> branch = std::nullopt)
     {
         auto *screen = new ui::ExpenseScreen({*shop, clock, prefs, {}}, u"Noy"_s, std::move(branch));
         root->navigator()->push(screen);
         settle();
         return screen;
-    }
-    void settle()
-    {
-        testsupport::spin();
-        uitest::flushDeletes();
-    }
-    void click(const char *name)
-    {
-        auto *button = find<QAbstractButton>(name);
-        ASSERT_TRUE(button) << name;
-        button->click();
-        settle();
     }
     void type(const char *name, const QString &text)
     {
@@ -88,12 +65,6 @@ protected:
         return out;
     }
     QString bar() { return ui::rootScaffoldMessengerKey()->currentText(); }
-
-    QTemporaryDir dir;
-    base::SeededRandom random{7};
-    base::MemoryPrefs prefs;
-    std::unique_ptr<data::PosRepository> device;
-    data::PosRepository *shop = nullptr;
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "local_core/local_db.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/navigator.h"
-#include "ui/ui_fixture.h"
+#include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +29,9 @@ using base::Json;
 
 namespace {
 
-class ShopConfigDialogTest : public uitest::RootTest
+class ShopConfigDialogTest : public uitest::StorePageTest
 {
 protected:
-    void SetUp() override
-    {
-        RootTest::SetUp();
-        device = testsupport::run(
-                data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
-        shop = &device->forShop(u"s1"_s);
-    }
-    void TearDown() override
-    {
-        RootTest::TearDown();
-        device.reset();
-        core::ShopCurrency::setCode(std::nullopt);
-    }
     ui::ShopConfigDialog *open()
     {
         auto *page = new ui::ShopConfigDialog(prefs, shop, clock);
@@ -52,24 +39,6 @@ protected:
         settle();
         return page;
     }
-    void settle()
-    {
-        testsupport::spin();
-        uitest::flushDeletes();
-    }
-    void click(const char *name)
-    {
-        auto *button = find<QAbstractButton>(name);
-        ASSERT_TRUE(button) << name;
-        button->click();
-        settle();
-    }
-
-    QTemporaryDir dir;
-    base::SeededRandom random{7};
-    base::MemoryPrefs prefs;
-    std::unique_ptr<data::PosRepository> device;
-    data::PosRepository *shop = nullptr;
 };
 
 } // namespace
