@@ -16,11 +16,14 @@
 #include "data/store/pos_repository.h"
 #include "data/tables/zone_settings.h"
 #include "ui/backdated/backdated_sale_screen.h"
+#include "core/common/field_reader.h"
+#include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "core/tables/table_prefs.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
+#include "ui/expenses/expense_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
@@ -40,6 +43,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
@@ -81,6 +85,28 @@ FilePictures &filePictures()
 {
     static FilePictures pictures;
     return pictures;
+}
+
+// The expense book, recording as the acting cashier (else the signed-in user) in the open
+// shift's branch.
+QWidget *makeExpenseScreen(const core::ShopUser &user)
+{
+    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    std::optional<QString> branchId;
+    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+        if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
+            branchId = core::FieldReader(doc).optText("branchId");
+            break;
+        }
+    }
+    const QString cashier = core::ActiveCashier::name();
+    ui::ExpenseScreen::Services services{repo, base::Clock::system(), data::LegacyRuntime::prefs(),
+            []() -> QCoro::Task<std::optional<QString>> {
+                ui::FileDialogImagePicker picker(nullptr);
+                auto pick = data::pickImageAsBase64(&picker, 700, 70);
+                co_return co_await pick;
+            }};
+    return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
 }
 
 } // namespace
@@ -195,6 +221,17 @@ void registerPages(ui::PageRegistry &pages)
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
+    });
+    pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
+        return makeExpenseScreen(*args.user);
+    });
+    pages.add(ui::pages::shopConfig, [](const ui::ShopArgs &args) -> QWidget * {
+        data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
+                ? &data::LegacyRuntime::repoFor(args.user->shopId)
+                : nullptr;
+        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system());
     });
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -1,5 +1,8 @@
 #include "docs/sales_workbook.h"
 
+#include "core/money/shop_currency.h"
+#include "core/sale/expense_cat.h"
+#include "core/sale/expense_list.h"
 #include "docs/excel_service.h"
 
 #include <QDateTime>
@@ -238,22 +241,12 @@ void SalesWorkbook::writeSummary(double expenseTotal)
     int next = 13;
     if (!_in.expenses.isEmpty()) {
         _book.setText(s, 0, next, QStringLiteral("ແຍກລາຍຈ່າຍຕາມໝວດ"), heading);
-        std::vector<std::pair<QString, double>> byCategory;
-        for (const core::Expense &e : _in.expenses) {
-            auto it = std::find_if(byCategory.begin(), byCategory.end(),
-                                   [&](const auto &c) { return c.first == e.category; });
-            if (it == byCategory.end())
-                byCategory.emplace_back(e.category, e.amount);
-            else
-                it->second += e.amount;
-        }
-        std::stable_sort(byCategory.begin(), byCategory.end(),
-                         [](const auto &a, const auto &b) { return a.second > b.second; });
+        const auto byCategory = core::expenseTotalsByCategory(_in.expenses, core::ShopCurrency::code());
         int r = next + 1;
         for (const auto &[key, sum] : byCategory) {
-            const QString name = _in.categoryLabel ? _in.categoryLabel(key) : key;
+            const QString name = _in.categoryLabel ? _in.categoryLabel(key) : core::expenseCatOf(key).label.toString();
             _book.setText(s, 0, r, QStringLiteral("• ") + name, excelLook(ExcelPalette::lightOrange));
-            _book.setNumber(s, 1, r, sum, asThousands(excelLook({}, ExcelPalette::red)));
+            _book.setNumber(s, 1, r, sum.toDouble(), asThousands(excelLook({}, ExcelPalette::red)));
             ++r;
         }
         next = r + 1; // one row left empty

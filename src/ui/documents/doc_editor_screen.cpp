@@ -9,9 +9,9 @@
 #include "ui/kit/style_role.h"
 #include "ui/documents/pick_sheet.h"
 #include "ui/documents/template_picker.h"
-#include "ui/shell/message_bar_host.h"
-#include "ui/shell/modal_dialog.h"
-#include "ui/shell/navigator.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -103,7 +103,7 @@ enum class PageStage { Built, Later };
     X(ingredients, ShopArgs, void, Later) \
     X(documentEditor, ShopArgs, void, Later) \
     X(branchManagement, ShopArgs, void, Later) \
-    X(shopConfig, ShopArgs, void, Later) \
+    X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
@@ -115,7 +115,7 @@ enum class PageStage { Built, Later };
     X(rewardManagement, ShopArgs, void, Later) \
     X(docs, ShopArgs, void, Later) \
     X(agri, ShopArgs, void, Later) \
-    X(expenses, ShopArgs, void, Later) \
+    X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
     X(shiftHistory, ShopArgs, void, Later) \
     X(commission, ShopArgs, void, Later) \

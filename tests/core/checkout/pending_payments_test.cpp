@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-core::PendingOrder order(const char *id, std::optional<qint64> dateMs, double amount = 1000)
+core::PendingOrder pendingOrder(const char *id, std::optional<qint64> dateMs, double amount = 1000)
 {
     base::Json doc = {{"status", "awaiting"}, {"finalAmount", amount}};
     if (dateMs)
@@ -46,7 +46,7 @@ TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
 TEST(PendingPayments, NewestFirstAndUndatedLast)
 {
     const QList<core::PendingOrder> sorted = core::sortPending(
-            {order("undated", std::nullopt), order("old", 100), order("new", 300), order("mid", 200)});
+            {pendingOrder("undated", std::nullopt), pendingOrder("old", 100), pendingOrder("new", 300), pendingOrder("mid", 200)});
     QStringList ids;
     for (const core::PendingOrder &o : sorted)
         ids << o.id;
@@ -60,7 +60,7 @@ TEST(PendingPayments, SummaryWarnsOnlyWhenTheQueryCameBackFull)
         SCOPED_TRACE(n);
         QList<core::PendingOrder> orders;
         for (int i = 0; i < n; ++i)
-            orders << order("o", i, 1500);
+            orders << pendingOrder("o", i, 1500);
         const core::PendingSummary s = core::summarisePending(orders);
         EXPECT_EQ(s.count, n);
         EXPECT_DOUBLE_EQ(s.total, 1500.0 * n);

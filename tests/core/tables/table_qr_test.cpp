@@ -6,7 +6,7 @@ using namespace core;
 
 namespace {
 
-TableZone zone(const char *id, const char *name, const char *numbers, bool plain)
+TableZone qrZone(const char *id, const char *name, const char *numbers, bool plain)
 {
     TableZone z;
     z.id = id;
@@ -56,7 +56,7 @@ TEST(TableQr, ListModeZonesAndChips)
     EXPECT_EQ(legacy.countText(), QStringLiteral(" 4 ໂຕະ "));
     EXPECT_EQ(legacy.title(), QStringLiteral("QR Code ຕິດໂຕະ"));
 
-    TableQrPlan plan("s1", QStringLiteral("ໂຕະ"), "", {zone("a", "A", "1-2", false), zone("b", "B", "5", true)});
+    TableQrPlan plan("s1", QStringLiteral("ໂຕະ"), "", {qrZone("a", "A", "1-2", false), qrZone("b", "B", "5", true)});
     EXPECT_EQ(plan.keys(), (QStringList{"A 1", "A 2", "5"}));
     EXPECT_EQ(plan.unitWord(), QStringLiteral("ບ່ອນນັ່ງ"));
     ASSERT_EQ(plan.chips().size(), 3);
@@ -67,10 +67,10 @@ TEST(TableQr, ListModeZonesAndChips)
     EXPECT_EQ(plan.keys(), QStringList{"5"});
     EXPECT_EQ(plan.countText(), QStringLiteral(" 1 ບ່ອນນັ່ງ "));
 
-    TableQrPlan blank("s1", "", "", {zone("a", "A", " ", false), zone("b", "B", "1", true)});
+    TableQrPlan blank("s1", "", "", {qrZone("a", "A", " ", false), qrZone("b", "B", "1", true)});
     EXPECT_EQ(blank.keys().size(), 41);
     EXPECT_EQ(blank.keys()[39], "A 40");
-    TableQrPlan twice("s1", "", "", {zone("a", "A", "1", true), zone("b", "B", "1", true)});
+    TableQrPlan twice("s1", "", "", {qrZone("a", "A", "1", true), qrZone("b", "B", "1", true)});
     EXPECT_EQ(twice.keys(), (QStringList{"1", "1"}));
-    EXPECT_EQ(TableQrPlan("s1", "", "", {zone("a", "A", "1", false)}).cardColor("Z 1"), qrAccentColor);
+    EXPECT_EQ(TableQrPlan("s1", "", "", {qrZone("a", "A", "1", false)}).cardColor("Z 1"), qrAccentColor);
 }

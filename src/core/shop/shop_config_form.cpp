@@ -1,0 +1,310 @@
+#include "core/shop/shop_config_form.h"
+
+#include "base/prefs.h"
+#include "core/catalogue/category_list.h"
+#include "core/common/field_reader.h"
+#include "core/common/num_input.h"
+#include "core/counter/counter_config.h"
+#include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+const QString kDefaultUnit = QStringLiteral("ໂຕະ");
+
+QString shortestNumber(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// A rate field: a whole rate without groups, else its shortest decimals; "0" for none.
+QString rateFieldText(double rate)
+{
+    if (!(rate > 0))
+        return QStringLiteral("0");
+    if (rate == std::floor(rate) && rate < 1e15)
+        return QString::number(qint64(rate));
+    return shortestNumber(rate);
+}
+
+// A commission field: whole and grouped; empty for none.
+QString commissionFieldText(double commission)
+{
+    return commission > 0 ? groupThousands(QString::number(qint64(commission))) : QString();
+}
+
+double parsedField(const QString &text)
+{
+    return tryParseDouble(stripThousands(text.trimmed())).value_or(0);
+}
+
+QString pictureText(const std::optional<QString> &v)
+{
+    return v.value_or(QString());
+}
+
+bool sharedPicture(const std::optional<QString> &v)
+{
+    return v && (v->startsWith(u"data:") || v->startsWith(u"http"));
+}
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString validEmv(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return laoQrIsValid(trimmed) ? trimmed : QString();
+}
+
+QString unitOrDefault(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? kDefaultUnit : trimmed;
+}
+
+} // namespace
+
+ShopConfigForm::ShopConfigForm()
+    : categories(defaultCategories())
+{ }
+
+const std::array<QString, 3> &ShopConfigForm::rateCodes()
+{
+    static const std::array<QString, 3> codes{QStringLiteral("THB"), QStringLiteral("USD"), QStringLiteral("CNY")};
+    return codes;
+}
+
+void ShopConfigForm::applyPrefs(const base::Prefs &prefs)
+{
+    shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+    shopAddress = prefs.getString(QStringLiteral("shop_address"));
+    shopPhone = prefs.getString(QStringLiteral("shop_phone"));
+    logo = prefs.getStringOpt(QStringLiteral("shop_logo_path"));
+    qr = prefs.getStringOpt(QStringLiteral("shop_qr_path"));
+    paymentEmv = prefs.getString(QStringLiteral("payment_emv"));
+    unitLabel = prefs.getString(QStringLiteral("unit_label"), kDefaultUnit);
+    tableNumbers = prefs.getString(QStringLiteral("table_numbers"));
+    zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")), tableNumbers, unitLabel);
+    multiCurrency = prefs.getBool(QStringLiteral("multi_currency"));
+    baseCurrency = prefs.getString(QStringLiteral("base_currency"), QStringLiteral("LAK"));
+    agriMode = prefs.getBool(QStringLiteral("agri_mode"));
+    useTableOrders = prefs.getBool(QStringLiteral("use_table_orders"));
+    useHoldBills = prefs.getBool(QStringLiteral("use_hold_bills"));
+    carWashMode = prefs.getBool(QStringLiteral("carwash_mode"));
+    holdKind = prefs.getString(QStringLiteral("hold_kind"), QStringLiteral("repair"));
+    holdA5Style = prefs.getString(QStringLiteral("hold_a5_style"), QStringLiteral("classic"));
+    holdTerms = prefs.getString(QStringLiteral("hold_terms"));
+    carWashWorkers = prefs.getString(QStringLiteral("carwash_workers"));
+    carWashCommission = commissionFieldText(prefs.getDouble(QStringLiteral("carwash_commission")));
+    const std::array<QString, 3> keys{QStringLiteral("rate_thb"), QStringLiteral("rate_usd"), QStringLiteral("rate_cny")};
+    for (size_t i = 0; i < keys.size(); ++i)
+        rates[i] = rateFieldText(prefs.getDouble(keys[i]));
+}
+
+void ShopConfigForm::applyDocument(const base::Json &doc)
+{
+    ShopConfigForm next = *this;
+    next.readDocument(doc);
+    *this = std::move(next);
+}
+
+void ShopConfigForm::readDocument(const base::Json &doc)
+{
+    if (!doc.is_object())
+        return;
+    const FieldReader r(doc);
+    const CounterConfig c = CounterConfig::read(doc);
+    const std::optional<double> lat = r.optReal("shopLat");
+    const std::optional<double> lng = r.optReal("shopLng");
+    const std::optional<qint64> geoRadius
+            = r.has("geoRadius") ? std::optional<qint64>(r.integer("geoRadius")) : std::nullopt;
+    const base::Json *stationList = r.find("stations");
+    if (stationList && !stationList->is_array())
+        FieldReader::fail("stations", "list", stationList);
+    const base::Json *rateMap = r.find("exchangeRates");
+    if (rateMap && !rateMap->is_object())
+        FieldReader::fail("exchangeRates", "map", rateMap);
+
+    auto replaceText = [](QString &field, const QString &value) {
+        if (!value.isEmpty())
+            field = value;
+    };
+    replaceText(shopName, c.shopName);
+    replaceText(shopAddress, c.shopAddress);
+    replaceText(shopPhone, c.shopPhone);
+    if (!c.logo.isEmpty())
+        logo = c.logo;
+    if (!c.qr.isEmpty())
+        qr = c.qr;
+    replaceText(paymentEmv, c.paymentEmvText);
+    if (const base::Json *v = r.find("unitLabel"); v && !FieldReader::textOf(*v).trimmed().isEmpty())
+        unitLabel = c.unitLabel;
+    replaceText(tableNumbers, c.tableNumbers);
+    base::Json zoneDoc = doc;
+    zoneDoc["unitLabel"] = base::toStd(unitLabel);
+    zoneDoc["tableNumbers"] = base::toStd(tableNumbers);
+    zones = zonesFromConfig(zoneDoc);
+    if (c.multiCurrency)
+        multiCurrency = *c.multiCurrency;
+    if (doc.contains("agriMode"))
+        agriMode = c.agriMode;
+    if (c.useTableOrders)
+        useTableOrders = *c.useTableOrders;
+    if (c.useHoldBills)
+        useHoldBills = *c.useHoldBills;
+    if (c.carWashMode)
+        carWashMode = *c.carWashMode;
+    const QString base = r.anyText("baseCurrency");
+    baseCurrency = base == u"THB" ? QStringLiteral("THB") : QStringLiteral("LAK");
+    allowNegativeStock = c.allowNegativeStock;
+    holdKind = c.holdKind.value_or(holdKind);
+    holdA5Style = c.holdA5Style.value_or(holdA5Style);
+    holdTerms = c.holdTerms.value_or(holdTerms);
+    if (const base::Json *v = r.find("menuView"); v && v->is_string())
+        menuView = base::toQ(v->get<std::string>());
+    if (const base::Json *v = r.find("carWashWorkers"); v && v->is_string())
+        carWashWorkers = base::toQ(v->get<std::string>());
+    webOrdersOpen = !r.has("webOrdersOpen") || r.isExactlyTrue("webOrdersOpen");
+    allowCod = !r.has("allowCOD") || r.isExactlyTrue("allowCOD");
+    if (c.carWashCommission)
+        carWashCommission = commissionFieldText(*c.carWashCommission);
+    const std::array<std::optional<double>, 3> docRates{c.rateThb, c.rateUsd, c.rateCny};
+    for (size_t i = 0; i < docRates.size(); ++i) {
+        if (docRates[i] && *docRates[i] > 0)
+            rates[i] = rateFieldText(*docRates[i]);
+    }
+    geofence = r.isExactlyTrue("geofence");
+    if (lat && lng)
+        location = shortestNumber(*lat) + QLatin1Char(',') + shortestNumber(*lng);
+    if (geoRadius)
+        radius = groupThousands(QString::number(*geoRadius));
+    stations.clear();
+    if (stationList) {
+        for (const base::Json &s : *stationList) {
+            if (s.is_object())
+                stations << s;
+        }
+    }
+    if (c.categories)
+        categories = *c.categories;
+}
+
+QString ShopConfigForm::snap() const
+{
+    QStringList parts{shopName, shopAddress, shopPhone, pictureText(logo), pictureText(qr), paymentEmv,
+            unitLabel, tableNumbers, zonesToJson(zones), flagText(multiCurrency), baseCurrency,
+            flagText(agriMode), flagText(useTableOrders), flagText(useHoldBills), flagText(allowNegativeStock),
+            holdKind, holdA5Style, holdTerms, flagText(webOrdersOpen), flagText(allowCod), menuView,
+            flagText(carWashMode), carWashWorkers, carWashCommission, flagText(geofence), location, radius};
+    for (const QString &rate : rates)
+        parts << rate;
+    for (const base::Json &s : stations) {
+        QStringList cats;
+        if (const base::Json *list = FieldReader(s).find("categories"); list && list->is_array()) {
+            for (const base::Json &c : *list)
+                cats << FieldReader::textOf(c);
+        }
+        parts << FieldReader(s).anyText("name") + QLatin1Char(':') + cats.join(QLatin1Char(','));
+    }
+    return parts.join(QChar(0x0001));
+}
+
+void ShopConfigForm::savePrefs(base::Prefs &prefs)
+{
+    prefs.setString(QStringLiteral("shop_name"), shopName);
+    prefs.setString(QStringLiteral("shop_address"), shopAddress);
+    prefs.setString(QStringLiteral("shop_phone"), shopPhone);
+    if (logo)
+        prefs.setString(QStringLiteral("shop_logo_path"), *logo);
+    if (qr)
+        prefs.setString(QStringLiteral("shop_qr_path"), *qr);
+    prefs.setString(QStringLiteral("payment_emv"), validEmv(paymentEmv));
+    prefs.setString(QStringLiteral("unit_label"), unitOrDefault(unitLabel));
+    prefs.setString(QStringLiteral("table_numbers"), tableNumbers.trimmed());
+    prefs.setString(QStringLiteral("table_zones"), zonesToJson(zones));
+    if (baseCurrency != u"LAK")
+        multiCurrency = false;
+    prefs.setBool(QStringLiteral("multi_currency"), multiCurrency);
+    prefs.setString(QStringLiteral("base_currency"), baseCurrency);
+    ShopCurrency::setCode(baseCurrency);
+    prefs.setBool(QStringLiteral("agri_mode"), agriMode);
+    prefs.setBool(QStringLiteral("use_table_orders"), useTableOrders);
+    prefs.setBool(QStringLiteral("use_hold_bills"), useHoldBills);
+    prefs.setString(QStringLiteral("hold_kind"), holdKind);
+    prefs.setString(QStringLiteral("hold_a5_style"), holdA5Style);
+    prefs.setString(QStringLiteral("hold_terms"), holdTerms.trimmed());
+    prefs.setBool(QStringLiteral("carwash_mode"), carWashMode);
+    prefs.setString(QStringLiteral("carwash_workers"), carWashWorkers.trimmed());
+    prefs.setDouble(QStringLiteral("carwash_commission"), parsedField(carWashCommission));
+    const std::array<QString, 3> keys{QStringLiteral("rate_thb"), QStringLiteral("rate_usd"), QStringLiteral("rate_cny")};
+    for (size_t i = 0; i < keys.size(); ++i)
+        prefs.setDouble(keys[i], parsedField(rates[i]));
+}
+
+base::Json ShopConfigForm::mergeMap(std::optional<qint64> bahtSinceMs) const
+{
+    base::Json m = base::Json::object();
+    auto putTrimmed = [&m](const char *key, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            m[key] = base::toStd(text.trimmed());
+    };
+    putTrimmed("shopName", shopName);
+    putTrimmed("shopAddress", shopAddress);
+    putTrimmed("shopPhone", shopPhone);
+    if (sharedPicture(logo))
+        m["logo"] = base::toStd(*logo);
+    if (sharedPicture(qr))
+        m["qr"] = base::toStd(*qr);
+    m["paymentEmv"] = base::toStd(validEmv(paymentEmv));
+    m["unitLabel"] = base::toStd(unitOrDefault(unitLabel));
+    m["tableNumbers"] = base::toStd(tableNumbers.trimmed());
+    m["tableZones"] = zonesToJsonValue(zones);
+    m["multiCurrency"] = baseCurrency == u"LAK" && multiCurrency;
+    m["baseCurrency"] = base::toStd(baseCurrency);
+    if (bahtSinceMs && baseCurrency == u"THB")
+        m["baseCcySince"] = *bahtSinceMs;
+    m["agriMode"] = agriMode;
+    m["useTableOrders"] = useTableOrders;
+    m["useHoldBills"] = useHoldBills;
+    m["allowNegativeStock"] = allowNegativeStock;
+    m["holdKind"] = base::toStd(holdKind);
+    m["holdA5Style"] = base::toStd(holdA5Style);
+    m["holdTerms"] = base::toStd(holdTerms.trimmed());
+    m["webOrdersOpen"] = webOrdersOpen;
+    m["allowCOD"] = allowCod;
+    m["menuView"] = base::toStd(menuView);
+    m["carWashMode"] = carWashMode;
+    m["carWashWorkers"] = base::toStd(carWashWorkers.trimmed());
+    m["carWashCommission"] = parsedField(carWashCommission);
+    base::Json rateMap = base::Json::object();
+    for (size_t i = 0; i < rates.size(); ++i)
+        rateMap[base::toStd(rateCodes()[i])] = parsedField(rates[i]);
+    m["exchangeRates"] = rateMap;
+    m["geofence"] = geofence;
+    if (geofence) {
+        static const QRegularExpression pair(QStringLiteral(R"((-?\d{1,3}\.\d{3,}),\s*(-?\d{1,3}\.\d{3,}))"));
+        const QRegularExpressionMatch match = pair.match(location);
+        if (match.hasMatch()) {
+            m["shopLat"] = tryParseDouble(match.captured(1)).value_or(0);
+            m["shopLng"] = tryParseDouble(match.captured(2)).value_or(0);
+        }
+        m["geoRadius"] = tryParseInt(radius.trimmed()).value_or(150);
+    }
+    base::Json stationList = base::Json::array();
+    for (const base::Json &s : stations)
+        stationList.push_back(s);
+    m["stations"] = stationList;
+    return m;
+}
+
+} // namespace core
