@@ -15,7 +15,7 @@ namespace core {
 
 namespace {
 
-const QString kAdmin = QStringLiteral("Admin");
+const QString kPinAdminRole = QStringLiteral("Admin");
 constexpr char kCurrentPrefix[] = "pbkdf2-sha256$";
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
@@ -118,8 +118,8 @@ std::vector<StaffPin> staffPinsOf(const base::Json &config)
         out.push_back(std::move(p));
     }
     std::stable_sort(out.begin(), out.end(), [](const StaffPin &a, const StaffPin &b) {
-        const bool adminA = a.role == kAdmin;
-        const bool adminB = b.role == kAdmin;
+        const bool adminA = a.role == kPinAdminRole;
+        const bool adminB = b.role == kPinAdminRole;
         if (adminA != adminB)
             return adminA;
         return a.name < b.name;
@@ -137,7 +137,7 @@ bool pinSwitchOn(const base::Json &config)
     bool admin = false;
     bool other = false;
     for (const StaffPin &p : staffPinsOf(config))
-        (p.role == kAdmin ? admin : other) = true;
+        (p.role == kPinAdminRole ? admin : other) = true;
     return admin && other;
 }
 
