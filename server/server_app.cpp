@@ -22,6 +22,7 @@
 #include "server/server_context.h"
 #include "server/sign_in_limiter.h"
 #include "server/storefront_routes.h"
+#include "server/storefront_order_routes.h"
 #include "server/token_signer.h"
 
 #include <QDir>
@@ -75,6 +76,7 @@ struct ServerApp::Impl
           appFiles(ctx),
           faultRoutes(ctx),
           storefront(ctx),
+          storefrontOrders(ctx),
           live(ctx)
     {
         store.setListener([this](const ChangeEvent &e) {
@@ -101,6 +103,7 @@ struct ServerApp::Impl
         files.install(http);
         appFiles.install(http);
         storefront.install(http);
+        storefrontOrders.install(http);
         live.install(http);
         if (faults) {
             faultRoutes.install(http);
@@ -128,6 +131,7 @@ struct ServerApp::Impl
     AppRoutes appFiles;
     FaultRoutes faultRoutes;
     StorefrontRoutes storefront;
+    StorefrontOrderRoutes storefrontOrders;
     LiveRoutes live;
 };
 
