@@ -8,6 +8,7 @@
 #include "server/record_store.h"
 #include "server/request_body.h"
 #include "server/server_context.h"
+#include "server/write_rules.h"
 
 #include <QDateTime>
 
@@ -58,21 +59,6 @@ std::string orderTextOf(const base::Json &map, const char *key)
     return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-base::Json orderPayloadOf(const base::Json &record)
-{
-    const auto it = record.find("payload");
-    if (it == record.end())
-        return base::Json::object();
-    if (it->is_object())
-        return *it;
-    if (it->is_string()) {
-        auto parsed = base::tryParseJson(QByteArray::fromStdString(it->get_ref<const std::string &>()));
-        if (parsed && parsed->is_object())
-            return *parsed;
-    }
-    return base::Json::object();
-}
-
 } // namespace
 
 StorefrontOrderRoutes::StorefrontOrderRoutes(ServerContext &ctx) : _ctx(ctx) {}
@@ -96,7 +82,7 @@ void StorefrontOrderRoutes::install(HttpServer &http)
         return std::move(page.items.front());
     };
     auto orderOf = [](const base::Json &record, const std::string &id) {
-        base::Json order = orderPayloadOf(record);
+        base::Json order = recordPayloadOf(record);
         order["id"] = id;
         return order;
     };
