@@ -9,13 +9,6 @@ namespace core {
 
 namespace {
 
-const base::Json &onlineMapOf(const base::Json &map, std::string_view key)
-{
-    static const base::Json empty = base::Json::object();
-    const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
-    return v && v->is_object() ? *v : empty;
-}
-
 double onlineRealOf(const base::Json &map, std::string_view key, double def = 0)
 {
     const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
@@ -31,6 +24,13 @@ qint64 onlineQtyOf(const base::Json &line)
 }
 
 } // namespace
+
+const base::Json &onlineMapOf(const base::Json &map, std::string_view key)
+{
+    static const base::Json empty = base::Json::object();
+    const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
+    return v && v->is_object() ? *v : empty;
+}
 
 QString onlineSaleReason(const QString &orderId)
 {

@@ -13,8 +13,12 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace core {
+
+// The map under `key`; an empty map when missing, not a map, or `map` is not one.
+const base::Json &onlineMapOf(const base::Json &map, std::string_view key);
 
 // Reasons written with the stock movements of an online sale.
 QString onlineSaleReason(const QString &orderId);                          // "ຂາຍອອນລາຍ <id>"

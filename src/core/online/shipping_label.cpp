@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "core/online/cod_guard.h"
+#include "core/online/online_order.h"
 
 #include <QStringList>
 
@@ -10,13 +11,6 @@
 namespace core {
 
 namespace {
-
-const base::Json &labelMapOf(const base::Json &map, std::string_view key)
-{
-    static const base::Json empty = base::Json::object();
-    const base::Json *v = map.is_object() ? base::jFind(map, key) : nullptr;
-    return v && v->is_object() ? *v : empty;
-}
 
 QString labelTextOf(const base::Json &map, std::string_view key)
 {
@@ -34,7 +28,7 @@ ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &s
     const base::Json *created = order.is_object() ? base::jFind(order, "createdMs") : nullptr;
     l.createdMs = created && created->is_number() ? qint64(created->get<double>()) : 0;
 
-    const base::Json &customer = labelMapOf(order, "customer");
+    const base::Json &customer = onlineMapOf(order, "customer");
     l.recipient = labelTextOf(customer, "name");
     l.recipientPhone = labelTextOf(customer, "phone");
     QStringList place;
@@ -47,17 +41,17 @@ ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &s
     l.province = labelTextOf(customer, "province");
     l.note = labelTextOf(customer, "note");
 
-    const base::Json &courier = labelMapOf(order, "courier");
+    const base::Json &courier = onlineMapOf(order, "courier");
     l.courierName = labelTextOf(courier, "name");
     l.courierBranch = labelTextOf(courier, "branch");
 
-    l.isCod = labelTextOf(labelMapOf(order, "payment"), "method") == QLatin1String("cod");
+    l.isCod = labelTextOf(onlineMapOf(order, "payment"), "method") == QLatin1String("cod");
     const base::Json *total = order.is_object() ? base::jFind(order, "total") : nullptr;
     const std::optional<double> totalValue = total ? base::jNumberOf(*total) : std::nullopt;
     const qint64 whole = totalValue ? qint64(std::llround(*totalValue)) : 0;
     l.codAmount = l.isCod ? whole - depositOf(order) : whole;
 
-    const QString mode = labelTextOf(labelMapOf(order, "shipping"), "mode");
+    const QString mode = labelTextOf(onlineMapOf(order, "shipping"), "mode");
     l.feeMode = mode.isEmpty() ? QStringLiteral("destination") : mode;
 
     QStringList items;
