@@ -26,6 +26,7 @@
 #include "server/storefront_routes.h"
 #include "server/staff_routes.h"
 #include "server/ticket_routes.h"
+#include "server/storefront_order_routes.h"
 #include "server/token_signer.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ struct ServerApp::Impl
           appFiles(ctx),
           faultRoutes(ctx),
           storefront(ctx),
+          storefrontOrders(ctx),
           live(ctx),
           tickets(ctx),
           staff(ctx),
@@ -110,6 +112,7 @@ struct ServerApp::Impl
         files.install(http);
         appFiles.install(http);
         storefront.install(http);
+        storefrontOrders.install(http);
         live.install(http);
         tickets.install(http);
         staff.install(http);
@@ -141,6 +144,7 @@ struct ServerApp::Impl
     AppRoutes appFiles;
     FaultRoutes faultRoutes;
     StorefrontRoutes storefront;
+    StorefrontOrderRoutes storefrontOrders;
     LiveRoutes live;
     TicketRoutes tickets;
     StaffRoutes staff;

@@ -26,21 +26,6 @@ const RightDefault kRights[] = {
         {"stock.manage", true, false}, {"settings.shop", true, false}, {"staff.manage", false, false},
 };
 
-// A record's `payload`, kept as JSON text (or a map); anything else reads as an empty map.
-base::Json payloadOf(const base::Json &record)
-{
-    const auto it = record.find("payload");
-    if (it == record.end())
-        return base::Json::object();
-    if (it->is_object())
-        return *it;
-    if (it->is_string()) {
-        auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>());
-        if (v && v->is_object())
-            return std::move(*v);
-    }
-    return base::Json::object();
-}
 
 std::string textAt(const base::Json &map, const char *key)
 {
@@ -71,6 +56,21 @@ base::Json merged(const std::optional<base::Json> &stored, const base::Json &bod
 
 } // namespace
 
+base::Json recordPayloadOf(const base::Json &record)
+{
+    const auto it = record.find("payload");
+    if (it == record.end())
+        return base::Json::object();
+    if (it->is_object())
+        return *it;
+    if (it->is_string()) {
+        auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>());
+        if (v && v->is_object())
+            return std::move(*v);
+    }
+    return base::Json::object();
+}
+
 bool WriteRules::roleDefault(const std::string &role, const std::string &key)
 {
     if (role == "Admin")
@@ -95,7 +95,7 @@ bool WriteRules::can(const AuthUser &user, const std::string &key) const
     q.filter = Filter::parse("doc_uid = " + base::Json(user.shopId + "/config/main").dump());
     const ListPage page = _store.list(q);
     if (!page.items.empty()) {
-        const base::Json config = payloadOf(page.items.front());
+        const base::Json config = recordPayloadOf(page.items.front());
         const auto perms = config.find("staffPerms");
         if (perms != config.end() && perms->is_object()) {
             const auto mine = perms->find(user.uid);
@@ -124,7 +124,7 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
     if (name == "orders") {
         if (write == Write::Create || !stored)
             return;
-        const base::Json before = payloadOf(*stored);
+        const base::Json before = recordPayloadOf(*stored);
         const std::string status = textAt(before, "status");
         if (status.empty() || status == "pending" || status == "awaiting")
             return; // not a stored sale yet: paying or cancelling it is the till's work
@@ -133,7 +133,7 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
             return;
         }
         const base::Json after = merged(stored, body);
-        const base::Json next = payloadOf(after);
+        const base::Json next = recordPayloadOf(after);
         if ((flagAt(after, "deleted") && !flagAt(*stored, "deleted"))
             || (textAt(next, "status") == "voided" && status != "voided"))
             require(user, "sale.void");
@@ -165,8 +165,8 @@ void WriteRules::check(const AuthUser &user, const CollectionSpec &c, Write writ
         const std::string col = textAt(after, "col");
         if (col == "config") {
             require(user, "settings.shop");
-            const base::Json before = stored ? payloadOf(*stored) : base::Json::object();
-            const base::Json next = write == Write::Delete ? base::Json::object() : payloadOf(after);
+            const base::Json before = stored ? recordPayloadOf(*stored) : base::Json::object();
+            const base::Json next = write == Write::Delete ? base::Json::object() : recordPayloadOf(after);
             if (valueAt(next, "staffPerms") != valueAt(before, "staffPerms"))
                 require(user, "staff.manage");
         }

@@ -50,4 +50,7 @@ private:
     RecordStore &_store;
 };
 
+// A docs record's `payload`, kept as JSON text (or a map); anything else reads as an empty map.
+base::Json recordPayloadOf(const base::Json &record);
+
 } // namespace server

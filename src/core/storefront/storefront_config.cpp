@@ -1,5 +1,7 @@
 #include "core/storefront/storefront_config.h"
 
+#include "core/online/cod_guard.h"
+
 #include "base/json_reader.h"
 #include "base/money.h"
 #include "core/common/num_input.h"
@@ -235,12 +237,7 @@ QString codDepositExample(qint64 depositPct)
 
 QString normCodPhone(const QString &phone)
 {
-    QString digits = digitsOnly(phone);
-    if (digits.startsWith(QLatin1String("856")))
-        digits = digits.mid(3);
-    if (!digits.isEmpty() && !digits.startsWith(QLatin1Char('0')))
-        digits.prepend(QLatin1Char('0'));
-    return digits;
+    return normPhone(phone);
 }
 
 QString storefrontFieldText(const StorefrontConfig &sf, const char *key)

@@ -107,7 +107,7 @@ QString codFixedDepositText(const QString &current, qint64 shippingFee);
 // "ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 50,000 ກີບ" for 10 %.
 QString codDepositExample(qint64 depositPct);
 
-// A phone as the blocked list keeps it: digits only, a leading 856 dropped, a 0 put in front.
+// The settings' name for `core::normPhone` (the cash-on-delivery guard's phone form).
 QString normCodPhone(const QString &phone);
 
 // --- Saving the settings ---------------------------------------------------------------------

@@ -12,12 +12,11 @@ namespace {
 
 const QString kSfConfig = QStringLiteral("config");
 const QString kSfDocId = QStringLiteral("storefront");
-const QString kSfBlockedId = QStringLiteral("sf_blocked");
 
 } // namespace
 
 StorefrontSettingsStore::StorefrontSettingsStore(PosRepository &repository, const base::Clock &clock)
-    : _repo(repository), _clock(clock)
+    : _repo(repository), _clock(clock), _guard(repository, clock)
 {}
 
 core::StorefrontConfig StorefrontSettingsStore::load()
@@ -53,30 +52,12 @@ qint64 StorefrontSettingsStore::couponUsed(const QString &code)
 
 std::vector<base::Json> StorefrontSettingsStore::blockedPhones()
 {
-    return core::replyObjects(_repo.doc(kSfConfig, kSfBlockedId).value_or(base::Json::object()), "phones");
+    return _guard.blockedList();
 }
 
 void StorefrontSettingsStore::setBlocked(const QString &phone, bool on, const QString &by, const QString &name)
 {
-    const QString norm = core::normCodPhone(phone);
-    if (norm.isEmpty())
-        return;
-    const base::Json stored = _repo.doc(kSfConfig, kSfBlockedId).value_or(base::Json::object());
-    base::Json phones = base::Json::array();
-    for (const base::Json &e : blockedPhones())
-        if (core::normCodPhone(base::jAnyText(e, "phone")) != norm)
-            phones.push_back(e);
-    if (on)
-        phones.push_back(base::Json{{"phone", norm.toStdString()},
-                                    {"name", name.toStdString()},
-                                    {"ms", _clock.nowMs()},
-                                    {"by", by.toStdString()}});
-    const base::Json *ips = base::jFind(stored, "ips");
-    base::Json doc = base::Json::object();
-    doc["phones"] = std::move(phones);
-    if (ips)
-        doc["ips"] = *ips;
-    _repo.setDoc(kSfConfig, kSfBlockedId, doc);
+    _guard.setBlocked(phone, on, by, name);
 }
 
 } // namespace data

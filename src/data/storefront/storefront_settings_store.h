@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "core/catalogue/product.h"
 #include "core/storefront/storefront_config.h"
+#include "data/online/cod_guard.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,13 +45,13 @@ public:
 
     // The entries of "phones" in `config/sf_blocked` that are maps.
     std::vector<base::Json> blockedPhones();
-    // Adds (`on`) or removes `phone`, compared by its normalised form; nothing for a phone
-    // with no digits. "ips" stays as stored.
+    // Adds (`on`) or removes `phone` through the cash-on-delivery guard.
     void setBlocked(const QString &phone, bool on, const QString &by = {}, const QString &name = {});
 
 private:
     PosRepository &_repo;
     const base::Clock &_clock;
+    CodGuard _guard;
 };
 
 } // namespace data

@@ -50,7 +50,7 @@ TEST_F(StorefrontSettingsStoreTest, CountsCouponsAndKeepsBlockedPhones)
 
     shop->setDoc(QStringLiteral("config"), QStringLiteral("sf_blocked"),
             Json{{"phones", Json::array({Json{{"phone", "020 5555 1234"}, {"name", "Keo"}}, "junk"})},
-                 {"ips", Json::array({"10.0.0.1"})}});
+                 {"ips", Json::array({Json{{"ip", "10.0.0.1"}}})}});
     ASSERT_EQ(store.blockedPhones().size(), 1u);
     store.setBlocked(QStringLiteral("20555512"), true);   // 8 digits, no leading 0
     store.setBlocked(QStringLiteral("+856 20 5555 1234"), false); // stored with blanks
@@ -58,7 +58,7 @@ TEST_F(StorefrontSettingsStoreTest, CountsCouponsAndKeepsBlockedPhones)
     ASSERT_EQ(phones.size(), 1u);
     EXPECT_EQ(phones[0]["phone"], "020555512");
     EXPECT_EQ(phones[0]["ms"], clock.nowMs());
-    EXPECT_EQ((*shop->doc(QStringLiteral("config"), QStringLiteral("sf_blocked")))["ips"], Json::array({"10.0.0.1"}));
+    EXPECT_EQ((*shop->doc(QStringLiteral("config"), QStringLiteral("sf_blocked")))["ips"], Json::array({Json{{"ip", "10.0.0.1"}}}));
     store.setBlocked(QStringLiteral("--"), true);
     EXPECT_EQ(store.blockedPhones().size(), 1u);
 }

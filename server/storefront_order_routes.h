@@ -1,0 +1,27 @@
+#pragma once
+
+// The storefront's orders on the stand-in: kept as the shop's `docs` records of col
+// "online_orders" (so the ordinary pull fills the shop's local copy), changed only through the
+// status machine: POST /api/storefront/orders/<id> (an action, with the order's revision),
+// GET /api/storefront/orders/<id> (the whole order with its slip) and POST
+// /api/storefront/orders-bulk. The shop is the token's.
+
+#include <mutex>
+
+namespace server {
+
+class HttpServer;
+struct ServerContext;
+
+class StorefrontOrderRoutes
+{
+public:
+    explicit StorefrontOrderRoutes(ServerContext &ctx);
+    void install(HttpServer &http);
+
+private:
+    ServerContext &_ctx;
+    std::mutex _lock; // one action at a time: the revision check and its write go together
+};
+
+} // namespace server

@@ -1,0 +1,40 @@
+#pragma once
+
+// The parcel label of an online order: recipient, courier, the cash to collect, sender, order
+// number and tracking address, made from the order map and the shop's data.
+
+#include "base/json.h"
+
+#include <QString>
+
+namespace core {
+
+struct ShippingLabel
+{
+    QString orderNo;       // after the id's last "-", upper-cased, its last 6 characters
+    QString recipient;
+    QString recipientPhone;
+    QString address;       // address and district, trimmed, empty ones dropped, ", "
+    QString province;
+    QString courierName;
+    QString courierBranch;
+    QString senderName;
+    QString senderPhone;
+    QString itemsText;     // "name (variant) ×qty, ..."
+    QString note;
+    QString trackUrl;      // storefront address + "/o/" + id; empty when either is
+    qint64 createdMs = 0;
+    bool isCod = false;
+    qint64 codAmount = 0;  // whole units: the total less the deposit when paid on delivery
+    QString feeMode;       // "flat", "free" or "destination"
+
+    static ShippingLabel fromOrder(const base::Json &order, const QString &senderName, const QString &senderPhone,
+                                   const QString &shopUrl);
+};
+
+// The label with the shop as sender: the storefront's contact phone, else the shop's phone
+// (both trimmed), and the shop's name; `shopUrl` is the storefront address, empty while unknown.
+ShippingLabel shippingLabelFor(const base::Json &order, const base::Json &shopConfig, const base::Json &storefront,
+                               const QString &shopUrl);
+
+} // namespace core

@@ -1,0 +1,95 @@
+#include "data/online/online_order_sync.h"
+
+#include "base/async.h"
+#include "base/error.h"
+#include "base/json_reader.h"
+#include "data/online/online_order_recorder.h"
+#include "data/store/pos_repository.h"
+#include "data/storefront/storefront_api.h"
+
+namespace data {
+
+namespace {
+
+QCoro::Task<> onlineSyncPull(PosRepository *repo)
+{
+    auto pull = repo->pullNow();
+    co_await pull;
+}
+
+} // namespace
+
+OnlineOrderSync::OnlineOrderSync(OnlineOrderRecorder &recorder, StorefrontApi &api, PosRepository &repository,
+                                 QString staffName)
+    : _recorder(recorder)
+    , _api(api)
+    , _repo(repository)
+    , _staff(std::move(staffName))
+{
+}
+
+QString OnlineOrderSync::noLocalSaleText()
+{
+    return QStringLiteral("ບໍ່ພົບບິນຂາຍຂອງອໍເດີນີ້ໃນເຄື່ອງນີ້ — ສະຕັອກບໍ່ໄດ້ຄືນ");
+}
+
+QCoro::Task<void> OnlineOrderSync::report(QString id, QString action)
+{
+    try {
+        auto act = _api.act(std::move(id), std::move(action));
+        co_await act;
+    } catch (const std::exception &) {
+        // Silent: the order keeps its warning until a repair reports again.
+    }
+    base::spawn(onlineSyncPull(&_repo), QStringLiteral("online order pull"));
+}
+
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::record(base::Json order)
+{
+    try {
+        _recorder.record(order, _staff);
+    } catch (const std::exception &e) {
+        co_return OnlineSyncNote{QStringLiteral("ລົງບິນບໍ່ໄດ້: ") + base::errorText(e), true};
+    }
+    auto sent = report(base::jAnyText(order, "id"), QStringLiteral("recorded"));
+    co_await sent;
+    co_return OnlineSyncNote{};
+}
+
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(base::Json order, QString reason)
+{
+    const QString id = base::jAnyText(order, "id");
+    try {
+        if (id.isEmpty() || !_repo.orderExists(id)) {
+            // The sale may have been made on another device and not pulled yet.
+            auto pull = _repo.pullNow();
+            co_await pull;
+            if (id.isEmpty() || !_repo.orderExists(id))
+                co_return OnlineSyncNote{noLocalSaleText(), true};
+        }
+        _recorder.reverse(order, _staff, reason);
+    } catch (const std::exception &e) {
+        co_return OnlineSyncNote{QStringLiteral("ຄືນສະຕັອກບໍ່ໄດ້: ") + base::errorText(e), true};
+    }
+    auto sent = report(id, QStringLiteral("reversed"));
+    co_await sent;
+    co_return OnlineSyncNote{};
+}
+
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::fix(base::Json order)
+{
+    const QString status = base::jAnyText(order, "status");
+    OnlineSyncNote note;
+    if (status == QLatin1String("cancelled") || status == QLatin1String("returned")) {
+        auto t = reverse(order, base::jAnyText(order, "reason"));
+        note = co_await t;
+    } else {
+        auto t = record(order);
+        note = co_await t;
+    }
+    if (note.text.isEmpty())
+        note.text = QStringLiteral("ແກ້ແລ້ວ");
+    co_return note;
+}
+
+} // namespace data

@@ -1,0 +1,52 @@
+#pragma once
+
+// Keeps a storefront order and its local sale in step: records or voids the sale, then tells
+// the storefront ("recorded" / "reversed") and starts a pull so the order's flags come back.
+// A failed report is silent: the order's warning stays until a repair reports again. Returns
+// what the screen shows. Event-loop thread; everything handed in must outlive the tasks.
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+namespace data {
+
+class OnlineOrderRecorder;
+class PosRepository;
+class StorefrontApi;
+
+// What the screen shows after an operation: nothing when `text` is empty.
+struct OnlineSyncNote
+{
+    QString text;
+    bool failed = false;
+};
+
+class OnlineOrderSync
+{
+public:
+    OnlineOrderSync(OnlineOrderRecorder &recorder, StorefrontApi &api, PosRepository &repository, QString staffName);
+
+    // Records the sale (a second time gives nothing new) and reports "recorded".
+    QCoro::Task<OnlineSyncNote> record(base::Json order);
+    // Voids the sale and reports "reversed". When this device holds no sale of the order it
+    // pulls first; still none, nothing is reported (the stock never came back here) and the
+    // note says so. An already voided sale still reports.
+    QCoro::Task<OnlineSyncNote> reverse(base::Json order, QString reason);
+    // Runs whichever of the two the order's status needs; "ແກ້ແລ້ວ" when it went through.
+    QCoro::Task<OnlineSyncNote> fix(base::Json order);
+
+    static QString noLocalSaleText();
+
+private:
+    QCoro::Task<void> report(QString id, QString action);
+
+    OnlineOrderRecorder &_recorder;
+    StorefrontApi &_api;
+    PosRepository &_repo;
+    QString _staff;
+};
+
+} // namespace data

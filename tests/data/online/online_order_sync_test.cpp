@@ -1,0 +1,110 @@
+// Recording and voiding through the sync, with its reports to a recording stand-in of the
+// storefront: what is reported, what is not, and what the screen is told.
+
+#include "data/online/online_order_sync.h"
+
+#include "data/online/online_order_recorder.h"
+#include "data/storefront/storefront_api.h"
+#include "support/async_test.h"
+#include "support/stub_server.h"
+
+#include "data/repo_fixture.h"
+
+#include <httplib.h>
+
+#include <QNetworkAccessManager>
+
+#include <mutex>
+
+namespace {
+
+using base::Json;
+
+class OnlineSyncTest : public repotest::RepoTest
+{
+protected:
+    void SetUp() override
+    {
+        RepoTest::SetUp();
+        _stub.post(".*", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard guard(_lock);
+            _posts.push_back(req.target + " " + req.body);
+            res.status = _status;
+            res.set_content("{}", "application/json");
+        });
+        _stub.start();
+        _api = std::make_unique<data::StorefrontApi>(QString::fromStdString(_stub.baseUrl()),
+                [] { return std::optional<QString>(QStringLiteral("tok")); }, _nam);
+        _recorder = std::make_unique<data::OnlineOrderRecorder>(*shop, clock);
+        _sync = std::make_unique<data::OnlineOrderSync>(*_recorder, *_api, *shop, QStringLiteral("Noy"));
+    }
+
+    std::vector<std::string> posts()
+    {
+        std::lock_guard guard(_lock);
+        return std::exchange(_posts, {});
+    }
+    void refuseReports()
+    {
+        std::lock_guard guard(_lock);
+        _status = 500;
+    }
+
+    static Json syncOrder(const char *status)
+    {
+        return Json{{"id", "o-1"}, {"status", status}, {"total", 1000}, {"payment", Json{{"method", "qr"}}},
+                    {"items", Json::array({Json{{"productId", "p"}, {"price", 1000}}})}};
+    }
+
+    testsupport::StubServer _stub;
+    QNetworkAccessManager _nam;
+    std::unique_ptr<data::StorefrontApi> _api;
+    std::unique_ptr<data::OnlineOrderRecorder> _recorder;
+    std::unique_ptr<data::OnlineOrderSync> _sync;
+
+private:
+    std::mutex _lock;
+    std::vector<std::string> _posts;
+    int _status = 200;
+};
+
+TEST_F(OnlineSyncTest, ReportsWhatWasDoneLocally)
+{
+    const std::string recorded = R"(/api/storefront/orders/o-1 {"action":"recorded"})";
+    const std::string reversed = R"(/api/storefront/orders/o-1 {"action":"reversed"})";
+
+    // Never recorded here: nothing reported, and the screen is told.
+    data::OnlineSyncNote note = testsupport::run(_sync->reverse(syncOrder("cancelled"), {}));
+    EXPECT_TRUE(note.failed);
+    EXPECT_EQ(note.text, data::OnlineOrderSync::noLocalSaleText());
+    EXPECT_TRUE(posts().empty());
+
+    // Recording twice reports twice; one sale.
+    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"))).text.isEmpty());
+    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"))).text.isEmpty());
+    EXPECT_EQ(posts(), (std::vector<std::string>{recorded, recorded}));
+
+    // The repair of a cancelled order voids with its reason; an already voided sale still reports.
+    Json cancelled = syncOrder("cancelled");
+    cancelled["reason"] = "out of stock";
+    EXPECT_EQ(testsupport::run(_sync->fix(cancelled)).text, QStringLiteral("ແກ້ແລ້ວ"));
+    EXPECT_EQ((*shop->orderDoc(QStringLiteral("o-1")))["voidReason"], "out of stock");
+    EXPECT_EQ(testsupport::run(_sync->reverse(cancelled, {})).text, QString());
+    EXPECT_EQ(posts(), (std::vector<std::string>{reversed, reversed}));
+}
+
+TEST_F(OnlineSyncTest, FailuresShowOrStaySilent)
+{
+    const data::OnlineSyncNote noId = testsupport::run(_sync->record(Json{{"status", "confirmed"}}));
+    EXPECT_TRUE(noId.failed);
+    EXPECT_EQ(noId.text, QStringLiteral("ລົງບິນບໍ່ໄດ້: order id"));
+    EXPECT_TRUE(posts().empty());
+
+    refuseReports();
+    const data::OnlineSyncNote refused = testsupport::run(_sync->record(syncOrder("confirmed")));
+    EXPECT_FALSE(refused.failed);
+    EXPECT_EQ(posts().size(), 1u);
+    EXPECT_TRUE(shop->orderExists(QStringLiteral("o-1")));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The stand-in's storefront orders: the status machine with its revision, the sale flags, the
+// full order and the bulk actions, over loopback.
+
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Json;
+
+Json storefrontOrderRecord(const testsupport::ServerAccount &owner, const char *id, const char *status)
+{
+    const Json order{{"status", status}, {"revision", 3}, {"slip", "data:image/png;base64,AA"}};
+    return Json{{"doc_uid", (owner.shopId + QStringLiteral("/online_orders/") + QString::fromUtf8(id)).toStdString()},
+                {"shop", owner.shopId.toStdString()},
+                {"col", "online_orders"},
+                {"doc_id", id},
+                {"payload", order.dump()}};
+}
+
+TEST(StorefrontOrdersServer, AppliesActionsInTheirStatuses)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    const auto other = server.createShopOwner();
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "o-1", "new"), owner.token);
+    const QString path = QStringLiteral("/api/storefront/orders/o-1");
+
+    const base::HttpReply stale = server.post(path, Json{{"action", "confirm"}, {"revision", 2}}, owner.token);
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_FALSE(stale.json().value_or(Json::object()).value("message", "").empty());
+    const base::HttpReply wrong = server.post(path, Json{{"action", "complete"}}, owner.token);
+    EXPECT_EQ(wrong.status, 409);
+    EXPECT_FALSE(wrong.json().value_or(Json::object()).value("message", "").empty());
+    EXPECT_EQ(server.post(path, Json{{"action", "confirm"}}, other.token).status, 404);
+
+    const Json confirmed = *server.post(path, Json{{"action", "confirm"}, {"revision", 3}}, owner.token).json();
+    EXPECT_EQ(confirmed["status"], "confirmed");
+    EXPECT_EQ(confirmed["revision"], 4);
+    EXPECT_EQ(confirmed["history"].size(), 1u);
+    server.post(path, Json{{"action", "recorded"}}, owner.token);
+    const Json cancelled = *server.post(path, Json{{"action", "cancel"}, {"reason", "no stock"}}, owner.token).json();
+    EXPECT_EQ(cancelled["status"], "cancelled");
+    EXPECT_EQ(cancelled["reason"], "no stock");
+    EXPECT_EQ(cancelled["posRecorded"], true);
+
+    const Json full = *server.get(path, owner.token).json();
+    EXPECT_EQ(full["slip"], "data:image/png;base64,AA");
+    EXPECT_EQ(full["status"], "cancelled");
+}
+
+TEST(StorefrontOrdersServer, BulkReportsWhatItCouldNotChange)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "b-1", "new"), owner.token);
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "b-2", "shipped"), owner.token);
+    const Json reply = *server.post(QStringLiteral("/api/storefront/orders-bulk"),
+            Json{{"ids", Json::array({"b-1", "b-2", "none"})}, {"action", "reject"}, {"reason", "fake"}}, owner.token)
+                                .json();
+    EXPECT_EQ(reply["done"], 1);
+    EXPECT_EQ(reply["failed"].size(), 2u);
+    Json many = Json::array();
+    for (int i = 0; i < 501; ++i)
+        many.push_back("x" + std::to_string(i));
+    EXPECT_EQ(server.post(QStringLiteral("/api/storefront/orders-bulk"), Json{{"ids", many}, {"action", "trust"}},
+                      owner.token)
+                      .status,
+            400);
+}
+
+} // namespace
