@@ -216,11 +216,11 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
     testsupport::FakeUrls urls;
     ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
     const auto reset = qScopeGuard([] { ui::PrintingServices::reset(); });
-    // The zone editor, the categories, the kept-aside records and the shop configuration read
+    // The zone editor, the categories, the kept-aside records, the shop configuration and the local data read
     // the runtime's store, which this counter has not: stand-ins by their ids (their own tests
     // cover them).
     for (ui::PageId<ui::ShopArgs> id : {ui::pages::zoneSettings, ui::pages::categoryManager, ui::pages::quarantine,
-                 ui::pages::shopConfig}) {
+                 ui::pages::shopConfig, ui::pages::localData}) {
         pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
@@ -244,7 +244,7 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
     const Case cases[] = {{"settingsPrinter", "printerSettingsScreen"},
             {"settingsPrintRoles", "printRolesScreen"}, {"settingsZones", "zoneSettingsStandIn"},
             {"settingsCategories", "categoryManagerStandIn"}, {"settingsQuarantine", "quarantineStandIn"},
-            {"settingsShopConfig", "shopConfigStandIn"}, {"settingsLocalData", "placeholderPage"}};
+            {"settingsShopConfig", "shopConfigStandIn"}, {"settingsLocalData", "localDataStandIn"}};
     for (const Case &c : cases) {
         openSettings();
         click(c.row);
@@ -295,9 +295,14 @@ TEST_F(SideMenuTest, SettingsAreBuiltAgainInTheNewLanguage)
     uitest::flushDeletes();
     EXPECT_EQ(labelText("settingsTitle"), u"Settings & Backup"_s);
     EXPECT_TRUE(shown("settingsPrinter")) << "the rows are there again";
+    pages.add(ui::pages::localData, [](const ui::ShopArgs &) {
+        auto *page = new QWidget;
+        page->setObjectName(u"localDataStandIn"_s);
+        return page;
+    });
     click("settingsLocalData");
     settle();
-    EXPECT_EQ(topName(), u"placeholderPage"_s) << "and still open their pages";
+    EXPECT_EQ(topName(), u"localDataStandIn"_s) << "and still open their pages";
 }
 
 TEST_F(SideMenuTest, EditorChoiceReachesTheShopConfiguration)
