@@ -11,20 +11,6 @@
 
 namespace core {
 
-SheetImportCounts sheetImportCounts(const std::vector<SheetImportRow> &rows)
-{
-    SheetImportCounts c;
-    for (const SheetImportRow &r : rows) {
-        if (r.ready())
-            ++c.ready;
-        if (r.error)
-            ++c.errors;
-        else if (r.existingId)
-            ++c.duplicates;
-    }
-    return c;
-}
-
 QString SheetTextRow::at(std::optional<int> column) const
 {
     if (!column || *column < 0 || size_t(*column) >= cells.size())
@@ -236,7 +222,7 @@ bool toBool(const QString &text)
 }
 
 SheetPick pickSheetRows(const Workbook &book, const std::function<std::optional<int>(const HeaderIndex &)> &columns,
-                        const std::function<std::optional<SheetImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
+                        const std::function<std::optional<ImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
                         int cap)
 {
     for (size_t i = 0; i < book.sheets.size(); ++i) {
@@ -258,7 +244,7 @@ SheetPick pickSheetRows(const Workbook &book, const std::function<std::optional<
                     ++pick.unreadRows;
                 continue;
             }
-            if (std::optional<SheetImportRow> r = build(*header, sheetTextRow(row, *width)))
+            if (std::optional<ImportRow> r = build(*header, sheetTextRow(row, *width)))
                 pick.rows.push_back(std::move(*r));
         }
         if (!pick.rows.empty())

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the product import and the stock-count import share: the mode, the row each data row
-// becomes, decoding a workbook (with the style-sheet repair on a refusal), header words, the
+// What the product import and the stock-count import share (the row each data row becomes is
+// core::ImportRow, core/sheet/import_row.h): decoding a workbook (with the style-sheet repair on a refusal), header words, the
 // choice of sheet and the readings of a cell as text, number and yes/no.
 
+#include "core/sheet/import_row.h"
 #include "core/sheet/workbook_reader.h"
 
 #include <QByteArray>
@@ -16,41 +17,6 @@
 #include <vector>
 
 namespace core {
-
-enum class SheetImportMode { products, stock };
-
-struct SheetImportRow
-{
-    qint64 rowNo = 0;
-    QString name;
-    QString category;
-    double price = 0;
-    double priceL = 0;
-    double priceS = 0;
-    double cost = 0;
-    bool trackStock = false;
-    qint64 stock = 0;
-    qint64 lowStock = 5;
-    QString barcode;
-    QString unit;
-    QString expiry;
-    std::optional<QString> productId;
-    qint64 current = 0;
-    std::optional<qint64> counted;
-    std::optional<QString> error;
-    std::optional<QString> existingId;
-    bool selected = true;
-
-    bool ready() const { return selected && !error; }
-};
-
-struct SheetImportCounts
-{
-    qint64 ready = 0;
-    qint64 errors = 0;
-    qint64 duplicates = 0;
-};
-SheetImportCounts sheetImportCounts(const std::vector<SheetImportRow> &rows);
 
 // The texts of one stored sheet row, column by column from A (a missing cell is ""), with the
 // row's number in the sheet: the plain form a row builder reads.
@@ -100,11 +66,11 @@ struct SheetPick
 {
     int sheetIndex = -1;
     HeaderIndex header;
-    std::vector<SheetImportRow> rows;
+    std::vector<ImportRow> rows;
     qint64 unreadRows = 0;
 };
 SheetPick pickSheetRows(const Workbook &book, const std::function<std::optional<int>(const HeaderIndex &)> &columns,
-                        const std::function<std::optional<SheetImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
+                        const std::function<std::optional<ImportRow>(const HeaderIndex &, const SheetTextRow &)> &build,
                         int cap = kImportRowCap);
 
 } // namespace core

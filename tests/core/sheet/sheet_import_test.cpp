@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using core::HeaderIndex;
-using core::SheetImportRow;
+using core::ImportRow;
 using core::SheetTextRow;
 
 namespace {
@@ -23,8 +25,8 @@ core::SheetPick pickNamePrice(const core::Workbook &book)
                 return std::nullopt;
             return std::max(*name, core::headerColumn(h, kPriceWords).value_or(0)) + 1;
         },
-        [](const HeaderIndex &h, const SheetTextRow &r) -> std::optional<SheetImportRow> {
-            SheetImportRow row;
+        [](const HeaderIndex &h, const SheetTextRow &r) -> std::optional<ImportRow> {
+            ImportRow row;
             row.rowNo = r.rowNo;
             row.name = r.at(core::headerColumn(h, kNameWords));
             if (row.name.isEmpty())
@@ -136,15 +138,14 @@ TEST(SheetImport, NumbersAndYesNo)
         EXPECT_EQ(core::shortestNumberText(s.value), QString::fromLatin1(s.text)) << s.text;
 }
 
-TEST(SheetImport, ReadyErrorAndDuplicateCounts)
+TEST(SheetImport, ErrorAndDuplicateCounts)
 {
-    std::vector<SheetImportRow> rows(4);
+    QList<ImportRow> rows(4);
     rows[1].error = QStringLiteral("bad");
     rows[1].existingId = QStringLiteral("p1");
     rows[2].existingId = QStringLiteral("p2");
     rows[3].selected = false;
-    const core::SheetImportCounts c = core::sheetImportCounts(rows);
-    EXPECT_EQ(c.ready, 2);
-    EXPECT_EQ(c.errors, 1);
-    EXPECT_EQ(c.duplicates, 1);
+    EXPECT_EQ(core::importErrorCount(rows), 1);
+    EXPECT_EQ(core::importDuplicateCount(rows), 1) << "a row with an error is not counted as matched";
+    EXPECT_EQ(std::count_if(rows.cbegin(), rows.cend(), [](const ImportRow &r) { return r.isReady(); }), 2);
 }
