@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <poppler-qt6.h>
 
 using core::DocType;
@@ -159,9 +161,14 @@ TEST(DocLooks, EachLookReadsBackFromItsPdf)
                 docs::buildInvoicePdf(makeDoc(DocType::invoice, QString::fromLatin1(look)), looksSeller()));
         auto pdf = Poppler::Document::loadFromData(bytes);
         ASSERT_TRUE(pdf);
-        const QString text = withoutMarks(pdf->page(0)->text(QRectF())).simplified();
-        EXPECT_TRUE(text.contains(withoutMarks(QString::fromUtf8(key)).simplified())) << text.toStdString();
-        EXPECT_TRUE(text.contains(withoutMarks(core::docTypeTitle(DocType::invoice))));
+        // Marks compared apart and white space dropped: a Lao font of the system's (the
+        // "Phetsarath" look) reads back its marks as spaces.
+        const auto squeezed = [](const QString &t) {
+            return withoutMarks(t).remove(QRegularExpression(QStringLiteral("\\s")));
+        };
+        const QString text = squeezed(pdf->page(0)->text(QRectF()));
+        EXPECT_TRUE(text.contains(squeezed(QString::fromUtf8(key)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(squeezed(core::docTypeTitle(DocType::invoice))));
         EXPECT_TRUE(text.contains(QStringLiteral("3,000")));
     }
 }
