@@ -10,7 +10,6 @@
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
-#include "core/auth/firebase_auth.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
@@ -208,12 +207,8 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
-        auto session = [] {
-            const auto &s = core::FirebaseAuth::instance().session();
-            return s ? std::optional<QString>(s->token) : std::nullopt;
-        };
         return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
-                data::LegacyRuntime::serverUrl(), session, base::Clock::system(),
+                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
