@@ -1,15 +1,15 @@
 // Reading every row of a 10,000-row, 12-column workbook (archive, shared strings, styles and
 // the sheet into typed cells, then each cell's text), beside only inflating the sheet's entry
 // of the same archive with minizip (the cost the reader is measured against) and beside only
-// running Qt's XML reader over the inflated sheet (the floor of any reader built on it).
+// running the byte reader over the inflated sheet (the floor of the sheet's reading).
 
 #include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/workbook_writer.h"
 #include "core/sheet/zip_archive.h"
+#include "core/sheet/xml_scan.h"
 
 #include <benchmark/benchmark.h>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -68,23 +68,21 @@ BENCHMARK(BM_InflateSheetEntryOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-
-
 namespace {
-void BM_TokenizeSheetOnly(benchmark::State &state)
+void BM_ScanSheetOnly(benchmark::State &state)
 {
     core::ZipReader zip(tenThousandRows());
     const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QByteArray ss = zip.read(QStringLiteral("xl/sharedStrings.xml"));
-    state.counters["sheetKB"] = xml.size() / 1024;
-    state.counters["sstKB"] = ss.size() / 1024;
+    state.counters["sheetKB"] = double(xml.size() / 1024);
     for (auto _ : state) {
-        QXmlStreamReader r(xml);
+        core::XmlScan r(xml, QString());
         qint64 n = 0;
-        while (!r.atEnd()) { r.readNext(); ++n; }
+        while (r.next() != core::XmlScan::Token::Done)
+            ++n;
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_TokenizeSheetOnly)->Unit(benchmark::kMillisecond);
-}
+BENCHMARK(BM_ScanSheetOnly)->Unit(benchmark::kMillisecond);
+} // namespace
+
 BENCHMARK_MAIN();

@@ -1,12 +1,15 @@
 #include "core/sheet/workbook_reader.h"
 
 #include "base/error.h"
+#include "core/sheet/xml_scan.h"
 
 #include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace core {
@@ -218,41 +221,66 @@ SheetStyles parseStyles(const QByteArray &bytes, const QString &part)
     return s;
 }
 
+// A cell text's length as the format counts it (UTF-16 units), checked against the cap only
+// when its bytes could pass it.
+void checkCellLength(const XmlScan &xml, std::string_view text, qint64 cap)
+{
+    if (qint64(text.size()) <= cap)
+        return;
+    qint64 units = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    if (units > cap)
+        xml.fail("a text past the cell's limit");
+}
+
+// Bytes enough for any text of `cap` UTF-16 units, and a little over.
+size_t capBytesOf(qint64 cap) { return size_t(std::max<qint64>(cap, 0)) * 3 + 4; }
+
+// The text of the <t> runs of the current element (an <si> or an <is>), phonetic runs left out.
+void runText(XmlScan &xml, std::string &out, qint64 cap)
+{
+    int depth = 1;
+    while (depth > 0) {
+        const XmlScan::Token t = xml.next();
+        if (t == XmlScan::Token::Start) {
+            if (xml.name() == "rPh")
+                xml.skipElement();
+            else if (xml.name() == "t")
+                xml.elementText(out, capBytesOf(cap));
+            else
+                ++depth;
+        } else if (t == XmlScan::Token::End) {
+            --depth;
+        }
+    }
+    checkCellLength(xml, out, cap);
+}
+
 std::vector<QString> parseSharedStrings(const QByteArray &bytes, const QString &part, const WorkbookLimits &lim)
 {
     std::vector<QString> strings;
-    PartXml xml(bytes, part);
+    XmlScan xml(bytes, part);
     qint64 chars = 0;
-    while (xml.next()) {
-        if (!xml.isStart(u"si"))
+    std::string text;
+    for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
+        if (t != XmlScan::Token::Start || xml.name() != "si")
             continue;
         if (qint64(strings.size()) >= lim.maxSharedStrings)
             throwBookRead(QStringLiteral("more than %1 shared strings").arg(lim.maxSharedStrings));
-        QString text;
+        text.clear();
         // Rich runs (<r><t>) join; phonetic runs (<rPh>) are not part of the value.
-        int depth = 1;
-        while (depth > 0 && xml.next()) {
-            QXmlStreamReader &r = xml.raw();
-            if (r.isStartElement()) {
-                if (r.name() == u"rPh") {
-                    xml.skipElement();
-                    continue;
-                }
-                ++depth;
-                if (r.name() == u"t") {
-                    text += xml.elementText(lim.maxCellChars - text.size());
-                    --depth;
-                }
-            } else if (r.isEndElement()) {
-                --depth;
-            }
-        }
-        if (text.size() > lim.maxCellChars)
+        runText(xml, text, lim.maxCellChars);
+        QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (s.size() > lim.maxCellChars)
             throwBookRead(QStringLiteral("a shared string past %1 characters").arg(lim.maxCellChars));
-        chars += text.size();
+        chars += s.size();
         if (chars > lim.maxSharedChars)
             throwBookRead(QStringLiteral("shared strings past %1 characters").arg(lim.maxSharedChars));
-        strings.push_back(std::move(text));
+        strings.push_back(std::move(s));
     }
     return strings;
 }
@@ -288,25 +316,58 @@ struct BookContext
     qint64 cells = 0;
 };
 
-std::optional<CellValue> numberCell(QStringView raw, int style, const BookContext &ctx)
+std::string_view trimAscii(std::string_view s)
 {
-    raw = raw.trimmed();
-    if (raw.isEmpty())
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A whole number written in full (an optional sign, digits); nullopt otherwise or past 64 bits.
+std::optional<qint64> wholeNumber(std::string_view s)
+{
+    s = trimAscii(s);
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    qint64 n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
         return std::nullopt;
-    const bool plain = !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E');
+    return n;
+}
+
+std::optional<double> realNumber(std::string_view s)
+{
+    s = trimAscii(s);
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    double d = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return d;
+}
+
+bool numberCell(std::string_view raw, int style, const BookContext &ctx, CellValue &v)
+{
+    raw = trimAscii(raw);
+    if (raw.empty())
+        return false;
+    const bool plain = raw.find_first_of(".eE") == std::string_view::npos;
     const DateStyle ds = style >= 0 && size_t(style) < ctx.xfDates.size() ? ctx.xfDates[size_t(style)] : DateStyle::None;
-    bool ok = false;
-    CellValue v;
     if (plain && ds == DateStyle::None) {
-        v.integer = raw.toLongLong(&ok);
-        if (ok) {
+        if (const auto n = wholeNumber(raw)) {
             v.kind = CellValue::Kind::Integer;
-            return v;
+            v.integer = *n;
+            return true;
         }
     }
-    const double d = raw.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
+    const std::optional<double> real = realNumber(raw);
+    if (!real || !std::isfinite(*real))
+        return false;
+    const double d = *real;
     if (ds != DateStyle::None) {
         if (const auto when = fromSerial(d, ctx.date1904)) {
             if (ds == DateStyle::Date) {
@@ -319,185 +380,217 @@ std::optional<CellValue> numberCell(QStringView raw, int style, const BookContex
                 v.kind = CellValue::Kind::DateTime;
                 v.dateTime = QDateTime(when->first, QTime::fromMSecsSinceStartOfDay(int(when->second)), Qt::UTC);
             }
-            return v;
+            return true;
         }
     }
     v.kind = CellValue::Kind::Number;
     v.number = d;
-    return v;
+    return true;
 }
 
-std::optional<CellValue> isoDateCell(QStringView raw)
+
+bool isoDateCell(const QString &raw, CellValue &v)
 {
-    const QString t = raw.trimmed().toString();
-    CellValue v;
+    const QString t = raw.trimmed();
     if (t.size() <= 10) {
         v.date = QDate::fromString(t, Qt::ISODate);
         if (!v.date.isValid())
-            return std::nullopt;
+            return false;
         v.kind = CellValue::Kind::Date;
-        return v;
+        return true;
     }
     v.dateTime = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!v.dateTime.isValid())
-        return std::nullopt;
+        return false;
     v.dateTime = v.dateTime.toUTC();
     v.kind = CellValue::Kind::DateTime;
-    return v;
+    return true;
 }
+
+// An attribute's text: as written when nothing in it needs resolving, else resolved into `scratch`.
+std::string_view attrText(const XmlScan &xml, const XmlScan::Attr &a, std::string &scratch)
+{
+    if (a.plain)
+        return a.raw;
+    scratch = xml.value(a);
+    return scratch;
+}
+
+std::optional<std::pair<int, qint64>> parseCellRefBytes(std::string_view ref)
+{
+    size_t i = 0;
+    qint64 column = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        column = column * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        if (column > 16'384)
+            return std::nullopt;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return std::nullopt;
+    qint64 row = 0;
+    for (size_t j = i; j < ref.size(); ++j) {
+        if (ref[j] < '0' || ref[j] > '9')
+            return std::nullopt;
+        row = row * 10 + (ref[j] - '0');
+        if (row > 1'048'576)
+            return std::nullopt;
+    }
+    if (row < 1)
+        return std::nullopt;
+    return std::make_pair(int(column - 1), row);
+}
+
+QString qText(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
 {
     const WorkbookLimits &lim = *ctx.limits;
-    PartXml xml(bytes, sheet.part);
-    QXmlStreamReader &r = xml.raw();
+    XmlScan xml(bytes, sheet.part);
     qint64 nextRow = 1;
     SheetRow *row = nullptr;
     int nextColumn = 0;
     bool sorted = true;
-    while (xml.next()) {
-        if (r.isStartElement()) {
-            const QStringView n = r.name();
-            if (n == u"row") {
-                bool ok = false;
-                const qint64 no = xml.attr(u"r").toLongLong(&ok);
-                const qint64 rowNo = ok && no >= 1 && no <= 1'048'576 ? no : nextRow;
-                if (rowNo > 1'048'576)
-                    throwBookRead(QStringLiteral("%1: a row past the format's last").arg(sheet.part));
-                // A stored row costs like a cell: empty rows cannot pile up unbounded.
-                if (++ctx.cells > lim.maxCells)
-                    throwBookRead(QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
-                if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
-                    sorted = false;
-                sheet.rows.push_back(SheetRow{rowNo, {}});
-                row = &sheet.rows.back();
-                nextRow = rowNo + 1;
-                nextColumn = 0;
-                sheet.lastRowNo = std::max(sheet.lastRowNo, rowNo);
-            } else if (n == u"c" && row) {
-                int column = nextColumn;
-                QStringView type;
-                int style = 0;
-                bool styled = false;
-                const QXmlStreamAttributes attrs = r.attributes();
-                bool badRef = false;
-                for (const QXmlStreamAttribute &a : attrs) {
-                    if (a.name() == u"r") {
-                        const auto ref = parseCellRef(a.value());
-                        if (ref && ref->second == row->rowNo)
-                            column = ref->first;
-                        else if (ref)
-                            column = ref->first; // a cell naming another row stays in this one
-                        else
-                            badRef = true;
-                    } else if (a.name() == u"t") {
-                        type = a.value();
-                    } else if (a.name() == u"s") {
-                        style = readIntAttr(a.value());
-                        styled = style > 0;
-                    }
-                }
-                const QString typeText = type.toString();
-                nextColumn = column + 1;
-                QString value;
-                QString inlineText;
-                bool formula = false;
-                bool hasValue = false;
-                int depth = 1;
-                while (depth > 0 && xml.next()) {
-                    if (r.isStartElement()) {
-                        const QStringView cn = r.name();
-                        if (cn == u"v") {
-                            value = xml.elementText(lim.maxCellChars);
-                            hasValue = true;
-                        } else if (cn == u"f") {
-                            formula = true;
-                            xml.skipElement();
-                        } else if (cn == u"is") {
-                            int d2 = 1;
-                            while (d2 > 0 && xml.next()) {
-                                if (r.isStartElement()) {
-                                    if (r.name() == u"rPh") {
-                                        xml.skipElement();
-                                    } else if (r.name() == u"t") {
-                                        inlineText += xml.elementText(lim.maxCellChars - inlineText.size());
-                                    } else {
-                                        ++d2;
-                                    }
-                                } else if (r.isEndElement()) {
-                                    --d2;
-                                }
-                            }
-                            hasValue = true;
-                        } else {
-                            xml.skipElement();
-                        }
-                    } else if (r.isEndElement()) {
-                        --depth;
-                    }
-                }
-                if (badRef || !hasValue)
-                    continue;
-                std::optional<CellValue> cell;
-                if (typeText == u"s") {
-                    bool ok = false;
-                    const qint64 idx = QStringView(value).trimmed().toLongLong(&ok);
-                    if (ok && idx >= 0 && idx < qint64(ctx.shared->size())) {
-                        CellValue v;
-                        v.text = (*ctx.shared)[size_t(idx)];
-                        cell = std::move(v);
-                    }
-                } else if (typeText == u"inlineStr") {
-                    CellValue v;
-                    v.text = std::move(inlineText);
-                    cell = std::move(v);
-                } else if (typeText == u"str") {
-                    CellValue v;
-                    v.text = std::move(value);
-                    cell = std::move(v);
-                } else if (typeText == u"b") {
-                    const QStringView t = QStringView(value).trimmed();
-                    if (t == u"1" || t == u"0" || t == u"true" || t == u"false") {
-                        CellValue v;
-                        v.kind = CellValue::Kind::Boolean;
-                        v.boolean = t == u"1" || t == u"true";
-                        cell = std::move(v);
-                    }
-                } else if (typeText == u"e") {
-                    // an error value reads as no value
-                } else if (typeText == u"d") {
-                    cell = isoDateCell(value);
-                } else {
-                    cell = numberCell(value, style, ctx);
-                }
-                if (formula) {
-                    CellValue f;
-                    f.kind = CellValue::Kind::Formula;
-                    if (cell && cell->kind == CellValue::Kind::Text) {
-                        f.text = cell->text;
-                    } else if (cell && cell->kind == CellValue::Kind::Boolean) {
-                        f.text = cell->boolean ? QStringLiteral("true") : QStringLiteral("false");
-                    } else if (typeText.isEmpty() || typeText == u"n") {
-                        bool ok = false;
-                        f.number = value.trimmed().toDouble(&ok);
-                        f.cachedNumber = ok && std::isfinite(f.number);
-                        f.text = f.cachedNumber ? value.trimmed() : QString();
-                    }
-                    cell = std::move(f);
-                }
-                if (!cell)
-                    continue;
-                if (++ctx.cells > lim.maxCells)
-                    throwBookRead(QStringLiteral("more than %1 cells").arg(lim.maxCells));
-                cell->styled = styled;
-                cell->styleIndex = style;
-                if (!row->cells.empty() && column <= row->cells.back().column)
-                    sorted = false;
-                row->cells.push_back(SheetCell{column, std::move(*cell)});
-                sheet.width = std::max(sheet.width, column + 1);
-            }
-        } else if (r.isEndElement() && r.name() == u"sheetData") {
+    std::string scratch;
+    std::string type;
+    std::string value;
+    std::string inlineText;
+    for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
+        if (t == XmlScan::Token::End && xml.name() == "sheetData")
             break;
+        if (t != XmlScan::Token::Start)
+            continue;
+        const std::string_view n = xml.name();
+        if (n == "row") {
+            std::optional<qint64> no;
+            for (const XmlScan::Attr &a : xml.attrs())
+                if (a.name == "r")
+                    no = wholeNumber(attrText(xml, a, scratch));
+            const qint64 rowNo = no && *no >= 1 && *no <= 1'048'576 ? *no : nextRow;
+            if (rowNo > 1'048'576)
+                throwBookRead(QStringLiteral("%1: a row past the format's last").arg(sheet.part));
+            // A stored row costs like a cell: empty rows cannot pile up unbounded.
+            if (++ctx.cells > lim.maxCells)
+                throwBookRead(QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
+            if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
+                sorted = false;
+            const size_t widthBefore = row ? row->cells.size() : 0;
+            sheet.rows.push_back(SheetRow{rowNo, {}});
+            row = &sheet.rows.back();
+            row->cells.reserve(widthBefore); // rows of a sheet tend to be alike
+            nextRow = rowNo + 1;
+            nextColumn = 0;
+            sheet.lastRowNo = std::max(sheet.lastRowNo, rowNo);
+        } else if (n == "c" && row) {
+            int column = nextColumn;
+            int style = 0;
+            bool styled = false;
+            bool badRef = false;
+            type.clear();
+            for (const XmlScan::Attr &a : xml.attrs()) {
+                if (a.name == "r") {
+                    // a cell naming another row stays in this one
+                    if (const auto ref = parseCellRefBytes(attrText(xml, a, scratch)))
+                        column = ref->first;
+                    else
+                        badRef = true;
+                } else if (a.name == "t") {
+                    type = attrText(xml, a, scratch);
+                } else if (a.name == "s") {
+                    const auto s = wholeNumber(attrText(xml, a, scratch));
+                    style = s && *s >= INT_MIN && *s <= INT_MAX ? int(*s) : 0;
+                    styled = style > 0;
+                }
+            }
+            nextColumn = column + 1;
+            value.clear();
+            inlineText.clear();
+            bool formula = false;
+            bool hasValue = false;
+            int depth = 1;
+            while (depth > 0) {
+                const XmlScan::Token ct = xml.next();
+                if (ct == XmlScan::Token::Start) {
+                    const std::string_view cn = xml.name();
+                    if (cn == "v") {
+                        value.clear();
+                        xml.elementText(value, capBytesOf(lim.maxCellChars));
+                        checkCellLength(xml, value, lim.maxCellChars);
+                        hasValue = true;
+                    } else if (cn == "f") {
+                        formula = true;
+                        xml.skipElement();
+                    } else if (cn == "is") {
+                        runText(xml, inlineText, lim.maxCellChars);
+                        hasValue = true;
+                    } else {
+                        xml.skipElement();
+                    }
+                } else if (ct == XmlScan::Token::End) {
+                    --depth;
+                }
+            }
+            if (badRef || !hasValue)
+                continue;
+            // The cell is made in its row's place and taken back when it holds no value.
+            row->cells.emplace_back();
+            SheetCell &slot = row->cells.back();
+            slot.column = column;
+            CellValue &cell = slot.value;
+            bool have = false;
+            if (type == "s") {
+                const auto idx = wholeNumber(value);
+                if (idx && *idx >= 0 && *idx < qint64(ctx.shared->size())) {
+                    cell.text = (*ctx.shared)[size_t(*idx)];
+                    have = true;
+                }
+            } else if (type == "inlineStr") {
+                cell.text = qText(inlineText);
+                have = true;
+            } else if (type == "str") {
+                cell.text = qText(value);
+                have = true;
+            } else if (type == "b") {
+                const std::string_view t = trimAscii(value);
+                if (t == "1" || t == "0" || t == "true" || t == "false") {
+                    cell.kind = CellValue::Kind::Boolean;
+                    cell.boolean = t == "1" || t == "true";
+                    have = true;
+                }
+            } else if (type == "e") {
+                // an error value reads as no value
+            } else if (type == "d") {
+                have = isoDateCell(qText(value), cell);
+            } else {
+                have = numberCell(value, style, ctx, cell);
+            }
+            if (formula) {
+                CellValue f;
+                f.kind = CellValue::Kind::Formula;
+                if (have && cell.kind == CellValue::Kind::Text) {
+                    f.text = cell.text;
+                } else if (have && cell.kind == CellValue::Kind::Boolean) {
+                    f.text = cell.boolean ? QStringLiteral("true") : QStringLiteral("false");
+                } else if (type.empty() || type == "n") {
+                    const auto d = realNumber(value);
+                    f.cachedNumber = d && std::isfinite(*d);
+                    f.number = f.cachedNumber ? *d : 0;
+                    f.text = f.cachedNumber ? qText(trimAscii(value)) : QString();
+                }
+                cell = std::move(f);
+                have = true;
+            }
+            if (!have) {
+                row->cells.pop_back();
+                continue;
+            }
+            if (++ctx.cells > lim.maxCells)
+                throwBookRead(QStringLiteral("more than %1 cells").arg(lim.maxCells));
+            cell.styled = styled;
+            cell.styleIndex = style;
+            if (row->cells.size() > 1 && column <= row->cells[row->cells.size() - 2].column)
+                sorted = false;
+            sheet.width = std::max(sheet.width, column + 1);
         }
     }
     if (!sorted) {
@@ -613,28 +706,11 @@ const Sheet *Workbook::sheet(const QString &name) const
 
 std::optional<std::pair<int, qint64>> parseCellRef(QStringView ref)
 {
-    qsizetype i = 0;
-    qint64 column = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        column = column * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        if (column > 16'384)
+    for (const QChar c : ref)
+        if (c.unicode() >= 128)
             return std::nullopt;
-        ++i;
-    }
-    if (i == 0 || i == ref.size())
-        return std::nullopt;
-    qint64 row = 0;
-    for (qsizetype j = i; j < ref.size(); ++j) {
-        const char16_t c = ref[j].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        row = row * 10 + (c - u'0');
-        if (row > 1'048'576)
-            return std::nullopt;
-    }
-    if (row < 1)
-        return std::nullopt;
-    return std::make_pair(int(column - 1), row);
+    const QByteArray latin = ref.toLatin1();
+    return parseCellRefBytes({latin.constData(), size_t(latin.size())});
 }
 
 Workbook readWorkbook(const QByteArray &bytes, const WorkbookLimits &limits)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading .xlsx workbooks from bytes in memory: the archive through minizip, every part
-// through QXmlStreamReader. Sheets come in workbook order with their names; a sheet is a list
+// Reading .xlsx workbooks from bytes in memory: the archive through minizip, the sheets and
+// shared strings through the byte reader of xml_scan.h, the small parts through
+// QXmlStreamReader. Sheets come in workbook order with their names; a sheet is a list
 // of its stored rows, each a sparse list of typed cells, so a lone cell far down and right
 // costs one cell. A workbook file is outside input: besides the archive's bounds (zip_archive.h)
 // a part declaring a DOCTYPE or entities is refused, and shared strings, cells and cell texts

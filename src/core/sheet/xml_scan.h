@@ -1,0 +1,403 @@
+#pragma once
+
+// A pull reader for the large parts of a workbook (the sheets and the shared strings), over
+// the part's UTF-8 bytes without turning them into UTF-16 first. It reads what a workbook's
+// parts use of XML and checks what makes a document well formed: names that open and close in
+// step, quoted and unique attributes, known character and entity references, no stray text
+// outside the root, no early end. A DOCTYPE (and with it every entity declaration) is refused
+// before anything of it is read. Every refusal is a base::DecodeError with the workbook's Lao
+// message; the detail names the part.
+//
+// Names are matched by their local part ("x:c" is "c"), as the sheets' readers want.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+namespace detail {
+
+// Byte classes, by table: the reader's loops stop on the part's closing NUL (a QByteArray always
+// holds one past its end), which is in no class but kStop.
+enum : unsigned char { kNameStart = 1, kNameChar = 2, kSpace = 4, kStop = 8 };
+
+struct ByteClasses
+{
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+            if (start)
+                of[c] |= kNameStart | kNameChar;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                of[c] |= kNameChar;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                of[c] |= kSpace;
+            // What ends a plain run of an attribute value or a text: controls (NUL too), the
+            // quotes, '<' and '&'.
+            if (c < 0x20 || c == '"' || c == '\'' || c == '<' || c == '&')
+                of[c] |= kStop;
+        }
+    }
+};
+inline constexpr ByteClasses kClass;
+
+inline std::string_view localOf(std::string_view qname)
+{
+    const size_t colon = qname.rfind(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+} // namespace detail
+
+class XmlScan
+{
+public:
+    enum class Token { Start, End, Text, Done };
+
+    struct Attr
+    {
+        std::string_view name;  // local name
+        std::string_view qname; // as written, prefix and all
+        std::string_view raw;  // as written, between the quotes
+        bool plain = true;     // no reference and no white space to normalise
+    };
+
+    // `bytes` must outlive the reader. A part in another encoding than UTF-8 is decoded and
+    // read as UTF-8.
+    XmlScan(const QByteArray &bytes, QString part);
+
+    Token next();
+    Token token() const { return _token; }
+
+    // The current start or end tag's local name.
+    std::string_view name() const { return _name; }
+    bool isStart(std::string_view n) const { return _token == Token::Start && _name == n; }
+    bool isEnd(std::string_view n) const { return _token == Token::End && _name == n; }
+
+    // The current start tag's attributes.
+    const std::vector<Attr> &attrs() const { return _attrs; }
+    std::string_view attrRaw(std::string_view localName) const;
+    // An attribute's value with its references resolved and white space normalised.
+    std::string value(const Attr &a) const;
+
+    // The current text token, references resolved, appended to `out`.
+    void appendText(std::string &out) const;
+
+    // After a start tag: to its end. `elementText` collects the text within (children's too),
+    // refusing more than `capBytes` bytes of it.
+    void skipElement();
+    void elementText(std::string &out, size_t capBytes);
+
+    const QString &part() const { return _part; }
+    [[noreturn]] void fail(const char *what) const;
+
+private:
+    void readMarkup();
+    void readStartTag();
+    void readEndTag();
+    void readText();
+    void skipSpace();
+    std::string_view readName();
+    void checkReference(size_t &at, size_t end);
+    void decodeInto(std::string &out, size_t begin, size_t end, bool attribute) const;
+    void appendTextSlow(std::string &out) const;
+    // Right after a start tag: when the element holds only text with nothing to resolve and
+    // its end tag follows as written, that text appended and the reader past the end tag.
+    bool plainElementText(std::string &out);
+
+    QByteArray _owned; // when the part had to be re-encoded
+    const char *_p = nullptr;
+    size_t _size = 0;
+    size_t _at = 0;
+    QString _part;
+
+    Token _token = Token::Done;
+    std::string_view _name;
+    std::vector<Attr> _attrs;
+    std::vector<std::string_view> _open; // qualified names of the open elements
+    bool _closeNext = false;             // a self-closing tag's end is the next token
+    bool _rootSeen = false;
+    // The current text token: a span of the part, or a CDATA section taken as it stands.
+    size_t _textBegin = 0;
+    size_t _textEnd = 0;
+    bool _textRaw = false;
+    bool _textPlain = true;
+};
+
+inline XmlScan::Token XmlScan::next()
+{
+    if (_closeNext) {
+        _closeNext = false;
+        _name = detail::localOf(_open.back());
+        _open.pop_back();
+        return _token = Token::End;
+    }
+    if (_token == Token::Done && _rootSeen && _open.empty() && _at >= _size)
+        return Token::Done;
+    for (;;) {
+        if (_at >= _size) {
+            if (!_open.empty())
+                fail("the part ends early");
+            if (!_rootSeen)
+                fail("the part holds no element");
+            return _token = Token::Done;
+        }
+        if (_p[_at] != '<') {
+            readText();
+            if (!_open.empty())
+                return _token = Token::Text;
+            continue; // white space around the root
+        }
+        _token = Token::Done;
+        const unsigned char after = static_cast<unsigned char>(_p[_at + 1]);
+        if (after == '/')
+            readEndTag();
+        else if (detail::kClass.of[after] & detail::kNameStart)
+            readStartTag();
+        else
+            readMarkup();
+        if (_token != Token::Done)
+            return _token;
+    }
+}
+
+inline void XmlScan::skipSpace()
+{
+    while (detail::kClass.of[static_cast<unsigned char>(_p[_at])] & detail::kSpace)
+        ++_at;
+}
+
+inline std::string_view XmlScan::readName()
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    const size_t begin = _at;
+    if (!(detail::kClass.of[u[_at]] & detail::kNameStart))
+        fail("a malformed name");
+    size_t at = _at + 1;
+    while (detail::kClass.of[u[at]] & detail::kNameChar)
+        ++at;
+    _at = at;
+    return {_p + begin, at - begin};
+}
+
+inline void XmlScan::readStartTag()
+{
+    // The cursor is kept in a local: stores into the vectors below could otherwise alias it.
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    const size_t size = _size;
+    size_t at = _at + 1; // past '<'
+    auto failAt = [&](const char *what) {
+        _at = at;
+        fail(what);
+    };
+    const size_t nameBegin = at;
+    size_t colon = 0;
+    while (detail::kClass.of[u[at]] & detail::kNameChar) {
+        if (u[at] == ':')
+            colon = at - nameBegin + 1;
+        ++at;
+    }
+    const std::string_view qname(_p + nameBegin, at - nameBegin);
+    if (_open.empty() && _rootSeen)
+        failAt("a second root element");
+    _attrs.clear();
+    for (;;) {
+        const size_t before = at;
+        while (detail::kClass.of[u[at]] & detail::kSpace)
+            ++at;
+        const unsigned char c = u[at];
+        if (c == '>') {
+            ++at;
+            break;
+        }
+        if (c == '/') {
+            if (u[at + 1] != '>')
+                failAt(at >= size ? "the part ends early" : "a malformed tag");
+            at += 2;
+            _closeNext = true;
+            break;
+        }
+        if (at >= size)
+            failAt("the part ends early");
+        if (at == before)
+            failAt("attributes run together");
+        if (!(detail::kClass.of[c] & detail::kNameStart))
+            failAt("a malformed name");
+        const size_t attrBegin = at;
+        size_t attrColon = 0;
+        while (detail::kClass.of[u[at]] & detail::kNameChar) {
+            if (u[at] == ':')
+                attrColon = at - attrBegin + 1;
+            ++at;
+        }
+        const std::string_view aname(_p + attrBegin, at - attrBegin);
+        while (detail::kClass.of[u[at]] & detail::kSpace)
+            ++at;
+        if (u[at] != '=')
+            failAt(at >= size ? "the part ends early" : "an attribute without a value");
+        ++at;
+        while (detail::kClass.of[u[at]] & detail::kSpace)
+            ++at;
+        const unsigned char quote = u[at];
+        if (quote != '"' && quote != '\'')
+            failAt(at >= size ? "the part ends early" : "an unquoted attribute value");
+        const size_t vbegin = ++at;
+        bool plain = true;
+        for (;;) {
+            while (!(detail::kClass.of[u[at]] & detail::kStop))
+                ++at;
+            const unsigned char v = u[at];
+            if (v == quote)
+                break;
+            if (at >= size)
+                failAt("the part ends early");
+            if (v == '<')
+                failAt("a '<' in an attribute value");
+            if (v == '&') {
+                checkReference(at, size);
+                plain = false;
+            } else if (v == '\t' || v == '\n' || v == '\r') {
+                plain = false;
+            } else if (v != '"' && v != '\'') {
+                failAt("a character the format does not allow");
+            }
+            ++at;
+        }
+        for (const Attr &a : _attrs)
+            if (a.qname == aname)
+                failAt("an attribute given twice");
+        _attrs.push_back(Attr{aname.substr(attrColon), aname, {_p + vbegin, at - vbegin}, plain});
+        ++at; // the closing quote
+    }
+    _at = at;
+    _open.push_back(qname);
+    _rootSeen = true;
+    _name = qname.substr(colon);
+    _token = Token::Start;
+}
+
+inline void XmlScan::readEndTag()
+{
+    _at += 2; // "</"
+    const std::string_view qname = readName();
+    skipSpace();
+    if (_at >= _size || _p[_at] != '>')
+        fail("a malformed end tag");
+    ++_at;
+    if (_open.empty() || _open.back() != qname)
+        fail("an end tag that does not match its start");
+    _open.pop_back();
+    _name = detail::localOf(qname);
+    _token = Token::End;
+}
+
+inline void XmlScan::readText()
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    size_t end = _at;
+    _textBegin = _at;
+    _textRaw = false;
+    _textPlain = true;
+    bool blank = true;
+    for (;;) {
+        while (!(detail::kClass.of[u[end]] & (detail::kStop | detail::kSpace))) {
+            blank = false;
+            ++end;
+        }
+        const unsigned char c = u[end];
+        if (c == '<' || end >= _size)
+            break;
+        if (c == '&') {
+            checkReference(end, _size);
+            _textPlain = false;
+            blank = false;
+        } else if (c == '\r') {
+            _textPlain = false;
+        } else if (c == '"' || c == '\'') {
+            blank = false;
+        } else if (c != ' ' && c != '\t' && c != '\n') {
+            _at = end;
+            fail("a character the format does not allow");
+        }
+        ++end;
+    }
+    _textEnd = end;
+    if (_open.empty() && !blank) {
+        _at = _textBegin;
+        fail("text outside the root element");
+    }
+    _at = end;
+}
+
+inline void XmlScan::skipElement()
+{
+    int depth = 1;
+    while (depth > 0) {
+        const Token t = next();
+        if (t == Token::Start)
+            ++depth;
+        else if (t == Token::End)
+            --depth;
+    }
+}
+
+inline bool XmlScan::plainElementText(std::string &out)
+{
+    if (_closeNext)
+        return false;
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    size_t end = _at;
+    while (!(detail::kClass.of[u[end]] & detail::kStop))
+        ++end;
+    if (u[end] != '<' || u[end + 1] != '/')
+        return false;
+    const std::string_view open = _open.back();
+    if (end + 2 + open.size() >= _size || std::memcmp(_p + end + 2, open.data(), open.size()) != 0
+        || _p[end + 2 + open.size()] != '>')
+        return false;
+    out.append(_p + _at, end - _at);
+    _at = end + 3 + open.size();
+    _open.pop_back();
+    _name = detail::localOf(open);
+    _token = Token::End;
+    return true;
+}
+
+inline void XmlScan::elementText(std::string &out, size_t capBytes)
+{
+    if (plainElementText(out)) {
+        if (out.size() > capBytes)
+            fail("a text past the cell's limit");
+        return;
+    }
+    int depth = 1;
+    while (depth > 0) {
+        const Token t = next();
+        if (t == Token::Start) {
+            ++depth;
+        } else if (t == Token::End) {
+            --depth;
+        } else if (t == Token::Text) {
+            appendText(out);
+            if (out.size() > capBytes)
+                fail("a text past the cell's limit");
+        }
+    }
+}
+
+inline void XmlScan::appendText(std::string &out) const
+{
+    if (_textPlain)
+        out.append(_p + _textBegin, _textEnd - _textBegin);
+    else
+        appendTextSlow(out);
+}
+
+} // namespace core
