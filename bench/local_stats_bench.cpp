@@ -55,7 +55,10 @@ void DeltaDownload(benchmark::State &state)
 {
     Shop &s = bigShop();
     QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}));
-    qint64 at = Shop::yearEnd() + 1000;
+    // The framework runs this more than once to settle the iterations: each run's sales come
+    // after the last run's, so they are new sales above the mark, never late ones below it
+    // (those make the download count their day again, a different cost).
+    static qint64 at = Shop::yearEnd() + 1000;
     for (auto _ : state) {
         state.PauseTiming();
         s.add(10, at, 1000);
