@@ -1,6 +1,7 @@
 // Back-dated sales and the stock effect of one sale line.
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "core/common/date_time.h"
 #include "core/sale/order.h"
 #include "data/orders/back_dated_sale.h"
@@ -53,17 +54,46 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
         if (sale.stock != BackDatedSale::Stock::Deduct)
             return;
         StockBook book(*this, sale.staffName);
-        const QString reason = QStringLiteral("ຂາຍຍ້ອນຫຼັງ");
-        for (const core::CartItem &item : sale.items) {
-            // A variant's stock is its own, never the parent product's.
-            if (item.product.recipe.isEmpty() && !item.variantLabel.isEmpty())
-                book.adjustVariantStock(item.product.id, item.variantLabel, -item.quantity,
-                        item.product.name, reason);
-            else
-                applyBackdatedStock(item, -item.quantity, reason, sale.staffName);
-        }
+        for (const core::CartItem &item : sale.items)
+            moveBackdatedLine(book, item, -item.quantity, QStringLiteral("ຂາຍຍ້ອນຫຼັງ"), sale.staffName);
     });
     return id;
+}
+
+void PosRepository::moveBackdatedLine(StockBook &book, const core::CartItem &item, qint64 amount,
+        const QString &reason, const QString &user)
+{
+    // A variant's stock is its own, never the parent product's.
+    if (item.product.recipe.isEmpty() && !item.variantLabel.isEmpty())
+        book.adjustVariantStock(item.product.id, item.variantLabel, double(amount), item.product.name, reason);
+    else
+        applyBackdatedStock(item, amount, reason, user);
+}
+
+bool PosRepository::voidBackdatedSale(const QString &orderId, const QList<core::CartItem> &lines,
+        bool stockWasDeducted, const QString &staffName)
+{
+    bool voided = false;
+    // The status and every line's stock in one transaction: a failure half-way leaves the bill
+    // as it was, and trying again puts each line back once.
+    atomically([&] {
+        const std::optional<base::Json> stored = orderDoc(orderId);
+        if (!stored)
+            throw base::Error(QStringLiteral("ບໍ່ພົບບິນນີ້"), QStringLiteral("no order ") + orderId);
+        const auto status = stored->find("status");
+        if (status != stored->end() && status->is_string() && status->get<std::string>() == "voided")
+            return; // voided already: its stock is back
+        updateOrder(orderId,
+                base::Json{{"status", "voided"},
+                        {"voidReason", QStringLiteral("ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ").toStdString()}});
+        if (stockWasDeducted) {
+            StockBook book(*this, staffName);
+            for (const core::CartItem &item : lines)
+                moveBackdatedLine(book, item, item.quantity, QStringLiteral("ຍົກເລີກບິນຍ້ອນຫຼັງ"), staffName);
+        }
+        voided = true;
+    });
+    return voided;
 }
 
 std::optional<PosRepository::StoredStock> PosRepository::storedStock(const QString &productId)

@@ -59,6 +59,7 @@ class ReportRange;
 namespace data {
 
 struct BackDatedSale;
+class StockBook;
 class NetImageCache;
 class RepoSyncDriver;
 
@@ -307,6 +308,11 @@ public:
     // "stock_movements" document per change.
     void applyBackdatedStock(
             const core::CartItem &item, qint64 amount, const QString &reason, const QString &user);
+    // Voids the back-dated bill `orderId` and, when its stock was deducted, puts each of
+    // `lines` back, in one transaction. False when the stored bill is voided already (nothing
+    // is put back twice); throws when the bill is not stored or a write fails.
+    bool voidBackdatedSale(const QString &orderId, const QList<core::CartItem> &lines,
+            bool stockWasDeducted, const QString &staffName);
 
 Q_SIGNALS:
     void pendingChanged(qint64 pending);
@@ -325,6 +331,9 @@ private:
     void requestPush();
 
     void rewriteOrderLines(const QString &orderId, const base::Json &items);
+    // One back-dated line's stock by `amount` sold units (negative takes out).
+    void moveBackdatedLine(StockBook &book, const core::CartItem &item, qint64 amount,
+            const QString &reason, const QString &user);
 
     std::map<QString, qint64> branchStocks();
     std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);

@@ -185,19 +185,7 @@ bool BackdatedSaleModel::voidSaved(int index)
     if (index < 0 || index >= _saved.size() || _saved.at(index).voided)
         return false;
     Saved &entry = _saved[index];
-    if (!entry.statusWritten) {
-        _repo->updateOrder(entry.id,
-                base::Json{{"status", "voided"},
-                        {"voidReason", QStringLiteral("ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ").toStdString()}});
-        entry.statusWritten = true;
-    }
-    if (entry.deductStock) {
-        for (; entry.linesBack < entry.lines.size(); ++entry.linesBack) {
-            const core::CartItem &line = entry.lines.at(entry.linesBack);
-            _repo->applyBackdatedStock(
-                    line, line.quantity, QStringLiteral("ຍົກເລີກບິນຍ້ອນຫຼັງ"), _staffName);
-        }
-    }
+    _repo->voidBackdatedSale(entry.id, entry.lines, entry.deductStock, _staffName);
     entry.voided = true;
     reloadProducts();
     Q_EMIT changed();

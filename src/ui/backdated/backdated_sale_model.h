@@ -9,8 +9,9 @@
 // Invariants:
 //  1. A save that throws changes no state of the form: lines, amounts and note stay for
 //     another try, and no entry is added to the saved list.
-//  2. A void writes each of its steps once: when one fails, a second void of the same entry
-//     goes on from the failed step, so no line's stock comes back twice.
+//  2. A void is one call into the repository (the status and every line's stock in one
+//     transaction): when it fails nothing of it is written and the entry stays unvoided for
+//     another try, so no line's stock comes back twice.
 
 #include "core/sale/cart_item.h"
 
@@ -46,9 +47,6 @@ public:
         bool deductStock = false; // decides whether its void puts stock back
         QList<core::CartItem> lines;
         bool voided = false;
-        // How far a void got (invariant 2).
-        bool statusWritten = false;
-        int linesBack = 0;
     };
 
     // A row of the confirmation before a save.

@@ -178,11 +178,20 @@ TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
     EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
 
     exec("DROP TRIGGER fail");
-    shop->saveBackdatedSale(sale);
+    const QString id = shop->saveBackdatedSale(sale);
     EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 99);
     const core::Product after = *shop->productById(QStringLiteral("sh"));
     EXPECT_EQ(after.variants[0].stock, 3);
     EXPECT_EQ(after.stock, 0) << "the parent keeps its own stock";
+
+    // Its void puts each line back where it was taken from, once.
+    EXPECT_TRUE(shop->voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
+    EXPECT_FALSE(shop->voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
+    const core::Product back = *shop->productById(QStringLiteral("sh"));
+    EXPECT_EQ(back.variants[0].stock, 5);
+    EXPECT_EQ(back.stock, 0);
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ((*shop->orderDoc(id))["status"], "voided");
 }
 
 } // namespace

@@ -404,10 +404,11 @@ TEST_F(BackdatedSaleTest, AVoidTriedAgainPutsEachLineBackOnce)
            " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_ANY_THROW(model.voidSaved(0));
     EXPECT_FALSE(model.savedBills().at(0).voided);
-    EXPECT_EQ(stockOf("water"), 100);
+    EXPECT_EQ(stockOf("water"), 99) << "nothing of a failed void stays";
+    EXPECT_EQ((*shop->orderDoc(model.savedBills().at(0).id))["status"], "completed");
     refuse("DROP TRIGGER refuse");
     EXPECT_TRUE(model.voidSaved(0));
-    EXPECT_EQ(stockOf("water"), 100) << "the line already back is not put back again";
+    EXPECT_EQ(stockOf("water"), 100) << "each line comes back once";
     EXPECT_EQ(stockOf("rice"), 40);
     EXPECT_EQ((*shop->orderDoc(model.savedBills().at(0).id))["status"], "voided");
 }
