@@ -82,11 +82,14 @@ private:
     int _row;
 };
 
-// The grid as a list of its cards (the list view's own cells can only be selected, and the
-// grid sells on a tap, not on a selection).
+// The grid as a list of the cards in view (the list view's own cells can only be selected, and
+// the grid sells on a tap, not on a selection). Only the tiles on screen are children: a
+// catalogue of 20,000 products gives a screen reader a screenful, not 20,000 nodes.
 class ProductGridAccessible : public QAccessibleWidget
 {
 public:
+    static constexpr int kKeptCards = 256;
+
     explicit ProductGridAccessible(ProductGridView *view) : QAccessibleWidget(view, QAccessible::List) {}
     ~ProductGridAccessible() override
     {
@@ -96,34 +99,52 @@ public:
 
     int childCount() const override
     {
-        const QAbstractItemModel *m = view()->model();
-        return m ? m->rowCount() : 0;
+        const auto [from, to] = view()->rowsInView();
+        return to - from;
     }
     QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= childCount())
+        const auto [from, to] = view()->rowsInView();
+        if (index < 0 || index >= to - from)
             return nullptr;
-        if (auto it = _cards.constFind(index); it != _cards.constEnd())
+        const int row = from + index;
+        if (auto it = _cards.constFind(row); it != _cards.constEnd())
             return QAccessible::accessibleInterface(*it);
-        auto *card = new ProductCardAccessible(view(), index);
-        _cards.insert(index, QAccessible::registerAccessibleInterface(card));
+        if (_cards.size() >= kKeptCards)
+            dropCardsOutside(from, to);
+        auto *card = new ProductCardAccessible(view(), row);
+        _cards.insert(row, QAccessible::registerAccessibleInterface(card));
         return card;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        const auto [from, to] = view()->rowsInView();
         for (auto it = _cards.constBegin(); it != _cards.constEnd(); ++it)
             if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+                return it.key() >= from && it.key() < to ? it.key() - from : -1;
         return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() ? child(at.row()) : nullptr;
+        const auto [from, to] = view()->rowsInView();
+        return at.isValid() && at.row() >= from && at.row() < to ? child(at.row() - from) : nullptr;
     }
 
 private:
     ProductGridView *view() const { return static_cast<ProductGridView *>(widget()); }
+    // Cards scrolled away are let go, so scrolling a long list keeps a bounded few.
+    void dropCardsOutside(int from, int to) const
+    {
+        for (auto it = _cards.begin(); it != _cards.end();) {
+            if (it.key() < from || it.key() >= to) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = _cards.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     mutable QHash<int, QAccessible::Id> _cards;
 };
 
@@ -199,6 +220,32 @@ QSize ProductGridView::cellSizeFor(int viewportWidth)
     const int tileWidth = cellWidth - kGap;
     const int tileHeight = int(std::round(tileWidth / kRatio));
     return {cellWidth, tileHeight + kGap};
+}
+
+std::pair<int, int> ProductGridView::rowsInView() const
+{
+    const QAbstractItemModel *m = model();
+    const int n = m ? m->rowCount() : 0;
+    const QSize cell = gridSize();
+    if (n == 0 || !cell.isValid() || cell.height() <= 0)
+        return {0, n};
+    // The tiles flow left to right in lines of one height: the lines in view follow from the
+    // first tile's place, the line's length from the tiles sharing its top.
+    const int top = visualRect(m->index(0, 0)).top();
+    int perLine = 1;
+    while (perLine < n && visualRect(m->index(perLine, 0)).top() == top)
+        ++perLine;
+    const QRect shown = viewport()->rect();
+    const int firstLine = std::max(0, (shown.top() - top) / cell.height());
+    const int lastLine = std::max(0, (shown.bottom() - top) / cell.height());
+    int from = std::min(n, firstLine * perLine);
+    int to = std::min(n, (lastLine + 1) * perLine);
+    // The edges checked against the tiles' own places.
+    while (from < to && !visualRect(m->index(from, 0)).intersects(shown))
+        ++from;
+    while (to > from && !visualRect(m->index(to - 1, 0)).intersects(shown))
+        --to;
+    return {from, to};
 }
 
 void ProductGridView::fitCells()

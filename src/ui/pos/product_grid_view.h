@@ -8,6 +8,8 @@
 
 #include <QListView>
 
+#include <utility>
+
 class QTimer;
 
 namespace ui {
@@ -31,6 +33,9 @@ public:
     ProductGridModel *gridModel() const { return _model; }
     ProductCardDelegate *cardDelegate() const { return _delegate; }
     void setCanEdit(bool canEdit);
+
+    // The rows whose tiles are in view now: the first and one past the last.
+    std::pair<int, int> rowsInView() const;
 
     // The cell size (tile plus gap) at a viewport width.
     static QSize cellSizeFor(int viewportWidth);

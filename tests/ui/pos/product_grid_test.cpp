@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -44,11 +45,23 @@ TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
         view.viewport()->repaint();
         return view.cardDelegate()->paintedCount();
     };
+    // A screen reader is shown the tiles in view, not the catalogue.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(grid);
     const int first = paintedNow();
     EXPECT_GT(first, 0);
     EXPECT_LE(first, inView);
+    EXPECT_EQ(grid->childCount(), first);
+    ASSERT_TRUE(grid->child(0));
+    EXPECT_EQ(grid->child(0)->text(QAccessible::Name).contains(u"ສູດພິເສດ 0"_s), true);
+    EXPECT_EQ(grid->indexOfChild(grid->child(1)), 1);
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-    EXPECT_LE(paintedNow(), inView);
+    const int atEnd = paintedNow();
+    EXPECT_LE(atEnd, inView);
+    EXPECT_EQ(grid->childCount(), atEnd);
+    ASSERT_TRUE(grid->child(grid->childCount() - 1));
+    EXPECT_TRUE(grid->child(grid->childCount() - 1)->text(QAccessible::Name).contains(u"ສູດພິເສດ 49998"_s))
+            << grid->child(grid->childCount() - 1)->text(QAccessible::Name).toStdString();
     EXPECT_TRUE(view.indexAt(QPoint(60, 60)).isValid()) << "the end of the list is reachable";
     model.showCategory(u"Drink"_s);
     EXPECT_LE(paintedNow(), inView);
