@@ -1,5 +1,7 @@
 #include "data/audit/audit_log.h"
 
+#include "data/audit/audit_queue_store.h"
+
 #include "base/async.h"
 #include "base/async/shared_outcome.h"
 #include "base/error.h"
@@ -93,10 +95,11 @@ QString newId()
     return random().chars(15, base::kIdAlphabet);
 }
 
+// The whole queue into the preferences; with a queue store each change writes itself instead.
 void save()
 {
     AuditState &s = state();
-    if (!s.services.prefs)
+    if (s.services.queueStore || !s.services.prefs)
         return;
     try {
         Json list = Json::array();
@@ -108,11 +111,43 @@ void save()
     }
 }
 
+// An entry added or changed: into the queue store at once (inside the caller's transaction
+// when one is open), else the preferences. Throws the store's failure.
+void keepEntry(const Json &entry)
+{
+    if (AuditQueueStore *store = state().services.queueStore)
+        store->put(entry);
+    else
+        save();
+}
+
 void trim()
 {
     AuditState &s = state();
-    if (s.queue.size() > size_t(AuditLog::kMaxQueue))
+    if (s.queue.size() > size_t(AuditLog::kMaxQueue)) {
         s.queue.erase(s.queue.begin(), s.queue.end() - AuditLog::kMaxQueue);
+        if (s.services.queueStore)
+            s.services.queueStore->keepNewest(AuditLog::kMaxQueue);
+    }
+}
+
+// The entries a queue saved in the preferences holds, oldest first.
+std::vector<Json> savedInPrefs()
+{
+    std::vector<Json> out;
+    AuditState &s = state();
+    if (!s.services.prefs)
+        return out;
+    const auto text = s.services.prefs->getStringOpt(AuditLog::prefsKey());
+    if (!text)
+        return out;
+    const auto saved = base::tryParseJson(text->toUtf8());
+    if (!saved || !saved->is_array())
+        return out;
+    for (const Json &e : *saved)
+        if (e.is_object())
+            out.push_back(e);
+    return out;
 }
 
 void load()
@@ -121,19 +156,17 @@ void load()
     if (s.loaded)
         return;
     s.loaded = true;
-    if (!s.services.prefs)
-        return;
     try {
-        const auto text = s.services.prefs->getStringOpt(AuditLog::prefsKey());
-        if (!text)
-            return;
-        const auto saved = base::tryParseJson(text->toUtf8());
-        if (!saved || !saved->is_array())
-            return;
-        std::vector<Json> front;
-        for (const Json &e : *saved)
-            if (e.is_object())
-                front.push_back(e);
+        std::vector<Json> front = savedInPrefs();
+        if (AuditQueueStore *store = s.services.queueStore) {
+            // A queue an earlier version kept in the preferences moves into the store once.
+            if (!front.empty()) {
+                for (const Json &e : front)
+                    store->put(e);
+                s.services.prefs->remove(AuditLog::prefsKey());
+            }
+            front = store->load();
+        }
         s.queue.insert(s.queue.begin(), front.begin(), front.end());
         trim();
     } catch (const std::exception &e) {
@@ -275,7 +308,15 @@ QCoro::Task<> sendAll(quint64 generation)
             std::vector<Json> &queue = state().queue;
             std::erase_if(queue,
                     [&ids](const Json &e) { return ids.contains(base::jAnyText(e, "id")); });
-            save();
+            try {
+                if (AuditQueueStore *store = state().services.queueStore)
+                    store->remove(ids);
+                else
+                    save();
+            } catch (const std::exception &e) { // invariant 2: sent again after a restart
+                base::logLine(QStringLiteral("audit: the sent entries stay in the store: ")
+                        + base::errorText(e));
+            }
             continue;
         }
         if (reply.status == 404)
@@ -297,7 +338,24 @@ QString AuditLog::prefsKey()
 
 void AuditLog::install(Services services)
 {
-    state().services = services;
+    AuditState &s = state();
+    const bool newStore = services.queueStore && services.queueStore != s.services.queueStore;
+    s.services = services;
+    if (!newStore || !s.loaded)
+        return;
+    // The queue read from the preferences moves into the store, which may also hold entries of
+    // an earlier run: read again from there.
+    try {
+        for (const Json &e : s.queue)
+            services.queueStore->put(e);
+        if (services.prefs)
+            services.prefs->remove(prefsKey());
+        s.queue.clear();
+        s.loaded = false;
+        load();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: moving the queue into the store failed: ") + base::errorText(e));
+    }
 }
 
 AuditLog::Hold::Hold()
@@ -315,6 +373,7 @@ AuditLog::Hold::~Hold()
     if (s.holds > 0 || s.held.empty())
         return;
     try {
+        // With a queue store the entries were written when recorded, inside the transaction.
         for (Json &entry : s.held)
             s.queue.push_back(std::move(entry));
         s.held.clear();
@@ -384,7 +443,7 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
                     && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
                 if (!note.isEmpty())
                     last["note"] = base::toStd(note);
-                save();
+                keepEntry(last);
                 return;
             }
         }
@@ -397,12 +456,14 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
                 {"who_uid", base::toStd(core::ActiveCashier::uid())},
                 {"device", base::toStd(s.device)}};
         if (s.holds > 0) {
+            if (s.services.queueStore)
+                s.services.queueStore->put(entry); // in the holder's transaction
             s.held.push_back(std::move(entry));
             return;
         }
-        s.queue.push_back(std::move(entry));
+        s.queue.push_back(entry);
+        keepEntry(entry);
         trim();
-        save();
         schedule(kRecordFlushMs);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("audit: recording failed: ") + base::errorText(e));

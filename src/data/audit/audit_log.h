@@ -2,7 +2,9 @@
 
 // Who changed what in the shop: product edits, stock adjustments, edits, payment-method changes,
 // voids and deletions of bills, staff and permission changes. Entries wait in a queue that is
-// kept in the device preferences (so a restart loses nothing) and go to the shop server in
+// kept in the shop's store file (AuditQueueStore: an entry recorded inside a store transaction
+// is written by it, so neither a rollback nor a crash after the commit leaves the log and the
+// store apart; without a store, in the device preferences) and go to the shop server in
 // batches for the change-history screen. Process-wide service with static calls; the program
 // installs its clock, preferences, network access and random source once (tests install their
 // own and `reset` between cases). Event-loop thread only.
@@ -42,20 +44,24 @@ class Random;
 
 namespace data {
 
+class AuditQueueStore;
+
 class AuditLog
 {
 public:
     using TextProvider = std::function<QString()>;
     using TokenProvider = std::function<std::optional<QString>()>;
 
-    // What the log works with. A missing clock or random source means the system's; without
-    // preferences the queue is not kept across restarts; without network nothing is sent.
+    // What the log works with. A missing clock or random source means the system's; the queue
+    // is kept in `queueStore` when given (a queue saved in `prefs` by an earlier version moves
+    // into it once), else in `prefs`, else not across restarts; without network nothing is sent.
     struct Services
     {
         base::Clock *clock = nullptr;
         base::Prefs *prefs = nullptr;
         QNetworkAccessManager *network = nullptr;
         base::Random *random = nullptr;
+        AuditQueueStore *queueStore = nullptr;
     };
 
     static constexpr int kMaxQueue = 3000;

@@ -13,9 +13,11 @@
 #include "core/docstore/state_error.h"
 #include "core/print/print_relay.h"
 #include "data/audit/audit_log.h"
+#include "data/audit/audit_queue_store.h"
 #include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
 #include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/net_image_cache.h"
 #include "data/runtime/server_settings.h"
@@ -50,6 +52,7 @@ struct RuntimeState
     QNetworkAccessManager *network = nullptr; // the given one, or ownNetwork
     std::unique_ptr<QNetworkAccessManager> ownNetwork;
     std::unique_ptr<PosRepository> root;
+    std::unique_ptr<AuditQueueStore> auditQueue; // in root's store file
     // The shop whose sync the last session configured, until sign-out stops it.
     std::optional<QString> syncedShop;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
@@ -138,6 +141,9 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     if (state().generation != generation)
         co_return; // reset while the store was opening
     state().root = std::move(root);
+    // The change log's queue lives in the store file from here on.
+    state().auditQueue = std::make_unique<AuditQueueStore>(state().root->localDb().database());
+    AuditLog::install({options.clock, options.prefs, state().network, options.random, state().auditQueue.get()});
     core::FirebaseFirestore::useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
     core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
@@ -280,6 +286,7 @@ void LegacyRuntime::reset()
     core::FirebaseFirestore::useBackend(nullptr);
     AuditLog::reset();
     AuditLog::install({});
+    s.auditQueue.reset();
     s.syncedShop.reset();
     if (s.options.images)
         s.options.images->setAccess({}, {});

@@ -1,5 +1,6 @@
 // The audit log against the real stand-in shop server: batches are stored, a failing server is
-// retried after 120 s on the injected clock, and the queue outlives a restart meanwhile.
+// retried after 120 s on the injected clock, and the queue outlives a restart meanwhile, kept
+// in the preferences or in the store file.
 
 #include "base/clock.h"
 #include "base/prefs.h"
@@ -7,6 +8,8 @@
 #include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "data/audit/audit_log.h"
+#include "data/audit/audit_queue_store.h"
+#include "base/sqlite.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 
@@ -19,7 +22,8 @@ namespace {
 using base::Json;
 using data::AuditLog;
 
-TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
+// `queue` none: the queue in the preferences.
+void storesBatchesAndRetries(data::AuditQueueStore *queue, base::Database *db)
 {
     testsupport::ServerProcess server;
     const testsupport::ServerAccount owner = server.createShopOwner();
@@ -34,7 +38,7 @@ TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
     const QString token = owner.token;
     auto start = [&] {
         AuditLog::reset();
-        AuditLog::install({&clock, &prefs, &nam, &random});
+        AuditLog::install({&clock, &prefs, &nam, &random, queue});
         AuditLog::configure([url] { return url; }, [shop] { return shop; },
                 [token] { return std::optional<QString>(token); });
     };
@@ -75,7 +79,24 @@ TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
         }
     }
     EXPECT_EQ(folded, 1);
+    if (db) {
+        base::Statement left(db->handle(), "SELECT count(*) FROM audit_queue");
+        ASSERT_TRUE(left.step());
+        EXPECT_EQ(left.int64(0), 0) << "what the server took leaves the store";
+    }
     base::ServiceRegistry::current().reset();
+}
+
+TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)
+{
+    storesBatchesAndRetries(nullptr, nullptr);
+}
+
+TEST(AuditLogServer, TheQueueInTheStoreFileToo)
+{
+    base::Database db(QStringLiteral(":memory:"));
+    data::AuditQueueStore queue(db);
+    storesBatchesAndRetries(&queue, &db);
 }
 
 } // namespace
