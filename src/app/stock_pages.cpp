@@ -7,6 +7,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/stock/stock_room_watch.h"
 #include "ui/kit/page_registry.h"
+#include "ui/stock/stock_dialogs.h"
 #include "ui/stock/stock_management_screen.h"
 
 namespace app {
@@ -22,6 +23,10 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     ui::StockManagementScreen::Services services{
             source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args};
     ui::StockManagementScreen::Actions actions;
+    // Label printing itself belongs to the label screen, which has no page yet.
+    ui::StockDialogs::install(std::make_shared<ui::StockDialogs>(data::LegacyRuntime::repoFor(args.user->shopId),
+                                      base::Clock::system(), args.user->shopId, ui::LabelPrintFn{}),
+            actions);
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
 }
 
