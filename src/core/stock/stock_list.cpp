@@ -137,6 +137,26 @@ StockRowLook stockRowLook(const Product &product)
     return look;
 }
 
+std::optional<Product> findProductByCode(const QList<Product> &products, const QString &code)
+{
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    QList<const Product *> byId;
+    byId.reserve(products.size());
+    for (const Product &p : products)
+        byId.append(&p);
+    std::stable_sort(byId.begin(), byId.end(), [](const Product *a, const Product *b) { return a->id < b->id; });
+    for (const Product *p : byId) {
+        if (p->barcode.trimmed() == wanted)
+            return *p;
+        for (const ProductUnit &u : p->units)
+            if (u.barcode.trimmed() == wanted)
+                return *p;
+    }
+    return std::nullopt;
+}
+
 StockReceive receiveActionFor(const Product &product)
 {
     if (!product.variants.isEmpty())

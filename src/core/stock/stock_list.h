@@ -73,6 +73,10 @@ StockRowLook stockRowLook(const Product &product);
 enum class StockReceive { None, Variants, Serial, Restock };
 StockReceive receiveActionFor(const Product &product);
 
+// The first product, in document-id order, whose barcode or one of whose pack units' barcodes,
+// trimmed, equals the trimmed code exactly; variants are not searched. None for a blank code.
+std::optional<Product> findProductByCode(const QList<Product> &products, const QString &code);
+
 // Tracked products whose own stock is at or below their threshold, lowest first.
 QList<Product> lowStockList(const QList<Product> &products);
 

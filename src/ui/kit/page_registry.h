@@ -108,7 +108,7 @@ enum class PageStage { Built, Later };
     X(stockManagement, ShopArgs, void, Built) /* out of stock: "add stock" */ \
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
     X(onlineOrders, ShopArgs, void, Later) \
-    X(stockReconcileResult, ShopArgs, void, Later) \
+    X(stockReconcileResult, ShopArgs, void, Built) \
     X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \
     X(slotGame, ShopArgs, void, Later) \
