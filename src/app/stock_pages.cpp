@@ -6,6 +6,7 @@
 #include "data/catalogue/shop_category_store.h"
 #include "data/images/file_share.h"
 #include "data/runtime/legacy_runtime.h"
+#include "data/stock/stock_ledger_reader.h"
 #include "data/stock/stock_room_watch.h"
 #include "data/store/pos_repository.h"
 #include "docs/excel_service.h"
@@ -13,6 +14,7 @@
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/page_registry.h"
 #include "ui/stock/stock_dialogs.h"
+#include "ui/stock/stock_ledger_screen.h"
 #include "ui/stock/stock_management_screen.h"
 #include "ui/stock/stock_room_tools.h"
 
@@ -20,13 +22,25 @@ namespace app {
 
 namespace {
 
-// The stock workbook through the desktop's save dialog.
-QCoro::Task<> exportStockWorkbook(QList<core::Product> products)
+// The stock workbooks, saved through the desktop's save dialog.
+docs::ExcelService &stockWorkbooks()
 {
     static ui::DesktopShareUi shareUi(nullptr);
     static data::FileShare share(&shareUi);
     static docs::ExcelService excel(share, base::Clock::system());
-    auto task = excel.exportStock(std::move(products));
+    return excel;
+}
+
+QCoro::Task<> exportStockWorkbook(QList<core::Product> products)
+{
+    auto task = stockWorkbooks().exportStock(std::move(products));
+    co_await task;
+}
+
+// The stock ledger workbook through the same save step.
+QCoro::Task<> exportLedgerWorkbook(core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName)
+{
+    auto task = stockWorkbooks().exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
     co_await task;
 }
 
@@ -51,6 +65,11 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, exportStockWorkbook),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
+    static data::StockLedgerReader ledger(core::FirebaseFirestore::instance());
+    actions.ledger = [](ui::StockManagementScreen *screen) -> QWidget * {
+        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(), ledger, base::Clock::system(),
+                exportLedgerWorkbook);
+    };
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
 }
 

@@ -87,6 +87,7 @@ StockManagementScreen::StockManagementScreen(
     , _rights(core::StockRoomRights::current())
 {
     setObjectName(QStringLiteral("stock-screen"));
+    _model->loadShopName(_services.prefs); // before the ledger tab takes it
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -123,7 +124,6 @@ StockManagementScreen::StockManagementScreen(
     connect(_model, &core::StockRoomModel::movementsChanged, this, &StockManagementScreen::refreshMovements);
     connect(_model, &core::StockRoomModel::categoriesChanged, this, &StockManagementScreen::rebuildChips);
 
-    _model->loadShopName(_services.prefs);
     base::spawn(_model->loadCategories(_services.categories), QStringLiteral("stock categories"));
     refreshProducts();
     refreshMovements();

@@ -101,7 +101,6 @@ StockReconcileResultPage::StockReconcileResultPage(
 
 StockRoomTools::StockRoomTools(data::PosRepository &repo, ProductForms &forms, ExportFn exportStock)
     : _repo(repo)
-    , _forms(forms)
     , _export(std::move(exportStock))
     , _flow(std::make_unique<ProductFormFlow>(repo, forms, [] { return QString(); },
               ProductFormFlow::stockRoomOptions()))

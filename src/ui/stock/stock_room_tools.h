@@ -65,7 +65,6 @@ private:
     QCoro::Task<> runExport(QPointer<StockManagementScreen> screen);
 
     data::PosRepository &_repo;
-    ProductForms &_forms;
     ExportFn _export;
     std::unique_ptr<ProductFormFlow> _flow;
 };
