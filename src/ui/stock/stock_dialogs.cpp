@@ -90,6 +90,36 @@ QLabel *currentStockLine(const core::Product &p, QWidget *parent)
             "hint", parent);
 }
 
+// A count dialog's figures: the pack chosen (none without packs), the count typed, the pieces
+// they make; the preview and the confirm button follow every change.
+struct PackedCount
+{
+    core::Product product;
+    QLineEdit *qty;
+    QComboBox *pack;
+
+    std::optional<data::StockDesk::Pack> unit() const { return packAt(product, pack ? pack->currentIndex() : -1); }
+    qint64 count() const { return core::typedCountOrZero(qty->text()); }
+    qint64 pieces() const
+    {
+        const auto u = unit();
+        return u ? count() * u->qty : count();
+    }
+    void follow(QObject *context, QLabel *preview, QPushButton *confirm,
+            std::function<QString(double stock, qint64 pieces)> text) const
+    {
+        auto update = [*this, preview, confirm, text] {
+            const qint64 n = pieces();
+            preview->setText(text(product.stock, n));
+            confirm->setEnabled(n > 0);
+        };
+        QObject::connect(qty, &QLineEdit::textChanged, context, update);
+        if (pack)
+            QObject::connect(pack, &QComboBox::currentIndexChanged, context, update);
+        update();
+    }
+};
+
 } // namespace
 
 StockDialogs::StockDialogs(data::PosRepository &repo, const base::Clock &clock, QString shopId, LabelPrintFn print)
@@ -139,28 +169,16 @@ void StockDialogs::stockOut(QWidget *screen, const core::Product &product)
             QStringLiteral("ຕັດອອກ: ") + product.name, cancel);
     dialog->setInitialFocus(qty);
 
-    auto pieces = [product, qty, pack] {
-        const qint64 count = core::typedCountOrZero(qty->text());
-        const auto unit = packAt(product, pack ? pack->currentIndex() : -1);
-        return unit ? count * unit->qty : count;
-    };
-    auto update = [=] {
-        const qint64 n = pieces();
-        preview->setText(core::stockOutPreview(product.stock, n));
-        confirm->setEnabled(n > 0);
-    };
-    QObject::connect(qty, &QLineEdit::textChanged, dialog, update);
-    if (pack)
-        QObject::connect(pack, &QComboBox::currentIndexChanged, dialog, update);
-    update();
+    const PackedCount figures{product, qty, pack};
+    figures.follow(dialog, preview, confirm, core::stockOutPreview);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
     auto self = shared_from_this();
     QPointer<QWidget> alive(screen);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
-        const qint64 count = core::typedCountOrZero(qty->text());
-        const auto unit = packAt(product, pack ? pack->currentIndex() : -1);
+        const qint64 count = figures.count();
+        const auto unit = figures.unit();
         const QString why = reason->currentText();
-        const qint64 n = pieces();
+        const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
                 [&] { data::StockDesk(self->_repo, self->_clock).stockOut(product.id, count, unit, why); },
@@ -202,29 +220,17 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
     StyledDialog *dialog = styledDialog(content, QStringLiteral("inventory"), confirm,
             QStringLiteral("ຮັບເຂົ້າ: ") + product.name);
     dialog->setInitialFocus(qty);
-    auto pieces = [product, qty, pack] {
-        const qint64 count = core::typedCountOrZero(qty->text());
-        const auto unit = packAt(product, pack ? pack->currentIndex() : -1);
-        return unit ? count * unit->qty : count;
-    };
-    auto update = [=] {
-        const qint64 n = pieces();
-        preview->setText(core::restockPreview(product.stock, n));
-        confirm->setEnabled(n > 0);
-    };
-    QObject::connect(qty, &QLineEdit::textChanged, dialog, update);
-    if (pack)
-        QObject::connect(pack, &QComboBox::currentIndexChanged, dialog, update);
-    update();
+    const PackedCount figures{product, qty, pack};
+    figures.follow(dialog, preview, confirm, core::restockPreview);
     auto self = shared_from_this();
     QPointer<QWidget> alive(screen);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
-        const qint64 count = core::typedCountOrZero(qty->text());
-        const auto unit = packAt(product, pack ? pack->currentIndex() : -1);
+        const qint64 count = figures.count();
+        const auto unit = figures.unit();
         // A field left as it opened stands for the product's own cost, to the last decimal.
         const double unitCost = cost->text() == openingCost && product.cost > 0 ? product.cost : core::typedCost(cost->text());
         const QString from = supplier->text();
-        const qint64 n = pieces();
+        const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
                 [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost, from); },

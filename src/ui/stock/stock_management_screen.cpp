@@ -44,16 +44,22 @@ QScrollArea *stockScroll(const QString &name, QVBoxLayout *&rows, QWidget *paren
     return scroll;
 }
 
-void clearStockRows(QVBoxLayout *rows)
+// Removes the layout's items but the last `keep` (a closing stretch), their widgets deleted.
+void clearStockLayout(QLayout *layout, int keep = 0)
 {
-    while (rows->count() > 1) {
-        QLayoutItem *item = rows->takeAt(0);
+    while (layout->count() > keep) {
+        QLayoutItem *item = layout->takeAt(0);
         if (QWidget *w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
+}
+
+void clearStockRows(QVBoxLayout *rows)
+{
+    clearStockLayout(rows, 1);
 }
 
 QLabel *centredText(const QString &name, const QString &text, QWidget *parent)
@@ -244,11 +250,7 @@ QWidget *StockManagementScreen::buildProductTab()
 void StockManagementScreen::rebuildChips()
 {
     auto *row = static_cast<QHBoxLayout *>(_chipRow->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearStockLayout(row);
     auto add = [&](const QString &value, const QString &label) {
         QPushButton *chip = makeChip(label, _chipRow);
         chip->setObjectName(QStringLiteral("stock-chip-") + value);
@@ -274,11 +276,7 @@ void StockManagementScreen::refreshProducts()
 
 void StockManagementScreen::refreshSummary()
 {
-    while (QLayoutItem *item = _summaryLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearStockLayout(_summaryLayout);
     _summary->setVisible(_model->productsLoaded());
     if (!_model->productsLoaded())
         return;

@@ -241,15 +241,25 @@ QCoro::Task<> StockRoomTools::runExport(QPointer<StockManagementScreen> screen)
     }
 }
 
+namespace {
+
+// The shop's ingredient products, from the stock room's live list.
+QList<core::Product> stockRoomIngredients(StockManagementScreen &screen)
+{
+    QList<core::Product> ingredients;
+    for (const core::Product &p : screen.model().allProducts())
+        if (p.isIngredient)
+            ingredients.append(p);
+    return ingredients;
+}
+
+} // namespace
+
 void StockRoomTools::editProduct(StockManagementScreen *screen, const core::Product &product)
 {
     if (!screen)
         return;
-    QList<core::Product> ingredients;
-    for (const core::Product &p : screen->model().allProducts())
-        if (p.isIngredient)
-            ingredients.append(p);
-    base::spawn(_flow->editProduct(screen, product, screen->model().categories(), std::move(ingredients)),
+    base::spawn(_flow->editProduct(screen, product, screen->model().categories(), stockRoomIngredients(*screen)),
             QStringLiteral("stock product edit"));
 }
 
@@ -257,13 +267,9 @@ void StockRoomTools::addProduct(StockManagementScreen *screen)
 {
     if (!screen)
         return;
-    QList<core::Product> ingredients;
-    for (const core::Product &p : screen->model().allProducts())
-        if (p.isIngredient)
-            ingredients.append(p);
     const QList<core::CategoryDef> &categories = screen->model().categories();
     const QString defaultCategory = categories.isEmpty() ? QStringLiteral("Drink") : categories.front().value();
-    base::spawn(_flow->addProduct(screen, defaultCategory, categories, std::move(ingredients)),
+    base::spawn(_flow->addProduct(screen, defaultCategory, categories, stockRoomIngredients(*screen)),
             QStringLiteral("stock product add"));
 }
 
