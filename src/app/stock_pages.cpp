@@ -5,6 +5,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/images/file_share.h"
+#include "data/images/image_loader.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/stock/stock_ledger_reader.h"
 #include "data/stock/stock_room_watch.h"
@@ -51,8 +52,9 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     static data::StockRoomWatch source(core::FirebaseFirestore::instance());
     static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+    static data::ImageLoader images(nullptr); // inline, asset and local pictures
     ui::StockManagementScreen::Services services{
-            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args};
+            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &images};
     ui::StockManagementScreen::Actions actions;
     // Label printing itself belongs to the label screen, which has no page yet.
     ui::StockDialogs::install(

@@ -7,7 +7,9 @@
 #include "core/catalogue/category_list.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
+#include "data/images/image_loader.h"
 #include "ui/catalogue/catalogue_widgets.h"
+#include "ui/images/custom_image_view.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/placeholder_page.h"
@@ -336,9 +338,18 @@ QWidget *StockManagementScreen::productRow(const core::Product &p)
     row->setObjectName(QStringLiteral("stock-row-") + p.id);
     kit::setRole(row, QStringLiteral("listRow"));
     auto *layout = new QHBoxLayout(row);
-    auto *picture = roleLabel(QStringLiteral("📦"), "rowIcon", row);
+    // The broken-picture mark stands for a picture that cannot be drawn.
+    const auto broken = [](QWidget *parent, const QString &) -> QWidget * {
+        auto *mark = roleLabel(QStringLiteral("🖼"), "rowIcon", parent);
+        mark->setObjectName(QStringLiteral("stock-row-broken-image"));
+        mark->setAlignment(Qt::AlignCenter);
+        return mark;
+    };
+    QWidget *picture = _services.images
+            ? makeCustomImageView(_services.images->buildCustomImage(p.image, 60, 60), _services.images->netCache(),
+                      broken, row)
+            : broken(row, {});
     picture->setFixedSize(60, 60);
-    picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture);
 
     auto *texts = new QVBoxLayout;

@@ -31,6 +31,10 @@ namespace core {
 class CategoryStore;
 }
 
+namespace data {
+class ImageLoader;
+}
+
 namespace ui {
 
 class StockManagementScreen : public QWidget
@@ -61,6 +65,7 @@ public:
         const base::Prefs &prefs;
         const base::Clock &clock;
         ShopArgs args; // what the screen was opened with, handed to the pages it opens
+        data::ImageLoader *images = nullptr; // the product pictures; none: the broken-picture mark
     };
 
     StockManagementScreen(const QString &shopId, Services services, Actions actions,

@@ -2,6 +2,8 @@
 
 #include "ui/stock/stock_room_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,4 +251,21 @@ TEST_F(StockScreen, LowStockReceiveOpensWhatTheProductRowWould)
     click(u"stock-low-receive-phone"_s);
     click(u"stock-low-receive-zero"_s);
     EXPECT_EQ(opened, (QStringList{u"variants:sized"_s, u"serial:phone"_s, u"restock:zero"_s}));
+}
+
+TEST_F(StockScreen, RowsShowTheProductPictureOrTheBrokenMark)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    core::Product pictured = tracked(u"pic"_s, u"Pictured"_s, 3);
+    pictured.image = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+    saveProduct(pictured);
+    saveProduct(tracked(u"bare"_s, u"Bare"_s, 3));
+    openStock();
+    EXPECT_FALSE(root->findChild<QWidget *>(u"stock-row-pic"_s)->findChild<QWidget *>(u"stock-row-broken-image"_s));
+    EXPECT_TRUE(root->findChild<QWidget *>(u"stock-row-bare"_s)->findChild<QWidget *>(u"stock-row-broken-image"_s));
 }

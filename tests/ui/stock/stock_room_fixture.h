@@ -12,6 +12,7 @@
 #include "data/audit/audit_log.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/images/image_loader.h"
 #include "data/stock/stock_room_watch.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/navigator.h"
@@ -77,7 +78,7 @@ protected:
 
     ui::StockManagementScreen *openStock(ui::StockManagementScreen::Actions actions = {})
     {
-        ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}};
+        ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}, &images};
         auto *screen = new ui::StockManagementScreen(QStringLiteral("s1"), services, std::move(actions));
         ui::Navigator::of(root.get())->push(screen);
         settle();
@@ -108,6 +109,7 @@ protected:
     data::PosRepository *shop = nullptr;
     std::shared_ptr<data::RepoFsBackend> backend;
     data::StockRoomWatch source{core::FirebaseFirestore::instance()};
+    data::ImageLoader images{nullptr};
     data::ShopCategoryStore categories{core::FirebaseFirestore::instance()};
 };
 
