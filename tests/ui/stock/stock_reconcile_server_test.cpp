@@ -93,7 +93,7 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     auto tools = std::make_shared<ui::StockRoomTools>(*counter.shop, forms, ui::StockRoomTools::ExportFn{});
     ui::StockManagementScreen::Actions actions;
     ui::StockRoomTools::install(tools, actions);
-    ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}};
+    ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}, nullptr};
     ui::Navigator::of(root.get())->push(new ui::StockManagementScreen(owner.shopId, services, std::move(actions)));
     ASSERT_TRUE(pumpUntil([&] { return shownStock() != u"<none>"_s; }));
 
