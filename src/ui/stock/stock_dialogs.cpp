@@ -315,6 +315,11 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
         }
     };
     (*refresh)();
+    // Live: a unit sold here or on another device leaves the list as soon as the store hears it.
+    self->_repo.changes(list, [weak = std::weak_ptr<std::function<void()>>(refresh)](const QString &) {
+        if (auto again = weak.lock())
+            (*again)();
+    }, QStringLiteral("units"));
     QObject::connect(imei, &BarcodeScanField::scanned, list, [=](const QString &code) {
         if (code.trimmed().isEmpty())
             return;

@@ -205,9 +205,17 @@ QWidget *StockManagementScreen::buildProductTab()
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!_rights.manage) {
-        auto *banner = roleLabel(QStringLiteral("👁 ເບິ່ງຢ່າງດຽວ — ເຕີມ/ຕັດ/ປັບສະຕັອກບໍ່ໄດ້ (ເຈົ້າຂອງຕັ້ງສິດໄວ້)"),
-                "infoBanner", tab);
+        auto *banner = new QFrame(tab);
         banner->setObjectName(QStringLiteral("stock-view-only"));
+        kit::setRole(banner, QStringLiteral("infoBanner"));
+        auto *row = new QHBoxLayout(banner);
+        auto *eye = roleLabel(QStringLiteral("👁"), "infoBanner", banner);
+        eye->setProperty("iconName", QStringLiteral("visibility"));
+        row->addWidget(eye);
+        auto *text = roleLabel(QStringLiteral("ເບິ່ງຢ່າງດຽວ — ເຕີມ/ຕັດ/ປັບສະຕັອກບໍ່ໄດ້ (ເຈົ້າຂອງຕັ້ງສິດໄວ້)"), "infoBanner", banner);
+        text->setObjectName(QStringLiteral("stock-view-only-text"));
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
         layout->addWidget(banner);
     }
     layout->addWidget(actionBar());

@@ -160,7 +160,14 @@ TEST_F(StockDialogsTest, SerialSheetReceivesByScanAndRemovesWithAMovement)
     scan(u"333"_s);
     EXPECT_EQ(chain(), (QStringList{u"0→1"_s, u"1→2"_s, u"2→1"_s, u"1→2"_s}));
     EXPECT_EQ(shop->productById(u"ph"_s)->stock, 2);
-    EXPECT_EQ(core::stockedUnits(shop->docs(u"units"_s), u"ph"_s).size(), 2);
+    const QList<core::StockedUnit> left = core::stockedUnits(shop->docs(u"units"_s), u"ph"_s);
+    ASSERT_EQ(left.size(), 2);
+    // A unit sold meanwhile leaves the open sheet's list by itself.
+    EXPECT_TRUE(shown(u"serial-unit-"_s + left[0].id));
+    shop->setDoc(u"units"_s, left[0].id, Json{{"status", "sold"}}, data::PosRepository::Merge::Yes);
+    settle();
+    EXPECT_FALSE(shown(u"serial-unit-"_s + left[0].id));
+    EXPECT_TRUE(shown(u"serial-unit-"_s + left[1].id));
 }
 
 TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
