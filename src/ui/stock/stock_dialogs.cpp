@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -386,6 +387,10 @@ void StockDialogs::variants(QWidget *screen, const core::Product &product)
             auto *dot = roleLabel(QStringLiteral("●"), "colorDot", row);
             dot->setObjectName(QStringLiteral("variant-dot-%1").arg(i));
             dot->setProperty("dotColor", QColor(*rgb).name(QColor::HexRgb));
+            // The variant's own colour, from its data.
+            QPalette palette = dot->palette();
+            palette.setColor(QPalette::WindowText, QColor(*rgb));
+            dot->setPalette(palette);
             h->addWidget(dot);
         }
         h->addWidget(roleLabel(v.label(), "rowTitle", row), 1);

@@ -102,7 +102,7 @@ StockManagementScreen::StockManagementScreen(
 
     PageBar bar = makePageBar(this, QStringLiteral("stock-back"), QStringLiteral("ຄັງສິນຄ້າ"));
     if (_rights.add) {
-        auto *add = rowButton(QStringLiteral("stock-add-product"), QStringLiteral("＋"),
+        auto *add = rowButton(QStringLiteral("stock-add-product"), QStringLiteral("+"),
                 QStringLiteral("ເພີ່ມສິນຄ້າໃໝ່"), bar.bar);
         connect(add, &QToolButton::clicked, this, [this] {
             if (_actions.add)
@@ -400,8 +400,8 @@ QWidget *StockManagementScreen::productRow(const core::Product &p)
     if (_rights.manage && plain && p.serialized)
         button(QStringLiteral("serial"), QStringLiteral("📱"), QStringLiteral("ຮັບເຄື່ອງ (IMEI)"), _actions.receiveUnits);
     if (_rights.manage && plain && !p.serialized) {
-        button(QStringLiteral("restock"), QStringLiteral("＋"), QStringLiteral("ຮັບເຂົ້າ / ເຕີມສະຕ໊ອກ"), _actions.restock);
-        button(QStringLiteral("out"), QStringLiteral("－"), QStringLiteral("ຕັດອອກ / ປັບສະຕັອກ"), _actions.stockOut);
+        button(QStringLiteral("restock"), QStringLiteral("+"), QStringLiteral("ຮັບເຂົ້າ / ເຕີມສະຕ໊ອກ"), _actions.restock);
+        button(QStringLiteral("out"), QStringLiteral("−"), QStringLiteral("ຕັດອອກ / ປັບສະຕັອກ"), _actions.stockOut);
     }
     button(QStringLiteral("label"), QStringLiteral("🏷"), QStringLiteral("ພິມປ້າຍບາໂຄດ"), _actions.printLabels);
     if (_rights.edit)
