@@ -7,6 +7,7 @@
 #include "core/stock/stock_ledger_view.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/kit/date_range_picker.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -216,11 +217,11 @@ QWidget *StockLedgerScreen::header(const core::StockLedgerResult &result)
         _search->setPlaceholderText(QStringLiteral("ຄົ້ນຫາສິນຄ້າ..."));
         connect(_search, &QLineEdit::textChanged, _model, &core::StockLedgerModel::setQuery);
         h->addWidget(_search, 1);
-        QPushButton *moved = makeChip(QStringLiteral("ມີເຄື່ອນໄຫວ"), filters);
+        QPushButton *moved = kit::makeChip(QString(), QStringLiteral("ມີເຄື່ອນໄຫວ"), filters);
         moved->setObjectName(QStringLiteral("ledger-only-moved"));
         connect(moved, &QPushButton::clicked, this, [this] { _model->setOnlyMoved(!_model->onlyMoved()); });
         h->addWidget(moved);
-        QPushButton *ingredients = makeChip(QStringLiteral("ວັດຖຸດິບ"), filters);
+        QPushButton *ingredients = kit::makeChip(QString(), QStringLiteral("ວັດຖຸດິບ"), filters);
         ingredients->setObjectName(QStringLiteral("ledger-ingredients"));
         connect(ingredients, &QPushButton::clicked, this,
                 [this] { _model->setIncludeIngredients(!_model->includeIngredients()); });
@@ -230,8 +231,8 @@ QWidget *StockLedgerScreen::header(const core::StockLedgerResult &result)
     filters->setParent(box);
     v->addWidget(filters);
     filters->show();
-    setChipSelected(filters->findChild<QPushButton *>(QStringLiteral("ledger-only-moved")), _model->onlyMoved());
-    setChipSelected(filters->findChild<QPushButton *>(QStringLiteral("ledger-ingredients")), _model->includeIngredients());
+    kit::selectChip(filters->findChild<QPushButton *>(QStringLiteral("ledger-only-moved")), _model->onlyMoved());
+    kit::selectChip(filters->findChild<QPushButton *>(QStringLiteral("ledger-ingredients")), _model->includeIngredients());
     return box;
 }
 

@@ -10,6 +10,7 @@
 #include "data/images/image_loader.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/images/custom_image_view.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/placeholder_page.h"
@@ -262,10 +263,13 @@ void StockManagementScreen::rebuildChips()
     auto *row = static_cast<QHBoxLayout *>(_chipRow->layout());
     clearStockLayout(row);
     auto add = [&](const QString &value, const QString &label) {
-        QPushButton *chip = makeChip(label, _chipRow);
+        QPushButton *chip = kit::makeChip(QString(), label, _chipRow);
         chip->setObjectName(QStringLiteral("stock-chip-") + value);
-        setChipSelected(chip, _model->filter().category == value);
-        connect(chip, &QPushButton::clicked, this, [this, value] { _model->setCategory(value); });
+        kit::selectChip(chip, _model->filter().category == value);
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            _model->setCategory(value);
+            syncCategoryChips(); // the chosen chip stays chosen when tapped again
+        });
         row->addWidget(chip);
     };
     add(QStringLiteral("All"), QStringLiteral("ທັງໝົດ"));
@@ -274,11 +278,16 @@ void StockManagementScreen::rebuildChips()
     row->addStretch(1);
 }
 
+void StockManagementScreen::syncCategoryChips()
+{
+    for (QPushButton *chip : _chipRow->findChildren<QPushButton *>())
+        kit::selectChip(chip, chip->objectName() == QStringLiteral("stock-chip-") + _model->filter().category);
+}
+
 void StockManagementScreen::refreshProducts()
 {
     _rights = core::StockRoomRights::current();
-    for (QPushButton *chip : _chipRow->findChildren<QPushButton *>())
-        setChipSelected(chip, chip->objectName() == QStringLiteral("stock-chip-") + _model->filter().category);
+    syncCategoryChips();
     refreshSummary();
     refreshProductList();
     refreshLowStock();
@@ -512,7 +521,7 @@ QWidget *StockManagementScreen::buildMovementsTab()
     auto *chips = new QHBoxLayout(_dayChips);
     const std::pair<const char *, int> days[] = {{"ທັງໝົດ", 0}, {"ມື້ນີ້", 1}, {"7 ມື້", 7}, {"30 ມື້", 30}};
     for (const auto &[label, n] : days) {
-        QPushButton *chip = makeChip(QString::fromUtf8(label), _dayChips);
+        QPushButton *chip = kit::makeChip(QString(), QString::fromUtf8(label), _dayChips);
         chip->setObjectName(QStringLiteral("stock-move-day-%1").arg(n));
         connect(chip, &QPushButton::clicked, this, [this, n = n] { _model->setMovementWindow(n); });
         chips->addWidget(chip);
@@ -531,7 +540,7 @@ QWidget *StockManagementScreen::buildMovementsTab()
 void StockManagementScreen::refreshMovements()
 {
     for (QPushButton *chip : _dayChips->findChildren<QPushButton *>())
-        setChipSelected(chip, chip->objectName() == QStringLiteral("stock-move-day-%1").arg(_model->movementWindow()));
+        kit::selectChip(chip, chip->objectName() == QStringLiteral("stock-move-day-%1").arg(_model->movementWindow()));
     const bool loaded = _model->movementsLoaded();
     _moveLoading->setVisible(!loaded && !_model->movementError());
     clearStockRows(_moveRows);

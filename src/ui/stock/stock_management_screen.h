@@ -83,6 +83,7 @@ private:
     QWidget *buildMovementsTab();
     QWidget *actionBar();
     void rebuildChips();
+    void syncCategoryChips();
     void refreshProducts();
     void refreshSummary();
     void refreshProductList();

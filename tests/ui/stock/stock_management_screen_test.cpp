@@ -70,6 +70,14 @@ TEST_F(StockScreen, EmptyShopShowsZeroCardsBuiltInChipsAndNothingFound)
     for (const char *value : {"All", "Drink", "Food", "YumTum", "Dessert", "Topping"})
         EXPECT_TRUE(shown(u"stock-chip-"_s + QLatin1String(value))) << value;
     EXPECT_EQ(screen->model().shopName(), u"Vexlo Plondi"_s);
+    // The chosen chip shows as chosen, also when tapped again.
+    auto *all = root->findChild<QPushButton *>(u"stock-chip-All"_s);
+    EXPECT_TRUE(all->isChecked());
+    click(u"stock-chip-All"_s);
+    EXPECT_TRUE(all->isChecked());
+    click(u"stock-chip-Food"_s);
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_TRUE(root->findChild<QPushButton *>(u"stock-chip-Food"_s)->isChecked());
 }
 
 TEST_F(StockScreen, ShopCategoriesReplaceBuiltInOnlyWhenUsable)
