@@ -79,12 +79,12 @@ StockRoomModel::StockRoomModel(
 
 StockRoomModel::~StockRoomModel() = default;
 
-QCoro::Task<> StockRoomModel::loadCategories(CategoryStore &store)
+QCoro::Task<> StockRoomModel::loadCategories(CategoryStore *store)
 {
     QPointer<StockRoomModel> self(this);
     QList<CategoryDef> read;
     try {
-        auto load = store.load(_shopId);
+        auto load = store->load(_shopId);
         read = co_await load;
     } catch (...) {
         co_return; // the built-in list stays

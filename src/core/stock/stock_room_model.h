@@ -67,7 +67,7 @@ public:
     const base::Clock &clock() const { return _clock; }
 
     // The shop's categories (the built-in five until a usable list is read) and its name.
-    QCoro::Task<> loadCategories(CategoryStore &store);
+    QCoro::Task<> loadCategories(CategoryStore *store);
     void loadShopName(const base::Prefs &prefs);
     const QList<CategoryDef> &categories() const { return _categories; }
     const QString &shopName() const { return _shopName; }

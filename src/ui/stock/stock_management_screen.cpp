@@ -133,7 +133,7 @@ StockManagementScreen::StockManagementScreen(
     connect(_model, &core::StockRoomModel::movementsChanged, this, &StockManagementScreen::refreshMovements);
     connect(_model, &core::StockRoomModel::categoriesChanged, this, &StockManagementScreen::rebuildChips);
 
-    base::spawn(_model->loadCategories(_services.categories), QStringLiteral("stock categories"));
+    base::spawn(_model->loadCategories(&_services.categories), QStringLiteral("stock categories"));
     refreshProducts();
     refreshMovements();
 }
