@@ -38,7 +38,7 @@ public:
         double after = 0;
     };
 
-    // The pack a dialog counts in: its name and pieces per pack; none counts pieces.
+    // The pack a dialog counts in: its name and base units per pack; none counts base units.
     struct Pack
     {
         QString name;
@@ -50,7 +50,7 @@ public:
             const QString &reason);
 
     // Receives count (x the pack's pieces). A unit cost above 0 sets the product's cost to the
-    // average of the stock held (0 when not above 0) and the goods received, per piece, and is
+    // average of the stock held (0 when not above 0) and the goods received, per base unit, and is
     // written on the movement; a supplier is written when given.
     Change restock(const QString &productId, qint64 count, const std::optional<Pack> &pack,
             double unitCost, const QString &supplier);
