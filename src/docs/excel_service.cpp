@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
+#include "core/stock/stock_list.h"
 #include "core/catalogue/product_expiry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
@@ -118,25 +119,13 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
 
     // Tracked products by their own stock, then the others by name (code units).
     QList<core::Product> sorted = products;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const core::Product &a, const core::Product &b) {
-        if (a.trackStock != b.trackStock)
-            return a.trackStock;
-        if (a.trackStock)
-            return a.stock < b.stock;
-        return a.name < b.name;
-    });
+    core::sortForStockList(sorted);
 
     double total = 0;
     int row = 1;
     for (const core::Product &p : sorted) {
-        const bool counted = p.trackStock || !p.variants.isEmpty();
-        double count = 0;
-        if (!p.variants.isEmpty()) {
-            for (const auto &v : p.variants)
-                count += double(v.stock);
-        } else if (p.trackStock) {
-            count = double(p.stock);
-        }
+        const bool counted = core::isCountedStock(p);
+        const double count = counted ? core::stockOf(p) : 0;
         const double value = counted ? count * p.cost : 0;
         QString status = QStringLiteral("-");
         if (counted) {

@@ -53,4 +53,43 @@ base::Json DeviceUnit::toJson() const
     return out;
 }
 
+QList<StockedUnit> stockedUnits(const std::vector<base::Json> &docs, const QString &productId)
+{
+    QList<StockedUnit> out;
+    for (const base::Json &doc : docs) {
+        try {
+            const QString id = doc.is_object() && doc.contains("id") && doc["id"].is_string()
+                    ? QString::fromStdString(doc["id"].get<std::string>())
+                    : QString();
+            DeviceUnit unit = DeviceUnit::fromDoc(id, doc);
+            if (unit.productId == productId && unit.status == u"in_stock")
+                out.append({id, std::move(unit)});
+        } catch (const std::exception &) {
+            // A unit document another device wrote badly is left out of the list.
+        }
+    }
+    return out;
+}
+
+QList<DeviceUnit> unitsInStock(const std::vector<base::Json> &docs, const QString &productId)
+{
+    QList<DeviceUnit> out;
+    for (StockedUnit &s : stockedUnits(docs, productId))
+        out.append(std::move(s.unit));
+    return out;
+}
+
+bool imeiInStock(const std::vector<base::Json> &docs, const QString &imei)
+{
+    for (const base::Json &doc : docs) {
+        try {
+            const DeviceUnit unit = DeviceUnit::fromDoc(QString(), doc);
+            if (unit.imei == imei && unit.status == u"in_stock")
+                return true;
+        } catch (const std::exception &) {
+        }
+    }
+    return false;
+}
+
 } // namespace core

@@ -7,9 +7,11 @@
 
 #include "base/json.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -38,5 +40,19 @@ struct DeviceUnit
     }
     base::Json toJson() const;
 };
+
+// A unit in stock with its document id.
+struct StockedUnit
+{
+    QString id;
+    DeviceUnit unit;
+};
+
+// The units of `productId` with status "in_stock", from the documents of "units" (each with
+// its "id"), in the given order; a document that does not read is left out.
+QList<StockedUnit> stockedUnits(const std::vector<base::Json> &docs, const QString &productId);
+QList<DeviceUnit> unitsInStock(const std::vector<base::Json> &docs, const QString &productId);
+// Whether any unit of the shop with this IMEI is in stock.
+bool imeiInStock(const std::vector<base::Json> &docs, const QString &imei);
 
 } // namespace core

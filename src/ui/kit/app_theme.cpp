@@ -271,6 +271,45 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"salesQty\"] { font-size: 20px; font-weight: bold; color: #9E9E9E; }\n"
             "QLabel[uiRole=\"salesQty\"][tone=\"sold\"] { color: %1; }\n")
                  .arg(orange);
+    // The stock room: stock lines by state, summary cards by kind, movements in and out, and the
+    // ledger's figures by kind (opening blue grey, received green, sold red, adjusted indigo,
+    // waste brown, closing orange).
+    s += QStringLiteral(
+            "QLabel[uiRole=\"stockLine\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"stockLine\"][tone=\"out\"] { color: #F44336; }\n"
+            "QLabel[uiRole=\"stockLine\"][tone=\"low\"] { color: #FF9800; }\n"
+            "QLabel[uiRole=\"stockLine\"][tone=\"ok\"] { color: #4CAF50; }\n"
+            "QLabel[uiRole=\"stockLine\"][tone=\"none\"] { color: #9E9E9E; font-weight: normal; }\n"
+            "QLabel[uiRole=\"lowBadge\"] { background: #FF9800; color: white; border-radius: 4px;"
+            " padding: 0 4px; font-size: 11px; }\n"
+            "QFrame[uiRole=\"infoBanner\"] { background: #E3F2FD; }\n"
+            "QLabel[uiRole=\"infoBanner\"] { color: #1565C0; }\n"
+            "QLabel[uiRole=\"warnBand\"] { background: #FFF3E0; color: #E65100; font-weight: bold; padding: 8px; }\n"
+            "QPushButton[uiRole=\"statCard\"] { border-radius: 10px; padding: 8px; font-weight: bold;"
+            " border: 2px solid transparent; }\n"
+            "QPushButton[uiRole=\"statCard\"][tone=\"green\"] { background: rgba(76, 175, 80, 31); color: #2E7D32; }\n"
+            "QPushButton[uiRole=\"statCard\"][tone=\"blueGrey\"] { background: rgba(96, 125, 139, 31); color: #455A64; }\n"
+            "QPushButton[uiRole=\"statCard\"][tone=\"orange\"] { background: rgba(255, 152, 0, 31); color: #EF6C00; }\n"
+            "QPushButton[uiRole=\"statCard\"][tone=\"red\"] { background: rgba(244, 67, 54, 31); color: #C62828; }\n"
+            "QPushButton[uiRole=\"statCard\"][tone=\"deepOrange\"] { background: rgba(255, 87, 34, 31); color: #D84315; }\n"
+            "QPushButton[uiRole=\"statCard\"][outlined=\"true\"] { border-color: #EF6C00; }\n"
+            "QLabel[uiRole=\"moveArrow\"], QLabel[uiRole=\"moveChange\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"moveArrow\"][tone=\"in\"], QLabel[uiRole=\"moveChange\"][tone=\"in\"] { color: #4CAF50; }\n"
+            "QLabel[uiRole=\"moveArrow\"][tone=\"out\"], QLabel[uiRole=\"moveChange\"][tone=\"out\"] { color: #F44336; }\n"
+            "QLabel[uiRole=\"moveCost\"] { color: #4CAF50; font-size: 11px; }\n"
+            "QLabel[uiRole=\"dangerPreview\"] { color: #F44336; font-weight: bold; }\n"
+            "QLabel[uiRole=\"successPreview\"] { color: #4CAF50; font-weight: bold; }\n"
+            "QLabel[uiRole=\"errorBox\"] { background: rgba(244, 67, 54, 31); color: #C62828; padding: 8px;"
+            " border-radius: 8px; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][big=\"true\"] { font-size: 18px; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"opening\"] { color: #607D8B; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"receive\"] { color: #4CAF50; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"sale\"] { color: #F44336; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"adjust\"] { color: #3F51B5; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"waste\"] { color: #795548; }\n"
+            "QLabel[uiRole=\"ledgerFigure\"][kind=\"closing\"] { color: #FF9800; }\n"
+            "QFrame[uiRole=\"ledgerStat\"] { border-radius: 10px; background: rgba(96, 125, 139, 20); }\n");
     s += kit::shadeRules(dark);
     return s;
 }

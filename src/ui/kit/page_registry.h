@@ -105,10 +105,10 @@ enum class PageStage { Built, Later };
     X(branchManagement, ShopArgs, void, Later) \
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
-    X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \
+    X(stockManagement, ShopArgs, void, Built) /* out of stock: "add stock" */ \
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
     X(onlineOrders, ShopArgs, void, Later) \
-    X(stockReconcileResult, ShopArgs, void, Later) \
+    X(stockReconcileResult, ShopArgs, void, Built) \
     X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \
     X(slotGame, ShopArgs, void, Later) \
@@ -125,7 +125,7 @@ enum class PageStage { Built, Later };
     X(rent, ShopArgs, void, Later) \
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
-    X(stock, ShopArgs, void, Later) \
+    X(stock, ShopArgs, void, Built) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
     X(audit, ShopArgs, void, Later)

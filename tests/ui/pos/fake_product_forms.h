@@ -4,7 +4,7 @@
 // form was closed), and a record of what each opening was given. The delete action is kept
 // so a test can press it; "closing" the edit form is counted.
 
-#include "ui/pos/entry/product_forms.h"
+#include "ui/catalogue/product_forms.h"
 
 #include <QCoro/QCoroTask>
 

@@ -4,7 +4,7 @@
 #include "base/sqlite.h"
 #include "ui/pos/entry/counter_entry.h"
 #include "ui/cart/counter_settings.h"
-#include "ui/pos/entry/product_form_flow.h"
+#include "ui/catalogue/product_form_flow.h"
 #include "ui/kit/message_bar_host.h"
 
 #include <QBuffer>

@@ -5,24 +5,6 @@
 
 namespace ui {
 
-QList<core::DeviceUnit> unitsInStock(const std::vector<base::Json> &docs, const QString &productId)
-{
-    QList<core::DeviceUnit> out;
-    for (const base::Json &doc : docs) {
-        try {
-            const QString id = doc.is_object() && doc.contains("id") && doc["id"].is_string()
-                    ? QString::fromStdString(doc["id"].get<std::string>())
-                    : QString();
-            core::DeviceUnit unit = core::DeviceUnit::fromDoc(id, doc);
-            if (unit.productId == productId && unit.status == u"in_stock")
-                out.append(std::move(unit));
-        } catch (const std::exception &) {
-            // A unit document another device wrote badly is left out of the list.
-        }
-    }
-    return out;
-}
-
 qint64 warrantyMonthsFrom(const QString &text)
 {
     const std::optional<qint64> months = core::tryParseInt(core::stripThousands(text.trimmed()));

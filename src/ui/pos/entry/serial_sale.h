@@ -17,10 +17,6 @@
 
 namespace ui {
 
-// The units of `productId` with status "in_stock", from the documents of "units" (each with
-// its "id"), in the given order.
-QList<core::DeviceUnit> unitsInStock(const std::vector<base::Json> &docs, const QString &productId);
-
 // The warranty field as months: grouping commas removed, 0 when it is no whole number.
 qint64 warrantyMonthsFrom(const QString &text);
 

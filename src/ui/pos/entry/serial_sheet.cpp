@@ -111,7 +111,7 @@ void SerialSheet::reloadUnits()
     QList<core::DeviceUnit> units;
     if (_repo) {
         try {
-            units = unitsInStock(_repo->docs(u"units"_s), _product.id);
+            units = core::unitsInStock(_repo->docs(u"units"_s), _product.id);
         } catch (const std::exception &) {
             // An unreadable store leaves the list empty; typing an IMEI still sells.
         }

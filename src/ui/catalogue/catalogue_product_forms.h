@@ -5,7 +5,7 @@
 // dialog without a product, which the counter uses once the product is deleted. UI thread.
 
 #include "ui/catalogue/product_dialog.h"
-#include "ui/pos/entry/product_forms.h"
+#include "ui/catalogue/product_forms.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/catalogue_product_forms.h"
+#include "ui/catalogue/catalogue_product_forms.h"
 
 #include <memory>
 

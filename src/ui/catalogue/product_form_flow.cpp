@@ -1,4 +1,4 @@
-#include "ui/pos/entry/product_form_flow.h"
+#include "ui/catalogue/product_form_flow.h"
 
 #include "base/error.h"
 #include "base/log.h"
@@ -40,12 +40,33 @@ QString uploadImage(const QString &reference)
     return u"data:image/jpeg;base64,"_s + QString::fromLatin1(bytes.toBase64());
 }
 
+ProductFormFlow::Options ProductFormFlow::stockRoomOptions()
+{
+    Options o;
+    o.logStockMoves = false;
+    o.storeMakesId = true;
+    o.addSaving = u"ກຳລັງບັນທຶກ... ⏳"_s;
+    o.editSaving = u"ກຳລັງບັນທຶກ... ⏳"_s;
+    o.added = u"ເພີ່ມສິນຄ້າສຳເລັດ! ✅"_s;
+    o.edited = u"ບັນທຶກສຳເລັດ! ✅"_s;
+    o.editFailed = u"ບັນທຶກບໍ່ໄດ້"_s;
+    o.deleteTitle = u"ຢືນຢັນການລົບ"_s;
+    o.deleted = u"ລົບສິນຄ້າແລ້ວ"_s;
+    return o;
+}
+
 ProductFormFlow::ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
         std::function<QString()> actingName, QObject *parent)
+    : ProductFormFlow(repo, forms, std::move(actingName), Options{}, parent)
+{ }
+
+ProductFormFlow::ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
+        std::function<QString()> actingName, Options options, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _forms(forms)
     , _actingName(std::move(actingName))
+    , _options(std::move(options))
 { }
 
 void ProductFormFlow::logMove(const core::Product &saved, const QString &type, qint64 qty,
@@ -78,17 +99,19 @@ QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString def
     std::optional<core::Product> result = co_await std::move(form);
     if (!self || !result)
         co_return;
-    showMessageBar(u"ກຳລັງອັບໂຫລດຮູບ... ⏳"_s, MessageKind::Info, 4000);
+    showMessageBar(_options.addSaving, MessageKind::Info, 4000);
     try {
         core::Product product = std::move(*result);
         product.image = uploadImage(product.image);
+        if (_options.storeMakesId)
+            product.id.clear();
         product.id = _repo.saveNewProduct(product);
-        if (product.trackStock && product.stock > 0)
+        if (_options.logStockMoves && product.trackStock && product.stock > 0)
             logMove(product, u"in"_s, product.stock, u"ເປີດສະຕັອກ"_s);
-        showMessageBar(u"ບັນທຶກສຳເລັດ! ✅"_s, MessageKind::Success, 4000);
+        showMessageBar(_options.added, MessageKind::Success, 4000);
     } catch (const std::exception &e) {
         base::logLine(u"Error: "_s + base::errorText(e));
-        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+        showErrorDialog(context, _options.addFailed, e);
     }
 }
 
@@ -109,7 +132,7 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
     std::optional<core::Product> result = co_await std::move(form);
     if (!self || !result)
         co_return;
-    showMessageBar(u"ກຳລັງອັບໂຫລດຮູບແກ້ໄຂ... ⏳"_s, MessageKind::Info, 4000);
+    showMessageBar(_options.editSaving, MessageKind::Info, 4000);
     try {
         core::Product changed = std::move(*result);
         changed.image = changed.image == old.image ? old.image : uploadImage(changed.image);
@@ -118,17 +141,17 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
         const qint64 diff = changed.stock - old.stock;
         _repo.saveProduct(
                 changed, double(diff), data::PosRepository::variantStockChanges(old, changed));
-        if (changed.trackStock) {
+        if (_options.logStockMoves && changed.trackStock) {
             if (diff > 0)
                 logMove(changed, u"in"_s, diff, u"ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"_s);
             else if (diff < 0)
                 logMove(changed, u"adjust"_s, -diff, u"ປັບສະຕັອກ ( ແກ້ເອງ)"_s);
         }
-        showMessageBar(u"ແກ້ໄຂສຳເລັດ! ✅"_s, MessageKind::Success, 4000);
+        showMessageBar(_options.edited, MessageKind::Success, 4000);
     } catch (const std::exception &e) {
         // Shown like the add flow's failure rather than lost in a task nobody awaits.
         base::logLine(u"Error: "_s + base::errorText(e));
-        showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+        showErrorDialog(context, _options.editFailed, e);
     }
 }
 
@@ -141,7 +164,7 @@ void ProductFormFlow::askDelete(QPointer<QWidget> context, core::Product product
     options.closeLabel = u"ບໍ່"_s;
     options.color = AppColors::errorRed();
     ActionDialog *question = showActionDialog(context, u"delete_outline"_s,
-            u"ຕ້ອງການລົບ "_s + product.name + u" ແທ້ບໍ່?"_s, u"ຢືນຢັນການລົບ?"_s, options);
+            u"ຕ້ອງການລົບ "_s + product.name + u" ແທ້ບໍ່?"_s, _options.deleteTitle, options);
     if (!question)
         return;
     QPointer<ProductFormFlow> self(this);
@@ -158,6 +181,8 @@ void ProductFormFlow::askDelete(QPointer<QWidget> context, core::Product product
                 }
                 if (closeForm)
                     closeForm();
+                if (self && !self->_options.deleted.isEmpty())
+                    showMessageBar(self->_options.deleted, MessageKind::Success);
             });
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// The stock room's pages: the stock management screen (opened from the side menu and from the
+// counter's out-of-stock prompt) and the last stock reconcile's result, made for the signed-in
+// shop with the services it needs.
+
+namespace ui {
+class PageRegistry;
+}
+
+namespace app {
+
+void registerStockPages(ui::PageRegistry &pages);
+
+} // namespace app

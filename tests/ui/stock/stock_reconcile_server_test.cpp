@@ -1,0 +1,114 @@
+// The stock room's reconcile against the stand-in server on loopback: a device that holds a
+// stock the server's movements do not add up to is corrected, shown, and the list follows.
+
+#include "base/prefs.h"
+#include "base/sqlite.h"
+#include "core/money/shop_currency.h"
+#include "core/staff/perms.h"
+#include "data/catalogue/shop_category_store.h"
+#include "data/stock/stock_room_watch.h"
+#include "data/two_devices_fixture.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+#include "ui/pos/fake_product_forms.h"
+#include "ui/stock/stock_room_tools.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StockReconcileServer : public testsupport::TwoDevicesTest
+{
+protected:
+    StockReconcileServer()
+        : TwoDevicesTest(84, 20000)
+    { }
+    void SetUp() override
+    {
+        openDevices(counter, "counter", kitchen, "kitchen");
+        core::FirebaseFirestore::useBackend(counter.facade);
+        core::ShopCurrency::setCode(core::ShopCurrency::kip);
+        core::Perms::setRole(u"Admin"_s);
+        ui::RootWindow::Options options;
+        options.home = [] { return new QWidget; };
+        root = std::make_unique<ui::RootWindow>(clock, std::move(options));
+        root->resize(1024, 768);
+        root->show();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::Perms::reset();
+        core::ShopCurrency::setCode(std::nullopt);
+        TwoDevicesTest::TearDown();
+    }
+    template <typename T = QWidget> T *find(const QString &name) { return root->findChild<T *>(name); }
+    QString text(const QString &name)
+    {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : u"<missing>"_s;
+    }
+    void press(const QString &name)
+    {
+        auto *b = find<QAbstractButton>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+        pumpUntil([] { return false; }, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString shownStock()
+    {
+        auto *row = find(u"stock-row-tea"_s);
+        auto *label = row ? row->findChild<QLabel *>(u"stock-row-stock"_s) : nullptr;
+        return label ? label->text() : u"<none>"_s;
+    }
+
+    testsupport::ServerDevice counter, kitchen;
+    std::unique_ptr<ui::RootWindow> root;
+    base::MemoryPrefs prefs;
+    data::StockRoomWatch source{core::FirebaseFirestore::instance()};
+    data::ShopCategoryStore categories{core::FirebaseFirestore::instance()};
+    countertest::FakeProductForms forms;
+};
+
+} // namespace
+
+TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
+{
+    core::Product tea(u"tea"_s, u"Tea"_s, 15000, u"Drink"_s, {});
+    tea.trackStock = true;
+    tea.stock = 1200;
+    counter.shop->saveProduct(tea);
+    counter.shop->adjustStock(u"tea"_s, -1200);
+    ASSERT_TRUE(pumpUntil([&] { return counter.shop->refreshPending() == 0; }));
+    // The device's figure went wrong (a restored backup): the server's movements add up to 0.
+    base::Statement wrong(counter.repo->localDb().database().handle(),
+            "UPDATE products SET stock = 1200 WHERE id = 'tea'");
+    wrong.run();
+
+    auto tools = std::make_shared<ui::StockRoomTools>(*counter.shop, forms, ui::StockRoomTools::ExportFn{});
+    ui::StockManagementScreen::Actions actions;
+    ui::StockRoomTools::install(tools, actions);
+    ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}, nullptr};
+    ui::Navigator::of(root.get())->push(new ui::StockManagementScreen(owner.shopId, services, std::move(actions)));
+    ASSERT_TRUE(pumpUntil([&] { return shownStock() != u"<none>"_s; }));
+
+    press(u"stock-action-reconcile"_s);
+    press(u"action-primary"_s);
+    ASSERT_TRUE(pumpUntil([&] { return find(u"reconcile-result-dialog"_s) != nullptr; }));
+    EXPECT_EQ(text(u"reconcile-result-title"_s), u"📦 ປັບສະຕັອກໃຫ້ກົງເຊີເວີ 1 ລາຍການ"_s);
+    auto *row = find(u"reconcile-row-0"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel *>(u"reconcile-row-figures"_s)->text(), u"1,200 → 0"_s);
+    EXPECT_TRUE(pumpUntil([&] { return shownStock() == u"ສະຕ໊ອກ: 0"_s; })) << shownStock().toStdString();
+    press(u"reconcile-result-ok"_s);
+
+    press(u"stock-action-reconcile"_s);
+    press(u"action-primary"_s);
+    ASSERT_TRUE(pumpUntil([&] { return find(u"reconcile-result-dialog"_s) != nullptr; }));
+    EXPECT_EQ(text(u"reconcile-result-title"_s), u"✅ ສະຕັອກກົງກັບເຊີເວີແລ້ວ"_s);
+}
