@@ -99,7 +99,7 @@ enum class PageStage { Built, Later };
     X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
-    X(salesDashboard, ShopArgs, void, Later) \
+    X(salesDashboard, ShopArgs, void, Built) /* the side menu's "report" */ \
     X(ingredients, ShopArgs, void, Later) \
     X(documentEditor, ShopArgs, void, Later) \
     X(branchManagement, ShopArgs, void, Later) \

@@ -6,6 +6,7 @@
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/material_icons.h"
 #include "ui/reports/report_colors.h"
+#include "ui/reports/report_widgets.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -27,37 +28,6 @@ namespace {
 
 using core::overview::DeltaTone;
 using core::overview::KpiTone;
-
-QString nfOverview(double v)
-{
-    return base::formatNumber(v, u"#,###");
-}
-
-void paintText(QLabel *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-QLabel *overviewLabel(const QString &text, QWidget *parent, const QColor &color, int px = 13, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    paintText(l, color);
-    return l;
-}
-
-QLabel *overviewGlyph(const QString &icon, const QColor &color, int px, QWidget *parent)
-{
-    auto *l = new QLabel(materialGlyph(icon), parent);
-    l->setFont(materialFont(px));
-    paintText(l, color);
-    return l;
-}
 
 QColor toneColor(KpiTone tone, double value)
 {
@@ -96,9 +66,9 @@ public:
         _fill = report::faded(_color, badge->tone == DeltaTone::OnHero ? 0.18 : 0.10);
         setProperty("up", badge->up);
         setProperty("tone", int(badge->tone));
-        row->addWidget(overviewGlyph(badge->up ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+        row->addWidget(reportGlyph(badge->up ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
                 _color, 13, this));
-        auto *text = overviewLabel(badge->text, this, _color, 12, true);
+        auto *text = reportLabel(badge->text, this, _color, 12, true);
         text->setObjectName(QStringLiteral("deltaText"));
         row->addWidget(text);
     }
@@ -119,30 +89,6 @@ private:
     QColor _color;
     QColor _fill;
 };
-
-kit::Card *overviewCard(const QString &name, QWidget *parent)
-{
-    auto *card = new kit::Card(parent, kit::Card::Look::Outlined);
-    card->setObjectName(name);
-    card->body()->setContentsMargins(16, 14, 16, 14);
-    card->body()->setSpacing(10);
-    return card;
-}
-
-// A card's title row: icon, bold title and an optional view at the right.
-QHBoxLayout *overviewTitle(kit::Card *card, const QString &icon, const QString &title, QWidget *trailing = nullptr,
-        std::optional<QColor> iconColor = std::nullopt)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(overviewGlyph(icon, iconColor.value_or(report::orange()), 20, card));
-    row->addWidget(overviewLabel(title, card, report::strong(), 15, true));
-    row->addStretch(1);
-    if (trailing)
-        row->addWidget(trailing);
-    card->body()->addLayout(row);
-    return row;
-}
 
 // The hero's orange gradient.
 class OverviewHeroCard : public QFrame
@@ -175,33 +121,33 @@ QWidget *overviewHero(const core::ReportData &d, QWidget *parent)
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(8);
     auto *title = new QHBoxLayout;
-    title->addWidget(overviewGlyph(QStringLiteral("trending_up"), report::white(), 20, card));
-    title->addWidget(overviewLabel(QStringLiteral("ຍອດຂາຍ") + d.periodLabel, card, report::white(), 15, true));
+    title->addWidget(reportGlyph(QStringLiteral("trending_up"), report::white(), 20, card));
+    title->addWidget(reportLabel(QStringLiteral("ຍອດຂາຍ") + d.periodLabel, card, report::white(), 15, true));
     title->addStretch(1);
     auto *delta = new OverviewDelta(core::overview::pctChange(d.prevSales, d.sales), false, true,
             QStringLiteral(" ") + d.compareLabel, card);
     delta->setObjectName(QStringLiteral("heroDelta"));
     title->addWidget(delta);
     col->addLayout(title);
-    auto *amount = new FitLabel(nfOverview(d.sales) + QLatin1Char(' ') + d.currencySign, 36, card);
+    auto *amount = new FitLabel(reportAmount(d.sales) + QLatin1Char(' ') + d.currencySign, 36, card);
     amount->setObjectName(QStringLiteral("report-sales"));
     QFont f = amount->font();
     f.setBold(true);
     amount->setFont(f);
-    paintText(amount, report::white());
+    tintText(amount, report::white());
     col->addWidget(amount);
     auto *stats = new QHBoxLayout;
     stats->setSpacing(16);
     const auto stat = [&](const QString &text, const char *name) {
-        auto *l = overviewLabel(text, card, report::white(), 13);
+        auto *l = reportLabel(text, card, report::white(), 13);
         l->setObjectName(QLatin1String(name));
         stats->addWidget(l);
     };
-    stat(nfOverview(double(d.bills)) + QStringLiteral(" ບິນ"), "heroBills");
-    stat(QStringLiteral("ສະເລ່ຍ ") + nfOverview(core::overview::averageBill(d.sales, d.bills)) + QStringLiteral("/ບິນ"),
+    stat(reportAmount(double(d.bills)) + QStringLiteral(" ບິນ"), "heroBills");
+    stat(QStringLiteral("ສະເລ່ຍ ") + reportAmount(core::overview::averageBill(d.sales, d.bills)) + QStringLiteral("/ບິນ"),
             "heroAverage");
     if (d.prevSales)
-        stat(QStringLiteral("ຊ່ວງກ່ອນ ") + nfOverview(*d.prevSales), "heroPrevious");
+        stat(QStringLiteral("ຊ່ວງກ່ອນ ") + reportAmount(*d.prevSales), "heroPrevious");
     stats->addStretch(1);
     col->addLayout(stats);
     return card;
@@ -209,7 +155,7 @@ QWidget *overviewHero(const core::ReportData &d, QWidget *parent)
 
 QWidget *overviewKpi(const core::overview::KpiTile &t, QWidget *parent)
 {
-    auto *tile = overviewCard(QStringLiteral("kpiTile"), parent);
+    auto *tile = reportCard(QStringLiteral("kpiTile"), parent);
     tile->setProperty("kind", int(t.kind));
     tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tile->setMinimumWidth(0);
@@ -222,24 +168,24 @@ QWidget *overviewKpi(const core::overview::KpiTile &t, QWidget *parent)
     icon->setFixedSize(26, 26);
     icon->setColors(report::faded(color, 0.12), color);
     head->addWidget(icon);
-    auto *label = overviewLabel(t.label, tile, report::muted(), 12);
+    auto *label = reportLabel(t.label, tile, report::muted(), 12);
     label->setObjectName(QStringLiteral("kpiLabel"));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setToolTip(t.label);
     head->addWidget(label, 1);
     tile->body()->addLayout(head);
-    auto *value = new FitLabel(nfOverview(t.value) + (t.unit.isEmpty() ? QString() : QLatin1Char(' ') + t.unit), 20, tile);
+    auto *value = new FitLabel(reportAmount(t.value) + (t.unit.isEmpty() ? QString() : QLatin1Char(' ') + t.unit), 20, tile);
     value->setObjectName(QStringLiteral("kpiValue"));
     QFont f = value->font();
     f.setBold(true);
     value->setFont(f);
-    paintText(value, color);
+    tintText(value, color);
     tile->body()->addWidget(value);
     QWidget *line;
     if (t.hasDelta) {
         line = new OverviewDelta(t.delta, t.invert, false, QString(), tile);
     } else {
-        auto *caption = overviewLabel(t.caption.value_or(QString()), tile, report::muted(), 12);
+        auto *caption = reportLabel(t.caption.value_or(QString()), tile, report::muted(), 12);
         caption->setObjectName(QStringLiteral("kpiCaption"));
         line = caption;
     }
@@ -268,60 +214,25 @@ QWidget *overviewKpiGrid(const core::ReportData &d, int columns, QWidget *parent
 
 QWidget *overviewChart(const core::ReportData &d, QWidget *parent)
 {
-    auto *card = overviewCard(QStringLiteral("reportChart"), parent);
+    auto *card = reportCard(QStringLiteral("reportChart"), parent);
     const core::overview::ChartLayout l = core::overview::chartLayout(d.chartPoints);
     QString peak;
     if (l.peak >= 0)
         peak = QStringLiteral("ສູງສຸດ ") + d.chartPoints[size_t(l.peak)].first + QStringLiteral(" · ")
                 + core::overview::shortAmount(l.max);
-    auto *peakLabel = overviewLabel(peak, card, report::muted(), 12);
+    auto *peakLabel = reportLabel(peak, card, report::muted(), 12);
     peakLabel->setObjectName(QStringLiteral("chartPeak"));
-    overviewTitle(card, QStringLiteral("bar_chart"), d.chartTitle, peakLabel);
+    reportTitle(card, QStringLiteral("bar_chart"), d.chartTitle, peakLabel);
     auto *bars = new ReportChartBars(card);
     bars->setPoints(d.chartPoints);
     card->body()->addWidget(bars);
     return card;
 }
 
-// A thin bar filled to a share on its track.
-class OverviewShareBar : public QWidget
-{
-public:
-    OverviewShareBar(double fill, QColor color, QColor track, QWidget *parent)
-        : QWidget(parent)
-        , _fill(fill)
-        , _color(std::move(color))
-        , _track(std::move(track))
-    {
-        setObjectName(QStringLiteral("topBar"));
-        setProperty("fill", fill);
-        setFixedHeight(6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_track);
-        p.drawRoundedRect(QRectF(rect()), 3, 3);
-        if (_fill > 0) {
-            p.setBrush(_color);
-            p.drawRoundedRect(QRectF(0, 0, width() * _fill, height()), 3, 3);
-        }
-    }
-
-private:
-    double _fill;
-    QColor _color;
-    QColor _track;
-};
-
 QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
 {
-    auto *card = overviewCard(QStringLiteral("payCard"), parent);
-    overviewTitle(card, QStringLiteral("account_balance_wallet"), QStringLiteral("ຊ່ອງທາງຮັບເງິນ"));
+    auto *card = reportCard(QStringLiteral("payCard"), parent);
+    reportTitle(card, QStringLiteral("account_balance_wallet"), QStringLiteral("ຊ່ອງທາງຮັບເງິນ"));
     const core::overview::PayFigures f = core::overview::payFigures(d.cash, d.transfer, d.credit);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
@@ -333,11 +244,11 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
     auto *centre = new QVBoxLayout(ring);
     centre->setSpacing(0);
     centre->addStretch(1);
-    auto *share = overviewLabel(f.centre, ring, report::green(), 16, true);
+    auto *share = reportLabel(f.centre, ring, report::green(), 16, true);
     share->setObjectName(QStringLiteral("payCentre"));
     share->setAlignment(Qt::AlignCenter);
     centre->addWidget(share);
-    auto *cashWord = overviewLabel(QStringLiteral("ເງິນສົດ"), ring, report::muted(), 10);
+    auto *cashWord = reportLabel(QStringLiteral("ເງິນສົດ"), ring, report::muted(), 10);
     cashWord->setAlignment(Qt::AlignCenter);
     centre->addWidget(cashWord);
     centre->addStretch(1);
@@ -348,17 +259,17 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
     for (size_t i = 0; i < f.channels.size(); ++i) {
         const core::overview::PayChannel &c = f.channels[i];
         auto *line = new QHBoxLayout;
-        line->addWidget(overviewGlyph(QStringLiteral("circle"), colors[i], 10, card));
-        auto *name = overviewLabel(c.name, card, report::strong(), 13);
+        line->addWidget(reportGlyph(QStringLiteral("circle"), colors[i], 10, card));
+        auto *name = reportLabel(c.name, card, report::strong(), 13);
         name->setObjectName(QStringLiteral("payName"));
         line->addWidget(name, 1);
         auto *figures = new QVBoxLayout;
         figures->setSpacing(0);
-        auto *amount = overviewLabel(nfOverview(c.amount), card, colors[i], 13, true);
+        auto *amount = reportLabel(reportAmount(c.amount), card, colors[i], 13, true);
         amount->setObjectName(QStringLiteral("payAmount"));
         amount->setAlignment(Qt::AlignRight);
         figures->addWidget(amount);
-        auto *pct = overviewLabel(c.sharePct ? QString::number(*c.sharePct) + QLatin1Char('%') : QString(), card,
+        auto *pct = reportLabel(c.sharePct ? QString::number(*c.sharePct) + QLatin1Char('%') : QString(), card,
                 report::muted(), 11);
         pct->setObjectName(QStringLiteral("payShare"));
         pct->setAlignment(Qt::AlignRight);
@@ -373,7 +284,7 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
 
 QWidget *overviewTop(const core::ReportData &d, QWidget *parent)
 {
-    auto *card = overviewCard(QStringLiteral("topCard"), parent);
+    auto *card = reportCard(QStringLiteral("topCard"), parent);
     QPushButton *seeAll = nullptr;
     if (d.onSeeAll) {
         seeAll = new QPushButton(QStringLiteral("ເບິ່ງທັງໝົດ ›"), card);
@@ -381,7 +292,7 @@ QWidget *overviewTop(const core::ReportData &d, QWidget *parent)
         seeAll->setProperty("variant", QStringLiteral("text"));
         QObject::connect(seeAll, &QPushButton::clicked, card, [action = d.onSeeAll] { action(); });
     }
-    overviewTitle(card, QStringLiteral("emoji_events"), QStringLiteral("ສິນຄ້າຂາຍດີ"), seeAll, report::gold());
+    reportTitle(card, QStringLiteral("emoji_events"), QStringLiteral("ສິນຄ້າຂາຍດີ"), seeAll, report::gold());
     const double first = d.topProducts.isEmpty() ? 0 : d.topProducts.first().value(QStringLiteral("qty")).toDouble();
     for (int i = 0; i < d.topProducts.size() && i < 5; ++i) {
         const QVariantMap &p = d.topProducts[i];
@@ -399,17 +310,19 @@ QWidget *overviewTop(const core::ReportData &d, QWidget *parent)
         auto *col = new QVBoxLayout;
         col->setSpacing(4);
         auto *line = new QHBoxLayout;
-        auto *name = overviewLabel(p.value(QStringLiteral("name")).toString(), rowBox, report::strong(), 13, true);
+        auto *name = reportLabel(p.value(QStringLiteral("name")).toString(), rowBox, report::strong(), 13, true);
         name->setObjectName(QStringLiteral("topName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
-        line->addWidget(overviewLabel(QStringLiteral("×") + QString::number(p.value(QStringLiteral("qty")).toLongLong()),
+        line->addWidget(reportLabel(QStringLiteral("×") + QString::number(p.value(QStringLiteral("qty")).toLongLong()),
                 rowBox, report::muted(), 12));
         col->addLayout(line);
         const double fill = core::overview::topBarFill(p.value(QStringLiteral("qty")).toDouble(), first);
-        col->addWidget(new OverviewShareBar(fill, report::faded(report::orange(), i == 0 ? 1.0 : 0.5),
-                report::faded(report::orange(), 0.12), rowBox));
-        col->addWidget(overviewLabel(nfOverview(p.value(QStringLiteral("rev")).toDouble()), rowBox, report::muted(), 11));
+        auto *bar = new ShareBarWidget(fill, report::faded(report::orange(), i == 0 ? 1.0 : 0.5),
+                report::faded(report::orange(), 0.12), 6, rowBox);
+        bar->setObjectName(QStringLiteral("topBar"));
+        col->addWidget(bar);
+        col->addWidget(reportLabel(reportAmount(p.value(QStringLiteral("rev")).toDouble()), rowBox, report::muted(), 11));
         row->addLayout(col, 1);
         card->body()->addWidget(rowBox);
     }
@@ -420,7 +333,7 @@ QWidget *overviewTop(const core::ReportData &d, QWidget *parent)
 QWidget *overviewLineCard(const char *name, const QString &icon, const QColor &color, const QString &title,
         const QString &sub, const QString &amount, const QColor &amountColor, QWidget *parent)
 {
-    auto *card = overviewCard(QLatin1String(name), parent);
+    auto *card = reportCard(QLatin1String(name), parent);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     auto *badge = new kit::IconBadge(materialGlyph(icon), 10, card);
@@ -430,10 +343,10 @@ QWidget *overviewLineCard(const char *name, const QString &icon, const QColor &c
     row->addWidget(badge);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(overviewLabel(title, card, report::strong(), 14, true));
-    col->addWidget(overviewLabel(sub, card, report::muted(), 12));
+    col->addWidget(reportLabel(title, card, report::strong(), 14, true));
+    col->addWidget(reportLabel(sub, card, report::muted(), 12));
     row->addLayout(col, 1);
-    auto *value = overviewLabel(amount, card, amountColor, 15, true);
+    auto *value = reportLabel(amount, card, amountColor, 15, true);
     value->setObjectName(QStringLiteral("lineCardAmount"));
     row->addWidget(value);
     card->body()->addLayout(row);
@@ -578,7 +491,7 @@ bool ReportChartBars::event(QEvent *event)
         for (int i = 0; i < int(_points.size()); ++i) {
             if (slotRect(i).contains(help->pos().x(), std::min(help->pos().y(), kBand - 1))) {
                 QToolTip::showText(help->globalPos(),
-                        _points[size_t(i)].first + QStringLiteral(": ") + nfOverview(_points[size_t(i)].second), this);
+                        _points[size_t(i)].first + QStringLiteral(": ") + reportAmount(_points[size_t(i)].second), this);
                 return true;
             }
         }
@@ -658,13 +571,13 @@ void ReportOverview::build()
     }
     if (_data.deliveryCount > 0)
         side->addWidget(overviewLineCard("deliveryCard", QStringLiteral("delivery_dining"), report::purple(),
-                QStringLiteral("Delivery · ") + nfOverview(double(_data.deliveryCount)) + QStringLiteral(" ບິນ"),
-                QStringLiteral("ຄ່າສົ່ງ ") + nfOverview(_data.deliveryFee) + QLatin1Char(' ') + _data.currencySign,
-                nfOverview(_data.deliverySales) + QLatin1Char(' ') + _data.currencySign, report::purple(), _content));
+                QStringLiteral("Delivery · ") + reportAmount(double(_data.deliveryCount)) + QStringLiteral(" ບິນ"),
+                QStringLiteral("ຄ່າສົ່ງ ") + reportAmount(_data.deliveryFee) + QLatin1Char(' ') + _data.currencySign,
+                reportAmount(_data.deliverySales) + QLatin1Char(' ') + _data.currencySign, report::purple(), _content));
     if (_data.outstanding > 0)
         side->addWidget(overviewLineCard("outstandingCard", QStringLiteral("credit_card"), report::red(),
                 QStringLiteral("ໜີ້ຄ້າງທັງຮ້ານ"), QStringLiteral("ລູກຄ້າທີ່ຍັງຄ້າງຈ່າຍ (ຕອນນີ້)"),
-                nfOverview(_data.outstanding) + QLatin1Char(' ') + _data.currencySign, report::darkRed(), _content));
+                reportAmount(_data.outstanding) + QLatin1Char(' ') + _data.currencySign, report::darkRed(), _content));
 
     if (_wide) {
         auto *columns = new QHBoxLayout;
