@@ -52,7 +52,10 @@ struct MenuEditorArgs
 };
 using MenuEditorResult = std::optional<core::MenuIdSet>;
 
-// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h).
+// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h) and
+// by the kit (ui/kit/bill_args.h).
+struct BillArgs;
+struct OrderDocumentArgs;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
@@ -128,7 +131,9 @@ enum class PageStage { Built, Later };
     X(stock, ShopArgs, void, Later) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later)
+    X(audit, ShopArgs, void, Later) \
+    X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
+    X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -16,6 +16,7 @@ namespace ui {
 
 SalesDashboardModel::SalesDashboardModel(Services services, QList<core::Product> products, QObject *parent)
     : QObject(parent)
+    , _services(services)
     , _source(services.source)
     , _stats(services.stats)
     , _prefs(services.prefs)

@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QObject>
+#include <QWidget>
 #include <QTimer>
 
 #include <functional>
@@ -35,6 +36,7 @@ class ExcelService;
 }
 
 namespace data {
+class BillCorrections;
 class LocalStats;
 class OrderStats;
 }
@@ -62,6 +64,13 @@ public:
         base::Prefs &prefs;
         base::Clock &clock;
         docs::ExcelService *excel = nullptr; // none: the export is not offered
+        data::BillCorrections *corrections = nullptr; // none: bills open read-only
+        // Opens the order editor over `context`; `saved` hears the edited bill.
+        std::function<void(QWidget *context, const core::Order &, const QList<core::Product> &,
+                std::function<void(const core::Order &)> saved)>
+                openEditor;
+        // Prints the bill's receipt again with the shop's details.
+        std::function<QCoro::Task<>(core::Order, DashboardShopInfo)> printReceipt;
     };
 
     SalesDashboardModel(Services services, QList<core::Product> products, QObject *parent = nullptr);
@@ -105,6 +114,7 @@ public:
     const QList<core::Product> &products() const { return _products; }
     const QString &shopId() const { return _source.shopId(); }
     data::DashboardSource &source() { return _source; }
+    const Services &services() const { return _services; }
 
     // The live refresh's wait (800 ms).
     void setRefreshDelayMs(int ms) { _refresh.setInterval(ms); }
@@ -125,6 +135,7 @@ private:
     void readOrders();
     void readLists();
 
+    Services _services;
     data::DashboardSource &_source;
     data::LocalStats &_stats;
     base::Prefs &_prefs;

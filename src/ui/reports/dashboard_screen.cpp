@@ -1,6 +1,9 @@
 #include "ui/reports/dashboard_screen.h"
 
 #include "base/async.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "data/reports/bill_corrections.h"
 #include "core/money/ccy_split.h"
 #include "core/money/shop_currency.h"
 #include "core/reports/dashboard_body.h"
@@ -104,6 +107,7 @@ SalesDashboardScreen::SalesDashboardScreen(
     col->addWidget(_pages, 1);
     connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
 
+    _openBill = [this](const core::Order &order) { openBill(order); };
     connect(_model, &SalesDashboardModel::changed, this, &SalesDashboardScreen::rebuild);
     _model->start();
     rebuild();
@@ -387,6 +391,75 @@ QWidget *SalesDashboardScreen::expensePage(const QList<core::Expense> &expenses)
     }
     col->addStretch(1);
     return page;
+}
+
+BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
+{
+    BillArgs args;
+    args.order = order;
+    args.products = _model->products();
+    const SalesDashboardModel::Services &services = _model->services();
+    QPointer<SalesDashboardScreen> self(this);
+    const QString id = order.id;
+    if (services.printReceipt) {
+        args.onPrint = [self, order, print = services.printReceipt] {
+            if (!self)
+                return;
+            auto run = [](QPointer<SalesDashboardScreen> screen, decltype(print) printer, core::Order bill,
+                               DashboardShopInfo shop) -> QCoro::Task<> {
+                try {
+                    auto job = printer(std::move(bill), std::move(shop));
+                    co_await job;
+                } catch (const std::exception &e) {
+                    base::logLine(QStringLiteral("History Print Error: ") + base::errorText(e));
+                    PrinterProblem problem;
+                    problem.error = errorText(e);
+                    showPrinterProblem(screen, problem); // the current screen when the dashboard is gone
+                }
+            };
+            base::spawn(run(self, print, order, self->_model->shopInfo()), QStringLiteral("dashboard reprint"));
+        };
+    }
+    data::BillCorrections *corrections = services.corrections;
+    if (!corrections)
+        return args;
+    args.readOnly = false;
+    // Every failure is shown, the store's own "ບໍ່ພົບບິນ …" included; nothing is half written.
+    const auto attempt = [self](const std::function<void()> &write, const QString &done) {
+        try {
+            write();
+            if (self && !done.isEmpty())
+                showMessageBar(done, MessageKind::Success, 4000);
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("dashboard bill correction: ") + base::errorText(e));
+            showErrorDialog(self, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
+        }
+    };
+    args.onChangePayment = [attempt, corrections, id](const QString &method, const std::optional<base::Json> &split) {
+        attempt([&] { corrections->changePayment(id, method, split); }, QStringLiteral("ແກ້ວິທີຊຳລະແລ້ວ ✅"));
+    };
+    args.onVoid = [attempt, corrections, id](const QString &reason) {
+        bool voided = false;
+        attempt([&] { voided = corrections->voidBill(id, reason); }, QString());
+        if (voided)
+            showMessageBar(QStringLiteral("ຍົກເລີກບິນສຳເລັດ!"), MessageKind::Success, 4000);
+    };
+    if (services.openEditor) {
+        args.onEdit = [self, attempt, corrections, open = services.openEditor](const core::Order &old) {
+            if (!self)
+                return;
+            open(self, old, self->_model->products(), [attempt, corrections, old](const core::Order &edited) {
+                attempt([&] { corrections->editBill(old, edited); }, QStringLiteral("ແກ້ໄຂບິນສຳເລັດ!"));
+            });
+        };
+    }
+    return args;
+}
+
+void SalesDashboardScreen::openBill(const core::Order &order)
+{
+    if (!openBillDialog(this, billArgs(order)))
+        base::logLine(QStringLiteral("dashboard: the bill dialog is not available"));
 }
 
 void SalesDashboardScreen::showAllProducts()

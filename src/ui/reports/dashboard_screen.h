@@ -14,6 +14,7 @@
 
 #include "core/reports/dashboard_body.h"
 #include "core/reports/report_data.h"
+#include "ui/kit/bill_args.h"
 #include "ui/reports/dashboard_model.h"
 
 #include <QPointer>
@@ -45,6 +46,11 @@ public:
     void setBillOpener(std::function<void(const core::Order &)> open) { _openBill = std::move(open); }
     // The report record the overview was last built on.
     const core::ReportData &reportData() const { return _data; }
+
+    // The bill dialog's arguments for a row: the corrections' handlers when the dashboard has
+    // them, read-only otherwise.
+    BillArgs billArgs(const core::Order &order);
+    void openBill(const core::Order &order);
 
     void runExport();
     void runRollup();
