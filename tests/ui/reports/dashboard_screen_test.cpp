@@ -2,7 +2,11 @@
 // the listed bills and the headline, the branch filter, the profit right, the live refresh,
 // the manual rollup; and its dialogs (profit shares, all products) and cards.
 
+#include "data/orders/order_corrections.h"
+#include "data/reports/bill_corrections.h"
 #include "data/reports/dashboard_source.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/line_clamp_label.h"
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
 #include "core/staff/perms.h"
@@ -46,9 +50,11 @@ protected:
         core::Perms::setRole(u"Cashier"_s);
         StatsTest::TearDown();
     }
-    void open()
+    void open(data::BillCorrections *corrections = nullptr,
+            std::function<QCoro::Task<>(core::Order, ui::DashboardShopInfo)> print = {})
     {
-        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, nullptr};
+        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, nullptr, corrections};
+        s.printReceipt = std::move(print);
         screen = std::make_unique<ui::SalesDashboardScreen>(s, QList<core::Product>{});
         screen->resize(1000, 700);
         screen->show();
@@ -162,6 +168,48 @@ TEST_F(DashboardScreenTest, ManualRollupRebuildsTheBox)
     const data::RollupRange r = range(today(0), today(24 * 60) - 1);
     EXPECT_TRUE(r.usable());
     EXPECT_EQ(r.sales(), 1000);
+}
+
+TEST_F(DashboardScreenTest, BillActionsFromTheRows)
+{
+    data::OrderCorrections orderFix(*shop, u"Keo"_s);
+    data::BillCorrections fix(*shop, orderFix);
+    sale(u"INV-1"_s, today(10), 1000);
+    sale(u"INV-2"_s, today(20), 2000);
+    open(&fix, [](core::Order, ui::DashboardShopInfo) -> QCoro::Task<> {
+        throw std::runtime_error("printer gone");
+        co_return;
+    });
+    const core::Order first = screen->model().orders().back();
+    ASSERT_EQ(first.id, u"INV-1"_s);
+    ui::BillArgs args = screen->billArgs(first);
+    EXPECT_FALSE(args.readOnly);
+    args.onVoid(u"wrong table"_s);
+    EXPECT_EQ(shop->orderDoc(u"INV-1"_s)->value("status", ""), "voided");
+    testsupport::spin();
+    settle();
+    const auto rowsNow = screen->findChildren<QPushButton *>(u"billRow"_s);
+    ASSERT_EQ(rowsNow.size(), 2);
+    EXPECT_TRUE(rowsNow[1]->property("voided").toBool());
+    testsupport::spinUntil([this] { return screen->reportData().sales == 2000; });
+    EXPECT_EQ(screen->reportData().sales, 2000); // the figures without it
+
+    // A bill deleted meanwhile: the store's own error, nothing written.
+    ui::BillArgs gone = screen->billArgs(screen->model().orders().front());
+    shop->deleteOrder(u"INV-2"_s);
+    gone.onChangePayment(u"QR"_s, std::nullopt);
+    testsupport::spin();
+    auto *error = root->findChild<ui::ActionDialog *>();
+    ASSERT_NE(error, nullptr);
+    auto *detail = error->findChild<ui::LineClampLabel *>(u"actionDetail"_s);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text(), u"ບໍ່ພົບບິນ INV-2"_s);
+    error->done(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A reprint that fails opens the printer-problem dialog.
+    args.onPrint();
+    ASSERT_TRUE(testsupport::spinUntil([this] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
 }
 
 TEST(ProfitShareDialogScreen, RowsTotalsAndSave)
