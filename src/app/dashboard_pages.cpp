@@ -86,7 +86,8 @@ void registerDashboardPages(ui::PageRegistry &pages)
                     shop.phone);
             co_await job;
         };
-        auto *screen = new ui::SalesDashboardScreen(services, QList<core::Product>(products.begin(), products.end()));
+        auto *screen = new ui::SalesDashboardScreen(
+                services, QList<core::Product>(products.begin(), products.end()), args.user);
         parts.release()->setParent(screen);
         return screen;
     });

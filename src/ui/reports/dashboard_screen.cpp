@@ -16,6 +16,7 @@
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
+#include "ui/kit/placeholder_page.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
 #include "ui/reports/dashboard_cards.h"
@@ -58,9 +59,11 @@ QScrollArea *dashScroll(QVBoxLayout *&holder)
 } // namespace
 
 SalesDashboardScreen::SalesDashboardScreen(
-        SalesDashboardModel::Services services, QList<core::Product> products, QWidget *parent)
+        SalesDashboardModel::Services services, QList<core::Product> products, std::optional<core::ShopUser> user,
+        QWidget *parent)
     : QWidget(parent)
     , _model(new SalesDashboardModel(services, std::move(products), this))
+    , _user(std::move(user))
 {
     setObjectName(QStringLiteral("salesDashboard"));
     kit::setRole(this, QStringLiteral("plainPage"));
@@ -87,6 +90,17 @@ SalesDashboardScreen::SalesDashboardScreen(
     exportButton->setVisible(_model->canExport());
     connect(exportButton, &QToolButton::clicked, this, &SalesDashboardScreen::runExport);
     bar.row->addWidget(exportButton);
+    // Who changed which bill: the change history, opened by its page.
+    auto *history = new QToolButton(bar.bar);
+    history->setObjectName(QStringLiteral("dashHistory"));
+    history->setToolTip(QStringLiteral("ປະຫວັດການແກ້ໄຂ"));
+    history->setAccessibleName(history->toolTip());
+    history->setIcon(materialIcon(QStringLiteral("history"), AppColors::textStrong()));
+    history->setIconSize(QSize(24, 24));
+    connect(history, &QToolButton::clicked, this, [this] {
+        openPageOrPlaceholder(this, pages::audit, QStringLiteral("ປະຫວັດການແກ້ໄຂ"), ShopArgs{_user, std::nullopt});
+    });
+    bar.row->addWidget(history);
     col->addWidget(bar.bar);
 
     _tabs = new QTabBar(this);
@@ -277,8 +291,12 @@ void SalesDashboardScreen::rebuild()
     }
     col->addWidget(new ReportOverview(d, _income));
     col->addWidget(dashboardSectionHeader(_income));
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(16, 0, 16, 0);
+    rows->setSpacing(8);
     for (int i = 0; i < orders.size() && i < 120; ++i)
-        col->addWidget(billRow(orders[i], _income));
+        rows->addWidget(billRow(orders[i], _income));
+    col->addLayout(rows);
     if (orders.size() < f.bills) {
         auto *note = reportLabel(QStringLiteral("ໂຊ ") + QString::number(orders.size())
                         + QStringLiteral(" ບິນລ່າສຸດ · ຍອດສະຫຼຸບ(ດ້ານເທິງ)ນັບຄົບທັງ ") + QString::number(f.bills)

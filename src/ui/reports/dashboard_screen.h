@@ -8,7 +8,7 @@
 // Event-loop thread.
 //
 // Object names: "dashTitle", "dashRollup", "dashExport", "dashTabs", "dashBranch",
-// "dashLoading", "billRow" (property "voided"; its "billBadge", "billTitle", "backdatedChip",
+// "dashHistory", "dashLoading", "billRow" (property "voided"; its "billBadge", "billTitle", "backdatedChip",
 // "billSub", "billAmount"), "dashListNote", "dashNoExpenses", "expenseRow", "dashProgress"
 // (the long actions' dialog, its text "dashProgressText").
 
@@ -38,7 +38,7 @@ class SalesDashboardScreen : public QWidget
     Q_OBJECT
 public:
     SalesDashboardScreen(SalesDashboardModel::Services services, QList<core::Product> products,
-            QWidget *parent = nullptr);
+            std::optional<core::ShopUser> user = std::nullopt, QWidget *parent = nullptr);
     ~SalesDashboardScreen() override;
 
     SalesDashboardModel &model() { return *_model; }
@@ -66,6 +66,7 @@ private:
     QCoro::Task<> longAction(bool rollup);
 
     SalesDashboardModel *_model;
+    std::optional<core::ShopUser> _user; // the change history's
     std::function<void(const core::Order &)> _openBill;
     core::ReportData _data;
     std::vector<core::dashboard::RankRow> _ranking;

@@ -2,7 +2,10 @@
 // the listed bills and the headline, the branch filter, the profit right, the live refresh,
 // the manual rollup; and its dialogs (profit shares, all products) and cards.
 
+#include "data/images/file_share.h"
+#include "data/images/share_ui.h"
 #include "data/orders/order_corrections.h"
+#include "docs/excel_service.h"
 #include "data/reports/bill_corrections.h"
 #include "data/reports/dashboard_source.h"
 #include "ui/kit/action_dialog.h"
@@ -17,6 +20,7 @@
 #include "ui/reports/profit_share_dialog.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,9 +55,10 @@ protected:
         StatsTest::TearDown();
     }
     void open(data::BillCorrections *corrections = nullptr,
-            std::function<QCoro::Task<>(core::Order, ui::DashboardShopInfo)> print = {})
+            std::function<QCoro::Task<>(core::Order, ui::DashboardShopInfo)> print = {},
+            docs::ExcelService *excel = nullptr)
     {
-        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, nullptr, corrections};
+        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, excel, corrections};
         s.printReceipt = std::move(print);
         screen = std::make_unique<ui::SalesDashboardScreen>(s, QList<core::Product>{});
         screen->resize(1000, 700);
@@ -210,6 +215,53 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
     // A reprint that fails opens the printer-problem dialog.
     args.onPrint();
     ASSERT_TRUE(testsupport::spinUntil([this] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
+}
+
+class ExportShare final : public data::ShareUi
+{
+public:
+    // No place to save: the workbook goes to the share step.
+    QCoro::Task<std::optional<QString>> askSavePath(QString, QString) override
+    {
+        throw base::Error(u"ບັນທຶກບໍ່ໄດ້"_s);
+        co_return std::nullopt;
+    }
+    QCoro::Task<> fileSaved(QString) override { co_return; }
+    QCoro::Task<> shareFiles(QStringList paths, QString) override
+    {
+        if (fails)
+            throw base::Error(u"ແບ່ງປັນບໍ່ໄດ້"_s);
+        files << paths;
+        co_return;
+    }
+    QCoro::Task<> shareText(QString) override { co_return; }
+    bool fails = false;
+    QStringList files;
+};
+
+TEST_F(DashboardScreenTest, ExportFollowsThePagesAndShowsItsFailure)
+{
+    for (int i = 0; i < 200; ++i)
+        sale(u"INV-%1"_s.arg(i), today(i), 1000);
+    ExportShare shareUi;
+    data::FileShare share(&shareUi, QFileInfo(path(u"x"_s)).absolutePath());
+    docs::ExcelService excel(share, clock);
+    excel.setPagePauseMs(0);
+    open(nullptr, {}, &excel);
+    QStringList texts;
+    testsupport::run(screen->model().exportAllExcel({}, false, [&texts](const QString &t) { texts << t; }));
+    EXPECT_EQ(texts, (QStringList{u"ກຳລັງສົ່ງອອກ... 150 ບິນ"_s, u"ກຳລັງສົ່ງອອກ... 200 ບິນ"_s}));
+    EXPECT_EQ(shareUi.files.size(), 1);
+
+    shareUi.fails = true;
+    screen->runExport();
+    ASSERT_TRUE(testsupport::spinUntil([this] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
+    bool titled = false;
+    for (QLabel *l : root->findChild<ui::ActionDialog *>()->findChildren<QLabel *>())
+        titled = titled || l->text().remove(QChar(0x200B)) == u"ສົ່ງອອກບໍ່ໄດ້"_s;
+    EXPECT_TRUE(titled);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root->findChild<QWidget *>(u"dashProgress"_s), nullptr); // closed
 }
 
 TEST(ProfitShareDialogScreen, RowsTotalsAndSave)
