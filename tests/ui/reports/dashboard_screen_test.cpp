@@ -217,6 +217,25 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
     ASSERT_TRUE(testsupport::spinUntil([this] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
 }
 
+TEST_F(DashboardScreenTest, ClosingMidRollupClosesTheDialogAndShowsNothing)
+{
+    for (int i = 0; i < 60; ++i)
+        sale(u"INV-%1"_s.arg(i), today(i), 1000);
+    makeStats(10); // the download pauses between pages on the manual clock
+    open();
+    screen->runRollup();
+    ASSERT_TRUE(testsupport::spinUntil([this] { return root->findChild<QWidget *>(u"dashProgress"_s) != nullptr; }));
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root->findChild<QWidget *>(u"dashProgress"_s), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(50);
+        testsupport::spin();
+    }
+    EXPECT_EQ(root->findChild<ui::ActionDialog *>(), nullptr);
+    EXPECT_EQ(root->findChild<QWidget *>(u"dashProgress"_s), nullptr);
+}
+
 class ExportShare final : public data::ShareUi
 {
 public:
