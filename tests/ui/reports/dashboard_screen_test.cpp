@@ -13,6 +13,7 @@
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
 #include "core/staff/perms.h"
+#include "core/tables/table_prefs.h"
 #include "ui/kit/root_window.h"
 #include "ui/reports/dashboard_cards.h"
 #include "ui/reports/dashboard_product_sheet.h"
@@ -135,6 +136,44 @@ TEST_F(DashboardScreenTest, ProfitSectionsNeedTheRight)
     EXPECT_TRUE(screen->reportData().extraSections.isEmpty());
     EXPECT_EQ(screen->findChild<QWidget *>(u"profitShareSection"_s), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(u"ccyProfitSection"_s), nullptr);
+}
+
+TEST_F(DashboardScreenTest, SeeAllZonesAndTheComparisonsExpenses)
+{
+    Json items = Json::array();
+    for (const char *id : {"A", "B", "C", "D", "E"})
+        items.push_back(line(id, 1, 100, 10));
+    sale(u"INV-1"_s, today(10), 500, Json{{"items", items}, {"tableName", "Table VIP 1"}});
+    core::TableZone hall;
+    hall.id = u"z1"_s;
+    hall.name = u"Hall"_s;
+    hall.numbers = u"1-5"_s;
+    core::writeTablePlan(prefs, {hall}, u"ໂຕະ"_s, QString());
+    core::Expense yesterday;
+    yesterday.title = u"Ice"_s;
+    yesterday.amount = 12500;
+    yesterday.date = core::DateTime::fromMs(localMs(2024, 12, 31, 15));
+    shop->addDoc(u"expenses"_s, yesterday.toJson());
+    open();
+    testsupport::spinUntil([this] { return screen->reportData().prevSales.has_value(); });
+    EXPECT_FALSE(screen->reportData().onSeeAll); // five products
+    EXPECT_EQ(screen->reportData().zoneCard, nullptr); // one zone
+    EXPECT_EQ(screen->reportData().expenses, 0);
+    ASSERT_TRUE(screen->reportData().prevExpenses.has_value());
+    EXPECT_EQ(*screen->reportData().prevExpenses, 12500);
+
+    core::TableZone vip;
+    vip.id = u"z2"_s;
+    vip.name = u"VIP"_s;
+    vip.numbers = u"1-3"_s;
+    core::writeTablePlan(prefs, {hall, vip}, u"ໂຕະ"_s, QString());
+    items.push_back(line("F", 1, 100, 10));
+    sale(u"INV-2"_s, today(20), 100, Json{{"items", Json::array({line("F", 1, 100, 10)})}});
+    screen.reset();
+    open();
+    EXPECT_TRUE(screen->reportData().onSeeAll); // six
+    EXPECT_NE(screen->findChild<QWidget *>(u"zoneSalesCard"_s), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget *>(u"zoneRow"_s).size(), 1); // only VIP sold
 }
 
 TEST_F(DashboardScreenTest, ABurstOfSalesGivesOneReload)
