@@ -6,6 +6,7 @@
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
+#include "core/print/print_routes.h"
 #include "core/print/system_printing.h"
 #include "core/reports/bill_rules.h"
 #include "core/staff/perms.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -284,6 +286,24 @@ TEST_F(ReceiptDialogTest, PrintsToTheLoopbackPrinterOrShowsTheProblem)
     d->printBill();
     ASSERT_TRUE(runUntil([&] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
     EXPECT_TRUE(d && !d->isFinished()); // the bill stays open
+}
+
+TEST_F(ReceiptDialogTest, ARefusingKitchenStationShowsTheProblem)
+{
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closed = probe.serverPort();
+    }
+    core::PrintRoutes routes;
+    routes.kitchen = core::PrintRoute::to(
+            core::PrintTarget(u"lan"_s, u"127.0.0.1:%1"_s.arg(closed), u"Kitchen"_s));
+    routes.save(prefs);
+    QPointer<ui::ReceiptDialog> d = open(sampleBill());
+    d->reprintKitchen();
+    ASSERT_TRUE(runUntil([&] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
+    EXPECT_TRUE(d && !d->isFinished());
 }
 
 } // namespace
