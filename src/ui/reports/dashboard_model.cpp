@@ -133,6 +133,11 @@ bool SalesDashboardModel::isDeviceInDate(qint64 ms) const
     return core::dashboard::isInDate(ms, _range);
 }
 
+QDateTime SalesDashboardModel::now() const
+{
+    return _clock.nowLocal();
+}
+
 QString SalesDashboardModel::rangeText() const
 {
     if (!_range)

@@ -90,6 +90,8 @@ public:
     qint64 rangeStartMs() const;
     qint64 rangeEndMs() const;
     bool isDeviceInDate(qint64 ms) const;
+    // Now on the screen's clock, local time.
+    QDateTime now() const;
     // "dd/MM – dd/MM" of the range, empty without one.
     QString rangeText() const;
 

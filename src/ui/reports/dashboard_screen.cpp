@@ -164,7 +164,7 @@ void SalesDashboardScreen::rebuildPeriodBar()
             [self] {
                 if (!self)
                     return;
-                const QDate today = QDate::currentDate();
+                const QDate today = self->_model->now().date();
                 const core::DayRange range = self->_model->range().value_or(core::DayRange{today, today});
                 pickDashboardRange(self, range, [self](const core::DayRange &picked) {
                     if (self)
@@ -208,7 +208,7 @@ void SalesDashboardScreen::rebuild()
     if (const std::optional<core::dashboard::PrevFigures> prev = loader.prevFor(branchId)) {
         d.prevSales = prev->sales;
         d.prevBills = qint64(prev->bills);
-        const auto [prevStart, prevEnd] = core::dashboard::prevRange(_model->preset(), _model->range(), QDateTime::currentDateTime());
+        const auto [prevStart, prevEnd] = core::dashboard::prevRange(_model->preset(), _model->range(), _model->now());
         const double prevExpenses = core::dashboard::expensesBetween(_model->allExpenses(), prevStart, prevEnd, branchId);
         d.prevExpenses = prevExpenses;
         d.prevProfit = prev->sales - prev->cogs - prevExpenses;
@@ -217,7 +217,7 @@ void SalesDashboardScreen::rebuild()
     d.transfer = f.transfer;
     d.credit = detail ? detail->credit : 0;
     d.outstanding = _model->outstanding();
-    const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), QDate::currentDate());
+    const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), _model->now().date());
     d.chartPoints = chart.points;
     d.chartTitle = chart.title;
     for (size_t i = 0; i < f.ranking.size() && i < 5; ++i)

@@ -44,7 +44,8 @@ public:
     SalesDashboardModel &model() { return *_model; }
     // What a tapped bill row does (the bill dialog, given by the page's maker).
     void setBillOpener(std::function<void(const core::Order &)> open) { _openBill = std::move(open); }
-    // The report record the overview was last built on.
+    // The report record the overview was last built on (its views belong to that overview and
+    // go with the next build).
     const core::ReportData &reportData() const { return _data; }
 
     // The bill dialog's arguments for a row: the corrections' handlers when the dashboard has
