@@ -182,6 +182,11 @@ TEST_F(ReceiptDialogTest, TotalsAndChips)
     d = open(o);
     EXPECT_EQ(totalOf(d, "promo"), u"ໂປຣໂມຊັນ (ຟຣີ 2) | − 5,000 ₭"_s);
     EXPECT_EQ(totalOf(d, "discount"), u"ສ່ວນຫຼຸດ | − 2,000 ₭"_s);
+    EXPECT_EQ(d->findChild<QLabel *>(u"billDeliveryNote"_s), nullptr);
+    d->done(false);
+    o.orderType = u"Delivery"_s;
+    d = open(o);
+    EXPECT_EQ(d->findChild<QLabel *>(u"billDeliveryNote"_s)->text(), u"📍 -\n☎ -"_s);
 }
 
 TEST_F(ReceiptDialogTest, ShareLinkAndBillText)

@@ -344,6 +344,8 @@ TEST(ProfitShareDialogScreen, RowsTotalsAndSave)
     auto *total = two.findChild<QLabel *>(u"shareTotal"_s);
     EXPECT_EQ(total->text(), u"ລວມ 100%"_s);
     EXPECT_TRUE(total->property("balanced").toBool());
+    percents[2]->setText(u"1,000"_s);
+    EXPECT_EQ(total->text(), u"ລວມ 1,100%"_s);
     percents[2]->setText(u"0.1"_s);
     EXPECT_FALSE(total->property("balanced").toBool());
 
