@@ -1,5 +1,6 @@
 #include "app/app_pages.h"
 
+#include "app/dashboard_pages.h"
 #include "app/report_services.h"
 #include "app/stock_pages.h"
 #include "app/table_monitor_page.h"
@@ -219,6 +220,7 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
+    registerDashboardPages(pages);
     pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));

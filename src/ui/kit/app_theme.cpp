@@ -443,6 +443,12 @@ QString AppTheme::styleSheet()
                  .arg(hex(AppColors::surface()), hex(AppColors::primaryTint()),
                          hex(AppColors::successGreen()), orange, hex(AppColors::infoDark()),
                          hex(AppColors::errorRed()));
+    // The sales dashboard's bill rows: a voided bill on a faint red card.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"billRowPlain\"], QPushButton[uiRole=\"billRowVoided\"] { background: %1;"
+            " border: 1px solid %2; border-radius: 14px; text-align: left; padding: 0; }\n"
+            "QPushButton[uiRole=\"billRowVoided\"] { background: %3; }\n")
+                 .arg(hex(AppColors::surface()), hex(AppColors::border()), hex(AppColors::dangerTint()));
     s += kitRules(dark);
     // The keyboard's focus ring: last, so it shows over every button look. The strong text
     // colour stands out on the surface and on the brand orange alike, in both themes.

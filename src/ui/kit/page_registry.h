@@ -52,7 +52,10 @@ struct MenuEditorArgs
 };
 using MenuEditorResult = std::optional<core::MenuIdSet>;
 
-// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h).
+// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h) and
+// by the kit (ui/kit/bill_args.h).
+struct BillArgs;
+struct OrderDocumentArgs;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
@@ -99,7 +102,7 @@ enum class PageStage { Built, Later };
     X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
-    X(salesDashboard, ShopArgs, void, Later) \
+    X(salesDashboard, ShopArgs, void, Built) /* the side menu's "report" */ \
     X(ingredients, ShopArgs, void, Later) \
     X(documentEditor, ShopArgs, void, Later) \
     X(branchManagement, ShopArgs, void, Later) \
@@ -128,7 +131,9 @@ enum class PageStage { Built, Later };
     X(stock, ShopArgs, void, Built) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later)
+    X(audit, ShopArgs, void, Later) \
+    X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
+    X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -436,10 +436,7 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
     counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     settle();
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
-    click("posReport");
-    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the report";
-    clock.advance(4000);
-    testsupport::spin();
+    // The report (the sales dashboard) is a page of the program now; the quotation is not yet.
     clickInPanel("cartDocChip");
     EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the quotation";
 

@@ -1,0 +1,141 @@
+#include "core/reports/bill_rules.h"
+
+#include "base/money.h"
+#include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core::bill {
+
+namespace {
+
+QString billSizePart(const CartItem &line)
+{
+    const QString size = line.sizeText();
+    return size.isEmpty() ? QString() : QStringLiteral(" (") + size + QLatin1Char(')');
+}
+
+QString billDateText(const Order &order, const char *pattern)
+{
+    return order.date.toQDateTime().toLocalTime().toString(QString::fromLatin1(pattern));
+}
+
+} // namespace
+
+QString billText(const Order &order)
+{
+    const QString word = ccyWord();
+    const QString rule = QStringLiteral("--------------------");
+    QString t;
+    t += QStringLiteral("ໃບບິນ ") + order.id + QLatin1Char('\n');
+    t += QStringLiteral("ວັນທີ: ") + billDateText(order, "dd/MM/yyyy HH:mm") + QLatin1Char('\n');
+    t += rule + QLatin1Char('\n');
+    for (const CartItem &line : order.items) {
+        t += QString::number(line.quantity) + QStringLiteral("x ") + line.product.name + billSizePart(line)
+                + QStringLiteral("  ") + base::formatNumber(line.totalPrice, u"#,###") + QLatin1Char(' ') + word
+                + QLatin1Char('\n');
+        if (!line.note.isEmpty())
+            t += QStringLiteral("   - ") + line.note + QLatin1Char('\n');
+    }
+    t += rule + QLatin1Char('\n');
+    t += QStringLiteral("ລວມ: ") + base::formatNumber(order.finalAmount, u"#,###") + QLatin1Char(' ') + word
+            + QLatin1Char('\n');
+    if (order.deliveryAddress && !order.deliveryAddress->trimmed().isEmpty())
+        t += QStringLiteral("📍 ") + *order.deliveryAddress + QLatin1Char('\n');
+    if (order.customerPhone && !order.customerPhone->trimmed().isEmpty())
+        t += QStringLiteral("ໂທ: ") + *order.customerPhone + QLatin1Char('\n');
+    return t;
+}
+
+QString chatNumber(const std::optional<QString> &phone)
+{
+    QString digits;
+    for (const QChar c : phone.value_or(QString())) {
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    }
+    if (digits.isEmpty())
+        return digits;
+    if (digits.startsWith(u'0'))
+        return QStringLiteral("856") + digits.mid(1);
+    if (!digits.startsWith(QLatin1String("856")))
+        return QStringLiteral("856") + digits;
+    return digits;
+}
+
+QByteArray encodeComponent(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()"));
+}
+
+QUrl shareLink(const Order &order)
+{
+    const QString link = QString::fromLatin1(kChatLinkBase) + QLatin1Char('/') + chatNumber(order.customerPhone)
+            + QStringLiteral("?text=") + QString::fromLatin1(encodeComponent(billText(order)));
+    return QUrl(link, QUrl::StrictMode);
+}
+
+QString methodText(const QString &method)
+{
+    if (method == u"Cash")
+        return QStringLiteral("ເງິນສົດ");
+    if (method == u"Transfer")
+        return QStringLiteral("ເງິນໂອນ");
+    if (method == u"Pending")
+        return QStringLiteral("ຄ້າງຊຳລະ");
+    if (method == u"Split")
+        return QStringLiteral("ແຍກຈ່າຍ");
+    return method;
+}
+
+std::vector<TotalRow> totalRows(const Order &o)
+{
+    const QString minus = QStringLiteral("− ");
+    std::vector<TotalRow> rows;
+    rows.push_back({QStringLiteral("subtotal"), QStringLiteral("ຍອດຍ່ອຍ"), {}, std::abs(o.totalAmount), false});
+    if (o.promoDiscount > 0) {
+        const QString label = o.promoFreeQty >= 1
+                ? QStringLiteral("ໂປຣໂມຊັນ (ຟຣີ ") + QString::number(o.promoFreeQty) + QLatin1Char(')')
+                : QStringLiteral("ໂປຣໂມຊັນ");
+        rows.push_back({QStringLiteral("promo"), label, minus, std::abs(o.promoDiscount), true});
+    }
+    if (o.discount - o.promoDiscount > 0)
+        rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus, std::abs(o.discount - o.promoDiscount), true});
+    if (o.pointsRedeemed > 0)
+        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, double(o.pointsRedeemed), true});
+    if (o.deliveryFee > 0)
+        rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), std::abs(o.deliveryFee), false});
+    return rows;
+}
+
+QString firstChoice(const Order &order)
+{
+    if (order.paymentMethod == u"Split")
+        return QStringLiteral("Split");
+    if (order.paymentMethod == u"Cash")
+        return QStringLiteral("Cash");
+    return QStringLiteral("QR");
+}
+
+double startCash(const Order &order)
+{
+    if (order.splitPayments && order.splitPayments->is_object()) {
+        const auto cash = order.splitPayments->find("Cash");
+        if (cash != order.splitPayments->end() && cash->is_number())
+            return cash->get<double>();
+    }
+    return order.finalAmount;
+}
+
+PayParts payParts(const QString &cashText, double total)
+{
+    const double typed = tryParseDouble(stripThousands(cashText)).value_or(0.0);
+    PayParts p;
+    p.cash = std::clamp(typed, 0.0, std::max(0.0, total));
+    p.transfer = total - p.cash;
+    return p;
+}
+
+} // namespace core::bill

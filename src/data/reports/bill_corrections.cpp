@@ -1,0 +1,60 @@
+#include "data/reports/bill_corrections.h"
+
+#include "base/error.h"
+#include "data/orders/order_corrections.h"
+#include "data/store/pos_repository.h"
+#include "local_core/store_state_error.h"
+
+#include <nlohmann/json.hpp>
+
+namespace data {
+
+BillCorrections::BillCorrections(PosRepository &repo, OrderCorrections &corrections)
+    : _repo(repo)
+    , _corrections(corrections)
+{ }
+
+base::Json BillCorrections::storedOrThrow(const QString &orderId)
+{
+    std::optional<base::Json> stored = _repo.orderDoc(orderId);
+    if (!stored)
+        throw local_core::StoreStateError(QStringLiteral("ບໍ່ພົບບິນ ") + orderId);
+    return *stored;
+}
+
+void BillCorrections::changePayment(const QString &orderId, const QString &method, const std::optional<base::Json> &split)
+{
+    _repo.atomically([&] {
+        const core::Order order = core::Order::fromJson(storedOrThrow(orderId));
+        if (order.paymentMethod == u"Credit" && order.creditBalance > 0 && method != u"Credit")
+            throw base::Error(QStringLiteral("ບິນນີ້ຍັງມີໜີ້ຄ້າງ — ຮັບຊຳລະໜີ້ກ່ອນ ແລ້ວຈຶ່ງປ່ຽນວິທີຈ່າຍ"),
+                    QStringLiteral("credit bill with an open debt"));
+        base::Json fields = base::Json::object();
+        fields["paymentMethod"] = method.toStdString();
+        fields["splitPayments"] = method == u"Split" && split ? *split : base::Json();
+        if (method == u"Cash")
+            fields["amountReceived"] = order.finalAmount;
+        _repo.updateOrder(orderId, fields);
+    });
+}
+
+bool BillCorrections::voidBill(const QString &orderId, const QString &reason)
+{
+    bool done = false;
+    _repo.atomically([&] {
+        storedOrThrow(orderId);
+        done = _corrections.voidStored(orderId, reason);
+    });
+    return done;
+}
+
+void BillCorrections::editBill(const core::Order &old, const core::Order &edited)
+{
+    _repo.atomically([&] {
+        storedOrThrow(old.id);
+        _repo.updateOrder(old.id, edited.toJson());
+        _corrections.applyEdit(old, edited);
+    });
+}
+
+} // namespace data

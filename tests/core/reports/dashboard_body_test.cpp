@@ -1,0 +1,208 @@
+// The dashboard body's working values: the period's bills and their figures by layer, the
+// comparison period's expenses, partners' shares, zones, the currency blocks, the product
+// sheet's search; and the profit-share dialog's field rules.
+
+#include "core/reports/dashboard_body.h"
+#include "core/reports/profit_shares.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core::dashboard;
+
+qint64 bodyMs(int y, int m, int d, int h, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toMSecsSinceEpoch();
+}
+
+core::Order bill(const char *id, qint64 ms, double amount, const char *status = "completed",
+        std::optional<QString> branch = std::nullopt)
+{
+    core::Order o;
+    o.id = QString::fromLatin1(id);
+    o.date = core::DateTime::fromMs(ms);
+    o.finalAmount = amount;
+    o.status = QString::fromLatin1(status);
+    o.paymentMethod = QStringLiteral("Cash");
+    o.branchId = std::move(branch);
+    core::Product p;
+    p.id = QStringLiteral("P") + o.id;
+    p.name = o.id;
+    p.cost = 10;
+    o.items = {core::CartItem(p, QStringLiteral("M"), QString(), {}, 2, amount)};
+    return o;
+}
+
+TEST(DashboardPeriod, PresetBoundsAndTheDayFilter)
+{
+    const auto bounds = [](const char *preset, const QDateTime &now) {
+        return rangeMs(presetRange(QString::fromLatin1(preset), now), now);
+    };
+    auto b = bounds("Month", QDateTime(QDate(2025, 1, 31), QTime(10, 0)));
+    EXPECT_EQ(b.first, bodyMs(2025, 1, 1, 0));
+    EXPECT_EQ(b.second, bodyMs(2025, 2, 1, 0) - 1);
+    b = bounds("Month", QDateTime(QDate(2024, 2, 10), QTime(10, 0)));
+    EXPECT_EQ(b.second, bodyMs(2024, 3, 1, 0) - 1); // 29 February
+    b = bounds("7d", QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    EXPECT_EQ(b.first, bodyMs(2025, 3, 9, 0));
+    EXPECT_EQ(b.second, bodyMs(2025, 3, 16, 0) - 1);
+    b = bounds("Yesterday", QDateTime(QDate(2025, 3, 15), QTime(0, 0, 30)));
+    EXPECT_EQ(b.first, bodyMs(2025, 3, 14, 0));
+    EXPECT_EQ(b.second, bodyMs(2025, 3, 15, 0) - 1);
+    const core::DayRange oneDay{QDate(2025, 3, 5), QDate(2025, 3, 5)};
+    b = rangeMs(oneDay, QDateTime::currentDateTime());
+    EXPECT_EQ(b.second - b.first, 24 * 3600 * 1000 - 1);
+    EXPECT_TRUE(isInDate(bodyMs(2025, 3, 5, 23, 59, 59), oneDay));
+    EXPECT_FALSE(isInDate(bodyMs(2025, 3, 6, 0), oneDay));
+    EXPECT_TRUE(isInDate(bodyMs(2020, 1, 1, 0), std::nullopt));
+}
+
+TEST(DashboardBody, ListedBillsAndFiguresByLayer)
+{
+    const core::DayRange day{QDate(2025, 3, 5), QDate(2025, 3, 5)};
+    const QList<core::Order> all = {bill("A", bodyMs(2025, 3, 5, 9), 100), bill("V", bodyMs(2025, 3, 5, 10), 50, "voided"),
+            bill("W", bodyMs(2025, 3, 5, 11), 70, "awaiting"), bill("B", bodyMs(2025, 3, 5, 12), 30, "completed", "b1"),
+            bill("Old", bodyMs(2025, 3, 4, 12), 999)};
+    const QList<core::Order> listed = periodOrders(all, day, std::nullopt);
+    ASSERT_EQ(listed.size(), 3); // newest first, the voided one listed, the awaiting one not
+    EXPECT_EQ(listed[0].id, QStringLiteral("B"));
+    EXPECT_EQ(listed[1].id, QStringLiteral("V"));
+    EXPECT_EQ(periodOrders(all, day, QStringLiteral("b1")).size(), 1);
+
+    core::Expense e;
+    e.amount = 25;
+    BodyFigures f = bodyFigures(listed, {e}, {}, std::nullopt, std::nullopt);
+    EXPECT_EQ(f.sales, 130); // the voided bill counts nowhere
+    EXPECT_EQ(f.bills, 2);
+    EXPECT_EQ(f.cogs, 40);
+    EXPECT_EQ(f.profit, 130 - 40 - 25);
+    ASSERT_EQ(f.ranking.size(), 2u);
+
+    f = bodyFigures(listed, {e}, {}, RollupHeadline{300, 3, 60, 200, 100}, std::nullopt);
+    EXPECT_EQ(f.sales, 300);
+    EXPECT_EQ(f.bills, 3);
+    EXPECT_EQ(f.ranking.size(), 2u); // the rollup has no products: the live list's stay
+    core::DetailFigures detail;
+    detail.sales = 500;
+    detail.bills = 300;
+    detail.qty[QStringLiteral("X")] = 7;
+    f = bodyFigures(listed, {e}, {}, RollupHeadline{300, 3, 60, 200, 100}, detail);
+    EXPECT_EQ(f.sales, 500);
+    EXPECT_EQ(f.bills, 300);
+    ASSERT_EQ(f.ranking.size(), 1u);
+    EXPECT_EQ(f.ranking[0].rev, 0); // no revenue entry
+
+    core::Expense before;
+    before.amount = 40;
+    before.date = core::DateTime::fromMs(bodyMs(2025, 3, 4, 9));
+    core::Expense inPeriod;
+    inPeriod.amount = 5;
+    inPeriod.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
+    const QList<core::Expense> expenses = {before, inPeriod};
+    EXPECT_EQ(periodExpenses(expenses, day, std::nullopt).size(), 1);
+    EXPECT_EQ(expensesBetween(expenses, bodyMs(2025, 3, 4, 0), bodyMs(2025, 3, 5, 0) - 1, std::nullopt), 40);
+}
+
+TEST(DashboardCards, PartnersShares)
+{
+    auto rows = shareRows({{"A", 60}, {"B", 40}}, 1000);
+    EXPECT_EQ(rows[0].amount, 600);
+    EXPECT_EQ(rows[1].amount, 400);
+    EXPECT_EQ(rows[0].label, QStringLiteral("A  ·  60%"));
+    EXPECT_FALSE(shareWarning({{"A", 60}, {"B", 40}}));
+    const QList<core::ProfitShare> thirds = {{"A", 33.3}, {"B", 33.3}, {"C", 33.3}};
+    EXPECT_EQ(shareRows(thirds, 0)[0].label, QStringLiteral("A  ·  33.3%"));
+    EXPECT_EQ(shareWarning(thirds), QStringLiteral("⚠️ ລວມ 99.9% (ຄວນເປັນ 100%)"));
+    rows = shareRows({{"A", 50}, {"B", 50}}, -500);
+    EXPECT_EQ(rows[1].amount, -250);
+}
+
+TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
+{
+    core::TableZone hall;
+    hall.id = QStringLiteral("z1");
+    hall.name = QStringLiteral("Hall");
+    hall.numbers = QStringLiteral("1-5");
+    core::TableZone vip;
+    vip.id = QStringLiteral("z2");
+    vip.name = QStringLiteral("VIP");
+    vip.numbers = QStringLiteral("1-3");
+    core::KeyedSums<std::array<double, 2>> tbl;
+    tbl[QStringLiteral("VIP 1")] = {2, 300};
+    tbl[QStringLiteral("Hall 2")] = {1, 100};
+    tbl[QStringLiteral("Gone 9")] = {1, 600};
+    const std::vector<ZoneRow> zones = zoneRows(tbl, {hall, vip}, 1000);
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].zone.name, QStringLiteral("Hall")); // the zones' own order
+    EXPECT_EQ(zones[1].percent, 30);
+    EXPECT_DOUBLE_EQ(zones[1].share, 0.3);
+
+    EXPECT_FALSE(ccyBlocks({}, 1000, 100, 50, {}));
+    core::CcySplit split{100, 70000, 20, 14000};
+    core::Expense baht;
+    baht.ccy = QStringLiteral("THB");
+    baht.amount = 7000;
+    baht.amountNative = 10;
+    const auto blocks = ccyBlocks(split, 200000, 50000, 20000, {baht});
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(blocks->kip.sales, 130000);
+    EXPECT_EQ(blocks->kip.cost, 36000);
+    EXPECT_EQ(blocks->kip.expense, 13000);
+    EXPECT_EQ(blocks->baht.net(), 100 - 20 - 10);
+
+    core::Expense a;
+    a.category = QStringLiteral("rent");
+    a.amount = 10;
+    core::Expense b = a;
+    b.category = QStringLiteral("food");
+    b.amount = 30;
+    const auto byCat = expensesByCategory({a, b, a});
+    EXPECT_EQ(byCat[0].first, QStringLiteral("food"));
+    EXPECT_EQ(byCat[1].second, 20);
+    EXPECT_EQ(shareOf(5, 0), 0);
+    EXPECT_EQ(shareOf(-5, 10), 0);
+}
+
+TEST(DashboardSheet, SearchAndOrder)
+{
+    const std::vector<RankRow> rows = {{"Iced Coffee", 3, 900}, {"Cafe", 9, 100}, {"coffee beans", 5, 50},
+            {"Tea cup", 1, 2000}};
+    auto names = [](const std::vector<RankRow> &r) {
+        QStringList out;
+        for (const RankRow &x : r)
+            out << x.name;
+        return out;
+    };
+    EXPECT_EQ(names(sheetRows(rows, QStringLiteral("COFFEE").toLower(), true)),
+            (QStringList{"coffee beans", "Iced Coffee"}));
+    EXPECT_EQ(names(sheetRows(rows, QStringLiteral("coffee"), false)), (QStringList{"Iced Coffee", "coffee beans"}));
+    EXPECT_EQ(names(sheetRows(rows, QStringLiteral("tea "), true)), (QStringList{"Tea cup"}));
+    EXPECT_EQ(names(sheetRows(rows, QStringLiteral("coffee "), true)), (QStringList{"coffee beans"})); // the blank counts
+    EXPECT_EQ(sheetRows(rows, QString(), true).size(), 4u);
+}
+
+TEST(ProfitShareFields, TextsTotalsAndSave)
+{
+    using namespace core::shares;
+    EXPECT_EQ(fieldText(0), QString());
+    EXPECT_EQ(fieldText(60), QStringLiteral("60"));
+    EXPECT_EQ(fieldText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(totalOf({QStringLiteral(" 1,000 "), QStringLiteral("abc"), QString()}), 1000);
+    EXPECT_TRUE(addsUpTo100(99.995));
+    EXPECT_TRUE(addsUpTo100(100.005));
+    EXPECT_FALSE(addsUpTo100(99.9));
+    EXPECT_TRUE(saved({QString(), QStringLiteral("  ")}, {QString(), QStringLiteral("0")}).isEmpty());
+    const QList<core::ProfitShare> s = saved({QStringLiteral("A"), QString(), QString()},
+            {QString(), QString(), QStringLiteral("20")});
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[0].percent, 0); // a name with an empty percent
+    EXPECT_EQ(s[1].name, QStringLiteral("ຫຸ້ນສ່ວນ 3")); // the skipped row still counts
+    const auto read = core::profitSharesFromJson(base::Json::parse(R"([{"name":"A","percent":60},5,{"percent":40}])"));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2);
+    EXPECT_EQ((*read)[1].name, QString());
+    EXPECT_FALSE(core::profitSharesFromJson(base::Json::object()));
+}
+
+} // namespace

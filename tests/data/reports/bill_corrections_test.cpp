@@ -1,0 +1,93 @@
+// The dashboard's corrections of a sold bill on a real store: another payment method, a void
+// with its stock, and a bill gone meanwhile; an open credit bill keeps its method.
+
+#include "data/reports/bill_corrections.h"
+
+#include "data/orders/booking_fixture.h"
+#include "data/orders/order_corrections.h"
+#include "local_core/store_state_error.h"
+
+namespace {
+
+using namespace repotest;
+using bookingtest::BookingTest;
+
+class BillCorrectionsTest : public BookingTest
+{
+protected:
+    core::Order sell(const QString &method, double received = 0)
+    {
+        data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 2, 20000)});
+        r.payment.method = method;
+        if (received > 0)
+            r.payment.received = received;
+        return data::SaleBooking(*shop).book(r).order;
+    }
+    Json stored(const QString &id) { return *shop->orderDoc(id); }
+    void SetUp() override
+    {
+        BookingTest::SetUp();
+        shop->saveProduct(tracked("water", "Water", 100));
+        corrections = std::make_unique<data::OrderCorrections>(*shop, QStringLiteral("Keo"));
+        bills = std::make_unique<data::BillCorrections>(*shop, *corrections);
+    }
+
+    std::unique_ptr<data::OrderCorrections> corrections;
+    std::unique_ptr<data::BillCorrections> bills;
+};
+
+TEST_F(BillCorrectionsTest, PaymentMethodChanges)
+{
+    const core::Order sold = sell(QStringLiteral("Cash"));
+    bills->changePayment(sold.id, QStringLiteral("Split"), Json{{"Cash", 5000}, {"Transfer", 15000}});
+    EXPECT_EQ(stored(sold.id)["splitPayments"]["Transfer"], 15000);
+    shop->updateOrder(sold.id, Json{{"amountReceived", 1}});
+    bills->changePayment(sold.id, QStringLiteral("QR"), std::nullopt);
+    EXPECT_TRUE(stored(sold.id)["splitPayments"].is_null());
+    EXPECT_EQ(stored(sold.id)["amountReceived"], 1); // left alone
+    bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt);
+    EXPECT_EQ(stored(sold.id)["paymentMethod"], "Cash");
+    EXPECT_EQ(stored(sold.id)["amountReceived"], sold.finalAmount);
+}
+
+TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
+{
+    putMember(QStringLiteral("m1"), 0, 0);
+    data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 1, 10000)});
+    r.payment.member = member(QStringLiteral("m1"));
+    r.payment.method = QStringLiteral("Credit");
+    const core::Order sold = data::SaleBooking(*shop).book(r).order;
+    ASSERT_GT(core::Order::fromJson(stored(sold.id)).creditBalance, 0);
+    const QString before = snapshot();
+    EXPECT_THROW(bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt), base::Error);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
+{
+    const core::Order sold = sell(QStringLiteral("Cash"));
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 98);
+    EXPECT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong table")));
+    EXPECT_EQ(stored(sold.id)["status"], "voided");
+    EXPECT_EQ(stored(sold.id)["voidReason"], "wrong table");
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_FALSE(bills->voidBill(sold.id, QStringLiteral("again")));
+    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+
+    const core::Order gone = sell(QStringLiteral("Cash"));
+    shop->deleteOrder(gone.id);
+    const QString before = snapshot();
+    try {
+        bills->voidBill(gone.id, QStringLiteral("late"));
+        FAIL() << "a missing bill was voided";
+    } catch (const local_core::StoreStateError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ບໍ່ພົບບິນ ") + gone.id);
+    }
+    EXPECT_THROW(bills->changePayment(gone.id, QStringLiteral("QR"), std::nullopt), local_core::StoreStateError);
+    core::Order edited = gone;
+    edited.finalAmount = 1;
+    EXPECT_THROW(bills->editBill(gone, edited), local_core::StoreStateError);
+    EXPECT_EQ(snapshot(), before); // no stock moved
+}
+
+} // namespace
