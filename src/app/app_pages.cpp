@@ -37,7 +37,10 @@
 #include "ui/printing/print_roles_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
+#include "ui/reports/change_history_screen.h"
+#include "ui/reports/commission_report_screen.h"
 #include "ui/reports/local_data_screen.h"
+#include "ui/reports/staff_sales_screen.h"
 #include "ui/purchasing/purchasing_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
@@ -242,6 +245,23 @@ void registerPages(ui::PageRegistry &pages)
                 &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
         return new ui::PurchasingScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+    });
+    pages.add(ui::pages::staffSales, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
+        return new ui::StaffSalesScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::audit, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
+        return new ui::AuditLogScreen(
+                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, args.user->shopId);
+    });
+    pages.add(ui::pages::commission, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
+        return new ui::CommissionReportScreen(
+                args.user->shopId, core::FirebaseFirestore::instance(), base::Clock::system());
     });
 }
 

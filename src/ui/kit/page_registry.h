@@ -118,7 +118,7 @@ enum class PageStage { Built, Later };
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
     X(shiftHistory, ShopArgs, void, Later) \
-    X(commission, ShopArgs, void, Later) \
+    X(commission, ShopArgs, void, Built) \
     X(catalog, ShopArgs, void, Later) \
     X(delivery, ShopArgs, void, Later) \
     X(tickets, ShopArgs, void, Later) \
@@ -126,9 +126,9 @@ enum class PageStage { Built, Later };
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Later) \
-    X(staffSales, ShopArgs, void, Later) \
+    X(staffSales, ShopArgs, void, Built) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later)
+    X(audit, ShopArgs, void, Built)
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \
