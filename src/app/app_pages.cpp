@@ -15,7 +15,10 @@
 #include "data/store/pos_repository.h"
 #include "data/tables/zone_settings.h"
 #include "ui/backdated/backdated_sale_screen.h"
+#include "ui/backoffice/shift_history_screen.h"
 #include "core/common/field_reader.h"
+#include "core/counter/counter_prefs.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "core/tables/table_prefs.h"
@@ -35,6 +38,7 @@
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
+#include "ui/printing/printing_services.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
 #include "ui/reports/change_history_screen.h"
@@ -262,6 +266,13 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
         return new ui::CommissionReportScreen(
                 args.user->shopId, core::FirebaseFirestore::instance(), base::Clock::system());
+    });
+    pages.add(ui::pages::shiftHistory, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
+        const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
+        return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
+                core::FirebaseFirestore::instance(), [] { return ui::PrintingServices::get().printContext(); });
     });
 }
 

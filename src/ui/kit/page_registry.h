@@ -117,7 +117,7 @@ enum class PageStage { Built, Later };
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
-    X(shiftHistory, ShopArgs, void, Later) \
+    X(shiftHistory, ShopArgs, void, Built) \
     X(commission, ShopArgs, void, Built) \
     X(catalog, ShopArgs, void, Later) \
     X(delivery, ShopArgs, void, Later) \
