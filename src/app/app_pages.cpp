@@ -31,6 +31,8 @@
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
+#include "ui/members/debt_screen.h"
+#include "ui/members/member_screen.h"
 #include "ui/menu/menu_editor_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
@@ -273,6 +275,17 @@ void registerPages(ui::PageRegistry &pages)
         const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
                 core::FirebaseFirestore::instance(), [] { return ui::PrintingServices::get().printContext(); });
+    });
+    pages.add(ui::pages::members, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
+        return new ui::MemberScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::debt, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
+        return new ui::DebtScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(),
+                data::LegacyRuntime::prefs());
     });
 }
 

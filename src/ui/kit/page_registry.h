@@ -109,14 +109,14 @@ enum class PageStage { Built, Later };
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
     X(onlineOrders, ShopArgs, void, Later) \
     X(stockReconcileResult, ShopArgs, void, Later) \
-    X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
+    X(members, ShopArgs, void, Built) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \
     X(slotGame, ShopArgs, void, Later) \
     X(rewardManagement, ShopArgs, void, Later) \
     X(docs, ShopArgs, void, Later) \
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
-    X(debt, ShopArgs, void, Later) \
+    X(debt, ShopArgs, void, Built) \
     X(shiftHistory, ShopArgs, void, Built) \
     X(commission, ShopArgs, void, Built) \
     X(catalog, ShopArgs, void, Later) \

@@ -1,0 +1,78 @@
+#include "ui/members/member_views.h"
+
+#include "base/money.h"
+#include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+MemberListView MemberListView::build(const std::vector<core::Member> &members, const QString &search)
+{
+    MemberListView view;
+    view.count = int(members.size());
+    qint64 points = 0;
+    for (const core::Member &m : members)
+        points += m.points;
+    view.totalPoints = base::formatInteger(points);
+    const QString needle = search.trimmed().toLower();
+    for (const core::Member &m : members) {
+        if (needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(needle))
+            view.shown.push_back(m);
+    }
+    return view;
+}
+
+QString memberInitial(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+}
+
+DebtListView DebtListView::build(const std::vector<core::Member> &members, const QString &search)
+{
+    DebtListView view;
+    std::vector<core::Member> debtors;
+    for (const core::Member &m : members)
+        if (m.balance > 0)
+            debtors.push_back(m);
+    std::stable_sort(debtors.begin(), debtors.end(),
+            [](const core::Member &a, const core::Member &b) { return a.balance > b.balance; });
+    for (const core::Member &m : debtors)
+        view.total += m.balance;
+    view.count = int(debtors.size());
+    const QString needle = search.toLower();
+    for (const core::Member &m : debtors)
+        if (needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(search))
+            view.shown.push_back(m);
+    return view;
+}
+
+bool debtHasThb(double rate)
+{
+    return core::ShopCurrency::isKip() && std::isfinite(rate) && rate > 0;
+}
+
+QString debtThbHint(double amount, double rate)
+{
+    if (!debtHasThb(rate) || !(amount > 0))
+        return {};
+    return QStringLiteral(" ≈ ") + base::formatNumber(amount / rate, u"#,##0.##") + QStringLiteral(" ບາດ");
+}
+
+QString debtMoney(double amount)
+{
+    return base::formatWhole(amount) + QLatin1Char(' ') + core::ccySign();
+}
+
+double debtTypedAmount(const QString &text, bool inBaht, double rate)
+{
+    double amount = core::tryParseDouble(core::stripThousands(text)).value_or(0);
+    if (inBaht && debtHasThb(rate))
+        amount *= rate;
+    return amount;
+}
+
+} // namespace ui
