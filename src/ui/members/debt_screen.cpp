@@ -341,7 +341,7 @@ void DebtScreen::openCollect(const core::Member &member)
         try {
             paid = self->_book.collect(member.id, wanted, guard->method());
         } catch (const std::exception &e) {
-            showErrorDialog(self, u"ບັນທຶກບໍ່ໄດ້"_s, e);
+            showSaveFailed(self, e);
             return;
         }
         if (!paid)

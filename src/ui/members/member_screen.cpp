@@ -130,7 +130,7 @@ private:
         try {
             _book.adjustPoints(_member.id, delta);
         } catch (const std::exception &e) {
-            showErrorDialog(this, kSaveFailed, e);
+            showSaveFailed(this, e);
             return;
         }
         done(true);
@@ -195,14 +195,20 @@ MemberScreen::MemberScreen(data::PosRepository &repo, const base::Clock &clock, 
     outer->addLayout(addRow);
 
     connect(add, &QPushButton::clicked, this, &MemberScreen::openAddSheet);
-    connect(_search, &QLineEdit::textChanged, this, &MemberScreen::rebuild);
+    connect(_search, &QLineEdit::textChanged, this, &MemberScreen::render);
     _book.changes(this, [this] { rebuild(); });
     rebuild();
 }
 
 void MemberScreen::rebuild()
 {
-    const MemberListView view = MemberListView::build(_book.members(), _search->text());
+    _members = _book.members();
+    render();
+}
+
+void MemberScreen::render()
+{
+    const MemberListView view = MemberListView::build(_members, _search->text());
     _count->setWrappedText(QString::number(view.count));
     _points->setWrappedText(view.totalPoints);
     while (QLayoutItem *item = _list->takeAt(0)) {
@@ -300,7 +306,7 @@ void MemberScreen::toggleWholesale(const core::Member &member)
     try {
         _book.setWholesale(member.id, !member.isWholesale);
     } catch (const std::exception &e) {
-        showErrorDialog(this, kSaveFailed, e);
+        showSaveFailed(this, e);
         return;
     }
     if (member.isWholesale)
@@ -330,7 +336,7 @@ void MemberScreen::askDelete(const core::Member &member)
         try {
             self->_book.remove(id);
         } catch (const std::exception &e) {
-            showErrorDialog(self, kSaveFailed, e);
+            showSaveFailed(self, e);
         }
     });
 }
@@ -367,7 +373,7 @@ void MemberScreen::openAddSheet()
             if (!_book.add(name->text(), phone->text(), wholesale->isChecked()))
                 return; // a name and a phone are needed
         } catch (const std::exception &e) {
-            showErrorDialog(this, kSaveFailed, e);
+            showSaveFailed(this, e);
             return;
         }
         sheet->done(true);

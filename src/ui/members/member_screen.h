@@ -32,6 +32,7 @@ public:
     MemberScreen(data::PosRepository &repo, const base::Clock &clock, QWidget *parent = nullptr);
 
     data::MemberBook &book() { return _book; }
+    // Reads the members again and shows them; a search keystroke only filters what was read.
     void rebuild();
     void openAddSheet();
     void openPoints(const core::Member &member);
@@ -41,8 +42,10 @@ private:
     void toggleWholesale(const core::Member &member);
     void askDelete(const core::Member &member);
     bool allowed(const QString &what);
+    void render();
 
     data::MemberBook _book;
+    std::vector<core::Member> _members;
     QLineEdit *_search;
     kit::LaoLabel *_count;
     kit::LaoLabel *_points;

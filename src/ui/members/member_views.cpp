@@ -3,11 +3,21 @@
 #include "base/money.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
+#include "base/error.h"
+#include "ui/kit/shared_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
+
+void showSaveFailed(QWidget *context, const std::exception &error)
+{
+    std::optional<QString> reason;
+    if (const auto *own = dynamic_cast<const base::Error *>(&error))
+        reason = own->message();
+    showErrorDialog(context, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), error, reason);
+}
 
 MemberListView MemberListView::build(const std::vector<core::Member> &members, const QString &search)
 {

@@ -3,16 +3,22 @@
 // What the member and debt screens show of the shop's members, made from the stored members
 // on every change: the member list with its two cards and search, the debtors with their total
 // and search, the baht hint beside kip amounts, and the figures of a payment being taken.
-// Pure; value types.
+// Pure but for the one error dialog; value types.
 
 #include "core/membership/member.h"
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace ui {
+
+// "ບັນທຶກບໍ່ໄດ້" with the reason: a refusal of the member book (base::Error) says why in Lao.
+void showSaveFailed(QWidget *context, const std::exception &error);
 
 struct MemberListView
 {
