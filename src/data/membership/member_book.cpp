@@ -138,4 +138,48 @@ std::optional<MemberBook::Payment> MemberBook::collect(
     return out;
 }
 
+std::optional<core::wheel::Charge> MemberBook::chargeWheel(const QString &memberId)
+{
+    std::optional<core::wheel::Charge> out;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        out = core::wheel::chargeFor(m);
+        if (out == core::wheel::Charge::FreeSpin)
+            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(-1));
+        else if (out == core::wheel::Charge::Points)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::wheel::kSpinPoints));
+    });
+    return out;
+}
+
+bool MemberBook::chargeSlot(const QString &memberId)
+{
+    bool paid = false;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        paid = m.points >= core::slot::kSpinPoints;
+        if (paid)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::slot::kSpinPoints));
+    });
+    return paid;
+}
+
+void MemberBook::recordPrize(const QString &memberId, const QString &history, qint64 points, bool freeSpin)
+{
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        if (!m.rewardHistory.contains(history)) {
+            base::Json list = base::Json::array();
+            for (const QString &h : m.rewardHistory)
+                list.push_back(h.toStdString());
+            list.push_back(history.toStdString());
+            _repo.setDoc(kMembers, memberId, base::Json{{"rewardHistory", list}}, PosRepository::Merge::Yes);
+        }
+        if (points != 0)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(points));
+        if (freeSpin)
+            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(1));
+    });
+}
+
 } // namespace data

@@ -13,6 +13,7 @@
 
 #include "base/json.h"
 #include "core/membership/member.h"
+#include "core/rewards/reward_game.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -63,6 +64,15 @@ public:
     // Records a payment of `amount` (base currency) by "Cash" or "Transfer": none when the
     // amount is 0 or below or nothing is owed.
     std::optional<Payment> collect(const QString &memberId, double amount, const QString &method);
+
+    // A game's turn, paid from what is stored (not from a copy held by the counter): the wheel
+    // takes a free spin first, else 20 points; the slot 50 points. None, nothing written, when
+    // the stored member cannot pay. Throws when the member is gone.
+    std::optional<core::wheel::Charge> chargeWheel(const QString &memberId);
+    bool chargeSlot(const QString &memberId);
+    // A prize: its history text added to `rewardHistory`, `points` won and one more free spin
+    // when `freeSpin`, in one write.
+    void recordPrize(const QString &memberId, const QString &history, qint64 points, bool freeSpin);
 
     static inline const QString kNotFound = QStringLiteral("ບໍ່ພົບສະມາຊິກ");
     static inline const QString kStillOwes =

@@ -168,3 +168,39 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
 }
 
 } // namespace
+
+namespace {
+
+class MemberBookGames : public MemberBookTest
+{ };
+
+TEST_F(MemberBookGames, TurnsArePaidFromTheStoredMember)
+{
+    const QString id = member(100);
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("freeSpins"), Json(2));
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::Points);
+    EXPECT_EQ(book().member(id)->points, 80);
+    EXPECT_EQ(book().member(id)->freeSpins, 0);
+
+    // Spent elsewhere down to 10: refused here whatever a copy says, nothing written.
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-70));
+    EXPECT_FALSE(book().chargeWheel(id));
+    EXPECT_FALSE(book().chargeSlot(id));
+    EXPECT_EQ(book().member(id)->points, 10);
+
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(40));
+    EXPECT_TRUE(book().chargeSlot(id));
+    EXPECT_EQ(book().member(id)->points, 0);
+    book().recordPrize(id, QStringLiteral("07/03 14:05: 🎰 x (+100 ແຕ້ມ)"), 100, false);
+    book().recordPrize(id, QStringLiteral("07/03 14:06: ໝຸນຟຣີ"), 0, true);
+    const core::Member after = *book().member(id);
+    EXPECT_EQ(after.points, 100);
+    EXPECT_EQ(after.freeSpins, 1);
+    EXPECT_EQ(after.rewardHistory,
+            (QStringList{QStringLiteral("07/03 14:05: 🎰 x (+100 ແຕ້ມ)"), QStringLiteral("07/03 14:06: ໝຸນຟຣີ")}));
+    EXPECT_THROW(book().chargeWheel(QStringLiteral("gone")), base::Error);
+}
+
+} // namespace
