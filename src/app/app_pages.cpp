@@ -4,12 +4,14 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
+#include "data/membership/member_book.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
@@ -34,6 +36,9 @@
 #include "ui/members/debt_screen.h"
 #include "ui/members/member_screen.h"
 #include "ui/menu/menu_editor_screen.h"
+#include "ui/games/lucky_wheel_screen.h"
+#include "ui/games/reward_management_screen.h"
+#include "ui/games/slot_machine_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
@@ -59,6 +64,7 @@
 #include "ui/tables/table_qr_screen.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -117,9 +123,17 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
     return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
 }
 
+// The games' services over the shop's store; the member book lives with the game's page.
+ui::GameServices gameServices(QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
+{
+    auto *book = new data::MemberBook(data::LegacyRuntime::repoFor(user.shopId), base::Clock::system());
+    QObject::connect(page, &QObject::destroyed, [book] { delete book; });
+    return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
+}
+
 } // namespace
 
-void registerPages(ui::PageRegistry &pages)
+void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen; });
@@ -286,6 +300,36 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
         return new ui::DebtScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(),
                 data::LegacyRuntime::prefs());
+    });
+    pages.add(ui::pages::luckyGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user || !args.counterTools)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("lucky wheel without the counter"));
+        const ui::CounterTools tools = *args.counterTools;
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ui::LuckyWheelScreen(gameServices(holder, *args.user, sounds),
+                tools.members ? tools.members() : QList<core::Member>{},
+                tools.rewards ? tools.rewards() : QList<core::Reward>{}, tools.memberChanged, holder));
+        return holder;
+    });
+    pages.add(ui::pages::slotGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user || !args.counterTools || !args.counterTools->members || args.counterTools->members().isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"), QStringLiteral("slot machine without a player"));
+        const ui::CounterTools tools = *args.counterTools;
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ui::SlotMachineScreen(
+                gameServices(holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
+        return holder;
+    });
+    pages.add(ui::pages::rewardManagement, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!core::Perms::can(QStringLiteral("member.manage")))
+            throw base::Error(QStringLiteral("ບໍ່ມີສິດຈັດການລາງວັນ"), QStringLiteral("prizes without member.manage"));
+        const ui::CounterTools tools = args.counterTools.value_or(ui::CounterTools{});
+        return new ui::RewardManagementScreen(tools.rewards ? tools.rewards() : QList<core::Reward>{},
+                tools.saveRewards, base::Clock::system());
     });
 }
 

@@ -110,9 +110,9 @@ enum class PageStage { Built, Later };
     X(onlineOrders, ShopArgs, void, Later) \
     X(stockReconcileResult, ShopArgs, void, Later) \
     X(members, ShopArgs, void, Built) /* the side menu's rows, with the counter's tools */ \
-    X(luckyGame, ShopArgs, void, Later) \
-    X(slotGame, ShopArgs, void, Later) \
-    X(rewardManagement, ShopArgs, void, Later) \
+    X(luckyGame, ShopArgs, void, Built) \
+    X(slotGame, ShopArgs, void, Built) \
+    X(rewardManagement, ShopArgs, void, Built) \
     X(docs, ShopArgs, void, Later) \
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
