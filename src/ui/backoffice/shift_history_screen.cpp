@@ -10,6 +10,8 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
+#include "ui/kit/tap_card.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
@@ -18,7 +20,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,28 +47,6 @@ CountResult shiftResult(const core::Shift &s)
 {
     return countResult(s.cashDifference, 0);
 }
-
-// A card that opens something when tapped.
-class ShiftCard final : public kit::Card
-{
-public:
-    ShiftCard(QWidget *parent, std::function<void()> onTap)
-        : kit::Card(parent, kit::Card::Look::Outlined)
-        , _onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 
 kit::LaoLabel *shiftLabel(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
 {
@@ -147,13 +126,7 @@ ShiftHistoryScreen::~ShiftHistoryScreen() = default;
 
 void ShiftHistoryScreen::setBody(QWidget *body)
 {
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
-    _body = body;
-    _outer->addWidget(_body, 1);
+    kit::replaceBody(_outer, _body, body);
 }
 
 void ShiftHistoryScreen::showShifts(std::vector<core::Shift> shifts)
@@ -180,7 +153,7 @@ void ShiftHistoryScreen::showShifts(std::vector<core::Shift> shifts)
 
 QWidget *ShiftHistoryScreen::makeCard(const core::Shift &shift, int index, QWidget *parent)
 {
-    auto *card = new ShiftCard(parent, [this, shift] { showDetail(shift); });
+    auto *card = new kit::TapCard(parent, [this, shift] { showDetail(shift); });
     card->setObjectName(u"shiftCard%1"_s.arg(index));
     auto *first = new QHBoxLayout;
     auto *time = shiftLabel(u"📅 "_s + shiftTime(shift.closeTime.value_or(shift.openTime)), kit::Tone::Strong,

@@ -5,6 +5,7 @@
 #include "base/random.h"
 #include "core/rewards/reward_game.h"
 #include "data/membership/member_book.h"
+#include "ui/games/game_chrome.h"
 #include "ui/games/game_painters.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
@@ -52,9 +53,7 @@ LuckyWheelScreen::LuckyWheelScreen(GameServices services, QList<core::Member> me
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     PageBar bar = makePageBar(this, u"wheelBack"_s, u"🎰 ວົງລໍ້ນຳໂຊກ"_s);
-    _sound = new QToolButton(bar.bar);
-    _sound->setObjectName(u"wheelSound"_s);
-    bar.row->addWidget(_sound);
+    _sound = addSoundButton(bar, u"wheelSound"_s, _services.sounds, [this] { render(); });
     outer->addWidget(bar.bar);
 
     auto *body = new QVBoxLayout;
@@ -89,16 +88,6 @@ LuckyWheelScreen::LuckyWheelScreen(GameServices services, QList<core::Member> me
     connect(_picker, &QComboBox::activated, this, &LuckyWheelScreen::choose);
     connect(_history, &QPushButton::clicked, this, &LuckyWheelScreen::showHistory);
     connect(_hub, &QPushButton::clicked, this, &LuckyWheelScreen::spin);
-    connect(_sound, &QToolButton::clicked, this, [this] {
-        if (!_services.sounds)
-            return;
-        _services.sounds->setMuted(!_services.sounds->isMuted());
-        if (!_services.sounds->isMuted())
-            _services.sounds->startBgm();
-        render();
-    });
-    if (_services.sounds)
-        _services.sounds->startBgm();
     render();
 }
 
@@ -123,9 +112,7 @@ void LuckyWheelScreen::choose(int index)
 
 void LuckyWheelScreen::render()
 {
-    const bool muted = _services.sounds && _services.sounds->isMuted();
-    _sound->setText(muted ? u"🔇"_s : u"🔊"_s);
-    _sound->setToolTip(muted ? u"ເປີດສຽງ"_s : u"ປິດສຽງ"_s);
+    showSoundState(_sound, _services.sounds);
     const int keep = _selected;
     _picker->blockSignals(true);
     _picker->clear();

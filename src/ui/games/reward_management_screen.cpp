@@ -7,6 +7,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"
 
@@ -121,13 +122,7 @@ void RewardManagementScreen::render()
 {
     for (int i = 0; i < _swatches.size(); ++i)
         kit::selectChip(_swatches[i], colors()[i] == _color);
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(_rows);
     for (int i = 0; i < _list.size(); ++i) {
         const core::Reward &r = _list[i];
         auto *row = new QWidget(_rowBox);

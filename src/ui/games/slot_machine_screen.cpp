@@ -4,6 +4,7 @@
 #include "base/random.h"
 #include "core/rewards/reward_game.h"
 #include "data/membership/member_book.h"
+#include "ui/games/game_chrome.h"
 #include "ui/games/game_painters.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
@@ -42,9 +43,7 @@ SlotMachineScreen::SlotMachineScreen(
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     PageBar bar = makePageBar(this, u"slotBack"_s, u"🎰 ເກມສະລອດ"_s);
-    _sound = new QToolButton(bar.bar);
-    _sound->setObjectName(u"slotSound"_s);
-    bar.row->addWidget(_sound);
+    _sound = addSoundButton(bar, u"slotSound"_s, _services.sounds, [this] { render(); });
     outer->addWidget(bar.bar);
 
     auto *body = new QVBoxLayout;
@@ -112,16 +111,6 @@ SlotMachineScreen::SlotMachineScreen(
         if (auto *back = findChild<QToolButton *>(u"slotBack"_s))
             back->click();
     });
-    connect(_sound, &QToolButton::clicked, this, [this] {
-        if (!_services.sounds)
-            return;
-        _services.sounds->setMuted(!_services.sounds->isMuted());
-        if (!_services.sounds->isMuted())
-            _services.sounds->startBgm();
-        render();
-    });
-    if (_services.sounds)
-        _services.sounds->startBgm();
     render();
 }
 
@@ -138,9 +127,7 @@ SlotMachineScreen::~SlotMachineScreen()
 
 void SlotMachineScreen::render()
 {
-    const bool muted = _services.sounds && _services.sounds->isMuted();
-    _sound->setText(muted ? u"🔇"_s : u"🔊"_s);
-    _sound->setToolTip(muted ? u"ເປີດສຽງ"_s : u"ປິດສຽງ"_s);
+    showSoundState(_sound, _services.sounds);
     _pointsLabel->setText(u"⭐ %1 ແຕ້ມ"_s.arg(qint64(std::lround(_shownPoints))));
     for (size_t i = 0; i < 3; ++i)
         _reelLabels[i]->setText(_reels[i]);
@@ -185,16 +172,21 @@ void SlotMachineScreen::spin()
     for (size_t i = 0; i < 3; ++i)
         _targets[i] = core::slot::symbols().at(
                 _nextTargets ? (*_nextTargets)[i] : int(_services.random.bounded(7)));
-    _counter->stop();
-    _counter->setStartValue(double(before));
-    _counter->setEndValue(double(_points));
-    _counter->start();
+    countTo(before);
     render();
     if (_onChanged)
         _onChanged(_member);
     if (_services.sounds)
         _services.sounds->startSpin();
     _animation->start();
+}
+
+void SlotMachineScreen::countTo(qint64 from)
+{
+    _counter->stop();
+    _counter->setStartValue(double(from));
+    _counter->setEndValue(double(_points));
+    _counter->start();
 }
 
 void SlotMachineScreen::finishSpin()
@@ -246,10 +238,7 @@ void SlotMachineScreen::evaluate()
     _points += win.points;
     _member.points = _points;
     _resultText.clear();
-    _counter->stop();
-    _counter->setStartValue(double(before));
-    _counter->setEndValue(double(_points));
-    _counter->start();
+    countTo(before);
     render();
     if (_onChanged)
         _onChanged(_member);

@@ -31,6 +31,8 @@ public:
 
 private:
     void frame(double v);
+    // Runs the points counter from `from` to the current points.
+    void countTo(qint64 from);
     void evaluate();
     void render();
 

@@ -9,6 +9,8 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
+#include "ui/kit/tap_card.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
@@ -20,7 +22,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,37 +40,6 @@ kit::LaoLabel *debtLabel(const QString &text, kit::Tone tone, const QString &key
         l->setObjectName(key);
     return l;
 }
-
-void clearDebtLayout(QVBoxLayout *list)
-{
-    while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
-// A card that opens the statement when tapped outside its button.
-class DebtCard final : public kit::Card
-{
-public:
-    DebtCard(QWidget *parent, std::function<void()> onTap)
-        : kit::Card(parent, kit::Card::Look::Outlined)
-        , _onTap(std::move(onTap))
-    { }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 
 // The debtor's ledger, newest first, following changes while open.
 class StatementSheet final : public ModalDialog
@@ -105,7 +75,7 @@ public:
 private:
     void refresh()
     {
-        clearDebtLayout(_rows);
+        kit::clearLayout(_rows);
         const std::vector<base::Json> entries = _book.ledger(_memberId);
         if (entries.empty()) {
             auto *empty = debtLabel(u"ຍັງບໍ່ມີປະຫວັດ"_s, kit::Tone::Muted, u"statementEmpty"_s, card());
@@ -289,7 +259,7 @@ void DebtScreen::rebuild()
     const DebtListView view = DebtListView::build(_book.members(), _search->text());
     _total->setWrappedText(debtMoney(view.total) + debtThbHint(view.total, _rate));
     _count->setWrappedText(QString::number(view.count));
-    clearDebtLayout(_list);
+    kit::clearLayout(_list);
     if (view.shown.empty()) {
         auto *empty = debtLabel(u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s, kit::Tone::Muted, u"debtEmpty"_s, _listBox);
         empty->setAlignment(Qt::AlignCenter);
@@ -302,7 +272,7 @@ void DebtScreen::rebuild()
 
 QWidget *DebtScreen::makeCard(const core::Member &member, QWidget *parent)
 {
-    auto *card = new DebtCard(parent, [this, member] { openStatement(member); });
+    auto *card = new kit::TapCard(parent, [this, member] { openStatement(member); });
     card->setObjectName(u"debtCard-"_s + member.id);
     auto *row = new QHBoxLayout;
     auto *text = new QVBoxLayout;

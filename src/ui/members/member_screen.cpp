@@ -9,6 +9,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
@@ -211,13 +212,7 @@ void MemberScreen::render()
     const MemberListView view = MemberListView::build(_members, _search->text());
     _count->setWrappedText(QString::number(view.count));
     _points->setWrappedText(view.totalPoints);
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(_list);
     if (view.shown.empty()) {
         auto *empty = memberLabel(u"ຍັງບໍ່ມີສະມາຊິກ"_s, kit::Tone::Muted, u"memberEmpty"_s, _listBox);
         empty->setAlignment(Qt::AlignCenter);

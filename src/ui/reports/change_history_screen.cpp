@@ -8,6 +8,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shades.h"
@@ -140,11 +141,7 @@ void AuditLogScreen::render()
     _error->setVisible(error.has_value());
     _error->setWrappedText(error.value_or(QString()));
 
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    kit::clearLayout(_list);
     const std::vector<base::Json> shown = _query->displayed(data::AuditLog::pending());
     if (shown.empty() && !_query->isLoading()) {
         QString text = u"ຍັງບໍ່ມີປະຫວັດ"_s;

@@ -12,6 +12,7 @@
 #include "ui/kit/date_range_picker.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shades.h"
 #include "ui/kit/style_role.h"
@@ -95,13 +96,7 @@ void CommissionReportScreen::pickRange()
 void CommissionReportScreen::watch()
 {
     _listener.cancel();
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
-    _body = makeLoadingPane(this, u"commissionLoading"_s);
-    _outer->addWidget(_body, 1);
+    kit::replaceBody(_outer, _body, makeLoadingPane(this, u"commissionLoading"_s));
 
     core::Query::Where period;
     period.isGreaterThanOrEqualTo = base::Json(_start.toMSecsSinceEpoch());
@@ -136,26 +131,14 @@ void CommissionReportScreen::watch()
 
 void CommissionReportScreen::showError(const QString &text)
 {
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
-    _body = commissionCentred(u"ຜິດພາດ: "_s + text, u"commissionError"_s, kit::Tone::Error, this);
-    _outer->addWidget(_body, 1);
+    kit::replaceBody(_outer, _body, commissionCentred(u"ຜິດພາດ: "_s + text, u"commissionError"_s, kit::Tone::Error, this));
 }
 
 void CommissionReportScreen::showReport(const core::CommissionReport &report)
 {
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
     if (report.workers.empty()) {
-        _body = commissionCentred(u"ບໍ່ມີບິນທີ່ລະບຸພະນັກງານໃນຊ່ວງນີ້"_s, u"commissionEmpty"_s,
-                kit::Tone::Muted, this);
-        _outer->addWidget(_body, 1);
+        kit::replaceBody(_outer, _body,
+                commissionCentred(u"ບໍ່ມີບິນທີ່ລະບຸພະນັກງານໃນຊ່ວງນີ້"_s, u"commissionEmpty"_s, kit::Tone::Muted, this));
         return;
     }
     auto *scroll = new QScrollArea(this);
@@ -216,8 +199,7 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
     }
     list->addStretch(1);
     scroll->setWidget(inner);
-    _body = scroll;
-    _outer->addWidget(_body, 1);
+    kit::replaceBody(_outer, _body, scroll);
 }
 
 } // namespace ui

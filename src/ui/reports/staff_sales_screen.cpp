@@ -8,6 +8,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/line_clamp_label.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/page_bar.h"
@@ -118,16 +119,10 @@ void StaffSalesScreen::rebuild()
     const core::ReportRange &range = _rangeBar->range();
     const core::StaffSalesView view = core::StaffSalesView::build(
             _repo.salesByCashier(range), _repo.itemsByCashier(range), range.label(), core::ccyWord());
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
     if (view.empty) {
         auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"people"_s, view.emptyText, this);
         empty->messageLabel()->setObjectName(u"staffSalesEmpty"_s);
-        _body = empty;
-        _outer->addWidget(_body, 1);
+        kit::replaceBody(_outer, _body, empty);
         return;
     }
     auto *scroll = new QScrollArea(this);
@@ -160,8 +155,7 @@ void StaffSalesScreen::rebuild()
     }
     list->addStretch(1);
     scroll->setWidget(inner);
-    _body = scroll;
-    _outer->addWidget(_body, 1);
+    kit::replaceBody(_outer, _body, scroll);
 }
 
 } // namespace ui
