@@ -33,14 +33,6 @@ namespace ui {
 
 namespace {
 
-kit::LaoLabel *debtLabel(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
-{
-    auto *l = new kit::LaoLabel(text, tone, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 // The debtor's ledger, newest first, following changes while open.
 class StatementSheet final : public ModalDialog
 {
@@ -56,10 +48,10 @@ public:
         layout->setContentsMargins(20, 16, 20, 16);
         auto *head = new QHBoxLayout;
         auto *who = new QVBoxLayout;
-        who->addWidget(debtLabel(member.name, kit::Tone::Title, u"statementName"_s, card()));
-        who->addWidget(debtLabel(member.phone, kit::Tone::Muted, QString(), card()));
+        who->addWidget(memberText(member.name, kit::Tone::Title, u"statementName"_s, card()));
+        who->addWidget(memberText(member.phone, kit::Tone::Muted, QString(), card()));
         head->addLayout(who, 1);
-        head->addWidget(debtLabel(debtMoney(member.balance) + debtThbHint(member.balance, rate), kit::Tone::Error,
+        head->addWidget(memberText(debtMoney(member.balance) + debtThbHint(member.balance, rate), kit::Tone::Error,
                 u"statementBalance"_s, card()));
         layout->addLayout(head);
         auto *line = new QFrame(card());
@@ -78,7 +70,7 @@ private:
         kit::clearLayout(_rows);
         const std::vector<base::Json> entries = _book.ledger(_memberId);
         if (entries.empty()) {
-            auto *empty = debtLabel(u"ຍັງບໍ່ມີປະຫວັດ"_s, kit::Tone::Muted, u"statementEmpty"_s, card());
+            auto *empty = memberText(u"ຍັງບໍ່ມີປະຫວັດ"_s, kit::Tone::Muted, u"statementEmpty"_s, card());
             empty->setAlignment(Qt::AlignCenter);
             _rows->addWidget(empty);
         }
@@ -89,12 +81,12 @@ private:
             row->setObjectName(u"statementRow%1"_s.arg(i));
             auto *h = new QHBoxLayout(row);
             auto *text = new QVBoxLayout;
-            text->addWidget(debtLabel(charge ? u"🛍 ຕິດໜີ້ (ຊື້)"_s : u"💵 ຈ່າຍຄືນ"_s, kit::Tone::Strong, QString(), row));
+            text->addWidget(memberText(charge ? u"🛍 ຕິດໜີ້ (ຊື້)"_s : u"💵 ຈ່າຍຄືນ"_s, kit::Tone::Strong, QString(), row));
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(base::jDouble(e, "dateMs")));
-            text->addWidget(debtLabel(at.toString(u"d/M/yyyy H:mm"_s), kit::Tone::Caption, u"statementWhen"_s, row));
+            text->addWidget(memberText(at.toString(u"d/M/yyyy H:mm"_s), kit::Tone::Caption, u"statementWhen"_s, row));
             h->addLayout(text, 1);
             const QString amount = (charge ? u"+"_s : u"−"_s) + debtMoney(base::jDouble(e, "amount"));
-            h->addWidget(debtLabel(amount, charge ? kit::Tone::Error : kit::Tone::Success, u"statementAmount"_s, row));
+            h->addWidget(memberText(amount, charge ? kit::Tone::Error : kit::Tone::Success, u"statementAmount"_s, row));
             _rows->addWidget(row);
         }
         _rows->addStretch(1);
@@ -120,7 +112,7 @@ public:
         auto *title = new QLabel(u"ຮັບຊຳລະໜີ້ — "_s + member.name, card());
         kit::setRole(title, u"dialogTitle"_s);
         layout->addWidget(title);
-        layout->addWidget(debtLabel(u"ຄ້າງຢູ່: "_s + debtMoney(member.balance) + debtThbHint(member.balance, rate),
+        layout->addWidget(memberText(u"ຄ້າງຢູ່: "_s + debtMoney(member.balance) + debtThbHint(member.balance, rate),
                 kit::Tone::Error, u"collectOwed"_s, card()));
         _label = new QLabel(card());
         kit::setRole(_label, u"inputLabel"_s);
@@ -139,7 +131,7 @@ public:
             currency->addWidget(_baht);
             currency->addStretch(1);
             layout->addLayout(currency);
-            _bahtLine = debtLabel(QString(), kit::Tone::Caption, u"collectBahtLine"_s, card());
+            _bahtLine = memberText(QString(), kit::Tone::Caption, u"collectBahtLine"_s, card());
             layout->addWidget(_bahtLine);
             connect(_kip, &QPushButton::clicked, this, [this] { _inBaht = false; refresh(); });
             connect(_baht, &QPushButton::clicked, this, [this] { _inBaht = true; refresh(); });
@@ -217,13 +209,13 @@ DebtScreen::DebtScreen(data::PosRepository &repo, const base::Clock &clock, cons
     auto *summary = new kit::Card(this, kit::Card::Look::Tint);
     auto *sumRow = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(debtLabel(u"💰 ໜີ້ຄ້າງລວມ"_s, kit::Tone::Caption, QString(), summary));
-    _total = debtLabel(QString(), kit::Tone::Title, u"debtTotal"_s, summary);
+    left->addWidget(memberText(u"💰 ໜີ້ຄ້າງລວມ"_s, kit::Tone::Caption, QString(), summary));
+    _total = memberText(QString(), kit::Tone::Title, u"debtTotal"_s, summary);
     left->addWidget(_total);
     sumRow->addLayout(left, 2);
     auto *right = new QVBoxLayout;
-    right->addWidget(debtLabel(u"👥 ລູກໜີ້"_s, kit::Tone::Caption, QString(), summary));
-    _count = debtLabel(QString(), kit::Tone::Title, u"debtCount"_s, summary);
+    right->addWidget(memberText(u"👥 ລູກໜີ້"_s, kit::Tone::Caption, QString(), summary));
+    _count = memberText(QString(), kit::Tone::Title, u"debtCount"_s, summary);
     right->addWidget(_count);
     sumRow->addLayout(right, 1);
     summary->body()->addLayout(sumRow);
@@ -259,15 +251,8 @@ void DebtScreen::rebuild()
     const DebtListView view = DebtListView::build(_book.members(), _search->text());
     _total->setWrappedText(debtMoney(view.total) + debtThbHint(view.total, _rate));
     _count->setWrappedText(QString::number(view.count));
-    kit::clearLayout(_list);
-    if (view.shown.empty()) {
-        auto *empty = debtLabel(u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s, kit::Tone::Muted, u"debtEmpty"_s, _listBox);
-        empty->setAlignment(Qt::AlignCenter);
-        _list->addWidget(empty);
-    }
-    for (const core::Member &m : view.shown)
-        _list->addWidget(makeCard(m, _listBox));
-    _list->addStretch(1);
+    fillMemberCards(_list, _listBox, view.shown, u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s, u"debtEmpty"_s,
+            [this](const core::Member &m) { return makeCard(m, _listBox); });
 }
 
 QWidget *DebtScreen::makeCard(const core::Member &member, QWidget *parent)
@@ -276,8 +261,8 @@ QWidget *DebtScreen::makeCard(const core::Member &member, QWidget *parent)
     card->setObjectName(u"debtCard-"_s + member.id);
     auto *row = new QHBoxLayout;
     auto *text = new QVBoxLayout;
-    text->addWidget(debtLabel(member.name, kit::Tone::Strong, u"debtName"_s, card));
-    text->addWidget(debtLabel(member.phone + u"\n💳 "_s + debtMoney(member.balance) + debtThbHint(member.balance, _rate),
+    text->addWidget(memberText(member.name, kit::Tone::Strong, u"debtName"_s, card));
+    text->addWidget(memberText(member.phone + u"\n💳 "_s + debtMoney(member.balance) + debtThbHint(member.balance, _rate),
             kit::Tone::Error, u"debtLine"_s, card));
     row->addLayout(text, 1);
     auto *collect = kit::makeButton(kit::ButtonKind::Primary, u"ຮັບເງິນ"_s, card);

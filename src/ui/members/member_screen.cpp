@@ -37,14 +37,6 @@ namespace {
 
 const QString kSaveFailed = u"ບັນທຶກບໍ່ໄດ້"_s;
 
-kit::LaoLabel *memberLabel(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
-{
-    auto *l = new kit::LaoLabel(text, tone, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 QLabel *memberPill(const QString &text, kit::Shade shade, const QString &key, QWidget *parent)
 {
     auto *pill = new QLabel(text, parent);
@@ -69,7 +61,7 @@ public:
         auto *title = new QLabel(u"ປັບແຕ້ມ: "_s + _member.name, card());
         kit::setRole(title, u"dialogTitle"_s);
         layout->addWidget(title);
-        auto *current = memberLabel(u"ແຕ້ມປັດຈຸບັນ: %1 ⭐"_s.arg(_member.points), kit::Tone::Strong,
+        auto *current = memberText(u"ແຕ້ມປັດຈຸບັນ: %1 ⭐"_s.arg(_member.points), kit::Tone::Strong,
                 u"pointsCurrent"_s, card());
         kit::setRole(current, kit::bannerRole(kit::Shade::Amber));
         layout->addWidget(current);
@@ -168,9 +160,9 @@ MemberScreen::MemberScreen(data::PosRepository &repo, const base::Clock &clock, 
     stats->setContentsMargins(12, 4, 12, 4);
     const auto statCard = [this, stats](const QString &label, const QString &key) {
         auto *card = new kit::Card(this, kit::Card::Look::Tint);
-        auto *value = memberLabel(QString(), kit::Tone::Title, key, card);
+        auto *value = memberText(QString(), kit::Tone::Title, key, card);
         card->body()->addWidget(value);
-        card->body()->addWidget(memberLabel(label, kit::Tone::Caption, QString(), card));
+        card->body()->addWidget(memberText(label, kit::Tone::Caption, QString(), card));
         stats->addWidget(card, 1);
         return value;
     };
@@ -212,15 +204,8 @@ void MemberScreen::render()
     const MemberListView view = MemberListView::build(_members, _search->text());
     _count->setWrappedText(QString::number(view.count));
     _points->setWrappedText(view.totalPoints);
-    kit::clearLayout(_list);
-    if (view.shown.empty()) {
-        auto *empty = memberLabel(u"ຍັງບໍ່ມີສະມາຊິກ"_s, kit::Tone::Muted, u"memberEmpty"_s, _listBox);
-        empty->setAlignment(Qt::AlignCenter);
-        _list->addWidget(empty);
-    }
-    for (const core::Member &m : view.shown)
-        _list->addWidget(makeCard(m, _listBox));
-    _list->addStretch(1);
+    fillMemberCards(_list, _listBox, view.shown, u"ຍັງບໍ່ມີສະມາຊິກ"_s, u"memberEmpty"_s,
+            [this](const core::Member &m) { return makeCard(m, _listBox); });
 }
 
 QWidget *MemberScreen::makeCard(const core::Member &member, QWidget *parent)
@@ -236,11 +221,11 @@ QWidget *MemberScreen::makeCard(const core::Member &member, QWidget *parent)
     row->addWidget(initial);
 
     auto *text = new QVBoxLayout;
-    auto *name = memberLabel(member.name, kit::Tone::Strong, u"memberName"_s, card);
+    auto *name = memberText(member.name, kit::Tone::Strong, u"memberName"_s, card);
     name->setWordWrap(false);
     name->setMinimumWidth(1);
     text->addWidget(name);
-    text->addWidget(memberLabel(u"📞 "_s + member.phone, kit::Tone::Muted, u"memberPhone"_s, card));
+    text->addWidget(memberText(u"📞 "_s + member.phone, kit::Tone::Muted, u"memberPhone"_s, card));
     if (member.freeSpins > 0 || member.isWholesale) {
         auto *badges = new QHBoxLayout;
         if (member.freeSpins > 0)
@@ -357,7 +342,7 @@ void MemberScreen::openAddSheet()
     auto *wholesale = new QCheckBox(u"🏪 ລູກຄ້າຂາຍສົ່ງ"_s, sheet->card());
     wholesale->setObjectName(u"memberAddWholesale"_s);
     layout->addWidget(wholesale);
-    layout->addWidget(memberLabel(u"ເລືອກລູກຄ້ານີ້ຕອນຂາຍ → ໃຊ້ລາຄາສົ່ງອັດຕະໂນມັດ"_s, kit::Tone::Caption,
+    layout->addWidget(memberText(u"ເລືອກລູກຄ້ານີ້ຕອນຂາຍ → ໃຊ້ລາຄາສົ່ງອັດຕະໂນມັດ"_s, kit::Tone::Caption,
             QString(), sheet->card()));
     auto *save = kit::makeButton(kit::ButtonKind::Primary, u"✓ ບັນທຶກ"_s, sheet->card());
     save->setObjectName(u"memberAddSave"_s);

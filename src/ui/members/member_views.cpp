@@ -4,12 +4,39 @@
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "base/error.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
 #include "ui/kit/shared_dialogs.h"
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
+
+kit::LaoLabel *memberText(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
+{
+    auto *l = new kit::LaoLabel(text, tone, parent);
+    if (!key.isEmpty())
+        l->setObjectName(key);
+    return l;
+}
+
+void fillMemberCards(QVBoxLayout *list, QWidget *box, const std::vector<core::Member> &members,
+        const QString &emptyText, const QString &emptyKey,
+        const std::function<QWidget *(const core::Member &)> &card)
+{
+    kit::clearLayout(list);
+    if (members.empty()) {
+        auto *empty = memberText(emptyText, kit::Tone::Muted, emptyKey, box);
+        empty->setAlignment(Qt::AlignCenter);
+        list->addWidget(empty);
+    }
+    for (const core::Member &m : members)
+        list->addWidget(card(m));
+    list->addStretch(1);
+}
 
 void showSaveFailed(QWidget *context, const std::exception &error)
 {

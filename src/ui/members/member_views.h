@@ -3,19 +3,33 @@
 // What the member and debt screens show of the shop's members, made from the stored members
 // on every change: the member list with its two cards and search, the debtors with their total
 // and search, the baht hint beside kip amounts, and the figures of a payment being taken.
-// Pure but for the one error dialog; value types.
+// Pure but for the helpers that make their widgets; value types.
 
 #include "core/membership/member.h"
 
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
 class QWidget;
 
 namespace ui {
+
+namespace kit {
+class LaoLabel;
+enum class Tone;
+} // namespace kit
+
+// A label of the member screens, named `key` when one is given.
+kit::LaoLabel *memberText(const QString &text, kit::Tone tone, const QString &key, QWidget *parent);
+// Empties `list` and fills it with one card per member, or the centred grey `emptyText`.
+void fillMemberCards(QVBoxLayout *list, QWidget *box, const std::vector<core::Member> &members,
+        const QString &emptyText, const QString &emptyKey,
+        const std::function<QWidget *(const core::Member &)> &card);
 
 // "ບັນທຶກບໍ່ໄດ້" with the reason: a refusal of the member book (base::Error) says why in Lao.
 void showSaveFailed(QWidget *context, const std::exception &error);

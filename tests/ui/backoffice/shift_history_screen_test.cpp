@@ -14,7 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "support/loopback_printer.h"
 #include "ui/kit/navigator.h"
-#include "ui/ui_fixture.h"
+#include "ui/facade_page_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +27,14 @@ using base::Json;
 
 namespace {
 
-class ShiftHistoryTest : public uitest::RootTest
+class ShiftHistoryTest : public uitest::FacadePageTest
 {
 protected:
     void SetUp() override
     {
-        RootTest::SetUp();
-        clock.setNowMs(QDateTime(QDate(2025, 3, 15), QTime(18, 0)).toMSecsSinceEpoch());
-        repo = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
-        shop = &repo->forShop(u"s1"_s);
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*repo));
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        data::AuditLog::reset();
-        data::AuditLog::install({});
+        FacadePageTest::SetUp();
         printing.dialogAnswer = false;
         urls.answer = false;
-    }
-    void TearDown() override
-    {
-        RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
-        repo.reset();
-        data::AuditLog::reset();
-        core::ShopCurrency::setCode(std::nullopt);
     }
     core::Shift closed(int minute, double difference)
     {
@@ -82,16 +67,6 @@ protected:
         settle();
         return screen;
     }
-    void settle()
-    {
-        testsupport::spin();
-        uitest::flushDeletes();
-    }
-    QString textIn(QWidget *in, const char *name)
-    {
-        auto *label = in ? in->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
-        return label ? ui::plainText(label) : u"<missing>"_s;
-    }
     void tap(QWidget *w)
     {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
@@ -107,13 +82,9 @@ protected:
         settle();
     }
 
-    QTemporaryDir dir;
-    base::SeededRandom random{3};
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
-    std::unique_ptr<data::PosRepository> repo;
-    data::PosRepository *shop = nullptr;
 };
 
 TEST_F(ShiftHistoryTest, ClosedShiftsWithTheirStoredResults)

@@ -17,6 +17,7 @@
 #include "ui/reports/change_history_screen.h"
 #include "ui/reports/commission_report_screen.h"
 #include "ui/reports/staff_sales_screen.h"
+#include "ui/facade_page_fixture.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,28 +47,9 @@ QString textIn(QWidget *in, const char *name)
     return label ? ui::plainText(label) : u"<missing>"_s;
 }
 
-class StaffReportsTest : public uitest::RootTest
+class StaffReportsTest : public uitest::FacadePageTest
 {
 protected:
-    void SetUp() override
-    {
-        RootTest::SetUp();
-        clock.setNowMs(QDateTime(QDate(2025, 3, 15), QTime(18, 0)).toMSecsSinceEpoch());
-        repo = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
-        shop = &repo->forShop(u"s1"_s);
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*repo));
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        data::AuditLog::reset();
-        data::AuditLog::install({});
-    }
-    void TearDown() override
-    {
-        RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
-        repo.reset();
-        data::AuditLog::reset();
-        core::ShopCurrency::setCode(std::nullopt);
-    }
     // A bill of today at `hour`.
     void bill(const QString &id, int hour, const QString &status, double amount, const QString &cashierId,
             const QString &cashierName, const QString &worker = {}, std::optional<double> commission = {})
@@ -93,11 +75,6 @@ protected:
         testsupport::spin();
         return screen;
     }
-
-    QTemporaryDir dir;
-    base::SeededRandom random{3};
-    std::unique_ptr<data::PosRepository> repo;
-    data::PosRepository *shop = nullptr;
 };
 
 TEST_F(StaffReportsTest, StaffSalesCardsFromTheStore)
