@@ -9,6 +9,8 @@
 #include "ui/games/slot_machine_screen.h"
 
 #include "data/membership/member_book.h"
+#include "ui/services/game_sounds.h"
+#include "ui/services/qt_sound_player.h"
 #include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -249,6 +252,32 @@ TEST_F(RewardGamesTest, SlotChargesFiftyAndPaysByTheTable)
     EXPECT_EQ(won.points, 300);
     EXPECT_EQ(won.rewardHistory, QStringList{u"07/03 14:05: 🎰 🍒 🍒 🍒 ຄົບ 3 ໂຕ! (+300 ແຕ້ມ)"_s});
     EXPECT_EQ(labelText("celebrationText"), u"🍒 🍒 🍒 ຄົບ 3 ໂຕ!\n+300 ແຕ້ມ"_s);
+}
+
+TEST_F(RewardGamesTest, WithoutAnAudioDeviceTheGamesRunAndMutingIsStored)
+{
+    ui::Haptics haptics;
+    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(), haptics);
+    sounds.load();
+    const core::Member ann = member(100);
+    auto *screen = new ui::LuckyWheelScreen({*book, clock, random, &sounds}, {ann}, {prize(u"ນ້ຳ"_s, 0xFF2196F3)}, {});
+    root->navigator()->push(screen);
+    settle();
+    EXPECT_EQ(find<QToolButton>("wheelSound")->toolTip(), u"ປິດສຽງ"_s);
+    click("wheelSound");
+    EXPECT_TRUE(prefs.getBool(u"game_muted"_s, false));
+    EXPECT_EQ(find<QToolButton>("wheelSound")->toolTip(), u"ເປີດສຽງ"_s);
+    click("wheelSound");
+    EXPECT_FALSE(prefs.getBool(u"game_muted"_s, true));
+    screen->choose(0);
+    screen->spin();
+    screen->finishSpin();
+    settle();
+    EXPECT_EQ(book->member(ann.id)->rewardHistory.size(), 1);
+    click("celebrationOk");
+    root->navigator()->pop();
+    settle();
+    uitest::flushDeletes();
 }
 
 TEST_F(RewardGamesTest, PrizeListEditing)
