@@ -159,6 +159,13 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     })) << "a: " << at(a, id)->points << " / " << at(a, id)->balance << ", b: " << at(b, id)->points << " / "
         << at(b, id)->balance;
 
+    // Points spent down to 10 on one device: a turn on the other is refused from what it stores.
+    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-80));
+    ASSERT_TRUE(pumpUntil([&] { return at(a, id)->points == 10; }));
+    EXPECT_FALSE(onA.chargeWheel(id));
+    EXPECT_FALSE(onA.chargeSlot(id));
+    EXPECT_EQ(at(a, id)->points, 10);
+
     // Deleted on one device before the other takes a payment: the error, no entry.
     onB.collect(id, 85000, QStringLiteral("Cash"));
     onB.remove(id);
