@@ -17,6 +17,9 @@
 #include "ui/kit/style_role.h"
 #include "ui/reports/report_range_bar.h"
 
+#include <QFontInfo>
+#include <QResizeEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -35,6 +38,37 @@ QLabel *staffPill(const QString &text, kit::Shade shade, const QString &key, QWi
     kit::setRole(pill, kit::pillRole(shade));
     return pill;
 }
+
+// The headline total on one line: its type shrinks until the text fits the width.
+class StaffTotalLabel final : public kit::LaoLabel
+{
+public:
+    StaffTotalLabel(const QString &text, QWidget *parent)
+        : kit::LaoLabel(text, kit::Tone::Display, parent)
+    {
+        setWordWrap(false);
+        setMinimumWidth(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        kit::LaoLabel::resizeEvent(event);
+        if (_full <= 0)
+            _full = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+        QFont f = font();
+        int px = _full;
+        f.setPixelSize(px);
+        while (px > 8 && QFontMetrics(f).horizontalAdvance(text()) > width()) {
+            f.setPixelSize(--px);
+        }
+        if (f.pixelSize() != font().pixelSize())
+            setFont(f);
+    }
+
+private:
+    int _full = 0;
+};
 
 QWidget *staffCardWidget(const core::StaffSalesCard &c, int index, QWidget *parent)
 {
@@ -136,10 +170,8 @@ void StaffSalesScreen::rebuild()
     auto *headline = new kit::LaoLabel(view.headline, kit::Tone::Body, head);
     headline->setObjectName(u"staffSalesHeadline"_s);
     head->body()->addWidget(headline);
-    auto *total = new kit::LaoLabel(view.totalText, kit::Tone::Display, head);
+    auto *total = new StaffTotalLabel(view.totalText, head);
     total->setObjectName(u"staffSalesTotal"_s);
-    total->setWordWrap(false);
-    total->setMinimumWidth(1);
     head->body()->addWidget(total);
     auto *counts = new kit::LaoLabel(view.countsText, kit::Tone::Muted, head);
     counts->setObjectName(u"staffSalesCounts"_s);

@@ -247,6 +247,23 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     EXPECT_EQ(stored(ann)->balance, 0.0);
     EXPECT_EQ(labelText("debtEmpty"), u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s);
 
+    // More than owed is taken as the debt; a fraction shows rounded and is paid off exactly.
+    const QString cy = addMember(u"Cy"_s, u"040"_s, 0, 100000);
+    const QString di = addMember(u"Di"_s, u"050"_s, 0, 500.6);
+    card(u"debtCard-"_s + cy)->findChild<QPushButton *>(u"debtCollect"_s)->click();
+    settle();
+    type("collectAmount", u"500000"_s);
+    click("collectConfirm");
+    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"✅ ຮັບຊຳລະ 100,000 ₭ ≈ 153.85 ບາດ ຈາກ Cy"_s);
+    EXPECT_EQ(stored(cy)->balance, 0.0);
+    card(u"debtCard-"_s + di)->findChild<QPushButton *>(u"debtCollect"_s)->click();
+    settle();
+    EXPECT_EQ(find<QLineEdit>("collectAmount")->text(), u"501"_s);
+    click("collectConfirm");
+    EXPECT_EQ(stored(di)->balance, 0.0);
+    EXPECT_DOUBLE_EQ(data::MemberBook(*shop, clock).ledger(di).front()["amount"].get<double>(), 500.6);
+    uitest::flushDeletes();
+
     // The statement: the payment first, in green; the charge in red.
     auto view = ui::DebtListView::build({*stored(ann)}, {});
     EXPECT_TRUE(view.shown.empty());

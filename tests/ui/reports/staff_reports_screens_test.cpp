@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -109,6 +110,16 @@ TEST_F(StaffReportsTest, StaffSalesCardsFromTheStore)
     auto *best = first->findChild<ui::LineClampLabel *>(u"staffBest"_s);
     ASSERT_TRUE(best);
     EXPECT_EQ(best->text(), u"ຂາຍດີ: Tea ×1"_s);
+
+    // The total stays on one line: its type shrinks on a narrow window.
+    auto *total = find<QLabel>("staffSalesTotal");
+    const int wide = total->font().pixelSize();
+    root->resize(260, 600);
+    settle();
+    EXPECT_LE(QFontMetrics(total->font()).horizontalAdvance(total->text()), total->width());
+    EXPECT_LE(total->font().pixelSize(), wide);
+    root->resize(1024, 768);
+    settle();
 
     // Another period through the strip: yesterday had nothing.
     find<QPushButton>("rangePreset1")->click();
