@@ -78,7 +78,7 @@ QString wheelHistoryText(const QDateTime &now, const QString &prize);
 // "dd/MM HH:mm: 🎰 " + title + " (+w ແຕ້ມ)".
 QString slotHistoryText(const QDateTime &now, const QString &title, qint64 points);
 
-// One piece of the celebration's confetti.
+// One scrap of the celebration's confetti.
 struct Confetto
 {
     double x = 0;
@@ -90,16 +90,16 @@ struct Confetto
     double spin = 0;
     double delay = 0;
 
-    // Progress of the piece at t (0 before it starts, 1 at the end of its fall).
+    // Progress of the scrap at t (0 before it starts, 1 at the end of its fall).
     double progressAt(double t) const;
     // Alpha 0..255 at t.
     int alphaAt(double t) const;
-    // The centre of the piece at t in an area w by h.
+    // The centre of the scrap at t in an area w by h.
     QPointF positionAt(double t, double w, double h) const;
     double angleAt(double t) const;
 };
 constexpr int kConfettiCount = 70;
-// 70 pieces, each drawing x, drift, fall, size, colour, rotation, spin and delay in that order
+// 70 scraps, each drawing x, drift, fall, size, colour, rotation, spin and delay in that order
 // from `uniform` (a real in [0, 1) per call).
 std::vector<Confetto> makeConfetti(const std::function<double()> &uniform);
 // The celebration card's pop: elastic out with period 0.4.

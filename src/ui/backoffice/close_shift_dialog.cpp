@@ -197,7 +197,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
             edit->setObjectName(prefix + QString::number(v));
             edit->setPlaceholderText(u"0"_s);
             edit->setAlignment(Qt::AlignCenter);
-            // Pieces are whole: a point cannot be typed, so no count is silently taken as 0.
+            // Note counts are whole: a point cannot be typed, so no count is silently taken as 0.
             edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
             auto *sub = label(body, u"0"_s, u"muted"_s);
             sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -109,10 +109,10 @@ void paintPointer(QPainter &p, const QSizeF &size)
     p.strokePath(path, QPen(Qt::white, 2));
 }
 
-void paintConfetti(QPainter &p, const QSizeF &size, const std::vector<core::Confetto> &pieces, double t)
+void paintConfetti(QPainter &p, const QSizeF &size, const std::vector<core::Confetto> &scraps, double t)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    for (const core::Confetto &c : pieces) {
+    for (const core::Confetto &c : scraps) {
         if (c.progressAt(t) == 0)
             continue;
         QColor color = QColor::fromRgba(c.color);
@@ -158,9 +158,9 @@ void WheelFace::paintEvent(QPaintEvent *)
     p.restore();
 }
 
-CelebrationDialog::CelebrationDialog(const QString &text, std::vector<core::Confetto> pieces)
+CelebrationDialog::CelebrationDialog(const QString &text, std::vector<core::Confetto> scraps)
     : ModalDialog(Placement::Center)
-    , _pieces(std::move(pieces))
+    , _scraps(std::move(scraps))
     , _confetti(new QVariantAnimation(this))
     , _pop(new QVariantAnimation(this))
 {
@@ -214,7 +214,7 @@ void CelebrationDialog::paintEvent(QPaintEvent *event)
 {
     ModalDialog::paintEvent(event);
     QPainter p(this);
-    paintConfetti(p, size(), _pieces, _t);
+    paintConfetti(p, size(), _scraps, _t);
 }
 
 } // namespace ui

@@ -23,8 +23,8 @@ namespace ui {
 void paintWheel(QPainter &p, const QSizeF &size, const QList<core::Reward> &rewards);
 // A red triangle pointing down with a white outline.
 void paintPointer(QPainter &p, const QSizeF &size);
-// The pieces at progress t in [0, 1].
-void paintConfetti(QPainter &p, const QSizeF &size, const std::vector<core::Confetto> &pieces, double t);
+// The scraps at progress t in [0, 1].
+void paintConfetti(QPainter &p, const QSizeF &size, const std::vector<core::Confetto> &scraps, double t);
 
 // The wheel turned by `rotation`, under the pointer at 12 o'clock.
 class WheelFace : public QWidget
@@ -47,15 +47,15 @@ private:
 class CelebrationDialog : public ModalDialog
 {
 public:
-    CelebrationDialog(const QString &text, std::vector<core::Confetto> pieces);
+    CelebrationDialog(const QString &text, std::vector<core::Confetto> scraps);
     double confettiProgress() const { return _t; }
-    const std::vector<core::Confetto> &pieces() const { return _pieces; }
+    const std::vector<core::Confetto> &scraps() const { return _scraps; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::vector<core::Confetto> _pieces;
+    std::vector<core::Confetto> _scraps;
     double _t = 0;
     QVariantAnimation *_confetti;
     QVariantAnimation *_pop;

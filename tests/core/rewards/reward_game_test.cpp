@@ -103,12 +103,12 @@ TEST(RewardTexts, HistoryLines)
             QStringLiteral("07/03 14:05: 🎰 ຄູ່ເໝືອນ 2 ໂຕ! (+100 ແຕ້ມ)"));
 }
 
-TEST(RewardConfetti, PiecesFromOneGeneratorFadeOut)
+TEST(RewardConfetti, ScrapsFromOneGeneratorFadeOut)
 {
     base::SeededRandom random(9);
-    const auto pieces = core::makeConfetti([&] { return core::unitReal(random); });
-    ASSERT_EQ(pieces.size(), 70u);
-    for (const core::Confetto &c : pieces) {
+    const auto scraps = core::makeConfetti([&] { return core::unitReal(random); });
+    ASSERT_EQ(scraps.size(), 70u);
+    for (const core::Confetto &c : scraps) {
         ASSERT_GE(c.drift, -0.7);
         ASSERT_LT(c.drift, 0.7);
         ASSERT_GE(c.fall, 0.55);

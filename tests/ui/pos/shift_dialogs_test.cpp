@@ -47,7 +47,7 @@ TEST(CloseShiftDialog, CountsPiecesAndBahtOnlyWhenTheShiftHoldsBaht)
     count(plain, "count-kip-100000", "15");
     count(plain, "count-kip-50000", "2");
     EXPECT_EQ(textOf(plain, "closeShiftResult"), u"ພໍດີ ✓"_s);
-    // Pieces are whole: the point is refused as it is typed, never silently counted as 0.
+    // Note counts are whole: the point is refused as it is typed, never silently counted as 0.
     auto *five = plain.findChild<QLineEdit *>(u"count-kip-500"_s);
     QTest::keyClicks(five, u"1.5"_s);
     EXPECT_EQ(five->text(), u"15"_s);
