@@ -232,14 +232,7 @@ DebtScreen::DebtScreen(data::PosRepository &repo, const base::Clock &clock, cons
     searchRow->addWidget(_search);
     outer->addLayout(searchRow);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _listBox = new QWidget;
-    _list = new QVBoxLayout(_listBox);
-    _list->setContentsMargins(12, 4, 12, 12);
-    scroll->setWidget(_listBox);
-    outer->addWidget(scroll, 1);
+    _list = addMemberList(outer, this, _listBox);
 
     connect(_search, &QLineEdit::textChanged, this, &DebtScreen::rebuild);
     _book.changes(this, [this] { rebuild(); });

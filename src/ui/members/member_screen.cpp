@@ -170,14 +170,7 @@ MemberScreen::MemberScreen(data::PosRepository &repo, const base::Clock &clock, 
     _points = statCard(u"⭐ ແຕ້ມລວມ"_s, u"memberPointsTotal"_s);
     outer->addLayout(stats);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _listBox = new QWidget;
-    _list = new QVBoxLayout(_listBox);
-    _list->setContentsMargins(12, 4, 12, 12);
-    scroll->setWidget(_listBox);
-    outer->addWidget(scroll, 1);
+    _list = addMemberList(outer, this, _listBox);
 
     auto *addRow = new QHBoxLayout;
     addRow->setContentsMargins(12, 4, 12, 12);

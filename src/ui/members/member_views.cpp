@@ -8,6 +8,7 @@
 #include "ui/kit/layout_slots.h"
 #include "ui/kit/shared_dialogs.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,19 @@ kit::LaoLabel *memberText(const QString &text, kit::Tone tone, const QString &ke
     if (!key.isEmpty())
         l->setObjectName(key);
     return l;
+}
+
+QVBoxLayout *addMemberList(QVBoxLayout *outer, QWidget *parent, QWidget *&box)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    box = new QWidget;
+    auto *list = new QVBoxLayout(box);
+    list->setContentsMargins(12, 4, 12, 12);
+    scroll->setWidget(box);
+    outer->addWidget(scroll, 1);
+    return list;
 }
 
 void fillMemberCards(QVBoxLayout *list, QWidget *box, const std::vector<core::Member> &members,

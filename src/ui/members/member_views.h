@@ -26,6 +26,9 @@ enum class Tone;
 
 // A label of the member screens, named `key` when one is given.
 kit::LaoLabel *memberText(const QString &text, kit::Tone tone, const QString &key, QWidget *parent);
+// The scrolling list under a screen's header, added to `outer` with all the height left; gives
+// its layout and sets `box` to the widget that holds it.
+QVBoxLayout *addMemberList(QVBoxLayout *outer, QWidget *parent, QWidget *&box);
 // Empties `list` and fills it with one card per member, or the centred grey `emptyText`.
 void fillMemberCards(QVBoxLayout *list, QWidget *box, const std::vector<core::Member> &members,
         const QString &emptyText, const QString &emptyKey,
