@@ -6,18 +6,23 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
+#include "data/membership/member_book.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "data/tables/zone_settings.h"
 #include "ui/backdated/backdated_sale_screen.h"
+#include "ui/backoffice/shift_history_screen.h"
 #include "core/common/field_reader.h"
+#include "core/counter/counter_prefs.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "core/tables/table_prefs.h"
@@ -30,16 +35,25 @@
 #include "ui/holds/hold_list_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
+#include "ui/members/debt_screen.h"
+#include "ui/members/member_screen.h"
 #include "ui/menu/menu_editor_screen.h"
+#include "ui/games/lucky_wheel_screen.h"
+#include "ui/games/reward_management_screen.h"
+#include "ui/games/slot_machine_screen.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/printing/doc_printer_settings_screen.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
+#include "ui/printing/printing_services.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/promotions/promotion_management_dialog.h"
+#include "ui/reports/change_history_screen.h"
+#include "ui/reports/commission_report_screen.h"
 #include "ui/reports/local_data_screen.h"
+#include "ui/reports/staff_sales_screen.h"
 #include "ui/purchasing/purchasing_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
@@ -52,6 +66,7 @@
 #include "ui/tables/table_qr_screen.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -110,9 +125,17 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
     return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
 }
 
+// The games' services over the shop's store; the member book lives with the game's page.
+ui::GameServices gameServices(QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
+{
+    auto *book = new data::MemberBook(data::LegacyRuntime::repoFor(user.shopId), base::Clock::system());
+    QObject::connect(page, &QObject::destroyed, [book] { delete book; });
+    return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
+}
+
 } // namespace
 
-void registerPages(ui::PageRegistry &pages)
+void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen; });
@@ -246,6 +269,71 @@ void registerPages(ui::PageRegistry &pages)
                 &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
         return new ui::PurchasingScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+    });
+    pages.add(ui::pages::staffSales, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
+        return new ui::StaffSalesScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::audit, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
+        return new ui::AuditLogScreen(
+                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, args.user->shopId);
+    });
+    pages.add(ui::pages::commission, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
+        return new ui::CommissionReportScreen(
+                args.user->shopId, core::FirebaseFirestore::instance(), base::Clock::system());
+    });
+    pages.add(ui::pages::shiftHistory, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
+        const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
+        return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
+                core::FirebaseFirestore::instance(), [] { return ui::PrintingServices::get().printContext(); });
+    });
+    pages.add(ui::pages::members, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
+        return new ui::MemberScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::debt, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
+        return new ui::DebtScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(),
+                data::LegacyRuntime::prefs());
+    });
+    pages.add(ui::pages::luckyGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user || !args.counterTools)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("lucky wheel without the counter"));
+        const ui::CounterTools tools = *args.counterTools;
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ui::LuckyWheelScreen(gameServices(holder, *args.user, sounds),
+                tools.members ? tools.members() : QList<core::Member>{},
+                tools.rewards ? tools.rewards() : QList<core::Reward>{}, tools.memberChanged, holder));
+        return holder;
+    });
+    pages.add(ui::pages::slotGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user || !args.counterTools || !args.counterTools->members || args.counterTools->members().isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"), QStringLiteral("slot machine without a player"));
+        const ui::CounterTools tools = *args.counterTools;
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ui::SlotMachineScreen(
+                gameServices(holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
+        return holder;
+    });
+    pages.add(ui::pages::rewardManagement, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!core::Perms::can(QStringLiteral("member.manage")))
+            throw base::Error(QStringLiteral("ບໍ່ມີສິດຈັດການລາງວັນ"), QStringLiteral("prizes without member.manage"));
+        const ui::CounterTools tools = args.counterTools.value_or(ui::CounterTools{});
+        return new ui::RewardManagementScreen(tools.rewards ? tools.rewards() : QList<core::Reward>{},
+                tools.saveRewards, base::Clock::system());
     });
 }
 

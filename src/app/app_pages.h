@@ -5,11 +5,13 @@
 // shop configuration and local data rows stay placeholders until theirs exist).
 
 namespace ui {
+class GameSounds;
 class PageRegistry;
-}
+} // namespace ui
 
 namespace app {
 
-void registerPages(ui::PageRegistry &pages);
+// The reward games play through `sounds` when given, else silently.
+void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -24,7 +24,7 @@ AppServices::AppServices()
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages);
+    registerPages(_pages, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 

@@ -30,12 +30,6 @@ QString amount(double v)
     return base::formatWhole(v);
 }
 
-// A foreign amount: whole when it has no fraction, else two decimals; no groups.
-QString foreignAmount(double v)
-{
-    return v == std::trunc(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
-}
-
 QString foreignSign(const QString &code)
 {
     if (code == QLatin1String("USD"))
@@ -78,25 +72,43 @@ double pieces(const QLineEdit *edit)
 void showResult(QLabel *box, double counted, double expected, const QString &prefix,
         const QString &unit)
 {
-    const double diff = counted - expected;
-    switch (countResult(counted, expected)) {
-    case CountResult::Equal:
-        box->setText(prefix + u"ພໍດີ ✓"_s);
-        break;
-    case CountResult::Over:
-        box->setText(prefix + u"ເກີນ "_s + amount(diff) + u' ' + unit);
-        break;
-    case CountResult::Short:
-        box->setText(prefix + u"ຂາດ "_s + amount(-diff) + u' ' + unit);
-        break;
-    }
-    const CountResult r = countResult(counted, expected);
-    kit::setRole(box, r == CountResult::Equal ? u"countEqual"_s
-                    : r == CountResult::Over  ? u"countOver"_s
-                                              : u"countShort"_s);
+    box->setText(prefix + countResultText(counted - expected, unit));
+    kit::setRole(box, countResultRole(countResult(counted, expected)));
 }
 
 } // namespace
+
+QString countResultText(double diff, const QString &unit)
+{
+    const QString word = unit.isEmpty() ? QString() : u' ' + unit;
+    switch (countResult(diff, 0)) {
+    case CountResult::Equal:
+        return u"ພໍດີ ✓"_s;
+    case CountResult::Over:
+        return u"ເກີນ "_s + amount(diff) + word;
+    case CountResult::Short:
+        break;
+    }
+    return u"ຂາດ "_s + amount(-diff) + word;
+}
+
+QString countResultRole(CountResult result)
+{
+    switch (result) {
+    case CountResult::Equal:
+        return u"countEqual"_s;
+    case CountResult::Over:
+        return u"countOver"_s;
+    case CountResult::Short:
+        break;
+    }
+    return u"countShort"_s;
+}
+
+QString foreignAmountText(double v)
+{
+    return v == std::trunc(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
+}
 
 CountResult countResult(double counted, double expected)
 {
@@ -166,7 +178,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
     QStringList foreign;
     for (const auto &[code, value] : t.foreignCash)
         if (value > 0 && !(code == QLatin1String("THB") && countsBaht()))
-            foreign << u"   "_s + foreignSign(code) + u' ' + foreignAmount(value) + u"  "_s + code;
+            foreign << u"   "_s + foreignSign(code) + u' ' + foreignAmountText(value) + u"  "_s + code;
     if (!foreign.isEmpty()) {
         auto *box = label(body, u"💱 ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:\n"_s + foreign.join(u'\n'), u"tintCard"_s);
         box->setObjectName(u"closeShiftForeign"_s);
@@ -185,7 +197,8 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
             edit->setObjectName(prefix + QString::number(v));
             edit->setPlaceholderText(u"0"_s);
             edit->setAlignment(Qt::AlignCenter);
-            edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
+            // Note counts are whole: a point cannot be typed, so no count is silently taken as 0.
+            edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
             auto *sub = label(body, u"0"_s, u"muted"_s);
             sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const int row = grid->rowCount();

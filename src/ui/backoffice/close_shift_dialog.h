@@ -29,6 +29,13 @@ namespace ui {
 // The reading of a counted difference: equal, over or short.
 enum class CountResult { Equal, Over, Short };
 CountResult countResult(double counted, double expected);
+// "ພໍດີ ✓", "ເກີນ 1,500" or "ຂາດ 50,000" (the shortfall without its sign) for counted minus
+// expected, followed by a blank and `unit` when one is given.
+QString countResultText(double diff, const QString &unit = {});
+// The theme role of a result box or pill: "countEqual", "countOver", "countShort".
+QString countResultRole(CountResult result);
+// A foreign amount: whole when it has no fraction, else two decimals; no groups.
+QString foreignAmountText(double v);
 
 class CloseShiftDialog : public ModalDialog
 {

@@ -112,16 +112,16 @@ enum class PageStage { Built, Later };
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
     X(onlineOrders, ShopArgs, void, Later) \
     X(stockReconcileResult, ShopArgs, void, Built) \
-    X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
-    X(luckyGame, ShopArgs, void, Later) \
-    X(slotGame, ShopArgs, void, Later) \
-    X(rewardManagement, ShopArgs, void, Later) \
+    X(members, ShopArgs, void, Built) /* the side menu's rows, with the counter's tools */ \
+    X(luckyGame, ShopArgs, void, Built) \
+    X(slotGame, ShopArgs, void, Built) \
+    X(rewardManagement, ShopArgs, void, Built) \
     X(docs, ShopArgs, void, Later) \
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
-    X(debt, ShopArgs, void, Later) \
-    X(shiftHistory, ShopArgs, void, Later) \
-    X(commission, ShopArgs, void, Later) \
+    X(debt, ShopArgs, void, Built) \
+    X(shiftHistory, ShopArgs, void, Built) \
+    X(commission, ShopArgs, void, Built) \
     X(catalog, ShopArgs, void, Later) \
     X(delivery, ShopArgs, void, Later) \
     X(tickets, ShopArgs, void, Later) \
@@ -129,9 +129,9 @@ enum class PageStage { Built, Later };
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Built) \
-    X(staffSales, ShopArgs, void, Later) \
+    X(staffSales, ShopArgs, void, Built) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later) \
+    X(audit, ShopArgs, void, Built) \
     X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
     X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */
 

@@ -1,10 +1,14 @@
 #include "ui/backoffice/close_shift_dialog.h"
 
+#include "ui/backoffice/open_shift_dialog.h"
 #include "ui/kit/label_text.h"
+#include "ui/store_page_fixture.h"
 #include "ui/ui_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -43,8 +47,10 @@ TEST(CloseShiftDialog, CountsPiecesAndBahtOnlyWhenTheShiftHoldsBaht)
     count(plain, "count-kip-100000", "15");
     count(plain, "count-kip-50000", "2");
     EXPECT_EQ(textOf(plain, "closeShiftResult"), u"ພໍດີ ✓"_s);
-    count(plain, "count-kip-500", "1.5");
-    EXPECT_EQ(textOf(plain, "closeShiftResult"), u"ພໍດີ ✓"_s) << "a count that is no whole number is 0";
+    // Note counts are whole: the point is refused as it is typed, never silently counted as 0.
+    auto *five = plain.findChild<QLineEdit *>(u"count-kip-500"_s);
+    QTest::keyClicks(five, u"1.5"_s);
+    EXPECT_EQ(five->text(), u"15"_s);
     count(plain, "count-kip-500", "3");
     EXPECT_TRUE(textOf(plain, "closeShiftResult").startsWith(u"ເກີນ 1,500"_s));
     EXPECT_EQ(plain.count().countedForeign.size(), 0);
@@ -57,6 +63,80 @@ TEST(CloseShiftDialog, CountsPiecesAndBahtOnlyWhenTheShiftHoldsBaht)
     ui::CloseShiftDialog change(summaryWith(0, {{"THB", -20}}));
     ASSERT_TRUE(change.countsBaht());
     EXPECT_DOUBLE_EQ(change.bahtExpected(), -20);
+}
+
+class OpenShiftDialogTest : public uitest::StorePageTest
+{
+protected:
+    void branch(const char *id, bool active, std::optional<const char *> name)
+    {
+        base::Json doc{{"isActive", active}};
+        if (name)
+            doc["name"] = *name;
+        shop->setDoc(u"branches"_s, QString::fromLatin1(id), doc);
+    }
+};
+
+TEST_F(OpenShiftDialogTest, FloatsBahtAndBranchesAsTheyChange)
+{
+    {
+        ui::OpenShiftDialog at_once(*shop, prefs);
+        const ui::OpenShiftInput in = at_once.input();
+        EXPECT_EQ(in.startCash, 0);
+        EXPECT_TRUE(in.startForeign.isEmpty());
+        EXPECT_FALSE(in.branchId);
+        EXPECT_FALSE(at_once.findChild<QLineEdit *>(u"openShiftBaht"_s));
+        EXPECT_FALSE(at_once.findChild<QLabel *>(u"openShiftNoBranch"_s)->isHidden());
+        EXPECT_EQ(at_once.findChild<QLabel *>(u"openShiftNoBranch"_s)->text(), u"ບໍ່ມີສາຂາທີ່ເປີດໃຊ້ງານ"_s);
+    }
+
+    // The baht field needs a kip shop, multi_currency and a rate above 0.
+    struct Case
+    {
+        const QString currency;
+        std::optional<bool> multi;
+        double rate;
+        bool shown;
+    };
+    for (const Case &c : {Case{u"THB"_s, true, 650, false}, Case{u"LAK"_s, false, 650, false},
+                 Case{u"LAK"_s, std::nullopt, 650, false}, Case{u"LAK"_s, true, 0, false},
+                 Case{u"LAK"_s, true, 650, true}}) {
+        core::ShopCurrency::setCode(c.currency);
+        prefs.remove(u"multi_currency"_s);
+        if (c.multi)
+            prefs.setBool(u"multi_currency"_s, *c.multi);
+        prefs.setDouble(u"rate_thb"_s, c.rate);
+        ui::OpenShiftDialog dialog(*shop, prefs);
+        EXPECT_EQ(dialog.findChild<QLineEdit *>(u"openShiftBaht"_s) != nullptr, c.shown) << c.currency.toStdString();
+    }
+
+    core::ShopCurrency::setCode(core::ShopCurrency::kip);
+    branch("b1", true, "Main");
+    branch("b0", false, "Closed");
+    ui::OpenShiftDialog dialog(*shop, prefs);
+    auto *cash = dialog.findChild<QLineEdit *>(u"openShiftCash"_s);
+    QTest::keyClicks(cash, u"500000"_s);
+    EXPECT_EQ(cash->text(), u"500,000"_s);
+    auto *baht = dialog.findChild<QLineEdit *>(u"openShiftBaht"_s);
+    ASSERT_TRUE(baht);
+    QTest::keyClicks(baht, u"2000"_s);
+    EXPECT_EQ(dialog.input().startCash, 500000);
+    EXPECT_EQ(dialog.input().startForeign, (core::AmountMap{{u"THB"_s, 2000.0}}));
+    baht->clear();
+    QTest::keyClicks(baht, u"0"_s);
+    EXPECT_TRUE(dialog.input().startForeign.isEmpty());
+
+    auto *branches = dialog.findChild<QComboBox *>(u"openShiftBranch"_s);
+    ASSERT_EQ(branches->count(), 1);
+    EXPECT_EQ(branches->placeholderText(), u"ເລືອກສາຂາ..."_s);
+    EXPECT_FALSE(dialog.input().branchId);
+    branches->setCurrentIndex(0);
+    // A nameless branch added while the dialog is open appears, and the choice stays.
+    branch("b2", true, std::nullopt);
+    settle();
+    ASSERT_EQ(branches->count(), 2);
+    EXPECT_EQ(branches->itemText(branches->findData(u"b2"_s)), u"ສາຂາ"_s);
+    EXPECT_EQ(dialog.input().branchId, u"b1"_s);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "ui/backoffice/shift_manager.h"
 
+#include "ui/backoffice/shift_history_screen.h"
+
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
@@ -80,6 +82,26 @@ TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
     testsupport::run(unseen->manageShift());
     EXPECT_EQ(late.shown, QStringList{"alreadyOpen"});
     EXPECT_EQ(second.shop->docs("shifts").size(), 1u);
+}
+
+TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
+{
+    core::FirebaseFirestore::useBackend(second.facade);
+    ui::ShiftHistoryScreen history({owner.shopId, QStringLiteral("Shop"), std::nullopt, QStringLiteral("58")},
+            core::FirebaseFirestore::instance(), {});
+    Prompts onFirst;
+    auto a = managerOn(first, onFirst);
+    a->watch();
+    testsupport::run(a->manageShift());
+    ASSERT_TRUE(pumpUntil([&] { return a->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return second.shop->docs("shifts").size() == 1; }));
+    testsupport::spin();
+    EXPECT_TRUE(history.shifts().empty()) << "an open shift is not listed";
+
+    testsupport::run(a->manageShift()); // an open shift: the close
+    ASSERT_TRUE(pumpUntil([&] { return history.shifts().size() == 1; })) << "the closed shift reaches the open screen";
+    EXPECT_DOUBLE_EQ(history.shifts().front().startCash, 300000);
+    EXPECT_EQ(history.shifts().front().cashDifference, 0);
 }
 
 // --- The shift report on the network printer ------------------------------------------------

@@ -164,6 +164,11 @@ TEST_F(SideMenuTest, ItemsOpenTheirPagesOrThePlaceholder)
         dialog->setObjectName(u"promotionsStandIn"_s);
         return dialog;
     });
+    pages.add(ui::pages::debt, [](const ui::ShopArgs &) -> QWidget * {
+        auto *page = new QWidget;
+        page->setObjectName(u"debtStandIn"_s);
+        return page;
+    });
     open("Admin");
     openMenu();
     row(u"pending"_s)->click();
@@ -186,8 +191,7 @@ TEST_F(SideMenuTest, ItemsOpenTheirPagesOrThePlaceholder)
     openMenu();
     row(u"debt"_s)->click();
     settle();
-    ASSERT_EQ(topName(), u"placeholderPage"_s);
-    EXPECT_EQ(find<QLabel>("placeholderTitle")->text(), u"ລູກໜີ້ (ຕິດໜີ້)"_s);
+    EXPECT_EQ(topName(), u"debtStandIn"_s);
 }
 
 TEST_F(SideMenuTest, LeavingSettingsRereadsThePreferences)
@@ -349,7 +353,7 @@ TEST_F(SideMenuTest, PrizesAreManagedOnlyByThoseWhoMayManageMembers)
         open(role);
         base::spawn(screen()->menu()->manageRewards(), u"test: prizes"_s);
         settle();
-        EXPECT_EQ(topName() == u"placeholderPage"_s, allowed);
+        EXPECT_EQ(topName() == u"rewardManagementScreen"_s, allowed);
         EXPECT_FALSE(openDialog("actionDialog")) << "no message either way";
     }
     const ui::CounterTools tools = screen()->menu()->tools();

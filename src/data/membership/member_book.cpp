@@ -1,0 +1,185 @@
+#include "data/membership/member_book.h"
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "data/store/pos_repository.h"
+
+#include <algorithm>
+
+namespace data {
+
+MemberBook::MemberBook(PosRepository &repo, const base::Clock &clock)
+    : _repo(repo)
+    , _clock(clock)
+{ }
+
+QString MemberBook::ledgerOf(const QString &memberId)
+{
+    return kMembers + QLatin1Char('/') + memberId + QStringLiteral("/ledger");
+}
+
+std::vector<core::Member> MemberBook::members() const
+{
+    std::vector<core::Member> out;
+    for (const base::Json &doc : _repo.docs(kMembers)) {
+        const auto name = doc.find("name");
+        if (name == doc.end() || name->is_null())
+            continue;
+        try {
+            out.push_back(core::Member::fromFirestore(base::jString(doc, "id"), doc));
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("MemberBook: member skipped: ") + base::errorText(e));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+            [](const core::Member &a, const core::Member &b) { return a.name < b.name; });
+    return out;
+}
+
+std::optional<core::Member> MemberBook::member(const QString &id) const
+{
+    const std::optional<base::Json> doc = _repo.doc(kMembers, id);
+    if (!doc)
+        return std::nullopt;
+    return core::Member::fromFirestore(id, *doc);
+}
+
+std::vector<base::Json> MemberBook::ledger(const QString &memberId) const
+{
+    std::vector<base::Json> out;
+    for (const base::Json &doc : _repo.docs(ledgerOf(memberId))) {
+        const auto at = doc.find("dateMs");
+        if (at != doc.end() && !at->is_null())
+            out.push_back(doc);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const base::Json &a, const base::Json &b) {
+        return base::jDouble(a, "dateMs") > base::jDouble(b, "dateMs");
+    });
+    return out;
+}
+
+QMetaObject::Connection MemberBook::changes(QObject *context, std::function<void()> fn) const
+{
+    return _repo.changes(context, [fn = std::move(fn)](const QString &collection) {
+        if (collection == kMembers || collection.startsWith(kMembers + QLatin1Char('/')))
+            fn();
+    });
+}
+
+core::Member MemberBook::stored(const QString &memberId) const
+{
+    const std::optional<core::Member> m = member(memberId);
+    if (!m)
+        throw base::Error(kNotFound, QStringLiteral("member %1 is not stored").arg(memberId));
+    return *m;
+}
+
+std::optional<QString> MemberBook::add(const QString &name, const QString &phone, bool wholesale)
+{
+    const QString n = name.trimmed();
+    const QString p = phone.trimmed();
+    if (n.isEmpty() || p.isEmpty())
+        return std::nullopt;
+    return _repo.addDoc(kMembers,
+            base::Json{{"name", n.toStdString()}, {"phone", p.toStdString()}, {"points", 0},
+                    {"freeSpins", 0}, {"isWholesale", wholesale}, {"rewardHistory", base::Json::array()},
+                    {"shopId", _repo.shopId().toStdString()}});
+}
+
+void MemberBook::setWholesale(const QString &memberId, bool wholesale)
+{
+    _repo.atomically([&] {
+        stored(memberId);
+        _repo.setDoc(kMembers, memberId, base::Json{{"isWholesale", wholesale}}, PosRepository::Merge::Yes);
+    });
+}
+
+qint64 MemberBook::adjustPoints(const QString &memberId, qint64 delta)
+{
+    qint64 after = 0;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        const qint64 applied = std::max(delta, -std::max<qint64>(m.points, 0));
+        if (applied != 0)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(applied));
+        after = m.points + applied;
+    });
+    return after;
+}
+
+void MemberBook::remove(const QString &memberId)
+{
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        if (m.balance > 0)
+            throw base::Error(kStillOwes, QStringLiteral("member %1 owes %2").arg(memberId).arg(m.balance));
+        _repo.deleteDoc(kMembers, memberId);
+    });
+}
+
+std::optional<MemberBook::Payment> MemberBook::collect(
+        const QString &memberId, double amount, const QString &method)
+{
+    std::optional<Payment> out;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        const double paid = std::min(amount, m.balance);
+        if (paid <= 0)
+            return;
+        Payment p;
+        p.amount = paid;
+        p.entryId = _repo.addDoc(ledgerOf(memberId),
+                base::Json{{"type", "payment"}, {"amount", paid}, {"dateMs", _clock.nowMs()},
+                        {"method", method.toStdString()}, {"note", "ຮັບຊຳລະໜີ້"}});
+        _repo.incField(kMembers, memberId, QStringLiteral("balance"), base::Json(-paid));
+        out = p;
+    });
+    return out;
+}
+
+std::optional<core::wheel::Charge> MemberBook::chargeWheel(const QString &memberId)
+{
+    std::optional<core::wheel::Charge> out;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        out = core::wheel::chargeFor(m);
+        if (out == core::wheel::Charge::FreeSpin)
+            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(-1));
+        else if (out == core::wheel::Charge::Points)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::wheel::kSpinPoints));
+    });
+    return out;
+}
+
+bool MemberBook::chargeSlot(const QString &memberId)
+{
+    bool paid = false;
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        paid = m.points >= core::slot::kSpinPoints;
+        if (paid)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::slot::kSpinPoints));
+    });
+    return paid;
+}
+
+void MemberBook::recordPrize(const QString &memberId, const QString &history, qint64 points, bool freeSpin)
+{
+    _repo.atomically([&] {
+        const core::Member m = stored(memberId);
+        if (!m.rewardHistory.contains(history)) {
+            base::Json list = base::Json::array();
+            for (const QString &h : m.rewardHistory)
+                list.push_back(h.toStdString());
+            list.push_back(history.toStdString());
+            _repo.setDoc(kMembers, memberId, base::Json{{"rewardHistory", list}}, PosRepository::Merge::Yes);
+        }
+        if (points != 0)
+            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(points));
+        if (freeSpin)
+            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(1));
+    });
+}
+
+} // namespace data

@@ -1,0 +1,56 @@
+#pragma once
+
+// Members who owe from sales on credit: the total and the number of debtors over all of them,
+// a search by name or phone, one card per debtor (largest debt first) with "ຮັບເງິນ"; a tap on
+// a card opens the debtor's statement (the ledger, newest first, following changes), and
+// "ຮັບເງິນ" takes a payment in kip or, where the shop takes baht, in baht at the rate read
+// when the screen opened. Keys: "debtTotal", "debtCount", "debtSearch", "debtEmpty", cards
+// "debtCard-" + id with "debtName", "debtLine", "debtCollect"; the statement "debtStatement"
+// with "statementBalance", "statementEmpty", rows "statementRow<i>" with "statementAmount",
+// "statementWhen"; the payment dialog "debtCollectDialog" with "collectOwed", "collectAmount",
+// "collectKip", "collectBaht", "collectBahtLine", "collectCash", "collectTransfer",
+// "collectCancel", "collectConfirm". Event-loop thread.
+
+#include "data/membership/member_book.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace base {
+class Prefs;
+}
+
+namespace ui {
+
+namespace kit {
+class LaoLabel;
+}
+
+class DebtScreen : public QWidget
+{
+public:
+    DebtScreen(data::PosRepository &repo, const base::Clock &clock, const base::Prefs &prefs,
+            QWidget *parent = nullptr);
+
+    double rate() const { return _rate; }
+    void rebuild();
+    void openStatement(const core::Member &member);
+    void openCollect(const core::Member &member);
+
+private:
+    QWidget *makeCard(const core::Member &member, QWidget *parent);
+
+    data::MemberBook _book;
+    double _rate = 0;
+    QLineEdit *_search;
+    kit::LaoLabel *_total;
+    kit::LaoLabel *_count;
+    QWidget *_listBox;
+    QVBoxLayout *_list;
+};
+
+} // namespace ui

@@ -1,0 +1,129 @@
+#include "ui/members/member_views.h"
+
+#include "base/money.h"
+#include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
+#include "base/error.h"
+#include "ui/kit/lao_label.h"
+#include "ui/kit/layout_slots.h"
+#include "ui/kit/shared_dialogs.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+kit::LaoLabel *memberText(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
+{
+    auto *l = new kit::LaoLabel(text, tone, parent);
+    if (!key.isEmpty())
+        l->setObjectName(key);
+    return l;
+}
+
+QVBoxLayout *addMemberList(QVBoxLayout *outer, QWidget *parent, QWidget *&box)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    box = new QWidget;
+    auto *list = new QVBoxLayout(box);
+    list->setContentsMargins(12, 4, 12, 12);
+    scroll->setWidget(box);
+    outer->addWidget(scroll, 1);
+    return list;
+}
+
+void fillMemberCards(QVBoxLayout *list, QWidget *box, const std::vector<core::Member> &members,
+        const QString &emptyText, const QString &emptyKey,
+        const std::function<QWidget *(const core::Member &)> &card)
+{
+    kit::clearLayout(list);
+    if (members.empty()) {
+        auto *empty = memberText(emptyText, kit::Tone::Muted, emptyKey, box);
+        empty->setAlignment(Qt::AlignCenter);
+        list->addWidget(empty);
+    }
+    for (const core::Member &m : members)
+        list->addWidget(card(m));
+    list->addStretch(1);
+}
+
+void showSaveFailed(QWidget *context, const std::exception &error)
+{
+    std::optional<QString> reason;
+    if (const auto *own = dynamic_cast<const base::Error *>(&error))
+        reason = own->message();
+    showErrorDialog(context, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), error, reason);
+}
+
+MemberListView MemberListView::build(const std::vector<core::Member> &members, const QString &search)
+{
+    MemberListView view;
+    view.count = int(members.size());
+    qint64 points = 0;
+    for (const core::Member &m : members)
+        points += m.points;
+    view.totalPoints = base::formatInteger(points);
+    const QString needle = search.trimmed().toLower();
+    for (const core::Member &m : members) {
+        if (needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(needle))
+            view.shown.push_back(m);
+    }
+    return view;
+}
+
+QString memberInitial(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+}
+
+DebtListView DebtListView::build(const std::vector<core::Member> &members, const QString &search)
+{
+    DebtListView view;
+    std::vector<core::Member> debtors;
+    for (const core::Member &m : members)
+        if (m.balance > 0)
+            debtors.push_back(m);
+    std::stable_sort(debtors.begin(), debtors.end(),
+            [](const core::Member &a, const core::Member &b) { return a.balance > b.balance; });
+    for (const core::Member &m : debtors)
+        view.total += m.balance;
+    view.count = int(debtors.size());
+    const QString needle = search.toLower();
+    for (const core::Member &m : debtors)
+        if (needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(search))
+            view.shown.push_back(m);
+    return view;
+}
+
+bool debtHasThb(double rate)
+{
+    return core::ShopCurrency::isKip() && std::isfinite(rate) && rate > 0;
+}
+
+QString debtThbHint(double amount, double rate)
+{
+    if (!debtHasThb(rate) || !(amount > 0))
+        return {};
+    return QStringLiteral(" ≈ ") + base::formatNumber(amount / rate, u"#,##0.##") + QStringLiteral(" ບາດ");
+}
+
+QString debtMoney(double amount)
+{
+    return base::formatWhole(amount) + QLatin1Char(' ') + core::ccySign();
+}
+
+double debtTypedAmount(const QString &text, bool inBaht, double rate)
+{
+    double amount = core::tryParseDouble(core::stripThousands(text)).value_or(0);
+    if (inBaht && debtHasThb(rate))
+        amount *= rate;
+    return amount;
+}
+
+} // namespace ui

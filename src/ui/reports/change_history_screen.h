@@ -1,0 +1,49 @@
+#pragma once
+
+// The shop's change history: the device's entries still waiting to be sent on top (marked
+// "ລໍສົ່ງ"), then the server's entries page by page as the list nears its end, with a
+// search field, kind chips, a reload that sends the waiting entries first, and a red band for
+// a failed load. Opening sends the waiting entries without waiting and loads the first page.
+// Keys: "auditReload", "auditSearch", "auditKind0".."auditKind4", "auditError", "auditEmpty",
+// "auditLoading", "auditList", cards "audit-" + id. Event-loop thread.
+
+#include "data/audit/audit_log_query.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ui {
+
+namespace kit {
+class LaoLabel;
+}
+
+class AuditLogScreen : public QWidget
+{
+public:
+    AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::TokenProvider token,
+            const QString &shopId, QWidget *parent = nullptr);
+
+    data::AuditLogQuery *query() const { return _query; }
+
+private:
+    void chooseKind(const QString &kind);
+    void reloadNow();
+    void maybeMore();
+    void render();
+    QWidget *makeCard(const base::Json &entry, QWidget *parent);
+
+    data::AuditLogQuery *_query;
+    QLineEdit *_search;
+    std::vector<QPushButton *> _chips;
+    kit::LaoLabel *_error;
+    QScrollArea *_scroll;
+    QWidget *_listBox;
+    QVBoxLayout *_list;
+};
+
+} // namespace ui

@@ -1,0 +1,213 @@
+// The member book on a real store: points by increments that never go below 0, payments with
+// their ledger entry in one transaction capped at the stored balance, deleting refused while a
+// debt is open, and two devices' changes adding up through the stand-in server.
+
+#include "data/membership/member_book.h"
+
+#include "data/repo_fixture.h"
+#include "data/two_devices_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Json;
+using data::MemberBook;
+
+class MemberBookTest : public repotest::RepoTest
+{
+protected:
+    void SetUp() override
+    {
+        RepoTest::SetUp();
+        made.emplace(*shop, clock);
+    }
+    QString member(qint64 points, std::optional<double> balance = std::nullopt)
+    {
+        const QString id = *book().add(QStringLiteral("Ann"), QStringLiteral("020 5555"), false);
+        if (points)
+            shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(points));
+        if (balance)
+            shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(*balance));
+        return id;
+    }
+    std::vector<Json> ledger(const QString &id) { return shop->docs(MemberBook::ledgerOf(id)); }
+
+    std::optional<MemberBook> made;
+    MemberBook &book() { return *made; }
+};
+
+TEST_F(MemberBookTest, AddingNeedsANameAndAPhoneAndAllowsDuplicates)
+{
+    EXPECT_FALSE(book().add(QStringLiteral("Ann"), QStringLiteral("   "), false));
+    EXPECT_FALSE(book().add(QStringLiteral("  "), QStringLiteral("020"), false));
+    EXPECT_TRUE(book().members().empty());
+    const QString a = *book().add(QStringLiteral(" Ann "), QStringLiteral(" 020 "), true);
+    const QString b = *book().add(QStringLiteral("Ann"), QStringLiteral("020"), false);
+    EXPECT_NE(a, b);
+    const Json stored = *shop->doc(MemberBook::kMembers, a);
+    EXPECT_EQ(stored["name"], "Ann");
+    EXPECT_EQ(stored["phone"], "020");
+    EXPECT_EQ(stored["points"], 0);
+    EXPECT_EQ(stored["freeSpins"], 0);
+    EXPECT_EQ(stored["isWholesale"], true);
+    EXPECT_EQ(stored["rewardHistory"], Json::array());
+    EXPECT_EQ(stored["shopId"], "s1");
+    EXPECT_FALSE(stored.contains("balance"));
+    // A document without a name is no member.
+    shop->setDoc(MemberBook::kMembers, QStringLiteral("x"), Json{{"phone", "1"}});
+    EXPECT_EQ(book().members().size(), 2u);
+}
+
+TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
+{
+    const QString id = member(30);
+    EXPECT_EQ(book().adjustPoints(id, -50), 0);
+    EXPECT_EQ(book().member(id)->points, 0);
+    EXPECT_EQ(book().adjustPoints(id, 130), 130);
+    // Points earned elsewhere after the dialog opened are kept: the change is added.
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10));
+    EXPECT_EQ(book().adjustPoints(id, 5), 145);
+    EXPECT_THROW(book().adjustPoints(QStringLiteral("gone"), 5), base::Error);
+}
+
+TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
+{
+    const QString id = member(0, 100000);
+    auto paid = book().collect(id, 500000, QStringLiteral("Transfer"));
+    ASSERT_TRUE(paid);
+    EXPECT_DOUBLE_EQ(paid->amount, 100000);
+    EXPECT_DOUBLE_EQ(book().member(id)->balance, 0);
+    auto entries = ledger(id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["type"], "payment");
+    EXPECT_EQ(entries[0]["method"], "Transfer");
+    EXPECT_EQ(entries[0]["note"], "ຮັບຊຳລະໜີ້");
+    EXPECT_EQ(entries[0]["dateMs"], clock.nowMs());
+    EXPECT_FALSE(book().collect(id, 1000, QStringLiteral("Cash"))) << "nothing owed";
+
+    // A fraction of a kip is paid off exactly.
+    const QString frac = member(0, 500.6);
+    EXPECT_DOUBLE_EQ(book().collect(frac, 500.6, QStringLiteral("Cash"))->amount, 500.6);
+    EXPECT_EQ(book().member(frac)->balance, 0.0);
+
+    // A credit sale recorded while the dialog was open stays owed.
+    const QString busy = member(0, 100000);
+    shop->incField(MemberBook::kMembers, busy, QStringLiteral("balance"), Json(25000));
+    book().collect(busy, 40000, QStringLiteral("Cash"));
+    EXPECT_DOUBLE_EQ(book().member(busy)->balance, 85000);
+}
+
+TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
+{
+    const QString id = member(0, 20000);
+    try {
+        book().remove(id);
+        FAIL() << "a member who owes is kept";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), MemberBook::kStillOwes);
+    }
+    EXPECT_TRUE(book().member(id));
+    book().collect(id, 20000, QStringLiteral("Cash"));
+    book().remove(id);
+    EXPECT_FALSE(book().member(id));
+    try {
+        book().collect(id, 1000, QStringLiteral("Cash"));
+        FAIL() << "the member is gone";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), MemberBook::kNotFound);
+    }
+    EXPECT_EQ(ledger(id).size(), 1u) << "only the earlier payment";
+}
+
+class MemberBookTwoDevices : public testsupport::TwoDevicesTest
+{
+protected:
+    MemberBookTwoDevices()
+        : TwoDevicesTest(29, 20000)
+    { }
+    void SetUp() override { openDevices(a, "a", b, "b"); }
+    std::optional<core::Member> at(testsupport::ServerDevice &d, const QString &id)
+    {
+        return MemberBook(*d.shop, clock).member(id);
+    }
+
+    testsupport::ServerDevice a;
+    testsupport::ServerDevice b;
+};
+
+TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
+{
+    MemberBook onA(*a.shop, clock);
+    MemberBook onB(*b.shop, clock);
+    const QString id = *onA.add(QStringLiteral("Ann"), QStringLiteral("020"), false);
+    a.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(30));
+    a.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto m = at(b, id);
+        return m && m->points == 30 && m->balance == 100000;
+    }));
+
+    onA.adjustPoints(id, 50);
+    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10)); // a sale's points
+    onA.collect(id, 40000, QStringLiteral("Cash"));
+    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(25000)); // a credit sale
+    ASSERT_TRUE(pumpUntil([&] {
+        auto x = at(a, id);
+        auto y = at(b, id);
+        return x && y && x->points == 90 && y->points == 90 && x->balance == 85000 && y->balance == 85000;
+    })) << "a: " << at(a, id)->points << " / " << at(a, id)->balance << ", b: " << at(b, id)->points << " / "
+        << at(b, id)->balance;
+
+    // Points spent down to 10 on one device: a turn on the other is refused from what it stores.
+    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-80));
+    ASSERT_TRUE(pumpUntil([&] { return at(a, id)->points == 10; }));
+    EXPECT_FALSE(onA.chargeWheel(id));
+    EXPECT_FALSE(onA.chargeSlot(id));
+    EXPECT_EQ(at(a, id)->points, 10);
+
+    // Deleted on one device before the other takes a payment: the error, no entry.
+    onB.collect(id, 85000, QStringLiteral("Cash"));
+    onB.remove(id);
+    ASSERT_TRUE(pumpUntil([&] { return !at(a, id); }));
+    EXPECT_THROW(onA.collect(id, 1000, QStringLiteral("Cash")), base::Error);
+    EXPECT_EQ(a.shop->docs(MemberBook::ledgerOf(id)).size(), 2u) << "the two earlier payments only";
+}
+
+} // namespace
+
+namespace {
+
+class MemberBookGames : public MemberBookTest
+{ };
+
+TEST_F(MemberBookGames, TurnsArePaidFromTheStoredMember)
+{
+    const QString id = member(100);
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("freeSpins"), Json(2));
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
+    EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::Points);
+    EXPECT_EQ(book().member(id)->points, 80);
+    EXPECT_EQ(book().member(id)->freeSpins, 0);
+
+    // Spent elsewhere down to 10: refused here whatever a copy says, nothing written.
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-70));
+    EXPECT_FALSE(book().chargeWheel(id));
+    EXPECT_FALSE(book().chargeSlot(id));
+    EXPECT_EQ(book().member(id)->points, 10);
+
+    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(40));
+    EXPECT_TRUE(book().chargeSlot(id));
+    EXPECT_EQ(book().member(id)->points, 0);
+    book().recordPrize(id, QStringLiteral("07/03 14:05: 🎰 x (+100 ແຕ້ມ)"), 100, false);
+    book().recordPrize(id, QStringLiteral("07/03 14:06: ໝຸນຟຣີ"), 0, true);
+    const core::Member after = *book().member(id);
+    EXPECT_EQ(after.points, 100);
+    EXPECT_EQ(after.freeSpins, 1);
+    EXPECT_EQ(after.rewardHistory,
+            (QStringList{QStringLiteral("07/03 14:05: 🎰 x (+100 ແຕ້ມ)"), QStringLiteral("07/03 14:06: ໝຸນຟຣີ")}));
+    EXPECT_THROW(book().chargeWheel(QStringLiteral("gone")), base::Error);
+}
+
+} // namespace
