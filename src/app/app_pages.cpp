@@ -33,6 +33,8 @@
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/printing/doc_printer_settings_screen.h"
+#include "ui/printing/printing_services.h"
+#include "core/print/doc_printer.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
 #include "ui/printing/printer_settings_screen.h"
@@ -240,8 +242,12 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
         auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
                 &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
-        return new ui::PurchasingScreen(
+        auto *screen = new ui::PurchasingScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+        screen->setPrinter([](core::PageDocument doc, QString job) {
+            return core::printDocumentPdf(std::move(doc), std::move(job), ui::PrintingServices::get().system());
+        });
+        return screen;
     });
 }
 

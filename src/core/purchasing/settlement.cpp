@@ -397,4 +397,42 @@ std::vector<Choice> billChoices(const std::vector<Record> &bills, qint64 nowMs)
     return out;
 }
 
+// --- suppliers --------------------------------------------------------------------------------
+
+FormFields supplierForm(const std::optional<Record> &supplier)
+{
+    FormFields f;
+    f.title = supplier ? QStringLiteral("ແກ້ໄຂຜູ້ສະໜອງ") : QStringLiteral("ເພີ່ມຜູ້ສະໜອງ");
+    addTextField(f, QStringLiteral("name"), QStringLiteral("ຊື່"));
+    addTextField(f, QStringLiteral("phone"), QStringLiteral("ເບີໂທ"));
+    addTextField(f, QStringLiteral("address"), QStringLiteral("ທີ່ຢູ່"));
+    addTextField(f, QStringLiteral("creditDays"), QStringLiteral("ຈ່າຍພາຍໃນ (ມື້) — ຈ່າຍທັນທີໃສ່ 0"));
+    f.spec.optional = {QStringLiteral("phone"), QStringLiteral("address")};
+    f.spec.numbers.insert(QStringLiteral("creditDays"));
+    f.spec.initial[QStringLiteral("creditDays")] = QStringLiteral("0");
+    if (supplier) {
+        for (const char *key : {"name", "phone", "address"})
+            f.spec.initial[QString::fromLatin1(key)] = text(*supplier, key);
+        f.spec.initial[QStringLiteral("creditDays")] = QString::number(whole(*supplier, "creditDays"));
+    }
+    return f;
+}
+
+Json supplierBody(const Values &values, const std::optional<Record> &supplier)
+{
+    const auto get = [&](const char *key) {
+        const auto it = values.find(QString::fromLatin1(key));
+        return it == values.end() ? std::string() : it->second.trimmed().toStdString();
+    };
+    Json body{{"name", get("name")},
+              {"phone", get("phone")},
+              {"address", get("address")},
+              {"creditDays", valueOf(values, QStringLiteral("creditDays"))}};
+    if (supplier) {
+        body["id"] = text(*supplier, "id").toStdString();
+        body["revision"] = asLoaded(*supplier, "revision");
+    }
+    return body;
+}
+
 } // namespace core::purchasing

@@ -118,6 +118,14 @@ base::Json reconcileBody(const Record &negative, const QString &sourceId, const 
 std::vector<Record> billsToPay(const Records &records, const std::optional<QString> &supplierId);
 std::vector<Choice> billChoices(const std::vector<Record> &bills, qint64 nowMs);
 
+// --- suppliers -----------------------------------------------------------------------------
+
+// Create (none) or edit a supplier: name required, phone and address optional, credit days a
+// required whole number ("0" when new or missing).
+FormFields supplierForm(const std::optional<Record> &supplier);
+// {name, phone, address, creditDays} and, when editing, `id` and `revision` as loaded.
+base::Json supplierBody(const Values &values, const std::optional<Record> &supplier);
+
 // A record's value as loaded (null when absent), for `revision` and the like.
 base::Json asLoaded(const Record &r, const char *key);
 

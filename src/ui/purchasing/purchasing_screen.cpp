@@ -51,7 +51,7 @@ const PurchasingTab &purchasingTab(const QString &key)
 
 PurchasingScreen::PurchasingScreen(data::PosRepository &repo, std::unique_ptr<data::PurchasingApi> api,
                                    const base::Clock &clock, QWidget *parent)
-    : QWidget(parent), _model(new PurchasingModel(std::move(api), repo, clock, this)), _clock(clock)
+    : QWidget(parent), _model(new PurchasingModel(std::move(api), repo, clock, this)), _repo(repo), _clock(clock)
 {
     setObjectName(QStringLiteral("purchasingScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -196,6 +196,11 @@ void PurchasingScreen::refresh()
     // The views of the tabs come with their own screens; until then the tab names itself.
     _tabView->setText(QString::fromUtf8(purchasingTab(current).label));
     _tabView->setProperty("tabKey", current);
+}
+
+PurchasingFlows PurchasingScreen::flows()
+{
+    return {this, _model, &_repo, &_clock, _print};
 }
 
 void PurchasingScreen::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,8 @@
 // says so. Its model (PurchasingModel) holds the records and is the gate every form writes
 // through.
 
+#include "ui/purchasing/settlement_flows.h"
+
 #include <QLatin1String>
 #include <QWidget>
 
@@ -40,6 +42,10 @@ public:
     ~PurchasingScreen() override;
 
     PurchasingModel &model() { return *_model; }
+    // What the screen's forms and cards work with.
+    PurchasingFlows flows();
+    // How documents are printed (the document printer or the print dialog).
+    void setPrinter(std::function<QCoro::Task<>(core::PageDocument, QString)> print) { _print = std::move(print); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -49,7 +55,9 @@ private:
     void fillNavigation(QWidget *holder, const QString &prefix, bool vertical);
 
     PurchasingModel *_model;
+    data::PosRepository &_repo;
     const base::Clock &_clock;
+    std::function<QCoro::Task<>(core::PageDocument, QString)> _print;
     QLabel *_updated = nullptr;
     QToolButton *_refresh = nullptr;
     QProgressBar *_progress = nullptr;

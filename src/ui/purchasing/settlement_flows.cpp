@@ -55,6 +55,11 @@ std::optional<core::purchasing::Record> settleRecordById(const core::purchasing:
 
 } // namespace
 
+bool PurchasingFlows::alive() const
+{
+    return screen && model;
+}
+
 QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
 {
     using namespace core::purchasing;
@@ -245,6 +250,20 @@ QCoro::Task<> reconcileBalance(PurchasingFlows f, Json negative)
     if (!values || !f.alive())
         co_return;
     auto posting = settlePost(f, QStringLiteral("inventory.reconcile"), reconcileBody(negative, *source, *values));
+    co_await posting;
+}
+
+QCoro::Task<> editSupplier(PurchasingFlows f, std::optional<Json> supplier)
+{
+    using namespace core::purchasing;
+    if (!f.alive())
+        co_return;
+    auto asking = settleForm(f.screen, supplierForm(supplier));
+    const std::optional<Values> values = co_await asking;
+    if (!values || !f.alive())
+        co_return;
+    auto posting = settlePost(f, supplier ? QStringLiteral("supplier.update") : QStringLiteral("supplier.create"),
+                              supplierBody(*values, supplier));
     co_await posting;
 }
 

@@ -9,12 +9,14 @@
 // core::purchasing's (settlement.h).
 
 #include "base/json.h"
+#include "core/print/page_document.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -37,8 +39,10 @@ struct PurchasingFlows
     QPointer<PurchasingModel> model;
     data::PosRepository *repo = nullptr;
     const base::Clock *clock = nullptr;
+    // Prints a document under a job name (the document printer or the print dialog).
+    std::function<QCoro::Task<>(core::PageDocument, QString)> print;
 
-    bool alive() const { return screen && model; }
+    bool alive() const;
 };
 
 QCoro::Task<> receiveOrder(PurchasingFlows f, base::Json order);
@@ -50,6 +54,8 @@ QCoro::Task<> refundInvoice(PurchasingFlows f, base::Json invoice);
 QCoro::Task<> returnGoods(PurchasingFlows f, base::Json receipt);
 QCoro::Task<> creditReturn(PurchasingFlows f, base::Json ret);
 QCoro::Task<> reconcileBalance(PurchasingFlows f, base::Json negative);
+// Creates a supplier (none given) or edits that one.
+QCoro::Task<> editSupplier(PurchasingFlows f, std::optional<base::Json> supplier);
 // The unpaid bills of the supplier (of all when none is given): none says so, one is paid at
 // once, several are chosen from first.
 QCoro::Task<> quickPay(PurchasingFlows f, std::optional<QString> supplierId);

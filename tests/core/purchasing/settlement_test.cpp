@@ -206,4 +206,20 @@ TEST(Settlement, CreditNamesTheReceiptsFirstInvoiceAndBillsToPayFollowTheSupplie
                         .label.startsWith(QStringLiteral("Farm · ບິນ B1 · ຄ້າງ ") + moneyText(500) + QStringLiteral(" · ")));
 }
 
+TEST(Settlement, SupplierFormCreatesOrEditsWithWholeCreditDays)
+{
+    const FormFields create = supplierForm(std::nullopt);
+    EXPECT_EQ(create.title, QStringLiteral("ເພີ່ມຜູ້ສະໜອງ"));
+    EXPECT_EQ(create.spec.keys, (QStringList{"name", "phone", "address", "creditDays"}));
+    EXPECT_EQ(create.spec.initial.at("creditDays"), QStringLiteral("0"));
+    EXPECT_EQ(supplierBody({{"name", " Farm "}, {"phone", ""}, {"address", ""}, {"creditDays", "1,000"}}, std::nullopt).dump(),
+              R"({"name":"Farm","phone":"","address":"","creditDays":1000})");
+    const Json loaded{{"id", "S1"}, {"revision", 4}, {"name", "Farm"}};
+    const FormFields edit = supplierForm(loaded);
+    EXPECT_EQ(edit.spec.initial.at("phone"), QString());
+    EXPECT_EQ(edit.spec.initial.at("creditDays"), QStringLiteral("0")); // none stored
+    EXPECT_EQ(supplierBody({{"name", "Farm"}, {"creditDays", "7"}}, loaded).dump(),
+              R"({"name":"Farm","phone":"","address":"","creditDays":7,"id":"S1","revision":4})");
+}
+
 } // namespace
