@@ -31,6 +31,7 @@ class PurchasingApi;
 namespace ui {
 
 class PurchasingModel;
+class PurchasingTabView;
 
 class PurchasingScreen : public QWidget
 {
@@ -53,6 +54,7 @@ protected:
 private:
     void refresh();
     void fillNavigation(QWidget *holder, const QString &prefix, bool vertical);
+    PurchasingTabView *makeTabView(const QString &tab);
 
     PurchasingModel *_model;
     data::PosRepository &_repo;
@@ -70,7 +72,9 @@ private:
     QWidget *_rail = nullptr;
     QWidget *_railDivider = nullptr;
     QWidget *_bottomBar = nullptr;
-    QLabel *_tabView = nullptr;
+    QWidget *_tabView = nullptr;      // holds the current tab's view
+    PurchasingTabView *_view = nullptr;
+    QString _viewTab;
 };
 
 } // namespace ui
