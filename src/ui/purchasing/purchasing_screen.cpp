@@ -7,6 +7,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/purchasing/purchasing_kit.h"
 #include "ui/purchasing/purchasing_model.h"
+#include "ui/purchasing/home_stock_views.h"
 #include "ui/purchasing/tab_views.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/material_icons.h"
@@ -230,6 +231,10 @@ PurchasingTabView *PurchasingScreen::makeTabView(const QString &tab)
         return new DocsView(flows());
     if (tab == QLatin1String("suppliers"))
         return new SuppliersView(flows());
+    if (tab == QLatin1String("home"))
+        return new HomeView(flows());
+    if (tab == QLatin1String("stock"))
+        return new StockView(flows());
     return new PurchasingNamedTab(QString::fromUtf8(purchasingTab(tab).label));
 }
 
