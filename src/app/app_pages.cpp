@@ -41,6 +41,7 @@
 #include "ui/promotions/promotion_management_dialog.h"
 #include "ui/reports/local_data_screen.h"
 #include "ui/purchasing/purchasing_screen.h"
+#include "ui/agri/agri_buying_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
@@ -236,6 +237,11 @@ void registerPages(ui::PageRegistry &pages)
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
+    });
+    pages.add(ui::pages::agri, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
+        return new ui::AgriBuyingScreen(args.user->shopId, args.user->name, base::Clock::system());
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -114,7 +114,7 @@ enum class PageStage { Built, Later };
     X(slotGame, ShopArgs, void, Later) \
     X(rewardManagement, ShopArgs, void, Later) \
     X(docs, ShopArgs, void, Later) \
-    X(agri, ShopArgs, void, Later) \
+    X(agri, ShopArgs, void, Built) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
     X(shiftHistory, ShopArgs, void, Later) \

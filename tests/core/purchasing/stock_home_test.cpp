@@ -10,17 +10,17 @@ namespace {
 using base::Json;
 using namespace core::purchasing;
 
-constexpr qint64 kDay = 86'400'000;
-const qint64 kNow = QDateTime(QDate(2026, 6, 15), QTime(12, 0)).toMSecsSinceEpoch();
+constexpr qint64 kHomeDay = 86'400'000;
+const qint64 kHomeNow = QDateTime(QDate(2026, 6, 15), QTime(12, 0)).toMSecsSinceEpoch();
 
 TEST(StockHome, OwedOverdueDueSoonAndOwedBack)
 {
-    EXPECT_EQ(homeFigures(Records(), kNow).owed, 0);
-    const Records records({Json{{"kind", "invoice"}, {"id", "late"}, {"supplierId", "A"}, {"total", 500}, {"dueMs", kNow - kDay}},
-                           Json{{"kind", "invoice"}, {"id", "soon"}, {"supplierId", "B"}, {"total", 200}, {"dueMs", kNow + 3 * kDay}},
-                           Json{{"kind", "invoice"}, {"id", "later"}, {"supplierId", "B"}, {"total", 50}, {"dueMs", kNow + 8 * kDay}},
+    EXPECT_EQ(homeFigures(Records(), kHomeNow).owed, 0);
+    const Records records({Json{{"kind", "invoice"}, {"id", "late"}, {"supplierId", "A"}, {"total", 500}, {"dueMs", kHomeNow - kHomeDay}},
+                           Json{{"kind", "invoice"}, {"id", "soon"}, {"supplierId", "B"}, {"total", 200}, {"dueMs", kHomeNow + 3 * kHomeDay}},
+                           Json{{"kind", "invoice"}, {"id", "later"}, {"supplierId", "B"}, {"total", 50}, {"dueMs", kHomeNow + 8 * kHomeDay}},
                            Json{{"kind", "invoice"}, {"id", "back"}, {"supplierId", "C"}, {"total", 0}, {"paid", 300}}});
-    const HomeFigures f = homeFigures(records, kNow);
+    const HomeFigures f = homeFigures(records, kHomeNow);
     EXPECT_EQ(f.owed, 750);
     EXPECT_EQ(f.overdue, 500);
     EXPECT_EQ(f.dueSoon, 200); // 8 days out is owed but not soon
@@ -33,14 +33,14 @@ TEST(StockHome, TasksInRankOrderAndNoneForSettledRecords)
     const Records records({Json{{"kind", "supplier"}, {"id", "A"}},
                            Json{{"kind", "po"}, {"id", "draft"}, {"status", "draft"}},
                            Json{{"kind", "po"}, {"id", "wait"}, {"status", "approved"}, {"lines", Json::array({Json{{"quantity", 10}, {"received", 4}}, Json{{"quantity", 5}, {"received", 0}}})}},
-                           Json{{"kind", "invoice"}, {"id", "soon"}, {"total", 200}, {"dueMs", kNow + 3 * kDay}},
-                           Json{{"kind", "invoice"}, {"id", "late"}, {"total", 500}, {"dueMs", kNow - kDay}},
+                           Json{{"kind", "invoice"}, {"id", "soon"}, {"total", 200}, {"dueMs", kHomeNow + 3 * kHomeDay}},
+                           Json{{"kind", "invoice"}, {"id", "late"}, {"total", 500}, {"dueMs", kHomeNow - kHomeDay}},
                            Json{{"kind", "invoice"}, {"id", "back"}, {"total", 0}, {"paid", 300}},
                            Json{{"kind", "receipt"}, {"id", "rcp"}, {"invoiced", false}, {"total", 70}},
                            Json{{"kind", "return"}, {"id", "open"}},
                            Json{{"kind", "return"}, {"id", "credited"}, {"credited", true}},
                            Json{{"kind", "return"}, {"id", "reversed"}, {"reversed", true}}});
-    const std::vector<GuidedTask> tasks = guidedTasks(records, true, kNow);
+    const std::vector<GuidedTask> tasks = guidedTasks(records, true, kHomeNow);
     QStringList order;
     for (const GuidedTask &t : tasks)
         order << text(t.doc, "id");
@@ -49,7 +49,7 @@ TEST(StockHome, TasksInRankOrderAndNoneForSettledRecords)
     EXPECT_EQ(tasks[1].subtitle, QStringLiteral("ຮັບແລ້ວ 4 ຈາກ 15 ໜ່ວຍ"));
     EXPECT_EQ(tasks.back().actionLabel, QStringLiteral("ບັນທຶກຮັບເງິນ"));
     EXPECT_TRUE(tasks.back().title.endsWith(moneyText(300)));
-    for (const GuidedTask &t : guidedTasks(records, false, kNow))
+    for (const GuidedTask &t : guidedTasks(records, false, kHomeNow))
         EXPECT_FALSE(t.actionable);
     EXPECT_EQ(noTasksText(Records()), QStringLiteral("ຍັງບໍ່ມີວຽກ — ເພີ່ມຜູ້ສະໜອງ ແລ້ວສັ່ງຊື້ເຄື່ອງ"));
 }
