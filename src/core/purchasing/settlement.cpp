@@ -52,6 +52,21 @@ void addTextField(FormFields &f, const QString &key, const QString &label)
     f.labels[key] = label;
 }
 
+// {idKey: key, quantity} of every field above 0, in field order; `negative` when one is below 0.
+std::variant<QString, Json> positiveLines(const QStringList &keys, const Values &values, const char *idKey,
+                                          const QString &negative)
+{
+    Json lines = Json::array();
+    for (const QString &key : keys) {
+        const qint64 q = valueOf(values, key);
+        if (q < 0)
+            return negative;
+        if (q > 0)
+            lines.push_back(Json{{idKey, key.toStdString()}, {"quantity", q}});
+    }
+    return lines;
+}
+
 qint64 transferLeft(const Json &l)
 {
     return whole(l, "quantity") - whole(l, "received") - whole(l, "returned") - whole(l, "lost");
@@ -86,15 +101,8 @@ FormFields receiveForm(const Record &order)
 
 std::variant<QString, Json> receivedLines(const Record &order, const Values &values)
 {
-    const FormFields f = receiveForm(order);
-    for (const QString &key : f.spec.keys)
-        if (valueOf(values, key) < 0)
-            return kNoNegative;
-    Json lines = Json::array();
-    for (const QString &key : f.spec.keys)
-        if (const qint64 q = valueOf(values, key); q > 0)
-            lines.push_back(Json{{"lineId", key.toStdString()}, {"quantity", q}});
-    if (lines.empty())
+    auto lines = positiveLines(receiveForm(order).spec.keys, values, "lineId", kNoNegative);
+    if (std::holds_alternative<Json>(lines) && std::get<Json>(lines).empty())
         return kReceiveSomething;
     return lines;
 }
@@ -194,18 +202,13 @@ FormFields lossReasonForm()
 std::variant<QString, Json> transferBody(const Record &transfer, TransferMode mode, const Values &values,
                                          const QString &reason)
 {
-    const FormFields f = transferForm(transfer, mode);
-    for (const QString &key : f.spec.keys)
-        if (valueOf(values, key) < 0)
-            return kNoNegative;
-    Json lines = Json::array();
-    for (const QString &key : f.spec.keys)
-        if (const qint64 q = valueOf(values, key); q > 0)
-            lines.push_back(Json{{"lotId", key.toStdString()}, {"quantity", q}});
+    auto lines = positiveLines(transferForm(transfer, mode).spec.keys, values, "lotId", kNoNegative);
+    if (const QString *problem = std::get_if<QString>(&lines))
+        return *problem;
     Json body{{"id", text(transfer, "id").toStdString()}, {"revision", asLoaded(transfer, "revision")}};
     if (mode == TransferMode::Loss)
         body["reason"] = reason.trimmed().toStdString();
-    body["lines"] = std::move(lines);
+    body["lines"] = std::move(std::get<Json>(lines));
     return body;
 }
 
@@ -286,17 +289,10 @@ FormFields returnForm(const Record &receipt)
 
 std::variant<QString, Json> returnLines(const Record &receipt, const Values &values)
 {
-    FormFields f = returnForm(receipt);
-    f.spec.keys.removeLast(); // the reason
-    Json lines = Json::array();
-    for (const QString &key : f.spec.keys) {
-        const qint64 q = valueOf(values, key);
-        if (q < 0)
-            return kBadReturn;
-        if (q > 0)
-            lines.push_back(Json{{"lineId", key.toStdString()}, {"quantity", q}});
-    }
-    if (lines.empty())
+    QStringList keys = returnForm(receipt).spec.keys;
+    keys.removeLast(); // the reason
+    auto lines = positiveLines(keys, values, "lineId", kBadReturn);
+    if (std::holds_alternative<Json>(lines) && std::get<Json>(lines).empty())
         return kBadReturn;
     return lines;
 }

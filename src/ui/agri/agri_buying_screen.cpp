@@ -7,6 +7,7 @@
 #include "core/money/thousands_formatter.h"
 #include "ui/agri/agri_buying_model.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/material_icons.h"
@@ -37,17 +38,6 @@ namespace ui {
 namespace {
 
 using core::CropBucket;
-
-void clearAgriBox(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clearAgriBox(inner);
-        delete item;
-    }
-}
 
 QLineEdit *agriNumberField(const QString &name, const QString &label, const QString &text, QWidget *parent)
 {
@@ -179,7 +169,7 @@ AgriBuyingScreen::~AgriBuyingScreen() = default;
 
 void AgriBuyingScreen::redraw()
 {
-    clearAgriBox(_body);
+    kit::clearLayout(_body);
     switch (_model->state()) {
     case AgriBuyingModel::State::Loading:
         _body->addWidget(makeLoadingPane(this, QStringLiteral("agriLoading")));
@@ -546,7 +536,7 @@ void AgriBuyingScreen::showHistory()
     connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
     auto listener = std::make_shared<core::SnapshotListener>();
     *listener = _book.closedSessions().snapshots()->listen(dialog, [rows, body](const core::QuerySnapshot &snapshot) {
-        clearAgriBox(rows);
+        kit::clearLayout(rows);
         const std::vector<core::CropSession> sessions = data::CropSessionBook::sessionsOf(snapshot);
         if (sessions.empty()) {
             auto *none = new kit::LaoLabel(QStringLiteral("ຍັງບໍ່ມີສາງທີ່ປິດແລ້ວ"), kit::Tone::Muted, body);

@@ -6,6 +6,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
@@ -31,17 +32,6 @@ namespace ui {
 using base::Json;
 
 namespace {
-
-void clearColumn(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clearColumn(inner);
-        delete item;
-    }
-}
 
 QFrame *homeDivider()
 {
@@ -100,7 +90,7 @@ void HomeView::redraw()
     const bool canWrite = m.canWrite();
     const qint64 now = _flows.clock ? _flows.clock->nowMs() : 0;
     const PurchasingFlows flows = _flows;
-    clearColumn(_column);
+    kit::clearLayout(_column);
 
     const HomeFigures fig = homeFigures(records, now);
     auto *summary = new QWidget;
@@ -368,7 +358,7 @@ void StockView::redraw()
     const QString section = stockSection(m.section());
     if (section != m.section())
         m.setSection(section);
-    clearColumn(_column);
+    kit::clearLayout(_column);
     const PurchasingFlows flows = _flows;
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);

@@ -15,26 +15,6 @@ using base::Json;
 
 namespace {
 
-QCoro::Task<std::optional<core::purchasing::Values>> settleForm(QPointer<QWidget> screen, core::purchasing::FormFields f)
-{
-    using namespace core::purchasing;
-    auto asking = purchasing::form(screen.data(), std::move(f.title), std::move(f.spec), std::move(f.labels));
-    std::optional<Values> values = co_await asking;
-    if (!screen)
-        co_return std::nullopt;
-    co_return values;
-}
-
-QCoro::Task<std::optional<QString>> settleChoice(QPointer<QWidget> screen, QString title, std::vector<core::purchasing::Choice> options)
-{
-    using namespace core::purchasing;
-    auto asking = purchasing::choose(screen.data(), std::move(title), std::move(options));
-    std::optional<QString> key = co_await asking;
-    if (!screen)
-        co_return std::nullopt;
-    co_return key;
-}
-
 QCoro::Task<> settlePost(PurchasingFlows f, QString action, Json body, std::function<void()> onSuccess = {})
 {
     using namespace core::purchasing;
@@ -55,6 +35,26 @@ std::optional<core::purchasing::Record> settleRecordById(const core::purchasing:
 
 } // namespace
 
+QCoro::Task<std::optional<core::purchasing::Values>> askForm(QPointer<QWidget> screen, core::purchasing::FormFields f)
+{
+    using namespace core::purchasing;
+    auto asking = purchasing::form(screen.data(), std::move(f.title), std::move(f.spec), std::move(f.labels));
+    std::optional<Values> values = co_await asking;
+    if (!screen)
+        co_return std::nullopt;
+    co_return values;
+}
+
+QCoro::Task<std::optional<QString>> askChoice(QPointer<QWidget> screen, QString title, std::vector<core::purchasing::Choice> options)
+{
+    using namespace core::purchasing;
+    auto asking = purchasing::choose(screen.data(), std::move(title), std::move(options));
+    std::optional<QString> key = co_await asking;
+    if (!screen)
+        co_return std::nullopt;
+    co_return key;
+}
+
 bool PurchasingFlows::alive() const
 {
     return screen && model;
@@ -65,7 +65,7 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, receiveForm(order));
+    auto asking = askForm(f.screen, receiveForm(order));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -81,7 +81,7 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
         std::vector<Choice> warehouses;
         for (const Record &w : f.model->records().of(QStringLiteral("warehouse")))
             warehouses.push_back({text(w, "id"), text(w, "name")});
-        auto choosing = settleChoice(f.screen, QStringLiteral("ຄັງຮັບສິນຄ້າ"), std::move(warehouses));
+        auto choosing = askChoice(f.screen, QStringLiteral("ຄັງຮັບສິນຄ້າ"), std::move(warehouses));
         warehouseId = co_await choosing;
         if (!warehouseId || !f.alive())
             co_return;
@@ -90,7 +90,7 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
         const QString id = text(l, "lineId");
         if (std::find(lotted.begin(), lotted.end(), id) == lotted.end())
             continue;
-        auto lotAsking = settleForm(f.screen, lotForm(text(orderLine(order, id), "name")));
+        auto lotAsking = askForm(f.screen, lotForm(text(orderLine(order, id), "name")));
         const std::optional<Values> lot = co_await lotAsking;
         if (!lot || !f.alive())
             co_return;
@@ -112,7 +112,7 @@ QCoro::Task<> receiveTransfer(PurchasingFlows f, Json transfer, bool returning, 
     if (!f.alive())
         co_return;
     const TransferMode mode = transferMode(returning, loss);
-    auto asking = settleForm(f.screen, transferForm(transfer, mode));
+    auto asking = askForm(f.screen, transferForm(transfer, mode));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -122,7 +122,7 @@ QCoro::Task<> receiveTransfer(PurchasingFlows f, Json transfer, bool returning, 
         co_return;
     }
     if (mode == TransferMode::Loss) {
-        auto reasonAsking = settleForm(f.screen, lossReasonForm());
+        auto reasonAsking = askForm(f.screen, lossReasonForm());
         const std::optional<Values> why = co_await reasonAsking;
         if (!why || !f.alive())
             co_return;
@@ -137,7 +137,7 @@ QCoro::Task<> invoiceReceipt(PurchasingFlows f, Json receipt)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, invoiceForm(receipt, f.model->records()));
+    auto asking = askForm(f.screen, invoiceForm(receipt, f.model->records()));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -155,7 +155,7 @@ QCoro::Task<> payInvoice(PurchasingFlows f, Json invoice)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, payForm(invoice));
+    auto asking = askForm(f.screen, payForm(invoice));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -168,7 +168,7 @@ QCoro::Task<> refundInvoice(PurchasingFlows f, Json invoice)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, refundForm(invoice));
+    auto asking = askForm(f.screen, refundForm(invoice));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -181,7 +181,7 @@ QCoro::Task<> returnGoods(PurchasingFlows f, Json receipt)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, returnForm(receipt));
+    auto asking = askForm(f.screen, returnForm(receipt));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -197,7 +197,7 @@ QCoro::Task<> returnGoods(PurchasingFlows f, Json receipt)
         if (!lotted.contains(text(line, "productId")))
             continue;
         const Records records = f.model->records();
-        auto choosing = settleChoice(f.screen, QStringLiteral("ລັອດທີ່ຄືນ: ") + text(line, "name"),
+        auto choosing = askChoice(f.screen, QStringLiteral("ລັອດທີ່ຄືນ: ") + text(line, "name"),
                                   returnLots(records, line, whole(l, "quantity")));
         const std::optional<QString> balanceId = co_await choosing;
         if (!balanceId || !f.alive())
@@ -227,7 +227,7 @@ QCoro::Task<> creditReturn(PurchasingFlows f, Json ret)
     form.title = QStringLiteral("ບັນທຶກໃບຫຼຸດໜີ້ຈາກຜູ້ສະໜອງ");
     form.spec.keys << QStringLiteral("number");
     form.labels[QStringLiteral("number")] = QStringLiteral("ເລກໃບຫຼຸດໜີ້");
-    auto asking = settleForm(f.screen, std::move(form));
+    auto asking = askForm(f.screen, std::move(form));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -241,11 +241,11 @@ QCoro::Task<> reconcileBalance(PurchasingFlows f, Json negative)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto choosing = settleChoice(f.screen, QStringLiteral("ລັອດທີ່ຈ່າຍອອກຈິງ"), reconcileSources(f.model->records(), negative));
+    auto choosing = askChoice(f.screen, QStringLiteral("ລັອດທີ່ຈ່າຍອອກຈິງ"), reconcileSources(f.model->records(), negative));
     const std::optional<QString> source = co_await choosing;
     if (!source || !f.alive())
         co_return;
-    auto asking = settleForm(f.screen, reconcileForm());
+    auto asking = askForm(f.screen, reconcileForm());
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -258,7 +258,7 @@ QCoro::Task<> editSupplier(PurchasingFlows f, std::optional<Json> supplier)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = settleForm(f.screen, supplierForm(supplier));
+    auto asking = askForm(f.screen, supplierForm(supplier));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -279,7 +279,7 @@ QCoro::Task<> quickPay(PurchasingFlows f, std::optional<QString> supplierId)
     }
     Json chosen = bills.front();
     if (bills.size() > 1) {
-        auto choosing = settleChoice(f.screen, QStringLiteral("ຈ່າຍບິນໃດ?"), billChoices(bills, f.clock->nowMs()));
+        auto choosing = askChoice(f.screen, QStringLiteral("ຈ່າຍບິນໃດ?"), billChoices(bills, f.clock->nowMs()));
         const std::optional<QString> id = co_await choosing;
         if (!id || !f.alive())
             co_return;

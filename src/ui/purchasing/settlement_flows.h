@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "core/print/page_document.h"
+#include "core/purchasing/settlement.h"
 
 #include <QCoro/QCoroTask>
 
@@ -44,6 +45,11 @@ struct PurchasingFlows
 
     bool alive() const;
 };
+
+// A form or a choice of the kit that gives nothing when the screen went meanwhile.
+QCoro::Task<std::optional<core::purchasing::Values>> askForm(QPointer<QWidget> screen, core::purchasing::FormFields f);
+QCoro::Task<std::optional<QString>> askChoice(QPointer<QWidget> screen, QString title,
+                                              std::vector<core::purchasing::Choice> options);
 
 QCoro::Task<> receiveOrder(PurchasingFlows f, base::Json order);
 // Receive at the destination, take back at the source (`returning`) or confirm lost (`loss`).

@@ -29,23 +29,16 @@ using base::Json;
 
 namespace {
 
-QCoro::Task<std::optional<QString>> stockChoice(PurchasingFlows f, QString title, std::vector<core::purchasing::Choice> options)
-{
-    auto asking = purchasing::choose(f.screen.data(), std::move(title), std::move(options));
-    std::optional<QString> key = co_await asking;
-    if (!f.alive())
-        co_return std::nullopt;
-    co_return key;
-}
-
 QCoro::Task<std::optional<QString>> stockField(PurchasingFlows f, QString title, QString key, QString label, bool number)
 {
-    core::purchasing::FormSpec spec;
-    spec.keys << key;
+    core::purchasing::FormFields form;
+    form.title = std::move(title);
+    form.spec.keys << key;
     if (number)
-        spec.numbers.insert(key);
-    auto asking = purchasing::form(f.screen.data(), std::move(title), std::move(spec), {{key, label}});
-    const std::optional<std::map<QString, QString>> values = co_await asking;
+        form.spec.numbers.insert(key);
+    form.labels[key] = label;
+    auto asking = askForm(f.screen, std::move(form));
+    const std::optional<core::purchasing::Values> values = co_await asking;
     if (!values || !f.alive())
         co_return std::nullopt;
     co_return values->at(key);
@@ -58,7 +51,7 @@ QCoro::Task<> createWarehouse(PurchasingFlows f)
     if (!f.alive())
         co_return;
     const std::vector<Json> branches = f.repo ? f.repo->docs(QStringLiteral("branches")) : std::vector<Json>{};
-    auto choosing = stockChoice(f, QStringLiteral("ເລືອກສາຂາ"), core::purchasing::branchChoices(branches));
+    auto choosing = askChoice(f.screen, QStringLiteral("ເລືອກສາຂາ"), core::purchasing::branchChoices(branches));
     const std::optional<QString> branch = co_await choosing;
     if (!branch)
         co_return;
@@ -75,15 +68,15 @@ QCoro::Task<> createTransfer(PurchasingFlows f)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto fromAsk = stockChoice(f, QStringLiteral("ຄັງຕົ້ນທາງ"), warehouseChoices(f.model->records()));
+    auto fromAsk = askChoice(f.screen, QStringLiteral("ຄັງຕົ້ນທາງ"), warehouseChoices(f.model->records()));
     const std::optional<QString> from = co_await fromAsk;
     if (!from)
         co_return;
-    auto toAsk = stockChoice(f, QStringLiteral("ຄັງປາຍທາງ"), warehouseChoices(f.model->records(), *from));
+    auto toAsk = askChoice(f.screen, QStringLiteral("ຄັງປາຍທາງ"), warehouseChoices(f.model->records(), *from));
     const std::optional<QString> to = co_await toAsk;
     if (!to)
         co_return;
-    auto lotAsk = stockChoice(f, QStringLiteral("ເລືອກລັອດ"), transferLots(f.model->records(), *from));
+    auto lotAsk = askChoice(f.screen, QStringLiteral("ເລືອກລັອດ"), transferLots(f.model->records(), *from));
     const std::optional<QString> lot = co_await lotAsk;
     if (!lot)
         co_return;
@@ -107,7 +100,7 @@ QCoro::Task<> quickReceive(PurchasingFlows f)
     }
     Json order = orders.front();
     if (orders.size() > 1) {
-        auto choosing = stockChoice(f, QStringLiteral("ຮັບເຄື່ອງຈາກໃບສັ່ງຊື້ໃດ?"), orderChoices(orders));
+        auto choosing = askChoice(f.screen, QStringLiteral("ຮັບເຄື່ອງຈາກໃບສັ່ງຊື້ໃດ?"), orderChoices(orders));
         const std::optional<QString> id = co_await choosing;
         if (!id)
             co_return;

@@ -5,6 +5,7 @@
 #include "core/purchasing/purchasing_lists.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
@@ -32,17 +33,6 @@ namespace ui {
 using base::Json;
 
 namespace {
-
-void clearBox(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clearBox(inner);
-        delete item;
-    }
-}
 
 QFrame *listDivider()
 {
@@ -192,7 +182,7 @@ void DocsView::redraw()
     _newOrder->setEnabled(core::purchasing::canStartOrder(m.records(), m.canWrite()));
     for (QPushButton *chip : _chips->findChildren<QPushButton *>())
         kit::selectChip(chip, chip->objectName() == QStringLiteral("docsGroup_") + m.group());
-    clearBox(_list);
+    kit::clearLayout(_list);
     const std::vector<Json> docs = core::purchasing::listedDocuments(m.records(), m.group(), m.query());
     if (docs.empty()) {
         _list->addWidget(centredNote(core::purchasing::emptyDocumentsNote(m.query()), QStringLiteral("docsEmpty")));
@@ -398,7 +388,7 @@ void SuppliersView::redraw()
         return;
     const PurchasingModel &m = *_flows.model;
     _add->setEnabled(m.canWrite());
-    clearBox(_body);
+    kit::clearLayout(_body);
     const std::optional<Json> opened = core::purchasing::supplierById(m.records(), m.selectedSupplier());
     _drawnWide = purchasing::wide(window());
     if (_drawnWide) {

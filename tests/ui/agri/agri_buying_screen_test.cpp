@@ -6,6 +6,7 @@
 #include "ui/agri/agri_buying_screen.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "data/agri/crop_failing_backend.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/message_bar_host.h"
@@ -23,34 +24,7 @@ namespace {
 
 using base::Json;
 
-class AgriFailingBackend : public data::RepoFsBackend
-{
-public:
-    using data::RepoFsBackend::RepoFsBackend;
-    void set(const QStringList &p, const Json &d, core::FsSetMode m) override
-    {
-        refuse();
-        RepoFsBackend::set(p, d, m);
-    }
-    void update(const QStringList &p, const Json &d) override
-    {
-        refuse();
-        RepoFsBackend::update(p, d);
-    }
-    void commit(const std::vector<core::FsWrite> &w) override
-    {
-        refuse();
-        RepoFsBackend::commit(w);
-    }
-    bool failing = false;
-
-private:
-    void refuse() const
-    {
-        if (failing)
-            throw std::runtime_error("disk full");
-    }
-};
+using AgriFailingBackend = testsupport::CropFailingBackend;
 
 class AgriScreenTest : public uitest::RootTest
 {

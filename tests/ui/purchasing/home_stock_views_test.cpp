@@ -19,16 +19,6 @@ constexpr qint64 kDayMs = 86'400'000;
 class HomeStockUi : public uitest::PurchasingUiTest
 {
 protected:
-    ui::PurchasingModel &showTab(const char *tab, int width = 1100)
-    {
-        ui::PurchasingModel &model = openScreen();
-        screen->resize(width, 800);
-        screen->show();
-        model.setTab(QString::fromLatin1(tab));
-        testsupport::spin();
-        return model;
-    }
-    template <typename T = QWidget> T *part(const QString &name) const { return screen->findChild<T *>(name); }
     QString partText(const QString &name) const
     {
         auto *label = part<QLabel>(name);

@@ -89,6 +89,18 @@ protected:
         EXPECT_TRUE(testsupport::spinUntil([&] { return !screen->model().busy(); }, 10000));
         return screen->model();
     }
+    // The screen shown at `width` on `tab`.
+    ui::PurchasingModel &showTab(const char *tab, int width = 1100)
+    {
+        ui::PurchasingModel &model = openScreen();
+        screen->resize(width, 800);
+        screen->show();
+        model.setTab(QString::fromLatin1(tab));
+        testsupport::spin();
+        return model;
+    }
+    // A widget of the screen by name.
+    template <typename T = QWidget> T *part(const QString &name) const { return screen->findChild<T *>(name); }
     QStringList comboKeys(const char *name)
     {
         QStringList out;

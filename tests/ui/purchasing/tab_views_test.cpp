@@ -13,16 +13,6 @@ using base::Json;
 class TabViewsUi : public uitest::PurchasingUiTest
 {
 protected:
-    ui::PurchasingModel &showTab(const char *tab, int width = 1100)
-    {
-        ui::PurchasingModel &model = openScreen();
-        screen->resize(width, 800);
-        screen->show();
-        model.setTab(QString::fromLatin1(tab));
-        testsupport::spin();
-        return model;
-    }
-    template <typename T = QWidget> T *part(const QString &name) const { return screen->findChild<T *>(name); }
     QStringList rowIds() const
     {
         QStringList out;
