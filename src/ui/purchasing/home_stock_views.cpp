@@ -33,14 +33,6 @@ using base::Json;
 
 namespace {
 
-QFrame *homeDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    kit::setRole(line, QStringLiteral("divider"));
-    return line;
-}
-
 QCoro::Task<> runTask(PurchasingFlows f, Json doc, core::purchasing::TaskAct act)
 {
     using core::purchasing::TaskAct;
@@ -193,20 +185,13 @@ void HomeView::redraw()
     for (size_t i = 0; i < tasks.size(); ++i) {
         const GuidedTask &t = tasks[i];
         if (i > 0)
-            rows->addWidget(homeDivider());
+            rows->addWidget(purchasing::divider());
         auto *row = new QPushButton;
         row->setObjectName(QStringLiteral("taskRow_") + QString::number(i));
         row->setFlat(true);
         row->setMinimumHeight(56);
         auto *h = new QHBoxLayout(row);
-        auto *badge = new kit::IconBadge(materialGlyph(t.icon), -1, row);
-        QColor tint = QColor::fromRgb(t.color);
-        tint.setAlphaF(0.12);
-        badge->setFont(materialFont(20));
-        badge->setFixedSize(40, 40);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setColors(tint, QColor::fromRgb(t.color));
-        h->addWidget(badge);
+        h->addWidget(purchasing::tintedBadge(t.icon, QColor::fromRgb(t.color), row));
         auto *text = new QVBoxLayout;
         auto *title = new kit::LaoLabel(t.title, kit::Tone::Strong);
         title->setObjectName(QStringLiteral("taskTitle"));
@@ -276,7 +261,7 @@ QWidget *StockView::guideCard(const QString &section)
     heading->setObjectName(QStringLiteral("guideHeading"));
     col->addWidget(heading);
     col->addWidget(new kit::LaoLabel(g.line, kit::Tone::Caption));
-    col->addWidget(homeDivider());
+    col->addWidget(purchasing::divider());
     QPointer<StockView> self(this);
     auto toSection = [self](const QString &key) {
         QTimer::singleShot(0, self, [self, key] {

@@ -34,14 +34,6 @@ using base::Json;
 
 namespace {
 
-QFrame *listDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    kit::setRole(line, QStringLiteral("divider"));
-    return line;
-}
-
 kit::LaoLabel *centredNote(const QString &text, const QString &name)
 {
     auto *note = new kit::LaoLabel(text, kit::Tone::Muted);
@@ -89,14 +81,7 @@ QWidget *documentRow(PurchasingFlows flows, const Json &doc, bool showSupplier)
     QPushButton *row = tapRow(QStringLiteral("docRow_") + core::purchasing::text(doc, "id"));
     auto *h = new QHBoxLayout(row);
     const QColor color = look.color ? QColor::fromRgb(*look.color) : AppColors::textMuted();
-    auto *badge = new kit::IconBadge(materialGlyph(look.icon), -1, row);
-    QColor tint = color;
-    tint.setAlphaF(0.12);
-    badge->setFont(materialFont(20));
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setColors(tint, color);
-    h->addWidget(badge);
+    h->addWidget(purchasing::tintedBadge(look.icon, color, row));
     auto *middle = new QVBoxLayout;
     auto *title = new kit::LaoLabel(look.title, kit::Tone::Strong);
     title->setObjectName(QStringLiteral("docRowTitle"));
@@ -192,7 +177,7 @@ void DocsView::redraw()
     auto *box = new QVBoxLayout(rows);
     for (size_t i = 0; i < docs.size(); ++i) {
         if (i > 0)
-            box->addWidget(listDivider());
+            box->addWidget(purchasing::divider());
         box->addWidget(documentRow(_flows, docs[i], true));
     }
     _list->addWidget(purchasing::panel(rows, 4));
@@ -373,7 +358,7 @@ QWidget *SuppliersView::ledgerOf(const Json &supplier, bool narrow)
         rows->addWidget(centredNote(QStringLiteral("ຍັງບໍ່ມີການຊື້ — ກົດ \"ຊື້ເຄື່ອງ\" ເພື່ອເລີ່ມ"), QStringLiteral("ledgerEmpty")));
     for (size_t i = 0; i < look.history.size(); ++i) {
         if (i > 0)
-            rows->addWidget(listDivider());
+            rows->addWidget(purchasing::divider());
         rows->addWidget(documentRow(flows, look.history[i], false));
     }
     parts << purchasing::panel(history, 4);
@@ -396,9 +381,8 @@ void SuppliersView::redraw()
         QWidget *list = supplierList();
         list->setFixedWidth(400);
         row->addWidget(list);
-        auto *divider = new QFrame;
+        QFrame *divider = purchasing::divider();
         divider->setFrameShape(QFrame::VLine);
-        kit::setRole(divider, QStringLiteral("divider"));
         row->addWidget(divider);
         if (opened)
             row->addWidget(ledgerOf(*opened, false), 1);
