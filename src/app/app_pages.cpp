@@ -45,6 +45,8 @@
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/printing/doc_printer_settings_screen.h"
+#include "ui/printing/printing_services.h"
+#include "core/print/doc_printer.h"
 #include "ui/printing/label_printer_settings_screen.h"
 #include "ui/printing/print_roles_screen.h"
 #include "ui/printing/printing_services.h"
@@ -55,6 +57,7 @@
 #include "ui/reports/local_data_screen.h"
 #include "ui/reports/staff_sales_screen.h"
 #include "ui/purchasing/purchasing_screen.h"
+#include "ui/agri/agri_buying_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
@@ -262,13 +265,22 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
+    pages.add(ui::pages::agri, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
+        return new ui::AgriBuyingScreen(args.user->shopId, args.user->name, base::Clock::system());
+    });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
         auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
                 &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
-        return new ui::PurchasingScreen(
+        auto *screen = new ui::PurchasingScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+        screen->setPrinter([](core::PageDocument doc, QString job) {
+            return core::printDocumentPdf(std::move(doc), std::move(job), ui::PrintingServices::get().system());
+        });
+        return screen;
     });
     pages.add(ui::pages::staffSales, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

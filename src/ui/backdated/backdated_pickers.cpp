@@ -46,29 +46,6 @@ void addAnswerButtons(ModalDialog *dialog, QVBoxLayout *layout, const QString &p
     layout->addLayout(row);
 }
 
-class DatePicker : public ModalDialog
-{
-public:
-    DatePicker(QDate initial, QDate first, QDate last)
-    {
-        setObjectName(QStringLiteral("backdatedDatePicker"));
-        setMaxCardWidth(400);
-        auto *layout = new QVBoxLayout(card());
-        layout->addWidget(titleLabel(QStringLiteral("ວັນທີຂອງບິນ"), card()));
-        _calendar = new QCalendarWidget(card());
-        _calendar->setObjectName(QStringLiteral("backdatedCalendar"));
-        _calendar->setDateRange(first, last);
-        _calendar->setSelectedDate(initial);
-        layout->addWidget(_calendar);
-        addAnswerButtons(this, layout, QStringLiteral("backdatedDate"));
-        connect(_calendar, &QCalendarWidget::activated, this, [this] { done(true); });
-    }
-    QDate date() const { return _calendar->selectedDate(); }
-
-private:
-    QCalendarWidget *_calendar;
-};
-
 class TimePicker : public ModalDialog
 {
 public:
@@ -119,19 +96,6 @@ public:
 };
 
 } // namespace
-
-QCoro::Task<std::optional<QDate>> pickBillDate(
-        QWidget *context, QDate initial, QDate first, QDate last)
-{
-    const auto picked =
-            co_await dialogValue<std::optional<QDate>>(new DatePicker(initial, first, last),
-                    context, [](const DatePicker &d) -> std::optional<QDate> {
-                        if (!d.result())
-                            return std::nullopt;
-                        return d.date();
-                    });
-    co_return picked ? *picked : std::nullopt;
-}
 
 QCoro::Task<std::optional<QTime>> pickBillTime(QWidget *context, QTime initial)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The dialogs of the back-dated sale screen, each over the root window and waited for without
-// a nested event loop: the bill's date, its time, the product sheet and the confirmation.
+// a nested event loop: the bill's time, the product sheet and the confirmation (its date is
+// asked by the kit's date picker, ui/kit/pick_date.h).
 // Keys: backdatedDatePicker (backdatedCalendar, backdatedDateOk, backdatedDateCancel),
 // backdatedTimePicker (backdatedTimeEdit, backdatedTimeOk, backdatedTimeCancel),
 // backdatedPicker (backdatedPickerSearch, backdatedPickRow per product with its "productId",
@@ -27,9 +28,6 @@ class QVBoxLayout;
 
 namespace ui {
 
-// A date between `first` and `last`; none when cancelled or not shown.
-QCoro::Task<std::optional<QDate>> pickBillDate(
-        QWidget *context, QDate initial, QDate first, QDate last);
 // An hour and minute; none when cancelled or not shown.
 QCoro::Task<std::optional<QTime>> pickBillTime(QWidget *context, QTime initial);
 // True only for "ບັນທຶກ".

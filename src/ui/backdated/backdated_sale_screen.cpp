@@ -6,6 +6,7 @@
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/backdated/backdated_pickers.h"
+#include "ui/kit/pick_date.h"
 #include "ui/backdated/backdated_sale_model.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
@@ -455,7 +456,7 @@ QCoro::Task<> BackdatedSaleScreen::pickWhen()
     QPointer<BackdatedSaleScreen> self(this);
     const QDateTime when = _model->when();
     const std::optional<QDate> date =
-            co_await pickBillDate(this, when.date(), _model->earliestDate(), _model->latestDate());
+            co_await kit::pickDate(this, QStringLiteral("ວັນທີຂອງບິນ"), QStringLiteral("backdated"), when.date(), _model->earliestDate(), _model->latestDate());
     if (!date || !self)
         co_return;
     const std::optional<QTime> time = co_await pickBillTime(self, self->_model->when().time());

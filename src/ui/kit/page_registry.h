@@ -117,7 +117,7 @@ enum class PageStage { Built, Later };
     X(slotGame, ShopArgs, void, Built) \
     X(rewardManagement, ShopArgs, void, Built) \
     X(docs, ShopArgs, void, Later) \
-    X(agri, ShopArgs, void, Later) \
+    X(agri, ShopArgs, void, Built) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Built) \
     X(shiftHistory, ShopArgs, void, Built) \

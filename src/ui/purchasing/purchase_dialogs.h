@@ -8,6 +8,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/purchasing/purchase_forms.h"
+#include "core/purchasing/settlement.h"
 #include "ui/kit/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -44,11 +45,7 @@ QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QS
                                                             core::purchasing::FormSpec spec,
                                                             std::map<QString, QString> labels);
 
-struct ChoiceOption
-{
-    QString key;
-    QString label;
-};
+using ChoiceOption = core::purchasing::Choice;
 // With no option only the message bar "ຍັງບໍ່ມີລາຍການໃຫ້ເລືອກ" shows; one option still asks.
 QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std::vector<ChoiceOption> options);
 

@@ -1,6 +1,7 @@
 #include "ui/purchasing/purchasing_kit.h"
 
 #include "ui/kit/card.h"
+#include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/material_icons.h"
@@ -113,6 +114,26 @@ QFrame *banner(const QString &text, const QString &icon, Tone tone, QWidget *act
 bool wide(const QWidget *window)
 {
     return window && window->width() >= kWideFrom;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    kit::setRole(line, QStringLiteral("divider"));
+    return line;
+}
+
+QLabel *tintedBadge(const QString &icon, const QColor &color, QWidget *parent)
+{
+    auto *badge = new kit::IconBadge(materialGlyph(icon), -1, parent);
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    badge->setFont(materialFont(20));
+    badge->setFixedSize(40, 40);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setColors(tint, color);
+    return badge;
 }
 
 } // namespace ui::purchasing

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QColor;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -33,6 +34,10 @@ QLabel *pill(const QString &text, core::purchasing::Tone tone, const QString &ic
 // A strip across the full width: icon, text and an optional action at the right.
 QFrame *banner(const QString &text, const QString &icon, core::purchasing::Tone tone, QWidget *action = nullptr,
                QWidget *parent = nullptr);
+// A thin line between the rows of a list.
+QFrame *divider(QWidget *parent = nullptr);
+// A round badge of a Material icon in `color` on the same colour at 12 %.
+QLabel *tintedBadge(const QString &icon, const QColor &color, QWidget *parent = nullptr);
 // True from kWideFrom logical pixels of width.
 bool wide(const QWidget *window);
 

@@ -7,6 +7,8 @@
 #include "ui/kit/style_role.h"
 #include "ui/purchasing/purchasing_kit.h"
 #include "ui/purchasing/purchasing_model.h"
+#include "ui/purchasing/home_stock_views.h"
+#include "ui/purchasing/tab_views.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
@@ -51,7 +53,7 @@ const PurchasingTab &purchasingTab(const QString &key)
 
 PurchasingScreen::PurchasingScreen(data::PosRepository &repo, std::unique_ptr<data::PurchasingApi> api,
                                    const base::Clock &clock, QWidget *parent)
-    : QWidget(parent), _model(new PurchasingModel(std::move(api), repo, clock, this)), _clock(clock)
+    : QWidget(parent), _model(new PurchasingModel(std::move(api), repo, clock, this)), _repo(repo), _clock(clock)
 {
     setObjectName(QStringLiteral("purchasingScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -112,9 +114,10 @@ PurchasingScreen::PurchasingScreen(data::PosRepository &repo, std::unique_ptr<da
     kit::setRole(divider, QStringLiteral("divider"));
     _railDivider = divider;
     row->addWidget(divider);
-    _tabView = new kit::LaoLabel(kit::Tone::Muted, _body);
+    _tabView = new QWidget(_body);
     _tabView->setObjectName(QStringLiteral("purchasingTabView"));
-    _tabView->setAlignment(Qt::AlignCenter);
+    auto *holder = new QVBoxLayout(_tabView);
+    holder->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_tabView, 1);
     layout->addWidget(_body, 1);
 
@@ -193,9 +196,51 @@ void PurchasingScreen::refresh()
             b->setIcon(materialIcon(QLatin1String(purchasingTab(key).icon),
                                     key == current ? AppColors::brandOrange() : AppColors::textMuted()));
         }
-    // The views of the tabs come with their own screens; until then the tab names itself.
-    _tabView->setText(QString::fromUtf8(purchasingTab(current).label));
+    if (current != _viewTab || !_view) {
+        delete _view;
+        _view = makeTabView(current);
+        _viewTab = current;
+        _tabView->layout()->addWidget(_view);
+    }
     _tabView->setProperty("tabKey", current);
+    _view->redraw();
+}
+
+namespace {
+
+// A tab whose view is not built yet names itself.
+class PurchasingNamedTab final : public PurchasingTabView
+{
+public:
+    explicit PurchasingNamedTab(const QString &name)
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new kit::LaoLabel(name, kit::Tone::Muted);
+        label->setObjectName(QStringLiteral("purchasingTabName"));
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    void redraw() override {}
+};
+
+} // namespace
+
+PurchasingTabView *PurchasingScreen::makeTabView(const QString &tab)
+{
+    if (tab == QLatin1String("docs"))
+        return new DocsView(flows());
+    if (tab == QLatin1String("suppliers"))
+        return new SuppliersView(flows());
+    if (tab == QLatin1String("home"))
+        return new HomeView(flows());
+    if (tab == QLatin1String("stock"))
+        return new StockView(flows());
+    return new PurchasingNamedTab(QString::fromUtf8(purchasingTab(tab).label));
+}
+
+PurchasingFlows PurchasingScreen::flows()
+{
+    return {this, _model, &_repo, &_clock, _print};
 }
 
 void PurchasingScreen::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,8 @@
 // says so. Its model (PurchasingModel) holds the records and is the gate every form writes
 // through.
 
+#include "ui/purchasing/settlement_flows.h"
+
 #include <QLatin1String>
 #include <QWidget>
 
@@ -29,6 +31,7 @@ class PurchasingApi;
 namespace ui {
 
 class PurchasingModel;
+class PurchasingTabView;
 
 class PurchasingScreen : public QWidget
 {
@@ -40,6 +43,10 @@ public:
     ~PurchasingScreen() override;
 
     PurchasingModel &model() { return *_model; }
+    // What the screen's forms and cards work with.
+    PurchasingFlows flows();
+    // How documents are printed (the document printer or the print dialog).
+    void setPrinter(std::function<QCoro::Task<>(core::PageDocument, QString)> print) { _print = std::move(print); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,9 +54,12 @@ protected:
 private:
     void refresh();
     void fillNavigation(QWidget *holder, const QString &prefix, bool vertical);
+    PurchasingTabView *makeTabView(const QString &tab);
 
     PurchasingModel *_model;
+    data::PosRepository &_repo;
     const base::Clock &_clock;
+    std::function<QCoro::Task<>(core::PageDocument, QString)> _print;
     QLabel *_updated = nullptr;
     QToolButton *_refresh = nullptr;
     QProgressBar *_progress = nullptr;
@@ -62,7 +72,9 @@ private:
     QWidget *_rail = nullptr;
     QWidget *_railDivider = nullptr;
     QWidget *_bottomBar = nullptr;
-    QLabel *_tabView = nullptr;
+    QWidget *_tabView = nullptr;      // holds the current tab's view
+    PurchasingTabView *_view = nullptr;
+    QString _viewTab;
 };
 
 } // namespace ui

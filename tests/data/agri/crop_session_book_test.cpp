@@ -1,6 +1,7 @@
 #include "data/agri/crop_session_book.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "data/agri/crop_failing_backend.h"
 #include "data/docstore/repo_fs_backend.h"
 
 #include "data/repo_fixture.h"
@@ -13,37 +14,7 @@ using core::CropEntry;
 using repotest::RepoTest;
 using testsupport::run;
 
-// The store on disk, whose writes fail once `failing` is set.
-class CropFailingBackend : public data::RepoFsBackend
-{
-public:
-    using data::RepoFsBackend::RepoFsBackend;
-
-    void set(const QStringList &p, const Json &d, core::FsSetMode m) override
-    {
-        refuse();
-        RepoFsBackend::set(p, d, m);
-    }
-    void update(const QStringList &p, const Json &d) override
-    {
-        refuse();
-        RepoFsBackend::update(p, d);
-    }
-    void commit(const std::vector<core::FsWrite> &w) override
-    {
-        refuse();
-        RepoFsBackend::commit(w);
-    }
-
-    bool failing = false;
-
-private:
-    void refuse() const
-    {
-        if (failing)
-            throw std::runtime_error("disk full");
-    }
-};
+using testsupport::CropFailingBackend;
 
 class CropSessionBookTest : public RepoTest
 {

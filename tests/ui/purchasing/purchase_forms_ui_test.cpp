@@ -1,92 +1,24 @@
 // The quick purchase and the purchase order form, driven by object name against the
 // stand-in server on a real store.
 
-#include "data/purchasing/purchasing_api.h"
-#include "data/store/pos_repository.h"
-#include "support/server_process.h"
 #include "ui/purchasing/purchase_forms_ui.h"
-#include "ui/purchasing/purchasing_model.h"
-#include "ui/purchasing/purchasing_screen.h"
-#include "ui/ui_fixture.h"
-
-#include "base/prefs.h"
-#include "base/random.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QUuid>
+#include "ui/purchasing/purchasing_fixture.h"
 
 namespace {
 
 using base::Json;
 
-class PurchaseFormsUi : public uitest::RootTest
+class PurchaseFormsUi : public uitest::PurchasingUiTest
 {
 protected:
     void SetUp() override
     {
-        RootTest::SetUp();
-        owner = server.createShopOwner();
-        repo = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
-        shop = &repo->forShop(owner.shopId);
+        PurchasingUiTest::SetUp();
         inactive = command("supplier.create", Json{{"name", "Old"}, {"creditDays", 0}})["id"];
         command("supplier.archive", Json{{"id", inactive}, {"revision", 1}});
         active = command("supplier.create", Json{{"name", "Farm"}, {"creditDays", 15}})["id"];
     }
-    void TearDown() override
-    {
-        screen.reset();
-        testsupport::spin();
-        repo.reset();
-        RootTest::TearDown();
-    }
-    Json command(const char *action, const Json &body)
-    {
-        const base::HttpReply r = server.post(
-                QStringLiteral("/api/purchasing/commands"),
-                Json{{"requestId", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}, {"action", action}, {"body", body}},
-                owner.token);
-        EXPECT_EQ(r.status, 200) << r.body.toStdString();
-        return r.json().value_or(Json());
-    }
-    void product(const char *id, const char *name, qint64 stock, double cost, bool track = true)
-    {
-        core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), 1000, QString(), QString());
-        p.trackStock = track;
-        p.stock = stock;
-        p.cost = cost;
-        shop->saveProduct(p);
-    }
-    ui::PurchasingModel &openScreen()
-    {
-        const QString token = owner.token;
-        auto api = std::make_unique<data::PurchasingApi>(server.baseUrl(), owner.shopId,
-                                                         [token] { return std::optional(token); }, prefs, clock);
-        screen = std::make_unique<ui::PurchasingScreen>(*shop, std::move(api), clock);
-        EXPECT_TRUE(testsupport::spinUntil([&] { return !screen->model().busy(); }, 10000));
-        return screen->model();
-    }
-    QStringList comboKeys(const char *name)
-    {
-        QStringList out;
-        auto *combo = find<QComboBox>(name);
-        for (int i = 0; combo && i < combo->count(); ++i)
-            out << combo->itemData(i).toString();
-        return out;
-    }
-    void type(const char *name, const QString &text) { find<QLineEdit>(name)->setText(text); }
-    void press(const char *name) { find<QPushButton>(name)->click(); }
 
-    testsupport::ServerProcess server;
-    testsupport::ServerAccount owner;
-    QTemporaryDir dir;
-    base::SeededRandom random{9};
-    base::MemoryPrefs prefs;
-    std::unique_ptr<data::PosRepository> repo;
-    data::PosRepository *shop = nullptr;
-    std::unique_ptr<ui::PurchasingScreen> screen;
     std::string inactive, active;
 };
 

@@ -170,7 +170,7 @@ TEST_F(PurchasingScreenStub, TheRailShowsFrom900WideTheBottomBarBelow)
     part<QToolButton>("purchasingBottomTab_suppliers")->click();
     EXPECT_EQ(screen->model().tab(), QStringLiteral("suppliers"));
     EXPECT_FALSE(screen->model().selectedSupplier());
-    EXPECT_EQ(part<QLabel>("purchasingTabView")->property("tabKey").toString(), QStringLiteral("suppliers"));
+    EXPECT_EQ(part<QWidget>("purchasingTabView")->property("tabKey").toString(), QStringLiteral("suppliers"));
 }
 
 TEST_F(PurchasingScreenTest, ACommandThatTimesOutLeavesThePendingBannerUntilItIsCheckedAgain)
