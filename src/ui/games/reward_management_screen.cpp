@@ -7,6 +7,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/icon_badge.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/layout_slots.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"

@@ -1,11 +1,14 @@
 #pragma once
 
+// Empties a layout that a screen rebuilds: every widget in it (and in its nested layouts) is
+// hidden, taken off the screen at once and deleted on the next turn of the event loop, so a
+// button whose click started the rebuild survives its own handler and no lookup by name finds
+// the old widgets.
+
 class QLayout;
 
 namespace ui::kit {
 
-// Takes every item out of `layout` and deletes it with its widget or inner layout, so the
-// layout can be filled again.
 void clearLayout(QLayout *layout);
 
 } // namespace ui::kit

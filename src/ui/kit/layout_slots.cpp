@@ -16,15 +16,5 @@ void replaceBody(QBoxLayout *layout, QWidget *&current, QWidget *next, int stret
     layout->addWidget(current, stretch);
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace ui::kit

@@ -1,19 +1,16 @@
 #pragma once
 
 // Swapping what a screen shows in one place of its layout: the body that a new result
-// replaces (loading, error, empty text, list), and a list emptied before it is filled again.
+// replaces (loading, error, empty text, list); emptying a list is clear_layout.h.
 // The widgets taken out are hidden at once and deleted later, so a handler still running in
 // one of them returns safely. Event-loop thread.
 
 class QBoxLayout;
-class QLayout;
 class QWidget;
 
 namespace ui::kit {
 
 // Puts `next` where `current` was (at the end of `layout`, with `stretch`) and makes it current.
 void replaceBody(QBoxLayout *layout, QWidget *&current, QWidget *next, int stretch = 1);
-// Takes every item out of `layout`: widgets hidden and deleted later, spacers deleted.
-void clearLayout(QLayout *layout);
 
 } // namespace ui::kit

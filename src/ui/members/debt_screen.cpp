@@ -9,6 +9,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/layout_slots.h"
 #include "ui/kit/tap_card.h"
 #include "ui/kit/message_bar_host.h"

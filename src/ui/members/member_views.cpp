@@ -5,6 +5,7 @@
 #include "core/money/shop_currency.h"
 #include "base/error.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/layout_slots.h"
 #include "ui/kit/shared_dialogs.h"
 
