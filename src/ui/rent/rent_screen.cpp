@@ -686,20 +686,25 @@ ModalDialog *RentScreen::confirmVoid(const core::RentPayment &payment)
     dialog->setObjectName(u"rent-void-dialog"_s);
     if (auto *yes = dialog->findChild<QPushButton *>(u"action-primary"_s))
         yes->setObjectName(u"rent-void-confirm"_s);
+    // A confirmed void is written even when the page closed meanwhile.
     QPointer<RentScreen> self(this);
     const core::RentPayment p = payment;
-    connect(dialog, &ModalDialog::finished, this, [self, p](bool yes) {
-        if (yes && self)
-            self->voidNow(p);
+    data::RentBook book = _book;
+    const QString by = _args.by;
+    connect(dialog, &ModalDialog::finished, dialog, [self, p, book, by](bool yes) mutable {
+        if (!yes)
+            return;
+        book.voidPayment(p.id, by);
+        if (self)
+            self->afterVoid();
     });
     if (!dialog->open(this))
         return nullptr;
     return dialog;
 }
 
-void RentScreen::voidNow(const core::RentPayment &payment)
+void RentScreen::afterVoid()
 {
-    _book.voidPayment(payment.id, _args.by);
     reload();
     if (_sheet)
         _sheet->done(false);
@@ -713,11 +718,13 @@ void RentScreen::editTenant(std::optional<core::Tenant> tenant)
             taken.insert(t.stall);
     auto *sheet = new TenantSheet(std::move(tenant), std::move(taken), _args.clock ? *_args.clock : base::Clock::system());
     QPointer<RentScreen> self(this);
-    connect(sheet, &ModalDialog::finished, this, [self, sheet](bool ok) {
-        if (ok && self && sheet->tenant()) {
-            self->_book.saveTenant(*sheet->tenant());
+    data::RentBook book = _book;
+    connect(sheet, &ModalDialog::finished, sheet, [self, sheet, book](bool ok) mutable {
+        if (!ok || !sheet->tenant())
+            return;
+        book.saveTenant(*sheet->tenant());
+        if (self)
             self->reload();
-        }
     });
     sheet->open(this);
 }
@@ -726,11 +733,13 @@ void RentScreen::editClosed()
 {
     auto *sheet = new ClosedDaysSheet(_load.closed, now());
     QPointer<RentScreen> self(this);
-    connect(sheet, &ModalDialog::finished, this, [self, sheet](bool ok) {
-        if (ok && self && sheet->closed()) {
-            self->_book.saveClosed(*sheet->closed());
+    data::RentBook book = _book;
+    connect(sheet, &ModalDialog::finished, sheet, [self, sheet, book](bool ok) mutable {
+        if (!ok || !sheet->closed())
+            return;
+        book.saveClosed(*sheet->closed());
+        if (self)
             self->reload();
-        }
     });
     sheet->open(this);
 }

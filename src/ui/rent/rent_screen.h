@@ -147,7 +147,7 @@ public:
 private:
     void redraw();
     QWidget *makeRow(const core::Tenant &tenant, const QStringList &due, core::RentBucket bucket);
-    void voidNow(const core::RentPayment &payment);
+    void afterVoid();
     const core::Tenant *tenantById(const QString &id) const;
     QDateTime now() const;
 

@@ -3,6 +3,7 @@
 // printer, sharing, and the sheet's picks, limits and receipt menu.
 
 #include "ui/rent/rent_screen.h"
+#include "ui/rent/rent_sheets.h"
 
 #include "base/error.h"
 #include "base/prefs.h"
@@ -312,6 +313,47 @@ TEST_F(RentScreenTest, SheetPicksLimitsAndReceipts)
     EXPECT_EQ(in(sheet, u"rent-day-2025-02-23"_s)->property("rentDay").toString(), u"before"_s);
     sheet->done(false);
     testsupport::spin();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RentScreenTest, AdminAddsTheFirstTenantAndSetsClosingDays)
+{
+    open();
+    EXPECT_TRUE(in(screen, u"rent-empty"_s)->isVisibleTo(screen));
+    click(screen, u"rent-add-first"_s);
+    auto *sheet = root->findChild<QWidget *>(u"tenant-sheet"_s);
+    ASSERT_TRUE(sheet);
+    for (const auto &[key, value] : {std::pair{u"tenant-stall"_s, u"C3"_s}, std::pair{u"tenant-rate"_s, u"12000"_s}}) {
+        auto *edit = in<QLineEdit>(sheet, key);
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, value);
+    }
+    click(sheet, u"tenant-save"_s);
+    ASSERT_EQ(data::RentBook(*shop).load().tenants.size(), 1u);
+    EXPECT_EQ(data::RentBook(*shop).load().tenants[0].stall, u"C3"_s);
+    EXPECT_EQ(rows().size(), 1);
+
+    click(screen, u"rent-closed"_s);
+    auto *closed = root->findChild<QWidget *>(u"rent-closed-sheet"_s);
+    if (!closed)
+        closed = root->findChild<ui::ClosedDaysSheet *>();
+    ASSERT_TRUE(closed);
+    click(closed, u"rent-wd-3"_s);
+    click(closed, u"rent-closed-save"_s);
+    EXPECT_EQ(data::RentBook(*shop).load().closed.weekdays, std::set<int>{3});
+    EXPECT_TRUE(in(screen, u"rent-closed-notice"_s)->isVisibleTo(screen));
+}
+
+TEST_F(RentScreenTest, ANonAdminHasNoTenantOrClosingDayButtons)
+{
+    open(false);
+    EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add"_s), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget *>(u"rent-closed"_s), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add-first"_s), nullptr);
 }
 
 } // namespace
