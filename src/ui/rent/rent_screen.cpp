@@ -51,6 +51,18 @@ QLabel *rentText(const QString &key, const QString &text, kit::Tone tone, QWidge
     return label;
 }
 
+// Opens `sheet` over `page`; as it closes with true, `store` writes what it gives back (true
+// when it wrote), even when the page closed meanwhile, and the page, if still there, reloads.
+template <typename Sheet, typename Store> void storeWhenSaved(Sheet *sheet, RentScreen *page, Store store)
+{
+    QPointer<RentScreen> self(page);
+    QObject::connect(sheet, &ModalDialog::finished, sheet, [self, sheet, store](bool ok) mutable {
+        if (ok && store(*sheet) && self)
+            self->reload();
+    });
+    sheet->open(page);
+}
+
 } // namespace
 
 // --- The collection sheet ----------------------------------------------------------------------
@@ -717,31 +729,23 @@ void RentScreen::editTenant(std::optional<core::Tenant> tenant)
         if (!tenant || t.id != tenant->id)
             taken.insert(t.stall);
     auto *sheet = new TenantSheet(std::move(tenant), std::move(taken), _args.clock ? *_args.clock : base::Clock::system());
-    QPointer<RentScreen> self(this);
-    data::RentBook book = _book;
-    connect(sheet, &ModalDialog::finished, sheet, [self, sheet, book](bool ok) mutable {
-        if (!ok || !sheet->tenant())
-            return;
-        book.saveTenant(*sheet->tenant());
-        if (self)
-            self->reload();
+    storeWhenSaved(sheet, this, [book = _book](const TenantSheet &done) mutable {
+        if (!done.tenant())
+            return false;
+        book.saveTenant(*done.tenant());
+        return true;
     });
-    sheet->open(this);
 }
 
 void RentScreen::editClosed()
 {
     auto *sheet = new ClosedDaysSheet(_load.closed, now());
-    QPointer<RentScreen> self(this);
-    data::RentBook book = _book;
-    connect(sheet, &ModalDialog::finished, sheet, [self, sheet, book](bool ok) mutable {
-        if (!ok || !sheet->closed())
-            return;
-        book.saveClosed(*sheet->closed());
-        if (self)
-            self->reload();
+    storeWhenSaved(sheet, this, [book = _book](const ClosedDaysSheet &done) mutable {
+        if (!done.closed())
+            return false;
+        book.saveClosed(*done.closed());
+        return true;
     });
-    sheet->open(this);
 }
 
 } // namespace ui
