@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
+#include "core/print/system_printing.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "data/orders/booking_fixture.h"
@@ -54,6 +55,17 @@ class RentHapticsLog final : public ui::Haptics
 public:
     void impulse(ui::HapticKind kind) override { kinds.push_back(kind); }
     std::vector<ui::HapticKind> kinds;
+};
+
+class RentUrlLog final : public core::UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
 };
 
 class RentScreenTest : public bookingtest::BookingTest
@@ -107,6 +119,7 @@ protected:
         args.printing.clock = &clock;
         args.share = &share;
         args.haptics = &haptics;
+        args.urls = &urls;
         screen = new ui::RentScreen(std::move(args));
         root->navigator()->push(screen);
         testsupport::spin();
@@ -156,6 +169,7 @@ protected:
     RentShareFake shareUi;
     data::FileShare share{&shareUi};
     RentHapticsLog haptics;
+    RentUrlLog urls;
 };
 
 TEST_F(RentScreenTest, TabsSearchAndFigures)
@@ -350,7 +364,14 @@ TEST_F(RentScreenTest, AdminAddsTheFirstTenantAndSetsClosingDays)
 
 TEST_F(RentScreenTest, ANonAdminHasNoTenantOrClosingDayButtons)
 {
+    putTenant("tA1", "A1", core::RentPeriod::Day, "2025-03-05", 10000, true, "020 5555 1234");
     open(false);
+    QPointer<ui::RentCollectSheet> sheet = screen->openCollect(u"tA1"_s);
+    ASSERT_TRUE(sheet);
+    click(sheet, u"rent-call"_s);
+    EXPECT_EQ(urls.opened, QStringList{u"tel:02055551234"_s});
+    sheet->done(false);
+    testsupport::spin();
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add"_s), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-closed"_s), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add-first"_s), nullptr);
