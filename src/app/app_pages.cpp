@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "app/dashboard_pages.h"
+#include "app/rent_page.h"
 #include "app/report_services.h"
 #include "app/stock_pages.h"
 #include "app/table_monitor_page.h"
@@ -168,6 +169,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen; });
     registerTableMonitorPage(pages);
     registerStockPages(pages);
+    registerRentPage(pages);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {

@@ -125,7 +125,7 @@ enum class PageStage { Built, Later };
     X(catalog, ShopArgs, void, Later) \
     X(delivery, ShopArgs, void, Later) \
     X(tickets, ShopArgs, void, Later) \
-    X(rent, ShopArgs, void, Later) \
+    X(rent, ShopArgs, void, Built) \
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Built) \

@@ -1,0 +1,66 @@
+#include "app/rent_page.h"
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "core/common/field_reader.h"
+#include "core/staff/active_cashier.h"
+#include "data/images/file_share.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/store/pos_repository.h"
+#include "ui/images/desktop_share_ui.h"
+#include "ui/kit/page_registry.h"
+#include "ui/rent/rent_screen.h"
+#include "ui/services/haptics.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// What the rent page owns besides its screen; a child of the screen, so it goes with it.
+class RentPageParts : public QObject
+{
+public:
+    std::unique_ptr<ui::DesktopShareUi> shareUi;
+    std::unique_ptr<data::FileShare> share;
+    ui::Haptics haptics;
+};
+
+} // namespace
+
+void registerRentPage(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::rent, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
+        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        auto parts = std::make_unique<RentPageParts>();
+        parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
+        parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
+        ui::RentScreenArgs rent;
+        rent.repo = &repo;
+        const QString cashier = core::ActiveCashier::name();
+        rent.by = cashier.isEmpty() ? args.user->name : cashier;
+        rent.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+            if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
+                rent.shiftId = core::FieldReader(doc).optText("id");
+                break;
+            }
+        }
+        const QString role = core::ActiveCashier::role();
+        rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
+        rent.printing = ui::PrintingServices::get();
+        rent.share = parts->share.get();
+        rent.haptics = &parts->haptics;
+        auto *screen = new ui::RentScreen(std::move(rent));
+        parts.release()->setParent(screen);
+        return screen;
+    });
+}
+
+} // namespace app

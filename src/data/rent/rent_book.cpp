@@ -1,0 +1,89 @@
+#include "data/rent/rent_book.h"
+
+#include "base/random.h"
+#include "core/rent/rent_board.h"
+#include "core/tables/service_line.h"
+#include "data/orders/service_sale.h"
+#include "data/store/pos_repository.h"
+
+#include <algorithm>
+
+namespace data {
+
+namespace {
+
+const QString kTenants = QStringLiteral("tenants");
+const QString kPayments = QStringLiteral("rent_payments");
+
+} // namespace
+
+RentBook::RentBook(PosRepository &repo, base::Random *random)
+    : _repo(repo)
+    , _random(random ? *random : base::Random::secure())
+{ }
+
+RentLoad RentBook::load()
+{
+    RentLoad out;
+    for (const base::Json &doc : _repo.docs(kTenants))
+        if (std::optional<core::Tenant> t = core::Tenant::fromJson(doc))
+            out.tenants.push_back(std::move(*t));
+    core::sortByStall(out.tenants);
+    for (const base::Json &doc : _repo.docs(kPayments))
+        if (std::optional<core::RentPayment> p = core::RentPayment::fromJson(doc))
+            out.payments.push_back(std::move(*p));
+    std::stable_sort(out.payments.begin(), out.payments.end(),
+                     [](const core::RentPayment &a, const core::RentPayment &b) { return a.ms > b.ms; });
+    const base::Json config = _repo.shopConfig();
+    const auto closed = config.find("rentClosed");
+    out.closed = core::RentClosed::fromJson(closed != config.end() ? *closed : base::Json());
+    return out;
+}
+
+core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringList &keys, const QString &method,
+                                    const QString &by, const std::optional<QString> &shiftId)
+{
+    const qint64 ms = _repo.clock().nowMs();
+    const core::RentPayment payment =
+            core::makeRentPayment(tenant, keys, method, ms, by, int(_random.bounded(46656)));
+    _repo.atomically([&] {
+        _repo.setDoc(kPayments, payment.id, payment.toJson());
+        if (payment.saleId.isEmpty())
+            return;
+        const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
+                                                         core::rentLineName(tenant, payment.periods),
+                                                         double(tenant.rate), payment.periods.size());
+        const base::Json extra = {{"rentPaymentId", base::toStd(payment.id)}, {"tenantId", base::toStd(tenant.id)}};
+        ServiceSale(_repo).record(by, extra, payment.saleId, {line}, payment.method, shiftId);
+    });
+    return payment;
+}
+
+bool RentBook::voidPayment(const QString &paymentId, const QString &by)
+{
+    bool done = false;
+    _repo.atomically([&] {
+        const std::optional<base::Json> stored = _repo.doc(kPayments, paymentId);
+        if (!stored)
+            return;
+        const std::optional<core::RentPayment> payment = core::RentPayment::fromJson(*stored);
+        if (!payment || payment->voided)
+            return;
+        _repo.setDoc(kPayments, paymentId, {{"voided", true}, {"voidBy", base::toStd(by)}},
+                     PosRepository::Merge::Yes);
+        if (!payment->saleId.isEmpty())
+            ServiceSale(_repo).reverse(payment->saleId,
+                                       QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + payment->receiptNo());
+        done = true;
+    });
+    return done;
+}
+
+void RentBook::saveTenant(const core::Tenant &tenant) { _repo.setDoc(kTenants, tenant.id, tenant.toJson()); }
+
+void RentBook::saveClosed(const core::RentClosed &closed)
+{
+    _repo.saveShopConfig({{"rentClosed", closed.toJson()}});
+}
+
+} // namespace data

@@ -1,0 +1,57 @@
+#pragma once
+
+// The shop's stall tenants, rent receipts and closing days: reading them for the rent screen,
+// and the collections and voids that each write a receipt together with its sale. Borrows the
+// repository; event-loop thread. Failures of the store reach the caller.
+
+#include "core/rent/rent_periods.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace base {
+class Random;
+}
+
+namespace data {
+
+class PosRepository;
+
+struct RentLoad
+{
+    std::vector<core::Tenant> tenants; // readable ones, in stall order
+    std::vector<core::RentPayment> payments; // readable ones, newest first
+    core::RentClosed closed;
+};
+
+class RentBook
+{
+public:
+    // `random` draws the receipts' ids; the system's secure one unless given.
+    explicit RentBook(PosRepository &repo, base::Random *random = nullptr);
+
+    RentLoad load();
+
+    // Collects `keys` from the tenant now: stores the receipt whole and, when its amount is at
+    // least 1, books its "Service" sale "RNT-" + receipt id with the one line "rent:" + tenant
+    // id, in one transaction: both stay or neither does. Gives the receipt.
+    core::RentPayment collect(const core::Tenant &tenant, const QStringList &keys, const QString &method,
+                              const QString &by, const std::optional<QString> &shiftId);
+
+    // Marks the stored receipt voided by `by` and voids its sale with "ຍົກເລີກໃບຮັບຄ່າເຊົ່າ " and
+    // the receipt number, in one transaction. False, writing nothing, for a receipt the shop
+    // does not have or has voided already.
+    bool voidPayment(const QString &paymentId, const QString &by);
+
+    void saveTenant(const core::Tenant &tenant);
+    void saveClosed(const core::RentClosed &closed);
+
+private:
+    PosRepository &_repo;
+    base::Random &_random;
+};
+
+} // namespace data

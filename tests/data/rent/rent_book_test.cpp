@@ -1,0 +1,128 @@
+// Rent receipts and their sales on a real store: collecting, voiding, and the writes that stay
+// together.
+
+#include "data/rent/rent_book.h"
+
+#include "core/rent/rent_board.h"
+#include "data/orders/booking_fixture.h"
+#include "data/store/pos_repository.h"
+
+namespace {
+
+using bookingtest::BookingTest;
+using repotest::Json;
+
+class RentBookTest : public BookingTest
+{
+protected:
+    core::Tenant stallTenant(qint64 rate)
+    {
+        core::Tenant t;
+        t.id = QStringLiteral("tnA");
+        t.stall = QStringLiteral("A1");
+        t.name = QStringLiteral("ແກ້ວ");
+        t.rate = rate;
+        t.start = QStringLiteral("2024-12-30");
+        return t;
+    }
+    // 2025-01-01 in Vientiane, as the fixture's clock.
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(clock.nowMs()); }
+};
+
+TEST_F(RentBookTest, CollectStoresReceiptAndSaleThenVoidUndoesBoth)
+{
+    data::RentBook book(*shop);
+    const core::Tenant t = stallTenant(10000);
+    book.saveTenant(t);
+    const data::RentLoad before = book.load();
+    ASSERT_EQ(before.tenants.size(), 1u);
+    const QStringList due = core::duePeriods(t, before.payments, now(), before.closed);
+    EXPECT_EQ(core::rentBucketOf(t, due, now()), core::RentBucket::Arrears);
+
+    const core::RentPayment p = book.collect(t, due, QStringLiteral("Transfer"), QStringLiteral("Noy"),
+                                             QStringLiteral("sh1"));
+    EXPECT_EQ(p.amount, 30000);
+    const data::RentLoad after = book.load();
+    ASSERT_EQ(after.payments.size(), 1u);
+    EXPECT_EQ(after.payments[0], p);
+    EXPECT_EQ(core::RentOverview::of(after.tenants, after.payments, now(), after.closed).collectedToday, 30000);
+    EXPECT_TRUE(core::duePeriods(t, after.payments, now(), after.closed).isEmpty());
+
+    const Json o = orderPayload(p.saleId);
+    EXPECT_EQ(o["orderType"], "Service");
+    EXPECT_EQ(o["status"], "completed");
+    EXPECT_EQ(o["shiftId"], "sh1");
+    EXPECT_EQ(o["paymentMethod"], "Transfer");
+    EXPECT_EQ(o["rentPaymentId"], base::toStd(p.id));
+    EXPECT_EQ(o["tenantId"], "tnA");
+    EXPECT_EQ(o["finalAmount"], 30000.0);
+    ASSERT_EQ(o["items"].size(), 1u);
+    EXPECT_EQ(o["items"][0]["quantity"], 3);
+
+    EXPECT_TRUE(book.voidPayment(p.id, QStringLiteral("Boss")));
+    EXPECT_FALSE(book.voidPayment(p.id, QStringLiteral("Other"))) << "voided once";
+    const Json stored = *shop->doc(QStringLiteral("rent_payments"), p.id);
+    EXPECT_EQ(stored["voided"], true);
+    EXPECT_EQ(stored["voidBy"], "Boss");
+    const Json voided = orderPayload(p.saleId);
+    EXPECT_EQ(voided["status"], "voided");
+    EXPECT_EQ(voided["voidReason"], base::toStd(QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + p.receiptNo()));
+    const data::RentLoad undone = book.load();
+    EXPECT_EQ(core::RentOverview::of(undone.tenants, undone.payments, now(), undone.closed).collectedToday, 0);
+    EXPECT_EQ(core::duePeriods(t, undone.payments, now(), undone.closed), due);
+}
+
+TEST_F(RentBookTest, ZeroRateStoresReceiptWithoutSale)
+{
+    data::RentBook book(*shop);
+    const core::RentPayment p = book.collect(stallTenant(0), {QStringLiteral("2025-01-01")},
+                                             QStringLiteral("Cash"), {}, std::nullopt);
+    EXPECT_EQ(p.amount, 0);
+    EXPECT_TRUE(p.saleId.isEmpty());
+    EXPECT_TRUE(shop->doc(QStringLiteral("rent_payments"), p.id).has_value());
+    EXPECT_EQ(scalar("SELECT count(*) FROM orders"), QStringLiteral("0"));
+    EXPECT_TRUE(book.voidPayment(p.id, QStringLiteral("Boss")));
+}
+
+TEST_F(RentBookTest, FailingWritesLeaveNothingHalfDone)
+{
+    data::RentBook book(*shop);
+    const core::Tenant t = stallTenant(10000);
+    exec("CREATE TRIGGER fail BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+    const QString empty = snapshot();
+    EXPECT_ANY_THROW(book.collect(t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt));
+    EXPECT_EQ(snapshot(), empty) << "no receipt without its sale";
+    exec("DROP TRIGGER fail");
+
+    const core::RentPayment p = book.collect(t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt);
+    exec("CREATE TRIGGER fail BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+    const QString paid = snapshot();
+    EXPECT_ANY_THROW(book.voidPayment(p.id, QStringLiteral("Boss")));
+    EXPECT_EQ(snapshot(), paid) << "no voided receipt over a live sale";
+}
+
+TEST_F(RentBookTest, LoadSortsAndSavesClosingDays)
+{
+    data::RentBook book(*shop);
+    for (const char *stall : {"B1", "A10", "3", "A2", "B"}) {
+        core::Tenant t = stallTenant(1000);
+        t.id = QStringLiteral("tn") + QString::fromLatin1(stall);
+        t.stall = QString::fromLatin1(stall);
+        book.saveTenant(t);
+    }
+    shop->setDoc(QStringLiteral("tenants"), QStringLiteral("bad"), {{"stall", ""}});
+    core::RentClosed closed;
+    closed.weekdays = {7};
+    closed.dates = {QStringLiteral("2025-01-02")};
+    book.saveClosed(closed);
+    closed.dates.clear();
+    book.saveClosed(closed);
+    const data::RentLoad l = book.load();
+    QStringList order;
+    for (const core::Tenant &t : l.tenants)
+        order << t.stall;
+    EXPECT_EQ(order.join(u' '), QStringLiteral("3 A2 A10 B B1"));
+    EXPECT_EQ(l.closed, closed) << "a removed date stays removed";
+}
+
+} // namespace
