@@ -42,10 +42,14 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/placeholder_page.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
+#include "ui/online/online_orders_screen.h"
+#include "data/storefront/storefront_api.h"
+#include <QNetworkAccessManager>
 #include "ui/sync/quarantine_screen.h"
 #include "ui/tables/table_qr_screen.h"
 
@@ -106,6 +110,35 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
                 co_return co_await pick;
             }};
     return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
+}
+
+// The storefront client of the online orders desk and what it opens: one per server address,
+// kept for the whole process (work a closed page started still finishes on it).
+data::StorefrontApi &onlineStorefrontApi()
+{
+    static auto *network = new QNetworkAccessManager;
+    static QHash<QString, data::StorefrontApi *> byServer;
+    const QString server = data::LegacyRuntime::serverUrl();
+    data::StorefrontApi *&api = byServer[server];
+    if (!api)
+        api = new data::StorefrontApi(server, &data::LegacyRuntime::currentToken, *network);
+    return *api;
+}
+
+QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
+{
+    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
+            base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin")};
+    ui::OnlineOrdersScreen::Openers openers;
+    const ui::ShopArgs args{user, std::nullopt};
+    openers.settings = [args](QWidget *from) {
+        ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
+    };
+    openers.live = [args](QWidget *from) {
+        ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"), args);
+    };
+    return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
 }
 
 } // namespace
@@ -210,6 +243,11 @@ void registerPages(ui::PageRegistry &pages)
         return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+    });
+    pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
+        return makeOnlineOrdersScreen(*args.user);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();

@@ -107,7 +107,8 @@ enum class PageStage { Built, Later };
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
-    X(onlineOrders, ShopArgs, void, Later) \
+    X(onlineOrders, ShopArgs, void, Built) /* the storefront's orders desk */ \
+    X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
     X(stockReconcileResult, ShopArgs, void, Later) \
     X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \
