@@ -121,24 +121,46 @@ QString onlineItemsLine(const base::Json &order)
 BuyerIndex::BuyerIndex(const std::vector<base::Json> &orders, const QSet<QString> &blockedPhones)
     : _blocked(blockedPhones)
 {
+    // One normalisation per order: the phones are kept for the second pass, which gives each
+    // order its buyer's record without its own count.
+    std::vector<std::optional<QString>> phones;
+    phones.reserve(orders.size());
     _byPhone.reserve(qsizetype(orders.size()));
     for (const base::Json &o : orders) {
-        const std::optional<QString> phone = buyerPhoneOf(o);
-        if (!phone)
+        phones.push_back(buyerPhoneOf(o));
+        if (!phones.back())
             continue;
-        PhoneHistory &h = _byPhone[*phone];
+        PhoneHistory &h = _byPhone[*phones.back()];
         if (auto field = historyFieldOf(base::jAnyText(o, "status")))
             ++(h.*field);
+    }
+    _byOrderId.reserve(qsizetype(orders.size()));
+    const QString none = normPhone(QString());
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        const base::Json &o = orders[i];
+        const QString &phone = phones[i] ? *phones[i] : none;
+        PhoneHistory h = _byPhone.value(phone);
+        if (phones[i])
+            if (auto field = historyFieldOf(base::jAnyText(o, "status")); field && h.*field > 0)
+                --(h.*field);
+        h.blocked = _blocked.contains(phone);
+        _byOrderId.insert(base::jAnyText(o, "id"), h);
     }
 }
 
 PhoneHistory BuyerIndex::historyOf(const base::Json &order) const
 {
-    const base::Json *customer = base::jFind(order, "customer");
-    const QString phone = normPhone(customer && customer->is_object() ? base::jAnyText(*customer, "phone") : QString());
+    const auto it = _byOrderId.constFind(base::jAnyText(order, "id"));
+    return it != _byOrderId.cend() ? *it : compute(order);
+}
+
+PhoneHistory BuyerIndex::compute(const base::Json &order) const
+{
+    const std::optional<QString> own = buyerPhoneOf(order);
+    const QString phone = own.value_or(normPhone(QString()));
     PhoneHistory h = _byPhone.value(phone);
     // The card's own order is left out of its buyer's record.
-    if (buyerPhoneOf(order) == phone)
+    if (own)
         if (auto field = historyFieldOf(base::jAnyText(order, "status")); field && h.*field > 0)
             --(h.*field);
     h.blocked = _blocked.contains(phone);

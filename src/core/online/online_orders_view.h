@@ -51,11 +51,15 @@ class BuyerIndex
 public:
     BuyerIndex() = default;
     BuyerIndex(const std::vector<base::Json> &orders, const QSet<QString> &blockedPhones);
-    // As phoneHistoryOf(orders, phone of `order`, id of `order`, blocked).
+    // As phoneHistoryOf(orders, phone of `order`, id of `order`, blocked). An order of the
+    // list is answered from what the build worked out; another is worked out now.
     PhoneHistory historyOf(const base::Json &order) const;
 
 private:
+    PhoneHistory compute(const base::Json &order) const;
+
     QHash<QString, PhoneHistory> _byPhone;
+    QHash<QString, PhoneHistory> _byOrderId;
     QSet<QString> _blocked;
 };
 
