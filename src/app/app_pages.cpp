@@ -49,6 +49,7 @@
 #include "ui/storefront/storefront_settings_screen.h"
 #include "ui/online/online_orders_screen.h"
 #include "data/storefront/storefront_api.h"
+#include "data/images/net_image_cache.h"
 #include <QNetworkAccessManager>
 #include "ui/sync/quarantine_screen.h"
 #include "ui/tables/table_qr_screen.h"
@@ -128,8 +129,9 @@ data::StorefrontApi &onlineStorefrontApi()
 QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 {
     const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    static auto *images = new data::NetImageCache;
     ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
-            base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin")};
+            base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {

@@ -2,6 +2,17 @@
 
 #include "base/async.h"
 #include "base/json_reader.h"
+#include "core/common/phone_links.h"
+#include "core/online/couriers.h"
+#include "core/print/system_printing.h"
+#include "core/render/image_png.h"
+#include "core/storefront/live_text.h"
+#include "data/online/cod_guard.h"
+#include "ui/images/cached_net_image.h"
+#include "ui/images/image_pane.h"
+#include "ui/kit/page_bar.h"
+#include "ui/online/courier_logo.h"
+#include "ui/online/zoom_image_view.h"
 #include "core/online/online_order.h"
 #include "core/online/online_orders_view.h"
 #include "core/online/order_status.h"
@@ -117,6 +128,212 @@ OnlineOrderDetail::OnlineOrderDetail(OnlineOrdersModel &model, QString id, QWidg
     _column->setContentsMargins(0, 0, 0, 0);
     connect(&_model, &OnlineOrdersModel::changed, this, &OnlineOrderDetail::scheduleRebuild);
     rebuild();
+    if (base::jIsTrue(_order, "hasSlip"))
+        loadSlip();
+}
+
+void OnlineOrderDetail::loadSlip()
+{
+    if (_loadingSlip)
+        return;
+    _loadingSlip = true;
+    scheduleRebuild();
+    base::spawn([](QPointer<OnlineOrderDetail> d, data::StorefrontApi *api, QString id) -> QCoro::Task<> {
+        std::optional<QString> slip;
+        try {
+            auto request = api->order(std::move(id));
+            const base::Json full = co_await request;
+            slip = base::jAnyText(full, "slip");
+        } catch (const std::exception &) {
+            // The button stays for another try.
+        }
+        if (!d)
+            co_return; // the sheet closed: the reply is dropped
+        if (slip)
+            d->_slip = slip;
+        d->_loadingSlip = false;
+        d->scheduleRebuild();
+    }(QPointer<OnlineOrderDetail>(this), &_model.api(), _id), QStringLiteral("order slip"));
+}
+
+void OnlineOrderDetail::blockChanged(const QString &message)
+{
+    _model.load(); // the cards and this sheet follow the new lists
+    _model.notify(message);
+}
+
+void OnlineOrderDetail::setPhoneBlocked(bool on)
+{
+    const base::Json &customer = core::onlineMapOf(_order, "customer");
+    const QString phone = base::jAnyText(customer, "phone");
+    const QString name = base::jAnyText(customer, "name");
+    if (!on) {
+        _model.guard().setBlocked(phone, false, _model.staffName(), name);
+        blockChanged(QStringLiteral("ຍົກເລີກບລັອກແລ້ວ"));
+        return;
+    }
+    QString text = phone;
+    if (!name.isEmpty())
+        text += QStringLiteral(" (") + name + QLatin1Char(')');
+    text += QStringLiteral("\n\nຕໍ່ໄປເບີນີ້ຈະເລືອກ \"ເກັບເງິນປາຍທາງ\" ບໍ່ໄດ້ — ຍັງສັ່ງແບບໂອນກ່ອນໄດ້ຄືເກົ່າ. ລູກຄ້າຈະບໍ່ເຫັນວ່າຖືກບລັອກ. ຍົກເລີກໄດ້ທຸກເວລາ.");
+    base::spawn([](QPointer<OnlineOrderDetail> d, OnlineOrdersModel *model, QString text, QString phone,
+                        QString name) -> QCoro::Task<> {
+        auto ask = model->prompts().confirm(QStringLiteral("ບລັອກ COD ເບີນີ້?"), std::move(text), QStringLiteral("ບລັອກ"),
+                true, QStringLiteral("ບໍ່"));
+        const bool yes = co_await ask;
+        if (!yes || !d)
+            co_return;
+        model->guard().setBlocked(phone, true, model->staffName(), name);
+        d->blockChanged(QStringLiteral("ບລັອກ COD ແລ້ວ"));
+    }(QPointer<OnlineOrderDetail>(this), &_model, text, phone, name), QStringLiteral("block a buyer"));
+}
+
+void OnlineOrderDetail::setIpBlocked(bool on)
+{
+    const QString ip = base::jAnyText(_order, "ip");
+    if (!on) {
+        _model.guard().setIpBlocked(ip, false, _model.staffName());
+        blockChanged(QStringLiteral("ຍົກເລີກບລັອກ IP ແລ້ວ"));
+        return;
+    }
+    const QString text = ip + QStringLiteral("\n\nເຄື່ອງທີ່ໃຊ້ IP ນີ້ຈະສັ່ງຊື້ໃນໜ້າຮ້ານບໍ່ໄດ້ອີກ. ລະວັງ: ຄົນທີ່ໃຊ້ WiFi ຫຼື ເນັດມືຖືດຽວກັນອາດຖືກບລັອກນຳ — ໃຊ້ກັບເຄື່ອງທີ່ຍິງອໍເດີປອມເທົ່ານັ້ນ.");
+    base::spawn([](QPointer<OnlineOrderDetail> d, OnlineOrdersModel *model, QString text, QString ip) -> QCoro::Task<> {
+        auto ask = model->prompts().confirm(QStringLiteral("ບລັອກ IP ນີ້?"), std::move(text), QStringLiteral("ບລັອກ"), true,
+                QStringLiteral("ບໍ່"));
+        const bool yes = co_await ask;
+        if (!yes || !d)
+            co_return;
+        model->guard().setIpBlocked(ip, true, model->staffName());
+        d->blockChanged(QStringLiteral("ບລັອກ IP ແລ້ວ"));
+    }(QPointer<OnlineOrderDetail>(this), &_model, text, ip), QStringLiteral("block a device"));
+}
+
+QWidget *OnlineOrderDetail::buildBuyerBox(QWidget *parent)
+{
+    const base::Json &customer = core::onlineMapOf(_order, "customer");
+    const QString phone = base::jAnyText(customer, "phone");
+    const core::PhoneHistory h = _model.guard().phoneHistory(phone, base::jAnyText(_order, "id"));
+    const core::BuyerKind kind = h.kind();
+    auto *box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("detail-buyer"));
+    const char *role = kind == core::BuyerKind::Regular ? "noticeGreen"
+            : kind == core::BuyerKind::New              ? "noticeOrange"
+                                                        : "noticeError";
+    kit::setRole(box, QString::fromLatin1(role));
+    auto *row = new QHBoxLayout(box);
+    const char *icon = kind == core::BuyerKind::Blocked ? "block"
+            : kind == core::BuyerKind::Returned         ? "warning"
+            : kind == core::BuyerKind::Regular          ? "verified"
+                                                        : "person_outline";
+    auto *glyph = new QLabel(materialGlyph(QString::fromLatin1(icon)), box);
+    glyph->setFont(materialFont(22));
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->addWidget(detailLabel(h.label(), QStringLiteral("noticeTextBold"), box, QStringLiteral("detail-buyer-label")));
+    if (const QString count = h.countLine(); !count.isEmpty())
+        lines->addWidget(detailLabel(count, QStringLiteral("muted"), box, QStringLiteral("detail-buyer-count")));
+    const char *advice = kind == core::BuyerKind::New   ? "ສັ່ງເທື່ອທຳອິດ — ອໍເດີ COD ຄວນໂທຢືນຢັນກ່ອນສົ່ງ"
+            : kind == core::BuyerKind::Returned         ? "ລະວັງ: ເຄີຍບໍ່ມາຮັບເຄື່ອງ — ໂທຢືນຢັນ ຫຼື ໃຫ້ໂອນກ່ອນ"
+            : kind == core::BuyerKind::Blocked          ? "ເບີນີ້ເລືອກເກັບເງິນປາຍທາງບໍ່ໄດ້ (ຍັງສັ່ງແບບໂອນກ່ອນໄດ້)"
+                                                        : "";
+    if (*advice)
+        lines->addWidget(detailLabel(QString::fromUtf8(advice), QStringLiteral("noticeText"), box));
+    row->addLayout(lines, 1);
+    const bool blocked = h.blocked;
+    auto *button = kit::makeButton(kit::ButtonKind::Text, blocked ? QStringLiteral("ຍົກເລີກບລັອກ") : QStringLiteral("ບລັອກ COD"), box);
+    button->setObjectName(QStringLiteral("detail-block-phone"));
+    if (!blocked)
+        kit::setRole(button, QStringLiteral("dangerText"));
+    connect(button, &QPushButton::clicked, this, [this, blocked] { setPhoneBlocked(!blocked); });
+    row->addWidget(button, 0, Qt::AlignTop);
+    return box;
+}
+
+QWidget *OnlineOrderDetail::buildDeviceBox(QWidget *parent)
+{
+    const QString ip = base::jAnyText(_order, "ip");
+    const QStringList reasons = core::suspectReasons(_order);
+    if (ip.isEmpty() && reasons.isEmpty())
+        return nullptr;
+    const bool blocked = _model.guard().isIpBlocked(ip);
+    auto *box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("detail-device"));
+    kit::setRole(box, !reasons.isEmpty() || blocked ? QStringLiteral("noticeError") : QStringLiteral("helpBox"));
+    auto *row = new QHBoxLayout(box);
+    auto *glyph = new QLabel(materialGlyph(reasons.isEmpty() ? QStringLiteral("devices") : QStringLiteral("smart_toy")), box);
+    glyph->setFont(materialFont(22));
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    for (const QString &r : reasons)
+        lines->addWidget(detailLabel(QStringLiteral("ສົງໄສ: ") + r, QStringLiteral("dangerText"), box, QStringLiteral("detail-reason")));
+    if (!ip.isEmpty())
+        lines->addWidget(detailLabel(QStringLiteral("ເຄື່ອງທີ່ສັ່ງ (IP): ") + ip + (blocked ? QStringLiteral(" · ບລັອກແລ້ວ") : QString()),
+                QStringLiteral("muted"), box, QStringLiteral("detail-ip")));
+    row->addLayout(lines, 1);
+    if (!ip.isEmpty()) {
+        auto *button = kit::makeButton(kit::ButtonKind::Text, blocked ? QStringLiteral("ຍົກເລີກບລັອກ IP") : QStringLiteral("ບລັອກ IP"), box);
+        button->setObjectName(QStringLiteral("detail-block-ip"));
+        if (!blocked)
+            kit::setRole(button, QStringLiteral("dangerText"));
+        connect(button, &QPushButton::clicked, this, [this, blocked] { setIpBlocked(!blocked); });
+        row->addWidget(button, 0, Qt::AlignTop);
+    }
+    return box;
+}
+
+QWidget *OnlineOrderDetail::buildSlip(QWidget *parent)
+{
+    if (_loadingSlip) {
+        QWidget *pane = makeLoadingPane(parent, QStringLiteral("detail-slip-loading"));
+        pane->setFixedHeight(80);
+        return pane;
+    }
+    if (!_slip || _slip->isEmpty()) {
+        auto *load = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ໂຫຼດສະລິບ"), parent);
+        load->setObjectName(QStringLiteral("detail-slip-load"));
+        load->setIcon(materialIcon(QStringLiteral("refresh"), AppColors::brandOrange()));
+        connect(load, &QPushButton::clicked, this, &OnlineOrderDetail::loadSlip);
+        return load;
+    }
+    const QString slip = *_slip;
+    if (!slip.startsWith(QLatin1String("data:image/"))) {
+        if (_model.images()) {
+            auto *net = new CachedNetImage(_model.images(), QString(), parent);
+            net->setObjectName(QStringLiteral("detail-slip"));
+            net->setFit(data::ImageFit::Contain);
+            net->setBoxSize(std::nullopt, 220);
+            net->setUrl(slip);
+            return net;
+        }
+        auto *pane = new ImagePane(parent);
+        pane->setObjectName(QStringLiteral("detail-slip"));
+        pane->setBoxSize(std::nullopt, 220);
+        pane->showBroken(48);
+        return pane;
+    }
+    // A data URL from the server: outside input, decoded under the picture size cap.
+    const QByteArray bytes = QByteArray::fromBase64(slip.mid(slip.indexOf(QLatin1Char(',')) + 1).toLatin1());
+    const std::optional<QImage> image = core::decodeUiImage(bytes);
+    auto *pane = new ImagePane(parent);
+    pane->setObjectName(QStringLiteral("detail-slip"));
+    pane->setFit(data::ImageFit::Contain);
+    pane->setBoxSize(std::nullopt, 220);
+    if (!image) {
+        pane->showBroken(48);
+        return pane;
+    }
+    pane->showImage(*image);
+    auto *zoom = new QPushButton(parent);
+    zoom->setObjectName(QStringLiteral("detail-slip-zoom"));
+    zoom->setFlat(true);
+    zoom->setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(zoom);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pane);
+    zoom->setMinimumHeight(220);
+    const QImage shown = *image;
+    connect(zoom, &QPushButton::clicked, this, [this, shown] { showZoomedImage(this, shown); });
+    return zoom;
 }
 
 bool OnlineOrderDetail::working() const
@@ -246,17 +463,42 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
     detailSection(column, QStringLiteral("ຜູ້ຮັບ"), body);
     column->addWidget(detailLabel(base::jAnyText(customer, "name"), QStringLiteral("strong"), body));
     _phoneRow = new QHBoxLayout;
-    _phoneRow->addWidget(detailLabel(base::jAnyText(customer, "phone"), QString(), body, QStringLiteral("detail-phone")), 1);
+    const QString phone = base::jAnyText(customer, "phone");
+    _phoneRow->addWidget(detailLabel(phone, QString(), body, QStringLiteral("detail-phone")), 1);
+    // The buyer's phone is outside input: the links are made from its digits only.
+    if (const QUrl tel = core::telUrl(phone); !tel.isEmpty()) {
+        auto *call = new QToolButton(body);
+        call->setObjectName(QStringLiteral("detail-call"));
+        call->setToolTip(QStringLiteral("ໂທ"));
+        call->setAutoRaise(true);
+        call->setIcon(materialIcon(QStringLiteral("call"), AppColors::textBody()));
+        connect(call, &QToolButton::clicked, this, [tel] { core::UrlOpener::platform().openUrl(tel); });
+        _phoneRow->addWidget(call);
+    }
+    if (const std::optional<QUrl> chat = core::whatsappUri(phone, QString())) {
+        auto *button = new QToolButton(body);
+        button->setObjectName(QStringLiteral("detail-chat"));
+        button->setToolTip(QStringLiteral("WhatsApp"));
+        button->setAutoRaise(true);
+        button->setIcon(materialIcon(QStringLiteral("chat"), AppColors::textBody()));
+        connect(button, &QToolButton::clicked, this, [url = *chat] { core::UrlOpener::platform().openUrl(url); });
+        _phoneRow->addWidget(button);
+    }
     column->addLayout(_phoneRow);
     column->addWidget(detailLabel(core::onlineAddressOf(o), QStringLiteral("muted"), body, QStringLiteral("detail-address")));
     _boxes = new QVBoxLayout;
     column->addLayout(_boxes);
+    if (!phone.isEmpty())
+        _boxes->addWidget(buildBuyerBox(body));
+    if (QWidget *device = buildDeviceBox(body))
+        _boxes->addWidget(device);
     if (const QString note = base::jAnyText(customer, "note"); !note.isEmpty())
         column->addWidget(detailLabel(QStringLiteral("ໝາຍເຫດ: ") + note, QStringLiteral("noticeText"), body));
 
     // Shipping.
     detailSection(column, QStringLiteral("ຂົນສົ່ງ"), body);
     _courierRow = new QHBoxLayout;
+    _courierRow->addWidget(new CourierLogo(base::jAnyText(courier, "code"), 28, body));
     _courierRow->addWidget(detailLabel(base::jAnyText(courier, "name") + QStringLiteral(" — ") + base::jAnyText(courier, "branch"),
                                    QString(), body, QStringLiteral("detail-courier")),
             1);
@@ -358,6 +600,8 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
     }
     _slipBox = new QVBoxLayout;
     column->addLayout(_slipBox);
+    if (base::jIsTrue(o, "hasSlip"))
+        _slipBox->addWidget(buildSlip(body));
 
     // Status history.
     detailSection(column, QStringLiteral("ປະຫວັດ"), body);

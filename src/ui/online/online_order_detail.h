@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
@@ -44,6 +45,13 @@ public:
     bool working() const;
     // Runs an action through the desk; busy until it ends.
     void act(const QString &action);
+    // Fetches the full order for its transfer slip.
+    void loadSlip();
+    bool loadingSlip() const { return _loadingSlip; }
+    const std::optional<QString> &slip() const { return _slip; }
+    // Blocks (asking first) or unblocks cash on delivery for the buyer's phone / the device.
+    void setPhoneBlocked(bool on);
+    void setIpBlocked(bool on);
 
 Q_SIGNALS:
     // The share button: the tracking text to hand to the buyer.
@@ -56,12 +64,19 @@ private:
     void rebuild();
     QWidget *buildBody(QWidget *parent);
     QWidget *buildActionBar(QWidget *parent);
+    QWidget *buildBuyerBox(QWidget *parent);
+    QWidget *buildDeviceBox(QWidget *parent);
+    QWidget *buildSlip(QWidget *parent);
+    // After a block list change: the sheet and the cards follow, then the message.
+    void blockChanged(const QString &message);
 
     OnlineOrdersModel &_model;
     QString _id;
     base::Json _order;
     bool _busy = false;
     bool _rebuildQueued = false;
+    bool _loadingSlip = false;
+    std::optional<QString> _slip;
     QVBoxLayout *_column;
     QWidget *_content = nullptr;
     // Rows the buyer's links, boxes, courier logo and slip are added to.

@@ -28,6 +28,7 @@ class Clock;
 
 namespace data {
 class CodGuard;
+class NetImageCache;
 class OnlineOrderRecorder;
 class OnlineOrderSync;
 class PosRepository;
@@ -43,8 +44,9 @@ public:
     // The field's text with its outer white space removed (possibly empty), or none when the
     // dialog was left.
     virtual QCoro::Task<std::optional<QString>> askText(core::OnlinePrompt prompt) = 0;
-    // True only for the confirming button `yesLabel`.
-    virtual QCoro::Task<bool> confirm(QString title, QString text, QString yesLabel, bool danger) = 0;
+    // True only for the confirming button `yesLabel`; `noLabel` closes with false.
+    virtual QCoro::Task<bool> confirm(QString title, QString text, QString yesLabel, bool danger,
+                                      QString noLabel = QStringLiteral("ກັບຄືນ")) = 0;
 };
 
 class OnlineOrdersModel : public QObject
@@ -58,6 +60,8 @@ public:
         base::Clock &clock;
         QString staffName;
         bool isAdmin = false;
+        // Web pictures (a transfer slip given by address); none shows such a slip as broken.
+        data::NetImageCache *images = nullptr;
     };
     OnlineOrdersModel(Context context, OnlineOrderPrompts &prompts, QObject *parent = nullptr);
     ~OnlineOrdersModel() override;
@@ -77,6 +81,10 @@ public:
     data::StorefrontApi &api() { return _api; }
     data::PosRepository &repository() { return _repo; }
     data::CodGuard &guard() { return *_guard; }
+    data::NetImageCache *images() const { return _images; }
+    OnlineOrderPrompts &prompts() { return _prompts; }
+    // Shows a message bar (green, or red for an error) while the desk is open.
+    void notify(const QString &text, bool error = false) { say(text, error); }
     qint64 nowMs() const;
 
     // Only the spinner: nothing loaded, nothing failed, no orders.
@@ -133,6 +141,7 @@ private:
     base::Clock &_clock;
     QString _staffName;
     bool _isAdmin;
+    data::NetImageCache *_images;
     OnlineOrderPrompts &_prompts;
     std::shared_ptr<data::CodGuard> _guard;
     std::shared_ptr<data::OnlineOrderRecorder> _recorder;

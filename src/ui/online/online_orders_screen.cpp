@@ -143,11 +143,11 @@ public:
         co_return co_await shown;
     }
 
-    QCoro::Task<bool> confirm(QString title, QString text, QString yesLabel, bool danger) override
+    QCoro::Task<bool> confirm(QString title, QString text, QString yesLabel, bool danger, QString noLabel) override
     {
         ActionDialogOptions options;
         options.actionLabel = yesLabel;
-        options.closeLabel = QStringLiteral("ກັບຄືນ");
+        options.closeLabel = noLabel;
         if (danger)
             options.color = QColor(0xC6, 0x28, 0x28);
         QPointer<ModalDialog> dialog = showActionDialog(_screen, QStringLiteral("help_outline"), text, title, options);
@@ -552,6 +552,13 @@ void OnlineOrdersScreen::openDetail(const QString &id)
     column->setContentsMargins(0, 0, 0, 0);
     auto *detail = new OnlineOrderDetail(*_model, id, sheet->card());
     detail->onPrint = [this](std::vector<base::Json> orders) { printLabels(std::move(orders)); };
+    connect(detail, &OnlineOrderDetail::shareRequested, this, [this](const QString &text) {
+        auto share = std::make_shared<data::FileShare>(_share.get());
+        base::spawn([](std::shared_ptr<data::FileShare> s, QString t) -> QCoro::Task<> {
+            auto shared = s->shareText(std::move(t));
+            co_await shared;
+        }(share, text), QStringLiteral("order link share"));
+    });
     column->addWidget(detail);
     _detail = sheet;
     sheet->open(this);
