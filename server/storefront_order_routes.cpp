@@ -59,6 +59,53 @@ std::string orderTextOf(const base::Json &map, const char *key)
     return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A courier's display name by code; an unknown code keeps the order's name when unchanged.
+std::string orderCourierName(const std::string &code)
+{
+    static const std::pair<const char *, const char *> names[] = {
+        {"anousith", "ອານຸສິດ"}, {"hal", "ຮຸ່ງອາລຸນ"}, {"mixay", "ມີໄຊ"}};
+    for (const auto &[c, name] : names)
+        if (code == c)
+            return name;
+    return {};
+}
+
+// A shipping edit: the customer's six texts and the courier's code and branch replaced, one
+// line per changed field kept in `edits`.
+void applyShippingEdit(base::Json &order, const base::Json &body, const std::string &by, qint64 now)
+{
+    static const std::pair<const char *, const char *> customerFields[] = {{"name", "ຊື່ຜູ້ຮັບ"}, {"phone", "ເບີໂທ"},
+            {"province", "ແຂວງ"}, {"district", "ເມືອງ"}, {"address", "ບ້ານ / ທີ່ຢູ່"}, {"note", "ໝາຍເຫດ"}};
+    const auto customerIt = body.find("customer");
+    const auto courierIt = body.find("courier");
+    if (customerIt == body.end() || !customerIt->is_object() || courierIt == body.end() || !courierIt->is_object())
+        throw ApiError(400, "ຂໍ້ມູນຈັດສົ່ງບໍ່ຄົບ");
+    base::Json customer = order.contains("customer") && order["customer"].is_object() ? order["customer"] : base::Json::object();
+    base::Json courier = order.contains("courier") && order["courier"].is_object() ? order["courier"] : base::Json::object();
+    base::Json changes = base::Json::array();
+    auto change = [&](base::Json &into, const char *key, const char *label, const std::string &value) {
+        const std::string before = orderTextOf(into, key);
+        if (before != value)
+            changes.push_back(std::string(label) + ": " + before + " → " + value);
+        into[key] = value;
+    };
+    for (const auto &[key, label] : customerFields)
+        change(customer, key, label, orderTextOf(*customerIt, key));
+    const std::string code = orderTextOf(*courierIt, "code");
+    const std::string oldCode = orderTextOf(courier, "code");
+    change(courier, "code", "ຂົນສົ່ງ", code);
+    if (const std::string name = orderCourierName(code); !name.empty())
+        courier["name"] = name;
+    else if (code != oldCode)
+        courier["name"] = code;
+    change(courier, "branch", "ສາຂາ", orderTextOf(*courierIt, "branch"));
+    order["customer"] = std::move(customer);
+    order["courier"] = std::move(courier);
+    if (!order.contains("edits") || !order["edits"].is_array())
+        order["edits"] = base::Json::array();
+    order["edits"].push_back(base::Json{{"by", by}, {"ms", now}, {"changes", std::move(changes)}});
+}
+
 } // namespace
 
 StorefrontOrderRoutes::StorefrontOrderRoutes(ServerContext &ctx) : _ctx(ctx) {}
@@ -101,14 +148,19 @@ void StorefrontOrderRoutes::install(HttpServer &http)
             return;
         }
         const OrderAction *a = orderActionOf(action);
-        if (!a || !offeredIn(*a, status))
+        const bool edit = action == "edit";
+        if (edit ? (status != "new" && status != "confirmed" && status != "packed") : (!a || !offeredIn(*a, status)))
             throw ApiError(409, "ອໍເດີນີ້ເຮັດແບບນີ້ບໍ່ໄດ້ແລ້ວ");
         const auto rev = body.find("revision");
         const qint64 current = order.value("revision", base::Json(0)).is_number_integer()
                 ? order.value("revision", base::Json(0)).get<qint64>() : 0;
-        if (rev != body.end() && (!rev->is_number_integer() || rev->get<qint64>() != current))
+        // An edit always names the revision it was made on (0 for an order without one).
+        if ((edit && rev == body.end())
+                || (rev != body.end() && (!rev->is_number_integer() || rev->get<qint64>() != current)))
             throw ApiError(409, "ອໍເດີຖືກປ່ຽນແລ້ວ — ໂຫຼດໃໝ່ກ່ອນ");
-        if (action == "trust") {
+        if (edit) {
+            applyShippingEdit(order, body, by, now);
+        } else if (action == "trust") {
             order["suspect"] = base::Json::array();
         } else {
             order["status"] = a->to;

@@ -48,6 +48,7 @@
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
 #include "ui/online/online_orders_screen.h"
+#include "ui/online/online_order_edit_screen.h"
 #include "data/storefront/storefront_api.h"
 #include "data/images/net_image_cache.h"
 #include <QNetworkAccessManager>
@@ -246,6 +247,12 @@ void registerPages(ui::PageRegistry &pages)
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
     });
+    pages.add(ui::pages::onlineOrderEdit,
+            [](const ui::OnlineOrderEditArgs &args, ui::PageDone<ui::OnlineOrderEditResult> done) -> QWidget * {
+                if (!args.api)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shipping edit without a client"));
+                return new ui::OnlineOrderEditScreen(args, std::move(done));
+            });
     pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));

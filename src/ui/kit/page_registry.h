@@ -56,6 +56,9 @@ using MenuEditorResult = std::optional<core::MenuIdSet>;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
+// ui/online/online_order_edit_screen.h
+struct OnlineOrderEditArgs;
+struct OnlineOrderEditResult;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
 template <class Args, class Result = void>
@@ -109,6 +112,7 @@ enum class PageStage { Built, Later };
     X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
     X(onlineOrders, ShopArgs, void, Built) /* the storefront's orders desk */ \
     X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
+    X(onlineOrderEdit, OnlineOrderEditArgs, OnlineOrderEditResult, Built) /* a ModalDialog over the order sheet */ \
     X(stockReconcileResult, ShopArgs, void, Later) \
     X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \

@@ -12,6 +12,8 @@
 #include "ui/images/image_pane.h"
 #include "ui/kit/page_bar.h"
 #include "ui/online/courier_logo.h"
+#include "ui/online/online_order_edit_screen.h"
+#include "ui/kit/placeholder_page.h"
 #include "ui/online/zoom_image_view.h"
 #include "core/online/online_order.h"
 #include "core/online/online_orders_view.h"
@@ -27,6 +29,7 @@
 #include "ui/online/online_pill.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -154,6 +157,33 @@ void OnlineOrderDetail::loadSlip()
         d->_loadingSlip = false;
         d->scheduleRebuild();
     }(QPointer<OnlineOrderDetail>(this), &_model.api(), _id), QStringLiteral("order slip"));
+}
+
+void OnlineOrderDetail::edit()
+{
+    std::optional<base::Json> storefront = _model.repository().doc(QStringLiteral("config"), QStringLiteral("storefront"));
+    if (storefront)
+        storefront->erase("id");
+    const OnlineOrderEditArgs args{_order, &_model.api(), storefront};
+    QPointer<OnlineOrderDetail> self(this);
+    PageDone<OnlineOrderEditResult> done = [self](const OnlineOrderEditResult &result) {
+        if (!self || !result.order)
+            return;
+        base::spawn([](data::PosRepository *repo) -> QCoro::Task<> {
+            auto pull = repo->pullNow();
+            co_await pull;
+        }(&self->_model.repository()), QStringLiteral("pull after a shipping edit"));
+        self->_edited = result.order;
+        const quint64 serial = ++self->_editedSerial;
+        self->scheduleRebuild();
+        QTimer::singleShot(8000, self, [self, serial] {
+            if (self && self->_editedSerial == serial) {
+                self->_edited.reset();
+                self->scheduleRebuild();
+            }
+        });
+    };
+    openPageOrPlaceholder(this, pages::onlineOrderEdit, QStringLiteral("ແກ້ຂໍ້ມູນຈັດສົ່ງ"), args, std::move(done));
 }
 
 void OnlineOrderDetail::blockChanged(const QString &message)
@@ -446,6 +476,21 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
     }
     column->addLayout(header);
 
+    if (_edited) {
+        auto *box = new QFrame(body);
+        box->setObjectName(QStringLiteral("detail-edited"));
+        kit::setRole(box, QStringLiteral("noticeGreen"));
+        auto *row = new QHBoxLayout(box);
+        row->addWidget(detailLabel(QStringLiteral("ບັນທຶກການແກ້ໄຂແລ້ວ"), QStringLiteral("noticeTextBold"), box), 1);
+        auto *print = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ພິມໃບໃໝ່"), box);
+        print->setObjectName(QStringLiteral("detail-print-new"));
+        connect(print, &QPushButton::clicked, this, [this] {
+            if (onPrint && _edited)
+                onPrint({*_edited});
+        });
+        row->addWidget(print);
+        column->addWidget(box);
+    }
     if (const std::optional<QString> problem = core::posProblem(o)) {
         auto *box = new QFrame(body);
         kit::setRole(box, QStringLiteral("noticeError"));
@@ -525,7 +570,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         auto *edit = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ແກ້ຂໍ້ມູນຈັດສົ່ງ (ຜູ້ຮັບ · ຂົນສົ່ງ)"), body);
         edit->setObjectName(QStringLiteral("order-edit"));
         edit->setEnabled(!working());
-        connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(_order); });
+        connect(edit, &QPushButton::clicked, this, &OnlineOrderDetail::edit);
         column->addWidget(edit);
     }
 

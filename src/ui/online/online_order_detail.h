@@ -52,12 +52,14 @@ public:
     // Blocks (asking first) or unblocks cash on delivery for the buyer's phone / the device.
     void setPhoneBlocked(bool on);
     void setIpBlocked(bool on);
+    // Opens the shipping edit page over the sheet; a saved edit pulls and offers a new label.
+    void edit();
+    // What a saved edit returned, while its bar shows (8 seconds).
+    const std::optional<base::Json> &editedOrder() const { return _edited; }
 
 Q_SIGNALS:
     // The share button: the tracking text to hand to the buyer.
     void shareRequested(const QString &text);
-    // The shipping edit button, with the order as shown.
-    void editRequested(const base::Json &order);
 
 private:
     void scheduleRebuild();
@@ -77,6 +79,8 @@ private:
     bool _rebuildQueued = false;
     bool _loadingSlip = false;
     std::optional<QString> _slip;
+    std::optional<base::Json> _edited;
+    quint64 _editedSerial = 0;
     QVBoxLayout *_column;
     QWidget *_content = nullptr;
     // Rows the buyer's links, boxes, courier logo and slip are added to.

@@ -4,6 +4,7 @@
 // storefront link and the order actions. Orders reach the local store as a pull would put
 // them there; the actions' questions are answered from a script.
 
+#include "ui/online/online_order_edit_screen.h"
 #include "ui/online/online_orders_screen.h"
 
 #include "data/repo_fixture.h"
@@ -55,7 +56,15 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        _root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
+        // The pages the desk opens by id, as the program registers them.
+        _pages.add(ui::pages::onlineOrderEdit,
+                [](const ui::OnlineOrderEditArgs &args, ui::PageDone<ui::OnlineOrderEditResult> done) -> QWidget * {
+                    return new ui::OnlineOrderEditScreen(args, std::move(done));
+                });
+        ui::RootWindow::Options options;
+        options.home = [] { return new QWidget; };
+        options.pages = &_pages;
+        _root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         _root->resize(900, 1400);
         _root->show();
         testsupport::spin();
@@ -151,6 +160,7 @@ protected:
     std::unique_ptr<testsupport::ServerProcess> _server;
     testsupport::ServerAccount _owner;
     std::unique_ptr<data::StorefrontApi> _api;
+    ui::PageRegistry _pages;
     std::unique_ptr<ui::RootWindow> _root;
     ScriptedPrompts prompts;
     OnlineOrdersScreen *_screen = nullptr;
