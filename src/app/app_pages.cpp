@@ -48,6 +48,7 @@
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
 #include "ui/online/online_orders_screen.h"
+#include "ui/delivery/delivery_monitor_screen.h"
 #include "ui/online/online_order_edit_screen.h"
 #include "data/storefront/storefront_api.h"
 #include "data/images/net_image_cache.h"
@@ -142,6 +143,28 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
         ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"), args);
     };
     return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
+}
+
+// The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
+// in the open shift. Its bill button will open the bill dialog of the reports' area once that
+// is a page; until then a placeholder page.
+QWidget *makeDeliveryMonitor(const core::ShopUser &user)
+{
+    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    std::optional<QString> shiftId;
+    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+        if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
+            shiftId = core::FieldReader(doc).optText("id");
+            break;
+        }
+    }
+    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), cashier.isEmpty() ? user.name : cashier,
+            shiftId, core::Perms::can(QStringLiteral("sale.void"))};
+    return new ui::DeliveryMonitorScreen(std::move(context), [](QWidget *from, const base::Json &) {
+        if (ui::Navigator *nav = ui::Navigator::of(from))
+            nav->push(new ui::PlaceholderPage(QStringLiteral("ໃບບິນ")));
+    });
 }
 
 } // namespace
@@ -253,6 +276,12 @@ void registerPages(ui::PageRegistry &pages)
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shipping edit without a client"));
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
+    for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
+        pages.add(id, [](const ui::ShopArgs &args) -> QWidget * {
+            if (!args.user)
+                throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
+            return makeDeliveryMonitor(*args.user);
+        });
     pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));

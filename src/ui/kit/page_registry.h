@@ -109,7 +109,7 @@ enum class PageStage { Built, Later };
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \
-    X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
+    X(deliveryMonitor, ShopArgs, void, Built) /* the counter's notices and side menu */ \
     X(onlineOrders, ShopArgs, void, Built) /* the storefront's orders desk */ \
     X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
     X(onlineOrderEdit, OnlineOrderEditArgs, OnlineOrderEditResult, Built) /* a ModalDialog over the order sheet */ \
@@ -125,7 +125,7 @@ enum class PageStage { Built, Later };
     X(shiftHistory, ShopArgs, void, Later) \
     X(commission, ShopArgs, void, Later) \
     X(catalog, ShopArgs, void, Later) \
-    X(delivery, ShopArgs, void, Later) \
+    X(delivery, ShopArgs, void, Built) /* the delivery monitor, as the side menu named it */ \
     X(tickets, ShopArgs, void, Later) \
     X(rent, ShopArgs, void, Later) \
     X(admin, ShopArgs, void, Later) \
