@@ -4,6 +4,7 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/json_reader.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
@@ -50,6 +51,7 @@
 #include "ui/online/online_orders_screen.h"
 #include "ui/delivery/delivery_monitor_screen.h"
 #include "ui/online/online_order_edit_screen.h"
+#include "ui/online/online_assist_screen.h"
 #include "data/storefront/storefront_api.h"
 #include "data/images/net_image_cache.h"
 #include <QNetworkAccessManager>
@@ -138,6 +140,14 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
+    };
+    data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
+    openers.assist = [repo](QWidget *from) {
+        ui::OnlineAssistArgs assist;
+        assist.api = &onlineStorefrontApi();
+        assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
+        assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
+        ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
     openers.live = [args](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"), args);
@@ -282,6 +292,11 @@ void registerPages(ui::PageRegistry &pages)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
             return makeDeliveryMonitor(*args.user);
         });
+    pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
+        if (!args.api)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
+        return new ui::OnlineAssistScreen(args);
+    });
     pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));

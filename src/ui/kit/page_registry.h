@@ -59,6 +59,8 @@ struct TableMonitorResult;
 // ui/online/online_order_edit_screen.h
 struct OnlineOrderEditArgs;
 struct OnlineOrderEditResult;
+// ui/online/online_assist_screen.h
+struct OnlineAssistArgs;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
 template <class Args, class Result = void>
@@ -113,6 +115,7 @@ enum class PageStage { Built, Later };
     X(onlineOrders, ShopArgs, void, Built) /* the storefront's orders desk */ \
     X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
     X(onlineOrderEdit, OnlineOrderEditArgs, OnlineOrderEditResult, Built) /* a ModalDialog over the order sheet */ \
+    X(onlineAssist, OnlineAssistArgs, void, Built) /* an order placed for a chat customer */ \
     X(stockReconcileResult, ShopArgs, void, Later) \
     X(members, ShopArgs, void, Later) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Later) \
