@@ -52,6 +52,10 @@
 #include "ui/delivery/delivery_monitor_screen.h"
 #include "ui/online/online_order_edit_screen.h"
 #include "ui/online/online_assist_screen.h"
+#include "ui/online/label_print_sheet.h"
+#include "ui/printing/printing_services.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/print_compat_io.h"
 #include "data/storefront/storefront_api.h"
 #include "data/images/net_image_cache.h"
 #include <QNetworkAccessManager>
@@ -130,6 +134,16 @@ data::StorefrontApi &onlineStorefrontApi()
     return *api;
 }
 
+// Parcel labels of the online desk on the installed printers, kept for the process.
+void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
+{
+    const ui::PrintingServices &services = ui::PrintingServices::get();
+    static auto *system = new core::PrintSystem(services.system());
+    static auto *receipts = new core::BluetoothPrintService(services.printContext());
+    static auto *output = new core::SystemLabelOutput(*system, *receipts);
+    ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
+}
+
 QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 {
     const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
@@ -142,8 +156,14 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
     };
     data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
+    openers.printLabels = &printOnlineLabels;
     openers.assist = [repo](QWidget *from) {
         ui::OnlineAssistArgs assist;
+        assist.printLabel = [repo](QWidget *page, const base::Json &order) {
+            const base::Json storefront =
+                    repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
+            printOnlineLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
+        };
         assist.api = &onlineStorefrontApi();
         assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };

@@ -2,7 +2,9 @@
 
 #include "base/async.h"
 #include "base/json_reader.h"
+#include "core/online/online_order.h"
 #include "core/online/order_status.h"
+#include "data/store/pos_repository.h"
 #include "data/images/file_share.h"
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/action_dialog.h"
@@ -507,8 +509,17 @@ void OnlineOrdersScreen::rebuild()
 
 void OnlineOrdersScreen::printLabels(std::vector<base::Json> orders)
 {
-    if (_openers.printLabels)
-        _openers.printLabels(this, std::move(orders));
+    if (!_openers.printLabels)
+        return;
+    // The sender is the shop: its configuration and storefront settings, read at each print.
+    data::PosRepository &repo = _model->repository();
+    const base::Json shop = repo.shopConfig();
+    const base::Json storefront = repo.doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
+    const QString url = _model->info() ? _model->info()->url : QString();
+    QList<core::ShippingLabel> labels;
+    for (const base::Json &o : orders)
+        labels << core::shippingLabelFor(o, shop, storefront, url);
+    _openers.printLabels(this, std::move(labels));
 }
 
 void OnlineOrdersScreen::assist()

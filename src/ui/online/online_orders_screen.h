@@ -9,9 +9,11 @@
 // "online-card" (its accessible name is the order id), "online-empty", "assist-new",
 // "open-live", "online-share", "online-settings".
 
+#include "core/online/shipping_label.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/online/online_orders_model.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,7 +44,7 @@ public:
     // closes (the desk is on top again) the desk pulls / refreshes.
     struct Openers
     {
-        std::function<void(QWidget *from, std::vector<base::Json> orders)> printLabels;
+        std::function<void(QWidget *from, QList<core::ShippingLabel> labels)> printLabels;
         std::function<void(QWidget *from)> assist;
         std::function<void(QWidget *from)> live;
         std::function<void(QWidget *from)> settings;
