@@ -55,7 +55,7 @@ std::vector<base::Json> DeliveryOrders::recent(int limit)
     return out;
 }
 
-bool DeliveryOrders::setStatus(const QString &id, const QString &status)
+bool DeliveryOrders::change(const QString &id, const std::function<void(const base::Json &stored)> &write)
 {
     bool found = false;
     _repo.atomically([&] {
@@ -63,52 +63,40 @@ bool DeliveryOrders::setStatus(const QString &id, const QString &status)
         if (!order)
             return;
         found = true;
-        _repo.updateOrder(id, core::deliveryStepFields(*order, status));
+        write(*order);
     });
     return found;
+}
+
+bool DeliveryOrders::setStatus(const QString &id, const QString &status)
+{
+    return change(id, [&](const base::Json &order) { _repo.updateOrder(id, core::deliveryStepFields(order, status)); });
 }
 
 bool DeliveryOrders::cancel(const QString &id, const QString &reason)
 {
     const QString why = reason.trimmed().isEmpty() ? defaultCancelReason() : reason.trimmed();
-    bool found = false;
-    _repo.atomically([&] {
-        const std::optional<base::Json> order = _repo.orderDoc(id);
-        if (!order)
-            return;
-        found = true;
+    return change(id, [&](const base::Json &order) {
         // A paid order booked its stock and money as a sale: the void reverses them.
-        if (!core::deliveryUnpaid(*order) && base::jAnyText(*order, "status") != QLatin1String("voided"))
+        if (!core::deliveryUnpaid(order) && base::jAnyText(order, "status") != QLatin1String("voided"))
             OrderCorrections(_repo, _user).voidStored(id, why);
         _repo.updateOrder(id, base::Json{{"deliveryStatus", "Cancelled"}, {"status", "voided"}, {"voidReason", why.toStdString()}});
     });
-    return found;
 }
 
 bool DeliveryOrders::setFee(const QString &id, double fee)
 {
-    bool found = false;
-    _repo.atomically([&] {
-        const std::optional<base::Json> order = _repo.orderDoc(id);
-        if (!order)
-            return;
-        found = true;
-        _repo.updateOrder(id, base::Json{{"deliveryFee", fee}, {"finalAmount", core::deliveryFinalAmount(*order, fee)}});
+    return change(id, [&](const base::Json &order) {
+        _repo.updateOrder(id, base::Json{{"deliveryFee", fee}, {"finalAmount", core::deliveryFinalAmount(order, fee)}});
     });
-    return found;
 }
 
 bool DeliveryOrders::pay(const QString &id, const QString &method)
 {
     if (!_shiftId || _shiftId->isEmpty())
         throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ເປີດກະ"), QStringLiteral("delivery payment without an open shift"));
-    bool found = false;
-    _repo.atomically([&] {
-        const std::optional<base::Json> stored = _repo.orderDoc(id);
-        if (!stored)
-            return;
-        found = true;
-        const core::Order order = core::Order::fromJson(*stored);
+    return change(id, [&](const base::Json &stored) {
+        const core::Order order = core::Order::fromJson(stored);
         StockBook book(_repo, _user);
         for (const core::CartItem &line : order.items)
             if (line.imei.isEmpty())
@@ -121,19 +109,11 @@ bool DeliveryOrders::pay(const QString &id, const QString &method)
         _repo.updateOrder(id, base::Json{{"paymentMethod", method.toStdString()}, {"status", "completed"},
                                          {"shiftId", _shiftId->toStdString()}});
     });
-    return found;
 }
 
 bool DeliveryOrders::markPaid(const QString &id)
 {
-    bool found = false;
-    _repo.atomically([&] {
-        if (!_repo.orderDoc(id))
-            return;
-        found = true;
-        _repo.updateOrder(id, base::Json{{"paymentStatus", "paid"}});
-    });
-    return found;
+    return change(id, [&](const base::Json &) { _repo.updateOrder(id, base::Json{{"paymentStatus", "paid"}}); });
 }
 
 DeliveryOrders::SpamPage DeliveryOrders::cleanSpamPage(std::optional<local_core::OrderPosition> &cursor)

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     static QString defaultCancelReason(); // "ຍົກເລີກການຈັດສົ່ງ"
 
 private:
+    // Runs `write` on the stored order in one transaction; false when there is none.
+    bool change(const QString &id, const std::function<void(const base::Json &stored)> &write);
+
     PosRepository &_repo;
     QString _user;
     std::optional<QString> _shiftId;

@@ -23,6 +23,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 #include "ui/online/courier_logo.h"
+#include "ui/online/online_pill.h"
 #include "ui/online/online_assist_model.h"
 
 #include <QApplication>
@@ -52,16 +53,6 @@ QString assistMoney(double v)
     return base::formatWhole(v) + QLatin1Char(' ') + core::ccyWord();
 }
 
-QLabel *assistLabel(const QString &text, const QString &role, QWidget *parent, const QString &key = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    if (!role.isEmpty())
-        kit::setRole(l, role);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
 
 std::optional<qint64> assistLeftOf(const base::Json &map)
 {
@@ -157,7 +148,7 @@ QWidget *OnlineAssistScreen::stepper(const QString &key, qint64 qty, const base:
         minus->setObjectName(key + QStringLiteral("-minus"));
         connect(minus, &QPushButton::clicked, this, [this, item, variant] { _model->changeQty(item, variant, -1); });
         row->addWidget(minus);
-        auto *n = assistLabel(QString::number(qty), QStringLiteral("strong"), box, key + QStringLiteral("-qty"));
+        auto *n = onlineTextLabel(QString::number(qty), QStringLiteral("strong"), box, key + QStringLiteral("-qty"));
         row->addWidget(n);
     }
     auto *plus = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("+"), box);
@@ -173,7 +164,7 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     if (_model->loadError()) {
-        column->addWidget(assistLabel(*_model->loadError(), QStringLiteral("dangerText"), box, QStringLiteral("assist-load-error")));
+        column->addWidget(onlineTextLabel(*_model->loadError(), QStringLiteral("dangerText"), box, QStringLiteral("assist-load-error")));
         auto *retry = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ລອງໃໝ່"), box);
         retry->setObjectName(QStringLiteral("assist-retry"));
         connect(retry, &QPushButton::clicked, this, [this] { base::spawn(_model->load(), QStringLiteral("assisted order catalogue")); });
@@ -202,7 +193,7 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
         }
         const std::vector<base::Json> shown = _model->shownItems();
         if (shown.empty()) {
-            rows->addWidget(assistLabel(_model->items().empty() ? QStringLiteral("ໜ້າຮ້ານຍັງບໍ່ມີສິນຄ້າວາງຂາຍ") : QStringLiteral("ບໍ່ພົບສິນຄ້າ"),
+            rows->addWidget(onlineTextLabel(_model->items().empty() ? QStringLiteral("ໜ້າຮ້ານຍັງບໍ່ມີສິນຄ້າວາງຂາຍ") : QStringLiteral("ບໍ່ພົບສິນຄ້າ"),
                     QStringLiteral("muted"), list, QStringLiteral("assist-empty")));
             return;
         }
@@ -218,8 +209,8 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
             auto *line = new QHBoxLayout;
             row->body()->addLayout(line);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(assistLabel(base::jAnyText(item, "name"), QStringLiteral("strong"), row));
-            texts->addWidget(assistLabel(assistMoney(base::jNumberOf(item.value("price", base::Json(0))).value_or(0)),
+            texts->addWidget(onlineTextLabel(base::jAnyText(item, "name"), QStringLiteral("strong"), row));
+            texts->addWidget(onlineTextLabel(assistMoney(base::jNumberOf(item.value("price", base::Json(0))).value_or(0)),
                     QStringLiteral("accent"), row));
             QString status;
             if (!inStock)
@@ -228,7 +219,7 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
                 status = QStringLiteral("%1 ແບບ").arg(nVariants) + (q > 0 ? QStringLiteral(" · ເລືອກແລ້ວ %1").arg(q) : QString());
             else if (const auto left = assistLeftOf(item))
                 status = QStringLiteral("ເຫຼືອ %1").arg(*left);
-            texts->addWidget(assistLabel(status, inStock ? QStringLiteral("muted") : QStringLiteral("dangerText"), row,
+            texts->addWidget(onlineTextLabel(status, inStock ? QStringLiteral("muted") : QStringLiteral("dangerText"), row,
                     QStringLiteral("assist-status-") + id));
             line->addLayout(texts, 1);
             if (inStock && nVariants > 0) {
@@ -260,7 +251,7 @@ void OnlineAssistScreen::openVariants(const base::Json &item)
     sheet->setObjectName(QStringLiteral("assist-variant-sheet"));
     kit::setRole(sheet->card(), QStringLiteral("sheetCard"));
     auto *column = new QVBoxLayout(sheet->card());
-    column->addWidget(assistLabel(base::jAnyText(item, "name") + QStringLiteral(" — ເລືອກແບບ"), QStringLiteral("dialogTitle"), sheet->card()));
+    column->addWidget(onlineTextLabel(base::jAnyText(item, "name") + QStringLiteral(" — ເລືອກແບບ"), QStringLiteral("dialogTitle"), sheet->card()));
     auto *rows = new QWidget(sheet->card());
     auto *rowsLayout = new QVBoxLayout(rows);
     column->addWidget(rows);
@@ -282,10 +273,10 @@ void OnlineAssistScreen::openVariants(const base::Json &item)
             auto *row = new QWidget(rows);
             auto *line = new QHBoxLayout(row);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(assistLabel(base::jAnyText(v, "label"), QStringLiteral("strong"), row));
+            texts->addWidget(onlineTextLabel(base::jAnyText(v, "label"), QStringLiteral("strong"), row));
             const bool in = assistInStock(v);
             const auto left = assistLeftOf(v);
-            texts->addWidget(assistLabel(in ? assistMoney(base::jNumberOf(v.value("price", base::Json(0))).value_or(0))
+            texts->addWidget(onlineTextLabel(in ? assistMoney(base::jNumberOf(v.value("price", base::Json(0))).value_or(0))
                                                       + QStringLiteral(" · ເຫຼືອ ") + (left ? QString::number(*left) : QStringLiteral("-"))
                                             : QStringLiteral("ໝົດ"),
                     QStringLiteral("muted"), row));
@@ -317,7 +308,7 @@ QWidget *OnlineAssistScreen::buildCustomer(QWidget *parent)
     auto *column = new QVBoxLayout(box);
     auto *pastePanel = new kit::Card(box, kit::Card::Look::Tint);
     auto *head = new QHBoxLayout;
-    head->addWidget(assistLabel(QStringLiteral("📋 ວາງຂໍ້ຄວາມທີ່ລູກຄ້າສົ່ງມາ"), QStringLiteral("strong"), pastePanel), 1);
+    head->addWidget(onlineTextLabel(QStringLiteral("📋 ວາງຂໍ້ຄວາມທີ່ລູກຄ້າສົ່ງມາ"), QStringLiteral("strong"), pastePanel), 1);
     auto *pasteButton = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ວາງ"), pastePanel);
     pasteButton->setObjectName(QStringLiteral("assist-paste-btn"));
     head->addWidget(pasteButton);
@@ -372,7 +363,7 @@ QWidget *OnlineAssistScreen::buildCustomer(QWidget *parent)
     field(who, who->body(), QStringLiteral("name"), QStringLiteral("ຊື່ຜູ້ຮັບ"), c.name, 80);
     kit::TextField *phone = field(who, who->body(), QStringLiteral("phone"), QStringLiteral("ເບີໂທ"), c.phone, 30);
     phone->edit()->setPlaceholderText(QStringLiteral("020 5555 1234"));
-    who->body()->addWidget(assistLabel(QStringLiteral("ແຂວງ"), QStringLiteral("inputLabel"), who));
+    who->body()->addWidget(onlineTextLabel(QStringLiteral("ແຂວງ"), QStringLiteral("inputLabel"), who));
     auto *province = new QComboBox(who);
     province->setObjectName(QStringLiteral("assist-province"));
     province->addItem(QString());
@@ -424,7 +415,7 @@ QWidget *OnlineAssistScreen::buildCustomer(QWidget *parent)
     column->addWidget(who);
 
     auto *ship = new kit::Card(box);
-    ship->body()->addWidget(assistLabel(QStringLiteral("ບໍລິສັດຂົນສົ່ງ"), QStringLiteral("muted"), ship));
+    ship->body()->addWidget(onlineTextLabel(QStringLiteral("ບໍລິສັດຂົນສົ່ງ"), QStringLiteral("muted"), ship));
     auto *courierRow = new QHBoxLayout;
     for (const auto &[code, name] : _model->couriers()) {
         QPushButton *chip = kit::makeChip(QStringLiteral("assist-courier-") + code, name, ship);
@@ -463,24 +454,24 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
                 name += QStringLiteral(" (") + label + QLatin1Char(')');
         }
         auto *row = new QHBoxLayout;
-        row->addWidget(assistLabel(name + QStringLiteral(" ×%1").arg(l.qty), QString(), summary), 1);
-        row->addWidget(assistLabel(base::formatWhole(l.price() * double(l.qty)), QString(), summary));
+        row->addWidget(onlineTextLabel(name + QStringLiteral(" ×%1").arg(l.qty), QString(), summary), 1);
+        row->addWidget(onlineTextLabel(base::formatWhole(l.price() * double(l.qty)), QString(), summary));
         summary->body()->addLayout(row);
     }
     auto *fee = new kit::TextField(QStringLiteral("ຄ່າສົ່ງ (") + core::ccyWord() + QStringLiteral(" · 0 = ບໍ່ເກັບ/ຈ່າຍປາຍທາງ)"), summary);
     fee->setObjectName(QStringLiteral("assist-shipfee"));
     fee->setText(_model->shipFeeText);
     summary->body()->addWidget(fee);
-    auto *couponRow = assistLabel(QString(), QString(), summary, QStringLiteral("assist-coupon-off"));
+    auto *couponRow = onlineTextLabel(QString(), QString(), summary, QStringLiteral("assist-coupon-off"));
     summary->body()->addWidget(couponRow);
-    auto *manualRow = assistLabel(QString(), QString(), summary, QStringLiteral("assist-manual-off"));
+    auto *manualRow = onlineTextLabel(QString(), QString(), summary, QStringLiteral("assist-manual-off"));
     summary->body()->addWidget(manualRow);
-    auto *total = assistLabel(QString(), QStringLiteral("accentTitle"), summary, QStringLiteral("assist-total"));
+    auto *total = onlineTextLabel(QString(), QStringLiteral("accentTitle"), summary, QStringLiteral("assist-total"));
     summary->body()->addWidget(total);
     column->addWidget(summary);
 
     auto *discounts = new kit::Card(box);
-    discounts->body()->addWidget(assistLabel(QStringLiteral("🎟️ ສ່ວນຫຼຸດ"), QStringLiteral("strong"), discounts));
+    discounts->body()->addWidget(onlineTextLabel(QStringLiteral("🎟️ ສ່ວນຫຼຸດ"), QStringLiteral("strong"), discounts));
     auto *couponChips = new QHBoxLayout;
     const base::Json catalogue = _model->catalogue().value_or(base::Json::object());
     if (const base::Json *list = base::jFind(catalogue, "coupons"); list && list->is_array())
@@ -501,7 +492,7 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
     if (const auto coupon = core::assistCoupon(catalogue, _model->couponCode)) {
         const qint64 min = base::jTruncated(*coupon, "minSpend").value_or(0);
         if (_model->subtotal() < double(min))
-            discounts->body()->addWidget(assistLabel(QStringLiteral("ຊື້ຄົບ ") + assistMoney(double(min)) + QStringLiteral(" ຈຶ່ງໃຊ້ໂຄ້ດນີ້ໄດ້"),
+            discounts->body()->addWidget(onlineTextLabel(QStringLiteral("ຊື້ຄົບ ") + assistMoney(double(min)) + QStringLiteral(" ຈຶ່ງໃຊ້ໂຄ້ດນີ້ໄດ້"),
                     QStringLiteral("dangerText"), discounts, QStringLiteral("assist-coupon-min")));
     }
     auto *manual = new kit::TextField(QStringLiteral("ຫຼຸດໃຫ້ລູກຄ້າ (") + core::ccyWord() + QStringLiteral(" · ວ່າງ = ບໍ່ຫຼຸດ)"), discounts);
@@ -517,7 +508,7 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
     column->addWidget(discounts);
 
     auto *pay = new kit::Card(box);
-    pay->body()->addWidget(assistLabel(QStringLiteral("ການຈ່າຍເງິນ"), QStringLiteral("strong"), pay));
+    pay->body()->addWidget(onlineTextLabel(QStringLiteral("ການຈ່າຍເງິນ"), QStringLiteral("strong"), pay));
     auto *methods = new QHBoxLayout;
     for (const auto &[code, text] : {std::pair{QStringLiteral("cod"), QStringLiteral("💵 ເກັບປາຍທາງ (COD)")},
                                      std::pair{QStringLiteral("qr"), QStringLiteral("📲 ໂອນ")}}) {
@@ -537,12 +528,12 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
         slip->setObjectName(QStringLiteral("assist-slip"));
         connect(slip, &QPushButton::clicked, this, &OnlineAssistScreen::pickSlip);
         pay->body()->addWidget(slip);
-        pay->body()->addWidget(assistLabel(_model->slip.isEmpty() ? QStringLiteral("ບໍ່ມີສະລິບ = \"ລໍຖ້າໂອນ\" — ລູກຄ້າໂອນທີຫຼັງ")
+        pay->body()->addWidget(onlineTextLabel(_model->slip.isEmpty() ? QStringLiteral("ບໍ່ມີສະລິບ = \"ລໍຖ້າໂອນ\" — ລູກຄ້າໂອນທີຫຼັງ")
                                                                 : QStringLiteral("ໂອນແລ້ວ"),
                 QStringLiteral("muted"), pay));
     }
     column->addWidget(pay);
-    auto *error = assistLabel(_model->saveError().value_or(QString()), QStringLiteral("dangerText"), box, QStringLiteral("assist-error"));
+    auto *error = onlineTextLabel(_model->saveError().value_or(QString()), QStringLiteral("dangerText"), box, QStringLiteral("assist-error"));
     error->setVisible(_model->saveError().has_value());
     column->addWidget(error);
     column->addStretch(1);
@@ -612,11 +603,11 @@ QWidget *OnlineAssistScreen::buildFinished(QWidget *parent)
     kit::setRole(check, QStringLiteral("success"));
     column->addWidget(check, 0, Qt::AlignCenter);
     const base::Json *customer = base::jFind(order, "customer");
-    column->addWidget(assistLabel(core::shortOrderId(base::jAnyText(order, "id")) + QStringLiteral(" · ")
+    column->addWidget(onlineTextLabel(core::shortOrderId(base::jAnyText(order, "id")) + QStringLiteral(" · ")
                                           + (customer && customer->is_object() ? base::jAnyText(*customer, "name") : QString()),
             QStringLiteral("strong"), box, QStringLiteral("assist-number")));
-    column->addWidget(assistLabel(QStringLiteral("ຢູ່ໃນ \"ອໍເດີອອນລາຍ → ໃໝ່\" · ລໍຢືນຢັນ"), QStringLiteral("muted"), box));
-    auto *text = assistLabel(message, QString(), box, QStringLiteral("assist-message"));
+    column->addWidget(onlineTextLabel(QStringLiteral("ຢູ່ໃນ \"ອໍເດີອອນລາຍ → ໃໝ່\" · ລໍຢືນຢັນ"), QStringLiteral("muted"), box));
+    auto *text = onlineTextLabel(message, QString(), box, QStringLiteral("assist-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     auto *wa = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ສົ່ງລິ້ງໃຫ້ລູກຄ້າທາງ WhatsApp"), box);
@@ -686,7 +677,7 @@ void OnlineAssistScreen::rebuild()
     }
     _bottom->setVisible(step < 3);
     if (step == 0) {
-        auto *summary = assistLabel(QStringLiteral("%1 ຊິ້ນ · %2 ລາຍການ").arg(_model->count()).arg(_model->lines().size())
+        auto *summary = onlineTextLabel(QStringLiteral("%1 ຊິ້ນ · %2 ລາຍການ").arg(_model->count()).arg(_model->lines().size())
                                             + QStringLiteral("    ") + assistMoney(_model->subtotal()),
                 QStringLiteral("strong"), _bottom, QStringLiteral("assist-count"));
         bottom->addWidget(summary);

@@ -64,29 +64,19 @@ std::vector<base::Json> detailMaps(const base::Json &order, const char *key)
     return out;
 }
 
-QLabel *detailLabel(const QString &text, const QString &role, QWidget *parent, const QString &key = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    if (!role.isEmpty())
-        kit::setRole(l, role);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
 
 void detailSection(QVBoxLayout *column, const QString &title, QWidget *parent)
 {
     column->addSpacing(10);
-    column->addWidget(detailLabel(title, QStringLiteral("strong"), parent));
+    column->addWidget(onlineTextLabel(title, QStringLiteral("strong"), parent));
 }
 
 void detailRow(QVBoxLayout *column, const QString &label, const QString &value, bool bold, QWidget *parent,
                const QString &key = {})
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(detailLabel(label, QStringLiteral("muted"), parent), 1);
-    QLabel *v = detailLabel(value, bold ? QStringLiteral("accentTitle") : QString(), parent, key);
+    row->addWidget(onlineTextLabel(label, QStringLiteral("muted"), parent), 1);
+    QLabel *v = onlineTextLabel(value, bold ? QStringLiteral("accentTitle") : QString(), parent, key);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(v);
     column->addLayout(row);
@@ -259,15 +249,15 @@ QWidget *OnlineOrderDetail::buildBuyerBox(QWidget *parent)
     glyph->setFont(materialFont(22));
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->addWidget(detailLabel(h.label(), QStringLiteral("noticeTextBold"), box, QStringLiteral("detail-buyer-label")));
+    lines->addWidget(onlineTextLabel(h.label(), QStringLiteral("noticeTextBold"), box, QStringLiteral("detail-buyer-label")));
     if (const QString count = h.countLine(); !count.isEmpty())
-        lines->addWidget(detailLabel(count, QStringLiteral("muted"), box, QStringLiteral("detail-buyer-count")));
+        lines->addWidget(onlineTextLabel(count, QStringLiteral("muted"), box, QStringLiteral("detail-buyer-count")));
     const char *advice = kind == core::BuyerKind::New   ? "ສັ່ງເທື່ອທຳອິດ — ອໍເດີ COD ຄວນໂທຢືນຢັນກ່ອນສົ່ງ"
             : kind == core::BuyerKind::Returned         ? "ລະວັງ: ເຄີຍບໍ່ມາຮັບເຄື່ອງ — ໂທຢືນຢັນ ຫຼື ໃຫ້ໂອນກ່ອນ"
             : kind == core::BuyerKind::Blocked          ? "ເບີນີ້ເລືອກເກັບເງິນປາຍທາງບໍ່ໄດ້ (ຍັງສັ່ງແບບໂອນກ່ອນໄດ້)"
                                                         : "";
     if (*advice)
-        lines->addWidget(detailLabel(QString::fromUtf8(advice), QStringLiteral("noticeText"), box));
+        lines->addWidget(onlineTextLabel(QString::fromUtf8(advice), QStringLiteral("noticeText"), box));
     row->addLayout(lines, 1);
     const bool blocked = h.blocked;
     auto *button = kit::makeButton(kit::ButtonKind::Text, blocked ? QStringLiteral("ຍົກເລີກບລັອກ") : QStringLiteral("ບລັອກ COD"), box);
@@ -295,9 +285,9 @@ QWidget *OnlineOrderDetail::buildDeviceBox(QWidget *parent)
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     for (const QString &r : reasons)
-        lines->addWidget(detailLabel(QStringLiteral("ສົງໄສ: ") + r, QStringLiteral("dangerText"), box, QStringLiteral("detail-reason")));
+        lines->addWidget(onlineTextLabel(QStringLiteral("ສົງໄສ: ") + r, QStringLiteral("dangerText"), box, QStringLiteral("detail-reason")));
     if (!ip.isEmpty())
-        lines->addWidget(detailLabel(QStringLiteral("ເຄື່ອງທີ່ສັ່ງ (IP): ") + ip + (blocked ? QStringLiteral(" · ບລັອກແລ້ວ") : QString()),
+        lines->addWidget(onlineTextLabel(QStringLiteral("ເຄື່ອງທີ່ສັ່ງ (IP): ") + ip + (blocked ? QStringLiteral(" · ບລັອກແລ້ວ") : QString()),
                 QStringLiteral("muted"), box, QStringLiteral("detail-ip")));
     row->addLayout(lines, 1);
     if (!ip.isEmpty()) {
@@ -445,7 +435,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
 
     // Header.
     auto *header = new QHBoxLayout;
-    header->addWidget(detailLabel(shortId, QStringLiteral("accentTitle"), body, QStringLiteral("detail-no")));
+    header->addWidget(onlineTextLabel(shortId, QStringLiteral("accentTitle"), body, QStringLiteral("detail-no")));
     auto *pill = new OnlinePill(core::onlineStatusLabel(status), core::onlineStatusColor(status), {}, body);
     pill->setObjectName(QStringLiteral("detail-status"));
     header->addWidget(pill);
@@ -481,7 +471,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         box->setObjectName(QStringLiteral("detail-edited"));
         kit::setRole(box, QStringLiteral("noticeGreen"));
         auto *row = new QHBoxLayout(box);
-        row->addWidget(detailLabel(QStringLiteral("ບັນທຶກການແກ້ໄຂແລ້ວ"), QStringLiteral("noticeTextBold"), box), 1);
+        row->addWidget(onlineTextLabel(QStringLiteral("ບັນທຶກການແກ້ໄຂແລ້ວ"), QStringLiteral("noticeTextBold"), box), 1);
         auto *print = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ພິມໃບໃໝ່"), box);
         print->setObjectName(QStringLiteral("detail-print-new"));
         connect(print, &QPushButton::clicked, this, [this] {
@@ -495,7 +485,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         auto *box = new QFrame(body);
         kit::setRole(box, QStringLiteral("noticeError"));
         auto *row = new QHBoxLayout(box);
-        row->addWidget(detailLabel(*problem, QStringLiteral("noticeTextBold"), box), 1);
+        row->addWidget(onlineTextLabel(*problem, QStringLiteral("noticeTextBold"), box), 1);
         auto *fix = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ແກ້ດຽວນີ້"), box);
         fix->setObjectName(QStringLiteral("detail-fix"));
         connect(fix, &QPushButton::clicked, this,
@@ -506,10 +496,10 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
 
     // Recipient.
     detailSection(column, QStringLiteral("ຜູ້ຮັບ"), body);
-    column->addWidget(detailLabel(base::jAnyText(customer, "name"), QStringLiteral("strong"), body));
+    column->addWidget(onlineTextLabel(base::jAnyText(customer, "name"), QStringLiteral("strong"), body));
     _phoneRow = new QHBoxLayout;
     const QString phone = base::jAnyText(customer, "phone");
-    _phoneRow->addWidget(detailLabel(phone, QString(), body, QStringLiteral("detail-phone")), 1);
+    _phoneRow->addWidget(onlineTextLabel(phone, QString(), body, QStringLiteral("detail-phone")), 1);
     // The buyer's phone is outside input: the links are made from its digits only.
     if (const QUrl tel = core::telUrl(phone); !tel.isEmpty()) {
         auto *call = new QToolButton(body);
@@ -530,7 +520,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         _phoneRow->addWidget(button);
     }
     column->addLayout(_phoneRow);
-    column->addWidget(detailLabel(core::onlineAddressOf(o), QStringLiteral("muted"), body, QStringLiteral("detail-address")));
+    column->addWidget(onlineTextLabel(core::onlineAddressOf(o), QStringLiteral("muted"), body, QStringLiteral("detail-address")));
     _boxes = new QVBoxLayout;
     column->addLayout(_boxes);
     if (!phone.isEmpty())
@@ -538,18 +528,18 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
     if (QWidget *device = buildDeviceBox(body))
         _boxes->addWidget(device);
     if (const QString note = base::jAnyText(customer, "note"); !note.isEmpty())
-        column->addWidget(detailLabel(QStringLiteral("ໝາຍເຫດ: ") + note, QStringLiteral("noticeText"), body));
+        column->addWidget(onlineTextLabel(QStringLiteral("ໝາຍເຫດ: ") + note, QStringLiteral("noticeText"), body));
 
     // Shipping.
     detailSection(column, QStringLiteral("ຂົນສົ່ງ"), body);
     _courierRow = new QHBoxLayout;
     _courierRow->addWidget(new CourierLogo(base::jAnyText(courier, "code"), 28, body));
-    _courierRow->addWidget(detailLabel(base::jAnyText(courier, "name") + QStringLiteral(" — ") + base::jAnyText(courier, "branch"),
+    _courierRow->addWidget(onlineTextLabel(base::jAnyText(courier, "name") + QStringLiteral(" — ") + base::jAnyText(courier, "branch"),
                                    QString(), body, QStringLiteral("detail-courier")),
             1);
     column->addLayout(_courierRow);
     if (const QString tracking = base::jAnyText(o, "tracking"); !tracking.isEmpty())
-        column->addWidget(detailLabel(QStringLiteral("ເລກພັດສະດຸ: <b>%1</b>").arg(tracking.toHtmlEscaped()), QString(), body,
+        column->addWidget(onlineTextLabel(QStringLiteral("ເລກພັດສະດຸ: <b>%1</b>").arg(tracking.toHtmlEscaped()), QString(), body,
                                       QStringLiteral("detail-tracking")));
     const base::Json &eta = core::onlineMapOf(o, "eta");
     if (const base::Json *from = base::jFind(eta, "fromMs"); from && from->is_number()) {
@@ -561,10 +551,10 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
             text += *alert == core::EtaAlert::Late ? QStringLiteral(" · ກາຍກຳນົດສົ່ງ") : QStringLiteral(" · ຄວນສົ່ງດ່ວນ");
             role = *alert == core::EtaAlert::Late ? QStringLiteral("dangerText") : QStringLiteral("noticeText");
         }
-        column->addWidget(detailLabel(text, role, body, QStringLiteral("detail-eta")));
+        column->addWidget(onlineTextLabel(text, role, body, QStringLiteral("detail-eta")));
     }
     if (base::jIsTrue(o, "customerEdited"))
-        column->addWidget(detailLabel(QStringLiteral("✏️ ລູກຄ້າແກ້ໄຂຂໍ້ມູນຈັດສົ່ງເອງ — ກວດຄືນກ່ອນແພັກເຄື່ອງ"),
+        column->addWidget(onlineTextLabel(QStringLiteral("✏️ ລູກຄ້າແກ້ໄຂຂໍ້ມູນຈັດສົ່ງເອງ — ກວດຄືນກ່ອນແພັກເຄື່ອງ"),
                 QStringLiteral("noticeText"), body));
     if (status == QLatin1String("new") || status == QLatin1String("confirmed") || status == QLatin1String("packed")) {
         auto *edit = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ແກ້ຂໍ້ມູນຈັດສົ່ງ (ຜູ້ຮັບ · ຂົນສົ່ງ)"), body);
@@ -583,7 +573,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
             if (const base::Json *c = base::jFind(*it, "changes"); c && c->is_array())
                 for (const base::Json &t : *c)
                     changes << base::jTextOf(t);
-            column->addWidget(detailLabel(base::jAnyText(*it, "by") + QStringLiteral(" · ")
+            column->addWidget(onlineTextLabel(base::jAnyText(*it, "by") + QStringLiteral(" · ")
                                                   + detailTime(base::jTruncated(*it, "ms").value_or(0)) + QLatin1Char('\n')
                                                   + changes.join(QLatin1Char('\n')),
                     QStringLiteral("muted"), body, QStringLiteral("detail-edit")));
@@ -621,12 +611,12 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
 
     // Payment.
     detailSection(column, QStringLiteral("ການຊຳລະ"), body);
-    column->addWidget(detailLabel(cod                                   ? QStringLiteral("ເກັບເງິນປາຍທາງ (COD)")
+    column->addWidget(onlineTextLabel(cod                                   ? QStringLiteral("ເກັບເງິນປາຍທາງ (COD)")
                                   : base::jIsTrue(payment, "unpaid") ? QStringLiteral("ໂອນ — ລໍຖ້າລູກຄ້າໂອນ (ຍັງບໍ່ມີສະລິບ)")
                                                                      : QStringLiteral("ໂອນຜ່ານ QR"),
             QString(), body, QStringLiteral("detail-payment")));
     if (base::jIsTrue(o, "assisted"))
-        column->addWidget(detailLabel(QStringLiteral("🧑💼 ຮ້ານສ້າງໃຫ້ລູກຄ້າ · ") + base::jAnyText(o, "assistedBy"),
+        column->addWidget(onlineTextLabel(QStringLiteral("🧑💼 ຮ້ານສ້າງໃຫ້ລູກຄ້າ · ") + base::jAnyText(o, "assistedBy"),
                 QStringLiteral("accent"), body));
     if (const qint64 deposit = core::depositOf(o); deposit > 0) {
         detailRow(column, QStringLiteral("ມັດຈຳ (ໂອນແລ້ວ · ກວດສະລິບ)"), core::onlineMoney(double(deposit)), false, body,
@@ -638,7 +628,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         auto *box = new QFrame(body);
         kit::setRole(box, QStringLiteral("noticeError"));
         auto *row = new QHBoxLayout(box);
-        row->addWidget(detailLabel(QStringLiteral("ສະລິບນີ້ເຄີຍໃຊ້ກັບອໍເດີ ") + core::shortOrderId(dup)
+        row->addWidget(onlineTextLabel(QStringLiteral("ສະລິບນີ້ເຄີຍໃຊ້ກັບອໍເດີ ") + core::shortOrderId(dup)
                                            + QStringLiteral(" ແລ້ວ — ກວດເງິນເຂົ້າບັນຊີກ່ອນຢືນຢັນ"),
                 QStringLiteral("noticeTextBold"), box, QStringLiteral("detail-dup-slip")));
         column->addWidget(box);
@@ -651,12 +641,12 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
     // Status history.
     detailSection(column, QStringLiteral("ປະຫວັດ"), body);
     for (const base::Json &h : detailMaps(o, "history"))
-        column->addWidget(detailLabel(detailTime(base::jTruncated(h, "ms").value_or(0)) + QStringLiteral("  ")
+        column->addWidget(onlineTextLabel(detailTime(base::jTruncated(h, "ms").value_or(0)) + QStringLiteral("  ")
                                               + core::onlineStatusLabel(base::jAnyText(h, "status")) + QStringLiteral(" · ")
                                               + base::jAnyText(h, "by"),
                 QStringLiteral("muted"), body, QStringLiteral("detail-history")));
     if (const QString reason = base::jAnyText(o, "reason"); !reason.isEmpty())
-        column->addWidget(detailLabel(QStringLiteral("ເຫດຜົນ: ") + reason, QStringLiteral("muted"), body));
+        column->addWidget(onlineTextLabel(QStringLiteral("ເຫດຜົນ: ") + reason, QStringLiteral("muted"), body));
     column->addStretch(1);
     return body;
 }

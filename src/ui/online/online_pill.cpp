@@ -1,6 +1,7 @@
 #include "ui/online/online_pill.h"
 
 #include "ui/kit/app_colors.h"
+#include "ui/kit/style_role.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +51,17 @@ void OnlinePill::paintEvent(QPaintEvent *)
     p.setPen(_color);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+QLabel *onlineTextLabel(const QString &text, const QString &role, QWidget *parent, const QString &key)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    if (!role.isEmpty())
+        kit::setRole(l, role);
+    if (!key.isEmpty())
+        l->setObjectName(key);
+    return l;
 }
 
 } // namespace ui

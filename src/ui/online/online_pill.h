@@ -30,4 +30,7 @@ private:
     QColor _color;
 };
 
+// A wrapping label in a theme role (none when empty), named `key` when given.
+QLabel *onlineTextLabel(const QString &text, const QString &role, QWidget *parent, const QString &key = {});
+
 } // namespace ui

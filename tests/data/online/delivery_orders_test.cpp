@@ -26,6 +26,20 @@ protected:
         o.update(extra);
         shop->saveOrderMap(o);
     }
+    // Pages until the clean would stop, as the monitor runs them.
+    static void spamClean(data::DeliveryOrders &orders, std::optional<local_core::OrderPosition> &cursor,
+                          std::vector<int> &reads, int &deleted)
+    {
+        for (;;) {
+            const auto page = orders.cleanSpamPage(cursor);
+            if (page.read == 0)
+                break;
+            reads.push_back(page.read);
+            deleted += page.deleted;
+            if (page.read < data::DeliveryOrders::kSpamPage && page.deleted == 0)
+                break;
+        }
+    }
     Json order(const char *id) { return *shop->orderDoc(QString::fromLatin1(id)); }
     double stockOf(const char *id) { return shop->productById(QString::fromLatin1(id))->stock; }
     // A shift total as stored; an increment by 0 writes nothing, so a missing one is 0.
@@ -132,15 +146,7 @@ TEST_F(DeliveryOrdersTest, SpamCleanPages)
     std::optional<local_core::OrderPosition> cursor;
     std::vector<int> reads;
     int deleted = 0;
-    for (;;) {
-        const auto page = orders.cleanSpamPage(cursor);
-        if (page.read == 0)
-            break;
-        reads.push_back(page.read);
-        deleted += page.deleted;
-        if (page.read < data::DeliveryOrders::kSpamPage && page.deleted == 0)
-            break;
-    }
+    spamClean(orders, cursor, reads, deleted);
     EXPECT_EQ(reads, (std::vector<int>{100, 100, 50}));
     EXPECT_EQ(deleted, 0);
 
@@ -150,15 +156,7 @@ TEST_F(DeliveryOrdersTest, SpamCleanPages)
     });
     cursor.reset();
     reads.clear();
-    for (;;) {
-        const auto page = orders.cleanSpamPage(cursor);
-        if (page.read == 0)
-            break;
-        reads.push_back(page.read);
-        deleted += page.deleted;
-        if (page.read < data::DeliveryOrders::kSpamPage && page.deleted == 0)
-            break;
-    }
+    spamClean(orders, cursor, reads, deleted);
     EXPECT_EQ(deleted, 120);
     EXPECT_FALSE(shop->orderExists(QStringLiteral("WEB-7")));
     EXPECT_TRUE(shop->orderExists(QStringLiteral("POS-7")));
