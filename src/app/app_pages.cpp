@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/random.h"
+#include "base/json_reader.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
@@ -62,10 +63,23 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/bill_args.h"
+#include "ui/kit/placeholder_page.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
+#include "ui/online/online_orders_screen.h"
+#include "ui/delivery/delivery_monitor_screen.h"
+#include "ui/online/online_order_edit_screen.h"
+#include "ui/online/online_assist_screen.h"
+#include "ui/online/label_print_sheet.h"
+#include "ui/printing/printing_services.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/print_compat_io.h"
+#include "data/storefront/storefront_api.h"
+#include "data/images/net_image_cache.h"
+#include <QNetworkAccessManager>
 #include "ui/sync/quarantine_screen.h"
 #include "ui/tables/table_qr_screen.h"
 
@@ -135,6 +149,84 @@ ui::GameServices gameServices(QWidget *page, const core::ShopUser &user, ui::Gam
     auto *book = new data::MemberBook(data::LegacyRuntime::repoFor(user.shopId), base::Clock::system());
     QObject::connect(page, &QObject::destroyed, [book] { delete book; });
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
+}
+
+// The storefront client of the online orders desk and what it opens: one per server address,
+// kept for the whole process (work a closed page started still finishes on it).
+data::StorefrontApi &onlineStorefrontApi()
+{
+    static auto *network = new QNetworkAccessManager;
+    static QHash<QString, data::StorefrontApi *> byServer;
+    const QString server = data::LegacyRuntime::serverUrl();
+    data::StorefrontApi *&api = byServer[server];
+    if (!api)
+        api = new data::StorefrontApi(server, &data::LegacyRuntime::currentToken, *network);
+    return *api;
+}
+
+// Parcel labels of the online desk on the installed printers, kept for the process.
+void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
+{
+    const ui::PrintingServices &services = ui::PrintingServices::get();
+    static auto *system = new core::PrintSystem(services.system());
+    static auto *receipts = new core::BluetoothPrintService(services.printContext());
+    static auto *output = new core::SystemLabelOutput(*system, *receipts);
+    ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
+}
+
+QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
+{
+    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    static auto *images = new data::NetImageCache;
+    ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
+            base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
+    ui::OnlineOrdersScreen::Openers openers;
+    const ui::ShopArgs args{user, std::nullopt};
+    openers.settings = [args](QWidget *from) {
+        ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
+    };
+    data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
+    openers.printLabels = &printOnlineLabels;
+    openers.assist = [repo](QWidget *from) {
+        ui::OnlineAssistArgs assist;
+        assist.printLabel = [repo](QWidget *page, const base::Json &order) {
+            const base::Json storefront =
+                    repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
+            printOnlineLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
+        };
+        assist.api = &onlineStorefrontApi();
+        assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
+        assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
+        ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
+    };
+    openers.live = [args](QWidget *from) {
+        ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"), args);
+    };
+    return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
+}
+
+// The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
+// in the open shift. Its bill button opens the bill dialog.
+QWidget *makeDeliveryMonitor(const core::ShopUser &user)
+{
+    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    std::optional<QString> shiftId;
+    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+        if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
+            shiftId = core::FieldReader(doc).optText("id");
+            break;
+        }
+    }
+    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), cashier.isEmpty() ? user.name : cashier,
+            shiftId, core::Perms::can(QStringLiteral("sale.void"))};
+    // The bill opens read-only, from the shop's store.
+    return new ui::DeliveryMonitorScreen(std::move(context), [user](QWidget *from, const base::Json &order) {
+        ui::BillArgs bill;
+        bill.user = user;
+        bill.orderId = base::jAnyText(order, "id");
+        ui::openBillDialog(from, bill);
+    });
 }
 
 } // namespace
@@ -241,6 +333,28 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+    });
+    pages.add(ui::pages::onlineOrderEdit,
+            [](const ui::OnlineOrderEditArgs &args, ui::PageDone<ui::OnlineOrderEditResult> done) -> QWidget * {
+                if (!args.api)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shipping edit without a client"));
+                return new ui::OnlineOrderEditScreen(args, std::move(done));
+            });
+    for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
+        pages.add(id, [](const ui::ShopArgs &args) -> QWidget * {
+            if (!args.user)
+                throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
+            return makeDeliveryMonitor(*args.user);
+        });
+    pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
+        if (!args.api)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
+        return new ui::OnlineAssistScreen(args);
+    });
+    pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
+        return makeOnlineOrdersScreen(*args.user);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();

@@ -1,5 +1,7 @@
 #include "ui/holds/hold_list_model.h"
 
+#include "core/common/phone_links.h"
+
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/json.h"
@@ -124,19 +126,7 @@ QString HoldListModel::cardDepositLine(const core::HoldTicket &ticket)
 
 QUrl HoldListModel::telUrl(const QString &phone)
 {
-    QString number;
-    for (const QChar c : phone.trimmed()) {
-        if (c.isDigit() && c.unicode() < 128)
-            number += c;
-        else if (c == u'+' && number.isEmpty())
-            number += c;
-    }
-    if (number.isEmpty() || number == u"+"_s)
-        return {};
-    QUrl url;
-    url.setScheme(u"tel"_s);
-    url.setPath(number);
-    return url;
+    return core::telUrl(phone);
 }
 
 QString HoldListModel::receivedLine(const core::HoldTicket &ticket)

@@ -96,6 +96,11 @@ QString kitRules(bool dark)
             " background: rgba(255, 255, 255, 40); }\n")
                  .arg(hex(AppColors::errorRed()), hex(AppColors::textFaint()),
                          hex(AppColors::textMuted()), hex(AppColors::successGreen()));
+    // A field whose value differs from what the record held when the form opened.
+    s += QStringLiteral("QLineEdit[changed=\"true\"], QComboBox[changed=\"true\"] { background: %1;"
+                        " border: 2px solid #F57C00; }\n"
+                        "QPushButton[changed=\"true\"] { border: 2px solid #F57C00; }\n")
+                 .arg(hex(AppColors::warningTint()));
     s += QStringLiteral("ui--MenuRow[current=\"true\"] { background: rgba(245, 124, 0, 31);"
                         " border: none; border-radius: 8px; }\n");
     s += QStringLiteral(

@@ -59,6 +59,11 @@ struct OrderDocumentArgs;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
+// ui/online/online_order_edit_screen.h
+struct OnlineOrderEditArgs;
+struct OnlineOrderEditResult;
+// ui/online/online_assist_screen.h
+struct OnlineAssistArgs;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
 template <class Args, class Result = void>
@@ -109,13 +114,16 @@ enum class PageStage { Built, Later };
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Built) /* out of stock: "add stock" */ \
-    X(deliveryMonitor, ShopArgs, void, Later) /* the counter's notices */ \
-    X(onlineOrders, ShopArgs, void, Later) \
+    X(deliveryMonitor, ShopArgs, void, Built) /* the counter's notices and side menu */ \
+    X(onlineOrders, ShopArgs, void, Built) /* the storefront's orders desk */ \
     X(stockReconcileResult, ShopArgs, void, Built) \
     X(members, ShopArgs, void, Built) /* the side menu's rows, with the counter's tools */ \
     X(luckyGame, ShopArgs, void, Built) \
     X(slotGame, ShopArgs, void, Built) \
     X(rewardManagement, ShopArgs, void, Built) \
+    X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
+    X(onlineOrderEdit, OnlineOrderEditArgs, OnlineOrderEditResult, Built) /* a ModalDialog over the order sheet */ \
+    X(onlineAssist, OnlineAssistArgs, void, Built) /* an order placed for a chat customer */ \
     X(docs, ShopArgs, void, Later) \
     X(agri, ShopArgs, void, Built) \
     X(expenses, ShopArgs, void, Built) \
@@ -123,7 +131,7 @@ enum class PageStage { Built, Later };
     X(shiftHistory, ShopArgs, void, Built) \
     X(commission, ShopArgs, void, Built) \
     X(catalog, ShopArgs, void, Later) \
-    X(delivery, ShopArgs, void, Later) \
+    X(delivery, ShopArgs, void, Built) /* the delivery monitor, as the side menu named it */ \
     X(tickets, ShopArgs, void, Later) \
     X(rent, ShopArgs, void, Built) \
     X(admin, ShopArgs, void, Later) \

@@ -70,4 +70,34 @@ TEST(StorefrontOrdersServer, BulkReportsWhatItCouldNotChange)
             400);
 }
 
+TEST(StorefrontOrdersServer, ShippingEditsReplaceTheDataOnTheirRevision)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "e-1", "confirmed"), owner.token);
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "e-2", "shipped"), owner.token);
+    const Json customer{{"name", "Noy"}, {"phone", "020 1"}, {"province", "ວຽງຈັນ"}, {"district", "ວັງວຽງ"},
+                        {"address", "ບ້ານ ນາ"}, {"note", ""}};
+    const Json courier{{"code", "hal"}, {"branch", "ວັງວຽງ"}};
+    const QString path = QStringLiteral("/api/storefront/orders/e-1");
+    const base::HttpReply stale = server.post(path,
+            Json{{"action", "edit"}, {"revision", 2}, {"customer", customer}, {"courier", courier}}, owner.token);
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(stale.json().value_or(Json::object()).value("message", ""), "ອໍເດີຖືກປ່ຽນແລ້ວ — ໂຫຼດໃໝ່ກ່ອນ");
+    const Json edited = *server.post(path,
+            Json{{"action", "edit"}, {"revision", 3}, {"customer", customer}, {"courier", courier}}, owner.token).json();
+    EXPECT_EQ(edited["customer"], customer);
+    EXPECT_EQ(edited["courier"]["code"], "hal");
+    EXPECT_EQ(edited["courier"]["branch"], "ວັງວຽງ");
+    EXPECT_EQ(edited["revision"], 4);
+    ASSERT_EQ(edited["edits"].size(), 1u);
+    EXPECT_EQ(edited["edits"][0]["changes"].size(), 7u) << "five customer texts, the code and the branch changed";
+    EXPECT_EQ(edited["edits"][0]["by"], owner.uid.toStdString());
+    EXPECT_EQ(edited["status"], "confirmed");
+    EXPECT_EQ(server.post(QStringLiteral("/api/storefront/orders/e-2"),
+                      Json{{"action", "edit"}, {"revision", 3}, {"customer", customer}, {"courier", courier}}, owner.token)
+                      .status,
+            409) << "a shipped order is not edited";
+}
+
 } // namespace

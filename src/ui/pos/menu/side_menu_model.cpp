@@ -100,7 +100,7 @@ std::optional<PageId<ShopArgs>> sideMenuPage(const QString &itemId)
             {u"shiftHistory"_s, pages::shiftHistory},
             {u"commission"_s, pages::commission},
             {u"catalog"_s, pages::catalog},
-            {u"delivery"_s, pages::delivery},
+            {u"delivery"_s, pages::deliveryMonitor},
             {u"tickets"_s, pages::tickets},
             {u"rent"_s, pages::rent},
             {u"admin"_s, pages::admin},

@@ -1,0 +1,165 @@
+// The delivery monitor's writes over a real store: status steps, the fee, the payment into the
+// open shift with its stock (one transaction), cancelling paid and unpaid orders, and the spam
+// clean's pages.
+
+#include "data/orders/delivery_orders.h"
+
+#include "data/orders/booking_fixture.h"
+#include "data/shift/shift_totals.h"
+
+namespace {
+
+using namespace repotest;
+using bookingtest::BookingTest;
+
+class DeliveryOrdersTest : public BookingTest
+{
+protected:
+    void putDelivery(const QString &id, QList<core::CartItem> lines, Json extra = Json::object(), qint64 dateMs = 0)
+    {
+        Json items = Json::array();
+        for (const core::CartItem &l : lines)
+            items.push_back(l.toJson());
+        Json o{{"id", id.toStdString()}, {"dateMs", dateMs ? dateMs : clock.nowMs()}, {"items", items},
+               {"totalAmount", 500}, {"discount", 0}, {"finalAmount", 500}, {"paymentMethod", "Pending"},
+               {"orderType", "Delivery"}, {"status", "pending"}, {"cashierName", "web"}};
+        o.update(extra);
+        shop->saveOrderMap(o);
+    }
+    // Pages until the clean would stop, as the monitor runs them.
+    static void spamClean(data::DeliveryOrders &orders, std::optional<local_core::OrderPosition> &cursor,
+                          std::vector<int> &reads, int &deleted)
+    {
+        for (;;) {
+            const auto page = orders.cleanSpamPage(cursor);
+            if (page.read == 0)
+                break;
+            reads.push_back(page.read);
+            deleted += page.deleted;
+            if (page.read < data::DeliveryOrders::kSpamPage && page.deleted == 0)
+                break;
+        }
+    }
+    Json order(const char *id) { return *shop->orderDoc(QString::fromLatin1(id)); }
+    double stockOf(const char *id) { return shop->productById(QString::fromLatin1(id))->stock; }
+    // A shift total as stored; an increment by 0 writes nothing, so a missing one is 0.
+    double shiftField(const char *field)
+    {
+        const Json v = shop->doc(QStringLiteral("shifts"), QStringLiteral("S1")).value_or(Json::object()).value(field, Json());
+        return v.is_number() ? v.get<double>() : 0;
+    }
+};
+
+TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
+{
+    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}, {"openedMs", 0}});
+    shop->saveProduct(tracked("cup", "Cup", 10));
+    shop->saveProduct(tracked("water", "Water", 100));
+    core::Product loose(QStringLiteral("loose"), QStringLiteral("Loose"), 1000, QStringLiteral("Food"), QString());
+    shop->saveProduct(loose);
+    core::CartItem pack = lineOf(tracked("water", "Water", 100), 3, 300);
+    pack.unitQty = 6;
+    putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300), pack, lineOf(loose, 2, 200)});
+    clearOutbox();
+    data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
+    ASSERT_TRUE(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash")));
+    EXPECT_EQ(stockOf("cup"), 7);
+    EXPECT_EQ(stockOf("water"), 82) << "a pack of 6 × 3 moves 18";
+    const std::vector<Json> moves = movements();
+    ASSERT_EQ(moves.size(), 2u) << "the untracked product moves nothing";
+    EXPECT_EQ(moves[0]["quantityChange"], -3);
+    EXPECT_EQ(moves[0]["previousStock"], 10);
+    EXPECT_EQ(moves[0]["newStock"], 7);
+    EXPECT_EQ(moves[0]["reason"], q("ຂາຍອອກ (Delivery)"));
+    EXPECT_EQ(moves[0]["userId"], "Keo");
+    EXPECT_EQ(shiftField("cashSales"), 500.0);
+    EXPECT_EQ(shiftField("transferSales"), 0.0);
+    EXPECT_EQ(shiftField("totalSales"), 500.0);
+    EXPECT_EQ(order("D1")["paymentMethod"], "Cash");
+    EXPECT_EQ(order("D1")["status"], "completed");
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), clock.nowMs() + 1000).cashSales, 500)
+            << "the open shift counts an order placed before it";
+
+    putDelivery(QStringLiteral("D2"), {});
+    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Transfer")));
+    EXPECT_EQ(shiftField("cashSales"), 500.0);
+    EXPECT_EQ(shiftField("transferSales"), 500.0);
+    EXPECT_EQ(shiftField("totalSales"), 1000.0);
+    EXPECT_FALSE(orders.pay(QStringLiteral("none"), QStringLiteral("Cash")));
+    EXPECT_ANY_THROW(data::DeliveryOrders(*shop, QStringLiteral("Keo"), std::nullopt).pay(QStringLiteral("D2"), QStringLiteral("Cash")));
+}
+
+TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
+{
+    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    shop->saveProduct(tracked("cup", "Cup", 10));
+    putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
+    const QString before = snapshot();
+    exec("CREATE TRIGGER fail BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+    data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
+    EXPECT_ANY_THROW(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash")));
+    exec("DROP TRIGGER fail");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(stockOf("cup"), 10);
+}
+
+TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
+{
+    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    shop->saveProduct(tracked("cup", "Cup", 10));
+    data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
+    putDelivery(QStringLiteral("D1"), {}, Json{{"totalAmount", 100}, {"discount", 150}, {"paymentStatus", "cod"}});
+    ASSERT_TRUE(orders.setFee(QStringLiteral("D1"), 20));
+    EXPECT_EQ(order("D1")["finalAmount"], 0.0);
+    EXPECT_EQ(order("D1")["deliveryFee"], 20.0);
+    ASSERT_TRUE(orders.setStatus(QStringLiteral("D1"), QStringLiteral("Accepted")));
+    EXPECT_EQ(order("D1")["kitchenStatus"], "cooking");
+    ASSERT_TRUE(orders.setStatus(QStringLiteral("D1"), QStringLiteral("Delivered")));
+    EXPECT_EQ(order("D1")["paymentStatus"], "paid");
+    EXPECT_EQ(order("D1")["status"], "completed");
+
+    // A paid order cancelled gives its stock back; an unpaid one touches nothing.
+    putDelivery(QStringLiteral("D2"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
+    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Cash")));
+    EXPECT_EQ(stockOf("cup"), 7);
+    ASSERT_TRUE(orders.cancel(QStringLiteral("D2"), QStringLiteral("  ")));
+    EXPECT_EQ(stockOf("cup"), 10);
+    EXPECT_EQ(order("D2")["deliveryStatus"], "Cancelled");
+    EXPECT_EQ(order("D2")["voidReason"], q("ຍົກເລີກການຈັດສົ່ງ"));
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0).cashSales, 0) << "its money is out again";
+    putDelivery(QStringLiteral("D3"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
+    ASSERT_TRUE(orders.cancel(QStringLiteral("D3"), QStringLiteral("no answer")));
+    EXPECT_EQ(stockOf("cup"), 10);
+    EXPECT_EQ(order("D3")["voidReason"], "no answer");
+    EXPECT_FALSE(orders.cancel(QStringLiteral("none"), {}));
+    ASSERT_TRUE(orders.markPaid(QStringLiteral("D3")));
+    EXPECT_EQ(order("D3")["paymentStatus"], "paid");
+}
+
+TEST_F(DeliveryOrdersTest, SpamCleanPages)
+{
+    shop->atomically([&] {
+        for (int i = 0; i < 250; ++i)
+            putDelivery(QStringLiteral("POS-%1").arg(i), {}, Json::object(), 1000 + i);
+    });
+    data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), std::nullopt);
+    std::optional<local_core::OrderPosition> cursor;
+    std::vector<int> reads;
+    int deleted = 0;
+    spamClean(orders, cursor, reads, deleted);
+    EXPECT_EQ(reads, (std::vector<int>{100, 100, 50}));
+    EXPECT_EQ(deleted, 0);
+
+    shop->atomically([&] {
+        for (int i = 0; i < 120; ++i)
+            putDelivery(QStringLiteral("WEB-%1").arg(i), {}, Json::object(), 5000 + i);
+    });
+    cursor.reset();
+    reads.clear();
+    spamClean(orders, cursor, reads, deleted);
+    EXPECT_EQ(deleted, 120);
+    EXPECT_FALSE(shop->orderExists(QStringLiteral("WEB-7")));
+    EXPECT_TRUE(shop->orderExists(QStringLiteral("POS-7")));
+}
+
+} // namespace
