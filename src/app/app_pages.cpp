@@ -23,6 +23,7 @@
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
+#include "ui/imports/excel_import_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
@@ -234,6 +235,11 @@ void registerPages(ui::PageRegistry &pages)
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
+    });
+    pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
+        if (args.shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
+        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId)}, args.categories);
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -13,6 +13,7 @@
 // helpers, and the same test fails once it is registered, so the mark is kept true).
 
 #include "core/menu/menu_hidden_set.h"
+#include "core/sheet/import_row.h"
 #include "core/staff/shop_user.h"
 #include "ui/kit/counter_tools.h"
 
@@ -51,6 +52,13 @@ struct MenuEditorArgs
     QString lang;
 };
 using MenuEditorResult = std::optional<core::MenuIdSet>;
+
+// The spreadsheet import of a shop, with the shop's categories in their list order.
+struct ExcelImportArgs
+{
+    QString shopId;
+    QList<core::ImportCategory> categories;
+};
 
 // Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h).
 struct HoldListContext;
@@ -128,7 +136,8 @@ enum class PageStage { Built, Later };
     X(stock, ShopArgs, void, Later) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later)
+    X(audit, ShopArgs, void, Later) \
+    X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \
