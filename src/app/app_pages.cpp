@@ -24,6 +24,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/imports/excel_import_screen.h"
+#include "ui/labels/label_print_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
@@ -240,6 +241,12 @@ void registerPages(ui::PageRegistry &pages)
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
         return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId)}, args.categories);
+    });
+    pages.add(ui::pages::labelPrint, [](const ui::LabelPrintArgs &args) -> QWidget * {
+        if (args.shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
+        return new ui::LabelPrintScreen(
+                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get()}, args.categories);
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -28,12 +28,6 @@ struct SheetTable
     qint64 rowNoAt(qsizetype i) const { return i < rowNos.size() ? rowNos[i] : qint64(i + 1); }
 };
 
-// One category of the shop, as an import offers it: the stored value and its label.
-struct ImportCategory
-{
-    QString value;
-    QString label;
-};
 
 struct ImportRow
 {

@@ -39,7 +39,7 @@ void putTemplateHeader(WorkbookWriter &book, int sheet, const QStringList &heade
 
 } // namespace
 
-WorkbookWriter productImportTemplate(const QList<ImportCategory> &categories)
+WorkbookWriter productImportTemplate(const QList<CategoryChoice> &categories)
 {
     WorkbookWriter book;
     const int items = book.sheet(QStringLiteral("ສິນຄ້າ"));
@@ -82,7 +82,7 @@ WorkbookWriter productImportTemplate(const QList<ImportCategory> &categories)
     valueStyle.bold = true;
     valueStyle.fillArgb = QStringLiteral("FFFFE9D6");
     int row = 13;
-    for (const ImportCategory &c : categories) {
+    for (const CategoryChoice &c : categories) {
         book.setText(guide, 0, row, c.value, valueStyle);
         book.setText(guide, 1, row, c.label);
         ++row;

@@ -7,6 +7,7 @@
 // builders; any thread.
 
 #include "core/catalogue/product.h"
+#include "core/catalogue/category_choice.h"
 #include "core/sheet/import_row.h"
 #include "core/sheet/workbook_writer.h"
 
@@ -17,7 +18,7 @@ namespace core {
 
 // `categories` in the shop's list order; the first value is the samples' category ("Food"
 // for a shop without any).
-WorkbookWriter productImportTemplate(const QList<ImportCategory> &categories);
+WorkbookWriter productImportTemplate(const QList<CategoryChoice> &categories);
 // One row per product, in the given order.
 WorkbookWriter stockCountTemplate(const QList<Product> &products);
 

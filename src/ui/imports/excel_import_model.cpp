@@ -33,7 +33,7 @@ data::ImportSaving::DuplicatePolicy importPolicyOf(const QString &policy)
 } // namespace
 
 ExcelImportModel::ExcelImportModel(
-        data::ImportSaving &saving, QList<core::ImportCategory> categories, QObject *parent)
+        data::ImportSaving &saving, QList<core::CategoryChoice> categories, QObject *parent)
     : QObject(parent)
     , _saving(saving)
     , _categories(std::move(categories))
@@ -136,7 +136,7 @@ int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
     QList<core::ImportRow> rows;
     if (_mode == core::ImportMode::Products) {
         QStringList values;
-        for (const core::ImportCategory &c : std::as_const(_categories))
+        for (const core::CategoryChoice &c : std::as_const(_categories))
             values << c.value;
         rows = core::parseProductRows(sheets, core::ImportLookup::of(stored), values, &unread);
     } else {

@@ -5,6 +5,7 @@
 // build the mode's template, save). Rights are asked of core::Perms when a step needs them.
 // Borrows the import's store, which must outlive it. Event-loop thread.
 
+#include "core/catalogue/category_choice.h"
 #include "core/sheet/import_row.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ public:
         Tone tone = Tone::Same;
     };
 
-    ExcelImportModel(data::ImportSaving &saving, QList<core::ImportCategory> categories,
+    ExcelImportModel(data::ImportSaving &saving, QList<core::CategoryChoice> categories,
             QObject *parent = nullptr);
 
     core::ImportMode mode() const { return _mode; }
@@ -70,7 +71,7 @@ public:
     // "skip", "update" (only with the right to edit products) and "add".
     QList<Choice> dupChoices() const;
 
-    const QList<core::ImportCategory> &categories() const { return _categories; }
+    const QList<core::CategoryChoice> &categories() const { return _categories; }
     // Whether row `i` offers a category choice (its error is about the category).
     bool offersCategory(int i) const;
     // Ticks a row without an error; ignored for a row in error.
@@ -96,7 +97,7 @@ Q_SIGNALS:
 
 private:
     data::ImportSaving &_saving;
-    QList<core::ImportCategory> _categories;
+    QList<core::CategoryChoice> _categories;
     core::ImportMode _mode;
     QList<core::ImportRow> _rows;
     bool _busy = false;

@@ -59,7 +59,7 @@ QString importToneRole(ExcelImportModel::Tone tone)
 
 } // namespace
 
-ExcelImportScreen::ExcelImportScreen(Services services, QList<core::ImportCategory> categories, QWidget *parent)
+ExcelImportScreen::ExcelImportScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent)
     : QWidget(parent)
     , _s(std::move(services))
     , _saving(std::make_unique<data::ImportSaving>(_s.repo))
@@ -303,7 +303,7 @@ QWidget *ExcelImportScreen::makeRowCard(int index, QWidget *parent)
         auto *pick = new QComboBox(card);
         pick->setObjectName(QStringLiteral("excelImportRowCategory"));
         pick->setPlaceholderText(QStringLiteral("ເລືອກໝວດໝູ່"));
-        for (const core::ImportCategory &c : _model->categories())
+        for (const core::CategoryChoice &c : _model->categories())
             pick->addItem(c.label, c.value);
         pick->setCurrentIndex(pick->findData(row.category));
         connect(pick, &QComboBox::activated, this,

@@ -5,6 +5,7 @@
 // checking (ticks, category fixes, the duplicate choice) and saves the ready rows, then closes
 // itself. The state and its rules are ExcelImportModel's. Event-loop thread.
 
+#include "core/catalogue/category_choice.h"
 #include "core/sheet/import_row.h"
 
 #include <QCoro/QCoroTask>
@@ -44,7 +45,7 @@ public:
         FilePicker pickFile;            // empty: the desktop's file dialog
     };
 
-    ExcelImportScreen(Services services, QList<core::ImportCategory> categories, QWidget *parent = nullptr);
+    ExcelImportScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent = nullptr);
     ~ExcelImportScreen() override;
 
     ExcelImportModel &model() { return *_model; }

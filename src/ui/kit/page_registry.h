@@ -13,7 +13,7 @@
 // helpers, and the same test fails once it is registered, so the mark is kept true).
 
 #include "core/menu/menu_hidden_set.h"
-#include "core/sheet/import_row.h"
+#include "core/catalogue/category_choice.h"
 #include "core/staff/shop_user.h"
 #include "ui/kit/counter_tools.h"
 
@@ -57,7 +57,14 @@ using MenuEditorResult = std::optional<core::MenuIdSet>;
 struct ExcelImportArgs
 {
     QString shopId;
-    QList<core::ImportCategory> categories;
+    QList<core::CategoryChoice> categories;
+};
+
+// The barcode label page of a shop, with the shop's categories in their list order.
+struct LabelPrintArgs
+{
+    QString shopId;
+    QList<core::CategoryChoice> categories;
 };
 
 // Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h).
@@ -137,7 +144,8 @@ enum class PageStage { Built, Later };
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
     X(audit, ShopArgs, void, Later) \
-    X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */
+    X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */ \
+    X(labelPrint, LabelPrintArgs, void, Built) /* barcode labels of ticked products */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -35,7 +35,7 @@ TEST(ImportTemplates, ProductTemplateSamplesGuideAndCategories)
 {
     struct Case
     {
-        QList<core::ImportCategory> categories;
+        QList<core::CategoryChoice> categories;
         const char *sample;
     };
     const Case cases[] = {{{}, "Food"}, {{{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}, {u"Food"_s, u"ອາຫານ"_s}}, "Drink"}};

@@ -44,7 +44,7 @@ protected:
     {
         core::Perms::setOverrides(core::PermOverrides{{u"product.add"_s, add}, {u"product.edit"_s, edit}});
     }
-    ui::ExcelImportScreen *open(QList<core::ImportCategory> categories = {})
+    ui::ExcelImportScreen *open(QList<core::CategoryChoice> categories = {})
     {
         ui::ExcelImportScreen::Services s{*shop, &share,
                 [this](QWidget *) { return importPickedPath(picked); }};
