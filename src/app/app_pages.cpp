@@ -4,6 +4,7 @@
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
@@ -24,6 +25,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/imports/excel_import_screen.h"
+#include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
@@ -247,6 +249,27 @@ void registerPages(ui::PageRegistry &pages)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
                 {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get()}, args.categories);
+    });
+    pages.add(ui::pages::catalog, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
+        ui::BrandCatalogScreen::Input in;
+        const std::optional<ui::CounterTools> &tools = args.counterTools;
+        if (tools && tools->products) {
+            in.products = tools->products();
+        } else {
+            const std::vector<core::Product> stored = data::LegacyRuntime::repoFor(args.user->shopId).loadProducts();
+            in.products = QList<core::Product>(stored.begin(), stored.end());
+        }
+        if (tools && tools->categories)
+            in.categories = tools->categories();
+        if (tools)
+            in.openForSale = tools->openProductForSale;
+        const base::Prefs &prefs = data::LegacyRuntime::prefs();
+        in.shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        in.phone = prefs.getString(QStringLiteral("shop_phone"));
+        in.logo = prefs.getString(QStringLiteral("shop_logo_path"));
+        return new ui::BrandCatalogScreen({ui::PrintingServices::get()}, std::move(in));
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -134,7 +134,7 @@ enum class PageStage { Built, Later };
     X(debt, ShopArgs, void, Later) \
     X(shiftHistory, ShopArgs, void, Later) \
     X(commission, ShopArgs, void, Later) \
-    X(catalog, ShopArgs, void, Later) \
+    X(catalog, ShopArgs, void, Built) /* the brand catalogue, with the counter's lists */ \
     X(delivery, ShopArgs, void, Later) \
     X(tickets, ShopArgs, void, Later) \
     X(rent, ShopArgs, void, Later) \
