@@ -25,6 +25,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/imports/excel_import_screen.h"
+#include "ui/ingredients/ingredient_screen.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
@@ -270,6 +271,14 @@ void registerPages(ui::PageRegistry &pages)
         in.phone = prefs.getString(QStringLiteral("shop_phone"));
         in.logo = prefs.getString(QStringLiteral("shop_logo_path"));
         return new ui::BrandCatalogScreen({ui::PrintingServices::get()}, std::move(in));
+    });
+    pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
+        const QString cashier = core::ActiveCashier::name();
+        return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+                                                base::Clock::system()},
+                cashier.isEmpty() ? args.user->name : cashier);
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

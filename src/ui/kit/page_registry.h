@@ -115,7 +115,7 @@ enum class PageStage { Built, Later };
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
     X(salesDashboard, ShopArgs, void, Later) \
-    X(ingredients, ShopArgs, void, Later) \
+    X(ingredients, ShopArgs, void, Built) /* the kitchen's ingredients, as the user's name */ \
     X(documentEditor, ShopArgs, void, Later) \
     X(branchManagement, ShopArgs, void, Later) \
     X(shopConfig, ShopArgs, void, Built) \
