@@ -25,6 +25,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/imports/excel_import_screen.h"
+#include "ui/tickets/tickets_screen.h"
 #include "ui/ingredients/ingredient_screen.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
@@ -279,6 +280,15 @@ void registerPages(ui::PageRegistry &pages)
         return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
+    });
+    pages.add(ui::pages::tickets, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
+        const QString cashier = core::ActiveCashier::name();
+        ui::TicketsModel::Setup setup{data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+                base::Clock::system(), data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
+                cashier.isEmpty() ? args.user->name : cashier, std::nullopt};
+        return new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin());
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

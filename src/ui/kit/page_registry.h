@@ -136,7 +136,7 @@ enum class PageStage { Built, Later };
     X(commission, ShopArgs, void, Later) \
     X(catalog, ShopArgs, void, Built) /* the brand catalogue, with the counter's lists */ \
     X(delivery, ShopArgs, void, Later) \
-    X(tickets, ShopArgs, void, Later) \
+    X(tickets, ShopArgs, void, Built) /* a venue's entry and parking tickets */ \
     X(rent, ShopArgs, void, Later) \
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
