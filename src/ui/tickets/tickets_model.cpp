@@ -29,14 +29,24 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
 {
     _gate = _s.prefs.getString(kGateKey);
     load();
-    _s.repo.changes(this, [this](const QString &) { load(); }, kTickets);
-    _s.repo.changes(this, [this](const QString &) { load(); }, QStringLiteral("config"));
+    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, kTickets);
+    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
 }
 
 TicketsModel::~TicketsModel() = default;
 
+void TicketsModel::queueLoad()
+{
+    // A burst of changes (a batch sold, a sync) reads the store once, after the writer is done.
+    if (_loadQueued)
+        return;
+    _loadQueued = true;
+    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+}
+
 void TicketsModel::load()
 {
+    _loadQueued = false;
     const base::Json config = _s.repo.shopConfig();
     QHash<QString, core::Ticket> tickets;
     for (const base::Json &doc : _s.repo.docs(kTickets))
@@ -91,6 +101,7 @@ void TicketsModel::writeTicket(const core::Ticket &ticket, bool offline)
     if (offline)
         doc["offline"] = true;
     _s.repo.setDoc(kTickets, ticket.code, doc);
+    _tickets.insert(ticket.code, ticket); // as written, before the reload comes round
 }
 
 TicketsModel::ScanView TicketsModel::offline(const QString &code, const std::optional<core::Ticket> &local)

@@ -64,6 +64,8 @@ public:
     ~TicketsModel() override;
 
     void load();
+    // load() once the event loop comes round, however many changes arrive before.
+    void queueLoad();
     const QHash<QString, core::Ticket> &tickets() const { return _tickets; }
     const std::vector<core::TicketType> &types() const { return _types; }
     const QString &event() const { return _event; }
@@ -104,6 +106,7 @@ private:
     QString _event;
     QString _gate;
     bool _busy = false;
+    bool _loadQueued = false;
     std::optional<ScanView> _current;
 };
 
