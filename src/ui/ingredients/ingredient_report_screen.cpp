@@ -11,6 +11,7 @@
 #include "ui/kit/material_icons.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,19 +20,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-QLabel *reportLabel(const QString &text, const char *name, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (role)
-        kit::setRole(l, QString::fromLatin1(role));
-    return l;
-}
-
-} // namespace
 
 IngredientReportScreen::IngredientReportScreen(data::IngredientBook &book, const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
@@ -107,26 +95,26 @@ void IngredientReportScreen::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget(scroll);
     auto *col = new QVBoxLayout(page);
-    col->addWidget(reportLabel(QStringLiteral("ຊ່ວງ: %1 – %2")
+    col->addWidget(kit::namedLabel(QStringLiteral("ຊ່ວງ: %1 – %2")
                                        .arg(_fromDay.toString(QStringLiteral("dd/MM/yy")),
                                                _toDay.toString(QStringLiteral("dd/MM/yy"))),
             "ingredientReportPeriod", page, "strong"));
-    col->addWidget(reportLabel(QStringLiteral("📉 ວັດຖຸດິບໃຊ້ໄປ"), "ingredientReportUsedTitle", page, "sectionHeader"));
+    col->addWidget(kit::namedLabel(QStringLiteral("📉 ວັດຖຸດິບໃຊ້ໄປ"), "ingredientReportUsedTitle", page, "sectionHeader"));
     const QList<core::IngredientUse> used = core::ingredientUsage(products, moves);
     if (used.isEmpty())
-        col->addWidget(reportLabel(QStringLiteral("ຍັງບໍ່ມີການໃຊ້ວັດຖຸດິບໃນຊ່ວງນີ້"), "ingredientReportNoUse", page, "muted"));
+        col->addWidget(kit::namedLabel(QStringLiteral("ຍັງບໍ່ມີການໃຊ້ວັດຖຸດິບໃນຊ່ວງນີ້"), "ingredientReportNoUse", page, "muted"));
     for (const core::IngredientUse &u : used) {
         const core::Product &p = ingredients[u.ingredientId];
         auto *row = new QWidget(page);
         row->setObjectName(QStringLiteral("ingredientReportUse"));
         row->setProperty("productId", u.ingredientId);
         auto *h = new QHBoxLayout(row);
-        h->addWidget(reportLabel(p.name, "ingredientReportUseName", row, "strong"), 1);
-        h->addWidget(reportLabel(base::formatWhole(u.used) + QStringLiteral(" ") + p.unit, "ingredientReportUseQty", row,
+        h->addWidget(kit::namedLabel(p.name, "ingredientReportUseName", row, "strong"), 1);
+        h->addWidget(kit::namedLabel(base::formatWhole(u.used) + QStringLiteral(" ") + p.unit, "ingredientReportUseQty", row,
                 "errorText"));
         col->addWidget(row);
     }
-    col->addWidget(reportLabel(QStringLiteral("💰 ຕົ້ນທຶນວັດຖຸດິບຕໍ່ຈານ (ກຳໄລເບື້ອງຕົ້ນ)"), "ingredientReportCostTitle", page,
+    col->addWidget(kit::namedLabel(QStringLiteral("💰 ຕົ້ນທຶນວັດຖຸດິບຕໍ່ຈານ (ກຳໄລເບື້ອງຕົ້ນ)"), "ingredientReportCostTitle", page,
             "sectionHeader"));
     bool anyMenu = false;
     for (const core::Product &menu : std::as_const(products)) {
@@ -140,22 +128,22 @@ void IngredientReportScreen::rebuild()
         row->setProperty("productId", menu.id);
         auto *h = new QHBoxLayout(row);
         auto *text = new QVBoxLayout;
-        text->addWidget(reportLabel(menu.name, "ingredientReportMenuName", row, "strong"));
-        text->addWidget(reportLabel(QStringLiteral("ຕົ້ນທຶນ %1 · ຂາຍ %2").arg(base::formatWhole(cost), base::formatWhole(menu.priceM)),
+        text->addWidget(kit::namedLabel(menu.name, "ingredientReportMenuName", row, "strong"));
+        text->addWidget(kit::namedLabel(QStringLiteral("ຕົ້ນທຶນ %1 · ຂາຍ %2").arg(base::formatWhole(cost), base::formatWhole(menu.priceM)),
                 "ingredientReportMenuCost", row, "muted"));
         h->addLayout(text, 1);
         auto *right = new QVBoxLayout;
-        QLabel *gain = reportLabel((profit >= 0 ? QStringLiteral("+") : QString()) + base::formatWhole(profit),
+        QLabel *gain = kit::namedLabel((profit >= 0 ? QStringLiteral("+") : QString()) + base::formatWhole(profit),
                 "ingredientReportProfit", row, profit >= 0 ? "success" : "errorText");
         gain->setProperty("loss", profit < 0);
         right->addWidget(gain);
-        right->addWidget(reportLabel(QStringLiteral("ກຳໄລ/ຈານ"), "ingredientReportProfitCaption", row, "muted"));
+        right->addWidget(kit::namedLabel(QStringLiteral("ກຳໄລ/ຈານ"), "ingredientReportProfitCaption", row, "muted"));
         h->addLayout(right);
         col->addWidget(row);
     }
     if (!anyMenu)
-        col->addWidget(reportLabel(QStringLiteral("ຍັງບໍ່ມີເມນູທີ່ຜູກສູດ"), "ingredientReportNoMenu", page, "muted"));
-    col->addWidget(reportLabel(
+        col->addWidget(kit::namedLabel(QStringLiteral("ຍັງບໍ່ມີເມນູທີ່ຜູກສູດ"), "ingredientReportNoMenu", page, "muted"));
+    col->addWidget(kit::namedLabel(
             QStringLiteral("💡 ຕົ້ນທຶນຕໍ່ຈານ = ຈຳນວນວັດຖຸດິບ × ຕົ້ນທຶນຕໍ່ໜ່ວຍ (ໃສ່ຕົ້ນທຶນວັດຖຸດິບກ່ອນ ຈຶ່ງຄິດໄລ່ໄດ້)"),
             "ingredientReportNote", page, "muted"));
     col->addStretch();

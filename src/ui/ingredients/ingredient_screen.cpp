@@ -22,6 +22,7 @@
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,19 +42,6 @@ namespace {
 
 const QString kIntroSeen = QStringLiteral("seen_ingredient_intro");
 
-class IngredientCardFrame : public QFrame
-{
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-};
-
 QString ingredientFigure(double value)
 {
     return base::formatWhole(value);
@@ -62,15 +50,6 @@ QString ingredientFigure(double value)
 double ingredientNumber(const QString &text)
 {
     return core::tryParseDouble(text.trimmed()).value_or(0);
-}
-
-QLabel *ingredientLabel(const QString &text, const char *name, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (role)
-        kit::setRole(l, QString::fromLatin1(role));
-    return l;
 }
 
 } // namespace
@@ -134,10 +113,10 @@ void IngredientScreen::rebuild()
         icon->setPixmap(materialIcon(QStringLiteral("rice_bowl"), AppColors::textMuted()).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         col->addWidget(icon);
-        QLabel *title = ingredientLabel(QStringLiteral("ຍັງບໍ່ມີວັດຖຸດິບ"), "ingredientEmptyTitle", empty, "strong");
+        QLabel *title = kit::namedLabel(QStringLiteral("ຍັງບໍ່ມີວັດຖຸດິບ"), "ingredientEmptyTitle", empty, "strong");
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
-        QLabel *hint = ingredientLabel(QStringLiteral("ກົດປຸ່ມ 'ເພີ່ມວັດຖຸດິບ' ດ້ານລຸ່ມ ເພື່ອເພີ່ມຂອງໃນຄົວ\n(ເຊັ່ນ ປາດິບ · ນົມ · ແກ້ວ)"),
+        QLabel *hint = kit::namedLabel(QStringLiteral("ກົດປຸ່ມ 'ເພີ່ມວັດຖຸດິບ' ດ້ານລຸ່ມ ເພື່ອເພີ່ມຂອງໃນຄົວ\n(ເຊັ່ນ ປາດິບ · ນົມ · ແກ້ວ)"),
                 "ingredientEmptyHint", empty, "muted");
         hint->setAlignment(Qt::AlignCenter);
         col->addWidget(hint);
@@ -161,10 +140,10 @@ void IngredientScreen::rebuild()
         box->setObjectName(QStringLiteral("ingredientLowBox"));
         kit::setRole(box, QStringLiteral("errorBox"));
         auto *boxCol = new QVBoxLayout(box);
-        boxCol->addWidget(ingredientLabel(QStringLiteral("⚠️ ວັດຖຸດິບໃກ້ໝົດ %1 ລາຍການ").arg(low.size()),
+        boxCol->addWidget(kit::namedLabel(QStringLiteral("⚠️ ວັດຖຸດິບໃກ້ໝົດ %1 ລາຍການ").arg(low.size()),
                 "ingredientLowTitle", box, "errorText"));
         for (const core::Product &p : std::as_const(low))
-            boxCol->addWidget(ingredientLabel(QStringLiteral("• %1 ເຫຼືອ %2 %3 — ໃຊ້ໃນ %4 ເມນູ")
+            boxCol->addWidget(kit::namedLabel(QStringLiteral("• %1 ເຫຼືອ %2 %3 — ໃຊ້ໃນ %4 ເມນູ")
                                                       .arg(p.name)
                                                       .arg(core::ingredientShownStock(p))
                                                       .arg(p.unit)
@@ -172,7 +151,7 @@ void IngredientScreen::rebuild()
                     "ingredientLowLine", box, "errorText"));
         col->addWidget(box);
     }
-    col->addWidget(ingredientLabel(QStringLiteral("ທັງໝົດ %1 ວັດຖຸດິບ").arg(ingredients.size()), "ingredientCount",
+    col->addWidget(kit::namedLabel(QStringLiteral("ທັງໝົດ %1 ວັດຖຸດິບ").arg(ingredients.size()), "ingredientCount",
             page, "muted"));
     for (const core::Product &p : ingredients)
         col->addWidget(makeCard(p, uses.value(p.id), core::ingredientIsLow(p), page));
@@ -185,7 +164,7 @@ void IngredientScreen::rebuild()
 
 QWidget *IngredientScreen::makeCard(const core::Product &p, int uses, bool low, QWidget *parent)
 {
-    auto *card = new IngredientCardFrame;
+    auto *card = new kit::TapFrame;
     card->setParent(parent);
     card->setObjectName(QStringLiteral("ingredientCard"));
     card->setProperty("productId", p.id);
@@ -197,18 +176,18 @@ QWidget *IngredientScreen::makeCard(const core::Product &p, int uses, bool low, 
                               .pixmap(32, 32));
     row->addWidget(avatar);
     auto *text = new QVBoxLayout;
-    text->addWidget(ingredientLabel(p.name, "ingredientName", card, "strong"));
-    text->addWidget(ingredientLabel(QStringLiteral("ໃຊ້ໃນ %1 ເມນູ").arg(uses), "ingredientUses", card, "muted"));
+    text->addWidget(kit::namedLabel(p.name, "ingredientName", card, "strong"));
+    text->addWidget(kit::namedLabel(QStringLiteral("ໃຊ້ໃນ %1 ເມນູ").arg(uses), "ingredientUses", card, "muted"));
     row->addLayout(text, 1);
     auto *right = new QVBoxLayout;
-    QLabel *stock = ingredientLabel(
+    QLabel *stock = kit::namedLabel(
             ingredientFigure(double(core::ingredientShownStock(p))) + QStringLiteral(" ") + p.unit, "ingredientStock",
             card, low ? "errorText" : "success");
     stock->setProperty("low", low);
     stock->setAlignment(Qt::AlignRight);
     right->addWidget(stock);
     if (low)
-        right->addWidget(ingredientLabel(QStringLiteral("ໃກ້ໝົດ!"), "ingredientLowTag", card, "errorText"));
+        right->addWidget(kit::namedLabel(QStringLiteral("ໃກ້ໝົດ!"), "ingredientLowTag", card, "errorText"));
     row->addLayout(right);
     QToolButton *receive = kit::makeIconButton(
             QStringLiteral("ingredientReceive"), QStringLiteral("add_box"), AppColors::brandOrange(), card);

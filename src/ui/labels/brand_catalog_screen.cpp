@@ -18,6 +18,7 @@
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,33 +32,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-// A frame that reports a tap.
-class CatalogTapFrame : public QFrame
-{
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-};
-
-QLabel *catalogLabel(const QString &text, const char *name, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (role)
-        kit::setRole(l, QString::fromLatin1(role));
-    return l;
-}
-
-} // namespace
 
 BrandCatalogScreen::BrandCatalogScreen(Services services, Input input, QWidget *parent)
     : QWidget(parent)
@@ -137,7 +111,7 @@ void BrandCatalogScreen::rebuild()
     }
     const QList<core::CatalogSection> groups = sections();
     if (groups.isEmpty()) {
-        auto *empty = catalogLabel(QStringLiteral("ບໍ່ພົບສິນຄ້າ"), "catalogEmpty", this, "muted");
+        auto *empty = kit::namedLabel(QStringLiteral("ບໍ່ພົບສິນຄ້າ"), "catalogEmpty", this, "muted");
         empty->setAlignment(Qt::AlignCenter);
         _body = empty;
         _bodyLayout->addWidget(_body);
@@ -155,7 +129,7 @@ void BrandCatalogScreen::rebuild()
     for (const core::CatalogSection &g : groups)
         count += int(g.products.size());
     const bool byBrand = _grouping == core::CatalogGrouping::Brand;
-    summary->addWidget(catalogLabel(QStringLiteral("ລວມ %1 ລາຍການ · %2 %3")
+    summary->addWidget(kit::namedLabel(QStringLiteral("ລວມ %1 ລາຍການ · %2 %3")
                                             .arg(count)
                                             .arg(groups.size())
                                             .arg(byBrand ? QStringLiteral("ຍີ່ຫໍ້") : QStringLiteral("ໝວດ")),
@@ -181,7 +155,7 @@ void BrandCatalogScreen::rebuild()
     column->addLayout(summary);
 
     for (const core::CatalogSection &g : groups) {
-        auto *header = new CatalogTapFrame;
+        auto *header = new kit::TapFrame;
         header->setParent(page);
         header->setObjectName(QStringLiteral("catalogSection"));
         header->setProperty("section", g.name);
@@ -198,8 +172,8 @@ void BrandCatalogScreen::rebuild()
         auto *iconLabel = new QLabel(header);
         iconLabel->setPixmap(icon.pixmap(20, 20));
         h->addWidget(iconLabel);
-        h->addWidget(catalogLabel(g.name, "catalogSectionName", header, "strong"), 1);
-        h->addWidget(catalogLabel(QString::number(g.products.size()), "catalogSectionCount", header, "countBadge"));
+        h->addWidget(kit::namedLabel(g.name, "catalogSectionName", header, "strong"), 1);
+        h->addWidget(kit::namedLabel(QString::number(g.products.size()), "catalogSectionCount", header, "countBadge"));
         const bool collapsed = _collapsed.contains(g.name);
         auto *chevron = new QLabel(header);
         chevron->setPixmap(materialIcon(collapsed ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
@@ -223,7 +197,7 @@ void BrandCatalogScreen::rebuild()
 
 QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
 {
-    auto *tile = new CatalogTapFrame;
+    auto *tile = new kit::TapFrame;
     tile->setParent(parent);
     tile->setObjectName(QStringLiteral("catalogTile"));
     tile->setProperty("productId", p.id);
@@ -245,29 +219,29 @@ QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
     row->addWidget(picture);
 
     auto *text = new QVBoxLayout;
-    text->addWidget(catalogLabel(p.name, "catalogTileName", tile, "strong"));
+    text->addWidget(kit::namedLabel(p.name, "catalogTileName", tile, "strong"));
     if (_grouping == core::CatalogGrouping::Category && !p.brand.trimmed().isEmpty())
-        text->addWidget(catalogLabel(p.brand.trimmed(), "catalogTileBrand", tile, "accent"));
+        text->addWidget(kit::namedLabel(p.brand.trimmed(), "catalogTileBrand", tile, "accent"));
     QStringList specs;
     for (const auto &[name, value] : core::orderedSpecs(p))
         specs << name + QStringLiteral(":") + value;
     if (!specs.isEmpty()) {
-        QLabel *l = catalogLabel(specs.join(QStringLiteral(" · ")), "catalogTileSpecs", tile, "muted");
+        QLabel *l = kit::namedLabel(specs.join(QStringLiteral(" · ")), "catalogTileSpecs", tile, "muted");
         l->setWordWrap(true);
         l->setMaximumHeight(l->fontMetrics().lineSpacing() * 2 + 2);
         text->addWidget(l);
     }
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(catalogLabel(base::formatWhole(p.priceM) + QStringLiteral(" ") + core::ccySign(),
+    priceRow->addWidget(kit::namedLabel(base::formatWhole(p.priceM) + QStringLiteral(" ") + core::ccySign(),
             "catalogTilePrice", tile, "accentTitle"));
     if (const QString foreign = core::catalogForeignPrice(p.priceForeign, p.priceCurrency); !foreign.isEmpty())
-        priceRow->addWidget(catalogLabel(foreign, "catalogTileForeign", tile, "muted"));
+        priceRow->addWidget(kit::namedLabel(foreign, "catalogTileForeign", tile, "muted"));
     priceRow->addStretch();
     const bool soldOut = p.soldOut();
     if (soldOut)
-        priceRow->addWidget(catalogLabel(QStringLiteral("ໝົດ"), "catalogTileStock", tile, "errorText"));
+        priceRow->addWidget(kit::namedLabel(QStringLiteral("ໝົດ"), "catalogTileStock", tile, "errorText"));
     else if (p.trackStock)
-        priceRow->addWidget(catalogLabel(QStringLiteral("ຄົງເຫຼືອ ") + base::formatNumber(p.stock, u"#,###.##"),
+        priceRow->addWidget(kit::namedLabel(QStringLiteral("ຄົງເຫຼືອ ") + base::formatNumber(p.stock, u"#,###.##"),
                 "catalogTileStock", tile, "success"));
     text->addLayout(priceRow);
     row->addLayout(text, 1);
