@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "base/json_reader.h"
+#include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
@@ -32,6 +33,11 @@
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
+#include "ui/imports/excel_import_screen.h"
+#include "ui/tickets/tickets_screen.h"
+#include "ui/ingredients/ingredient_screen.h"
+#include "ui/labels/brand_catalog_screen.h"
+#include "ui/labels/label_print_screen.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
@@ -385,6 +391,55 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
         return new ui::AgriBuyingScreen(args.user->shopId, args.user->name, base::Clock::system());
+    });
+    pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
+        if (args.shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
+        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId)}, args.categories);
+    });
+    pages.add(ui::pages::labelPrint, [](const ui::LabelPrintArgs &args) -> QWidget * {
+        if (args.shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
+        return new ui::LabelPrintScreen(
+                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get()}, args.categories);
+    });
+    pages.add(ui::pages::catalog, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
+        ui::BrandCatalogScreen::Input in;
+        const std::optional<ui::CounterTools> &tools = args.counterTools;
+        if (tools && tools->products) {
+            in.products = tools->products();
+        } else {
+            const std::vector<core::Product> stored = data::LegacyRuntime::repoFor(args.user->shopId).loadProducts();
+            in.products = QList<core::Product>(stored.begin(), stored.end());
+        }
+        if (tools && tools->categories)
+            in.categories = tools->categories();
+        if (tools)
+            in.openForSale = tools->openProductForSale;
+        const base::Prefs &prefs = data::LegacyRuntime::prefs();
+        in.shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        in.phone = prefs.getString(QStringLiteral("shop_phone"));
+        in.logo = prefs.getString(QStringLiteral("shop_logo_path"));
+        return new ui::BrandCatalogScreen({ui::PrintingServices::get()}, std::move(in));
+    });
+    pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
+        const QString cashier = core::ActiveCashier::name();
+        return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+                                                base::Clock::system()},
+                cashier.isEmpty() ? args.user->name : cashier);
+    });
+    pages.add(ui::pages::tickets, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
+        const QString cashier = core::ActiveCashier::name();
+        ui::TicketsModel::Setup setup{data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+                base::Clock::system(), data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
+                cashier.isEmpty() ? args.user->name : cashier, std::nullopt};
+        return new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin());
     });
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -44,6 +44,16 @@ QCoro::Task<> printDocumentBytes(QByteArray pdf, QString jobName, PrintSystem sy
     co_await printDocumentPdf(PageDocument::fromPdf(pdf), jobName, sys, format);
 }
 
+PageDocument picturePagesPdf(const QList<QByteArray> &pngs, PageFormat format)
+{
+    PageDocument doc;
+    for (const QByteArray &png : pngs) {
+        doc.addPage(format.sizePt);
+        drawFitted(doc, QImage::fromData(png), QRectF(QPointF(0, 0), format.sizePt));
+    }
+    return doc;
+}
+
 std::pair<PageDocument, PageFormat> a5SheetPdf(const QByteArray &png, const QString &paper)
 {
     const QImage image = QImage::fromData(png);

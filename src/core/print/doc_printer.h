@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <utility>
@@ -29,6 +30,9 @@ QCoro::Task<> printDocumentBytes(QByteArray pdf, QString jobName, PrintSystem sy
 // "a5" an A5 page, "a4" an A4 page, anything else A4 landscape with two copies side by side
 // and a dashed cut line between them. The format is the one to offer the print dialog.
 std::pair<PageDocument, PageFormat> a5SheetPdf(const QByteArray &png, const QString &paper);
+
+// One page of `format` per picture (PNG bytes), each centred and scaled to fit uncropped.
+PageDocument picturePagesPdf(const QList<QByteArray> &pngs, PageFormat format = PageFormat::a4());
 
 // The document printer's A4 test page, dated `now` (local time).
 PageDocument docTestPagePdf(const QDateTime &now = QDateTime::currentDateTime());

@@ -19,7 +19,15 @@ struct SheetTable
 {
     QString name;
     QList<QStringList> rows; // rows[0]: the header row; a short row reads as empty cells
+    // The sheet's own number of each row, where rows were left out between them (a workbook
+    // stores only rows with cells); empty: rows[i] is row i + 1.
+    QList<qint64> rowNos;
+    // Non-empty rows of the sheet not carried here (past the bound of sheetTables).
+    qint64 rowsLeftOut = 0;
+
+    qint64 rowNoAt(qsizetype i) const { return i < rowNos.size() ? rowNos[i] : qint64(i + 1); }
 };
+
 
 struct ImportRow
 {

@@ -1,6 +1,7 @@
 #include "core/sheet/import_rows.h"
 
 #include "core/sheet/sheet_cells.h"
+#include "core/sheet/sheet_import.h"
 
 #include <QSet>
 
@@ -32,8 +33,11 @@ using ImportColumns = QHash<QString, std::optional<int>>;
 QList<ImportRow> readImportSheets(const QList<SheetTable> &sheets,
         const std::vector<ImportColumn> &columns, const QStringList &required,
         const std::function<std::optional<ImportRow>(const QStringList &, qint64,
-                const ImportColumns &)> &readRow)
+                const ImportColumns &)> &readRow,
+        qint64 *unreadRows)
 {
+    if (unreadRows)
+        *unreadRows = 0;
     for (const SheetTable &sheet : sheets) {
         if (sheet.rows.isEmpty())
             continue;
@@ -47,12 +51,20 @@ QList<ImportRow> readImportSheets(const QList<SheetTable> &sheets,
                     [&](const QString &f) { return !cols.value(f); }))
             continue;
         QList<ImportRow> rows;
-        for (qsizetype i = 1; i < sheet.rows.size() && rows.size() < kImportRowLimit; ++i) {
-            if (std::optional<ImportRow> row = readRow(sheet.rows[i], qint64(i + 1), cols))
+        qsizetype i = 1;
+        for (; i < sheet.rows.size() && rows.size() < kImportRowLimit; ++i) {
+            if (std::optional<ImportRow> row = readRow(sheet.rows[i], sheet.rowNoAt(i), cols))
                 rows.append(std::move(*row));
         }
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
+            if (unreadRows) // the rows past the limit, so the user can split the file
+                *unreadRows = sheet.rowsLeftOut + std::count_if(sheet.rows.cbegin() + i, sheet.rows.cend(),
+                        [](const QStringList &cells) {
+                            return std::any_of(cells.cbegin(), cells.cend(),
+                                    [](const QString &c) { return !c.trimmed().isEmpty(); });
+                        });
             return rows;
+        }
     }
     return {};
 }
@@ -86,7 +98,7 @@ ImportLookup ImportLookup::of(const QList<Product> &products)
 }
 
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
-        const QStringList &categoryValues)
+        const QStringList &categoryValues, qint64 *unreadRows)
 {
     const std::vector<ImportColumn> columns = {
             {"name", importWords({u"ຊື່ສິນຄ້າ", u"ຊື່", u"name", u"product"})},
@@ -148,10 +160,12 @@ QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportL
                 else if (stored.idByName.contains(key))
                     r.existingId = stored.idByName.value(key);
                 return r;
-            });
+            },
+            unreadRows);
 }
 
-QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored)
+QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored,
+        qint64 *unreadRows)
 {
     const std::vector<ImportColumn> columns = {
             {"productId", importWords({u"ລະຫັດ(ຫ້າມແກ້)", u"ລະຫັດ", u"id"})},
@@ -193,7 +207,64 @@ QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QSt
                 if (*r.counted == r.current)
                     r.selected = false;
                 return r;
-            });
+            },
+            unreadRows);
+}
+
+QList<SheetTable> sheetTables(const Workbook &book)
+{
+    // Only columns with a header text can be read, so those are carried, packed side by side
+    // in their order (at most kTableColumns of them); and at most kTableCells cells in all,
+    // so a sheet of a million rows reaching far right costs no more than the rows could give.
+    constexpr int kTableColumns = 64;
+    constexpr qint64 kTableCells = 4'000'000;
+    QList<SheetTable> out;
+    out.reserve(qsizetype(book.sheets.size()));
+    qint64 cells = 0;
+    for (const Sheet &sheet : book.sheets) {
+        SheetTable table;
+        table.name = sheet.name;
+        QHash<int, int> packed; // sheet column -> carried column
+        QStringList header;
+        if (!sheet.rows.empty() && sheet.rows.front().rowNo == 1) {
+            for (const SheetCell &c : sheet.rows.front().cells) {
+                const QString text = cellText(&c.value);
+                if (text.trimmed().isEmpty() || packed.size() == kTableColumns)
+                    continue;
+                packed.insert(c.column, int(header.size()));
+                header.append(text);
+            }
+        }
+        table.rows.append(header);
+        table.rowNos.append(1);
+        for (const SheetRow &row : sheet.rows) {
+            if (row.rowNo == 1)
+                continue;
+            QStringList texts;
+            for (const SheetCell &c : row.cells) {
+                const auto at = packed.constFind(c.column);
+                if (at == packed.cend())
+                    continue;
+                const QString text = cellText(&c.value);
+                if (text.isEmpty())
+                    continue;
+                while (texts.size() <= *at)
+                    texts.append(QString());
+                texts[*at] = text;
+            }
+            if (texts.isEmpty())
+                continue;
+            if (cells + texts.size() > kTableCells) {
+                ++table.rowsLeftOut;
+                continue;
+            }
+            cells += texts.size();
+            table.rows.append(std::move(texts));
+            table.rowNos.append(row.rowNo);
+        }
+        out.append(std::move(table));
+    }
+    return out;
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/sheet/import_row.h"
+#include "core/sheet/workbook_reader.h"
 
 #include <QHash>
 #include <QList>
@@ -29,12 +30,19 @@ struct ImportLookup
 // above 0, a category, one of `categoryValues` when the shop has any); a name met earlier in
 // the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A row matches a
 // stored product by barcode first, then by name.
+// `unreadRows`, when given, gets how many non-empty rows of the sheet read were left after
+// the limit.
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
-        const QStringList &categoryValues);
+        const QStringList &categoryValues, qint64 *unreadRows = nullptr);
 
 // Rows without an id or a count are passed over. Errors: a count below 0, a count that is no
 // number, an id no stored product has, a product with variants (counted per variant). A count
 // equal to the sheet's current stock is listed unticked. `stored`: the shop's products by id.
-QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored);
+QList<ImportRow> parseStockRows(const QList<SheetTable> &sheets, const QHash<QString, Product> &stored,
+        qint64 *unreadRows = nullptr);
+
+// The sheets of a workbook in the plain form the rows are read from: each stored row's cells
+// as texts (cellText), row 1 first (an empty header when the sheet stores none).
+QList<SheetTable> sheetTables(const Workbook &book);
 
 } // namespace core

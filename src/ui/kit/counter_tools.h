@@ -5,6 +5,8 @@
 // games' members, prizes and member-changed callback. Each is empty when the opener does not offer it; the
 // callbacks start their work and return at once. Value type, event-loop thread.
 
+#include "core/catalogue/category_def.h"
+#include "core/catalogue/product.h"
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
 
@@ -27,6 +29,11 @@ struct CounterTools
     std::function<QList<core::Reward>()> rewards;
     // A game changed a member (points, spins, prizes won).
     std::function<void(const core::Member &)> memberChanged;
+    // The brand catalogue's lists as the counter has them loaded, and its way back: a product
+    // tapped there opens for sale at the counter.
+    std::function<QList<core::Product>()> products;
+    std::function<QList<core::CategoryDef>()> categories;
+    std::function<void(const core::Product &)> openProductForSale;
 };
 
 } // namespace ui

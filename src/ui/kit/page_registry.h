@@ -13,6 +13,7 @@
 // helpers, and the same test fails once it is registered, so the mark is kept true).
 
 #include "core/menu/menu_hidden_set.h"
+#include "core/catalogue/category_choice.h"
 #include "core/staff/shop_user.h"
 #include "ui/kit/counter_tools.h"
 
@@ -52,17 +53,30 @@ struct MenuEditorArgs
 };
 using MenuEditorResult = std::optional<core::MenuIdSet>;
 
-// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h) and
-// by the kit (ui/kit/bill_args.h).
+// The spreadsheet import of a shop, with the shop's categories in their list order.
+struct ExcelImportArgs
+{
+    QString shopId;
+    QList<core::CategoryChoice> categories;
+};
+
+// The barcode label page of a shop, with the shop's categories in their list order.
+struct LabelPrintArgs
+{
+    QString shopId;
+    QList<core::CategoryChoice> categories;
+};
+
+// Declared by their areas (ui/holds/hold_list_context.h, ui/tables/table_monitor_model.h,
+// ui/online/online_order_edit_screen.h, ui/online/online_assist_screen.h) and by the kit
+// (ui/kit/bill_args.h).
 struct BillArgs;
 struct OrderDocumentArgs;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
-// ui/online/online_order_edit_screen.h
 struct OnlineOrderEditArgs;
 struct OnlineOrderEditResult;
-// ui/online/online_assist_screen.h
 struct OnlineAssistArgs;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
@@ -108,7 +122,7 @@ enum class PageStage { Built, Later };
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
     X(salesDashboard, ShopArgs, void, Built) /* the side menu's "report" */ \
-    X(ingredients, ShopArgs, void, Later) \
+    X(ingredients, ShopArgs, void, Built) /* the kitchen's ingredients, as the user's name */ \
     X(documentEditor, ShopArgs, void, Later) \
     X(branchManagement, ShopArgs, void, Later) \
     X(shopConfig, ShopArgs, void, Built) \
@@ -130,9 +144,9 @@ enum class PageStage { Built, Later };
     X(debt, ShopArgs, void, Built) \
     X(shiftHistory, ShopArgs, void, Built) \
     X(commission, ShopArgs, void, Built) \
-    X(catalog, ShopArgs, void, Later) \
+    X(catalog, ShopArgs, void, Built) /* the brand catalogue, with the counter's lists */ \
     X(delivery, ShopArgs, void, Built) /* the delivery monitor, as the side menu named it */ \
-    X(tickets, ShopArgs, void, Later) \
+    X(tickets, ShopArgs, void, Built) /* a venue's entry and parking tickets */ \
     X(rent, ShopArgs, void, Built) \
     X(admin, ShopArgs, void, Later) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
@@ -141,7 +155,9 @@ enum class PageStage { Built, Later };
     X(staff, ShopArgs, void, Later) \
     X(audit, ShopArgs, void, Built) \
     X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
-    X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */
+    X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */ \
+    X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */ \
+    X(labelPrint, LabelPrintArgs, void, Built) /* barcode labels of ticked products */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -71,6 +71,21 @@ TEST_F(CounterScan, AFastCodeEndedByEnterAddsTheProductAndRepeatsMergeUntilTheLi
     EXPECT_EQ(lines()[1].quantity, 1);
 }
 
+TEST_F(CounterScan, ACodeScannedWhileAnotherPageIsOnTopIsNotTheCounters)
+{
+    openCounter();
+    auto *page = new QWidget;
+    page->setObjectName(u"gatePage"_s);
+    root->navigator()->push(page);
+    testsupport::spin();
+    scan(u"885000000123"_s);
+    EXPECT_TRUE(lines().isEmpty());
+    root->navigator()->pop();
+    testsupport::spin();
+    scan(u"885000000123"_s);
+    EXPECT_EQ(lines().size(), 1);
+}
+
 TEST_F(CounterScan, ACodeTypedWithPausesLandsInTheSearchWhichKeepsItsKeysAndSellsItOnce)
 {
     openCounter();

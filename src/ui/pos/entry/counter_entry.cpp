@@ -36,7 +36,17 @@ CounterEntry::CounterEntry(PosScreen *screen, CounterModel &counter, CounterSett
     , _settings(settings)
     , _repo(repo)
     , _user(std::move(user))
-    , _keys(new ScanKeyFilter(clock, [this](const QString &code) { addByBarcode(code); }, this))
+    , _keys(new ScanKeyFilter(clock,
+              [this](const QString &code) {
+                  // The filter sees the whole application: a code scanned while another page
+                  // (a ticket gate, the stock screen) is pushed over the counter is not its.
+                  const Navigator *nav = Navigator::of(_screen);
+                  const QWidget *top = nav ? nav->top() : nullptr;
+                  if (top && top != _screen && !top->isAncestorOf(_screen))
+                      return;
+                  addByBarcode(code);
+              },
+              this))
 {
     connect(&counter, &CounterModel::productPickerRequested, this, &CounterEntry::openPicker);
     connect(&counter.cartModel(), &CartModel::stockRefused, this, &CounterEntry::showOutOfStock);

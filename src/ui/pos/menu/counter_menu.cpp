@@ -201,7 +201,7 @@ void CounterMenu::run(const QString &id, const QString &label)
         }
     } else {
         if (const auto page = sideMenuPage(id))
-            openPage(*page, label);
+            openPage(*page, label, page->name == pages::catalog.name); // the catalogue sells from the counter's lists
         else
             base::logLine(u"side menu: no page for "_s + id);
     }
@@ -298,6 +298,16 @@ CounterTools CounterMenu::tools()
     t.memberChanged = [self](const core::Member &m) {
         if (self)
             self->onMemberChanged(m);
+    };
+    t.products = [self] {
+        return self ? self->_screen.model()->lists()->products() : QList<core::Product>{};
+    };
+    t.categories = [self] {
+        return self ? self->_screen.model()->settings()->categories() : QList<core::CategoryDef>{};
+    };
+    t.openProductForSale = [self](const core::Product &p) {
+        if (self)
+            self->_counter.openProductForSale(p);
     };
     return t;
 }

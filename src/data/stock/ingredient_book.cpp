@@ -1,0 +1,169 @@
+#include "data/stock/ingredient_book.h"
+
+#include "base/error.h"
+#include "core/catalogue/ingredient_rules.h"
+#include "core/common/date_time.h"
+#include "data/audit/audit_log.h"
+#include "data/orders/stock_book.h"
+#include "data/store/pos_repository.h"
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+core::Product storedIngredient(PosRepository &repo, const QString &id)
+{
+    std::optional<core::Product> p = repo.productById(id);
+    if (!p)
+        throw base::Error(QStringLiteral("ບໍ່ພົບວັດຖຸດິບນີ້"), QStringLiteral("ingredient %1 is gone").arg(id));
+    return *p;
+}
+
+} // namespace
+
+QString IngredientBook::receiveReason()
+{
+    return QStringLiteral("ຮັບວັດຖຸດິບເຂົ້າ");
+}
+
+QString IngredientBook::countReason()
+{
+    return QStringLiteral("ນັບສະຕັອກຈິງ (ປັບ)");
+}
+
+QString IngredientBook::wasteReason(const QString &why)
+{
+    const QString t = why.trimmed();
+    return t.isEmpty() ? QStringLiteral("ຂອງເສຍ") : QStringLiteral("ຂອງເສຍ: ") + t;
+}
+
+IngredientBook::IngredientBook(PosRepository &repo, QString user)
+    : _repo(repo)
+    , _user(std::move(user))
+{
+}
+
+QList<core::Product> IngredientBook::products()
+{
+    const std::vector<core::Product> all = _repo.loadProducts(PosRepository::Ingredients::Include);
+    return QList<core::Product>(all.begin(), all.end());
+}
+
+QString IngredientBook::add(const Form &form)
+{
+    core::Product p(QString(), form.name.trimmed(), 0, QStringLiteral("ingredient"), QString());
+    p.unit = form.unit.trimmed();
+    p.stock = double(form.stock);
+    p.cost = form.cost;
+    p.lowStockThreshold = form.lowStockThreshold;
+    p.isIngredient = true;
+    p.trackStock = true;
+    p.isAvailable = true;
+    return _repo.saveNewProduct(p);
+}
+
+void IngredientBook::edit(const core::Product &shown, const Form &form)
+{
+    _repo.atomically([&] {
+        core::Product p = storedIngredient(_repo, shown.id);
+        bool changed = false;
+        const auto set = [&](auto &field, const auto &value, const auto &was) {
+            if (value != was) {
+                field = value;
+                changed = true;
+            }
+        };
+        set(p.name, form.name.trimmed(), shown.name);
+        set(p.unit, form.unit.trimmed(), shown.unit);
+        set(p.cost, form.cost, shown.cost);
+        set(p.lowStockThreshold, form.lowStockThreshold, shown.lowStockThreshold);
+        if (changed)
+            _repo.saveProduct(p);
+        if (form.stock != core::ingredientShownStock(shown))
+            count(shown.id, form.stock);
+    });
+}
+
+IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
+        const std::function<std::optional<double>(const core::Product &)> &costOf, const QString &reason,
+        bool writeZero)
+{
+    Moved moved;
+    _repo.atomically([&] {
+        core::Product p = storedIngredient(_repo, id);
+        moved.previous = p.stock;
+        moved.change = delta;
+        moved.next = p.stock + delta;
+        const std::optional<double> newCost = costOf ? costOf(p) : std::nullopt;
+        if (newCost && *newCost != p.cost) {
+            p.cost = *newCost;
+            _repo.saveProduct(p); // a save keeps the stored stock
+        }
+        StockMovement m(id, p.name, delta, p.stock, reason, _user);
+        const auto audit = [&] { AuditLog::stock(moved.next, moved.previous, id, p.name, reason); };
+        if (delta != 0) {
+            StockBook(_repo, _user).record(m, audit);
+        } else if (writeZero) {
+            StockBook::write(_repo, m); // a count that found the stock as stored
+        }
+    });
+    return moved;
+}
+
+IngredientBook::Moved IngredientBook::receive(const QString &id, qint64 received, double totalPaid)
+{
+    if (received <= 0)
+        return {};
+    return change(id, double(received),
+            [&](const core::Product &p) -> std::optional<double> {
+                if (!(totalPaid > 0))
+                    return std::nullopt;
+                return core::receivedUnitCost(p.stock, p.cost, received, totalPaid);
+            },
+            receiveReason(), false);
+}
+
+IngredientBook::Moved IngredientBook::count(const QString &id, qint64 counted)
+{
+    Moved moved;
+    _repo.atomically([&] {
+        const core::Product p = storedIngredient(_repo, id);
+        moved = change(id, double(counted) - p.stock, {}, countReason(), true);
+    });
+    return moved;
+}
+
+IngredientBook::Moved IngredientBook::waste(const QString &id, qint64 wasted, const QString &why)
+{
+    if (wasted <= 0)
+        return {};
+    return change(id, -double(wasted), {}, wasteReason(why), false);
+}
+
+std::vector<base::Json> IngredientBook::movements(QDate from, QDate to)
+{
+    const QString start = core::DateTime::fromQDateTime(QDateTime(from, QTime(0, 0))).toIso();
+    // The last microsecond of the end day, so a movement at 23:59:59.5 still counts.
+    const QString end = core::DateTime::fromMicros(
+            core::DateTime::fromQDateTime(QDateTime(to.addDays(1), QTime(0, 0))).micros() - 1)
+                                .toIso();
+    return movementsBetween(start, end);
+}
+
+std::vector<base::Json> IngredientBook::movementsBetween(const QString &fromIso, const QString &toIso)
+{
+    std::vector<base::Json> out;
+    for (base::Json &m : _repo.docs(QStringLiteral("stock_movements"))) {
+        const auto date = m.find("date");
+        if (date == m.end() || !date->is_string())
+            continue; // a timestamp never matches text bounds
+        const QString d = QString::fromStdString(date->get<std::string>());
+        if (d >= fromIso && d <= toIso)
+            out.push_back(std::move(m));
+    }
+    return out;
+}
+
+} // namespace data

@@ -1,0 +1,219 @@
+#include "ui/tickets/tickets_model.h"
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "core/tables/service_line.h"
+#include "core/tables/time_rate.h"
+#include "data/orders/service_sale.h"
+#include "data/store/pos_repository.h"
+#include "data/tickets/tickets_api.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace ui {
+
+namespace {
+
+const QString kGateKey = QStringLiteral("ticket_gate");
+const QString kTickets = QStringLiteral("tickets");
+
+} // namespace
+
+TicketsModel::TicketsModel(Setup setup, QObject *parent)
+    : QObject(parent)
+    , _s(std::move(setup))
+    , _nam(std::make_unique<QNetworkAccessManager>())
+    , _api(std::make_unique<data::TicketsApi>(_s.serverUrl, _s.token, *_nam, _s.timeoutMs))
+{
+    _gate = _s.prefs.getString(kGateKey);
+    load();
+    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, kTickets);
+    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
+}
+
+TicketsModel::~TicketsModel() = default;
+
+void TicketsModel::queueLoad()
+{
+    // A burst of changes (a batch sold, a sync) reads the store once, after the writer is done.
+    if (_loadQueued)
+        return;
+    _loadQueued = true;
+    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+}
+
+void TicketsModel::load()
+{
+    _loadQueued = false;
+    const base::Json config = _s.repo.shopConfig();
+    QHash<QString, core::Ticket> tickets;
+    for (const base::Json &doc : _s.repo.docs(kTickets))
+        if (std::optional<core::Ticket> t = core::Ticket::fromJson(doc))
+            tickets.insert(t->code, std::move(*t));
+    _types = core::ticketTypesFromConfig(config);
+    const auto event = config.is_object() ? config.find("ticketEvent") : config.end();
+    _event = config.is_object() && event != config.end() && event->is_string()
+            ? QString::fromStdString(event->get<std::string>())
+            : QString();
+    _tickets = std::move(tickets);
+    Q_EMIT changed();
+}
+
+QString TicketsModel::title() const
+{
+    return _event.isEmpty() ? QStringLiteral("ປີ້ & ສະແກນ") : _event;
+}
+
+void TicketsModel::setGate(const QString &name)
+{
+    _gate = name.trimmed().left(kGateMaxChars);
+    _s.prefs.setString(kGateKey, _gate);
+    Q_EMIT changed();
+}
+
+QString TicketsModel::who() const
+{
+    return _gate.isEmpty() ? _s.by : _gate + QStringLiteral(" · ") + _s.by;
+}
+
+qint64 TicketsModel::nowMs() const
+{
+    return _s.clock.nowMs();
+}
+
+void TicketsModel::dismiss()
+{
+    _current.reset();
+    Q_EMIT changed();
+}
+
+void TicketsModel::setBusy(bool busy)
+{
+    _busy = busy;
+    Q_EMIT changed();
+}
+
+void TicketsModel::writeTicket(const core::Ticket &ticket, bool offline)
+{
+    base::Json doc = ticket.toJson();
+    if (offline)
+        doc["offline"] = true;
+    _s.repo.setDoc(kTickets, ticket.code, doc);
+    _tickets.insert(ticket.code, ticket); // as written, before the reload comes round
+}
+
+TicketsModel::ScanView TicketsModel::offline(const QString &code, const std::optional<core::Ticket> &local)
+{
+    if (!local)
+        return {core::ScanVerdict::Unknown, std::nullopt, true, false};
+    const core::ScanVerdict v = core::localVerdict(
+            [&](const QString &c) { return c == local->code ? local : std::nullopt; }, code,
+            _s.repo.shopId());
+    if (v == core::ScanVerdict::Ok) {
+        const core::Ticket used = local->used(_s.clock.nowMs(), who());
+        writeTicket(used, true);
+        return {core::ScanVerdict::Ok, used, true, false};
+    }
+    return {v, local, true, false};
+}
+
+QCoro::Task<TicketsModel::ScanView> TicketsModel::resolve(QString text)
+{
+    const std::optional<std::pair<QString, QString>> parsed = core::parseTicketQr(text);
+    if (!parsed)
+        co_return ScanView{core::ScanVerdict::Invalid};
+    if (!parsed->first.isEmpty() && parsed->first != _s.repo.shopId())
+        co_return ScanView{core::ScanVerdict::OtherShop};
+    const QString code = parsed->second;
+    const std::optional<core::Ticket> local = _tickets.contains(code) ? std::optional(_tickets.value(code)) : std::nullopt;
+    QPointer<TicketsModel> self(this);
+    auto checking = _api->scan(code, _gate);
+    const std::optional<data::TicketScanResult> checked = co_await checking;
+    if (!self)
+        co_return ScanView{};
+    if (!checked)
+        co_return offline(code, local);
+    if (checked->verdict == core::ScanVerdict::Ok) {
+        auto redeeming = _api->scan(code, _gate, std::nullopt, true);
+        const std::optional<data::TicketScanResult> redeemed = co_await redeeming;
+        if (!self)
+            co_return ScanView{};
+        if (!redeemed)
+            co_return offline(code, local);
+        if (redeemed->ticket)
+            writeTicket(*redeemed->ticket, false);
+        co_return ScanView{redeemed->verdict, redeemed->ticket ? redeemed->ticket : local};
+    }
+    co_return ScanView{checked->verdict, checked->ticket ? checked->ticket : local};
+}
+
+QCoro::Task<> TicketsModel::onCode(QString text)
+{
+    text = text.trimmed();
+    if (_busy || text.isEmpty())
+        co_return;
+    QPointer<TicketsModel> self(this);
+    setBusy(true);
+    auto done = qScopeGuard([self] {
+        if (self) {
+            self->setBusy(false);
+            Q_EMIT self->scanEnded();
+        }
+    });
+    auto resolving = resolve(text);
+    const ScanView view = co_await resolving;
+    if (!self)
+        co_return;
+    _current = view;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TicketsModel::collect(QString method)
+{
+    if (_busy || !_current || _current->verdict != core::ScanVerdict::Collect || !_current->ticket)
+        co_return;
+    const core::Ticket ticket = *_current->ticket;
+    QPointer<TicketsModel> self(this);
+    setBusy(true);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
+    const qint64 now = _s.clock.nowMs();
+    const qint64 fee = ticket.feeAt(now);
+    auto redeeming = _api->scan(ticket.code, _gate, fee, true);
+    const std::optional<data::TicketScanResult> reply = co_await redeeming;
+    if (!self)
+        co_return;
+    bool isOffline = false;
+    core::Ticket settled = ticket.used(now, who(), fee);
+    if (!reply) {
+        isOffline = true;
+    } else if (reply->verdict != core::ScanVerdict::Ok) {
+        _current = ScanView{reply->verdict, reply->ticket ? reply->ticket : std::optional(ticket)};
+        Q_EMIT changed();
+        co_return;
+    } else if (reply->ticket) {
+        settled = *reply->ticket;
+    }
+    // The exit and its money together: a store failure leaves neither.
+    _s.repo.atomically([&] {
+        writeTicket(settled, isOffline);
+        if (fee > 0) {
+            QString name = QStringLiteral("ຄ່າຈອດ ") + ticket.typeName;
+            if (!ticket.plate.isEmpty())
+                name += QStringLiteral(" ") + ticket.plate;
+            name += QStringLiteral(" (") + core::durationText(core::Duration(now - ticket.issuedMs)) + QStringLiteral(")");
+            const core::CartItem line
+                    = core::serviceLineQty(QStringLiteral("parking:") + ticket.typeId, name, double(fee), 1);
+            data::ServiceSale(_s.repo).record(_s.by, base::Json{{"tickets", base::Json::array({base::toStd(ticket.code)})}},
+                    QStringLiteral("PRK-") + ticket.code, {line}, method, _s.shiftId);
+        }
+    });
+    _current = ScanView{core::ScanVerdict::Ok, settled, isOffline, true};
+    Q_EMIT changed();
+}
+
+} // namespace ui

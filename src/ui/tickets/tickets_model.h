@@ -1,0 +1,113 @@
+#pragma once
+
+// The gate of a venue: the shop's tickets, types and event name loaded from the store (again on
+// every change of the tickets or the configuration), the device's gate name, and one scan of a
+// scanned or typed text: decided without the server for what is no ticket of this shop, else
+// asked of the server (check, then redeem), else decided from this device's own tickets. An
+// open parking ticket's exit is settled by collecting its fee: the ticket and its sale are
+// written together. Event-loop thread.
+
+#include "core/tickets/ticket.h"
+#include "data/net/json_request.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace base {
+class Clock;
+class Prefs;
+}
+
+namespace data {
+class PosRepository;
+class TicketsApi;
+}
+
+namespace ui {
+
+class TicketsModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kGateMaxChars = 30;
+
+    struct Setup
+    {
+        data::PosRepository &repo;
+        base::Prefs &prefs; // "ticket_gate"
+        const base::Clock &clock;
+        QString serverUrl; // "" when none is set: every scan is decided on the device
+        data::TokenProvider token;
+        QString by; // the staff member at work
+        std::optional<QString> shiftId;
+        int timeoutMs = 8000;
+    };
+    // What the scan tab shows about the last scan.
+    struct ScanView
+    {
+        core::ScanVerdict verdict = core::ScanVerdict::Invalid;
+        std::optional<core::Ticket> ticket;
+        bool offline = false;
+        bool paid = false;
+    };
+
+    explicit TicketsModel(Setup setup, QObject *parent = nullptr);
+    ~TicketsModel() override;
+
+    void load();
+    // load() once the event loop comes round, however many changes arrive before.
+    void queueLoad();
+    const QHash<QString, core::Ticket> &tickets() const { return _tickets; }
+    const std::vector<core::TicketType> &types() const { return _types; }
+    const QString &event() const { return _event; }
+    QString title() const; // the event name, or "ປີ້ & ສະແກນ"
+
+    const QString &gate() const { return _gate; }
+    // Trimmed and cut to 30 characters; empty clears it.
+    void setGate(const QString &name);
+    // "<gate> · <by>", or the staff alone without a gate name.
+    QString who() const;
+
+    bool busy() const { return _busy; }
+    qint64 nowMs() const;
+    const std::optional<ScanView> &current() const { return _current; }
+    void dismiss();
+
+    // One scan; ignored while busy or for blank text. A store failure is passed on.
+    QCoro::Task<> onCode(QString text);
+    // Settles the exit of the current `collect` result with "Cash" or "Transfer".
+    QCoro::Task<> collect(QString method);
+
+Q_SIGNALS:
+    void changed();
+    // After every scan, also a failed one: the typed-code field takes the focus again.
+    void scanEnded();
+
+private:
+    QCoro::Task<ScanView> resolve(QString text);
+    ScanView offline(const QString &code, const std::optional<core::Ticket> &local);
+    void writeTicket(const core::Ticket &ticket, bool offline);
+    void setBusy(bool busy);
+
+    Setup _s;
+    std::unique_ptr<QNetworkAccessManager> _nam;
+    std::unique_ptr<data::TicketsApi> _api;
+    QHash<QString, core::Ticket> _tickets;
+    std::vector<core::TicketType> _types;
+    QString _event;
+    QString _gate;
+    bool _busy = false;
+    bool _loadQueued = false;
+    std::optional<ScanView> _current;
+};
+
+} // namespace ui

@@ -1,0 +1,78 @@
+// Made label codes stored on a real SQLite store: only blank codes are filled, in one
+// transaction, never over a code stored meanwhile, never touching stock, and never equal to
+// another barcode of the shop.
+
+#include "data/catalogue/label_code_book.h"
+#include "data/orders/booking_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bookingtest;
+using Mode = core::LabelCopyMode;
+
+class LabelCodeBookTest : public BookingTest
+{
+protected:
+    static core::Product withVariants(const char *id, QList<std::pair<const char *, double>> variants)
+    {
+        core::Product p = tracked(id, "Shirt", 0);
+        for (const auto &[code, stock] : variants)
+            p.variants.append(core::ProductVariant(QString::number(p.variants.size()), QStringLiteral("Red"), stock,
+                    QString::fromLatin1(code), 0, 900));
+        return p;
+    }
+    qint64 productWrites() { return scalar("SELECT count(*) FROM outbox").toLongLong(); }
+};
+
+} // namespace
+
+TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
+{
+    const core::Product shirt = withVariants("shirt", {{" A1 ", 2}, {"", 0}, {"A3", 4}});
+    shop->saveProduct(shirt);
+    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::ByStock, 0);
+    ASSERT_EQ(lines.size(), 2); // the variant at stock 0 gets a code but no label
+    EXPECT_EQ(lines[0].code, QStringLiteral("A1"));
+    EXPECT_EQ(lines[1].copies, 4);
+    const core::Product stored = *shop->productById(QStringLiteral("shirt"));
+    ASSERT_EQ(stored.variants.size(), 3);
+    EXPECT_EQ(stored.variants[1].barcode, core::madeLabelCode(QStringLiteral("shirt"), 1));
+    EXPECT_TRUE(stored.variants[1].barcode.endsWith(QStringLiteral("01")));
+    EXPECT_EQ(stored.variants[0].barcode, QStringLiteral(" A1 ")); // stored codes stay as they are
+    EXPECT_DOUBLE_EQ(stored.variants[1].wholesale, 900);
+    EXPECT_DOUBLE_EQ(stored.variants[2].stock, 4);
+
+    // All coded and all at stock 0: no line and no write.
+    const core::Product empty = withVariants("empty", {{"E1", 0}, {"E2", 0}});
+    shop->saveProduct(empty);
+    const qint64 before = productWrites();
+    EXPECT_TRUE(data::LabelCodeBook(*shop).ensureAndBuild({empty}, Mode::ByStock, 0).isEmpty());
+    EXPECT_EQ(productWrites(), before);
+}
+
+TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne)
+{
+    core::Product rice = tracked("rice", "Rice", 3);
+    shop->saveProduct(rice);
+    // Another product already carries the code rice would get.
+    core::Product other = tracked("other", "Other", 1);
+    other.barcode = core::madeLabelCode(QStringLiteral("rice"), 0);
+    shop->saveProduct(other);
+    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({rice}, Mode::ByStock, 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].copies, 3);
+    EXPECT_NE(lines[0].code, other.barcode);
+    EXPECT_EQ(shop->productById(QStringLiteral("rice"))->barcode, lines[0].code);
+    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("rice"))->stock, 3);
+
+    // A code stored since the caller read the product is kept.
+    core::Product salt = tracked("salt", "Salt", 1);
+    shop->saveProduct(salt);
+    core::Product edited = salt;
+    edited.barcode = QStringLiteral("885123");
+    shop->saveProduct(edited);
+    data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0);
+    EXPECT_EQ(shop->productById(QStringLiteral("salt"))->barcode, QStringLiteral("885123"));
+}
