@@ -1,5 +1,6 @@
 #include "app/app_pages.h"
 
+#include "app/document_pages.h"
 #include "app/report_services.h"
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
@@ -139,6 +140,7 @@ void registerPages(ui::PageRegistry &pages)
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen; });
     registerTableMonitorPage(pages);
+    registerDocumentPages(pages);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {

@@ -22,10 +22,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
 class QWidget;
+
+namespace core {
+class InvoiceDoc;
+}
 
 namespace ui {
 
@@ -56,6 +61,11 @@ using MenuEditorResult = std::optional<core::MenuIdSet>;
 struct HoldListContext;
 struct TableMonitorArgs;
 struct TableMonitorResult;
+// Declared in ui/kit/doc_pages.h.
+struct DocumentsArgs;
+struct DocEditorArgs;
+struct OrderDocumentArgs;
+using DocEditorResult = std::shared_ptr<core::InvoiceDoc>;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
 template <class Args, class Result = void>
@@ -101,7 +111,7 @@ enum class PageStage { Built, Later };
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
     X(salesDashboard, ShopArgs, void, Later) \
     X(ingredients, ShopArgs, void, Later) \
-    X(documentEditor, ShopArgs, void, Later) \
+    X(documentEditor, DocEditorArgs, DocEditorResult, Built) /* one document, handed back edited */ \
     X(branchManagement, ShopArgs, void, Later) \
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
@@ -113,7 +123,7 @@ enum class PageStage { Built, Later };
     X(luckyGame, ShopArgs, void, Later) \
     X(slotGame, ShopArgs, void, Later) \
     X(rewardManagement, ShopArgs, void, Later) \
-    X(docs, ShopArgs, void, Later) \
+    X(docs, DocumentsArgs, void, Later) /* the documents home, over the opener's host */ \
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
@@ -128,7 +138,8 @@ enum class PageStage { Built, Later };
     X(stock, ShopArgs, void, Later) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
-    X(audit, ShopArgs, void, Later)
+    X(audit, ShopArgs, void, Later) \
+    X(orderDocument, OrderDocumentArgs, void, Built) /* a sheet: a bill made into a document */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

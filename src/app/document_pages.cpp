@@ -1,0 +1,104 @@
+#include "app/document_pages.h"
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "core/print/doc_printer.h"
+#include "data/images/file_share.h"
+#include "data/runtime/legacy_runtime.h"
+#include "docs/doc_bridge.h"
+#include "ui/documents/doc_editor_screen.h"
+#include "ui/documents/doc_type_sheet.h"
+#include "ui/images/desktop_share_ui.h"
+#include "ui/kit/doc_pages.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_registry.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/printing/printing_services.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// The saves and shares of a document page: a hidden child of the page, so its dialogs open
+// over the page's window and it lives as long as the page.
+class DocShareHolder : public QWidget
+{
+public:
+    explicit DocShareHolder(const QString &tempDir)
+        : shareUi(this)
+        , share(&shareUi, tempDir)
+    {
+        hide();
+    }
+
+    ui::DesktopShareUi shareUi;
+    data::FileShare share;
+};
+
+// A new editor page of `doc` over `host`, which hands the document back through `done`.
+QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEditorResult> done)
+{
+    if (!args.host.store || !args.doc)
+        throw base::Error(QStringLiteral("ບໍ່ມີເອກະສານ"), QStringLiteral("document editor without a document"));
+    // The printing set is read when a page is printed, not when the editor opens.
+    ui::documents::DocPreviewServices outputsFor;
+    outputsFor.tempDir = QDir::tempPath();
+    auto *outputs = new DocShareHolder(outputsFor.tempDir);
+    outputsFor.share = &outputs->share;
+    outputsFor.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
+        return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
+    };
+    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, std::move(outputsFor));
+    outputs->setParent(screen);
+    if (done)
+        QObject::connect(screen, &ui::documents::DocEditorScreen::closed, screen,
+                [done = std::move(done)](std::shared_ptr<core::InvoiceDoc> doc) { done(doc); });
+    return screen;
+}
+
+// The editor of the bill made into a document of `type`, over the shop's repository.
+void openBillDocument(const QString &shopId, const core::Order &order, QList<core::Product> products,
+        core::DocType type)
+{
+    ui::Navigator *nav = ui::Navigator::of(nullptr);
+    if (!nav)
+        return;
+    docs::DocHostSources sources;
+    sources.repo = &data::LegacyRuntime::repoFor(shopId);
+    sources.prefs = &data::LegacyRuntime::prefs();
+    sources.clock = &base::Clock::system();
+    sources.products = [products = std::move(products)] { return products; };
+    ui::DocEditorArgs editor;
+    editor.host = docs::buildDocHost(std::move(sources));
+    editor.doc = std::make_shared<core::InvoiceDoc>(docs::docFromOrder(editor.host, order, type));
+    nav->push([&] { return makeDocEditorPage(editor, {}); });
+}
+
+} // namespace
+
+void registerDocumentPages(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::documentEditor, &makeDocEditorPage);
+    pages.add(ui::pages::orderDocument, [](const ui::OrderDocumentArgs &args) -> QWidget * {
+        const QString shopId = ui::currentShopIdNotifier().value();
+        if (shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
+        return new ui::documents::DocTypeSheet(docs::orderDocTypes(),
+                [shopId, order = args.order, products = args.products](core::DocType type) {
+                    try {
+                        openBillDocument(shopId, order, products, type);
+                    } catch (const std::exception &e) {
+                        base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
+                        ui::showErrorDialog(nullptr, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);
+                    }
+                });
+    });
+}
+
+} // namespace app
