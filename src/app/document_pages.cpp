@@ -9,6 +9,8 @@
 #include "docs/doc_bridge.h"
 #include "ui/documents/doc_editor_screen.h"
 #include "ui/documents/doc_type_sheet.h"
+#include "ui/documents/documents_screen.h"
+#include "ui/images/file_dialog_image_picker.h"
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/doc_pages.h"
 #include "ui/kit/navigator.h"
@@ -41,20 +43,27 @@ public:
     data::FileShare share;
 };
 
+// The saves, shares and printing of a document page; `holder` is to become the page's child.
+// The printing set is read when a page is printed, not when the page opens.
+ui::documents::DocPreviewServices docPageOutputs(DocShareHolder *&holder)
+{
+    ui::documents::DocPreviewServices outputs;
+    outputs.tempDir = QDir::tempPath();
+    holder = new DocShareHolder(outputs.tempDir);
+    outputs.share = &holder->share;
+    outputs.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
+        return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
+    };
+    return outputs;
+}
+
 // A new editor page of `doc` over `host`, which hands the document back through `done`.
 QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEditorResult> done)
 {
     if (!args.host.store || !args.doc)
         throw base::Error(QStringLiteral("ບໍ່ມີເອກະສານ"), QStringLiteral("document editor without a document"));
-    // The printing set is read when a page is printed, not when the editor opens.
-    ui::documents::DocPreviewServices outputsFor;
-    outputsFor.tempDir = QDir::tempPath();
-    auto *outputs = new DocShareHolder(outputsFor.tempDir);
-    outputsFor.share = &outputs->share;
-    outputsFor.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
-        return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
-    };
-    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, std::move(outputsFor));
+    DocShareHolder *outputs = nullptr;
+    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, docPageOutputs(outputs));
     outputs->setParent(screen);
     if (done)
         QObject::connect(screen, &ui::documents::DocEditorScreen::closed, screen,
@@ -85,6 +94,15 @@ void openBillDocument(const QString &shopId, const core::Order &order, QList<cor
 void registerDocumentPages(ui::PageRegistry &pages)
 {
     pages.add(ui::pages::documentEditor, &makeDocEditorPage);
+    pages.add(ui::pages::docs, [](const ui::DocumentsArgs &args) -> QWidget * {
+        if (!args.host.store)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("documents without a store"));
+        DocShareHolder *outputs = nullptr;
+        auto *screen = new ui::documents::DocumentsScreen(args.host, docPageOutputs(outputs),
+                [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+        outputs->setParent(screen);
+        return screen;
+    });
     pages.add(ui::pages::orderDocument, [](const ui::OrderDocumentArgs &args) -> QWidget * {
         const QString shopId = ui::currentShopIdNotifier().value();
         if (shopId.isEmpty())

@@ -34,10 +34,10 @@ DocTypeSheet::DocTypeSheet(QList<core::DocType> types, std::function<void(core::
 {
     setObjectName(QStringLiteral("docTypeSheet"));
     auto *column = new QVBoxLayout(card());
-    auto *heading = new QLabel(QStringLiteral("ອອກເອກະສານ A4 ຈາກບິນນີ້"), card());
-    heading->setObjectName(QStringLiteral("docTypeSheetTitle"));
-    kit::setRole(heading, QStringLiteral("dialogTitle"));
-    column->addWidget(heading);
+    _heading = new QLabel(QStringLiteral("ອອກເອກະສານ A4 ຈາກບິນນີ້"), card());
+    _heading->setObjectName(QStringLiteral("docTypeSheetTitle"));
+    kit::setRole(_heading, QStringLiteral("dialogTitle"));
+    column->addWidget(_heading);
     auto chosen = std::make_shared<std::function<void(core::DocType)>>(std::move(onChosen));
     for (core::DocType type : types) {
         auto *row = new QPushButton(materialIcon(docTypeIcon(type), QColor::fromRgba(core::docTypeColor(type))),
@@ -53,6 +53,11 @@ DocTypeSheet::DocTypeSheet(QList<core::DocType> types, std::function<void(core::
                 (*chosen)(type);
         });
     }
+}
+
+void DocTypeSheet::setHeading(const QString &text)
+{
+    _heading->setText(text);
 }
 
 } // namespace ui::documents

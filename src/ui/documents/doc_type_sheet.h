@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace ui::documents {
 
 class DocTypeSheet : public ModalDialog
@@ -16,6 +18,10 @@ class DocTypeSheet : public ModalDialog
     Q_OBJECT
 public:
     DocTypeSheet(QList<core::DocType> types, std::function<void(core::DocType)> onChosen);
+    void setHeading(const QString &text);
+
+private:
+    QLabel *_heading;
 };
 
 // The icon of a document type (Material name).

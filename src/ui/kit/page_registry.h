@@ -123,7 +123,7 @@ enum class PageStage { Built, Later };
     X(luckyGame, ShopArgs, void, Later) \
     X(slotGame, ShopArgs, void, Later) \
     X(rewardManagement, ShopArgs, void, Later) \
-    X(docs, DocumentsArgs, void, Later) /* the documents home, over the opener's host */ \
+    X(docs, DocumentsArgs, void, Built) /* the documents home, over the opener's host */ \
     X(agri, ShopArgs, void, Later) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Later) \
