@@ -47,6 +47,7 @@ public:
                             data::ImagePicker *picker, QObject *parent = nullptr);
 
     void setPicker(data::ImagePicker *picker) { _picker = picker; }
+    base::Clock &clock() const { return _clock; }
 
     core::StorefrontConfig config() const { return core::StorefrontConfig(_sf); }
     const base::Json &copy() const { return _sf; }

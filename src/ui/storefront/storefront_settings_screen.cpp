@@ -1,5 +1,9 @@
 #include "ui/storefront/storefront_settings_screen.h"
 
+#include "data/images/image_loader.h"
+#include "data/storefront/listing_store.h"
+#include "ui/storefront/listings_screen.h"
+
 #include "base/async.h"
 #include "base/json_reader.h"
 #include "base/money.h"
@@ -147,6 +151,8 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
     parts->network = std::make_unique<QNetworkAccessManager>();
     parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
+    parts->listings = std::make_unique<data::ListingStore>(repository);
+    parts->images = std::make_unique<data::ImageLoader>(nullptr);
     // The picker is made for the page, so the model gets it once the page exists.
     auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
     StorefrontSettingsModel *raw = model.get();
@@ -494,7 +500,40 @@ QWidget *StorefrontSettingsScreen::buildProductsCard()
             _model->set("listAll", on);
     });
     card->body()->addWidget(_listAll);
+    auto *listings = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ຈັດການສິນຄ້າ · ຮູບ · ລາຍລະອຽດ"), card);
+    listings->setObjectName(QStringLiteral("sfListings"));
+    connect(listings, &QPushButton::clicked, this, &StorefrontSettingsScreen::openListings);
+    card->body()->addWidget(listings);
     return card;
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> pickListingPicture(QPointer<StorefrontSettingsModel> model, int width)
+{
+    if (!model)
+        co_return std::nullopt;
+    auto pick = model->pickImage(width);
+    co_return co_await pick;
+}
+
+} // namespace
+
+void StorefrontSettingsScreen::openListings()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !_parts || !_parts->listings)
+        return;
+    ListingContext context;
+    context.store = _parts->listings.get();
+    context.listAll = _model->config().flag("listAll");
+    QPointer<StorefrontSettingsModel> model(_model.get());
+    context.pickImage = [model](int width) { return pickListingPicture(model, width); };
+    context.shopLink = _model->link() ? _model->link()->url : QString();
+    context.brand = _model->config().brandColor().rgba();
+    context.images = _parts->images.get();
+    context.clock = &_model->clock();
+    nav->push(new ListingsScreen(std::move(context)));
 }
 
 void StorefrontSettingsScreen::refresh()

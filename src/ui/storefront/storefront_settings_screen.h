@@ -37,6 +37,11 @@ class PosRepository;
 class StorefrontSettingsStore;
 } // namespace data
 
+namespace data {
+class ImageLoader;
+class ListingStore;
+} // namespace data
+
 namespace ui {
 
 namespace kit {
@@ -91,6 +96,8 @@ private:
     using PictureUse = std::function<void(StorefrontSettingsModel &, const QString &picture)>;
     void pickPicture(int width, PictureUse use);
     void message(const QString &text, bool error);
+    // The listings page over the settings' working copy (list-all, link, brand colour).
+    void openListings();
 
     // What a page made by create() owns; declared first so that it outlives the model.
     struct Parts
@@ -99,6 +106,8 @@ private:
         std::unique_ptr<data::StorefrontApi> api;
         std::unique_ptr<data::StorefrontSettingsStore> store;
         std::unique_ptr<data::ImagePicker> picker;
+        std::unique_ptr<data::ListingStore> listings;
+        std::unique_ptr<data::ImageLoader> images;
         ~Parts();
     };
     std::unique_ptr<Parts> _parts;
