@@ -3,6 +3,7 @@
 #include "data/images/image_loader.h"
 #include "data/storefront/listing_store.h"
 #include "ui/storefront/listings_screen.h"
+#include "ui/storefront/storefront_template.h"
 
 #include "base/async.h"
 #include "base/json_reader.h"
@@ -273,6 +274,18 @@ QWidget *StorefrontSettingsScreen::buildShopCard()
     return card;
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> pickListingPicture(QPointer<StorefrontSettingsModel> model, int width)
+{
+    if (!model)
+        co_return std::nullopt;
+    auto pick = model->pickImage(width);
+    co_return co_await pick;
+}
+
+} // namespace
+
 QWidget *StorefrontSettingsScreen::buildDecorationCard()
 {
     auto *card = sfCard(this, QStringLiteral("sfDecorationCard"), QStringLiteral("ຕົບແຕ່ງໜ້າຮ້ານ"));
@@ -287,6 +300,18 @@ QWidget *StorefrontSettingsScreen::buildDecorationCard()
         _styles << radio;
         connect(radio, &QRadioButton::clicked, this, [this, value] { _model->set("style", value.toStdString()); });
     }
+    StoreTemplateHooks hooks;
+    QPointer<StorefrontSettingsModel> model(_model.get());
+    hooks.copy = [model] { return model ? model->copy() : base::Json::object(); };
+    hooks.set = [model](const char *key, base::Json value) {
+        if (model)
+            model->set(key, std::move(value));
+    };
+    hooks.pickImage = [model](int width) { return pickListingPicture(model, width); };
+    hooks.products = _model->products();
+    hooks.shopConfig = _model->shopConfig();
+    hooks.brand = _model->config().brandColor();
+    card->body()->addWidget(new StoreTemplateSection(std::move(hooks), card));
     auto *announce = field(M::Announce, QStringLiteral("ແຖບປະກາດເທິງສຸດ (ຖ້າມີ)"), 120, false, card);
     announce->edit()->setPlaceholderText(QStringLiteral("ເຊັ່ນ ສົ່ງຟຣີເມື່ອຊື້ຄົບ 300,000 ") + core::ccyWord());
     card->body()->addWidget(announce);
@@ -506,18 +531,6 @@ QWidget *StorefrontSettingsScreen::buildProductsCard()
     card->body()->addWidget(listings);
     return card;
 }
-
-namespace {
-
-QCoro::Task<std::optional<QString>> pickListingPicture(QPointer<StorefrontSettingsModel> model, int width)
-{
-    if (!model)
-        co_return std::nullopt;
-    auto pick = model->pickImage(width);
-    co_return co_await pick;
-}
-
-} // namespace
 
 void StorefrontSettingsScreen::openListings()
 {
