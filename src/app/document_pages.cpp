@@ -1,5 +1,7 @@
 #include "app/document_pages.h"
 
+#include "app/page_share.h"
+
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
@@ -18,6 +20,7 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/printing/printing_services.h"
+#include "ui/storefront/store_qr_screen.h"
 
 #include <QDir>
 
@@ -27,29 +30,13 @@ namespace app {
 
 namespace {
 
-// The saves and shares of a document page: a hidden child of the page, so its dialogs open
-// over the page's window and it lives as long as the page.
-class DocShareHolder : public QWidget
-{
-public:
-    explicit DocShareHolder(const QString &tempDir)
-        : shareUi(this)
-        , share(&shareUi, tempDir)
-    {
-        hide();
-    }
-
-    ui::DesktopShareUi shareUi;
-    data::FileShare share;
-};
-
 // The saves, shares and printing of a document page; `holder` is to become the page's child.
 // The printing set is read when a page is printed, not when the page opens.
-ui::documents::DocPreviewServices docPageOutputs(DocShareHolder *&holder)
+ui::documents::DocPreviewServices docPageOutputs(PageShare *&holder)
 {
     ui::documents::DocPreviewServices outputs;
     outputs.tempDir = QDir::tempPath();
-    holder = new DocShareHolder(outputs.tempDir);
+    holder = new PageShare(outputs.tempDir);
     outputs.share = &holder->share;
     outputs.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
         return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
@@ -62,7 +49,7 @@ QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEd
 {
     if (!args.host.store || !args.doc)
         throw base::Error(QStringLiteral("ບໍ່ມີເອກະສານ"), QStringLiteral("document editor without a document"));
-    DocShareHolder *outputs = nullptr;
+    PageShare *outputs = nullptr;
     auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, docPageOutputs(outputs));
     outputs->setParent(screen);
     if (done)
@@ -91,13 +78,30 @@ void openBillDocument(const QString &shopId, const core::Order &order, QList<cor
 
 } // namespace
 
+ui::StoreQrOutputs storeQrOutputs(QWidget *page)
+{
+    auto *holder = new PageShare;
+    holder->setParent(page);
+    holder->hide();
+    ui::StoreQrOutputs out;
+    out.print = [](core::PageDocument doc) { return core::printPdf(std::move(doc), ui::PrintingServices::get().system()); };
+    data::FileShare *share = &holder->share;
+    out.share = [share](QByteArray bytes, QString name, QString text) -> QCoro::Task<> {
+        return [](data::FileShare *files, QByteArray b, QString n, QString t) -> QCoro::Task<> {
+            auto save = files->saveAndShareBytes(std::move(b), std::move(n), std::move(t));
+            co_await save;
+        }(share, std::move(bytes), std::move(name), std::move(text));
+    };
+    return out;
+}
+
 void registerDocumentPages(ui::PageRegistry &pages)
 {
     pages.add(ui::pages::documentEditor, &makeDocEditorPage);
     pages.add(ui::pages::docs, [](const ui::DocumentsArgs &args) -> QWidget * {
         if (!args.host.store)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("documents without a store"));
-        DocShareHolder *outputs = nullptr;
+        PageShare *outputs = nullptr;
         auto *screen = new ui::documents::DocumentsScreen(args.host, docPageOutputs(outputs),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         outputs->setParent(screen);

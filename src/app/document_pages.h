@@ -6,10 +6,15 @@
 
 namespace ui {
 class PageRegistry;
-}
+struct StoreQrOutputs;
+} // namespace ui
+
+class QWidget;
 
 namespace app {
 
 void registerDocumentPages(ui::PageRegistry &pages);
+// The store QR materials' printing (the receipt-class PDF route) and save/share, living with `page`.
+ui::StoreQrOutputs storeQrOutputs(QWidget *page);
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "data/images/image_loader.h"
 #include "data/storefront/listing_store.h"
 #include "ui/storefront/listings_screen.h"
+#include "ui/storefront/store_qr_screen.h"
 #include "ui/storefront/storefront_template.h"
 
 #include "base/async.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/message_bar_host.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
@@ -153,6 +155,7 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
     parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
     parts->listings = std::make_unique<data::ListingStore>(repository);
+    parts->repository = &repository;
     parts->images = std::make_unique<data::ImageLoader>(nullptr);
     // The picker is made for the page, so the model gets it once the page exists.
     auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
@@ -229,7 +232,25 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
             QGuiApplication::clipboard()->setText(_model->link()->url);
         message(QStringLiteral("ສຳເນົາລິ້ງແລ້ວ"), false);
     });
+    auto *qr = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("QR ຮ້ານ · ພິມປ້າຍ / ສະຕິກເກີ / Story"), card);
+    qr->setObjectName(QStringLiteral("sfQrMaterials"));
+    qr->setIcon(materialIcon(QStringLiteral("qr_code_2"), palette().color(QPalette::ButtonText)));
+    connect(qr, &QPushButton::clicked, this, &StorefrontSettingsScreen::openQrMaterials);
+    card->body()->addWidget(qr);
     return card;
+}
+
+void StorefrontSettingsScreen::openQrMaterials()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !_parts || !_parts->repository)
+        return;
+    if (!_model->link() || _model->link()->qrUrl.isEmpty()) {
+        message(QStringLiteral("ຈອງລິ້ງຮ້ານກ່ອນ"), true);
+        return;
+    }
+    nav->push(new StoreQrScreen(*_parts->repository, _model->link()->qrUrl, _model->config().brandColor(), _qrOutputs,
+            _parts->images.get()));
 }
 
 QWidget *StorefrontSettingsScreen::buildShopCard()
