@@ -56,11 +56,7 @@ int discountPct(const ProductPost &post)
 
 QString postMoney(double amount)
 {
-    const qint64 whole = qint64(std::llround(amount));
-    QString digits = QString::number(std::abs(whole));
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return whole < 0 ? QLatin1Char('-') + digits : digits;
+    return base::formatInteger(qint64(std::llround(amount)));
 }
 
 Picture productPostPicture(const ProductPost &post)

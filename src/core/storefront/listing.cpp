@@ -1,5 +1,9 @@
 #include "core/storefront/listing.h"
 
+#include "core/storefront/live_setup.h"
+
+
+#include "base/money.h"
 
 #include <QUrl>
 
@@ -72,13 +76,7 @@ std::optional<QString> listingPreviewError(const QString &link)
 
 qint64 listingDigits(const QString &text)
 {
-    QString digits;
-    for (const QChar c : text)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    bool ok = false;
-    const qint64 v = digits.left(18).toLongLong(&ok);
-    return ok ? v : 0;
+    return liveNumber(text).value_or(0);
 }
 
 QString listingRowNote(const base::Json &listing)
@@ -131,12 +129,8 @@ ListingDraft ListingDraft::fromJson(const base::Json &listing)
     d.description = listingText(listing, "description");
     d.preview = listingText(listing, "preview");
     const qint64 compare = listingInt(listing, "comparePrice");
-    if (compare >= 1) {
-        QString digits = QString::number(compare);
-        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-            digits.insert(i, QLatin1Char(','));
-        d.compareText = digits;
-    }
+    if (compare >= 1)
+        d.compareText = base::formatInteger(compare);
     return d;
 }
 

@@ -9,10 +9,7 @@ namespace core {
 
 QString liveMoney(qint64 amount)
 {
-    QString digits = QString::number(std::abs(amount));
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return (amount < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char(' ') + ccySign();
+    return base::formatInteger(amount) + QLatin1Char(' ') + ccySign();
 }
 
 std::optional<qint64> liveNumber(const QString &typed)

@@ -8,6 +8,7 @@
 #include "ui/documents/template_picker.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
@@ -221,14 +222,7 @@ QWidget *DocSettingsScreen::imageRow(DocImage which)
 void DocSettingsScreen::refreshImages()
 {
     auto *rows = static_cast<QVBoxLayout *>(_imageRows->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr); // gone from the page now; deleted once its click is over
-            w->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(rows); // the delete button's own row goes once its click is over
     rows->addWidget(imageRow(DocImage::Signature));
     rows->addWidget(imageRow(DocImage::Stamp));
 }

@@ -8,6 +8,7 @@
 #include "ui/documents/doc_type_sheet.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/doc_pages.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
@@ -84,19 +85,6 @@ QLabel *docsLabel(const QString &name, const QString &text, QWidget *parent, con
     if (role)
         kit::setRole(l, QString::fromLatin1(role));
     return l;
-}
-
-void clearBox(QWidget *box)
-{
-    QLayout *layout = box->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QWidget *boxOf(QWidget *parent, bool horizontal = false)
@@ -231,16 +219,10 @@ void DocumentsScreen::placeFab()
 void DocumentsScreen::refresh()
 {
     _model.reload();
-    // The search field survives the redraw so typing keeps its focus.
+    // The search field survives the redraw so typing keeps its text, cursor and focus.
+    const bool typing = _search->hasFocus();
     _search->setParent(nullptr);
-    while (QLayoutItem *item = _body->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(_body);
     if (_wide) {
         _body->addWidget(rail());
         auto *line = new QFrame;
@@ -260,6 +242,8 @@ void DocumentsScreen::refresh()
     _search->setParent(centre);
     column->addWidget(_search);
     _search->show();
+    if (typing)
+        _search->setFocus();
     if (!_wide)
         column->addWidget(typeChips(centre));
     if (_model.unpaidOnly()) {

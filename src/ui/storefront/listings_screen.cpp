@@ -7,6 +7,7 @@
 #include "core/money/thousands_formatter.h"
 #include "data/storefront/listing_store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
 #include "ui/storefront/eta_editors.h"
+#include "ui/storefront/inline_picture.h"
 #include "ui/storefront/flash_editor.h"
 #include "ui/storefront/post_image_flow.h"
 
@@ -33,43 +35,17 @@ namespace ui {
 
 namespace {
 
-// An inline picture ("data:image/...") drawn filling a square of `side`; null for any other
-// reference.
-QPixmap listingPixmap(const QString &ref, int side)
-{
-    QPixmap pix;
-    const qsizetype comma = ref.indexOf(QLatin1Char(','));
-    if (ref.startsWith(QLatin1String("data:image/")) && comma > 0)
-        pix.loadFromData(QByteArray::fromBase64(ref.mid(comma + 1).toLatin1()));
-    if (pix.isNull())
-        return pix;
-    const QPixmap cover = pix.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return cover.copy((cover.width() - side) / 2, (cover.height() - side) / 2, side, side);
-}
-
 // A thumbnail of an image reference: an inline picture, else the image icon.
 QLabel *listingThumb(const QString &ref, int side, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setFixedSize(side, side);
     l->setAlignment(Qt::AlignCenter);
-    const QPixmap pix = listingPixmap(ref, side);
+    const QPixmap pix = inlinePictureCover(ref, QSize(side, side));
     l->setPixmap(!pix.isNull() ? pix
                                : materialIcon(QStringLiteral("image"), l->palette().color(QPalette::PlaceholderText))
                                          .pixmap(side / 2, side / 2));
     return l;
-}
-
-void clearListingBox(QWidget *box)
-{
-    while (QLayoutItem *item = box->layout()->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 void closeListingPage(QWidget *page)
@@ -126,7 +102,7 @@ void ListingsScreen::refresh()
             shown.append({p, std::move(listing)});
     }
     _title->setText(QStringLiteral("ວາງຂາຍ %1 / %2").arg(listed).arg(_products.size()));
-    clearListingBox(_rows);
+    kit::clearLayout(_rows->layout());
     auto *column = static_cast<QVBoxLayout *>(_rows->layout());
     QPointer<ListingsScreen> self(this);
     for (const auto &[p, listing] : shown) {
@@ -282,7 +258,7 @@ ListingEditor::ListingEditor(ListingContext context, core::Product product, QWid
 
 void ListingEditor::rebuildPhotos()
 {
-    clearListingBox(_photos);
+    kit::clearLayout(_photos->layout());
     auto *column = static_cast<QVBoxLayout *>(_photos->layout());
     auto *strip = new QWidget(_photos);
     auto *grid = new QGridLayout(strip);
@@ -361,7 +337,7 @@ void ListingEditor::rebuildPhotos()
                     pick->setText(QStringLiteral("ບໍ່ມີ"));
                     pick->setChecked(chosen.isEmpty());
                 } else {
-                    pick->setIcon(QIcon(listingPixmap(_draft.photos[k - 1], 48)));
+                    pick->setIcon(QIcon(inlinePictureCover(_draft.photos[k - 1], QSize(48, 48))));
                     pick->setIconSize(QSize(48, 48));
                     pick->setChecked(!chosen.isEmpty() && chosen == _draft.photos[k - 1]);
                 }

@@ -2,6 +2,7 @@
 
 #include "data/images/image_loader.h"
 #include "data/storefront/listing_store.h"
+#include "ui/storefront/inline_picture.h"
 #include "ui/storefront/listings_screen.h"
 #include "ui/storefront/store_qr_screen.h"
 #include "ui/storefront/storefront_template.h"
@@ -85,13 +86,8 @@ QLabel *sfThumb(const QString &name, const QString &picture, QSize size, QWidget
     box->setObjectName(name);
     box->setFixedSize(size);
     box->setAlignment(Qt::AlignCenter);
-    if (picture.startsWith(QLatin1String("data:image/"))) {
-        QPixmap pixmap;
-        const int comma = picture.indexOf(QLatin1Char(','));
-        if (comma >= 0 && pixmap.loadFromData(QByteArray::fromBase64(picture.mid(comma + 1).toLatin1())))
-            box->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                   .copy(QRect(QPoint(0, 0), size)));
-    }
+    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
+        box->setPixmap(pixmap);
     return box;
 }
 

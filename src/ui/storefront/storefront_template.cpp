@@ -3,8 +3,10 @@
 #include "base/async.h"
 #include "core/storefront/storefront_template.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/style_role.h"
+#include "ui/storefront/inline_picture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,14 +69,8 @@ QLabel *templateThumb(const QString &ref, QSize size, QColor brand, QWidget *par
     auto *l = new QLabel(parent);
     l->setFixedSize(size);
     l->setAlignment(Qt::AlignCenter);
-    QPixmap pix;
-    const qsizetype comma = ref.indexOf(QLatin1Char(','));
-    if (ref.startsWith(QLatin1String("data:image/")) && comma > 0)
-        pix.loadFromData(QByteArray::fromBase64(ref.mid(comma + 1).toLatin1()));
-    if (!pix.isNull()) {
-        const QPixmap cover = pix.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        l->setPixmap(cover.copy((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2,
-                size.width(), size.height()));
+    if (const QPixmap pix = inlinePictureCover(ref, size); !pix.isNull()) {
+        l->setPixmap(pix);
     } else {
         l->setPixmap(materialIcon(QStringLiteral("image"), brand).pixmap(size.height() / 2, size.height() / 2));
     }
@@ -156,24 +152,7 @@ StoreTemplateSection::StoreTemplateSection(StoreTemplateHooks hooks, QWidget *pa
 
 void StoreTemplateSection::rebuild()
 {
-    while (QLayoutItem *item = _column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout *l = item->layout()) {
-            while (QLayoutItem *inner = l->takeAt(0)) {
-                if (QWidget *w = inner->widget()) {
-                    w->hide();
-                    w->setParent(nullptr);
-                    w->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    kit::clearLayout(_column);
     const base::Json sf = _hooks.copy ? _hooks.copy() : base::Json::object();
     const QString chosen = core::storeTemplateOf(sf);
     const auto muted = [this](const QString &text, const QString &name = {}) {

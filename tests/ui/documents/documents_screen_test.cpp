@@ -244,8 +244,12 @@ TEST_F(DocumentsHomeTest, WidthChoosesTheLayoutAndEmptyStatesSpeak)
     openHome(1200);
     EXPECT_EQ(rowText(unnumbered, "docNumber"), QStringLiteral("—"));
     EXPECT_EQ(rowText(unnumbered, "docCustomer"), QStringLiteral("ບໍ່ລະບຸລູກຄ້າ"));
-    in<QLineEdit>(QStringLiteral("docsSearch"))->setText(QStringLiteral("nothing"));
+    auto *search = in<QLineEdit>(QStringLiteral("docsSearch"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("noth"));
+    QTest::keyClicks(in<QLineEdit>(QStringLiteral("docsSearch")), QStringLiteral("ing"));
     testsupport::spin();
+    EXPECT_EQ(in<QLineEdit>(QStringLiteral("docsSearch"))->text(), QStringLiteral("nothing")) << "typing goes on through redraws";
     EXPECT_EQ(in<QLabel>(QStringLiteral("docsEmptyTitle"))->text(), QStringLiteral("ບໍ່ພົບເອກະສານ"));
     EXPECT_TRUE(in<QLineEdit>(QStringLiteral("docsSearch"))) << "the field outlives the redraw";
 }
