@@ -2,7 +2,7 @@
 
 #include "core/documents/doc_image_util.h"
 #include "data/images/image_picker.h"
-#include "data/repo_fixture.h"
+#include "doc_host_fixture.h"
 #include "ui/documents/signature_pad_screen.h"
 #include "ui/documents/template_picker.h"
 #include "ui/kit/message_bar_host.h"
@@ -57,24 +57,9 @@ private:
     std::optional<QByteArray> _bytes;
 };
 
-class DocSettingsScreenTest : public uitest::RootTest
+class DocSettingsScreenTest : public doctest::DocHostTest
 {
 protected:
-    void SetUp() override
-    {
-        repo.SetUp(); // first: it resets the process's services, the root window's included
-        RootTest::SetUp();
-        host.store = std::make_shared<data::DocStore>(*repo.shop, repo.clock);
-    }
-    void TearDown() override
-    {
-        root.reset();
-        testsupport::spin();
-        uitest::flushDeletes();
-        host = {};
-        repo.TearDown();
-        RootTest::TearDown();
-    }
 
     void openSettings()
     {
@@ -95,15 +80,6 @@ protected:
     }
     base::Json stored() { return repo.shop->shopConfig(); }
 
-    struct Repo : repotest::RepoTest
-    {
-        void TestBody() override { }
-        using repotest::RepoTest::SetUp;
-        using repotest::RepoTest::TearDown;
-        using repotest::RepoTest::clock;
-        using repotest::RepoTest::shop;
-    } repo;
-    data::DocHost host;
     QPointer<DocSettingsScreen> screen;
     std::optional<QByteArray> nextPick;
     int closes = 0;

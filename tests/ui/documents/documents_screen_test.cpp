@@ -1,6 +1,6 @@
 #include "ui/documents/documents_screen.h"
 
-#include "data/repo_fixture.h"
+#include "doc_host_fixture.h"
 #include "ui/documents/doc_editor_screen.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
@@ -23,26 +23,14 @@ namespace {
 
 constexpr qint64 kDocDayMs = 24LL * 3600 * 1000;
 
-class DocumentsHomeTest : public uitest::RootTest
+class DocumentsHomeTest : public doctest::DocHostTest
 {
 protected:
     void SetUp() override
     {
-        repo.SetUp(); // first: it resets the process's services, the root window's included
-        RootTest::SetUp();
+        DocHostTest::SetUp();
         // Noon of 15 March 2025 in Vientiane.
         repo.clock.setNowMs(QDateTime(QDate(2025, 3, 15), QTime(12, 0)).toMSecsSinceEpoch());
-        host.store = std::make_shared<data::DocStore>(*repo.shop, repo.clock);
-        host.loadCompany = [](DocType) -> QCoro::Task<core::CompanySettings> { co_return {}; };
-    }
-    void TearDown() override
-    {
-        root.reset();
-        testsupport::spin();
-        uitest::flushDeletes();
-        host = {};
-        repo.TearDown();
-        RootTest::TearDown();
     }
 
     qint64 now() const { return repo.clock.nowMs(); }
@@ -109,15 +97,6 @@ protected:
         testsupport::spin();
     }
 
-    struct Repo : repotest::RepoTest
-    {
-        void TestBody() override { }
-        using repotest::RepoTest::SetUp;
-        using repotest::RepoTest::TearDown;
-        using repotest::RepoTest::clock;
-        using repotest::RepoTest::shop;
-    } repo;
-    data::DocHost host;
     QPointer<DocumentsScreen> screen;
 };
 

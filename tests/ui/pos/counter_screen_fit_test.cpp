@@ -441,7 +441,10 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
     clock.advance(4000);
     testsupport::spin();
     clickInPanel("cartDocChip");
-    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the quotation";
+    EXPECT_EQ(root->navigator()->top()->objectName(), u"docEditorScreen"_s) << "the quotation has its editor now";
+    root->navigator()->pop();
+    settle();
+    uitest::flushDeletes();
 
     for (const char *name : {"posScan", "posBranch", "posReport", "posSignOut", "posMenu",
                  "cartClear", "cartMainButton", "cartDocChip"}) {
