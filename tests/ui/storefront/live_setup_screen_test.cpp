@@ -1,0 +1,103 @@
+// The live setup page offscreen: the picker, the rows and the checks before anything is sent.
+#include "ui/storefront/live_setup_screen.h"
+
+#include "base/async.h"
+#include "data/repo_fixture.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+core::Product liveSetupShirt()
+{
+    core::Product p(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000, QStringLiteral("Other"), QString());
+    for (const auto &[size, stock] : {std::pair{"S", 2.0}, std::pair{"M", 0.0}, std::pair{"L", -1.0}}) {
+        core::ProductVariant v;
+        v.size = QString::fromLatin1(size);
+        v.color = QStringLiteral("ແດງ");
+        v.stock = stock;
+        p.variants << v;
+    }
+    return p;
+}
+
+class LiveSetupScreenTest : public repotest::RepoTest
+{
+protected:
+    void SetUp() override
+    {
+        RepoTest::SetUp();
+        root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
+        root->resize(900, 1400);
+        root->show();
+        testsupport::spin();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        testsupport::spin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RepoTest::TearDown();
+    }
+    ui::LiveSetupScreen *open()
+    {
+        core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString());
+        core::Product topping(QStringLiteral("t"), QStringLiteral("ໄຂ່ມຸກ"), 1, QStringLiteral("Topping"), QString());
+        auto *s = new ui::LiveSetupScreen({liveSetupShirt(), cup, topping}, nullptr, std::nullopt);
+        root->navigator()->push(s);
+        testsupport::spin();
+        return s;
+    }
+    std::unique_ptr<ui::RootWindow> root;
+};
+
+} // namespace
+
+TEST_F(LiveSetupScreenTest, PickerPreselectsAndRowsFollowTheDraft)
+{
+    ui::LiveSetupScreen *s = open();
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("liveRowsHint")));
+    s->findChild<QPushButton *>(QStringLiteral("liveAddProducts"))->click();
+    testsupport::spin();
+    auto *sheet = root->findChild<ui::LivePickerSheet *>(QStringLiteral("livePicker"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QListWidget *>(QStringLiteral("livePickerList"))->count(), 2) << "no topping";
+    sheet->choose(0);
+    EXPECT_TRUE(sheet->findChild<QCheckBox *>(QStringLiteral("livePickerVariant-0"))->isChecked());
+    EXPECT_FALSE(sheet->findChild<QCheckBox *>(QStringLiteral("livePickerVariant-1"))->isChecked());
+    EXPECT_FALSE(sheet->findChild<QCheckBox *>(QStringLiteral("livePickerVariant-2"))->isChecked());
+    sheet->findChild<QPushButton *>(QStringLiteral("livePickerAdd"))->click();
+    testsupport::spin();
+    ASSERT_EQ(s->draft().rows.size(), 1);
+    EXPECT_EQ(s->draft().rows[0].qty, QStringLiteral("2"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("liveRowsHeading"))->text(), QStringLiteral("ສິນຄ້າໃນໄລບ໌ (1)"));
+
+    auto *qty = s->findChild<QWidget *>(QStringLiteral("liveRow-0"))->findChild<QLineEdit *>(QStringLiteral("liveRowQty"));
+    qty->setText(QStringLiteral("5"));
+    auto *code = s->findChild<QWidget *>(QStringLiteral("liveRow-0"))->findChild<QLineEdit *>(QStringLiteral("liveRowCode"));
+    code->setText(QStringLiteral("a7"));
+    EXPECT_EQ(s->draft().rows[0].code, QStringLiteral("A7"));
+    s->findChild<QPushButton *>(QStringLiteral("liveSave"))->click();
+    testsupport::spin();
+    auto *ask = root->findChild<ui::ModalDialog *>(QStringLiteral("liveOverStock"));
+    ASSERT_TRUE(ask) << "stock 2, quantity 5 asks";
+    ask->done(false); // "ແກ້ຈຳນວນ"
+    testsupport::spin();
+    EXPECT_EQ(s->draft().rows.size(), 1) << "the page stays with its rows";
+
+    qty->setText(QStringLiteral("0"));
+    s->findChild<QPushButton *>(QStringLiteral("liveSave"))->click();
+    testsupport::spin();
+    EXPECT_EQ(s->lastMessage(), QStringLiteral("ຈຳນວນຂອງ ເສື້ອ ຕ້ອງ 1 ຂຶ້ນໄປ"));
+    s->findChild<QWidget *>(QStringLiteral("liveRow-0"))->findChild<QAbstractButton *>(QStringLiteral("liveRowRemove"))->click();
+    testsupport::spin();
+    s->findChild<QPushButton *>(QStringLiteral("liveSave"))->click();
+    testsupport::spin();
+    EXPECT_EQ(s->lastMessage(), QStringLiteral("ເລືອກສິນຄ້າຢ່າງໜ້ອຍ 1 ລາຍການ"));
+}
