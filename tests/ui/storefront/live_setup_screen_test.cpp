@@ -101,3 +101,49 @@ TEST_F(LiveSetupScreenTest, PickerPreselectsAndRowsFollowTheDraft)
     testsupport::spin();
     EXPECT_EQ(s->lastMessage(), QStringLiteral("ເລືອກສິນຄ້າຢ່າງໜ້ອຍ 1 ລາຍການ"));
 }
+
+#include "data/storefront/live_api.h"
+#include "data/storefront/storefront_api.h"
+#include "support/server_process.h"
+
+#include <QNetworkAccessManager>
+
+TEST_F(LiveSetupScreenTest, OpensALiveThenAddsItemsAfterTheOpenOnes)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    QNetworkAccessManager nam;
+    const QString token = owner.token;
+    data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
+    data::LiveApi live(storefront);
+    core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000.5, QStringLiteral("Other"), QString());
+    core::Product bowl(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), 2000, QStringLiteral("Other"), QString());
+
+    std::optional<core::LiveDetail> made;
+    auto *s = new ui::LiveSetupScreen({cup, bowl}, &live, std::nullopt);
+    QObject::connect(s, &ui::LiveSetupScreen::saved, [&](const core::LiveDetail &d) { made = d; });
+    root->navigator()->push(s);
+    testsupport::spin();
+    s->findChild<QLineEdit *>(QStringLiteral("liveTitle"))->setText(QStringLiteral("  ໄລບ໌ຄືນນີ້ "));
+    s->addPicked(cup, {});
+    s->findChild<QWidget *>(QStringLiteral("liveRow-0"))->findChild<QLineEdit *>(QStringLiteral("liveRowCode"))->setText(QStringLiteral("b5"));
+    testsupport::run(s->save());
+    ASSERT_TRUE(made) << s->lastMessage().toStdString();
+    EXPECT_EQ(made->title(), QStringLiteral("ໄລບ໌ຄືນນີ້"));
+    ASSERT_EQ(made->items.size(), 1u);
+    EXPECT_EQ(made->items[0].code(), QStringLiteral("B5"));
+    EXPECT_EQ(made->items[0].price(), 1001) << "the price rounded half away";
+
+    std::optional<core::LiveDetail> grown;
+    auto *add = new ui::LiveSetupScreen({cup, bowl}, &live, made);
+    QObject::connect(add, &ui::LiveSetupScreen::saved, [&](const core::LiveDetail &d) { grown = d; });
+    root->navigator()->push(add);
+    testsupport::spin();
+    EXPECT_FALSE(add->findChild<QLineEdit *>(QStringLiteral("liveTitle"))) << "add mode asks no title";
+    add->addPicked(bowl, {});
+    testsupport::run(add->save());
+    ASSERT_TRUE(grown) << add->lastMessage().toStdString();
+    ASSERT_EQ(grown->items.size(), 2u);
+    EXPECT_EQ(grown->items[0].code(), QStringLiteral("B5")) << "the open live's items first, codes kept";
+    EXPECT_EQ(grown->items[1].productId(), QStringLiteral("p3"));
+}
