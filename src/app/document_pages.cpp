@@ -21,6 +21,11 @@
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/printing/printing_services.h"
 #include "ui/storefront/store_qr_screen.h"
+#include "ui/storefront/live_home_screen.h"
+#include "ui/kit/live_pages.h"
+#include "ui/kit/placeholder_page.h"
+#include "data/storefront/live_api.h"
+#include "data/store/pos_repository.h"
 
 #include <QDir>
 
@@ -97,6 +102,20 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page)
 
 void registerDocumentPages(ui::PageRegistry &pages)
 {
+    pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
+        if (!args.repo || !args.api)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("live selling without a shop"));
+        auto *live = new data::LiveApi(*args.api);
+        data::PosRepository *repo = args.repo;
+        auto *screen = new ui::LiveHomeScreen([repo] { return repo->loadProducts(); }, *live);
+        QObject::connect(screen, &QObject::destroyed, [live] { delete live; });
+        // The control page of a live is not part of the program yet.
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen](const QString &) {
+            if (ui::Navigator *nav = ui::Navigator::of(screen))
+                nav->push(new ui::PlaceholderPage(QStringLiteral("ໄລບ໌ CF")));
+        });
+        return screen;
+    });
     pages.add(ui::pages::documentEditor, &makeDocEditorPage);
     pages.add(ui::pages::docs, [](const ui::DocumentsArgs &args) -> QWidget * {
         if (!args.host.store)

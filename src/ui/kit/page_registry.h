@@ -65,6 +65,8 @@ struct TableMonitorResult;
 struct DocumentsArgs;
 struct DocEditorArgs;
 struct OrderDocumentArgs;
+// Declared in ui/kit/live_pages.h.
+struct LiveHomeArgs;
 using DocEditorResult = std::shared_ptr<core::InvoiceDoc>;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
@@ -139,7 +141,8 @@ enum class PageStage { Built, Later };
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
     X(audit, ShopArgs, void, Later) \
-    X(orderDocument, OrderDocumentArgs, void, Built) /* a sheet: a bill made into a document */
+    X(orderDocument, OrderDocumentArgs, void, Built) /* a sheet: a bill made into a document */ \
+    X(liveHome, LiveHomeArgs, void, Built) /* live selling, from the online orders */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -147,3 +147,38 @@ TEST_F(LiveSetupScreenTest, OpensALiveThenAddsItemsAfterTheOpenOnes)
     EXPECT_EQ(grown->items[0].code(), QStringLiteral("B5")) << "the open live's items first, codes kept";
     EXPECT_EQ(grown->items[1].productId(), QStringLiteral("p3"));
 }
+
+#include "ui/storefront/live_home_screen.h"
+
+TEST_F(LiveSetupScreenTest, HomeShowsTheIntroTheOpenLiveAndPastOnes)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    QNetworkAccessManager nam;
+    const QString token = owner.token;
+    data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
+    data::LiveApi live(storefront);
+
+    auto *home = new ui::LiveHomeScreen({}, live);
+    root->navigator()->push(home);
+    testsupport::run(home->load());
+    EXPECT_TRUE(home->findChild<QWidget *>(QStringLiteral("liveHomeIntro")));
+    EXPECT_TRUE(home->findChild<QWidget *>(QStringLiteral("liveHomeStart")));
+
+    const core::LiveDetail d = testsupport::run(
+            live.create(QString(), {core::LiveItemInput{QStringLiteral("p1"), -1, 1, 1000, {}}}, 24, 0, false));
+    testsupport::run(home->load());
+    auto *open = home->findChild<QPushButton *>(QStringLiteral("liveHomeOpen"));
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->text().startsWith(QStringLiteral("ໄລບ໌ທີ່ເປີດຢູ່\n1 ລະຫັດ · CF 0 ຄັ້ງ")));
+    QStringList chosen;
+    QObject::connect(home, &ui::LiveHomeScreen::liveChosen, [&](const QString &k) { chosen << k; });
+    open->click();
+    EXPECT_EQ(chosen, QStringList{d.key()});
+
+    testsupport::run(live.close(d.key()));
+    testsupport::run(home->load());
+    auto *past = home->findChild<QPushButton *>(QStringLiteral("liveHomePast-") + d.key());
+    ASSERT_TRUE(past);
+    EXPECT_TRUE(past->text().startsWith(QStringLiteral("ໄລບ໌\n"))) << "an untitled past live";
+}
