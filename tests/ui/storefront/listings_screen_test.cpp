@@ -2,7 +2,7 @@
 #include "ui/storefront/listings_screen.h"
 
 #include "core/catalogue/product_variant.h"
-#include "data/repo_fixture.h"
+#include "storefront_root_fixture.h"
 #include "data/storefront/listing_store.h"
 #include "support/temp_dir_test.h"
 #include "ui/kit/message_bar_host.h"
@@ -42,29 +42,18 @@ core::Product listed(const char *id, const char *name, double price, const char 
     return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price, QString::fromLatin1(category), QString());
 }
 
-class ListingsScreenTest : public repotest::RepoTest
+class ListingsScreenTest : public storefronttest::StorefrontRootTest
 {
 protected:
     void SetUp() override
     {
-        RepoTest::SetUp();
-        root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
-        root->resize(900, 1400);
-        root->show();
-        testsupport::spin();
+        StorefrontRootTest::SetUp();
         store = std::make_unique<data::ListingStore>(*shop);
         context.store = store.get();
         context.clock = &clock;
         context.pickImage = [this](int) -> QCoro::Task<std::optional<QString>> { co_return nextPick; };
         context.postFolder = path(QStringLiteral("posts"));
         QDir().mkpath(context.postFolder);
-    }
-    void TearDown() override
-    {
-        root.reset();
-        testsupport::spin();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RepoTest::TearDown();
     }
     Json listingOf(const char *id) { return store->listing(QString::fromLatin1(id)); }
     template <typename T = QWidget> T *in(QWidget *page, const QString &name) { return page->findChild<T *>(name); }
@@ -76,7 +65,6 @@ protected:
         return e;
     }
 
-    std::unique_ptr<ui::RootWindow> root;
     std::unique_ptr<data::ListingStore> store;
     ui::ListingContext context;
     std::optional<QString> nextPick;

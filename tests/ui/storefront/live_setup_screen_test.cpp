@@ -2,7 +2,7 @@
 #include "ui/storefront/live_setup_screen.h"
 
 #include "base/async.h"
-#include "data/repo_fixture.h"
+#include "storefront_root_fixture.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 
@@ -27,24 +27,9 @@ core::Product liveSetupShirt()
     return p;
 }
 
-class LiveSetupScreenTest : public repotest::RepoTest
+class LiveSetupScreenTest : public storefronttest::StorefrontRootTest
 {
 protected:
-    void SetUp() override
-    {
-        RepoTest::SetUp();
-        root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
-        root->resize(900, 1400);
-        root->show();
-        testsupport::spin();
-    }
-    void TearDown() override
-    {
-        root.reset();
-        testsupport::spin();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RepoTest::TearDown();
-    }
     ui::LiveSetupScreen *open()
     {
         core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString());
@@ -54,7 +39,6 @@ protected:
         testsupport::spin();
         return s;
     }
-    std::unique_ptr<ui::RootWindow> root;
 };
 
 } // namespace

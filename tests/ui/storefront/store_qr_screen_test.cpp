@@ -4,7 +4,7 @@
 
 #include "base/async.h"
 #include "base/clock.h"
-#include "data/repo_fixture.h"
+#include "storefront_root_fixture.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
@@ -17,16 +17,12 @@ namespace {
 
 using base::Json;
 
-class StoreQrScreenTest : public repotest::RepoTest
+class StoreQrScreenTest : public storefronttest::StorefrontRootTest
 {
 protected:
     void SetUp() override
     {
-        RepoTest::SetUp();
-        root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
-        root->resize(900, 1400);
-        root->show();
-        testsupport::spin();
+        StorefrontRootTest::SetUp();
         outputs.print = [this](core::PageDocument doc) -> QCoro::Task<core::PdfOutcome> {
             return [](StoreQrScreenTest *t, core::PageDocument d) -> QCoro::Task<core::PdfOutcome> {
                 co_await base::delay(t->clock, 10);
@@ -41,13 +37,6 @@ protected:
                 co_return;
             }(this, std::move(bytes), std::move(name), std::move(text));
         };
-    }
-    void TearDown() override
-    {
-        root.reset();
-        testsupport::spin();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RepoTest::TearDown();
     }
     ui::StoreQrScreen *open()
     {
@@ -68,7 +57,6 @@ protected:
         return d;
     }
 
-    std::unique_ptr<ui::RootWindow> root;
     ui::StoreQrOutputs outputs;
     std::vector<core::PageDocument> printed;
     core::PdfOutcome outcome = core::PdfOutcome::Printed;
