@@ -2,6 +2,7 @@
 
 #include "app/dashboard_pages.h"
 #include "app/rent_page.h"
+#include "app/document_pages.h"
 #include "app/report_services.h"
 #include "app/stock_pages.h"
 #include "app/table_monitor_page.h"
@@ -70,6 +71,7 @@
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
 #include "ui/kit/bill_args.h"
+#include "ui/kit/live_pages.h"
 #include "ui/kit/placeholder_page.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -205,8 +207,9 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
         ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
-    openers.live = [args](QWidget *from) {
-        ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"), args);
+    openers.live = [repo](QWidget *from) {
+        ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"),
+                ui::LiveHomeArgs{repo, &onlineStorefrontApi()});
     };
     return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
 }
@@ -268,6 +271,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     registerTableMonitorPage(pages);
     registerStockPages(pages);
     registerRentPage(pages);
+    registerDocumentPages(pages);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
@@ -336,9 +340,11 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
-        return ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
+        auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+        screen->setQrOutputs(storeQrOutputs(screen));
+        return screen;
     });
     pages.add(ui::pages::onlineOrderEdit,
             [](const ui::OnlineOrderEditArgs &args, ui::PageDone<ui::OnlineOrderEditResult> done) -> QWidget * {

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace base {
@@ -74,7 +75,7 @@ private:
 // What the documents screens get from the rest of the program.
 struct DocHost
 {
-    DocStore *store = nullptr;
+    std::shared_ptr<DocStore> store; // shared by every copy of the host
     std::function<QCoro::Task<core::CompanySettings>(core::DocType)> loadCompany;
     std::function<QList<core::DocCustomer>()> loadCustomers;
     std::function<QList<core::DocProduct>()> loadProducts;

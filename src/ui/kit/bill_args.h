@@ -2,14 +2,14 @@
 
 // What the bill dialog (page `bill`) is opened with: the sold bill, or its id to read from the
 // signed-in shop's store, whether corrections are offered, the shop's products (for the A4
-// document) and the opener's handlers; and what the A4 document of a bill (page
-// `orderDocument`) is opened with. A dialog page: make it through the navigator and open() it
+// document) and the opener's handlers. A dialog page: make it through the navigator and open() it
 // over the opener (openBillDialog does both).
 
 #include "base/json.h"
 #include "core/catalogue/product.h"
 #include "core/sale/order.h"
 #include "core/staff/shop_user.h"
+#include "ui/kit/doc_pages.h" // OrderDocumentArgs
 
 #include <QList>
 #include <QString>
@@ -33,13 +33,6 @@ struct BillArgs
     std::function<void(const core::Order &)> onEdit;
     // "Cash", "QR" or "Split"; the split {"Cash", "Transfer"} only with "Split".
     std::function<void(const QString &method, const std::optional<base::Json> &split)> onChangePayment;
-};
-
-struct OrderDocumentArgs
-{
-    std::optional<core::ShopUser> user;
-    core::Order order;
-    QList<core::Product> products;
 };
 
 // Opens the bill dialog over `context`; false when the page is not there or cannot be made

@@ -23,10 +23,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
 class QWidget;
+
+namespace core {
+class InvoiceDoc;
+}
 
 namespace ui {
 
@@ -78,6 +83,13 @@ struct TableMonitorResult;
 struct OnlineOrderEditArgs;
 struct OnlineOrderEditResult;
 struct OnlineAssistArgs;
+// Declared in ui/kit/doc_pages.h.
+struct DocumentsArgs;
+struct DocEditorArgs;
+struct OrderDocumentArgs;
+// Declared in ui/kit/live_pages.h.
+struct LiveHomeArgs;
+using DocEditorResult = std::shared_ptr<core::InvoiceDoc>;
 
 // The id of a page opened with `Args` that hands back a `Result` when it closes (void: none).
 template <class Args, class Result = void>
@@ -123,7 +135,7 @@ enum class PageStage { Built, Later };
     X(storefrontSettings, ShopArgs, void, Built) /* the user's shop's web storefront */ \
     X(salesDashboard, ShopArgs, void, Built) /* the side menu's "report" */ \
     X(ingredients, ShopArgs, void, Built) /* the kitchen's ingredients, as the user's name */ \
-    X(documentEditor, ShopArgs, void, Later) \
+    X(documentEditor, DocEditorArgs, DocEditorResult, Built) /* one document, handed back edited */ \
     X(branchManagement, ShopArgs, void, Later) \
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
@@ -135,10 +147,9 @@ enum class PageStage { Built, Later };
     X(luckyGame, ShopArgs, void, Built) \
     X(slotGame, ShopArgs, void, Built) \
     X(rewardManagement, ShopArgs, void, Built) \
-    X(liveHome, ShopArgs, void, Later) /* live selling, from the online orders desk */ \
     X(onlineOrderEdit, OnlineOrderEditArgs, OnlineOrderEditResult, Built) /* a ModalDialog over the order sheet */ \
     X(onlineAssist, OnlineAssistArgs, void, Built) /* an order placed for a chat customer */ \
-    X(docs, ShopArgs, void, Later) \
+    X(docs, DocumentsArgs, void, Built) /* the documents home, over the opener's host */ \
     X(agri, ShopArgs, void, Built) \
     X(expenses, ShopArgs, void, Built) \
     X(debt, ShopArgs, void, Built) \
@@ -155,9 +166,10 @@ enum class PageStage { Built, Later };
     X(staff, ShopArgs, void, Later) \
     X(audit, ShopArgs, void, Built) \
     X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
-    X(orderDocument, OrderDocumentArgs, void, Later) /* a bill as an A4 document */ \
+    X(orderDocument, OrderDocumentArgs, void, Built) /* a sheet: a bill made into a document */ \
     X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */ \
-    X(labelPrint, LabelPrintArgs, void, Built) /* barcode labels of ticked products */
+    X(labelPrint, LabelPrintArgs, void, Built) /* barcode labels of ticked products */ \
+    X(liveHome, LiveHomeArgs, void, Built) /* live selling, from the online orders */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -18,6 +18,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/cart/cart_panel.h"
 #include "ui/pos/counter_bar.h"
+#include "ui/pos/counter_documents.h"
 #include "ui/pos/desk/counter_desk.h"
 #include "ui/backoffice/shift_manager.h"
 #include "ui/pos/entry/counter_entry.h"
@@ -357,7 +358,9 @@ void PosScreen::bindCounter()
     connect(_counter, &CounterModel::changed, this, &PosScreen::refreshFrame);
     connect(_counter, &CounterModel::searchChanged, this, &PosScreen::onSearchChanged);
     connect(_counter, &CounterModel::orderForChanged, this, &PosScreen::refreshBanner);
-    connect(_counter, &CounterModel::cartDocumentRequested, this, &PosScreen::showNotReady);
+    _documents = new CounterDocuments(this, *_counter, _services, [lists = QPointer<CounterLists>(lists)] {
+        return lists ? lists->products() : QList<core::Product>();
+    });
     connect(_counter, &CounterModel::stockNotice, this, [](const QString &text, bool blocked) {
         if (!blocked) // a refusal opens the entry's out-of-stock notice
             showMessageBar(text, MessageKind::Warning, 2000);

@@ -57,6 +57,7 @@ class CounterModel;
 class CounterNotices;
 class CounterTables;
 class GettingStartedModel;
+class CounterDocuments;
 class ProductGridModel;
 class ProductGridView;
 
@@ -93,6 +94,8 @@ public:
     CounterHolds *holds() const { return _holds; }
     // The table monitor, sending to tables and pulled table bills; null without a runtime.
     CounterTables *tables() const { return _tables; }
+    // The counter's documents host, the cart as a quotation, the documents home; null without a runtime.
+    CounterDocuments *documents() const { return _documents; }
 
     // Replaces how the onboarding wizard is shown (the page "onboarding" by default); the
     // task completes when the wizard closed.
@@ -155,6 +158,7 @@ private:
     CounterMenu *_menu = nullptr;
     CounterHolds *_holds = nullptr;
     CounterTables *_tables = nullptr;
+    CounterDocuments *_documents = nullptr;
     std::function<QCoro::Task<>()> _openOnboarding;
     bool _onboardingStarted = false;
 

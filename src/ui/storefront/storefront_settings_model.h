@@ -47,6 +47,9 @@ public:
                             data::ImagePicker *picker, QObject *parent = nullptr);
 
     void setPicker(data::ImagePicker *picker) { _picker = picker; }
+    base::Clock &clock() const { return _clock; }
+    // The shop's products as read when the page opened.
+    const std::vector<core::Product> &products() const { return _products; }
 
     core::StorefrontConfig config() const { return core::StorefrontConfig(_sf); }
     const base::Json &copy() const { return _sf; }

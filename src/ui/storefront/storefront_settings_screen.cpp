@@ -1,5 +1,12 @@
 #include "ui/storefront/storefront_settings_screen.h"
 
+#include "data/images/image_loader.h"
+#include "data/storefront/listing_store.h"
+#include "ui/storefront/inline_picture.h"
+#include "ui/storefront/listings_screen.h"
+#include "ui/storefront/store_qr_screen.h"
+#include "ui/storefront/storefront_template.h"
+
 #include "base/async.h"
 #include "base/json_reader.h"
 #include "base/money.h"
@@ -12,6 +19,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/message_bar_host.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
@@ -78,13 +86,8 @@ QLabel *sfThumb(const QString &name, const QString &picture, QSize size, QWidget
     box->setObjectName(name);
     box->setFixedSize(size);
     box->setAlignment(Qt::AlignCenter);
-    if (picture.startsWith(QLatin1String("data:image/"))) {
-        QPixmap pixmap;
-        const int comma = picture.indexOf(QLatin1Char(','));
-        if (comma >= 0 && pixmap.loadFromData(QByteArray::fromBase64(picture.mid(comma + 1).toLatin1())))
-            box->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                   .copy(QRect(QPoint(0, 0), size)));
-    }
+    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
+        box->setPixmap(pixmap);
     return box;
 }
 
@@ -147,6 +150,9 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
     parts->network = std::make_unique<QNetworkAccessManager>();
     parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
+    parts->listings = std::make_unique<data::ListingStore>(repository);
+    parts->repository = &repository;
+    parts->images = std::make_unique<data::ImageLoader>(nullptr);
     // The picker is made for the page, so the model gets it once the page exists.
     auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
     StorefrontSettingsModel *raw = model.get();
@@ -222,7 +228,25 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
             QGuiApplication::clipboard()->setText(_model->link()->url);
         message(QStringLiteral("ສຳເນົາລິ້ງແລ້ວ"), false);
     });
+    auto *qr = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("QR ຮ້ານ · ພິມປ້າຍ / ສະຕິກເກີ / Story"), card);
+    qr->setObjectName(QStringLiteral("sfQrMaterials"));
+    qr->setIcon(materialIcon(QStringLiteral("qr_code_2"), palette().color(QPalette::ButtonText)));
+    connect(qr, &QPushButton::clicked, this, &StorefrontSettingsScreen::openQrMaterials);
+    card->body()->addWidget(qr);
     return card;
+}
+
+void StorefrontSettingsScreen::openQrMaterials()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !_parts || !_parts->repository)
+        return;
+    if (!_model->link() || _model->link()->qrUrl.isEmpty()) {
+        message(QStringLiteral("ຈອງລິ້ງຮ້ານກ່ອນ"), true);
+        return;
+    }
+    nav->push(new StoreQrScreen(*_parts->repository, _model->link()->qrUrl, _model->config().brandColor(), _qrOutputs,
+            _parts->images.get()));
 }
 
 QWidget *StorefrontSettingsScreen::buildShopCard()
@@ -267,6 +291,18 @@ QWidget *StorefrontSettingsScreen::buildShopCard()
     return card;
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> pickListingPicture(QPointer<StorefrontSettingsModel> model, int width)
+{
+    if (!model)
+        co_return std::nullopt;
+    auto pick = model->pickImage(width);
+    co_return co_await pick;
+}
+
+} // namespace
+
 QWidget *StorefrontSettingsScreen::buildDecorationCard()
 {
     auto *card = sfCard(this, QStringLiteral("sfDecorationCard"), QStringLiteral("ຕົບແຕ່ງໜ້າຮ້ານ"));
@@ -281,6 +317,18 @@ QWidget *StorefrontSettingsScreen::buildDecorationCard()
         _styles << radio;
         connect(radio, &QRadioButton::clicked, this, [this, value] { _model->set("style", value.toStdString()); });
     }
+    StoreTemplateHooks hooks;
+    QPointer<StorefrontSettingsModel> model(_model.get());
+    hooks.copy = [model] { return model ? model->copy() : base::Json::object(); };
+    hooks.set = [model](const char *key, base::Json value) {
+        if (model)
+            model->set(key, std::move(value));
+    };
+    hooks.pickImage = [model](int width) { return pickListingPicture(model, width); };
+    hooks.products = _model->products();
+    hooks.shopConfig = _model->shopConfig();
+    hooks.brand = _model->config().brandColor();
+    card->body()->addWidget(new StoreTemplateSection(std::move(hooks), card));
     auto *announce = field(M::Announce, QStringLiteral("ແຖບປະກາດເທິງສຸດ (ຖ້າມີ)"), 120, false, card);
     announce->edit()->setPlaceholderText(QStringLiteral("ເຊັ່ນ ສົ່ງຟຣີເມື່ອຊື້ຄົບ 300,000 ") + core::ccyWord());
     card->body()->addWidget(announce);
@@ -494,7 +542,28 @@ QWidget *StorefrontSettingsScreen::buildProductsCard()
             _model->set("listAll", on);
     });
     card->body()->addWidget(_listAll);
+    auto *listings = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ຈັດການສິນຄ້າ · ຮູບ · ລາຍລະອຽດ"), card);
+    listings->setObjectName(QStringLiteral("sfListings"));
+    connect(listings, &QPushButton::clicked, this, &StorefrontSettingsScreen::openListings);
+    card->body()->addWidget(listings);
     return card;
+}
+
+void StorefrontSettingsScreen::openListings()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !_parts || !_parts->listings)
+        return;
+    ListingContext context;
+    context.store = _parts->listings.get();
+    context.listAll = _model->config().flag("listAll");
+    QPointer<StorefrontSettingsModel> model(_model.get());
+    context.pickImage = [model](int width) { return pickListingPicture(model, width); };
+    context.shopLink = _model->link() ? _model->link()->url : QString();
+    context.brand = _model->config().brandColor().rgba();
+    context.images = _parts->images.get();
+    context.clock = &_model->clock();
+    nav->push(new ListingsScreen(std::move(context)));
 }
 
 void StorefrontSettingsScreen::refresh()

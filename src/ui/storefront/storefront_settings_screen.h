@@ -15,6 +15,7 @@
 
 #include "ui/kit/modal_dialog.h"
 #include "ui/storefront/storefront_settings_model.h"
+#include "ui/storefront/store_qr_screen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,11 @@ namespace data {
 class ImagePicker;
 class PosRepository;
 class StorefrontSettingsStore;
+} // namespace data
+
+namespace data {
+class ImageLoader;
+class ListingStore;
 } // namespace data
 
 namespace ui {
@@ -67,6 +73,9 @@ public:
     // The last message the page showed (also shown in the root message bar when there is one).
     QString lastMessage() const { return _lastMessage; }
 
+    // How the QR materials print and share (the program's printing and save/share).
+    void setQrOutputs(StoreQrOutputs outputs) { _qrOutputs = std::move(outputs); }
+
     // The "ບັນທຶກ" buttons.
     void save();
     // The back button: leaves at once when clean, else asks.
@@ -91,6 +100,10 @@ private:
     using PictureUse = std::function<void(StorefrontSettingsModel &, const QString &picture)>;
     void pickPicture(int width, PictureUse use);
     void message(const QString &text, bool error);
+    // The listings page over the settings' working copy (list-all, link, brand colour).
+    void openListings();
+    // The QR materials of the claimed link.
+    void openQrMaterials();
 
     // What a page made by create() owns; declared first so that it outlives the model.
     struct Parts
@@ -99,10 +112,14 @@ private:
         std::unique_ptr<data::StorefrontApi> api;
         std::unique_ptr<data::StorefrontSettingsStore> store;
         std::unique_ptr<data::ImagePicker> picker;
+        std::unique_ptr<data::ListingStore> listings;
+        std::unique_ptr<data::ImageLoader> images;
+        data::PosRepository *repository = nullptr;
         ~Parts();
     };
     std::unique_ptr<Parts> _parts;
     std::unique_ptr<StorefrontSettingsModel> _model;
+    StoreQrOutputs _qrOutputs;
     QString _lastMessage;
     std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};
 

@@ -17,7 +17,7 @@ protected:
     {
         RepoTest::SetUp();
         store = std::make_unique<data::DocStore>(*shop, clock);
-        host.store = store.get();
+        host.store = std::shared_ptr<data::DocStore>(store.get(), [](data::DocStore *) {});
         host.loadCompany = [this](DocType) -> QCoro::Task<core::CompanySettings> {
             ++companyLoads;
             if (failCompany)

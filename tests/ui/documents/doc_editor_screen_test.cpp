@@ -27,7 +27,7 @@ protected:
         RootTest::SetUp();
         repo.SetUp();
         store = std::make_unique<data::DocStore>(*repo.shop, repo.clock);
-        host.store = store.get();
+        host.store = std::shared_ptr<data::DocStore>(store.get(), [](data::DocStore *) {});
         host.loadCompany = [](DocType) -> QCoro::Task<core::CompanySettings> { co_return {}; };
     }
     void TearDown() override

@@ -438,7 +438,10 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
     // The report (the sales dashboard) is a page of the program now; the quotation is not yet.
     clickInPanel("cartDocChip");
-    EXPECT_EQ(root->messageBars()->currentText(), notReady) << "the quotation";
+    EXPECT_EQ(root->navigator()->top()->objectName(), u"docEditorScreen"_s) << "the quotation has its editor now";
+    root->navigator()->pop();
+    settle();
+    uitest::flushDeletes();
 
     for (const char *name : {"posScan", "posBranch", "posReport", "posSignOut", "posMenu",
                  "cartClear", "cartMainButton", "cartDocChip"}) {

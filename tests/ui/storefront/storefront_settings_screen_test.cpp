@@ -360,3 +360,41 @@ TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheR
 }
 
 } // namespace
+
+TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictures)
+{
+    shop->saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("a"), 1000, QStringLiteral("Drinks"), QString()));
+    shop->saveProduct(core::Product(QStringLiteral("p2"), QStringLiteral("b"), 1000, QStringLiteral("Food"),
+            QStringLiteral("https://img/b.png")));
+    setStored({{"template", "Premium"}, {"cover", ""}});
+    open();
+    auto *basic = find<QPushButton>(QStringLiteral("tpl-basic"));
+    EXPECT_TRUE(basic->isChecked()) << "an id in other case is basic";
+    EXPECT_FALSE(_screen->findChild<QWidget *>(QStringLiteral("cover-pick")));
+
+    click(QStringLiteral("tpl-premium"));
+    testsupport::spin();
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("cover-pick"))->text(), QStringLiteral("ເລືອກຮູບ"));
+    EXPECT_FALSE(_screen->findChild<QWidget *>(QStringLiteral("cover-remove"))) << "an empty cover is no cover";
+    click(QStringLiteral("cover-pick"));
+    testsupport::spin();
+    ASSERT_TRUE(_screen->model().copy()["cover"].get<std::string>().rfind("data:image/", 0) == 0);
+    click(QStringLiteral("cover-remove"));
+    testsupport::spin();
+    EXPECT_EQ(_screen->model().copy()["cover"], "") << "deleting stores the empty text";
+
+    click(QStringLiteral("cat-img-Food"));
+    testsupport::spin();
+    EXPECT_EQ(_screen->model().copy()["catImages"].size(), 1);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("cat-Food"))->findChild<QLabel *>(QStringLiteral("catSource"))->text(),
+            QStringLiteral("ຮູບທີ່ເລືອກເອງ"));
+    click(QStringLiteral("cat-reset-Food"));
+    testsupport::spin();
+    EXPECT_EQ(_screen->model().copy()["catImages"], Json::array());
+
+    click(QStringLiteral("tpl-lookbook"));
+    testsupport::spin();
+    EXPECT_TRUE(_screen->findChild<QWidget *>(QStringLiteral("tplLookbookTip")));
+    EXPECT_FALSE(_screen->findChild<QWidget *>(QStringLiteral("cover-pick")));
+    EXPECT_EQ(stored().value("template", ""), "Premium") << "nothing is written before the save";
+}

@@ -24,6 +24,7 @@
 #include "ui/cart/counter_settings.h"
 #include "ui/tables/counter_tables.h"
 #include "ui/watches/counter_watches.h"
+#include "ui/pos/counter_documents.h"
 #include "ui/pos/getting_started_model.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/pos/menu/side_menu.h"
@@ -190,6 +191,8 @@ void CounterMenu::run(const QString &id, const QString &label)
         _screen.tables()->openTables();
     } else if (id == u"holds" && _screen.holds()) {
         _screen.holds()->openHolds();
+    } else if (id == u"docs" && _screen.documents()) {
+        _screen.documents()->openDocuments(label);
     } else if (id == u"update") {
         base::spawn(checkByHand(), u"side menu: update check"_s);
     } else if (id == u"manual") {

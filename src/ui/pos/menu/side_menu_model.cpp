@@ -93,7 +93,6 @@ std::optional<PageId<ShopArgs>> sideMenuPage(const QString &itemId)
             {u"promo"_s, pages::promotions},
             {u"ingredients"_s, pages::ingredients},
             {u"branches"_s, pages::branchManagement},
-            {u"docs"_s, pages::docs},
             {u"agri"_s, pages::agri},
             {u"expenses"_s, pages::expenses},
             {u"debt"_s, pages::debt},

@@ -1,0 +1,145 @@
+#include "app/document_pages.h"
+
+#include "app/page_share.h"
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "core/print/doc_printer.h"
+#include "data/images/file_share.h"
+#include "data/runtime/legacy_runtime.h"
+#include "docs/doc_bridge.h"
+#include "ui/documents/doc_editor_screen.h"
+#include "ui/documents/doc_type_sheet.h"
+#include "ui/documents/documents_screen.h"
+#include "ui/images/file_dialog_image_picker.h"
+#include "ui/images/desktop_share_ui.h"
+#include "ui/kit/doc_pages.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_registry.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/shop_id_notifier.h"
+#include "ui/printing/printing_services.h"
+#include "ui/storefront/store_qr_screen.h"
+#include "ui/storefront/live_home_screen.h"
+#include "ui/kit/live_pages.h"
+#include "ui/kit/placeholder_page.h"
+#include "data/storefront/live_api.h"
+#include "data/store/pos_repository.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// The saves, shares and printing of a document page; `holder` is to become the page's child.
+// The printing set is read when a page is printed, not when the page opens.
+ui::documents::DocPreviewServices docPageOutputs(PageShare *&holder)
+{
+    ui::documents::DocPreviewServices outputs;
+    outputs.tempDir = QDir::tempPath();
+    holder = new PageShare(outputs.tempDir);
+    outputs.share = &holder->share;
+    outputs.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
+        return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
+    };
+    return outputs;
+}
+
+// A new editor page of `doc` over `host`, which hands the document back through `done`.
+QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEditorResult> done)
+{
+    if (!args.host.store || !args.doc)
+        throw base::Error(QStringLiteral("ບໍ່ມີເອກະສານ"), QStringLiteral("document editor without a document"));
+    PageShare *outputs = nullptr;
+    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, docPageOutputs(outputs));
+    outputs->setParent(screen);
+    if (done)
+        QObject::connect(screen, &ui::documents::DocEditorScreen::closed, screen,
+                [done = std::move(done)](std::shared_ptr<core::InvoiceDoc> doc) { done(doc); });
+    return screen;
+}
+
+// The editor of the bill made into a document of `type`, over the shop's repository.
+void openBillDocument(const QString &shopId, const core::Order &order, QList<core::Product> products,
+        core::DocType type)
+{
+    ui::Navigator *nav = ui::Navigator::of(nullptr);
+    if (!nav)
+        return;
+    docs::DocHostSources sources;
+    sources.repo = &data::LegacyRuntime::repoFor(shopId);
+    sources.prefs = &data::LegacyRuntime::prefs();
+    sources.clock = &base::Clock::system();
+    sources.products = [products = std::move(products)] { return products; };
+    ui::DocEditorArgs editor;
+    editor.host = docs::buildDocHost(std::move(sources));
+    editor.doc = std::make_shared<core::InvoiceDoc>(docs::docFromOrder(editor.host, order, type));
+    nav->push([&] { return makeDocEditorPage(editor, {}); });
+}
+
+} // namespace
+
+ui::StoreQrOutputs storeQrOutputs(QWidget *page)
+{
+    auto *holder = new PageShare;
+    holder->setParent(page);
+    holder->hide();
+    ui::StoreQrOutputs out;
+    out.print = [](core::PageDocument doc) { return core::printPdf(std::move(doc), ui::PrintingServices::get().system()); };
+    data::FileShare *share = &holder->share;
+    out.share = [share](QByteArray bytes, QString name, QString text) -> QCoro::Task<> {
+        return [](data::FileShare *files, QByteArray b, QString n, QString t) -> QCoro::Task<> {
+            auto save = files->saveAndShareBytes(std::move(b), std::move(n), std::move(t));
+            co_await save;
+        }(share, std::move(bytes), std::move(name), std::move(text));
+    };
+    return out;
+}
+
+void registerDocumentPages(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
+        if (!args.repo || !args.api)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("live selling without a shop"));
+        auto *live = new data::LiveApi(*args.api);
+        data::PosRepository *repo = args.repo;
+        auto *screen = new ui::LiveHomeScreen([repo] { return repo->loadProducts(); }, *live);
+        QObject::connect(screen, &QObject::destroyed, [live] { delete live; });
+        // The control page of a live is not part of the program yet.
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen](const QString &) {
+            if (ui::Navigator *nav = ui::Navigator::of(screen))
+                nav->push(new ui::PlaceholderPage(QStringLiteral("ໄລບ໌ CF")));
+        });
+        return screen;
+    });
+    pages.add(ui::pages::documentEditor, &makeDocEditorPage);
+    pages.add(ui::pages::docs, [](const ui::DocumentsArgs &args) -> QWidget * {
+        if (!args.host.store)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("documents without a store"));
+        PageShare *outputs = nullptr;
+        auto *screen = new ui::documents::DocumentsScreen(args.host, docPageOutputs(outputs),
+                [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
+        outputs->setParent(screen);
+        return screen;
+    });
+    pages.add(ui::pages::orderDocument, [](const ui::OrderDocumentArgs &args) -> QWidget * {
+        const QString shopId = ui::currentShopIdNotifier().value();
+        if (shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
+        return new ui::documents::DocTypeSheet(docs::orderDocTypes(),
+                [shopId, order = args.order, products = args.products](core::DocType type) {
+                    try {
+                        openBillDocument(shopId, order, products, type);
+                    } catch (const std::exception &e) {
+                        base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
+                        ui::showErrorDialog(nullptr, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);
+                    }
+                });
+    });
+}
+
+} // namespace app

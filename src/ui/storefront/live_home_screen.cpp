@@ -1,0 +1,173 @@
+#include "ui/storefront/live_home_screen.h"
+
+#include "base/async.h"
+#include "data/storefront/live_api.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
+#include "ui/kit/style_role.h"
+#include "ui/storefront/live_setup_screen.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QString liveHomeText(const base::Json &map, const char *key)
+{
+    const auto it = map.is_object() ? map.find(key) : map.end();
+    if (!map.is_object() || it == map.end())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_number())
+        return QString::number(it->get<qint64>());
+    return {};
+}
+
+} // namespace
+
+LiveHomeScreen::LiveHomeScreen(std::function<std::vector<core::Product>()> products, data::LiveApi &api, QWidget *parent)
+    : QWidget(parent)
+    , _products(std::move(products))
+    , _api(api)
+{
+    setObjectName(QStringLiteral("liveHomeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageBar bar = makePageBar(this, QStringLiteral("liveHomeBack"), QStringLiteral("🔴 ໄລບ໌ CF"));
+    layout->addWidget(bar.bar);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    _column = new QVBoxLayout(content);
+    _column->setContentsMargins(16, 16, 16, 16);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    redraw();
+    base::spawn(load(), QStringLiteral("live home: load"));
+}
+
+QCoro::Task<> LiveHomeScreen::load()
+{
+    QPointer<LiveHomeScreen> self(this);
+    try {
+        auto task = _api.status();
+        core::LiveStatus status = co_await task;
+        if (!self)
+            co_return;
+        self->_status = std::move(status);
+        self->_error.reset();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        self->_error = QString::fromUtf8(e.what());
+    }
+    self->redraw();
+}
+
+void LiveHomeScreen::redraw()
+{
+    kit::clearLayout(_column);
+    QWidget *host = _column->parentWidget();
+    QPointer<LiveHomeScreen> self(this);
+    if (!_status && !_error) {
+        auto *busy = new QProgressBar(host);
+        busy->setObjectName(QStringLiteral("liveHomeLoading"));
+        busy->setRange(0, 0);
+        _column->addWidget(busy);
+        _column->addStretch(1);
+        return;
+    }
+    if (!_status) {
+        auto *error = new QLabel(*_error, host);
+        error->setObjectName(QStringLiteral("liveHomeError"));
+        error->setWordWrap(true);
+        _column->addWidget(error);
+        auto *retry = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ລອງໃໝ່"), host);
+        retry->setObjectName(QStringLiteral("liveHomeRetry"));
+        connect(retry, &QPushButton::clicked, this, [self] { base::spawn(self->load(), QStringLiteral("live home: retry")); });
+        _column->addWidget(retry);
+        _column->addStretch(1);
+        return;
+    }
+    if (!_status->open) {
+        auto *intro = new QLabel(QStringLiteral("ຂາຍຜ່ານໄລບ໌ Facebook — ບໍ່ຕ້ອງຈົດ CF ໃສ່ເຈ້ຍ\n"
+                                                "1. ເລືອກສິນຄ້າທີ່ຈະຂາຍ → ລະບົບອອກລະຫັດ A1, A2… ໃຫ້\n"
+                                                "2. ປັກໝຸດລິ້ງໄລບ໌ໃນຄອມເມັ້ນ — ລູກຄ້າກົດ CF ເອງ (ໃຜກ່ອນໄດ້ກ່ອນ)\n"
+                                                "3. ຄົນພິມ CF ໃນຄອມເມັ້ນ → ພິມ \"A12 ຊື່\" ໃນແອັບ ກົດ Enter\n"
+                                                "4. ຈົບໄລບ໌ → ສົ່ງລິ້ງຊຳລະໃຫ້ແຕ່ລະຄົນ — ຈ່າຍແລ້ວເຂົ້າອໍເດີອອນລາຍເອງ"),
+                host);
+        intro->setObjectName(QStringLiteral("liveHomeIntro"));
+        intro->setWordWrap(true);
+        kit::setRole(intro, QStringLiteral("outlinedCard"));
+        _column->addWidget(intro);
+        auto *start = kit::makeButton(kit::ButtonKind::Danger, QStringLiteral("ເປີດໄລບ໌ໃໝ່"), host);
+        start->setObjectName(QStringLiteral("liveHomeStart"));
+        connect(start, &QPushButton::clicked, this, &LiveHomeScreen::startLive);
+        _column->addWidget(start);
+    } else {
+        const core::LiveDetail &open = *_status->open;
+        auto *card = kit::makeButton(kit::ButtonKind::Secondary,
+                (open.title().isEmpty() ? QStringLiteral("ໄລບ໌ທີ່ເປີດຢູ່") : open.title()) + QLatin1Char('\n')
+                        + QString::number(open.items.size()) + QStringLiteral(" ລະຫັດ · CF ") + QString::number(open.cfs.size())
+                        + QStringLiteral(" ຄັ້ງ"),
+                host);
+        card->setObjectName(QStringLiteral("liveHomeOpen"));
+        const QString key = open.key();
+        connect(card, &QPushButton::clicked, this, [this, key] { Q_EMIT liveChosen(key); });
+        _column->addWidget(card);
+    }
+    bool heading = false;
+    for (const base::Json &r : _status->recent) {
+        if (liveHomeText(r, "status") == QLatin1String("open"))
+            continue;
+        if (!heading) {
+            auto *h = new QLabel(QStringLiteral("ໄລບ໌ທີ່ຜ່ານມາ"), host);
+            kit::setRole(h, QStringLiteral("strong"));
+            _column->addWidget(h);
+            heading = true;
+        }
+        const QString title = liveHomeText(r, "title");
+        const qint64 created = liveHomeText(r, "createdMs").toLongLong();
+        auto *past = kit::makeButton(kit::ButtonKind::Text,
+                (title.isEmpty() ? QStringLiteral("ໄລບ໌") : title) + QLatin1Char('\n')
+                        + QDateTime::fromMSecsSinceEpoch(created).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                        + QStringLiteral(" · ") + liveHomeText(r, "items") + QStringLiteral(" ລະຫັດ"),
+                host);
+        const QString key = liveHomeText(r, "key");
+        past->setObjectName(QStringLiteral("liveHomePast-") + key);
+        connect(past, &QPushButton::clicked, this, [this, key] { Q_EMIT liveChosen(key); });
+        _column->addWidget(past);
+    }
+    _column->addStretch(1);
+}
+
+void LiveHomeScreen::startLive()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    auto *setup = new LiveSetupScreen(_products ? _products() : std::vector<core::Product>{}, &_api, std::nullopt);
+    QPointer<LiveHomeScreen> self(this);
+    connect(setup, &LiveSetupScreen::saved, this, [self](const core::LiveDetail &live) {
+        if (self)
+            Q_EMIT self->liveChosen(live.key());
+    });
+    connect(setup, &QObject::destroyed, this, [self] {
+        if (self)
+            base::spawn(self->load(), QStringLiteral("live home: reload"));
+    });
+    nav->push(setup);
+}
+
+} // namespace ui

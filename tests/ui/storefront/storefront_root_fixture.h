@@ -1,0 +1,38 @@
+#pragma once
+
+// A root window over a real local store for the storefront pages: the shop's repository in a
+// temporary folder on a manual clock, and a root window that pages are pushed on.
+
+#include "data/repo_fixture.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace storefronttest {
+
+class StorefrontRootTest : public repotest::RepoTest
+{
+protected:
+    void SetUp() override
+    {
+        RepoTest::SetUp();
+        root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{[] { return new QWidget; }});
+        root->resize(900, 1400);
+        root->show();
+        testsupport::spin();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        testsupport::spin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RepoTest::TearDown();
+    }
+
+    std::unique_ptr<ui::RootWindow> root;
+};
+
+} // namespace storefronttest
