@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
+#include "core/money/baht_convert_plan.h"
 #include "core/tables/table_zone.h"
 
 #include <QList>
@@ -53,6 +54,8 @@ struct ShopConfigForm
     bool carWashMode = false;
     QString carWashWorkers;
     QString carWashCommission;
+    // A switch to baht waiting for the save (not compared: the base currency it set is).
+    std::optional<BahtConversion> pendingBaht;
     std::array<QString, 3> rates{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}; // THB, USD, CNY
 
     ShopConfigForm();

@@ -68,6 +68,15 @@ void Navigator::pop()
 {
     if (count() <= 1)
         return;
+    if (auto *guard = dynamic_cast<LeaveGuard *>(top()); guard && !guard->mayLeave())
+        return;
+    popUnasked();
+}
+
+void Navigator::popUnasked()
+{
+    if (count() <= 1)
+        return;
     QWidget *old = top();
     setCurrentIndex(count() - 2);
     discard(old);

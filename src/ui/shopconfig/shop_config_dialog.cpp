@@ -52,9 +52,7 @@ ShopConfigDialog::ShopConfigDialog(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const PageBar bar = makePageBar(this, QStringLiteral("shopConfigBack"), QStringLiteral("ຕັ້ງຄ່າຮ້ານ"));
-    // The back arrow (and Escape) go through the unsaved-changes question.
-    QObject::disconnect(bar.back, &QToolButton::clicked, this, nullptr);
-    connect(bar.back, &QToolButton::clicked, this, &ShopConfigDialog::requestLeave);
+    // The back arrow, Escape and "ຍົກເລີກ" pop the navigator, which asks mayLeave first.
     layout->addWidget(bar.bar);
 
     auto *scroll = new QScrollArea(this);
@@ -200,10 +198,20 @@ void ShopConfigDialog::refresh()
 
 void ShopConfigDialog::requestLeave()
 {
-    if (!isDirty()) {
-        leave();
-        return;
-    }
+    if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
+        nav->pop();
+}
+
+bool ShopConfigDialog::mayLeave()
+{
+    if (!isDirty())
+        return true;
+    askToLeave();
+    return false;
+}
+
+void ShopConfigDialog::askToLeave()
+{
     ActionDialogOptions options;
     options.actionLabel = QStringLiteral("ອອກເລີຍ");
     options.closeLabel = QStringLiteral("ກັບຄືນໄປແກ້");
@@ -222,7 +230,7 @@ void ShopConfigDialog::requestLeave()
 void ShopConfigDialog::leave()
 {
     if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+        nav->popUnasked();
 }
 
 void ShopConfigDialog::save()

@@ -8,6 +8,7 @@
 // core::ShopConfigForm. Event-loop thread.
 
 #include "core/shop/shop_config_form.h"
+#include "ui/kit/navigator.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ class PosRepository;
 
 namespace ui {
 
-class ShopConfigDialog : public QWidget
+class ShopConfigDialog : public QWidget, public LeaveGuard
 {
     Q_OBJECT
 public:
@@ -39,8 +40,9 @@ public:
 
     const core::ShopConfigForm &form() const { return _form; }
     bool isDirty() const { return _baseline.isDirty(_form); }
-    // Asks before leaving with unsaved changes; leaves at once otherwise.
+    // A back step: asks before leaving with unsaved changes; leaves at once otherwise.
     void requestLeave();
+    bool mayLeave() override;
     void save();
 
 Q_SIGNALS:
@@ -51,6 +53,7 @@ private:
     void showForm();
     void readFields();
     void refresh();
+    void askToLeave();
     void leave();
 
     base::Prefs &_prefs;
