@@ -307,4 +307,28 @@ base::Json ShopConfigForm::mergeMap(std::optional<qint64> bahtSinceMs) const
     return m;
 }
 
+std::map<QString, double> ShopConfigForm::rateMap() const
+{
+    std::map<QString, double> out;
+    for (size_t i = 0; i < rates.size(); ++i)
+        out[rateCodes()[i]] = parsedField(rates[i]);
+    return out;
+}
+
+void ShopConfigForm::setZones(const QList<TableZone> &list)
+{
+    zones = list;
+    if (list.isEmpty())
+        return;
+    const TableZone *first = &list.first();
+    for (const TableZone &z : list) {
+        if (z.plain) {
+            first = &z;
+            break;
+        }
+    }
+    unitLabel = first->name;
+    tableNumbers = first->numbers;
+}
+
 } // namespace core

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 
 namespace base {
@@ -75,6 +76,12 @@ struct ShopConfigForm
     // The document's merge map, in key order. `bahtSinceMs` is written as baseCcySince when set
     // and the shop counts in baht.
     base::Json mergeMap(std::optional<qint64> bahtSinceMs = std::nullopt) const;
+
+    // The rate fields parsed, by code (0 for a field that is not a number).
+    std::map<QString, double> rateMap() const;
+    // Takes over the zones editor's list: the unit label and table numbers follow its first
+    // plain zone, else its first zone; an empty list leaves both.
+    void setZones(const QList<TableZone> &list);
 
     // Codes of `rates`, in order.
     static const std::array<QString, 3> &rateCodes();

@@ -95,6 +95,7 @@ enum class PageStage { Built, Later };
     X(menuEditor, MenuEditorArgs, MenuEditorResult, Built) /* a QDialog to open() */ \
     X(backdatedSale, ShopArgs, void, Built) /* past bills, recorded as the user's name */ \
     X(settings, ShopArgs, void, Built) /* the settings hub, with the counter's tools */ \
+    X(taxSettings, ShopArgs, void, Later) /* the shop tax mode and monthly VAT */ \
     X(categoryManager, ShopArgs, void, Built) \
     X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \

@@ -1,0 +1,189 @@
+// The configuration page's search and sections, the base currency switch with its catalogue
+// conversion, and the kitchen stations editor, on real widgets over a SQLite store.
+
+#include "ui/shopconfig/shop_config_dialog.h"
+
+#include "base/sqlite.h"
+#include "core/catalogue/product.h"
+#include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/root_window.h"
+#include "ui/store_page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using base::Json;
+
+namespace {
+
+class ShopConfigPageTest : public uitest::StorePageTest
+{
+protected:
+    ui::ShopConfigDialog *open()
+    {
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock);
+        root->navigator()->push(page);
+        settle();
+        return page;
+    }
+    void product(const char *id, double price)
+    {
+        shop->saveProduct(core::Product::fromFirestore(QString::fromLatin1(id),
+                Json{{"name", id}, {"priceM", price}, {"category", "Food"}}));
+    }
+    bool shown(const char *name) { return find<QWidget>(name) && find<QWidget>(name)->isVisibleTo(root.get()); }
+    void sql(const char *text) { base::Statement(device->localDb().database().handle(), text).run(); }
+};
+
+TEST_F(ShopConfigPageTest, SearchShowsAndOpensOnlyTheSectionsItMatches)
+{
+    shop->saveShopConfig(Json{{"shopName", "Noy Cafe"}});
+    open();
+    EXPECT_TRUE(shown("section-shop-body"));
+    EXPECT_FALSE(shown("section-online-body"));
+    const struct
+    {
+        const char *typed;
+        std::vector<const char *> sections;
+    } cases[] = {{"cod", {"online"}}, {"QR", {"money", "online"}}, {"ເຣດ", {"money"}}, {"noy", {}}};
+    for (const auto &c : cases) {
+        find<QLineEdit>("shopConfigSearch")->setText(QString::fromUtf8(c.typed));
+        for (const char *id : {"shop", "money", "sales", "online", "modes"}) {
+            const bool expected = std::find_if(c.sections.begin(), c.sections.end(),
+                                          [&](const char *s) { return std::string(s) == id; })
+                    != c.sections.end();
+            const std::string frame = std::string("section-") + id;
+            EXPECT_EQ(shown(frame.c_str()), expected) << c.typed << " " << id;
+            if (expected)
+                EXPECT_TRUE(shown((frame + "-body").c_str())) << c.typed << " opens " << id;
+        }
+    }
+    find<QLineEdit>("shopConfigSearch")->setText(u"xyz"_s);
+    EXPECT_TRUE(shown("shopConfigNoMatch"));
+    EXPECT_EQ(find<QLabel>("shopConfigNoMatch")->text(), u"ບໍ່ພົບການຕັ້ງຄ່າທີ່ກົງກັບ \"xyz\""_s);
+    find<QLineEdit>("shopConfigSearch")->clear();
+    EXPECT_FALSE(shown("shopConfigNoMatch"));
+    EXPECT_TRUE(shown("section-shop-body"));
+    EXPECT_FALSE(shown("section-money-body"));
+}
+
+TEST_F(ShopConfigPageTest, ABahtShopHidesForeignCashAndOffersTheLaterConversion)
+{
+    shop->saveShopConfig(Json{{"baseCurrency", "THB"}, {"paymentEmv", "   "}});
+    open();
+    click("section-money-head");
+    EXPECT_FALSE(shown("shopConfigMultiCurrency"));
+    EXPECT_FALSE(shown("rate-rows"));
+    EXPECT_TRUE(shown("fix-baht"));
+    EXPECT_EQ(find<QLabel>("section-money-summary")->text(), u"ຂາຍເປັນບາດ · ຍັງບໍ່ມີ QR ຝັງຍອດ"_s);
+    EXPECT_EQ(find<QLabel>("emv-status")->text(), u"ຍັງບໍ່ໄດ້ຕັ້ງ QR ຮັບເງິນ (ຈະໃຊ້ຮູບ QR ດ້ານລຸ່ມແທນ)"_s);
+}
+
+TEST_F(ShopConfigPageTest, SwitchingToBahtConvertsTheCatalogueOnlyWhenSaved)
+{
+    product("noodle", 45000);
+    product("rice", 13600);
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-money-head");
+
+    click("ccy-THB");
+    ASSERT_TRUE(find<ui::ModalDialog>("baht-convert"));
+    EXPECT_TRUE(find<QCheckBox>("baht-convert-kip")->isChecked()) << "kip-looking prices start ticked";
+    find<QLineEdit>("baht-convert-rate")->clear();
+    EXPECT_FALSE(find<QPushButton>("baht-convert-confirm")->isEnabled());
+    click("baht-convert-kip");
+    EXPECT_TRUE(find<QPushButton>("baht-convert-confirm")->isEnabled()) << "unticked needs no rate";
+    click("baht-convert-kip");
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    EXPECT_TRUE(find<QLabel>("baht-convert-samples")->text().contains(u"45,000 → 66 ບາດ"_s));
+    click("baht-convert-confirm");
+    EXPECT_EQ(page->form().baseCurrency, u"THB"_s);
+    EXPECT_EQ(find<QLabel>("baht-pending")->text(), u"ກົດ ບັນທຶກ ເພື່ອປ່ຽນເປັນບາດ ແລະ ແປງລາຄາສິນຄ້າ (ກີບ ÷ 680)"_s);
+    EXPECT_FALSE(shown("fix-baht"));
+
+    // Back to kip before saving: the pending conversion goes.
+    click("ccy-LAK");
+    ASSERT_TRUE(find<ui::ModalDialog>("ccy-question"));
+    click("action-primary");
+    EXPECT_FALSE(page->form().pendingBaht);
+    EXPECT_FALSE(shown("baht-pending"));
+
+    // Baht again asks again; then the save converts in one go.
+    click("ccy-THB");
+    ASSERT_TRUE(find<ui::ModalDialog>("baht-convert"));
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    click("baht-convert-confirm");
+    clock.setNowMs(1700000000000);
+    click("shopConfigSave");
+    EXPECT_FALSE(page);
+    EXPECT_EQ(shop->productById(u"noodle"_s)->priceM, 66);
+    EXPECT_EQ(shop->productById(u"rice"_s)->priceM, 20);
+    const Json stored = shop->shopConfig();
+    EXPECT_EQ(stored["baseCurrency"], "THB");
+    EXPECT_EQ(stored["baseCcySince"], 1700000000000);
+}
+
+TEST_F(ShopConfigPageTest, AStoreFailingMidConversionLeavesTheCatalogueAndShowsTheError)
+{
+    shop->saveShopConfig(Json{{"baseCurrency", "LAK"}});
+    for (const char *id : {"a", "b", "c"})
+        product(id, 6800);
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-money-head");
+    click("ccy-THB");
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    click("baht-convert-confirm");
+    sql("CREATE TRIGGER f1 BEFORE UPDATE ON products WHEN NEW.id = 'c' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    sql("CREATE TRIGGER f2 BEFORE INSERT ON products WHEN NEW.id = 'c' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    click("shopConfigSave");
+    ASSERT_TRUE(page) << "the page stays with its edits";
+    EXPECT_TRUE(root->findChild<ui::ModalDialog *>());
+    EXPECT_EQ(shop->shopConfig()["baseCurrency"], "LAK");
+    for (const char *id : {"a", "b", "c"})
+        EXPECT_EQ(shop->productById(QString::fromLatin1(id))->priceM, 6800) << id;
+}
+
+TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
+{
+    shop->saveShopConfig(Json{{"stations",
+            Json::array({{{"id", "100"}, {"name", "Grill"}, {"categories", Json::array({"Gone"})}}, 7})}});
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-sales-head");
+    EXPECT_EQ(page->form().stations.size(), 1) << "entries that are not maps are dropped";
+    EXPECT_EQ(find<QLabel>("station-cats-0")->text(), u"Gone"_s);
+
+    click("station-add");
+    ASSERT_TRUE(find<ui::ModalDialog>("station-dialog"));
+    click("station-save");
+    EXPECT_TRUE(find<ui::ModalDialog>("station-dialog")) << "a blank name keeps the dialog open";
+    find<QLineEdit>("station-name")->setText(u"Bar"_s);
+    click("station-cat-Drink");
+    click("station-save");
+    ASSERT_EQ(page->form().stations.size(), 2);
+    EXPECT_EQ(page->form().stations[1]["categories"], Json::array({"Drink"}));
+
+    click("station-edit-0");
+    find<QLineEdit>("station-name")->setText(u"Hot grill"_s);
+    click("station-save");
+    EXPECT_EQ(page->form().stations[0]["id"], "100");
+    EXPECT_EQ(page->form().stations[0]["categories"], Json::array({"Gone"}));
+    EXPECT_TRUE(page->isDirty());
+
+    click("station-delete-0");
+    click("station-delete-0");
+    EXPECT_TRUE(shown("stations-empty"));
+    click("shopConfigBack");
+    click("action-primary"); // "ອອກເລີຍ"
+    EXPECT_FALSE(page);
+    EXPECT_EQ(shop->shopConfig()["stations"].size(), 2u) << "leaving unsaved stores nothing";
+}
+
+} // namespace
