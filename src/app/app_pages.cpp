@@ -42,6 +42,8 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "core/print/system_printing.h"
+#include "ui/shopconfig/location_source.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
@@ -226,7 +228,10 @@ void registerPages(ui::PageRegistry &pages)
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
                 ? &data::LegacyRuntime::repoFor(args.user->shopId)
                 : nullptr;
-        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system());
+        // The device's position source, made once for the program's life.
+        static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
+        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
+                ui::ShopConfigTools{location.get(), &core::UrlOpener::platform()});
     });
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -35,6 +35,9 @@ public:
             const std::optional<BahtConversion> &conversion);
     // Converts the catalogue of a shop already counting in baht; returns the products written.
     int convertToBaht(const BahtConversion &conversion);
+    // Adds the car-wash categories the document lacks (after its own, in their order) and the
+    // ten sample services under new ids, in one transaction; returns the services added.
+    int seedCarWash();
 
 private:
     int convertProducts(const BahtConversion &conversion);

@@ -9,12 +9,15 @@
 #include "base/prefs.h"
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
+#include "core/print/system_printing.h"
+#include "core/shop/shop_location.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/styled_dialog.h"
+#include "ui/shopconfig/location_source.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -315,6 +318,124 @@ void ShopConfigDialog::editStation(std::optional<int> index)
         self->refresh();
     });
     dialog->open(this);
+}
+
+void ShopConfigDialog::seedCarWash()
+{
+    if (!_book)
+        return;
+    ActionDialogOptions options;
+    options.actionLabel = QStringLiteral("ເພິ່ມເລຢ");
+    options.closeLabel = QStringLiteral("ຍົກເລີກ");
+    ActionDialog *question = showActionDialog(this, QStringLiteral("playlist_add"),
+            QStringLiteral("ຈະເພິ່ມຫມວດ (ລ້າງລົດ/ດູດຝຸ່ນ/ເຄລືອບ/ເສຣິມ) + 10 ບຣິກາຣຕັວອຢ່າງ (ຣາຄາແກ້ເອງພາຢຫລັງໄດ້) · ຂອງເດິມໄມ່ຫາຢ"),
+            QStringLiteral("ເພິ່ມບຣິກາຣລ້າງຣຖຕັວອຢ່າງ?"), options);
+    if (!question)
+        return;
+    question->setObjectName(QStringLiteral("carwash-seed-question"));
+    QPointer<ShopConfigDialog> self(this);
+    connect(question, &ModalDialog::finished, this, [self](bool yes) {
+        if (!self || !yes)
+            return;
+        try {
+            const int added = self->_book->seedCarWash();
+            showMessageBar(QStringLiteral("✅ ເພິ່ມບຣິກາຣລ້າງຣຖຕັວອຢ່າງ ") + QString::number(added) + QStringLiteral(" ລາຍກາຣແລ້ວ"),
+                    MessageKind::Success, 4000);
+        } catch (const std::exception &e) {
+            showErrorDialog(self, QStringLiteral("ເພິ່ມໄມ່ໄດ້"), e);
+        }
+    });
+}
+
+void ShopConfigDialog::useCurrentLocation()
+{
+    if (_locating)
+        return;
+    _locating = true;
+    refresh();
+    QPointer<ShopConfigDialog> self(this);
+    const auto finish = [self] {
+        if (self) {
+            self->_locating = false;
+            self->refresh();
+        }
+    };
+    LocationSource *source = _tools.location;
+    if (!source || !source->servicesOn()) {
+        ActionDialogOptions options;
+        options.actionLabel = QStringLiteral("ເປີດ GPS");
+        ActionDialog *off = showActionDialog(this, QStringLiteral("location_off"),
+                QStringLiteral("ເປີດ \"ຕຳແໜ່ງ (Location)\" ໃນເຄື່ອງກ່ອນ ຈຶ່ງປັກຕຳແໜ່ງຮ້ານໄດ້"), QStringLiteral("GPS ປິດຢູ່"),
+                options);
+        if (off) {
+            off->setObjectName(QStringLiteral("geo-off"));
+            connect(off, &ModalDialog::finished, off, [source](bool yes) {
+                if (yes && source)
+                    source->openLocationSettings();
+            });
+        }
+        finish();
+        return;
+    }
+    LocationSource::Permission permission = source->permission();
+    if (permission == LocationSource::Permission::Denied)
+        permission = source->requestPermission();
+    if (permission != LocationSource::Permission::Granted) {
+        ActionDialogOptions options;
+        options.actionLabel = QStringLiteral("ເປີດຕັ້ງຄ່າແອັບ");
+        ActionDialog *denied = showActionDialog(this, QStringLiteral("location_disabled"),
+                QStringLiteral("ເຂົ້າຕັ້ງຄ່າເຄື່ອງ → ແອັບ Vexlo POS → ອະນຸຍາດ \"ຕຳແໜ່ງ\""),
+                QStringLiteral("ແອັບຍັງບໍ່ໄດ້ຮັບອະນຸຍາດຕຳແໜ່ງ"), options);
+        if (denied) {
+            denied->setObjectName(QStringLiteral("geo-denied"));
+            connect(denied, &ModalDialog::finished, denied, [source](bool yes) {
+                if (yes)
+                    source->openAppSettings();
+            });
+        }
+        finish();
+        return;
+    }
+    source->currentPosition(this, [self, finish](std::optional<GeoFix> fix, const QString &error) {
+        if (!self)
+            return;
+        if (fix) {
+            const QString text = core::pinText(fix->lat, fix->lng);
+            self->_location->setText(text);
+            showMessageBar(QStringLiteral("✅ ປັກຕຳແຫນ່ງຣ້ານແລ້ວ: ") + text, MessageKind::Success);
+        } else {
+            ActionDialogOptions options;
+            options.detail = error;
+            options.help = QStringLiteral("ລອງອອກໄປບ່ອນເປີດໂລ່ງ ຫຼື ໃກ້ປ່ອງຢ້ຽມ ແລ້ວກົດອີກຄັ້ງ");
+            showActionDialog(self, QStringLiteral("error_outline"),
+                    QStringLiteral("ລອງອອກໄປບ່ອນເປີດໂລ່ງ ຫຼື ໃກ້ປ່ອງຢ້ຽມ ແລ້ວກົດອີກຄັ້ງ"),
+                    QStringLiteral("ດຶງຕຳແໜ່ງບໍ່ໄດ້"), options);
+        }
+        finish();
+    });
+}
+
+void ShopConfigDialog::openShopOnMap()
+{
+    const std::optional<core::CoordinateText> pair = core::coordinatesIn(_location->text());
+    if (!pair) {
+        ActionDialogOptions options;
+        options.actionLabel = QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້");
+        ActionDialog *none = showActionDialog(this, QStringLiteral("location_searching"),
+                QStringLiteral("ຢືນຢູ່ຮ້ານ ແລ້ວກົດປຸ່ມລຸ່ມນີ້ — ແອັບຈະປັກຕຳແໜ່ງໃຫ້ເອງ"), QStringLiteral("ຍັງບໍ່ມີພິກັດຮ້ານ"),
+                options);
+        if (none) {
+            none->setObjectName(QStringLiteral("geo-none"));
+            QPointer<ShopConfigDialog> self(this);
+            connect(none, &ModalDialog::finished, this, [self](bool yes) {
+                if (self && yes)
+                    self->useCurrentLocation();
+            });
+        }
+        return;
+    }
+    if (_tools.urls)
+        _tools.urls->openUrl(core::mapSearchUrl(core::shopPrefs::mapHost.read(_prefs), *pair)); // a failure is ignored
 }
 
 } // namespace ui

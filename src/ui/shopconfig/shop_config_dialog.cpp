@@ -100,12 +100,13 @@ QString taxLineText()
 
 } // namespace
 
-ShopConfigDialog::ShopConfigDialog(
-        base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock, QWidget *parent)
+ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock,
+        ShopConfigTools tools, QWidget *parent)
     : QWidget(parent)
     , _prefs(prefs)
     , _repo(repo)
     , _clock(clock)
+    , _tools(tools)
 {
     setObjectName(QStringLiteral("shopConfigDialog"));
     if (_repo)
@@ -408,11 +409,26 @@ void ShopConfigDialog::buildOnline(QVBoxLayout *body)
     _geoBlock = new QWidget(parent);
     _geoBlock->setObjectName(QStringLiteral("geo-block"));
     auto *geo = new QFormLayout(_geoBlock);
+    auto *geoButtons = new QHBoxLayout;
+    _geoUse = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"), _geoBlock);
+    _geoUse->setObjectName(QStringLiteral("geo-use"));
+    auto *map = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເບິ່ງແຜນທີ່"), _geoBlock);
+    map->setObjectName(QStringLiteral("geo-map"));
+    geoButtons->addWidget(_geoUse, 2);
+    geoButtons->addWidget(map, 1);
+    geo->addRow(geoButtons);
+    connect(_geoUse, &QPushButton::clicked, this, &ShopConfigDialog::useCurrentLocation);
+    connect(map, &QPushButton::clicked, this, &ShopConfigDialog::openShopOnMap);
+    auto *orLine = configNote(QStringLiteral("— ຫຼື —"), _geoBlock);
+    orLine->setAlignment(Qt::AlignCenter);
+    geo->addRow(orLine);
     _location = configField(QStringLiteral("shopConfigLocation"), _geoBlock);
     _radius = configField(QStringLiteral("shopConfigRadius"), _geoBlock);
     _radius->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _radius));
     geo->addRow(QStringLiteral("ຕຳແໜ່ງຮ້ານ (ລິ້ງ Google Maps / 17.96,102.61)"), _location);
     geo->addRow(QStringLiteral("ລັດສະໝີ (ແມັດ)"), _radius);
+    geo->addRow(configNote(QStringLiteral("💡 ຢືນຢູ່ທີ່ຮ້ານແລ້ວກົດ 'ໃຊ້ຕຳແໜ່ງຕອນນີ້' ງ່າຍສຸດ (ຫຼືວາງລິ້ງ Google Maps / lat,lng ກໍ່ໄດ້) · ແນະນຳລັດສະໝີ 150 ມ."),
+            _geoBlock));
     body->addWidget(_geoBlock);
 }
 
@@ -433,6 +449,10 @@ void ShopConfigDialog::buildModes(QVBoxLayout *body)
     wash->addRow(QStringLiteral("ລາຍຊື່ພະນັກງານ (ຄັ່ນດ້ວຍ ,)"), _washers);
     wash->addRow(_commissionLabel, _commission);
     wash->addRow(configNote(QStringLiteral("ຄ່າຄອມພະນັກງານຕໍ່ 1 ບິນທີ່ລະບຸພະນັກງານ · 0 = ບໍ່ມີ"), _carWashBlock));
+    auto *seed = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເພີ່ມບໍລິການລ້າງລົດຕົວຢ່າງ (10 ລາຍການ)"), _carWashBlock);
+    seed->setObjectName(QStringLiteral("carwash-seed"));
+    connect(seed, &QPushButton::clicked, this, &ShopConfigDialog::seedCarWash);
+    wash->addRow(seed);
     body->addWidget(_carWashBlock);
     body->addWidget(configDivider(parent));
     _agriMode = configSwitch(QStringLiteral("shopConfigAgri"), QStringLiteral("ໂໝດຮັບຊື້ພືດ (ສາງ)"), parent);
@@ -565,6 +585,8 @@ void ShopConfigDialog::refresh()
     for (auto it = _menuChips.begin(); it != _menuChips.end(); ++it)
         kit::selectChip(it.value(), it.key() == _form.menuView);
     _geoBlock->setVisible(_form.geofence);
+    _geoUse->setEnabled(!_locating);
+    _geoUse->setText(_locating ? QStringLiteral("ກຳລັງປັກຫມຸດ...") : QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"));
     _carWashBlock->setVisible(_form.carWashMode);
     _commissionLabel->setText(QStringLiteral("ຄ່າຄອມຕໍ່ຄັນ (") + core::ccyWord() + u')');
 

@@ -32,14 +32,26 @@ class Clock;
 class Prefs;
 }
 
+namespace core {
+class UrlOpener;
+}
+
 namespace data {
 class PosRepository;
 }
 
 namespace ui {
 
+class LocationSource;
 class ModalDialog;
 class TableZonesEditor;
+
+// What the page reaches outside the program; none given: no position source, links not opened.
+struct ShopConfigTools
+{
+    LocationSource *location = nullptr;
+    core::UrlOpener *urls = nullptr;
+};
 
 class ShopConfigDialog : public QWidget, public LeaveGuard
 {
@@ -47,7 +59,7 @@ class ShopConfigDialog : public QWidget, public LeaveGuard
 public:
     // `repo` is the shop's store, null without a shop (then only the preferences are used).
     ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock,
-            QWidget *parent = nullptr);
+            ShopConfigTools tools = {}, QWidget *parent = nullptr);
 
     const core::ShopConfigForm &form() const { return _form; }
     bool isDirty() const { return _baseline.isDirty(_form); }
@@ -63,6 +75,13 @@ public:
     void fixBahtPrices();
     // Opens the station editor for `index`, or for a new station with none.
     void editStation(std::optional<int> index);
+    // Asks, then adds the car-wash categories and ten sample services at once.
+    void seedCarWash();
+    // Fills the position field from the device; one request at a time.
+    void useCurrentLocation();
+    // Opens the web map at the position field's pair, or offers the device position.
+    void openShopOnMap();
+    bool isLocating() const { return _locating; }
 
 Q_SIGNALS:
     void saved();
@@ -102,12 +121,14 @@ private:
     data::PosRepository *_repo;
     std::optional<data::ShopConfigBook> _book;
     const base::Clock &_clock;
+    ShopConfigTools _tools;
     core::ShopConfigForm _form;
     core::ShopConfigBaseline _baseline;
     core::ShopConfigView _view;
     bool _showing = false;
     bool _saving = false;
     bool _zonesAsked = false;
+    bool _locating = false;
 
     QHash<QString, Section> _sections;
     QLineEdit *_search;
@@ -150,6 +171,7 @@ private:
     QWidget *_carWashBlock;
     QCheckBox *_geofence;
     QWidget *_geoBlock;
+    QPushButton *_geoUse;
     QLabel *_unsaved;
     QPushButton *_save;
 };

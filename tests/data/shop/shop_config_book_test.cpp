@@ -91,3 +91,37 @@ TEST_F(ShopConfigBookTest, AFailureAtTheThirdProductLeavesTheCatalogueAndTheDocu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShopConfigBookTest, SeedingAddsTheServicesEachTimeAndTheMissingCategoriesOnce)
+{
+    shop->saveShopConfig(Json{{"categories", Json::array({{{"value", "Food"}, {"label", "ອາຫານ"}, {"icon", "food"}},
+                                                      {{"value", "wash"}, {"label", "Mine"}, {"icon", "car"}}, 3})}});
+    data::ShopConfigBook book(*shop);
+    EXPECT_EQ(book.seedCarWash(), 10);
+    EXPECT_EQ(book.seedCarWash(), 10);
+    EXPECT_EQ(shop->loadProducts().size(), 20u);
+    const Json cats = shop->shopConfig()["categories"];
+    ASSERT_EQ(cats.size(), 5u);
+    EXPECT_EQ(cats[0]["value"], "Food");
+    EXPECT_EQ(cats[1]["label"], "Mine") << "an existing wash keeps its label and icon";
+    EXPECT_EQ(cats[1]["icon"], "car");
+    EXPECT_EQ(cats[2]["value"], "vacuum");
+    EXPECT_EQ(cats[4]["value"], "cw_addon");
+}
+
+TEST_F(ShopConfigBookTest, SeedingADocumentWithoutCategoriesGivesExactlyTheFour)
+{
+    data::ShopConfigBook book(*shop);
+    book.seedCarWash();
+    const Json cats = shop->shopConfig()["categories"];
+    ASSERT_EQ(cats.size(), 4u);
+    EXPECT_EQ(cats[0], (Json{{"value", "wash"}, {"label", "ລ້າງລົດ"}, {"icon", "clean"}}));
+    const std::vector<core::Product> products = shop->loadProducts();
+    ASSERT_EQ(products.size(), 10u);
+    EXPECT_FALSE(products[0].trackStock);
+    EXPECT_EQ(products[0].priceCurrency, QStringLiteral("LAK"));
+}
+
+} // namespace

@@ -8,7 +8,9 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "ui/kit/modal_dialog.h"
+#include "core/print/system_printing.h"
 #include "ui/kit/root_window.h"
+#include "ui/shopconfig/location_source.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -184,6 +187,121 @@ TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
     click("action-primary"); // "ອອກເລີຍ"
     EXPECT_FALSE(page);
     EXPECT_EQ(shop->shopConfig()["stations"].size(), 2u) << "leaving unsaved stores nothing";
+}
+
+} // namespace
+
+namespace {
+
+class FakeLocation : public ui::LocationSource
+{
+public:
+    bool servicesOn() override { return on; }
+    Permission permission() override { return start; }
+    Permission requestPermission() override
+    {
+        ++asked;
+        return answer;
+    }
+    void currentPosition(QObject *, std::function<void(std::optional<ui::GeoFix>, const QString &)> done) override
+    {
+        ++requests;
+        pending = std::move(done);
+    }
+    void openLocationSettings() override { ++settingsOpened; }
+    void openAppSettings() override { ++appSettingsOpened; }
+
+    bool on = true;
+    Permission start = Permission::Granted;
+    Permission answer = Permission::Granted;
+    int asked = 0, requests = 0, settingsOpened = 0, appSettingsOpened = 0;
+    std::function<void(std::optional<ui::GeoFix>, const QString &)> pending;
+};
+
+class FakeUrls : public core::UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class ShopLocationPageTest : public ShopConfigPageTest
+{
+protected:
+    ui::ShopConfigDialog *openWithTools()
+    {
+        shop->saveShopConfig(Json{{"geofence", true}});
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, ui::ShopConfigTools{&location, &urls});
+        root->navigator()->push(page);
+        settle();
+        click("section-online-head");
+        return page;
+    }
+    FakeLocation location;
+    FakeUrls urls;
+};
+
+TEST_F(ShopLocationPageTest, ServicesOffOrRefusedExplainWhereToTurnThemOn)
+{
+    ui::ShopConfigDialog *page = openWithTools();
+    location.on = false;
+    click("geo-use");
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-off"));
+    click("action-primary");
+    EXPECT_EQ(location.settingsOpened, 1);
+    EXPECT_FALSE(page->isLocating());
+
+    location.on = true;
+    location.start = location.answer = FakeLocation::Permission::Denied;
+    click("geo-use");
+    EXPECT_EQ(location.asked, 1);
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-denied"));
+    click("action-primary");
+    EXPECT_EQ(location.appSettingsOpened, 1);
+    EXPECT_EQ(location.requests, 0);
+}
+
+TEST_F(ShopLocationPageTest, APositionFillsTheFieldOnceAndTheMapOpensAtIt)
+{
+    ui::ShopConfigDialog *page = openWithTools();
+    click("geo-use");
+    click("geo-use");
+    EXPECT_EQ(location.requests, 1) << "two quick presses, one request";
+    EXPECT_FALSE(find<QPushButton>("geo-use")->isEnabled());
+    location.pending(ui::GeoFix{17.9666666, 102.6000011}, QString());
+    settle();
+    EXPECT_FALSE(page->isLocating());
+    EXPECT_EQ(find<QLineEdit>("shopConfigLocation")->text(), u"17.966667,102.600001"_s);
+
+    click("geo-map");
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(QUrlQuery(urls.opened[0]).queryItemValue(u"query"_s), u"17.966667,102.600001"_s);
+
+    find<QLineEdit>("shopConfigLocation")->setText(u"17.96,102.61"_s);
+    click("geo-map");
+    EXPECT_EQ(urls.opened.size(), 1);
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-none"));
+    click("action-primary");
+    EXPECT_EQ(location.requests, 2) << "the offer takes the device position";
+}
+
+TEST_F(ShopConfigPageTest, CarWashSeedingWritesAtOnceOnlyWhenConfirmed)
+{
+    shop->saveShopConfig(Json{{"carWashMode", true}});
+    open();
+    click("section-modes-head");
+    click("carwash-seed");
+    ASSERT_TRUE(find<ui::ModalDialog>("carwash-seed-question"));
+    click("action-close");
+    EXPECT_TRUE(shop->loadProducts().empty());
+    EXPECT_FALSE(shop->shopConfig().contains("categories"));
+    click("carwash-seed");
+    click("action-primary");
+    EXPECT_EQ(shop->loadProducts().size(), 10u);
 }
 
 } // namespace
