@@ -231,7 +231,8 @@ void registerPages(ui::PageRegistry &pages)
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
         return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
-                ui::ShopConfigTools{location.get(), &core::UrlOpener::platform()});
+                ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
+                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }});
     });
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -133,6 +133,31 @@ QString sectionSummary(const QString &id, const ShopConfigForm &form)
     return parts.join(QStringLiteral(" · "));
 }
 
+HoldA5Data holdA5Sample(const ShopConfigForm &form, const QDateTime &now, std::optional<QImage> logo)
+{
+    const HoldKind &kind = holdKindOf(form.holdKind);
+    HoldA5Data d;
+    d.kindTitle = kind.title;
+    d.numberLabel = QStringLiteral("R-0001");
+    d.createdAt = now;
+    d.dueAt = now.addSecs(172800);
+    d.shopName = form.shopName.trimmed().isEmpty() ? QStringLiteral("ຊື່ຮ້ານ") : form.shopName.trimmed();
+    d.shopAddress = form.shopAddress.trimmed();
+    d.shopPhone = form.shopPhone.trimmed();
+    d.logo = std::move(logo);
+    d.customerName = QStringLiteral("ຊື່ລູກຄ້າ");
+    d.phone = QStringLiteral("020 0000 0000");
+    d.note = kind.hint;
+    d.lines = {{1, QStringLiteral("ລາຍການທີ 1"), QString(), 150000, 150000},
+            {2, QStringLiteral("ລາຍການທີ 2"), QString(), 50000, 100000}};
+    d.total = 250000;
+    d.deposit = 100000;
+    d.depositMethod = QStringLiteral("Cash");
+    d.terms = form.holdTerms;
+    d.receiverCaption = QStringLiteral("ຜູ້ຮັບເຄື່ອງ");
+    return d;
+}
+
 namespace stations {
 
 QString categoryLabel(const QList<CategoryDef> &categories, const QString &value)

@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
+#include "core/render/hold_a5_data.h"
 
 #include <QList>
 #include <QSet>
@@ -52,6 +53,10 @@ private:
 
 // The summary line of section `id` for the page's settings.
 QString sectionSummary(const QString &id, const ShopConfigForm &form);
+
+// The sample job ticket the page previews in its chosen style: the page's shop details and
+// terms, the kind's title and hint, two made-up lines.
+HoldA5Data holdA5Sample(const ShopConfigForm &form, const QDateTime &now, std::optional<QImage> logo);
 
 // Kitchen stations, as the page edits them before its save.
 namespace stations {

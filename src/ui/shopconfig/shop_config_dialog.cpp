@@ -1,8 +1,10 @@
 #include "ui/shopconfig/shop_config_dialog.h"
 
 #include "base/clock.h"
+#include "base/async.h"
 #include "base/log.h"
 #include "core/holds/hold_kind.h"
+#include "core/render/hold_a5.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
@@ -73,14 +75,6 @@ QWidget *subHead(const QString &title, const QString &note, QWidget *parent)
     return box;
 }
 
-struct A5Style
-{
-    const char *id;
-    const char *name;
-    const char *note;
-};
-constexpr A5Style kA5Styles[] = {{"classic", "ຄລາສສິກ", "ປຶ້ມບິນສີຟ້າ"}, {"modern", "ໂມເດີນ", "ແຖບສີຮ້ານ"},
-        {"minimal", "ມິນິມອລ", "ດຳ-ຂາວ ປະຫຍັດໝຶກ"}, {"formal", "ທາງການ", "ມີກອບ + ບ່ອນເຊັນ"}};
 struct MenuView
 {
     const char *id;
@@ -212,6 +206,18 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
 void ShopConfigDialog::buildShop(QVBoxLayout *body)
 {
     QWidget *parent = body->parentWidget();
+    auto *caption = configNote(QStringLiteral("ໂລໂກ້ຮ້ານ"), parent, QStringLiteral("strong"));
+    caption->setAlignment(Qt::AlignCenter);
+    body->addWidget(caption);
+    _logoBox = new QPushButton(parent);
+    _logoBox->setObjectName(QStringLiteral("shop-logo"));
+    _logoBox->setFixedSize(80, 80);
+    _logoBox->setIconSize(QSize(72, 72));
+    body->addWidget(_logoBox, 0, Qt::AlignHCenter);
+    auto *logoNote = configNote(QStringLiteral("ຂຶ້ນເທິງໃບບິນ ແລະ ໜ້າຮ້ານອອນລາຍ"), parent);
+    logoNote->setAlignment(Qt::AlignCenter);
+    body->addWidget(logoNote);
+    connect(_logoBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(false), QStringLiteral("logo pick")); });
     auto *fields = new QFormLayout;
     _name = configField(QStringLiteral("shopConfigName"), parent);
     _address = configField(QStringLiteral("shopConfigAddress"), parent);
@@ -283,12 +289,28 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     body->addWidget(subHead(QStringLiteral("QR ຮັບເງິນ — ໃສ່ຍອດອັດຕະໂນມັດ"),
             QStringLiteral("ສະແກນ QR ຮັບເງິນຂອງທະນາຄານຮ້ານ (BCEL/LDB/JDB) ຄັ້ງດຽວ · ເວລາຂາຍ ລູກຄ້າສະແກນແລ້ວຍອດຂຶ້ນເອງ ບໍ່ຕ້ອງພິມ"),
             parent));
+    auto *scan = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ສະແກນ QR ທະນາຄານຮ້ານ"), parent);
+    scan->setObjectName(QStringLiteral("bank-qr-scan"));
+    connect(scan, &QPushButton::clicked, this, [this] { base::spawn(scanBankQr(), QStringLiteral("bank QR scan")); });
+    body->addWidget(scan);
     body->addWidget(configNote(QStringLiteral("ຫຼືວາງໂຄດ EMV ທີ່ນີ້"), parent));
     _emv = configField(QStringLiteral("shopConfigEmv"), parent);
     body->addWidget(_emv);
     _emvStatus = configNote(QString(), parent);
     _emvStatus->setObjectName(QStringLiteral("emv-status"));
     body->addWidget(_emvStatus);
+    auto *qrCaption = configNote(QStringLiteral("ຫຼືໃຊ້ຮູບ QR ຂອງຮ້ານ"), parent);
+    qrCaption->setAlignment(Qt::AlignCenter);
+    body->addWidget(qrCaption);
+    _qrBox = new QPushButton(parent);
+    _qrBox->setObjectName(QStringLiteral("shop-qr"));
+    _qrBox->setFixedSize(80, 80);
+    _qrBox->setIconSize(QSize(72, 72));
+    body->addWidget(_qrBox, 0, Qt::AlignHCenter);
+    auto *qrNote = configNote(QStringLiteral("ລູກຄ້າຕ້ອງພິມຍອດເອງ (ບໍ່ຝັງຍອດ)"), parent);
+    qrNote->setAlignment(Qt::AlignCenter);
+    body->addWidget(qrNote);
+    connect(_qrBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(true), QStringLiteral("QR picture pick")); });
 }
 
 void ShopConfigDialog::buildSales(QVBoxLayout *body)
@@ -324,12 +346,18 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     _holdJobs = configNote(QString(), _holdBlock);
     _holdJobs->setObjectName(QStringLiteral("hold-jobs"));
     hold->addWidget(_holdJobs);
-    hold->addWidget(configNote(QStringLiteral("ແບບໃບ A5 (ພິມ / ສົ່ງຮູບໃຫ້ລູກຄ້າ)"), _holdBlock, QStringLiteral("strong")));
+    auto *a5Head = new QHBoxLayout;
+    a5Head->addWidget(configNote(QStringLiteral("ແບບໃບ A5 (ພິມ / ສົ່ງຮູບໃຫ້ລູກຄ້າ)"), _holdBlock, QStringLiteral("strong")), 1);
+    auto *preview = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເບິ່ງຕົວຢ່າງ"), _holdBlock);
+    preview->setObjectName(QStringLiteral("hold-a5-preview"));
+    connect(preview, &QPushButton::clicked, this, &ShopConfigDialog::previewHoldA5);
+    a5Head->addWidget(preview);
+    hold->addLayout(a5Head);
     auto *styles = new QHBoxLayout;
-    for (const A5Style &style : kA5Styles) {
-        const QString id = QString::fromLatin1(style.id);
-        QPushButton *chip = kit::makeChip(QStringLiteral("a5-") + id,
-                QString::fromUtf8(style.name) + QStringLiteral(" · ") + QString::fromUtf8(style.note), _holdBlock);
+    for (const core::HoldA5Style &style : core::holdA5Styles()) {
+        const QString id = style.word;
+        QPushButton *chip = kit::makeChip(
+                QStringLiteral("a5-") + id, style.name + QStringLiteral(" · ") + style.description, _holdBlock);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             _form.holdA5Style = id;
             refresh();
@@ -498,6 +526,7 @@ void ShopConfigDialog::showForm()
     _carWash->setChecked(_form.carWashMode);
     _geofence->setChecked(_form.geofence);
     _zones->setZones(_form.zones);
+    showPictures();
     _showing = false;
     rebuildStations();
     refresh();

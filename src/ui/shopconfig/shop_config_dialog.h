@@ -14,10 +14,14 @@
 #include "data/shop/shop_config_book.h"
 #include "ui/kit/navigator.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -37,6 +41,7 @@ class UrlOpener;
 }
 
 namespace data {
+class ImagePicker;
 class PosRepository;
 }
 
@@ -51,6 +56,8 @@ struct ShopConfigTools
 {
     LocationSource *location = nullptr;
     core::UrlOpener *urls = nullptr;
+    // A picture chooser for the logo and the payment QR picture, made per pick.
+    std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> pickers;
 };
 
 class ShopConfigDialog : public QWidget, public LeaveGuard
@@ -82,6 +89,8 @@ public:
     // Opens the web map at the position field's pair, or offers the device position.
     void openShopOnMap();
     bool isLocating() const { return _locating; }
+    // The sample job ticket in the chosen style, in a dialog of its own.
+    void previewHoldA5();
 
 Q_SIGNALS:
     void saved();
@@ -115,6 +124,11 @@ private:
     ModalDialog *bahtConvertDialog(const QList<base::Json> &products, const QString &confirmLabel,
             std::function<void(core::BahtConversion)> done);
     double thbRateNow() const;
+    // Picks the logo (`qr` false: 300 wide, quality 82) or the payment QR picture (500, 88).
+    QCoro::Task<> pickPicture(bool qr);
+    QCoro::Task<> showHoldA5Preview();
+    QCoro::Task<> scanBankQr();
+    void showPictures();
     void setBaseCurrency(const QString &code, std::optional<core::BahtConversion> pending);
 
     base::Prefs &_prefs;
@@ -133,6 +147,8 @@ private:
     QHash<QString, Section> _sections;
     QLineEdit *_search;
     QLabel *_noMatch;
+    QPushButton *_logoBox;
+    QPushButton *_qrBox;
     QLineEdit *_name;
     QLineEdit *_address;
     QLineEdit *_phone;

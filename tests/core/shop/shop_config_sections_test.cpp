@@ -89,6 +89,42 @@ TEST(ShopConfigView, SummariesFollowTheSettingsAndAreNeverSearched)
     EXPECT_EQ(core::sectionSummary(u"modes"_s, form), u"ເປີດ: ລ້າງລົດ · ຮັບຊື້ພືດ"_s);
 }
 
+TEST(ShopConfigView, ZonesFillTheUnitFromTheFirstPlainZoneElseTheFirst)
+{
+    core::TableZone vip{u"z1"_s, u"VIP"_s, u"1-3"_s, u"sofa"_s};
+    core::TableZone hut{u"z2"_s, u"ຕູບ"_s, u"1-4"_s, u"hut"_s};
+    const struct
+    {
+        QList<core::TableZone> zones;
+        QString unit, numbers;
+    } cases[] = {
+            {{vip, [&] { auto z = hut; z.plain = true; return z; }()}, u"ຕູບ"_s, u"1-4"_s},
+            {{vip, hut}, u"VIP"_s, u"1-3"_s},
+            {{}, u"ໂຕະ"_s, u"5"_s},
+    };
+    for (const auto &c : cases) {
+        core::ShopConfigForm form;
+        form.tableNumbers = u"5"_s;
+        form.setZones(c.zones);
+        EXPECT_EQ(form.unitLabel, c.unit);
+        EXPECT_EQ(form.tableNumbers, c.numbers);
+        EXPECT_EQ(form.zones.size(), c.zones.size());
+    }
+}
+
+TEST(ShopConfigView, TheSampleTicketNamesTheShopOrSaysWhereTheNameGoes)
+{
+    core::ShopConfigForm form;
+    form.shopName = u"  "_s;
+    const QDateTime now(QDate(2026, 1, 5), QTime(9, 0));
+    const core::HoldA5Data d = core::holdA5Sample(form, now, std::nullopt);
+    EXPECT_EQ(d.shopName, u"ຊື່ຮ້ານ"_s);
+    EXPECT_EQ(d.kindTitle, u"ໃບຮັບເຄື່ອງ"_s);
+    EXPECT_EQ(d.dueAt, now.addDays(2));
+    EXPECT_EQ(d.total, 250000);
+    EXPECT_TRUE(d.terms.isEmpty());
+}
+
 TEST(KitchenStations, EditKeepsIdAndPlaceAndAnUnknownCategoryShowsItsValue)
 {
     const QList<core::CategoryDef> cats{{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s, u"drink"_s}};

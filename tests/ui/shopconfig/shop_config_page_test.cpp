@@ -9,6 +9,7 @@
 #include "local_core/local_db.h"
 #include "ui/kit/modal_dialog.h"
 #include "core/print/system_printing.h"
+#include "data/images/image_picker.h"
 #include "ui/kit/root_window.h"
 #include "ui/shopconfig/location_source.h"
 #include "ui/store_page_fixture.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QBuffer>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -302,6 +305,69 @@ TEST_F(ShopConfigPageTest, CarWashSeedingWritesAtOnceOnlyWhenConfirmed)
     click("carwash-seed");
     click("action-primary");
     EXPECT_EQ(shop->loadProducts().size(), 10u);
+}
+
+} // namespace
+
+namespace {
+
+class WidePicker : public data::ImagePicker
+{
+public:
+    explicit WidePicker(int width)
+        : _width(width)
+    { }
+    QCoro::Task<std::optional<data::PickedFile>> pickImage(data::PickSource) override
+    {
+        QImage image(_width, _width / 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return data::PickedFile{QStringLiteral("/tmp/logo.png"), png};
+    }
+
+private:
+    int _width;
+};
+
+QImage inlineImage(const QString &ref)
+{
+    return QImage::fromData(QByteArray::fromBase64(ref.mid(ref.indexOf(u',') + 1).toLatin1()));
+}
+
+TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollowsTheStyle)
+{
+    int width = 1200;
+    auto *page = new ui::ShopConfigDialog(prefs, shop, clock,
+            ui::ShopConfigTools{nullptr, nullptr, [&width](QWidget *) { return std::make_unique<WidePicker>(width); }});
+    root->navigator()->push(page);
+    settle();
+    click("shop-logo");
+    ASSERT_TRUE(page->form().logo);
+    EXPECT_TRUE(page->form().logo->startsWith(u"data:image/jpeg;base64,"_s));
+    EXPECT_EQ(inlineImage(*page->form().logo).width(), 300);
+    width = 200;
+    click("shop-logo");
+    EXPECT_EQ(inlineImage(*page->form().logo).width(), 200);
+    EXPECT_TRUE(page->form().logo->startsWith(u"data:image/jpeg"_s));
+    click("section-money-head");
+    width = 1200;
+    click("shop-qr");
+    EXPECT_EQ(inlineImage(*page->form().qr).width(), 500);
+    EXPECT_TRUE(page->isDirty());
+
+    shop->saveShopConfig(Json{{"useHoldBills", true}});
+    click("section-sales-head");
+    click("a5-modern");
+    click("hold-a5-preview");
+    auto *image = find<QLabel>("hold-a5-image");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixmap().size(), QSize(1240, 1754));
+    click("hold-a5-close");
+    EXPECT_EQ(page->form().holdA5Style, u"modern"_s);
+    EXPECT_FALSE(shop->shopConfig().contains("holdA5Style")) << "previewing saves nothing";
 }
 
 } // namespace
