@@ -45,6 +45,8 @@
 #include "core/print/system_printing.h"
 #include "ui/shopconfig/location_source.h"
 #include "ui/shopconfig/shop_config_dialog.h"
+#include "ui/staff/staff_permissions_screen.h"
+#include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
@@ -233,6 +235,18 @@ void registerPages(ui::PageRegistry &pages)
         return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }});
+    });
+    pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
+        if (!args.shop.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
+        return new ui::StaffPermissionsScreen(data::LegacyRuntime::repoFor(args.shop.user->shopId), args.uid,
+                args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system());
+    });
+    pages.add(ui::pages::staffPositions, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff positions without a shop"));
+        return new ui::StaffPositionsScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), args);
     });
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

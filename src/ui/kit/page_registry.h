@@ -14,6 +14,7 @@
 
 #include "core/menu/menu_hidden_set.h"
 #include "core/staff/shop_user.h"
+#include "core/staff/staff_position.h"
 #include "ui/kit/counter_tools.h"
 
 #include <QHash>
@@ -40,6 +41,16 @@ struct ShopArgs
 {
     std::optional<core::ShopUser> user;
     std::optional<CounterTools> counterTools;
+};
+
+// The permissions editor: one account (uid, name, role), or one custom position.
+struct StaffPermsArgs
+{
+    ShopArgs shop;
+    QString uid;
+    QString name;
+    QString role;
+    std::optional<core::StaffPosition> position;
 };
 
 // What the side menu's editor offers; it closes with the new hidden set, or nothing when the
@@ -129,6 +140,8 @@ enum class PageStage { Built, Later };
     X(stock, ShopArgs, void, Later) \
     X(staffSales, ShopArgs, void, Later) \
     X(staff, ShopArgs, void, Later) \
+    X(staffPermissions, StaffPermsArgs, void, Built) /* one account's or one position's rights */ \
+    X(staffPositions, ShopArgs, void, Built) /* the shop's named positions */ \
     X(audit, ShopArgs, void, Later)
 
 namespace pages {
