@@ -46,6 +46,12 @@
 #include "ui/shopconfig/location_source.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 #include "ui/staff/staff_permissions_screen.h"
+#include "ui/staff/staff_screen.h"
+#include "ui/staff_login/add_staff_dialog.h"
+#include "data/staff/staff_api.h"
+#include "core/auth/firebase_auth.h"
+#include "base/json_reader.h"
+#include <QNetworkAccessManager>
 #include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
@@ -235,6 +241,26 @@ void registerPages(ui::PageRegistry &pages)
         return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }});
+    });
+    pages.add(ui::pages::staff, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
+        static QNetworkAccessManager staffNetwork;
+        ui::StaffScreenTools tools;
+        tools.api = [] {
+            return std::make_unique<data::StaffApi>(
+                    data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, staffNetwork);
+        };
+        const core::FirebaseAuth &auth = core::FirebaseAuth::instance();
+        tools.sessionAdmin = auth.session() && base::jAnyText(auth.session()->record, "role") == u"Admin";
+        tools.myUid = auth.currentUser() ? auth.currentUser()->uid : QString();
+        const QString shopId = args.user->shopId;
+        tools.addStaff = [shopId](QWidget *context) {
+            auto *dialog = new ui::AddStaffDialog(shopId, core::FirebaseFirestore::instance());
+            dialog->open(context);
+        };
+        tools.args = args;
+        return new ui::StaffScreen(data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, tools);
     });
     pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)

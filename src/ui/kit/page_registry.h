@@ -139,7 +139,7 @@ enum class PageStage { Built, Later };
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Later) \
     X(staffSales, ShopArgs, void, Later) \
-    X(staff, ShopArgs, void, Later) \
+    X(staff, ShopArgs, void, Built) \
     X(staffPermissions, StaffPermsArgs, void, Built) /* one account's or one position's rights */ \
     X(staffPositions, ShopArgs, void, Built) /* the shop's named positions */ \
     X(audit, ShopArgs, void, Later)
