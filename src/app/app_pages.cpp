@@ -45,6 +45,8 @@
 #include "core/print/system_printing.h"
 #include "ui/shopconfig/location_source.h"
 #include "ui/shopconfig/shop_config_dialog.h"
+#include "ui/settings/branch_management_screen.h"
+#include "ui/settings/tax_settings_screen.h"
 #include "ui/staff/staff_permissions_screen.h"
 #include "ui/staff/staff_screen.h"
 #include "ui/staff_login/add_staff_dialog.h"
@@ -240,7 +242,7 @@ void registerPages(ui::PageRegistry &pages)
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
         return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
-                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }});
+                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
     pages.add(ui::pages::staff, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -261,6 +263,16 @@ void registerPages(ui::PageRegistry &pages)
         };
         tools.args = args;
         return new ui::StaffScreen(data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, tools);
+    });
+    pages.add(ui::pages::taxSettings, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
+        return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::branchManagement, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
+        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
     });
     pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)

@@ -106,7 +106,7 @@ enum class PageStage { Built, Later };
     X(menuEditor, MenuEditorArgs, MenuEditorResult, Built) /* a QDialog to open() */ \
     X(backdatedSale, ShopArgs, void, Built) /* past bills, recorded as the user's name */ \
     X(settings, ShopArgs, void, Built) /* the settings hub, with the counter's tools */ \
-    X(taxSettings, ShopArgs, void, Later) /* the shop tax mode and monthly VAT */ \
+    X(taxSettings, ShopArgs, void, Built) /* the shop tax mode and monthly VAT */ \
     X(categoryManager, ShopArgs, void, Built) \
     X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
@@ -114,7 +114,7 @@ enum class PageStage { Built, Later };
     X(salesDashboard, ShopArgs, void, Later) \
     X(ingredients, ShopArgs, void, Later) \
     X(documentEditor, ShopArgs, void, Later) \
-    X(branchManagement, ShopArgs, void, Later) \
+    X(branchManagement, ShopArgs, void, Built) \
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Later) /* out of stock: "add stock" */ \

@@ -257,7 +257,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
         if (!_repo)
             return;
         if (Navigator *nav = Navigator::of(this))
-            pushPageOrPlaceholder(*nav, pages::taxSettings, QStringLiteral("ອາກອນ"));
+            pushPageOrPlaceholder(*nav, pages::taxSettings, QStringLiteral("ອາກອນ"), _tools.args);
     });
 
     _fixBaht = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ລາຄາສິນຄ້າຍັງເປັນກີບ? ແປງເປັນບາດ"), parent);

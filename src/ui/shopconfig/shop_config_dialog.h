@@ -58,6 +58,7 @@ struct ShopConfigTools
     core::UrlOpener *urls = nullptr;
     // A picture chooser for the logo and the payment QR picture, made per pick.
     std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> pickers;
+    ShopArgs args; // handed on to the tax screen
 };
 
 class ShopConfigDialog : public QWidget, public LeaveGuard
