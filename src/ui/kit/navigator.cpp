@@ -83,6 +83,12 @@ void Navigator::popUnasked()
     Q_EMIT topChanged(top());
 }
 
+void Navigator::leaveUnasked(QWidget *page)
+{
+    if (Navigator *nav = of(page); nav && nav->top() == page)
+        nav->popUnasked();
+}
+
 QWidget *Navigator::top() const
 {
     return count() > 0 ? widget(count() - 1) : nullptr;

@@ -77,6 +77,8 @@ public:
     void pop();
     // Removes the top page without asking it (its user already agreed to leave).
     void popUnasked();
+    // Pops `page` without asking it when it is the top page of its navigator.
+    static void leaveUnasked(QWidget *page);
 
     QWidget *top() const;
     int depth() const { return count(); }

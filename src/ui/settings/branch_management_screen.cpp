@@ -28,14 +28,6 @@ namespace {
 
 const QString kBranches = QStringLiteral("branches");
 
-QLabel *branchNote(const QString &text, QWidget *parent, const QString &role)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 } // namespace
 
 BranchManagementScreen::BranchManagementScreen(data::PosRepository &shop, QWidget *parent)
@@ -43,17 +35,8 @@ BranchManagementScreen::BranchManagementScreen(data::PosRepository &shop, QWidge
     , _shop(shop)
 {
     setObjectName(QStringLiteral("branchManagement"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePageBar(this, QStringLiteral("branchesBack"), AppLocale::get(QStringLiteral("branches"), QStringLiteral("lo"))).bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    _listLayout = new QVBoxLayout(inner);
-    _listLayout->addStretch();
-    scroll->setWidget(inner);
-    layout->addWidget(scroll, 1);
+    _listLayout = makeListPage(this, QStringLiteral("branchesBack"), AppLocale::get(QStringLiteral("branches"), QStringLiteral("lo")));
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     auto *add = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("+ ເພີ່ມສາຂາ"), this);
     add->setObjectName(QStringLiteral("add-branch"));
     connect(add, &QPushButton::clicked, this, [this] { showSheet(std::nullopt); });
@@ -75,7 +58,7 @@ void BranchManagementScreen::rebuild()
     for (const base::Json &doc : _shop.docs(kBranches))
         branches.push_back(core::Branch::fromDoc(base::jAnyText(doc, "id"), doc));
     if (branches.empty()) {
-        QLabel *empty = branchNote(QStringLiteral("ຍັງບໍ່ມີສາຂາ (No Branches Yet)"), _list, QStringLiteral("muted"));
+        QLabel *empty = kit::makeNote(QStringLiteral("ຍັງບໍ່ມີສາຂາ (No Branches Yet)"), _list, QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("branches-empty"));
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty);
@@ -89,13 +72,13 @@ void BranchManagementScreen::rebuild()
         card->setProperty("inactive", !b.isActive);
         auto *row = new QHBoxLayout(card);
         auto *titles = new QVBoxLayout;
-        QLabel *name = branchNote(b.name, card, QStringLiteral("strong"));
+        QLabel *name = kit::makeNote(b.name, card, QStringLiteral("strong"));
         name->setObjectName(QStringLiteral("branch-name-") + b.id);
         QFont f = name->font();
         f.setStrikeOut(!b.isActive);
         name->setFont(f);
         titles->addWidget(name);
-        titles->addWidget(branchNote(QStringLiteral("📍 ") + b.address + QStringLiteral("   📞 ") + b.phone, card, QStringLiteral("muted")));
+        titles->addWidget(kit::makeNote(QStringLiteral("📍 ") + b.address + QStringLiteral("   📞 ") + b.phone, card, QStringLiteral("muted")));
         row->addLayout(titles, 1);
         auto *active = new QCheckBox(card);
         active->setObjectName(QStringLiteral("branch-active-") + b.id);
@@ -131,10 +114,10 @@ void BranchManagementScreen::showSheet(const std::optional<core::Branch> &existi
     auto *sheet = new ModalDialog(ModalDialog::Placement::Bottom);
     sheet->setObjectName(QStringLiteral("branch-sheet"));
     auto *col = new QVBoxLayout(sheet->card());
-    col->addWidget(branchNote(existing ? QStringLiteral("ແກ້ໄຂສາຂາ (Edit Branch)") : QStringLiteral("ເພີ່ມສາຂາໃໝ່ (Add New Branch)"),
+    col->addWidget(kit::makeNote(existing ? QStringLiteral("ແກ້ໄຂສາຂາ (Edit Branch)") : QStringLiteral("ເພີ່ມສາຂາໃໝ່ (Add New Branch)"),
             sheet->card(), QStringLiteral("dialogTitle")));
     const auto field = [&](const QString &key, const QString &label, const QString &value) {
-        col->addWidget(branchNote(label, sheet->card(), QStringLiteral("muted")));
+        col->addWidget(kit::makeNote(label, sheet->card(), QStringLiteral("muted")));
         auto *edit = new QLineEdit(value, sheet->card());
         edit->setObjectName(key);
         col->addWidget(edit);

@@ -35,20 +35,12 @@ namespace ui {
 
 namespace {
 
-QLabel *taxNote(const QString &text, QWidget *parent, const QString &role = QStringLiteral("muted"))
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 QFrame *taxCard(const QString &title, QWidget *parent, QVBoxLayout **col)
 {
     auto *card = new QFrame(parent);
     kit::setRole(card, QStringLiteral("card"));
     *col = new QVBoxLayout(card);
-    (*col)->addWidget(taxNote(title, card, QStringLiteral("strong")));
+    (*col)->addWidget(kit::makeNote(title, card, QStringLiteral("strong")));
     return card;
 }
 
@@ -144,7 +136,7 @@ void TaxSettingsScreen::rebuild()
         modes->addWidget(chip);
     }
     c->addLayout(modes);
-    c->addWidget(taxNote(_t.mode() == u"lump"
+    c->addWidget(kit::makeNote(_t.mode() == u"lump"
                     ? QStringLiteral("ຮ້ານລາຍຮັບບໍ່ເກີນ 400 ລ້ານ/ປີ — ເສຍເປັນ % ຂອງຍອດຂາຍ · ບິນບໍ່ປ່ຽນ ແອັບຄິດອາກອນໂດຍປະມານໃຫ້")
                     : _t.mode() == u"vat" ? QStringLiteral("ຮ້ານໃນລະບົບ VAT — ລາຄາສິນຄ້າລວມ VAT ແລ້ວ (ຍອດເງິນບໍ່ປ່ຽນ) · ບິນແຍກໃຫ້ເຫັນ VAT")
                                           : QStringLiteral("ບໍ່ຄິດອາກອນ — ບິນ ແລະ ລາຍງານຄືເກົ່າ"),
@@ -181,12 +173,12 @@ void TaxSettingsScreen::rebuild()
             else if (sales > 320000000)
                 warning = QStringLiteral("ໃກ້ 400 ລ້ານ/ປີ ແລ້ວ — ຖ້າເກີນ ຕ້ອງເຂົ້າລະບົບ VAT");
             if (!warning.isEmpty()) {
-                QLabel *w = taxNote(QStringLiteral("⚠ ") + warning, _body, QStringLiteral("noticeOrange"));
+                QLabel *w = kit::makeNote(QStringLiteral("⚠ ") + warning, _body, QStringLiteral("noticeOrange"));
                 w->setObjectName(QStringLiteral("lump-warning"));
                 c->addWidget(w);
             }
         } else {
-            QLabel *baht = taxNote(QStringLiteral("ເກນອາກອນເໝົາເປັນກີບ — ຮ້ານທີ່ໃຊ້ບາດເປັນສະກຸນຫຼັກ ກະລຸນາຄິດກັບນັກບັນຊີ"), _body);
+            QLabel *baht = kit::makeNote(QStringLiteral("ເກນອາກອນເໝົາເປັນກີບ — ຮ້ານທີ່ໃຊ້ບາດເປັນສະກຸນຫຼັກ ກະລຸນາຄິດກັບນັກບັນຊີ"), _body);
             baht->setObjectName(QStringLiteral("lump-baht"));
             c->addWidget(baht);
         }
@@ -204,7 +196,7 @@ void TaxSettingsScreen::rebuild()
         exempt->setObjectName(QStringLiteral("vat-exempt"));
         connect(exempt, &QPushButton::clicked, this, &TaxSettingsScreen::pickExempt);
         c->addWidget(exempt);
-        c->addWidget(taxNote(QStringLiteral("ເຊັ່ນ ຜັກ ໝາກໄມ້ ເຂົ້າສານ ທີ່ບໍ່ແປຮູບ — ບິນໝາຍ (ຍ)"), _body));
+        c->addWidget(kit::makeNote(QStringLiteral("ເຊັ່ນ ຜັກ ໝາກໄມ້ ເຂົ້າສານ ທີ່ບໍ່ແປຮູບ — ບິນໝາຍ (ຍ)"), _body));
 
         const core::ReportRange period = core::taxForm::vatPeriod(now, _month);
         col->addWidget(taxCard(QStringLiteral("ລາຍງານ VAT · ") + period.label(), _body, &c));
@@ -235,14 +227,14 @@ void TaxSettingsScreen::rebuild()
                 money(report.vatTotal), QStringLiteral("vat-total"));
         kit::setRole(vat, QStringLiteral("strong"));
         c->addLayout(figures);
-        c->addWidget(taxNote(QStringLiteral("ຍື່ນ ແລະ ຈ່າຍ VAT ທຸກເດືອນ · ບໍ່ນັບບິນຍົກເລີກ ແລະ ບິນທີ່ຍັງບໍ່ຈ່າຍ"), _body));
+        c->addWidget(kit::makeNote(QStringLiteral("ຍື່ນ ແລະ ຈ່າຍ VAT ທຸກເດືອນ · ບໍ່ນັບບິນຍົກເລີກ ແລະ ບິນທີ່ຍັງບໍ່ຈ່າຍ"), _body));
     }
 
     col->addWidget(taxCard(QStringLiteral("ໝາຍເຫດ"), _body, &c));
     for (const QString &line : {QStringLiteral("ອີງຕາມກົດໝາຍລາວ: VAT 10% (ແຕ່ 1/5/2024) · ເຂົ້າລະບົບ VAT ເມື່ອລາຍຮັບເກີນ 400 ລ້ານ/ປີ"),
                  QStringLiteral("ອາກອນເໝົາ: ບໍ່ເກີນ 50 ລ້ານ/ປີ = 0% · 50–400 ລ້ານ: ຜະລິດ 1% · ການຄ້າ 2% · ບໍລິການ 3%"),
                  QStringLiteral("ຕົວເລກໃນແອັບເປັນການຄິດໂດຍປະມານ ເພື່ອວາງແຜນ — ກວດກັບນັກບັນຊີ ຫຼື ສ່ວຍສາອາກອນກ່ອນຍື່ນ")})
-        c->addWidget(taxNote(line, _body));
+        c->addWidget(kit::makeNote(line, _body));
 }
 
 void TaxSettingsScreen::save()
@@ -269,20 +261,8 @@ bool TaxSettingsScreen::mayLeave()
 {
     if (!_dirty)
         return true;
-    ActionDialogOptions options;
-    options.actionLabel = QStringLiteral("ອອກ");
-    options.closeLabel = QStringLiteral("ກັບຄືນ");
-    ActionDialog *question = showActionDialog(this, QStringLiteral("warning_amber"), QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກບໍ?"),
-            QStringLiteral("ຍັງບໍ່ໄດ້ບັນທຶກ"), options);
-    if (question) {
-        question->setObjectName(QStringLiteral("tax-leave-question"));
-        QPointer<TaxSettingsScreen> self(this);
-        connect(question, &ModalDialog::finished, this, [self](bool yes) {
-            if (self && yes)
-                if (Navigator *nav = Navigator::of(self); nav && nav->top() == self)
-                    nav->popUnasked();
-        });
-    }
+    askToLeaveUnsaved(this, QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກບໍ?"), QStringLiteral("ກັບຄືນ"), QStringLiteral("ອອກ"),
+            QStringLiteral("tax-leave-question"));
     return false;
 }
 

@@ -36,14 +36,6 @@ QString grouped(double v)
     return core::groupThousands(QString::number(qRound64(v)));
 }
 
-QLabel *actionNote(const QString &text, QWidget *parent, const QString &role)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 } // namespace
 
 double ShopConfigDialog::thbRateNow() const
@@ -120,26 +112,26 @@ ModalDialog *ShopConfigDialog::bahtConvertDialog(const QList<base::Json> &produc
     auto *content = new QWidget;
     content->setMinimumWidth(420);
     auto *col = new QVBoxLayout(content);
-    QLabel *bahtLine = actionNote(QString(), content, QStringLiteral("strong"));
+    QLabel *bahtLine = kit::makeNote(QString(), content, QStringLiteral("strong"));
     bahtLine->setObjectName(QStringLiteral("baht-convert-own"));
     col->addWidget(bahtLine);
     auto *tick = new QCheckBox(content);
     tick->setObjectName(QStringLiteral("baht-convert-kip"));
     tick->setChecked(startTick);
     col->addWidget(tick);
-    col->addWidget(actionNote(QStringLiteral("ບໍ່ຕິກ ຖ້າພິມລາຄາເປັນຕົວເລກບາດມາແຕ່ຕົ້ນ (ເຊັ່ນ 50 ໝາຍເຖິງ 50 ບາດ)"), content,
+    col->addWidget(kit::makeNote(QStringLiteral("ບໍ່ຕິກ ຖ້າພິມລາຄາເປັນຕົວເລກບາດມາແຕ່ຕົ້ນ (ເຊັ່ນ 50 ໝາຍເຖິງ 50 ບາດ)"), content,
             QStringLiteral("muted")));
-    QLabel *rateLabel = actionNote(QStringLiteral("ເລດ: 1 ບາດ = ? ກີບ"), content, QStringLiteral("muted"));
+    QLabel *rateLabel = kit::makeNote(QStringLiteral("ເລດ: 1 ບາດ = ? ກີບ"), content, QStringLiteral("muted"));
     col->addWidget(rateLabel);
     auto *rate = new QLineEdit(content);
     rate->setObjectName(QStringLiteral("baht-convert-rate"));
     rate->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, rate));
     rate->setText(startRate > 0 ? grouped(startRate) : QString());
     col->addWidget(rate);
-    QLabel *samples = actionNote(QString(), content, QStringLiteral("body"));
+    QLabel *samples = kit::makeNote(QString(), content, QStringLiteral("body"));
     samples->setObjectName(QStringLiteral("baht-convert-samples"));
     col->addWidget(samples);
-    col->addWidget(actionNote(
+    col->addWidget(kit::makeNote(
             QStringLiteral("⚠️ ບິນ ລາຍງານ ແລະ ໜີ້ ເກົ່າ ບໍ່ແປງ — ຕົວເລກກ່ອນມື້ນີ້ຍັງເປັນກີບ. ແນະນຳໃຫ້ປິດກະກ່ອນປ່ຽນ."), content,
             QStringLiteral("muted")));
 
@@ -224,7 +216,7 @@ void ShopConfigDialog::rebuildStations()
     if (!parent)
         parent = this;
     if (_form.stations.isEmpty()) {
-        QLabel *none = actionNote(QStringLiteral("— ຍັງບໍ່ມີສະຖານີ —"), parent, QStringLiteral("muted"));
+        QLabel *none = kit::makeNote(QStringLiteral("— ຍັງບໍ່ມີສະຖານີ —"), parent, QStringLiteral("muted"));
         none->setObjectName(QStringLiteral("stations-empty"));
         _stationList->addWidget(none);
         return;
@@ -237,11 +229,11 @@ void ShopConfigDialog::rebuildStations()
         auto *row = new QHBoxLayout(card);
         auto *titles = new QVBoxLayout;
         const auto name = station.find("name");
-        titles->addWidget(actionNote(name != station.end() && name->is_string()
+        titles->addWidget(kit::makeNote(name != station.end() && name->is_string()
                                              ? QString::fromStdString(name->get<std::string>())
                                              : QString(),
                 card, QStringLiteral("strong")));
-        QLabel *cats = actionNote(core::stations::categoriesLine(_form.categories, station), card, QStringLiteral("muted"));
+        QLabel *cats = kit::makeNote(core::stations::categoriesLine(_form.categories, station), card, QStringLiteral("muted"));
         cats->setObjectName(QStringLiteral("station-cats-") + QString::number(i));
         titles->addWidget(cats);
         row->addLayout(titles, 1);
@@ -269,7 +261,7 @@ void ShopConfigDialog::editStation(std::optional<int> index)
         existing = _form.stations[*index];
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
-    col->addWidget(actionNote(QStringLiteral("ຊື່ສະຖານີ (ເຊ່ນ ຄຣັວທອດ, ບາຣ໌ນ້ຳ)"), content, QStringLiteral("muted")));
+    col->addWidget(kit::makeNote(QStringLiteral("ຊື່ສະຖານີ (ເຊ່ນ ຄຣັວທອດ, ບາຣ໌ນ້ຳ)"), content, QStringLiteral("muted")));
     auto *name = new QLineEdit(content);
     name->setObjectName(QStringLiteral("station-name"));
     if (existing) {
@@ -278,7 +270,7 @@ void ShopConfigDialog::editStation(std::optional<int> index)
             name->setText(QString::fromStdString(it->get<std::string>()));
     }
     col->addWidget(name);
-    col->addWidget(actionNote(QStringLiteral("ຮັບຫມວດໃດແດ່:"), content, QStringLiteral("strong")));
+    col->addWidget(kit::makeNote(QStringLiteral("ຮັບຫມວດໃດແດ່:"), content, QStringLiteral("strong")));
     // The selection in ticking order; values no longer listed stay as they were.
     auto selection = std::make_shared<QStringList>(existing ? core::stations::categoriesOf(*existing) : QStringList());
     for (const core::CategoryDef &cat : _form.categories) {

@@ -47,14 +47,6 @@ QCheckBox *configSwitch(const QString &key, const QString &text, QWidget *parent
     return box;
 }
 
-QLabel *configNote(const QString &text, QWidget *parent, const QString &role = QStringLiteral("muted"))
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 QWidget *configDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -69,9 +61,9 @@ QWidget *subHead(const QString &title, const QString &note, QWidget *parent)
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 8, 0, 0);
-    col->addWidget(configNote(title, box, QStringLiteral("strong")));
+    col->addWidget(kit::makeNote(title, box, QStringLiteral("strong")));
     if (!note.isEmpty())
-        col->addWidget(configNote(note, box));
+        col->addWidget(kit::makeNote(note, box));
     return box;
 }
 
@@ -141,8 +133,8 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
         head->setFlat(true);
         auto *headRow = new QHBoxLayout(head);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(configNote(s.title, head, QStringLiteral("strong")));
-        sec.summary = configNote(QString(), head);
+        titles->addWidget(kit::makeNote(s.title, head, QStringLiteral("strong")));
+        sec.summary = kit::makeNote(QString(), head);
         sec.summary->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-summary"));
         titles->addWidget(sec.summary);
         headRow->addLayout(titles, 1);
@@ -164,7 +156,7 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
         });
         _sections.insert(s.id, sec);
     }
-    _noMatch = configNote(QString(), content);
+    _noMatch = kit::makeNote(QString(), content);
     _noMatch->setObjectName(QStringLiteral("shopConfigNoMatch"));
     _noMatch->setAlignment(Qt::AlignCenter);
     body->addWidget(_noMatch);
@@ -206,7 +198,7 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
 void ShopConfigDialog::buildShop(QVBoxLayout *body)
 {
     QWidget *parent = body->parentWidget();
-    auto *caption = configNote(QStringLiteral("ໂລໂກ້ຮ້ານ"), parent, QStringLiteral("strong"));
+    auto *caption = kit::makeNote(QStringLiteral("ໂລໂກ້ຮ້ານ"), parent, QStringLiteral("strong"));
     caption->setAlignment(Qt::AlignCenter);
     body->addWidget(caption);
     _logoBox = new QPushButton(parent);
@@ -214,7 +206,7 @@ void ShopConfigDialog::buildShop(QVBoxLayout *body)
     _logoBox->setFixedSize(80, 80);
     _logoBox->setIconSize(QSize(72, 72));
     body->addWidget(_logoBox, 0, Qt::AlignHCenter);
-    auto *logoNote = configNote(QStringLiteral("ຂຶ້ນເທິງໃບບິນ ແລະ ໜ້າຮ້ານອອນລາຍ"), parent);
+    auto *logoNote = kit::makeNote(QStringLiteral("ຂຶ້ນເທິງໃບບິນ ແລະ ໜ້າຮ້ານອອນລາຍ"), parent);
     logoNote->setAlignment(Qt::AlignCenter);
     body->addWidget(logoNote);
     connect(_logoBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(false), QStringLiteral("logo pick")); });
@@ -234,8 +226,8 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     QWidget *parent = body->parentWidget();
     auto *ccyRow = new QHBoxLayout;
     auto *ccyTitles = new QVBoxLayout;
-    ccyTitles->addWidget(configNote(QStringLiteral("ສະກຸນເງິນຫຼັກຂອງຮ້ານ"), parent, QStringLiteral("strong")));
-    _ccyNote = configNote(QString(), parent);
+    ccyTitles->addWidget(kit::makeNote(QStringLiteral("ສະກຸນເງິນຫຼັກຂອງຮ້ານ"), parent, QStringLiteral("strong")));
+    _ccyNote = kit::makeNote(QString(), parent);
     ccyTitles->addWidget(_ccyNote);
     ccyRow->addLayout(ccyTitles, 1);
     for (const auto &[code, word] : {std::pair{QStringLiteral("LAK"), QStringLiteral("ກີບ")},
@@ -250,7 +242,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     auto *tax = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ອາກອນ (VAT / ອາກອນເໝົາ)"), parent);
     tax->setObjectName(QStringLiteral("open-tax"));
     body->addWidget(tax);
-    _taxLine = configNote(taxLineText(), parent);
+    _taxLine = kit::makeNote(taxLineText(), parent);
     _taxLine->setObjectName(QStringLiteral("open-tax-line"));
     body->addWidget(_taxLine);
     connect(tax, &QPushButton::clicked, this, [this] {
@@ -264,7 +256,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     _fixBaht->setObjectName(QStringLiteral("fix-baht"));
     connect(_fixBaht, &QPushButton::clicked, this, &ShopConfigDialog::fixBahtPrices);
     body->addWidget(_fixBaht);
-    _bahtPending = configNote(QString(), parent, QStringLiteral("noticeOrange"));
+    _bahtPending = kit::makeNote(QString(), parent, QStringLiteral("noticeOrange"));
     _bahtPending->setObjectName(QStringLiteral("baht-pending"));
     body->addWidget(_bahtPending);
 
@@ -274,7 +266,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     _rateRows = new QWidget(parent);
     _rateRows->setObjectName(QStringLiteral("rate-rows"));
     auto *rates = new QFormLayout(_rateRows);
-    rates->addRow(configNote(QStringLiteral("ເລດແລກປ່ຽນ (1 ໜ່ວຍ = ? ກີບ · 0 = ບໍ່ໃຊ້)"), _rateRows));
+    rates->addRow(kit::makeNote(QStringLiteral("ເລດແລກປ່ຽນ (1 ໜ່ວຍ = ? ກີບ · 0 = ບໍ່ໃຊ້)"), _rateRows));
     const QString signs[] = {QString(), QStringLiteral("$"), QStringLiteral("¥")};
     const QString words[] = {QStringLiteral("ບາດ"), QStringLiteral("ໂດລາ"), QStringLiteral("ຢວນ")};
     for (size_t i = 0; i < _rates.size(); ++i) {
@@ -293,13 +285,13 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     scan->setObjectName(QStringLiteral("bank-qr-scan"));
     connect(scan, &QPushButton::clicked, this, [this] { base::spawn(scanBankQr(), QStringLiteral("bank QR scan")); });
     body->addWidget(scan);
-    body->addWidget(configNote(QStringLiteral("ຫຼືວາງໂຄດ EMV ທີ່ນີ້"), parent));
+    body->addWidget(kit::makeNote(QStringLiteral("ຫຼືວາງໂຄດ EMV ທີ່ນີ້"), parent));
     _emv = configField(QStringLiteral("shopConfigEmv"), parent);
     body->addWidget(_emv);
-    _emvStatus = configNote(QString(), parent);
+    _emvStatus = kit::makeNote(QString(), parent);
     _emvStatus->setObjectName(QStringLiteral("emv-status"));
     body->addWidget(_emvStatus);
-    auto *qrCaption = configNote(QStringLiteral("ຫຼືໃຊ້ຮູບ QR ຂອງຮ້ານ"), parent);
+    auto *qrCaption = kit::makeNote(QStringLiteral("ຫຼືໃຊ້ຮູບ QR ຂອງຮ້ານ"), parent);
     qrCaption->setAlignment(Qt::AlignCenter);
     body->addWidget(qrCaption);
     _qrBox = new QPushButton(parent);
@@ -307,7 +299,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     _qrBox->setFixedSize(80, 80);
     _qrBox->setIconSize(QSize(72, 72));
     body->addWidget(_qrBox, 0, Qt::AlignHCenter);
-    auto *qrNote = configNote(QStringLiteral("ລູກຄ້າຕ້ອງພິມຍອດເອງ (ບໍ່ຝັງຍອດ)"), parent);
+    auto *qrNote = kit::makeNote(QStringLiteral("ລູກຄ້າຕ້ອງພິມຍອດເອງ (ບໍ່ຝັງຍອດ)"), parent);
     qrNote->setAlignment(Qt::AlignCenter);
     body->addWidget(qrNote);
     connect(_qrBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(true), QStringLiteral("QR picture pick")); });
@@ -329,7 +321,7 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     _holdBlock->setObjectName(QStringLiteral("hold-block"));
     auto *hold = new QVBoxLayout(_holdBlock);
     hold->setContentsMargins(0, 0, 0, 0);
-    hold->addWidget(configNote(QStringLiteral("ປະເພດງານຂອງຮ້ານ"), _holdBlock, QStringLiteral("strong")));
+    hold->addWidget(kit::makeNote(QStringLiteral("ປະເພດງານຂອງຮ້ານ"), _holdBlock, QStringLiteral("strong")));
     auto *kinds = new QHBoxLayout;
     for (const core::HoldKind &kind : core::HoldKind::all()) {
         QPushButton *chip = kit::makeChip(QStringLiteral("hold-kind-") + kind.id, kind.label, _holdBlock);
@@ -343,11 +335,11 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     }
     kinds->addStretch();
     hold->addLayout(kinds);
-    _holdJobs = configNote(QString(), _holdBlock);
+    _holdJobs = kit::makeNote(QString(), _holdBlock);
     _holdJobs->setObjectName(QStringLiteral("hold-jobs"));
     hold->addWidget(_holdJobs);
     auto *a5Head = new QHBoxLayout;
-    a5Head->addWidget(configNote(QStringLiteral("ແບບໃບ A5 (ພິມ / ສົ່ງຮູບໃຫ້ລູກຄ້າ)"), _holdBlock, QStringLiteral("strong")), 1);
+    a5Head->addWidget(kit::makeNote(QStringLiteral("ແບບໃບ A5 (ພິມ / ສົ່ງຮູບໃຫ້ລູກຄ້າ)"), _holdBlock, QStringLiteral("strong")), 1);
     auto *preview = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເບິ່ງຕົວຢ່າງ"), _holdBlock);
     preview->setObjectName(QStringLiteral("hold-a5-preview"));
     connect(preview, &QPushButton::clicked, this, &ShopConfigDialog::previewHoldA5);
@@ -367,7 +359,7 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     }
     styles->addStretch();
     hold->addLayout(styles);
-    hold->addWidget(configNote(QStringLiteral("ເງື່ອນໄຂທ້າຍໃບ (ບໍ່ໃສ່ກໍໄດ້)"), _holdBlock));
+    hold->addWidget(kit::makeNote(QStringLiteral("ເງື່ອນໄຂທ້າຍໃບ (ບໍ່ໃສ່ກໍໄດ້)"), _holdBlock));
     _holdTerms = configField(QStringLiteral("shopConfigHoldTerms"), _holdBlock);
     _holdTerms->setPlaceholderText(QStringLiteral("1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ / 2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"));
     hold->addWidget(_holdTerms);
@@ -397,13 +389,13 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
 
     body->addWidget(configDivider(parent));
     auto *stationHead = new QHBoxLayout;
-    stationHead->addWidget(configNote(QStringLiteral("🍳 ແຍກຄົວຕາມສະຖານີ (ຄົວ/ບາຮ໌ນ້ຳ)"), parent, QStringLiteral("strong")), 1);
+    stationHead->addWidget(kit::makeNote(QStringLiteral("🍳 ແຍກຄົວຕາມສະຖານີ (ຄົວ/ບາຮ໌ນ້ຳ)"), parent, QStringLiteral("strong")), 1);
     auto *add = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເພີ່ມ"), parent);
     add->setObjectName(QStringLiteral("station-add"));
     connect(add, &QPushButton::clicked, this, [this] { editStation(std::nullopt); });
     stationHead->addWidget(add);
     body->addLayout(stationHead);
-    body->addWidget(configNote(
+    body->addWidget(kit::makeNote(
             QStringLiteral("ຈໍຄົວ/ໃບພິມ ຈະແຍກຕາມຫມວດ — ເລືອກວ່າແຕ່ລະສະຖານີຮັບຫມວດໃດ (ບໍ່ຕັ້ງ = ໃຊ້ຄົວລວມເຫມືອນເດິມ)"), parent));
     _stationList = new QVBoxLayout;
     body->addLayout(_stationList);
@@ -447,7 +439,7 @@ void ShopConfigDialog::buildOnline(QVBoxLayout *body)
     geo->addRow(geoButtons);
     connect(_geoUse, &QPushButton::clicked, this, &ShopConfigDialog::useCurrentLocation);
     connect(map, &QPushButton::clicked, this, &ShopConfigDialog::openShopOnMap);
-    auto *orLine = configNote(QStringLiteral("— ຫຼື —"), _geoBlock);
+    auto *orLine = kit::makeNote(QStringLiteral("— ຫຼື —"), _geoBlock);
     orLine->setAlignment(Qt::AlignCenter);
     geo->addRow(orLine);
     _location = configField(QStringLiteral("shopConfigLocation"), _geoBlock);
@@ -455,7 +447,7 @@ void ShopConfigDialog::buildOnline(QVBoxLayout *body)
     _radius->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _radius));
     geo->addRow(QStringLiteral("ຕຳແໜ່ງຮ້ານ (ລິ້ງ Google Maps / 17.96,102.61)"), _location);
     geo->addRow(QStringLiteral("ລັດສະໝີ (ແມັດ)"), _radius);
-    geo->addRow(configNote(QStringLiteral("💡 ຢືນຢູ່ທີ່ຮ້ານແລ້ວກົດ 'ໃຊ້ຕຳແໜ່ງຕອນນີ້' ງ່າຍສຸດ (ຫຼືວາງລິ້ງ Google Maps / lat,lng ກໍ່ໄດ້) · ແນະນຳລັດສະໝີ 150 ມ."),
+    geo->addRow(kit::makeNote(QStringLiteral("💡 ຢືນຢູ່ທີ່ຮ້ານແລ້ວກົດ 'ໃຊ້ຕຳແໜ່ງຕອນນີ້' ງ່າຍສຸດ (ຫຼືວາງລິ້ງ Google Maps / lat,lng ກໍ່ໄດ້) · ແນະນຳລັດສະໝີ 150 ມ."),
             _geoBlock));
     body->addWidget(_geoBlock);
 }
@@ -476,7 +468,7 @@ void ShopConfigDialog::buildModes(QVBoxLayout *body)
     _commissionLabel->setObjectName(QStringLiteral("commission-label"));
     wash->addRow(QStringLiteral("ລາຍຊື່ພະນັກງານ (ຄັ່ນດ້ວຍ ,)"), _washers);
     wash->addRow(_commissionLabel, _commission);
-    wash->addRow(configNote(QStringLiteral("ຄ່າຄອມພະນັກງານຕໍ່ 1 ບິນທີ່ລະບຸພະນັກງານ · 0 = ບໍ່ມີ"), _carWashBlock));
+    wash->addRow(kit::makeNote(QStringLiteral("ຄ່າຄອມພະນັກງານຕໍ່ 1 ບິນທີ່ລະບຸພະນັກງານ · 0 = ບໍ່ມີ"), _carWashBlock));
     auto *seed = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເພີ່ມບໍລິການລ້າງລົດຕົວຢ່າງ (10 ລາຍການ)"), _carWashBlock);
     seed->setObjectName(QStringLiteral("carwash-seed"));
     connect(seed, &QPushButton::clicked, this, &ShopConfigDialog::seedCarWash);
@@ -647,25 +639,13 @@ bool ShopConfigDialog::mayLeave()
 
 void ShopConfigDialog::askToLeave()
 {
-    ActionDialogOptions options;
-    options.actionLabel = QStringLiteral("ອອກເລີຍ");
-    options.closeLabel = QStringLiteral("ກັບຄືນໄປແກ້");
-    ActionDialog *question = showActionDialog(this, QStringLiteral("warning_amber"),
-            QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ຍັງບໍ່ໄດ້ບັນທຶກ"), options);
-    if (!question)
-        return;
-    question->setObjectName(QStringLiteral("shopConfigLeaveQuestion"));
-    QPointer<ShopConfigDialog> self(this);
-    connect(question, &ModalDialog::finished, this, [self](bool leaveNow) {
-        if (self && leaveNow)
-            self->leave();
-    });
+    askToLeaveUnsaved(this, QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ກັບຄືນໄປແກ້"),
+            QStringLiteral("ອອກເລີຍ"), QStringLiteral("shopConfigLeaveQuestion"));
 }
 
 void ShopConfigDialog::leave()
 {
-    if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-        nav->popUnasked();
+    Navigator::leaveUnasked(this);
 }
 
 void ShopConfigDialog::save()

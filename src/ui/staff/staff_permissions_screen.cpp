@@ -25,14 +25,6 @@ namespace ui {
 
 namespace {
 
-QLabel *permNote(const QString &text, QWidget *parent, const QString &role = QStringLiteral("muted"))
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 QString quoted(const QString &text)
 {
     return u'"' + text + u'"';
@@ -73,7 +65,7 @@ StaffPermissionsScreen::StaffPermissionsScreen(data::PosRepository &shop, const 
     body->addWidget(_search);
     _groupsLayout = new QVBoxLayout;
     body->addLayout(_groupsLayout);
-    body->addWidget(permNote(
+    body->addWidget(kit::makeNote(
             QStringLiteral("ການເພີ່ມເຄື່ອງໃສ່ກະຕ່າ ຄິດເງິນ ແລະ ພິມບິນ ລ໋ອກບໍ່ໄດ້ — ຕັ້ງຜິດແລ້ວຮ້ານຈະຂາຍບໍ່ໄດ້"), column));
     body->addStretch();
     scroll->setWidget(outer);
@@ -139,7 +131,7 @@ void StaffPermissionsScreen::rebuild()
         };
     };
 
-    col->addWidget(permNote(QStringLiteral("ແມ່ແບບ (ຕຳແໜ່ງ)"), _content, QStringLiteral("strong")));
+    col->addWidget(kit::makeNote(QStringLiteral("ແມ່ແບບ (ຕຳແໜ່ງ)"), _content, QStringLiteral("strong")));
     auto *tiles = new QHBoxLayout;
     struct Tile
     {
@@ -163,7 +155,7 @@ void StaffPermissionsScreen::rebuild()
     col->addLayout(tiles);
 
     if (!_editor.editingPosition()) {
-        col->addWidget(permNote(QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ (ຕັ້ງຊື່ເອງ)"), _content, QStringLiteral("strong")));
+        col->addWidget(kit::makeNote(QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ (ຕັ້ງຊື່ເອງ)"), _content, QStringLiteral("strong")));
         auto *chips = new QHBoxLayout;
         for (const core::StaffPosition &p : _editor.positions()) {
             QPushButton *chip = kit::makeChip(QStringLiteral("pos-") + p.id, p.name, _content);
@@ -180,7 +172,7 @@ void StaffPermissionsScreen::rebuild()
         chips->addStretch();
         col->addLayout(chips);
         if (_rolesLocked) {
-            QLabel *locked = permNote(
+            QLabel *locked = kit::makeNote(
                     QStringLiteral("ປ່ຽນແມ່ແບບ ແລະ ຕຳແໜ່ງໄດ້ສະເພາະເຈົ້າຂອງຮ້ານ — ສິດແຕ່ລະຂໍ້ຍັງຕັ້ງໄດ້"), _content);
             locked->setObjectName(QStringLiteral("roles-locked"));
             col->addWidget(locked);
@@ -188,7 +180,7 @@ void StaffPermissionsScreen::rebuild()
     }
 
     if (_editor.isAdmin()) {
-        QLabel *note = permNote(QStringLiteral("ແອດມິນ (ເຈົ້າຂອງ) ໄດ້ທຸກສິດສະເໝີ ແລະ ປັບບໍ່ໄດ້ — ກັນລ໋ອກຕົວເອງອອກຈາກຮ້ານ"),
+        QLabel *note = kit::makeNote(QStringLiteral("ແອດມິນ (ເຈົ້າຂອງ) ໄດ້ທຸກສິດສະເໝີ ແລະ ປັບບໍ່ໄດ້ — ກັນລ໋ອກຕົວເອງອອກຈາກຮ້ານ"),
                 _content, QStringLiteral("noticeInfo"));
         note->setObjectName(QStringLiteral("admin-note"));
         col->addWidget(note);
@@ -196,7 +188,7 @@ void StaffPermissionsScreen::rebuild()
         auto *warn = new QWidget(_content);
         warn->setObjectName(QStringLiteral("money-warning"));
         auto *row = new QHBoxLayout(warn);
-        row->addWidget(permNote(QStringLiteral("ມີສິດເລື່ອງເງິນທີ່ຍັງເປີດຢູ່ (ຍົກເລີກບິນ · ສ່ວນຫຼຸດ · ປິດກະ)"), warn,
+        row->addWidget(kit::makeNote(QStringLiteral("ມີສິດເລື່ອງເງິນທີ່ຍັງເປີດຢູ່ (ຍົກເລີກບິນ · ສ່ວນຫຼຸດ · ປິດກະ)"), warn,
                                QStringLiteral("noticeOrange")),
                 1);
         auto *lock = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ລ໋ອກໃຫ້ແດ່"), warn);
@@ -236,13 +228,13 @@ void StaffPermissionsScreen::rebuild()
                 box->setEnabled(!_editor.isAdmin());
                 rowCol->addWidget(box);
                 if (_editor.isOverride(def->key) && !_editor.isAdmin()) {
-                    QLabel *own = permNote(QStringLiteral("ຕັ້ງເອງ"), row, QStringLiteral("countBadge"));
+                    QLabel *own = kit::makeNote(QStringLiteral("ຕັ້ງເອງ"), row, QStringLiteral("countBadge"));
                     own->setObjectName(QStringLiteral("perm-") + def->key + QStringLiteral("-own"));
                     rowCol->addWidget(own);
                 }
                 if (def->risky && _editor.value(def->key) && !_editor.isAdmin())
-                    rowCol->addWidget(permNote(QStringLiteral("⚠"), row, QStringLiteral("dangerText")));
-                rowCol->addWidget(permNote(def->desc, row));
+                    rowCol->addWidget(kit::makeNote(QStringLiteral("⚠"), row, QStringLiteral("dangerText")));
+                rowCol->addWidget(kit::makeNote(def->desc, row));
                 if (_editor.isAdmin()) {
                     auto *dim = new QGraphicsOpacityEffect(row);
                     dim->setOpacity(0.55);
@@ -273,25 +265,13 @@ bool StaffPermissionsScreen::mayLeave()
 
 void StaffPermissionsScreen::askToLeave()
 {
-    ActionDialogOptions options;
-    options.actionLabel = QStringLiteral("ອອກເລີຍ");
-    options.closeLabel = QStringLiteral("ກັບຄືນໄປແກ້");
-    ActionDialog *question = showActionDialog(this, QStringLiteral("warning_amber"),
-            QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ຍັງບໍ່ໄດ້ບັນທຶກ"), options);
-    if (!question)
-        return;
-    question->setObjectName(QStringLiteral("perms-leave-question"));
-    QPointer<StaffPermissionsScreen> self(this);
-    connect(question, &ModalDialog::finished, this, [self](bool yes) {
-        if (self && yes)
-            self->leave();
-    });
+    askToLeaveUnsaved(this, QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ກັບຄືນໄປແກ້"),
+            QStringLiteral("ອອກເລີຍ"), QStringLiteral("perms-leave-question"));
 }
 
 void StaffPermissionsScreen::leave()
 {
-    if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-        nav->popUnasked();
+    Navigator::leaveUnasked(this);
 }
 
 void StaffPermissionsScreen::audit(const QString &action, const QString &name, const QString &id, const QString &note)

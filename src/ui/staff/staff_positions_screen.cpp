@@ -22,18 +22,6 @@
 
 namespace ui {
 
-namespace {
-
-QLabel *positionNote(const QString &text, QWidget *parent, const QString &role)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
-} // namespace
-
 StaffPositionsScreen::StaffPositionsScreen(
         data::PosRepository &shop, const base::Clock &clock, ShopArgs args, QWidget *parent)
     : QWidget(parent)
@@ -43,17 +31,8 @@ StaffPositionsScreen::StaffPositionsScreen(
     , _args(std::move(args))
 {
     setObjectName(QStringLiteral("staffPositions"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePageBar(this, QStringLiteral("positionsBack"), QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ")).bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    _listLayout = new QVBoxLayout(inner);
-    _listLayout->addStretch();
-    scroll->setWidget(inner);
-    layout->addWidget(scroll, 1);
+    _listLayout = makeListPage(this, QStringLiteral("positionsBack"), QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ"));
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     auto *create = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("+ ສ້າງຕຳແໜ່ງ"), this);
     create->setObjectName(QStringLiteral("pos-create"));
     connect(create, &QPushButton::clicked, this, &StaffPositionsScreen::create);
@@ -75,12 +54,12 @@ void StaffPositionsScreen::rebuild()
     try {
         config = _book.config();
     } catch (const std::exception &e) {
-        col->addWidget(positionNote(errorText(e), _list, QStringLiteral("errorText")));
+        col->addWidget(kit::makeNote(errorText(e), _list, QStringLiteral("errorText")));
         return;
     }
     const std::vector<core::StaffPosition> positions = core::positionsOf(config);
     if (positions.empty()) {
-        QLabel *empty = positionNote(QStringLiteral("ຍັງບໍ່ມີຕຳແໜ່ງ\n\nສ້າງຕຳແໜ່ງ ເຊັ່ນ \"ພະນັກງານສາງ\" ແລ້ວຕິກສິດທີ່ຕຳແໜ່ງນີ້ເຮັດໄດ້ → "
+        QLabel *empty = kit::makeNote(QStringLiteral("ຍັງບໍ່ມີຕຳແໜ່ງ\n\nສ້າງຕຳແໜ່ງ ເຊັ່ນ \"ພະນັກງານສາງ\" ແລ້ວຕິກສິດທີ່ຕຳແໜ່ງນີ້ເຮັດໄດ້ → "
                                                     "ເລືອກຕຳແໜ່ງໃຫ້ພະນັກງານ (⋮ → ຕຳແໜ່ງ ແລະ ສິດ) · ແກ້ສິດຕຳແໜ່ງພາຍຫຼັງ ທຸກຄົນໃນຕຳແໜ່ງປ່ຽນນຳ"),
                 _list, QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("positions-empty"));
@@ -96,8 +75,8 @@ void StaffPositionsScreen::rebuild()
         card->setMinimumHeight(60);
         auto *row = new QHBoxLayout(card);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(positionNote(p.name, card, QStringLiteral("strong")));
-        QLabel *line = positionNote((p.base == u"Manager" ? QStringLiteral("ແມ່ແບບ ຜູ້ຈັດການ") : QStringLiteral("ແມ່ແບບ ແຄຊເຊຍ"))
+        titles->addWidget(kit::makeNote(p.name, card, QStringLiteral("strong")));
+        QLabel *line = kit::makeNote((p.base == u"Manager" ? QStringLiteral("ແມ່ແບບ ຜູ້ຈັດການ") : QStringLiteral("ແມ່ແບບ ແຄຊເຊຍ"))
                         + QStringLiteral(" · ") + QString::number(members) + QStringLiteral(" ຄົນ"),
                 card, QStringLiteral("muted"));
         line->setObjectName(QStringLiteral("pos-row-") + p.id + QStringLiteral("-line"));

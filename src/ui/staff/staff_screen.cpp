@@ -37,14 +37,6 @@ namespace {
 
 const QString kUsers = QStringLiteral("root:users");
 
-QLabel *staffNote(const QString &text, QWidget *parent, const QString &role)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    kit::setRole(label, role);
-    return label;
-}
-
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
@@ -62,17 +54,8 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
     , _pins(shop, _shopId)
 {
     setObjectName(QStringLiteral("staffScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePageBar(this, QStringLiteral("staffBack"), QStringLiteral("ຈັດການພະນັກງານ")).bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    _listLayout = new QVBoxLayout(inner);
-    _listLayout->addStretch();
-    scroll->setWidget(inner);
-    layout->addWidget(scroll, 1);
+    _listLayout = makeListPage(this, QStringLiteral("staffBack"), QStringLiteral("ຈັດການພະນັກງານ"));
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     auto *add = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ເພີ່ມພະນັກງານ"), this);
     add->setObjectName(QStringLiteral("staff-add"));
     connect(add, &QPushButton::clicked, this, [this] {
@@ -128,7 +111,7 @@ void StaffScreen::rebuild()
     try {
         list = users();
     } catch (const std::exception &e) {
-        QLabel *error = staffNote(QStringLiteral("Error: ") + errorText(e), _list, QStringLiteral("errorText"));
+        QLabel *error = kit::makeNote(QStringLiteral("Error: ") + errorText(e), _list, QStringLiteral("errorText"));
         error->setObjectName(QStringLiteral("staff-error"));
         col->addWidget(error);
         return;
@@ -143,11 +126,11 @@ void StaffScreen::rebuild()
     const bool switchOn = _config.value("pinSwitch", false) == true;
     pinSwitch->setChecked(switchOn);
     pinCol->addWidget(pinSwitch);
-    pinCol->addWidget(staffNote(QStringLiteral("ເຄື່ອງດຽວຫຼາຍຄົນ: ແຕະຊື່ຢູ່ແຖບເທິງໜ້າຂາຍ → ໃສ່ PIN → ບິນເປັນຊື່ຄົນນັ້ນ ແລະ ໃຊ້ສິດຂອງຄົນນັ້ນ · "
+    pinCol->addWidget(kit::makeNote(QStringLiteral("ເຄື່ອງດຽວຫຼາຍຄົນ: ແຕະຊື່ຢູ່ແຖບເທິງໜ້າຂາຍ → ໃສ່ PIN → ບິນເປັນຊື່ຄົນນັ້ນ ແລະ ໃຊ້ສິດຂອງຄົນນັ້ນ · "
                                                "ໃຊ້ໄດ້ຢູ່ເຄື່ອງທີ່ເຂົ້າລະບົບດ້ວຍບັນຊີເຈົ້າຂອງ"),
             pinCard, QStringLiteral("muted")));
     if (switchOn && !data::hasPinOfRole(_config, false)) {
-        QLabel *hint = staffNote(QStringLiteral("ຕັ້ງ PIN ໃຫ້ພະນັກງານຢ່າງໜ້ອຍ 1 ຄົນ (ເມນູ ⋮ → ຕັ້ງ PIN) ຈຶ່ງເລີ່ມໃຊ້ໄດ້"), pinCard,
+        QLabel *hint = kit::makeNote(QStringLiteral("ຕັ້ງ PIN ໃຫ້ພະນັກງານຢ່າງໜ້ອຍ 1 ຄົນ (ເມນູ ⋮ → ຕັ້ງ PIN) ຈຶ່ງເລີ່ມໃຊ້ໄດ້"), pinCard,
                 QStringLiteral("noticeOrange"));
         hint->setObjectName(QStringLiteral("pin-hint"));
         pinCol->addWidget(hint);
@@ -170,7 +153,7 @@ void StaffScreen::rebuild()
         strip->setObjectName(QStringLiteral("staff-sync-failed"));
         kit::setRole(strip, QStringLiteral("noticeOrange"));
         auto *row = new QHBoxLayout(strip);
-        row->addWidget(staffNote(QStringLiteral("ດຶງລາຍຊື່ຈາກເຊີເວີບໍ່ໄດ້ — ອາດເຫັນບໍ່ຄົບທຸກຄົນ"), strip, QStringLiteral("noticeText")), 1);
+        row->addWidget(kit::makeNote(QStringLiteral("ດຶງລາຍຊື່ຈາກເຊີເວີບໍ່ໄດ້ — ອາດເຫັນບໍ່ຄົບທຸກຄົນ"), strip, QStringLiteral("noticeText")), 1);
         auto *retry = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ລອງໃໝ່"), strip);
         retry->setObjectName(QStringLiteral("staff-retry"));
         connect(retry, &QPushButton::clicked, this, [this] { base::spawn(pullStaff(), QStringLiteral("staff list")); });
@@ -185,8 +168,8 @@ void StaffScreen::rebuild()
     posCard->setFlat(true);
     posCard->setMinimumHeight(56);
     auto *posCol = new QVBoxLayout(posCard);
-    posCol->addWidget(staffNote(QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ"), posCard, QStringLiteral("strong")));
-    QLabel *posLine = staffNote(positions > 0 ? QString::number(positions) + QStringLiteral(" ຕຳແໜ່ງ — ແຕະເພື່ອແກ້ສິດ/ປ່ຽນຊື່")
+    posCol->addWidget(kit::makeNote(QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ"), posCard, QStringLiteral("strong")));
+    QLabel *posLine = kit::makeNote(positions > 0 ? QString::number(positions) + QStringLiteral(" ຕຳແໜ່ງ — ແຕະເພື່ອແກ້ສິດ/ປ່ຽນຊື່")
                                               : QStringLiteral("ຕັ້ງຊື່ຕຳແໜ່ງເອງ ເຊັ່ນ \"ພະນັກງານສາງ\" ພ້ອມສິດຂອງຕຳແໜ່ງນັ້ນ"),
             posCard, QStringLiteral("muted"));
     posLine->setObjectName(QStringLiteral("positions-line"));
@@ -208,14 +191,14 @@ void StaffScreen::rebuild()
         card->setProperty("staffRole", u.role == u"Admin" ? QStringLiteral("Admin") : u.role == u"Manager" ? QStringLiteral("Manager") : QStringLiteral("Cashier"));
         auto *row = new QHBoxLayout(card);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(staffNote(orDash(u.name), card, QStringLiteral("strong")));
-        titles->addWidget(staffNote(orDash(u.email), card, QStringLiteral("muted")));
-        QLabel *chip = staffNote(owner ? QStringLiteral("ເຈົ້າຂອງຮ້ານ (ທ່ານ)") : core::positionTitle(_config, u.uid, u.role), card,
+        titles->addWidget(kit::makeNote(orDash(u.name), card, QStringLiteral("strong")));
+        titles->addWidget(kit::makeNote(orDash(u.email), card, QStringLiteral("muted")));
+        QLabel *chip = kit::makeNote(owner ? QStringLiteral("ເຈົ້າຂອງຮ້ານ (ທ່ານ)") : core::positionTitle(_config, u.uid, u.role), card,
                 QStringLiteral("countBadge"));
         chip->setObjectName(QStringLiteral("staff-chip-") + u.uid);
         titles->addWidget(chip);
         if (hasPin) {
-            QLabel *pin = staffNote(QStringLiteral("ມີ PIN"), card, QStringLiteral("success"));
+            QLabel *pin = kit::makeNote(QStringLiteral("ມີ PIN"), card, QStringLiteral("success"));
             pin->setObjectName(QStringLiteral("staff-haspin-") + u.uid);
             titles->addWidget(pin);
         }
