@@ -14,7 +14,7 @@ using core::RentPayment;
 using core::RentPeriod;
 using core::Tenant;
 
-QDateTime at(const char *isoLocal)
+QDateTime rentAt(const char *isoLocal)
 {
     return QDateTime::fromString(QString::fromLatin1(isoLocal), Qt::ISODate);
 }
@@ -52,13 +52,13 @@ RentClosed sundays()
 TEST(RentPeriods, BillableWindows)
 {
     const RentClosed none;
-    EXPECT_EQ(core::billablePeriods(tenant(RentPeriod::Month, "2025-01-15"), at("2025-03-02T09:00"), none),
+    EXPECT_EQ(core::billablePeriods(tenant(RentPeriod::Month, "2025-01-15"), rentAt("2025-03-02T09:00"), none),
               (QStringList{"2025-01", "2025-02", "2025-03"}));
     // 2025-03-09 is a Sunday: a daily tenant starting that day owes nothing for it.
-    EXPECT_TRUE(core::billablePeriods(tenant(RentPeriod::Day, "2025-03-09"), at("2025-03-09T10:00"), sundays()).isEmpty());
-    EXPECT_TRUE(core::billablePeriods(tenant(RentPeriod::Day, "2025-03-10"), at("2025-03-09T10:00"), none).isEmpty());
+    EXPECT_TRUE(core::billablePeriods(tenant(RentPeriod::Day, "2025-03-09"), rentAt("2025-03-09T10:00"), sundays()).isEmpty());
+    EXPECT_TRUE(core::billablePeriods(tenant(RentPeriod::Day, "2025-03-10"), rentAt("2025-03-09T10:00"), none).isEmpty());
 
-    const QDateTime now = at("2025-06-30T12:00");
+    const QDateTime now = rentAt("2025-06-30T12:00");
     const QStringList days =
             core::billablePeriods(tenant(RentPeriod::Day, core::dayKey(now.date().addDays(-499))), now, none);
     ASSERT_EQ(days.size(), 400);
@@ -73,7 +73,7 @@ TEST(RentPeriods, BillableWindows)
 TEST(RentPeriods, ClosingDaysAreNeitherBilledNorDueNorAhead)
 {
     const Tenant t = tenant(RentPeriod::Day, "2025-03-01");
-    const QDateTime now = at("2025-03-20T08:00");
+    const QDateTime now = rentAt("2025-03-20T08:00");
     const RentClosed closed = sundays();
     auto noSunday = [](const QStringList &keys) {
         for (const QString &k : keys)
@@ -92,7 +92,7 @@ TEST(RentPeriods, ClosingDaysAreNeitherBilledNorDueNorAhead)
 
 TEST(RentPeriods, PaymentsVoidsAndTheKindOfKeys)
 {
-    const QDateTime now = at("2025-03-02T09:00");
+    const QDateTime now = rentAt("2025-03-02T09:00");
     const Tenant monthly = tenant(RentPeriod::Month, "2025-01-15");
     std::vector<RentPayment> payments{paid("tn1", {"2025-01", "2025-02"}), paid("other", {"2025-03"}),
                                       paid("tn1", {"2025-03"}, 5, true)};
@@ -115,7 +115,7 @@ TEST(RentPeriods, PaymentsVoidsAndTheKindOfKeys)
 
 TEST(RentPeriods, AheadNeverBeforeTheStart)
 {
-    const QDateTime now = at("2025-03-02T09:00");
+    const QDateTime now = rentAt("2025-03-02T09:00");
     EXPECT_EQ(core::advancePeriods(tenant(RentPeriod::Day, "2025-03-07"), {}, now, 2, {}),
               (QStringList{"2025-03-07", "2025-03-08"}));
     EXPECT_EQ(core::advancePeriods(tenant(RentPeriod::Month, "2025-06-20"), {}, now, 2, {}),
@@ -149,9 +149,9 @@ TEST(RentPeriods, CellStatesInTheirOrder)
 
 TEST(RentOverviewFigures, TodayOutstandingAndActive)
 {
-    const QDateTime now = at("2025-03-02T09:00");
-    const qint64 justAfterMidnight = at("2025-03-02T00:05").toMSecsSinceEpoch();
-    const qint64 lateYesterday = at("2025-03-01T23:55").toMSecsSinceEpoch();
+    const QDateTime now = rentAt("2025-03-02T09:00");
+    const qint64 justAfterMidnight = rentAt("2025-03-02T00:05").toMSecsSinceEpoch();
+    const qint64 lateYesterday = rentAt("2025-03-01T23:55").toMSecsSinceEpoch();
     Tenant a = tenant(RentPeriod::Month, "2025-01-15", "a");
     Tenant b = tenant(RentPeriod::Day, "2025-03-01", "b");
     Tenant c = tenant(RentPeriod::Day, "2025-01-01", "c");
@@ -236,7 +236,7 @@ TEST(RentTexts, LineNameAndReceipt)
 {
     Tenant t = tenant(RentPeriod::Month, "2025-01-01");
     EXPECT_EQ(core::rentLineName(t, {"2025-03"}), "ຄ່າເຊົ່າ A1 · ນາງ ແກ້ວ · ມີນາ 2025");
-    RentPayment p = paid("tn1", {"2025-01", "2025-03", "2025-02"}, at("2025-03-07T14:30").toMSecsSinceEpoch());
+    RentPayment p = paid("tn1", {"2025-01", "2025-03", "2025-02"}, rentAt("2025-03-07T14:30").toMSecsSinceEpoch());
     p.id = QStringLiteral("rpm7x2k9abc");
     p.amount = 45000;
     p.by = QStringLiteral("ສົມ");
@@ -264,7 +264,7 @@ namespace {
 // The figures count what duePeriods lists, whatever form the paid keys have.
 TEST(RentOverviewFigures, OutstandingAgreesWithDuePeriods)
 {
-    const QDateTime now = at("2025-03-20T09:00");
+    const QDateTime now = rentAt("2025-03-20T09:00");
     RentClosed closed = sundays();
     closed.dates = {"2025-03-12"};
     std::vector<Tenant> tenants{tenant(RentPeriod::Day, "2025-02-01", "d"), tenant(RentPeriod::Month, "2024-11-30", "m"),
