@@ -73,7 +73,19 @@
 #include "ui/kit/bill_args.h"
 #include "ui/kit/live_pages.h"
 #include "ui/kit/placeholder_page.h"
+#include "core/print/system_printing.h"
+#include "ui/shopconfig/location_source.h"
 #include "ui/shopconfig/shop_config_dialog.h"
+#include "ui/settings/branch_management_screen.h"
+#include "ui/settings/tax_settings_screen.h"
+#include "ui/staff/staff_permissions_screen.h"
+#include "ui/staff/staff_screen.h"
+#include "ui/staff_login/add_staff_dialog.h"
+#include "data/staff/staff_api.h"
+#include "core/auth/firebase_auth.h"
+#include "base/json_reader.h"
+#include <QNetworkAccessManager>
+#include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 #include "ui/storefront/storefront_settings_screen.h"
@@ -384,7 +396,53 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
                 ? &data::LegacyRuntime::repoFor(args.user->shopId)
                 : nullptr;
-        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system());
+        // The device's position source, made once for the program's life.
+        static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
+        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
+                ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
+                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
+    });
+    pages.add(ui::pages::staff, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
+        static QNetworkAccessManager staffNetwork;
+        ui::StaffScreenTools tools;
+        tools.api = [] {
+            return std::make_unique<data::StaffApi>(
+                    data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, staffNetwork);
+        };
+        const core::FirebaseAuth &auth = core::FirebaseAuth::instance();
+        tools.sessionAdmin = auth.session() && base::jAnyText(auth.session()->record, "role") == u"Admin";
+        tools.myUid = auth.currentUser() ? auth.currentUser()->uid : QString();
+        const QString shopId = args.user->shopId;
+        tools.addStaff = [shopId](QWidget *context) {
+            auto *dialog = new ui::AddStaffDialog(shopId, core::FirebaseFirestore::instance());
+            dialog->open(context);
+        };
+        tools.args = args;
+        return new ui::StaffScreen(data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, tools);
+    });
+    pages.add(ui::pages::taxSettings, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
+        return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+    });
+    pages.add(ui::pages::branchManagement, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
+        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
+    });
+    pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
+        if (!args.shop.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
+        return new ui::StaffPermissionsScreen(data::LegacyRuntime::repoFor(args.shop.user->shopId), args.uid,
+                args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system());
+    });
+    pages.add(ui::pages::staffPositions, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff positions without a shop"));
+        return new ui::StaffPositionsScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), args);
     });
     pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -138,6 +139,39 @@ TEST_F(RootWindowTest, NavigatorPushesReplacesAndShowsTheErrorViewForAFailedPage
     EXPECT_EQ(nav->top(), fresh);
     uitest::flushDeletes();
     EXPECT_TRUE(home.isNull()) << "replaced pages are deleted";
+}
+
+class GuardedTestPage : public QWidget, public ui::LeaveGuard
+{
+public:
+    bool mayLeave() override
+    {
+        ++asked;
+        return allow;
+    }
+    bool allow = false;
+    int asked = 0;
+};
+
+TEST_F(RootWindowTest, NavigatorAsksAGuardedPageBeforeABackStep)
+{
+    ui::Navigator *nav = root->navigator();
+    auto *page = new GuardedTestPage;
+    nav->push(page);
+    nav->pop();
+    EXPECT_EQ(nav->top(), page) << "a page that refuses stays";
+    QTest::keyClick(root.get(), Qt::Key_Escape);
+    EXPECT_EQ(nav->top(), page) << "Escape asks the page too";
+    EXPECT_EQ(page->asked, 2);
+    nav->popUnasked();
+    EXPECT_EQ(nav->depth(), 1) << "the page's own leave does not ask again";
+    EXPECT_EQ(page->asked, 2);
+
+    auto *open = new GuardedTestPage;
+    open->allow = true;
+    nav->push(open);
+    nav->pop();
+    EXPECT_EQ(nav->depth(), 1);
 }
 
 TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheErrorView)

@@ -92,6 +92,50 @@ std::optional<base::Json> productToBahtBase(const base::Json &product, bool conv
     return out;
 }
 
+std::optional<base::Json> repriceForeign(const base::Json &product, const std::map<QString, double> &rates)
+{
+    if (!product.is_object())
+        return std::nullopt;
+    QString code = QStringLiteral("LAK");
+    if (const auto it = product.find("priceCurrency"); it != product.end() && it->is_string())
+        code = QString::fromStdString(it->get<std::string>());
+    if (code == u"LAK")
+        return std::nullopt;
+    const auto rateIt = rates.find(code);
+    const double rate = rateIt == rates.end() ? 0.0 : rateIt->second;
+    const double foreign = d(product, "priceForeign");
+    if (!(rate > 0) || !(foreign > 0))
+        return std::nullopt;
+
+    base::Json out = base::Json::object();
+    const double price = base::roundHalfAway(foreign * rate, 0);
+    const double old = d(product, "priceM");
+    if (price != old) {
+        out["priceM"] = base::jReal(price);
+        if (old > 0) {
+            const double factor = price / old;
+            for (const char *key : {"priceS", "priceL", "wholesalePrice"}) {
+                const double v = d(product, key);
+                if (v > 0)
+                    out[key] = base::jReal(base::roundHalfAway(v * factor, 0));
+            }
+            for (const char *key : {"variants", "units"}) {
+                const auto it = product.find(key);
+                if (it != product.end() && it->is_array() && !it->empty())
+                    out[key] = convertPrices(*it, factor);
+            }
+        }
+    }
+    if (const double costForeign = d(product, "costForeign"); costForeign > 0) {
+        const double cost = base::roundHalfAway(costForeign * rate, 0);
+        if (cost != d(product, "cost"))
+            out["cost"] = base::jReal(cost);
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
 BahtConvertPlan BahtConvertPlan::of(const QList<base::Json> &products, bool convertKip, double rate)
 {
     BahtConvertPlan plan;

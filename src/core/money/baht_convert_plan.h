@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace core {
@@ -23,6 +24,19 @@ bool isBahtPriced(const base::Json &product);
 // kip per baht. The result holds only the changed keys.
 std::optional<base::Json> productToBahtBase(
         const base::Json &product, bool convertKip, double rate);
+
+// The kip price fields of a product priced in a foreign currency, recomputed from `rates`
+// (code → kip per unit): priceM from priceForeign, the other prices scaled with it, cost from
+// costForeign. None when the product is kip-priced, its currency has no rate above 0, it has
+// no foreign price, or nothing would change. The result holds only the changed keys.
+std::optional<base::Json> repriceForeign(const base::Json &product, const std::map<QString, double> &rates);
+
+// A switch to a baht base as the owner confirmed it: whether kip prices are divided, by what.
+struct BahtConversion
+{
+    bool convertKip = false;
+    double rate = 0; // kip per baht
+};
 
 struct BahtConvertPlan
 {

@@ -7,6 +7,7 @@
 #include "core/counter/counter_config.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
+#include "core/shop/shop_location.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -292,11 +293,9 @@ base::Json ShopConfigForm::mergeMap(std::optional<qint64> bahtSinceMs) const
     m["exchangeRates"] = rateMap;
     m["geofence"] = geofence;
     if (geofence) {
-        static const QRegularExpression pair(QStringLiteral(R"((-?\d{1,3}\.\d{3,}),\s*(-?\d{1,3}\.\d{3,}))"));
-        const QRegularExpressionMatch match = pair.match(location);
-        if (match.hasMatch()) {
-            m["shopLat"] = tryParseDouble(match.captured(1)).value_or(0);
-            m["shopLng"] = tryParseDouble(match.captured(2)).value_or(0);
+        if (const std::optional<CoordinateText> pair = coordinatesIn(location)) {
+            m["shopLat"] = tryParseDouble(pair->lat).value_or(0);
+            m["shopLng"] = tryParseDouble(pair->lng).value_or(0);
         }
         m["geoRadius"] = tryParseInt(radius.trimmed()).value_or(150);
     }
@@ -305,6 +304,30 @@ base::Json ShopConfigForm::mergeMap(std::optional<qint64> bahtSinceMs) const
         stationList.push_back(s);
     m["stations"] = stationList;
     return m;
+}
+
+std::map<QString, double> ShopConfigForm::rateMap() const
+{
+    std::map<QString, double> out;
+    for (size_t i = 0; i < rates.size(); ++i)
+        out[rateCodes()[i]] = parsedField(rates[i]);
+    return out;
+}
+
+void ShopConfigForm::setZones(const QList<TableZone> &list)
+{
+    zones = list;
+    if (list.isEmpty())
+        return;
+    const TableZone *first = &list.first();
+    for (const TableZone &z : list) {
+        if (z.plain) {
+            first = &z;
+            break;
+        }
+    }
+    unitLabel = first->name;
+    tableNumbers = first->numbers;
 }
 
 } // namespace core

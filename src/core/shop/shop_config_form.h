@@ -8,12 +8,14 @@
 
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
+#include "core/money/baht_convert_plan.h"
 #include "core/tables/table_zone.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 
 namespace base {
@@ -53,6 +55,8 @@ struct ShopConfigForm
     bool carWashMode = false;
     QString carWashWorkers;
     QString carWashCommission;
+    // A switch to baht waiting for the save (not compared: the base currency it set is).
+    std::optional<BahtConversion> pendingBaht;
     std::array<QString, 3> rates{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}; // THB, USD, CNY
 
     ShopConfigForm();
@@ -72,6 +76,12 @@ struct ShopConfigForm
     // The document's merge map, in key order. `bahtSinceMs` is written as baseCcySince when set
     // and the shop counts in baht.
     base::Json mergeMap(std::optional<qint64> bahtSinceMs = std::nullopt) const;
+
+    // The rate fields parsed, by code (0 for a field that is not a number).
+    std::map<QString, double> rateMap() const;
+    // Takes over the zones editor's list: the unit label and table numbers follow its first
+    // plain zone, else its first zone; an empty list leaves both.
+    void setZones(const QList<TableZone> &list);
 
     // Codes of `rates`, in order.
     static const std::array<QString, 3> &rateCodes();

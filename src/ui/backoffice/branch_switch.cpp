@@ -1,5 +1,7 @@
 #include "ui/backoffice/branch_switch.h"
 
+#include "core/shop/branch.h"
+
 #include "core/common/field_reader.h"
 #include "core/staff/perms.h"
 #include "data/store/pos_repository.h"
@@ -14,7 +16,8 @@ core::LocalSnap activeBranches(data::PosRepository &repo)
 {
     core::LocalSnap out;
     for (const base::Json &doc : repo.docs(QStringLiteral("branches"))) {
-        if (!core::FieldReader(doc).isExactlyTrue("isActive"))
+        // Read as the branch screen reads it: a branch without isActive is active.
+        if (!core::Branch::fromDoc(core::FieldReader(doc).anyText("id"), doc).isActive)
             continue;
         core::LocalDoc d;
         d.id = core::FieldReader(doc).anyText("id");

@@ -68,10 +68,25 @@ void Navigator::pop()
 {
     if (count() <= 1)
         return;
+    if (auto *guard = dynamic_cast<LeaveGuard *>(top()); guard && !guard->mayLeave())
+        return;
+    popUnasked();
+}
+
+void Navigator::popUnasked()
+{
+    if (count() <= 1)
+        return;
     QWidget *old = top();
     setCurrentIndex(count() - 2);
     discard(old);
     Q_EMIT topChanged(top());
+}
+
+void Navigator::leaveUnasked(QWidget *page)
+{
+    if (Navigator *nav = of(page); nav && nav->top() == page)
+        nav->popUnasked();
 }
 
 QWidget *Navigator::top() const

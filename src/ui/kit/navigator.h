@@ -13,6 +13,17 @@
 
 namespace ui {
 
+// A page that may hold unsaved changes implements this: the navigator asks it before a back
+// step (the back arrow, Escape, a screen's own pop) takes it off the stack. A page answering
+// false stays; it then asks its user itself and leaves with Navigator::popUnasked once the
+// user agrees.
+class LeaveGuard
+{
+public:
+    virtual ~LeaveGuard() = default;
+    virtual bool mayLeave() = 0;
+};
+
 class Navigator : public QStackedWidget
 {
     Q_OBJECT
@@ -61,8 +72,13 @@ public:
     void replace(QWidget *page);
     // Replaces the whole stack (sign-in, sign-out).
     void replaceAll(QWidget *page);
-    // Removes the top page; the last page stays.
+    // Removes the top page; the last page stays. A top page that is a LeaveGuard is asked
+    // first and stays when it refuses.
     void pop();
+    // Removes the top page without asking it (its user already agreed to leave).
+    void popUnasked();
+    // Pops `page` without asking it when it is the top page of its navigator.
+    static void leaveUnasked(QWidget *page);
 
     QWidget *top() const;
     int depth() const { return count(); }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +65,22 @@ QStackedWidget *makeLoadingPage(QWidget *page, const QString &backKey, const QSt
     stack->addWidget(makeLoadingPane(stack, loadingKey));
     layout->addWidget(stack, 1);
     return stack;
+}
+
+QVBoxLayout *makeListPage(QWidget *page, const QString &backKey, const QString &title)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makePageBar(page, backKey, title).bar);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    auto *column = new QVBoxLayout(inner);
+    column->addStretch();
+    scroll->setWidget(inner);
+    layout->addWidget(scroll, 1);
+    return column;
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QStackedWidget;
 class QLabel;
 class QToolButton;
@@ -31,5 +32,9 @@ QWidget *makeLoadingPane(QWidget *parent, const QString &key);
 // the loading pane `loadingKey`. The page's content is added to the stack once it is there.
 QStackedWidget *makeLoadingPage(QWidget *page, const QString &backKey, const QString &title,
         const QString &loadingKey);
+
+// The frame of a page listing cards: the page bar over a scroll area whose column is
+// returned (a stretch already at its end: insert cards before it).
+QVBoxLayout *makeListPage(QWidget *page, const QString &backKey, const QString &title);
 
 } // namespace ui

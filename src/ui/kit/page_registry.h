@@ -15,6 +15,7 @@
 #include "core/menu/menu_hidden_set.h"
 #include "core/catalogue/category_choice.h"
 #include "core/staff/shop_user.h"
+#include "core/staff/staff_position.h"
 #include "ui/kit/counter_tools.h"
 
 #include <QHash>
@@ -46,6 +47,16 @@ struct ShopArgs
 {
     std::optional<core::ShopUser> user;
     std::optional<CounterTools> counterTools;
+};
+
+// The permissions editor: one account (uid, name, role), or one custom position.
+struct StaffPermsArgs
+{
+    ShopArgs shop;
+    QString uid;
+    QString name;
+    QString role;
+    std::optional<core::StaffPosition> position;
 };
 
 // What the side menu's editor offers; it closes with the new hidden set, or nothing when the
@@ -129,6 +140,7 @@ enum class PageStage { Built, Later };
     X(menuEditor, MenuEditorArgs, MenuEditorResult, Built) /* a QDialog to open() */ \
     X(backdatedSale, ShopArgs, void, Built) /* past bills, recorded as the user's name */ \
     X(settings, ShopArgs, void, Built) /* the settings hub, with the counter's tools */ \
+    X(taxSettings, ShopArgs, void, Built) /* the shop tax mode and monthly VAT */ \
     X(categoryManager, ShopArgs, void, Built) \
     X(zoneSettings, ShopArgs, void, Built) /* the shop's zones and their spots */ \
     X(quarantine, ShopArgs, void, Built) /* pulled records the user's shop kept aside */ \
@@ -136,7 +148,7 @@ enum class PageStage { Built, Later };
     X(salesDashboard, ShopArgs, void, Built) /* the side menu's "report" */ \
     X(ingredients, ShopArgs, void, Built) /* the kitchen's ingredients, as the user's name */ \
     X(documentEditor, DocEditorArgs, DocEditorResult, Built) /* one document, handed back edited */ \
-    X(branchManagement, ShopArgs, void, Later) \
+    X(branchManagement, ShopArgs, void, Built) \
     X(shopConfig, ShopArgs, void, Built) \
     X(localData, ShopArgs, void, Built) \
     X(stockManagement, ShopArgs, void, Built) /* out of stock: "add stock" */ \
@@ -163,13 +175,15 @@ enum class PageStage { Built, Later };
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Built) \
     X(staffSales, ShopArgs, void, Built) \
-    X(staff, ShopArgs, void, Later) \
+    X(staff, ShopArgs, void, Built) \
     X(audit, ShopArgs, void, Built) \
     X(bill, BillArgs, void, Built) /* a ModalDialog to open(): one sold bill (ui/kit/bill_args.h) */ \
     X(orderDocument, OrderDocumentArgs, void, Built) /* a sheet: a bill made into a document */ \
     X(excelImport, ExcelImportArgs, void, Built) /* products or a stock count from a workbook */ \
     X(labelPrint, LabelPrintArgs, void, Built) /* barcode labels of ticked products */ \
-    X(liveHome, LiveHomeArgs, void, Built) /* live selling, from the online orders */
+    X(liveHome, LiveHomeArgs, void, Built) /* live selling, from the online orders */ \
+    X(staffPermissions, StaffPermsArgs, void, Built) /* one account's or one position's rights */ \
+    X(staffPositions, ShopArgs, void, Built) /* the shop's named positions */
 
 namespace pages {
 #define VEXLO_DECLARE_PAGE(id, Args, Result, stage) \

@@ -122,4 +122,21 @@ ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
     return dialog;
 }
 
+void askToLeaveUnsaved(QWidget *page, const QString &question, const QString &stay, const QString &leave,
+        const QString &key)
+{
+    ActionDialogOptions options;
+    options.actionLabel = leave;
+    options.closeLabel = stay;
+    ActionDialog *dialog = showActionDialog(page, QStringLiteral("warning_amber"), question, QStringLiteral("ຍັງບໍ່ໄດ້ບັນທຶກ"), options);
+    if (!dialog)
+        return;
+    dialog->setObjectName(key);
+    QPointer<QWidget> self(page);
+    QObject::connect(dialog, &ModalDialog::finished, page, [self](bool yes) {
+        if (self && yes)
+            Navigator::leaveUnasked(self);
+    });
+}
+
 } // namespace ui

@@ -26,6 +26,11 @@ namespace ui {
 ActionDialog *showActionDialog(QWidget *context, const QString &icon, const QString &message,
         const QString &title, ActionDialogOptions options = {});
 
+// The unsaved-changes question of a page that refuses a back step: title "ຍັງບໍ່ໄດ້ບັນທຶກ",
+// `question`, `stay` and `leave`; leaving pops `page` without asking it again. Named `key`.
+void askToLeaveUnsaved(QWidget *page, const QString &question, const QString &stay, const QString &leave,
+        const QString &key);
+
 // The widget dialogs for `context` are anchored on: `context` itself when it is in a root
 // window, else the root window; null when neither exists.
 QWidget *dialogContext(QWidget *context);

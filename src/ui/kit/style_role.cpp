@@ -1,5 +1,7 @@
 #include "ui/kit/style_role.h"
 
+#include <QLabel>
+
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -37,6 +39,14 @@ void setState(QWidget *widget, const char *name, bool on)
         return;
     widget->setProperty(name, on);
     restyle(widget);
+}
+
+QLabel *makeNote(const QString &text, QWidget *parent, const QString &role)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    setRole(label, role);
+    return label;
 }
 
 } // namespace ui::kit

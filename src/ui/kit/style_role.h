@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace ui::kit {
@@ -16,5 +17,8 @@ QString roleOf(const QWidget *widget);
 
 // Turns a boolean state property (such as "selected") on or off and restyles the widget.
 void setState(QWidget *widget, const char *name, bool on);
+
+// A word-wrapped label of `role` (a note, a caption, a figure's line).
+QLabel *makeNote(const QString &text, QWidget *parent, const QString &role = QStringLiteral("muted"));
 
 } // namespace ui::kit

@@ -1,14 +1,23 @@
 #include "ui/shopconfig/shop_config_dialog.h"
 
 #include "base/clock.h"
+#include "base/async.h"
 #include "base/log.h"
+#include "core/holds/hold_kind.h"
+#include "core/render/hold_a5.h"
+#include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
+#include "core/money/thousands_formatter.h"
+#include "core/tax/shop_tax.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
 #include "ui/kit/action_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/chips.h"
 #include "ui/kit/page_bar.h"
+#include "ui/kit/placeholder_page.h"
 #include "ui/kit/shared_dialogs.h"
+#include "ui/kit/style_role.h"
+#include "ui/tables/table_zones_editor.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -18,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -39,88 +47,436 @@ QCheckBox *configSwitch(const QString &key, const QString &text, QWidget *parent
     return box;
 }
 
+QWidget *configDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    kit::setRole(line, QStringLiteral("divider"));
+    return line;
+}
+
+// A heading inside a section: the title in bold, the note under it when there is one.
+QWidget *subHead(const QString &title, const QString &note, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->addWidget(kit::makeNote(title, box, QStringLiteral("strong")));
+    if (!note.isEmpty())
+        col->addWidget(kit::makeNote(note, box));
+    return box;
+}
+
+struct MenuView
+{
+    const char *id;
+    const char *label;
+};
+constexpr MenuView kMenuViews[] = {{"auto", "ອັດຕະໂນມັດ"}, {"grid2", "2 ຖັນ"}, {"grid3", "3 ຖັນ"}, {"list", "ລາຍການ"}};
+
+QString taxLineText()
+{
+    const core::TaxSettings &tax = core::ShopTax::current();
+    if (tax.mode() == u"vat")
+        return QStringLiteral("VAT ") + QString::number(qRound64(tax.vatRate())) + QStringLiteral("% ລວມໃນລາຄາ · ລາຍງານປະຈຳເດືອນ");
+    if (tax.mode() == u"lump")
+        return QStringLiteral("ອາກອນເໝົາ · ລາຍງານອາກອນໂດຍປະມານ");
+    return QStringLiteral("ບໍ່ໄດ້ເປີດ — ແຕະເພື່ອຕັ້ງຄ່າ");
+}
+
 } // namespace
 
-ShopConfigDialog::ShopConfigDialog(
-        base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock, QWidget *parent)
+ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock,
+        ShopConfigTools tools, QWidget *parent)
     : QWidget(parent)
     , _prefs(prefs)
     , _repo(repo)
     , _clock(clock)
+    , _tools(tools)
 {
     setObjectName(QStringLiteral("shopConfigDialog"));
+    if (_repo)
+        _book.emplace(*_repo);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The back arrow, Escape and "ຍົກເລີກ" pop the navigator, which asks mayLeave first.
     const PageBar bar = makePageBar(this, QStringLiteral("shopConfigBack"), QStringLiteral("ຕັ້ງຄ່າຮ້ານ"));
-    // The back arrow (and Escape) go through the unsaved-changes question.
-    QObject::disconnect(bar.back, &QToolButton::clicked, this, nullptr);
-    connect(bar.back, &QToolButton::clicked, this, &ShopConfigDialog::requestLeave);
     layout->addWidget(bar.bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *fields = new QFormLayout(content);
-    _name = configField(QStringLiteral("shopConfigName"), content);
-    _address = configField(QStringLiteral("shopConfigAddress"), content);
-    _phone = configField(QStringLiteral("shopConfigPhone"), content);
-    _emv = configField(QStringLiteral("shopConfigEmv"), content);
-    _holdTerms = configField(QStringLiteral("shopConfigHoldTerms"), content);
-    _washers = configField(QStringLiteral("shopConfigWashers"), content);
-    _commission = configField(QStringLiteral("shopConfigCommission"), content);
-    _location = configField(QStringLiteral("shopConfigLocation"), content);
-    _radius = configField(QStringLiteral("shopConfigRadius"), content);
-    fields->addRow(QStringLiteral("ຊື່ຮ້ານ"), _name);
-    fields->addRow(QStringLiteral("ທີ່ຢູ່"), _address);
-    fields->addRow(QStringLiteral("ເບີໂທ"), _phone);
-    fields->addRow(QStringLiteral("EMV"), _emv);
-    for (size_t i = 0; i < _rates.size(); ++i) {
-        const QString code = core::ShopConfigForm::rateCodes()[i];
-        _rates[i] = configField(QStringLiteral("shopConfigRate") + code, content);
-        fields->addRow(code, _rates[i]);
+    auto *outer = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(outer);
+    auto *content = new QWidget(outer);
+    content->setMaximumWidth(620);
+    centre->addWidget(content);
+    auto *body = new QVBoxLayout(content);
+
+    _search = configField(QStringLiteral("shopConfigSearch"), content);
+    _search->setPlaceholderText(QStringLiteral("ຄົ້ນຫາຕັ້ງຄ່າ (ເຊັ່ນ: ເຣດ · ໂຕະ · QR · COD)"));
+    _search->setClearButtonEnabled(true);
+    body->addWidget(_search);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _view.setQuery(text);
+        refresh();
+    });
+
+    for (const core::ShopConfigSection &s : core::ShopConfigSection::all()) {
+        Section sec;
+        auto *frame = new QFrame(content);
+        frame->setObjectName(QStringLiteral("section-") + s.id);
+        kit::setRole(frame, QStringLiteral("outlinedCard"));
+        auto *col = new QVBoxLayout(frame);
+        auto *head = new QPushButton(frame);
+        head->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-head"));
+        head->setFlat(true);
+        auto *headRow = new QHBoxLayout(head);
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(kit::makeNote(s.title, head, QStringLiteral("strong")));
+        sec.summary = kit::makeNote(QString(), head);
+        sec.summary->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-summary"));
+        titles->addWidget(sec.summary);
+        headRow->addLayout(titles, 1);
+        sec.arrow = new QLabel(head);
+        headRow->addWidget(sec.arrow);
+        head->setMinimumHeight(56);
+        col->addWidget(head);
+        sec.body = new QWidget(frame);
+        sec.body->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-body"));
+        sec.layout = new QVBoxLayout(sec.body);
+        sec.layout->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(sec.body);
+        sec.frame = frame;
+        body->addWidget(frame);
+        const QString id = s.id;
+        connect(head, &QPushButton::clicked, this, [this, id] {
+            _view.toggle(id);
+            refresh();
+        });
+        _sections.insert(s.id, sec);
     }
-    _multiCurrency = configSwitch(QStringLiteral("shopConfigMultiCurrency"), QStringLiteral("ຫຼາຍສະກຸນເງິນ"), content);
-    _agriMode = configSwitch(QStringLiteral("shopConfigAgri"), QStringLiteral("ຮັບຊື້ກະສິກຳ"), content);
-    _tableOrders = configSwitch(QStringLiteral("shopConfigTableOrders"), QStringLiteral("ສັ່ງຕາມໂຕະ"), content);
-    _holdBills = configSwitch(QStringLiteral("shopConfigHoldBills"), QStringLiteral("ພັກບິນ"), content);
-    _negativeStock = configSwitch(QStringLiteral("shopConfigNegativeStock"), QStringLiteral("ຂາຍຕິດລົບ"), content);
-    _webOrders = configSwitch(QStringLiteral("shopConfigWebOrders"), QStringLiteral("ຮັບອໍເດີອອນລາຍ"), content);
-    _cod = configSwitch(QStringLiteral("shopConfigCod"), QStringLiteral("ເກັບເງິນປາຍທາງ"), content);
-    _carWash = configSwitch(QStringLiteral("shopConfigCarWash"), QStringLiteral("ລ້າງລົດ"), content);
-    _geofence = configSwitch(QStringLiteral("shopConfigGeofence"), QStringLiteral("ຈຳກັດໄລຍະ"), content);
+    _noMatch = kit::makeNote(QString(), content);
+    _noMatch->setObjectName(QStringLiteral("shopConfigNoMatch"));
+    _noMatch->setAlignment(Qt::AlignCenter);
+    body->addWidget(_noMatch);
+    body->addStretch();
+
+    buildShop(_sections[QStringLiteral("shop")].layout);
+    buildMoney(_sections[QStringLiteral("money")].layout);
+    buildSales(_sections[QStringLiteral("sales")].layout);
+    buildOnline(_sections[QStringLiteral("online")].layout);
+    buildModes(_sections[QStringLiteral("modes")].layout);
+
     for (QCheckBox *box : {_multiCurrency, _agriMode, _tableOrders, _holdBills, _negativeStock, _webOrders, _cod,
-                 _carWash, _geofence}) {
-        fields->addRow(box);
+                 _carWash, _geofence})
         connect(box, &QCheckBox::toggled, this, &ShopConfigDialog::refresh);
-    }
-    fields->addRow(QStringLiteral("ເງື່ອນໄຂ"), _holdTerms);
-    fields->addRow(QStringLiteral("ພະນັກງານລ້າງ"), _washers);
-    fields->addRow(QStringLiteral("ຄ່ານາຍໜ້າ"), _commission);
-    fields->addRow(QStringLiteral("ທີ່ຕັ້ງ"), _location);
-    fields->addRow(QStringLiteral("ລັດສະໝີ"), _radius);
     for (QLineEdit *edit : {_name, _address, _phone, _emv, _holdTerms, _washers, _commission, _location, _radius,
                  _rates[0], _rates[1], _rates[2]})
         connect(edit, &QLineEdit::textChanged, this, &ShopConfigDialog::refresh);
-    scroll->setWidget(content);
+    scroll->setWidget(outer);
     layout->addWidget(scroll, 1);
 
     _unsaved = new QLabel(QStringLiteral("ມີການປ່ຽນແປງທີ່ຍັງບໍ່ບັນທຶກ"), this);
     _unsaved->setObjectName(QStringLiteral("shopConfigUnsaved"));
-    kit::setRole(_unsaved, QStringLiteral("muted"));
+    kit::setRole(_unsaved, QStringLiteral("errorText"));
     layout->addWidget(_unsaved);
     auto *buttons = new QHBoxLayout;
     auto *cancel = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ຍົກເລີກ"), this);
     cancel->setObjectName(QStringLiteral("shopConfigCancel"));
     _save = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), this);
     _save->setObjectName(QStringLiteral("shopConfigSave"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(_save, 1);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(_save, 2);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &ShopConfigDialog::requestLeave);
     connect(_save, &QPushButton::clicked, this, &ShopConfigDialog::save);
 
     load();
+}
+
+void ShopConfigDialog::buildShop(QVBoxLayout *body)
+{
+    QWidget *parent = body->parentWidget();
+    auto *caption = kit::makeNote(QStringLiteral("ໂລໂກ້ຮ້ານ"), parent, QStringLiteral("strong"));
+    caption->setAlignment(Qt::AlignCenter);
+    body->addWidget(caption);
+    _logoBox = new QPushButton(parent);
+    _logoBox->setObjectName(QStringLiteral("shop-logo"));
+    _logoBox->setFixedSize(80, 80);
+    _logoBox->setIconSize(QSize(72, 72));
+    body->addWidget(_logoBox, 0, Qt::AlignHCenter);
+    auto *logoNote = kit::makeNote(QStringLiteral("ຂຶ້ນເທິງໃບບິນ ແລະ ໜ້າຮ້ານອອນລາຍ"), parent);
+    logoNote->setAlignment(Qt::AlignCenter);
+    body->addWidget(logoNote);
+    connect(_logoBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(false), QStringLiteral("logo pick")); });
+    auto *fields = new QFormLayout;
+    _name = configField(QStringLiteral("shopConfigName"), parent);
+    _address = configField(QStringLiteral("shopConfigAddress"), parent);
+    _phone = configField(QStringLiteral("shopConfigPhone"), parent);
+    _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    fields->addRow(QStringLiteral("ຊື່ຮ້ານ"), _name);
+    fields->addRow(QStringLiteral("ທີ່ຢູ່"), _address);
+    fields->addRow(QStringLiteral("ເບີໂທ"), _phone);
+    body->addLayout(fields);
+}
+
+void ShopConfigDialog::buildMoney(QVBoxLayout *body)
+{
+    QWidget *parent = body->parentWidget();
+    auto *ccyRow = new QHBoxLayout;
+    auto *ccyTitles = new QVBoxLayout;
+    ccyTitles->addWidget(kit::makeNote(QStringLiteral("ສະກຸນເງິນຫຼັກຂອງຮ້ານ"), parent, QStringLiteral("strong")));
+    _ccyNote = kit::makeNote(QString(), parent);
+    ccyTitles->addWidget(_ccyNote);
+    ccyRow->addLayout(ccyTitles, 1);
+    for (const auto &[code, word] : {std::pair{QStringLiteral("LAK"), QStringLiteral("ກີບ")},
+                 std::pair{QStringLiteral("THB"), QStringLiteral("ບາດ")}}) {
+        QPushButton *chip = kit::makeChip(QStringLiteral("ccy-") + code, word, parent);
+        connect(chip, &QPushButton::clicked, this, [this, code] { pickBaseCurrency(code); });
+        _ccyChips.insert(code, chip);
+        ccyRow->addWidget(chip);
+    }
+    body->addLayout(ccyRow);
+
+    auto *tax = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ອາກອນ (VAT / ອາກອນເໝົາ)"), parent);
+    tax->setObjectName(QStringLiteral("open-tax"));
+    body->addWidget(tax);
+    _taxLine = kit::makeNote(taxLineText(), parent);
+    _taxLine->setObjectName(QStringLiteral("open-tax-line"));
+    body->addWidget(_taxLine);
+    connect(tax, &QPushButton::clicked, this, [this] {
+        if (!_repo)
+            return;
+        if (Navigator *nav = Navigator::of(this))
+            pushPageOrPlaceholder(*nav, pages::taxSettings, QStringLiteral("ອາກອນ"), _tools.args);
+    });
+
+    _fixBaht = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ລາຄາສິນຄ້າຍັງເປັນກີບ? ແປງເປັນບາດ"), parent);
+    _fixBaht->setObjectName(QStringLiteral("fix-baht"));
+    connect(_fixBaht, &QPushButton::clicked, this, &ShopConfigDialog::fixBahtPrices);
+    body->addWidget(_fixBaht);
+    _bahtPending = kit::makeNote(QString(), parent, QStringLiteral("noticeOrange"));
+    _bahtPending->setObjectName(QStringLiteral("baht-pending"));
+    body->addWidget(_bahtPending);
+
+    _multiCurrency = configSwitch(QStringLiteral("shopConfigMultiCurrency"),
+            QStringLiteral("ຮັບເງິນຫຼາຍສະກຸນ (ໂດລາ/ບາດ/ຢວນ)"), parent);
+    body->addWidget(_multiCurrency);
+    _rateRows = new QWidget(parent);
+    _rateRows->setObjectName(QStringLiteral("rate-rows"));
+    auto *rates = new QFormLayout(_rateRows);
+    rates->addRow(kit::makeNote(QStringLiteral("ເລດແລກປ່ຽນ (1 ໜ່ວຍ = ? ກີບ · 0 = ບໍ່ໃຊ້)"), _rateRows));
+    const QString signs[] = {QString(), QStringLiteral("$"), QStringLiteral("¥")};
+    const QString words[] = {QStringLiteral("ບາດ"), QStringLiteral("ໂດລາ"), QStringLiteral("ຢວນ")};
+    for (size_t i = 0; i < _rates.size(); ++i) {
+        const QString code = core::ShopConfigForm::rateCodes()[i];
+        _rates[i] = configField(QStringLiteral("shopConfigRate") + code, _rateRows);
+        _rates[i]->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, _rates[i]));
+        rates->addRow(signs[i] + u' ' + words[i], _rates[i]);
+    }
+    body->addWidget(_rateRows);
+
+    body->addWidget(configDivider(parent));
+    body->addWidget(subHead(QStringLiteral("QR ຮັບເງິນ — ໃສ່ຍອດອັດຕະໂນມັດ"),
+            QStringLiteral("ສະແກນ QR ຮັບເງິນຂອງທະນາຄານຮ້ານ (BCEL/LDB/JDB) ຄັ້ງດຽວ · ເວລາຂາຍ ລູກຄ້າສະແກນແລ້ວຍອດຂຶ້ນເອງ ບໍ່ຕ້ອງພິມ"),
+            parent));
+    auto *scan = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ສະແກນ QR ທະນາຄານຮ້ານ"), parent);
+    scan->setObjectName(QStringLiteral("bank-qr-scan"));
+    connect(scan, &QPushButton::clicked, this, [this] { base::spawn(scanBankQr(), QStringLiteral("bank QR scan")); });
+    body->addWidget(scan);
+    body->addWidget(kit::makeNote(QStringLiteral("ຫຼືວາງໂຄດ EMV ທີ່ນີ້"), parent));
+    _emv = configField(QStringLiteral("shopConfigEmv"), parent);
+    body->addWidget(_emv);
+    _emvStatus = kit::makeNote(QString(), parent);
+    _emvStatus->setObjectName(QStringLiteral("emv-status"));
+    body->addWidget(_emvStatus);
+    auto *qrCaption = kit::makeNote(QStringLiteral("ຫຼືໃຊ້ຮູບ QR ຂອງຮ້ານ"), parent);
+    qrCaption->setAlignment(Qt::AlignCenter);
+    body->addWidget(qrCaption);
+    _qrBox = new QPushButton(parent);
+    _qrBox->setObjectName(QStringLiteral("shop-qr"));
+    _qrBox->setFixedSize(80, 80);
+    _qrBox->setIconSize(QSize(72, 72));
+    body->addWidget(_qrBox, 0, Qt::AlignHCenter);
+    auto *qrNote = kit::makeNote(QStringLiteral("ລູກຄ້າຕ້ອງພິມຍອດເອງ (ບໍ່ຝັງຍອດ)"), parent);
+    qrNote->setAlignment(Qt::AlignCenter);
+    body->addWidget(qrNote);
+    connect(_qrBox, &QPushButton::clicked, this, [this] { base::spawn(pickPicture(true), QStringLiteral("QR picture pick")); });
+}
+
+void ShopConfigDialog::buildSales(QVBoxLayout *body)
+{
+    QWidget *parent = body->parentWidget();
+    _negativeStock = configSwitch(QStringLiteral("allow-negative-stock"),
+            QStringLiteral("ຂາຍໄດ້ເຖິງສະຕັອກໝົດ (ໃຫ້ຕິດລົບ)"), parent);
+    body->addWidget(_negativeStock);
+    body->addWidget(configDivider(parent));
+    _tableOrders = configSwitch(QStringLiteral("shopConfigTableOrders"), QStringLiteral("ໃຊ້ລະບົບໂຕະ (ສົ່ງເຂົ້າໂຕະ)"), parent);
+    body->addWidget(_tableOrders);
+    _holdBills = configSwitch(QStringLiteral("shopConfigHoldBills"), QStringLiteral("ໃຊ້ບິນພັກ / ໃບຮັບງານ"), parent);
+    body->addWidget(_holdBills);
+
+    _holdBlock = new QWidget(parent);
+    _holdBlock->setObjectName(QStringLiteral("hold-block"));
+    auto *hold = new QVBoxLayout(_holdBlock);
+    hold->setContentsMargins(0, 0, 0, 0);
+    hold->addWidget(kit::makeNote(QStringLiteral("ປະເພດງານຂອງຮ້ານ"), _holdBlock, QStringLiteral("strong")));
+    auto *kinds = new QHBoxLayout;
+    for (const core::HoldKind &kind : core::HoldKind::all()) {
+        QPushButton *chip = kit::makeChip(QStringLiteral("hold-kind-") + kind.id, kind.label, _holdBlock);
+        const QString id = kind.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            _form.holdKind = id;
+            refresh();
+        });
+        _holdKindChips.insert(id, chip);
+        kinds->addWidget(chip);
+    }
+    kinds->addStretch();
+    hold->addLayout(kinds);
+    _holdJobs = kit::makeNote(QString(), _holdBlock);
+    _holdJobs->setObjectName(QStringLiteral("hold-jobs"));
+    hold->addWidget(_holdJobs);
+    auto *a5Head = new QHBoxLayout;
+    a5Head->addWidget(kit::makeNote(QStringLiteral("ແບບໃບ A5 (ພິມ / ສົ່ງຮູບໃຫ້ລູກຄ້າ)"), _holdBlock, QStringLiteral("strong")), 1);
+    auto *preview = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເບິ່ງຕົວຢ່າງ"), _holdBlock);
+    preview->setObjectName(QStringLiteral("hold-a5-preview"));
+    connect(preview, &QPushButton::clicked, this, &ShopConfigDialog::previewHoldA5);
+    a5Head->addWidget(preview);
+    hold->addLayout(a5Head);
+    auto *styles = new QHBoxLayout;
+    for (const core::HoldA5Style &style : core::holdA5Styles()) {
+        const QString id = style.word;
+        QPushButton *chip = kit::makeChip(
+                QStringLiteral("a5-") + id, style.name + QStringLiteral(" · ") + style.description, _holdBlock);
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            _form.holdA5Style = id;
+            refresh();
+        });
+        _a5Chips.insert(id, chip);
+        styles->addWidget(chip);
+    }
+    styles->addStretch();
+    hold->addLayout(styles);
+    hold->addWidget(kit::makeNote(QStringLiteral("ເງື່ອນໄຂທ້າຍໃບ (ບໍ່ໃສ່ກໍໄດ້)"), _holdBlock));
+    _holdTerms = configField(QStringLiteral("shopConfigHoldTerms"), _holdBlock);
+    _holdTerms->setPlaceholderText(QStringLiteral("1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ / 2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"));
+    hold->addWidget(_holdTerms);
+    body->addWidget(_holdBlock);
+
+    _zonesBlock = new QWidget(parent);
+    _zonesBlock->setObjectName(QStringLiteral("zones-block"));
+    auto *zones = new QVBoxLayout(_zonesBlock);
+    zones->setContentsMargins(0, 0, 0, 0);
+    zones->addWidget(subHead(QStringLiteral("ບ່ອນນັ່ງ: ໂຕະ · ຫ້ອງ · ຕູບ"),
+            QStringLiteral("ແບ່ງເປັນໂຊນ ແຕ່ລະໂຊນມີຊື່ ເລກ ແລະ ສີ — ບິນ ຈໍຄົວ ແລະ QR ຂຶ້ນ \"ຕູບ 4\" ຖືກຕ້ອງ"), _zonesBlock));
+    _zones = new TableZonesEditor(_form.zones, _zonesBlock);
+    _zones->setObjectName(QStringLiteral("shopConfigZones"));
+    connect(_zones, &TableZonesEditor::zonesChanged, this, [this](const QList<core::TableZone> &list) {
+        _form.setZones(list);
+        refresh();
+    });
+    zones->addWidget(_zones);
+    body->addWidget(_zonesBlock);
+    _zonesAsk = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຕັ້ງຊື່/ເລກ ໂຕະ-ຫ້ອງ (ສຳລັບ QR ໂຕະ)"), parent);
+    _zonesAsk->setObjectName(QStringLiteral("zones-ask"));
+    connect(_zonesAsk, &QPushButton::clicked, this, [this] {
+        _zonesAsked = true;
+        refresh();
+    });
+    body->addWidget(_zonesAsk);
+
+    body->addWidget(configDivider(parent));
+    auto *stationHead = new QHBoxLayout;
+    stationHead->addWidget(kit::makeNote(QStringLiteral("🍳 ແຍກຄົວຕາມສະຖານີ (ຄົວ/ບາຮ໌ນ້ຳ)"), parent, QStringLiteral("strong")), 1);
+    auto *add = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ເພີ່ມ"), parent);
+    add->setObjectName(QStringLiteral("station-add"));
+    connect(add, &QPushButton::clicked, this, [this] { editStation(std::nullopt); });
+    stationHead->addWidget(add);
+    body->addLayout(stationHead);
+    body->addWidget(kit::makeNote(
+            QStringLiteral("ຈໍຄົວ/ໃບພິມ ຈະແຍກຕາມຫມວດ — ເລືອກວ່າແຕ່ລະສະຖານີຮັບຫມວດໃດ (ບໍ່ຕັ້ງ = ໃຊ້ຄົວລວມເຫມືອນເດິມ)"), parent));
+    _stationList = new QVBoxLayout;
+    body->addLayout(_stationList);
+}
+
+void ShopConfigDialog::buildOnline(QVBoxLayout *body)
+{
+    QWidget *parent = body->parentWidget();
+    _webOrders = configSwitch(QStringLiteral("shopConfigWebOrders"), QStringLiteral("ຮັບອໍເດີຜ່ານເວັບ (QR ໂຕະ / Delivery)"), parent);
+    body->addWidget(_webOrders);
+    _cod = configSwitch(QStringLiteral("shopConfigCod"), QStringLiteral("ຮັບ COD (ຈ່າຍປາຍທາງ) ສຳລັບ Delivery"), parent);
+    body->addWidget(_cod);
+    body->addWidget(subHead(QStringLiteral("ຮູບແບບເມນູ QR"),
+            QStringLiteral("ແບບທີ່ລູກຄ້າເຫັນກ່ອນ · ລູກຄ້າກົດສະຫຼັບເອງໄດ້ · ອັດຕະໂນມັດ = ສິນຄ້າມີຮູບໜ້ອຍ ສະແດງເປັນລາຍການ, ມີຮູບ ສະແດງ 2 ຖັນ"),
+            parent));
+    auto *views = new QHBoxLayout;
+    for (const MenuView &view : kMenuViews) {
+        const QString id = QString::fromLatin1(view.id);
+        QPushButton *chip = kit::makeChip(QStringLiteral("menu-") + id, QString::fromUtf8(view.label), parent);
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            _form.menuView = id;
+            refresh();
+        });
+        _menuChips.insert(id, chip);
+        views->addWidget(chip);
+    }
+    views->addStretch();
+    body->addLayout(views);
+    _geofence = configSwitch(QStringLiteral("shopConfigGeofence"), QStringLiteral("ຈຳກັດພື້ນທີ່ສັ່ງ QR (ຕ້ອງຢູ່ໃນຮ້ານ)"), parent);
+    body->addWidget(_geofence);
+    _geoBlock = new QWidget(parent);
+    _geoBlock->setObjectName(QStringLiteral("geo-block"));
+    auto *geo = new QFormLayout(_geoBlock);
+    auto *geoButtons = new QHBoxLayout;
+    _geoUse = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"), _geoBlock);
+    _geoUse->setObjectName(QStringLiteral("geo-use"));
+    auto *map = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເບິ່ງແຜນທີ່"), _geoBlock);
+    map->setObjectName(QStringLiteral("geo-map"));
+    geoButtons->addWidget(_geoUse, 2);
+    geoButtons->addWidget(map, 1);
+    geo->addRow(geoButtons);
+    connect(_geoUse, &QPushButton::clicked, this, &ShopConfigDialog::useCurrentLocation);
+    connect(map, &QPushButton::clicked, this, &ShopConfigDialog::openShopOnMap);
+    auto *orLine = kit::makeNote(QStringLiteral("— ຫຼື —"), _geoBlock);
+    orLine->setAlignment(Qt::AlignCenter);
+    geo->addRow(orLine);
+    _location = configField(QStringLiteral("shopConfigLocation"), _geoBlock);
+    _radius = configField(QStringLiteral("shopConfigRadius"), _geoBlock);
+    _radius->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _radius));
+    geo->addRow(QStringLiteral("ຕຳແໜ່ງຮ້ານ (ລິ້ງ Google Maps / 17.96,102.61)"), _location);
+    geo->addRow(QStringLiteral("ລັດສະໝີ (ແມັດ)"), _radius);
+    geo->addRow(kit::makeNote(QStringLiteral("💡 ຢືນຢູ່ທີ່ຮ້ານແລ້ວກົດ 'ໃຊ້ຕຳແໜ່ງຕອນນີ້' ງ່າຍສຸດ (ຫຼືວາງລິ້ງ Google Maps / lat,lng ກໍ່ໄດ້) · ແນະນຳລັດສະໝີ 150 ມ."),
+            _geoBlock));
+    body->addWidget(_geoBlock);
+}
+
+void ShopConfigDialog::buildModes(QVBoxLayout *body)
+{
+    QWidget *parent = body->parentWidget();
+    _carWash = configSwitch(QStringLiteral("shopConfigCarWash"), QStringLiteral("ໂໝດລ້າງລົດ"), parent);
+    body->addWidget(_carWash);
+    _carWashBlock = new QWidget(parent);
+    _carWashBlock->setObjectName(QStringLiteral("carwash-block"));
+    auto *wash = new QFormLayout(_carWashBlock);
+    _washers = configField(QStringLiteral("shopConfigWashers"), _carWashBlock);
+    _washers->setPlaceholderText(QStringLiteral("ຕົວຢ່າງ: ນ້ອຍ, ແດງ, ບີ, ຕຸ້ຍ"));
+    _commission = configField(QStringLiteral("shopConfigCommission"), _carWashBlock);
+    _commission->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, _commission));
+    _commissionLabel = new QLabel(_carWashBlock);
+    _commissionLabel->setObjectName(QStringLiteral("commission-label"));
+    wash->addRow(QStringLiteral("ລາຍຊື່ພະນັກງານ (ຄັ່ນດ້ວຍ ,)"), _washers);
+    wash->addRow(_commissionLabel, _commission);
+    wash->addRow(kit::makeNote(QStringLiteral("ຄ່າຄອມພະນັກງານຕໍ່ 1 ບິນທີ່ລະບຸພະນັກງານ · 0 = ບໍ່ມີ"), _carWashBlock));
+    auto *seed = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ເພີ່ມບໍລິການລ້າງລົດຕົວຢ່າງ (10 ລາຍການ)"), _carWashBlock);
+    seed->setObjectName(QStringLiteral("carwash-seed"));
+    connect(seed, &QPushButton::clicked, this, &ShopConfigDialog::seedCarWash);
+    wash->addRow(seed);
+    body->addWidget(_carWashBlock);
+    body->addWidget(configDivider(parent));
+    _agriMode = configSwitch(QStringLiteral("shopConfigAgri"), QStringLiteral("ໂໝດຮັບຊື້ພືດ (ສາງ)"), parent);
+    body->addWidget(_agriMode);
 }
 
 void ShopConfigDialog::load()
@@ -161,7 +517,10 @@ void ShopConfigDialog::showForm()
     _cod->setChecked(_form.allowCod);
     _carWash->setChecked(_form.carWashMode);
     _geofence->setChecked(_form.geofence);
+    _zones->setZones(_form.zones);
+    showPictures();
     _showing = false;
+    rebuildStations();
     refresh();
 }
 
@@ -194,35 +553,99 @@ void ShopConfigDialog::refresh()
     if (_showing)
         return;
     readFields();
-    _unsaved->setVisible(isDirty());
+    for (const core::ShopConfigSection &s : core::ShopConfigSection::all()) {
+        Section &sec = _sections[s.id];
+        const bool open = _view.isOpen(s.id);
+        sec.frame->setVisible(_view.isShown(s.id));
+        sec.body->setVisible(open);
+        sec.arrow->setText(open ? QStringLiteral("▲") : QStringLiteral("▼"));
+        sec.summary->setText(core::sectionSummary(s.id, _form));
+    }
+    _noMatch->setVisible(_view.nothingShown());
+    _noMatch->setText(_view.noMatchText());
+
+    const bool kip = _form.baseCurrency == u"LAK";
+    for (auto it = _ccyChips.begin(); it != _ccyChips.end(); ++it)
+        kit::selectChip(it.value(), it.key() == _form.baseCurrency);
+    _ccyNote->setText(kip ? QStringLiteral("ລາຄາ ຍອດຂາຍ ໃບບິນ ແລະ ລາຍງານ ເປັນກີບ")
+                          : QStringLiteral("ລາຄາ ຍອດຂາຍ ໃບບິນ ແລະ ລາຍງານ ເປັນບາດ · ປິດ QR ຝັງຍອດ ແລະ ຮັບເງິນຫຼາຍສະກຸນ"));
+    _fixBaht->setVisible(!kip && !_form.pendingBaht);
+    _bahtPending->setVisible(bool(_form.pendingBaht));
+    if (_form.pendingBaht) {
+        QString text = QStringLiteral("ກົດ ບັນທຶກ ເພື່ອປ່ຽນເປັນບາດ ແລະ ແປງລາຄາສິນຄ້າ");
+        if (_form.pendingBaht->convertKip)
+            text += QStringLiteral(" (ກີບ ÷ ") + core::groupThousands(QString::number(qRound64(_form.pendingBaht->rate))) + u')';
+        _bahtPending->setText(text);
+    }
+    _multiCurrency->setVisible(kip);
+    _rateRows->setVisible(kip && _form.multiCurrency);
+    const QString emv = _form.paymentEmv.trimmed();
+    if (emv.isEmpty()) {
+        _emvStatus->setText(QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງ QR ຮັບເງິນ (ຈະໃຊ້ຮູບ QR ດ້ານລຸ່ມແທນ)"));
+        kit::setRole(_emvStatus, QStringLiteral("muted"));
+    } else if (core::laoQrIsValid(emv)) {
+        _emvStatus->setText(QStringLiteral("✓ QR ຮັບເງິນຖືກຕ້ອງ — ພ້ອມໃສ່ຍອດອັດຕະໂນມັດ"));
+        kit::setRole(_emvStatus, QStringLiteral("success"));
+    } else {
+        _emvStatus->setText(QStringLiteral("✗ ໂຄດບໍ່ຖືກຕ້ອງ (ຕ້ອງເປັນ QR ຮັບເງິນ EMV)"));
+        kit::setRole(_emvStatus, QStringLiteral("errorText"));
+    }
+
+    _holdBlock->setVisible(_form.useHoldBills);
+    for (auto it = _holdKindChips.begin(); it != _holdKindChips.end(); ++it)
+        kit::selectChip(it.value(), it.key() == _form.holdKind);
+    QStringList jobs;
+    for (const core::HoldJob &job : core::holdJobsOf(_form.holdKind))
+        jobs << job.label;
+    _holdJobs->setText(core::holdKindOf(_form.holdKind).title + QStringLiteral(": ") + jobs.join(QStringLiteral(" → ")));
+    for (auto it = _a5Chips.begin(); it != _a5Chips.end(); ++it)
+        kit::selectChip(it.value(), it.key() == _form.holdA5Style);
+    const bool seating = _form.useTableOrders || _zonesAsked || !_form.tableNumbers.trimmed().isEmpty();
+    _zonesBlock->setVisible(seating);
+    _zonesAsk->setVisible(!seating);
+    for (auto it = _menuChips.begin(); it != _menuChips.end(); ++it)
+        kit::selectChip(it.value(), it.key() == _form.menuView);
+    _geoBlock->setVisible(_form.geofence);
+    _geoUse->setEnabled(!_locating);
+    _geoUse->setText(_locating ? QStringLiteral("ກຳລັງປັກຫມຸດ...") : QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"));
+    _carWashBlock->setVisible(_form.carWashMode);
+    _commissionLabel->setText(QStringLiteral("ຄ່າຄອມຕໍ່ຄັນ (") + core::ccyWord() + u')');
+
+    const bool dirty = isDirty();
+    _unsaved->setVisible(dirty);
     _save->setEnabled(!_saving);
+    _save->setProperty("faded", !dirty);
+}
+
+void ShopConfigDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _taxLine->setText(taxLineText()); // back from the tax screen
 }
 
 void ShopConfigDialog::requestLeave()
 {
-    if (!isDirty()) {
-        leave();
-        return;
-    }
-    ActionDialogOptions options;
-    options.actionLabel = QStringLiteral("ອອກເລີຍ");
-    options.closeLabel = QStringLiteral("ກັບຄືນໄປແກ້");
-    ActionDialog *question = showActionDialog(this, QStringLiteral("warning_amber"),
-            QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ຍັງບໍ່ໄດ້ບັນທຶກ"), options);
-    if (!question)
-        return;
-    question->setObjectName(QStringLiteral("shopConfigLeaveQuestion"));
-    QPointer<ShopConfigDialog> self(this);
-    connect(question, &ModalDialog::finished, this, [self](bool leaveNow) {
-        if (self && leaveNow)
-            self->leave();
-    });
+    if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
+        nav->pop();
+}
+
+bool ShopConfigDialog::mayLeave()
+{
+    if (!isDirty())
+        return true;
+    askToLeave();
+    return false;
+}
+
+void ShopConfigDialog::askToLeave()
+{
+    askToLeaveUnsaved(this, QStringLiteral("ອອກໂດຍບໍ່ບັນທຶກການປ່ຽນແປງບໍ?"), QStringLiteral("ກັບຄືນໄປແກ້"),
+            QStringLiteral("ອອກເລີຍ"), QStringLiteral("shopConfigLeaveQuestion"));
 }
 
 void ShopConfigDialog::leave()
 {
-    if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+    Navigator::leaveUnasked(this);
 }
 
 void ShopConfigDialog::save()
@@ -234,8 +657,18 @@ void ShopConfigDialog::save()
     readFields();
     try {
         _form.savePrefs(_prefs);
-        if (_repo)
-            _repo->saveShopConfig(_form.mergeMap());
+        if (_book) {
+            const bool kip = _form.baseCurrency == u"LAK";
+            const std::optional<core::BahtConversion> conversion = kip ? std::nullopt : _form.pendingBaht;
+            std::optional<std::map<QString, double>> reprice;
+            if (kip && _form.multiCurrency)
+                reprice = _form.rateMap();
+            std::optional<qint64> since;
+            if (conversion)
+                since = _clock.nowMs();
+            _book->save(_form.mergeMap(since), reprice, conversion);
+            _form.pendingBaht.reset();
+        }
     } catch (const std::exception &e) {
         _saving = false;
         _save->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "ui/staff/pin_pad.h"
 
+#include "core/staff/staff_pin.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/material_icons.h"
 
@@ -10,6 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace ui {
 
@@ -26,19 +30,71 @@ void PinPadModel::tap(int digit)
         return;
     _entry += QChar(u'0' + digit);
     _error.clear();
-    if (_entry.size() >= 4 && _check && _check(_entry)) {
+    if (creating()) {
+        Q_EMIT changed();
+        return;
+    }
+    if (_entry.size() >= 4 && _check(_entry)) {
         Q_EMIT changed();
         Q_EMIT accepted();
         return;
     }
     if (_entry.size() == 6) {
-        _error = u"PIN ບໍ່ຖືກ — ລອງໃໝ່"_s;
-        _entry.clear();
-        Q_EMIT changed();
-        Q_EMIT failed();
+        fail(u"PIN ບໍ່ຖືກ — ລອງໃໝ່"_s);
         return;
     }
     Q_EMIT changed();
+}
+
+void PinPadModel::fail(const QString &message)
+{
+    _error = message;
+    _entry.clear();
+    Q_EMIT changed();
+    Q_EMIT failed();
+}
+
+bool PinPadModel::canNext() const
+{
+    return core::validPin(_entry);
+}
+
+QString PinPadModel::createSubtitle() const
+{
+    return _first ? u"ພິມ PIN ອີກຮອບເພື່ອຢືນຢັນ"_s : u"ພິມ PIN 4–6 ໂຕເລກ"_s;
+}
+
+QString PinPadModel::nextLabel() const
+{
+    return _first ? u"ບັນທຶກ PIN"_s : u"ຕໍ່ໄປ"_s;
+}
+
+void PinPadModel::next()
+{
+    if (!canNext()) {
+        fail(u"PIN ຕ້ອງເປັນຕົວເລກ 4–6 ໂຕ"_s);
+        return;
+    }
+    if (!_first) {
+        _first = _entry;
+        _entry.clear();
+        Q_EMIT changed();
+        return;
+    }
+    if (*_first == _entry) {
+        _pin = _entry;
+        Q_EMIT accepted();
+        return;
+    }
+    _first.reset();
+    fail(u"PIN 2 ຮອບບໍ່ກົງກັນ — ເລີ່ມໃໝ່"_s);
+}
+
+double PinPadModel::shakeOffset(double t)
+{
+    const int whole = int(std::floor(8 * t));
+    const double sign = whole % 2 ? -1.0 : 1.0;
+    return (1 - t) * 10 * sign;
 }
 
 void PinPadModel::back()
@@ -65,19 +121,20 @@ PinPadDialog::PinPadDialog(const QString &title, const QString &subtitle, PinPad
     titleLabel->setAlignment(Qt::AlignCenter);
     kit::setRole(titleLabel, u"dialogTitle"_s);
     layout->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, card());
-        sub->setObjectName(u"pinSubtitle"_s);
-        sub->setAlignment(Qt::AlignCenter);
-        kit::setRole(sub, u"muted"_s);
-        layout->addWidget(sub);
+    if (!subtitle.isEmpty() || _model->creating()) {
+        _subtitle = new QLabel(subtitle, card());
+        _subtitle->setObjectName(u"pinSubtitle"_s);
+        _subtitle->setAlignment(Qt::AlignCenter);
+        kit::setRole(_subtitle, u"muted"_s);
+        layout->addWidget(_subtitle);
     }
 
-    auto *dots = new QHBoxLayout;
+    _dotRow = new QWidget(card());
+    auto *dots = new QHBoxLayout(_dotRow);
     dots->setSpacing(12);
     dots->addStretch();
     for (int i = 0; i < 6; ++i) {
-        auto *dot = new QLabel(card());
+        auto *dot = new QLabel(_dotRow);
         dot->setObjectName(u"pin-dot-"_s + QString::number(i));
         dot->setFixedSize(16, 16);
         kit::setRole(dot, u"pinDot"_s);
@@ -86,7 +143,7 @@ PinPadDialog::PinPadDialog(const QString &title, const QString &subtitle, PinPad
         _dots.append(dot);
     }
     dots->addStretch();
-    layout->addLayout(dots);
+    layout->addWidget(_dotRow);
 
     _error->setObjectName(u"pinError"_s);
     _error->setAlignment(Qt::AlignCenter);
@@ -123,8 +180,16 @@ PinPadDialog::PinPadDialog(const QString &title, const QString &subtitle, PinPad
     connect(del, &QPushButton::clicked, _model, &PinPadModel::back);
     keys->addWidget(del, 3, 2);
     layout->addLayout(keys);
+    if (_model->creating()) {
+        _next = new QPushButton(card());
+        _next->setObjectName(u"pinNext"_s);
+        _next->setMinimumHeight(48);
+        connect(_next, &QPushButton::clicked, _model, &PinPadModel::next);
+        layout->addWidget(_next);
+    }
 
     connect(_model, &PinPadModel::changed, this, &PinPadDialog::refresh);
+    connect(_model, &PinPadModel::failed, this, &PinPadDialog::shake);
     connect(_model, &PinPadModel::accepted, this, [this] { done(true); });
     refresh();
 }
@@ -134,6 +199,44 @@ void PinPadDialog::refresh()
     for (int i = 0; i < _dots.size(); ++i)
         kit::setState(_dots[i], "filled", i < _model->entry().size());
     _error->setText(_model->error());
+    if (_model->creating()) {
+        _subtitle->setText(_model->createSubtitle());
+        _next->setText(_model->nextLabel());
+        _next->setEnabled(_model->canNext());
+    }
+}
+
+void PinPadDialog::shake()
+{
+    auto *anim = new QVariantAnimation(this);
+    anim->setDuration(360);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    QPointer<QWidget> row(_dotRow);
+    connect(anim, &QVariantAnimation::valueChanged, this, [row](const QVariant &v) {
+        if (!row)
+            return;
+        const double t = v.toDouble();
+        const int dx = qRound(t >= 1 ? 0 : PinPadModel::shakeOffset(t));
+        row->setContentsMargins(qMax(0, dx), 0, qMax(0, -dx), 0);
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<std::optional<QString>> showPinCreate(QWidget *context, QString title)
+{
+    QPointer<PinPadDialog> dialog = new PinPadDialog(title, QString(), {});
+    if (!dialog->open(context))
+        co_return std::nullopt;
+    // The PIN is read as the dialog finishes, before it deletes itself.
+    auto pin = std::make_shared<std::optional<QString>>();
+    QObject::connect(dialog, &ModalDialog::finished, dialog, [pin, d = dialog.data()](bool ok) {
+        if (ok)
+            *pin = d->model()->pin();
+    });
+    QPointer<ModalDialog> asModal(dialog.data());
+    co_await dialogResult(asModal);
+    co_return *pin;
 }
 
 QCoro::Task<bool> showPinCheck(QWidget *context, PinPadModel::Check check, QString name)

@@ -294,9 +294,10 @@ TEST_F(BranchSwitchTest, OffersActiveBranchesAndMovesTheShift)
 {
     openOn(std::nullopt);
     switchTo(QStringLiteral("B2"));
-    ASSERT_EQ(prompts.offered.size(), 2u) << "missing or false isActive is not offered";
+    ASSERT_EQ(prompts.offered.size(), 3u) << "false isActive is not offered; a missing one reads as active";
     EXPECT_EQ(prompts.offered[0].id, "B1");
     EXPECT_EQ(prompts.offered[1].text("name"), "ຕະຫຼາດ");
+    EXPECT_EQ(prompts.offered[2].id, "B4");
     EXPECT_EQ(prompts.startedOn, std::nullopt) << "a shift without a branch starts on nothing";
     EXPECT_EQ(manager->currentShift()->branchId, QStringLiteral("B2"));
     EXPECT_EQ(branchStored(), "B2");
@@ -319,6 +320,7 @@ TEST_F(BranchSwitchTest, NoActiveBranchOffersManagementOnlyWithTheRight)
 {
     shop->setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", false}});
     shop->setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", false}});
+    shop->setDoc("branches", "B4", {{"name", "ບໍ່ຮູ້"}, {"isActive", false}}); // without it, it is active
     openOn(QStringLiteral("B1"));
     prompts.manage = true;
     switchTo(std::nullopt);

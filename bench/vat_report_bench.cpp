@@ -1,0 +1,77 @@
+// Cost of the tax screen's monthly VAT figures against the read they are made from, on a
+// month of 20,000 sales of three lines each (60,000 rows; every tenth sale voided).
+//
+//  - OrderProductValues: the month's rows from the store alone.
+//  - VatFigures: the same read and the VAT report over it, with a tenth of the products
+//    exempt; at most 1.5x OrderProductValues.
+//
+// Run: build/bench/vat_report_bench [--benchmark_filter=...]
+
+#include "bench/bench_main.h"
+#include "bench/stats_bench_fixture.h"
+#include "core/common/report_range.h"
+#include "core/tax/vat_report.h"
+#include "core/tax/tax_settings.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using statsbench::Shop;
+
+qint64 monthStart()
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+core::ReportRange month()
+{
+    return core::ReportRange::custom(QDateTime(QDate(2025, 3, 1), QTime(0, 0)),
+            QDateTime(QDate(2025, 3, 31), QTime(12, 0)), QStringLiteral("03/2025"));
+}
+
+struct MonthShop
+{
+    MonthShop() { s.add(statsbench::salesCount(20000), monthStart(), 31LL * 86400000 / statsbench::salesCount(20000)); }
+    Shop s{0};
+};
+
+Shop &monthShop()
+{
+    static MonthShop m;
+    return m.s;
+}
+
+void OrderProductValues(benchmark::State &state)
+{
+    Shop &s = monthShop();
+    for (auto _ : state) {
+        const std::vector<base::Json> rows = s.shop->orderProductValues(month());
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(OrderProductValues)->Unit(benchmark::kMillisecond);
+
+void VatFigures(benchmark::State &state)
+{
+    Shop &s = monthShop();
+    QSet<QString> exempt;
+    for (int i = 0; i < 200; i += 10)
+        exempt.insert(QStringLiteral("P%1").arg(i));
+    const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
+    for (auto _ : state) {
+        const std::vector<base::Json> rows = s.shop->orderProductValues(month());
+        const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()), settings, 0);
+        if (report.orders <= 0)
+            state.SkipWithError("no orders");
+        benchmark::DoNotOptimize(report.vatTotal);
+    }
+}
+BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv);
+}

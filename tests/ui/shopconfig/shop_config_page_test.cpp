@@ -1,0 +1,373 @@
+// The configuration page's search and sections, the base currency switch with its catalogue
+// conversion, and the kitchen stations editor, on real widgets over a SQLite store.
+
+#include "ui/shopconfig/shop_config_dialog.h"
+
+#include "base/sqlite.h"
+#include "core/catalogue/product.h"
+#include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
+#include "ui/kit/modal_dialog.h"
+#include "core/print/system_printing.h"
+#include "data/images/image_picker.h"
+#include "ui/kit/root_window.h"
+#include "ui/shopconfig/location_source.h"
+#include "ui/store_page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QBuffer>
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+using base::Json;
+
+namespace {
+
+class ShopConfigPageTest : public uitest::StorePageTest
+{
+protected:
+    ui::ShopConfigDialog *open()
+    {
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock);
+        root->navigator()->push(page);
+        settle();
+        return page;
+    }
+    void product(const char *id, double price)
+    {
+        shop->saveProduct(core::Product::fromFirestore(QString::fromLatin1(id),
+                Json{{"name", id}, {"priceM", price}, {"category", "Food"}}));
+    }
+    bool shown(const char *name) { return find<QWidget>(name) && find<QWidget>(name)->isVisibleTo(root.get()); }
+    void sql(const char *text) { base::Statement(device->localDb().database().handle(), text).run(); }
+};
+
+TEST_F(ShopConfigPageTest, SearchShowsAndOpensOnlyTheSectionsItMatches)
+{
+    shop->saveShopConfig(Json{{"shopName", "Noy Cafe"}});
+    open();
+    EXPECT_TRUE(shown("section-shop-body"));
+    EXPECT_FALSE(shown("section-online-body"));
+    const struct
+    {
+        const char *typed;
+        std::vector<const char *> sections;
+    } cases[] = {{"cod", {"online"}}, {"QR", {"money", "online"}}, {"ເຣດ", {"money"}}, {"noy", {}}};
+    for (const auto &c : cases) {
+        find<QLineEdit>("shopConfigSearch")->setText(QString::fromUtf8(c.typed));
+        for (const char *id : {"shop", "money", "sales", "online", "modes"}) {
+            const bool expected = std::find_if(c.sections.begin(), c.sections.end(),
+                                          [&](const char *s) { return std::string(s) == id; })
+                    != c.sections.end();
+            const std::string frame = std::string("section-") + id;
+            EXPECT_EQ(shown(frame.c_str()), expected) << c.typed << " " << id;
+            if (expected)
+                EXPECT_TRUE(shown((frame + "-body").c_str())) << c.typed << " opens " << id;
+        }
+    }
+    find<QLineEdit>("shopConfigSearch")->setText(u"xyz"_s);
+    EXPECT_TRUE(shown("shopConfigNoMatch"));
+    EXPECT_EQ(find<QLabel>("shopConfigNoMatch")->text(), u"ບໍ່ພົບການຕັ້ງຄ່າທີ່ກົງກັບ \"xyz\""_s);
+    find<QLineEdit>("shopConfigSearch")->clear();
+    EXPECT_FALSE(shown("shopConfigNoMatch"));
+    EXPECT_TRUE(shown("section-shop-body"));
+    EXPECT_FALSE(shown("section-money-body"));
+}
+
+TEST_F(ShopConfigPageTest, ABahtShopHidesForeignCashAndOffersTheLaterConversion)
+{
+    shop->saveShopConfig(Json{{"baseCurrency", "THB"}, {"paymentEmv", "   "}});
+    open();
+    click("section-money-head");
+    EXPECT_FALSE(shown("shopConfigMultiCurrency"));
+    EXPECT_FALSE(shown("rate-rows"));
+    EXPECT_TRUE(shown("fix-baht"));
+    EXPECT_EQ(find<QLabel>("section-money-summary")->text(), u"ຂາຍເປັນບາດ · ຍັງບໍ່ມີ QR ຝັງຍອດ"_s);
+    EXPECT_EQ(find<QLabel>("emv-status")->text(), u"ຍັງບໍ່ໄດ້ຕັ້ງ QR ຮັບເງິນ (ຈະໃຊ້ຮູບ QR ດ້ານລຸ່ມແທນ)"_s);
+}
+
+TEST_F(ShopConfigPageTest, SwitchingToBahtConvertsTheCatalogueOnlyWhenSaved)
+{
+    product("noodle", 45000);
+    product("rice", 13600);
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-money-head");
+
+    click("ccy-THB");
+    ASSERT_TRUE(find<ui::ModalDialog>("baht-convert"));
+    EXPECT_TRUE(find<QCheckBox>("baht-convert-kip")->isChecked()) << "kip-looking prices start ticked";
+    find<QLineEdit>("baht-convert-rate")->clear();
+    EXPECT_FALSE(find<QPushButton>("baht-convert-confirm")->isEnabled());
+    click("baht-convert-kip");
+    EXPECT_TRUE(find<QPushButton>("baht-convert-confirm")->isEnabled()) << "unticked needs no rate";
+    click("baht-convert-kip");
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    EXPECT_TRUE(find<QLabel>("baht-convert-samples")->text().contains(u"45,000 → 66 ບາດ"_s));
+    click("baht-convert-confirm");
+    EXPECT_EQ(page->form().baseCurrency, u"THB"_s);
+    EXPECT_EQ(find<QLabel>("baht-pending")->text(), u"ກົດ ບັນທຶກ ເພື່ອປ່ຽນເປັນບາດ ແລະ ແປງລາຄາສິນຄ້າ (ກີບ ÷ 680)"_s);
+    EXPECT_FALSE(shown("fix-baht"));
+
+    // Back to kip before saving: the pending conversion goes.
+    click("ccy-LAK");
+    ASSERT_TRUE(find<ui::ModalDialog>("ccy-question"));
+    click("action-primary");
+    EXPECT_FALSE(page->form().pendingBaht);
+    EXPECT_FALSE(shown("baht-pending"));
+
+    // Baht again asks again; then the save converts in one go.
+    click("ccy-THB");
+    ASSERT_TRUE(find<ui::ModalDialog>("baht-convert"));
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    click("baht-convert-confirm");
+    clock.setNowMs(1700000000000);
+    click("shopConfigSave");
+    EXPECT_FALSE(page);
+    EXPECT_EQ(shop->productById(u"noodle"_s)->priceM, 66);
+    EXPECT_EQ(shop->productById(u"rice"_s)->priceM, 20);
+    const Json stored = shop->shopConfig();
+    EXPECT_EQ(stored["baseCurrency"], "THB");
+    EXPECT_EQ(stored["baseCcySince"], 1700000000000);
+}
+
+TEST_F(ShopConfigPageTest, AStoreFailingMidConversionLeavesTheCatalogueAndShowsTheError)
+{
+    shop->saveShopConfig(Json{{"baseCurrency", "LAK"}});
+    for (const char *id : {"a", "b", "c"})
+        product(id, 6800);
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-money-head");
+    click("ccy-THB");
+    QTest::keyClicks(find<QLineEdit>("baht-convert-rate"), u"680"_s);
+    click("baht-convert-confirm");
+    sql("CREATE TRIGGER f1 BEFORE UPDATE ON products WHEN NEW.id = 'c' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    sql("CREATE TRIGGER f2 BEFORE INSERT ON products WHEN NEW.id = 'c' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    click("shopConfigSave");
+    ASSERT_TRUE(page) << "the page stays with its edits";
+    EXPECT_TRUE(root->findChild<ui::ModalDialog *>());
+    EXPECT_EQ(shop->shopConfig()["baseCurrency"], "LAK");
+    for (const char *id : {"a", "b", "c"})
+        EXPECT_EQ(shop->productById(QString::fromLatin1(id))->priceM, 6800) << id;
+}
+
+TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
+{
+    shop->saveShopConfig(Json{{"stations",
+            Json::array({{{"id", "100"}, {"name", "Grill"}, {"categories", Json::array({"Gone"})}}, 7})}});
+    QPointer<ui::ShopConfigDialog> page = open();
+    click("section-sales-head");
+    EXPECT_EQ(page->form().stations.size(), 1) << "entries that are not maps are dropped";
+    EXPECT_EQ(find<QLabel>("station-cats-0")->text(), u"Gone"_s);
+
+    click("station-add");
+    ASSERT_TRUE(find<ui::ModalDialog>("station-dialog"));
+    click("station-save");
+    EXPECT_TRUE(find<ui::ModalDialog>("station-dialog")) << "a blank name keeps the dialog open";
+    find<QLineEdit>("station-name")->setText(u"Bar"_s);
+    click("station-cat-Drink");
+    click("station-save");
+    ASSERT_EQ(page->form().stations.size(), 2);
+    EXPECT_EQ(page->form().stations[1]["categories"], Json::array({"Drink"}));
+
+    click("station-edit-0");
+    find<QLineEdit>("station-name")->setText(u"Hot grill"_s);
+    click("station-save");
+    EXPECT_EQ(page->form().stations[0]["id"], "100");
+    EXPECT_EQ(page->form().stations[0]["categories"], Json::array({"Gone"}));
+    EXPECT_TRUE(page->isDirty());
+
+    click("station-delete-0");
+    click("station-delete-0");
+    EXPECT_TRUE(shown("stations-empty"));
+    click("shopConfigBack");
+    click("action-primary"); // "ອອກເລີຍ"
+    EXPECT_FALSE(page);
+    EXPECT_EQ(shop->shopConfig()["stations"].size(), 2u) << "leaving unsaved stores nothing";
+}
+
+} // namespace
+
+namespace {
+
+class FakeLocation : public ui::LocationSource
+{
+public:
+    bool servicesOn() override { return on; }
+    Permission permission() override { return start; }
+    Permission requestPermission() override
+    {
+        ++asked;
+        return answer;
+    }
+    void currentPosition(QObject *, std::function<void(std::optional<ui::GeoFix>, const QString &)> done) override
+    {
+        ++requests;
+        pending = std::move(done);
+    }
+    void openLocationSettings() override { ++settingsOpened; }
+    void openAppSettings() override { ++appSettingsOpened; }
+
+    bool on = true;
+    Permission start = Permission::Granted;
+    Permission answer = Permission::Granted;
+    int asked = 0, requests = 0, settingsOpened = 0, appSettingsOpened = 0;
+    std::function<void(std::optional<ui::GeoFix>, const QString &)> pending;
+};
+
+class FakeUrls : public core::UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class ShopLocationPageTest : public ShopConfigPageTest
+{
+protected:
+    ui::ShopConfigDialog *openWithTools()
+    {
+        shop->saveShopConfig(Json{{"geofence", true}});
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, ui::ShopConfigTools{&location, &urls});
+        root->navigator()->push(page);
+        settle();
+        click("section-online-head");
+        return page;
+    }
+    FakeLocation location;
+    FakeUrls urls;
+};
+
+TEST_F(ShopLocationPageTest, ServicesOffOrRefusedExplainWhereToTurnThemOn)
+{
+    ui::ShopConfigDialog *page = openWithTools();
+    location.on = false;
+    click("geo-use");
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-off"));
+    click("action-primary");
+    EXPECT_EQ(location.settingsOpened, 1);
+    EXPECT_FALSE(page->isLocating());
+
+    location.on = true;
+    location.start = location.answer = FakeLocation::Permission::Denied;
+    click("geo-use");
+    EXPECT_EQ(location.asked, 1);
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-denied"));
+    click("action-primary");
+    EXPECT_EQ(location.appSettingsOpened, 1);
+    EXPECT_EQ(location.requests, 0);
+}
+
+TEST_F(ShopLocationPageTest, APositionFillsTheFieldOnceAndTheMapOpensAtIt)
+{
+    ui::ShopConfigDialog *page = openWithTools();
+    click("geo-use");
+    click("geo-use");
+    EXPECT_EQ(location.requests, 1) << "two quick presses, one request";
+    EXPECT_FALSE(find<QPushButton>("geo-use")->isEnabled());
+    location.pending(ui::GeoFix{17.9666666, 102.6000011}, QString());
+    settle();
+    EXPECT_FALSE(page->isLocating());
+    EXPECT_EQ(find<QLineEdit>("shopConfigLocation")->text(), u"17.966667,102.600001"_s);
+
+    click("geo-map");
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(QUrlQuery(urls.opened[0]).queryItemValue(u"query"_s), u"17.966667,102.600001"_s);
+
+    find<QLineEdit>("shopConfigLocation")->setText(u"17.96,102.61"_s);
+    click("geo-map");
+    EXPECT_EQ(urls.opened.size(), 1);
+    ASSERT_TRUE(find<ui::ModalDialog>("geo-none"));
+    click("action-primary");
+    EXPECT_EQ(location.requests, 2) << "the offer takes the device position";
+}
+
+TEST_F(ShopConfigPageTest, CarWashSeedingWritesAtOnceOnlyWhenConfirmed)
+{
+    shop->saveShopConfig(Json{{"carWashMode", true}});
+    open();
+    click("section-modes-head");
+    click("carwash-seed");
+    ASSERT_TRUE(find<ui::ModalDialog>("carwash-seed-question"));
+    click("action-close");
+    EXPECT_TRUE(shop->loadProducts().empty());
+    EXPECT_FALSE(shop->shopConfig().contains("categories"));
+    click("carwash-seed");
+    click("action-primary");
+    EXPECT_EQ(shop->loadProducts().size(), 10u);
+}
+
+} // namespace
+
+namespace {
+
+class WidePicker : public data::ImagePicker
+{
+public:
+    explicit WidePicker(int width)
+        : _width(width)
+    { }
+    QCoro::Task<std::optional<data::PickedFile>> pickImage(data::PickSource) override
+    {
+        QImage image(_width, _width / 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return data::PickedFile{QStringLiteral("/tmp/logo.png"), png};
+    }
+
+private:
+    int _width;
+};
+
+QImage inlineImage(const QString &ref)
+{
+    return QImage::fromData(QByteArray::fromBase64(ref.mid(ref.indexOf(u',') + 1).toLatin1()));
+}
+
+TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollowsTheStyle)
+{
+    int width = 1200;
+    auto *page = new ui::ShopConfigDialog(prefs, shop, clock,
+            ui::ShopConfigTools{nullptr, nullptr, [&width](QWidget *) { return std::make_unique<WidePicker>(width); }});
+    root->navigator()->push(page);
+    settle();
+    click("shop-logo");
+    ASSERT_TRUE(page->form().logo);
+    EXPECT_TRUE(page->form().logo->startsWith(u"data:image/jpeg;base64,"_s));
+    EXPECT_EQ(inlineImage(*page->form().logo).width(), 300);
+    width = 200;
+    click("shop-logo");
+    EXPECT_EQ(inlineImage(*page->form().logo).width(), 200);
+    EXPECT_TRUE(page->form().logo->startsWith(u"data:image/jpeg"_s));
+    click("section-money-head");
+    width = 1200;
+    click("shop-qr");
+    EXPECT_EQ(inlineImage(*page->form().qr).width(), 500);
+    EXPECT_TRUE(page->isDirty());
+
+    shop->saveShopConfig(Json{{"useHoldBills", true}});
+    click("section-sales-head");
+    click("a5-modern");
+    click("hold-a5-preview");
+    auto *image = find<QLabel>("hold-a5-image");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixmap().size(), QSize(1240, 1754));
+    click("hold-a5-close");
+    EXPECT_EQ(page->form().holdA5Style, u"modern"_s);
+    EXPECT_FALSE(shop->shopConfig().contains("holdA5Style")) << "previewing saves nothing";
+}
+
+} // namespace
