@@ -14,6 +14,8 @@
 #include "ui/catalogue/catalogue_product_forms.h"
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/page_registry.h"
+#include "ui/labels/product_label_print.h"
+#include "ui/printing/printing_services.h"
 #include "ui/stock/stock_dialogs.h"
 #include "ui/stock/stock_ledger_screen.h"
 #include "ui/stock/stock_management_screen.h"
@@ -45,6 +47,16 @@ QCoro::Task<> exportLedgerWorkbook(core::StockLedgerRange range, QList<core::Sto
     co_await task;
 }
 
+// A coroutine of its own, not a capturing lambda's: the stock screen's hook may go before the
+// printing ends.
+QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QList<core::Product> products,
+        core::LabelCopies copies)
+{
+    auto print = ui::printProductLabels(context, *repo, ui::PrintingServices::get(), std::move(products),
+            core::LabelCopyMode(copies.mode), copies.copies);
+    co_await print;
+}
+
 QWidget *makeStockScreen(const ui::ShopArgs &args)
 {
     if (!args.user)
@@ -56,9 +68,13 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     ui::StockManagementScreen::Services services{
             source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &images};
     ui::StockManagementScreen::Actions actions;
-    // Label printing itself belongs to the label screen, which has no page yet.
+    // The copies asked for go to the label printing of the label print page.
+    ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
+                                           core::LabelCopies copies) {
+        return printStockLabels(repo, context, std::move(products), copies);
+    };
     ui::StockDialogs::install(
-            std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, ui::LabelPrintFn{}),
+            std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
     dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates

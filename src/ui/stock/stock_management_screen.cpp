@@ -174,10 +174,15 @@ QWidget *StockManagementScreen::actionBar()
             if (_actions.reconcile)
                 _actions.reconcile(this);
         });
-    add(QStringLiteral("labels"), QStringLiteral("qr_code"), QStringLiteral("ພິມປ້າຍ QR"), [this] {
-        // The label print screen has no page yet.
-        if (Navigator *nav = Navigator::of(this))
-            nav->push(new PlaceholderPage(QStringLiteral("ພິມປ້າຍ QR")));
+    // The label and import pages offer the shop's categories in the order the chips show them.
+    const auto choices = [this] {
+        QList<core::CategoryChoice> out;
+        for (const core::CategoryDef &c : _model->categories())
+            out.append({c.value(), c.label()});
+        return out;
+    };
+    add(QStringLiteral("labels"), QStringLiteral("qr_code"), QStringLiteral("ພິມປ້າຍ QR"), [this, choices] {
+        openPageOrPlaceholder(this, pages::labelPrint, QStringLiteral("ພິມປ້າຍ QR"), LabelPrintArgs{_shopId, choices()});
     });
     add(QStringLiteral("variant-sales"), QStringLiteral("insights"), QStringLiteral("ຂາຍດີ ໄຊ/ສີ"), [this] {
         openPageOrPlaceholder(this, pages::variantSales, QStringLiteral("ຂາຍດີ ໄຊ/ສີ"), _services.args);
@@ -188,10 +193,8 @@ QWidget *StockManagementScreen::actionBar()
                 _actions.exportStock(this);
         });
     if (_rights.manage)
-        add(QStringLiteral("import"), QStringLiteral("upload_file"), QStringLiteral("ນຳເຂົ້າ Excel"), [this] {
-            // The spreadsheet import has no page yet.
-            if (Navigator *nav = Navigator::of(this))
-                nav->push(new PlaceholderPage(QStringLiteral("ນຳເຂົ້າ Excel")));
+        add(QStringLiteral("import"), QStringLiteral("upload_file"), QStringLiteral("ນຳເຂົ້າ Excel"), [this, choices] {
+            openPageOrPlaceholder(this, pages::excelImport, QStringLiteral("ນຳເຂົ້າ Excel"), ExcelImportArgs{_shopId, choices()});
         });
     row->addStretch(1);
     scroll->setWidget(inner);
