@@ -454,6 +454,26 @@ QString AppTheme::styleSheet()
             " border: 1px solid %2; border-radius: 14px; text-align: left; padding: 0; }\n"
             "QPushButton[uiRole=\"billRowVoided\"] { background: %3; }\n")
                  .arg(hex(AppColors::surface()), hex(AppColors::border()), hex(AppColors::dangerTint()));
+    // The rent screen: tabs and rows in their bucket's colour (amber not yet collected, red in
+    // arrears, green collected), the collection sheet's calendar cells filled by their state,
+    // and the cell of now outlined.
+    s += QStringLiteral(
+            "QPushButton[bucket=\"unpaid\"]:checked { background: %1; color: white; border: none; }\n"
+            "QPushButton[bucket=\"arrears\"]:checked { background: %2; color: white; border: none; }\n"
+            "QPushButton[bucket=\"paid\"]:checked { background: %3; color: white; border: none; }\n"
+            "QPushButton[uiRole=\"rentRow\"] { text-align: left; border: 1px solid %4; border-radius: 12px;"
+            " background: %5; }\n"
+            "QPushButton[uiRole=\"rentRow\"][bucket=\"unpaid\"] { border-left: 4px solid %1; }\n"
+            "QPushButton[uiRole=\"rentRow\"][bucket=\"arrears\"] { border-left: 4px solid %2; }\n"
+            "QPushButton[uiRole=\"rentRow\"][bucket=\"paid\"] { border-left: 4px solid %3; }\n"
+            "QLabel[uiRole=\"rentCell\"] { border-radius: 6px; padding: 4px; border: 2px solid transparent; }\n"
+            "QLabel[uiRole=\"rentCell\"][rentDay=\"paid\"] { background: %3; color: white; }\n"
+            "QLabel[uiRole=\"rentCell\"][rentDay=\"due\"] { background: %2; color: white; }\n"
+            "QLabel[uiRole=\"rentCell\"][rentDay=\"closed\"] { background: %6; }\n"
+            "QLabel[uiRole=\"rentCell\"][today=\"true\"] { border: 2px solid %7; }\n")
+                 .arg(hex(AppColors::warningDark()), hex(AppColors::errorRed()), hex(AppColors::successGreen()),
+                         hex(AppColors::border()), hex(AppColors::surface()), hex(AppColors::surfaceMuted()),
+                         hex(AppColors::textStrong()));
     s += kitRules(dark);
     // The keyboard's focus ring: last, so it shows over every button look. The strong text
     // colour stands out on the surface and on the brand orange alike, in both themes.
