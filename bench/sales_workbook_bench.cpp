@@ -93,7 +93,7 @@ void BM_SalesWorkbookExport(benchmark::State &state)
     SalesFixture &f = salesFixture();
     BenchShareUi ui(f.dir.filePath(QStringLiteral("out.xlsx")));
     data::FileShare share(&ui, f.dir.path());
-    docs::ExcelService excel(share, f.clock);
+    docs::ExcelService excel(share, f.clock, core::FirebaseFirestore::instance());
     excel.setPagePauseMs(0);
     for (auto _ : state) {
         int read = 0;

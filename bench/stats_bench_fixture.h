@@ -53,6 +53,7 @@ struct Shop
         boxes->open();
         data::LocalStats::Options o;
         o.boxes = boxes.get();
+        o.docs = &core::FirebaseFirestore::instance();
         o.prefs = &prefs;
         o.clock = &clock;
         o.journal = journal.get();

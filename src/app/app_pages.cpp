@@ -454,7 +454,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     pages.add(ui::pages::agri, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
-        return new ui::AgriBuyingScreen(args.user->shopId, args.user->name, base::Clock::system());
+        return new ui::AgriBuyingScreen(core::FirebaseFirestore::instance(), args.user->shopId, args.user->name, base::Clock::system());
     });
     pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())

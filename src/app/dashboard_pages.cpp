@@ -69,7 +69,7 @@ void registerDashboardPages(ui::PageRegistry &pages)
                 repo, core::FirebaseFirestore::instance(), clock, args.user->shopId);
         parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
         parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
-        parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock);
+        parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, core::FirebaseFirestore::instance());
         parts->orderCorrections = std::make_unique<data::OrderCorrections>(repo, args.user->name);
         parts->corrections = std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
         const std::vector<core::Product> products = repo.loadProducts();

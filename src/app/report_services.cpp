@@ -1,5 +1,7 @@
 #include "app/report_services.h"
 
+#include "core/docstore/firebase_firestore.h"
+
 #include "base/paths.h"
 #include "data/orders/order_cache.h"
 #include "data/reports/facade_order_count.h"
@@ -23,7 +25,7 @@ ReportServices::ReportServices(base::Prefs &prefs, base::Clock &clock)
     , _clock(clock)
     , _boxes(std::make_unique<local_core::BoxStore>(
               base::appDataPath(QStringLiteral("vexlo_boxes.db"))))
-    , _count(std::make_unique<data::FacadeOrderCount>())
+    , _count(std::make_unique<data::FacadeOrderCount>(core::FirebaseFirestore::instance()))
     , _orderCache(std::make_unique<data::OrderCache>(&prefs, _count.get()))
 {
     gReportServices = this;
@@ -62,6 +64,7 @@ data::LocalStats &ReportServices::stats()
         ensureStore();
         data::LocalStats::Options o;
         o.boxes = _boxes.get();
+        o.docs = &core::FirebaseFirestore::instance();
         o.prefs = &_prefs;
         o.clock = &_clock;
         o.journal = _journal.get();

@@ -30,7 +30,7 @@ docs::ExcelService &stockWorkbooks()
 {
     static ui::DesktopShareUi shareUi(nullptr);
     static data::FileShare share(&shareUi);
-    static docs::ExcelService excel(share, base::Clock::system());
+    static docs::ExcelService excel(share, base::Clock::system(), core::FirebaseFirestore::instance());
     return excel;
 }
 

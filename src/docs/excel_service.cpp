@@ -87,7 +87,9 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows)
 }
 #endif
 
-ExcelService::ExcelService(data::FileShare &share, base::Clock &clock) : _share(share), _clock(clock) {}
+ExcelService::ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs)
+    : _share(share), _clock(clock), _docs(docs)
+{ }
 
 CellStyle ExcelService::headerStyle()
 {
@@ -331,7 +333,7 @@ QCoro::Task<> ExcelService::exportAllOrders(QString shopId, SalesWorkbookInput i
     const qint64 startMs = QDateTime(input.start, QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 endMs = QDateTime(input.end, QTime(23, 59, 59, 999)).toMSecsSinceEpoch();
     SalesWorkbook book(input, _clock.nowMs());
-    const core::CollectionReference shop = core::FirebaseFirestore::instance().collection(QStringLiteral("shops"));
+    const core::CollectionReference shop = _docs.collection(QStringLiteral("shops"));
     core::Query::Where from;
     from.isGreaterThanOrEqualTo = base::Json(startMs);
     core::Query::Where to;

@@ -26,6 +26,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 class FileShare;
 }
@@ -77,8 +81,8 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows);
 class ExcelService
 {
 public:
-    // Both borrowed; they must outlive the service.
-    ExcelService(data::FileShare &share, base::Clock &clock);
+    // All borrowed; they must outlive the service. `docs` is where the orders are read.
+    ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs);
 
     // Bold white text on the orange fill, centred.
     static core::CellStyle headerStyle();
@@ -110,6 +114,7 @@ public:
 private:
     data::FileShare &_share;
     base::Clock &_clock;
+    core::FirebaseFirestore &_docs;
     qint64 _pagePauseMs = 15;
     static constexpr int kOrderPage = 150;
 };

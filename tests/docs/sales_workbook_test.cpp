@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<FlakyOrdersBackend> backend;
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    docs::ExcelService excel{share, clock};
+    docs::ExcelService excel{share, clock, core::FirebaseFirestore::instance()};
     std::vector<int> progress;
     const QString bills = QStringLiteral("ບິນຂາຍ");
     const QString summary = QStringLiteral("ສະຫຼຸບ");

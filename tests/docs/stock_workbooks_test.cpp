@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -41,7 +42,7 @@ protected:
     base::ManualClock clock{kStockNoon};
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    ExcelService excel{share, clock};
+    ExcelService excel{share, clock, core::FirebaseFirestore::instance()};
 };
 
 } // namespace

@@ -20,14 +20,15 @@ Json cropStoredEntries(const Json &stored)
 
 } // namespace
 
-CropSessionBook::CropSessionBook(QString shopId, base::Clock &clock)
-    : _shopId(std::move(shopId))
+CropSessionBook::CropSessionBook(core::FirebaseFirestore &docs, QString shopId, base::Clock &clock)
+    : _docs(docs)
+    , _shopId(std::move(shopId))
     , _clock(clock)
 { }
 
 core::CollectionReference CropSessionBook::collection() const
 {
-    return core::FirebaseFirestore::instance()
+    return _docs
             .collection(QStringLiteral("shops"))
             .doc(_shopId)
             .collection(QStringLiteral("agri_sessions"));

@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "core/agri/crop_session.h"
 #include "core/docstore/collection_reference.h"
+#include "core/docstore/firebase_firestore.h"
 #include "core/docstore/query.h"
 #include "core/docstore/query_snapshot.h"
 
@@ -28,7 +29,7 @@ public:
     // The most closed sessions the history lists.
     static constexpr int kHistoryLimit = 50;
 
-    CropSessionBook(QString shopId, base::Clock &clock);
+    CropSessionBook(core::FirebaseFirestore &docs, QString shopId, base::Clock &clock);
 
     core::CollectionReference collection() const;
     // The open session, if any (`status` "open", at most one).
@@ -52,6 +53,7 @@ private:
     // The stored data of an open session; throws when it is missing or closed.
     QCoro::Task<base::Json> readOpen(QString sessionId) const;
 
+    core::FirebaseFirestore &_docs;
     QString _shopId;
     base::Clock &_clock;
 };

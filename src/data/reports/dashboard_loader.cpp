@@ -35,9 +35,9 @@ DashboardStats statsOfRollup(const RollupRange &r)
 }
 
 // The period's order documents, one read.
-QCoro::Task<core::QuerySnapshot> periodOrders(QString shopId, qint64 startMs, qint64 endMs)
+QCoro::Task<core::QuerySnapshot> periodOrders(core::FirebaseFirestore &docs, QString shopId, qint64 startMs, qint64 endMs)
 {
-    const core::Query query = core::FirebaseFirestore::instance()
+    const core::Query query = docs
                                       .collection(QStringLiteral("shops"))
                                       .doc(shopId)
                                       .collection(QStringLiteral("orders"))
@@ -49,11 +49,11 @@ QCoro::Task<core::QuerySnapshot> periodOrders(QString shopId, qint64 startMs, qi
 }
 
 // The same read, none (logged) when it fails: the loads' failures are silent.
-QCoro::Task<std::optional<core::QuerySnapshot>> periodOrdersOrNone(
+QCoro::Task<std::optional<core::QuerySnapshot>> periodOrdersOrNone(core::FirebaseFirestore &docs,
         QString shopId, qint64 startMs, qint64 endMs, QString what)
 {
     try {
-        auto task = periodOrders(std::move(shopId), startMs, endMs);
+        auto task = periodOrders(docs, std::move(shopId), startMs, endMs);
         co_return co_await task;
     } catch (const std::exception &e) {
         base::logLine(what + QStringLiteral(": ") + base::errorText(e));
@@ -106,9 +106,10 @@ void sumByBranch(const core::QuerySnapshot &docs, std::vector<std::pair<QString,
 
 } // namespace
 
-DashboardLoader::DashboardLoader(LocalStats &stats, OrderStats &count, QString shopId,
+DashboardLoader::DashboardLoader(core::FirebaseFirestore &docs, LocalStats &stats, OrderStats &count, QString shopId,
         QList<core::Product> products, QObject *parent)
     : QObject(parent)
+    , _docs(docs)
     , _rollup(stats)
     , _count(count)
     , _shopId(std::move(shopId))
@@ -193,7 +194,7 @@ QCoro::Task<> DashboardLoader::localDeltaSync()
 QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString key)
 {
     QPointer self(this);
-    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard detail"));
+    auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard detail"));
     const std::optional<core::QuerySnapshot> found = co_await read;
     if (!self || !found)
         co_return;
@@ -215,7 +216,7 @@ QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString 
 QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key)
 {
     QPointer self(this);
-    auto read = periodOrdersOrNone(_shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
+    auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
     const std::optional<core::QuerySnapshot> found = co_await read;
     if (!self || !found)
         co_return;

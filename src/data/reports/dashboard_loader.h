@@ -21,6 +21,10 @@
 
 #include <optional>
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 
 class LocalStats;
@@ -47,7 +51,7 @@ class DashboardLoader : public QObject
 {
     Q_OBJECT
 public:
-    DashboardLoader(LocalStats &stats, OrderStats &count, QString shopId,
+    DashboardLoader(core::FirebaseFirestore &docs, LocalStats &stats, OrderStats &count, QString shopId,
             QList<core::Product> products, QObject *parent = nullptr);
 
     // Whether the screen is shown: nothing is installed while it is not.
@@ -77,6 +81,7 @@ Q_SIGNALS:
 private:
     std::pair<qint64, qint64> rangeMs() const;
 
+    core::FirebaseFirestore &_docs;
     LocalStats &_rollup;
     OrderStats &_count;
     QString _shopId;

@@ -49,6 +49,8 @@ public:
 
     static constexpr int kListed = 50;
 
+    core::FirebaseFirestore &docs() const { return _docs; }
+
     QList<core::Order> orders(qint64 startMs, qint64 endMs) const;
     QList<core::Expense> expenses() const;
     double outstanding() const;

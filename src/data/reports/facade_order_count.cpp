@@ -6,7 +6,7 @@ namespace data {
 
 QCoro::Task<int> FacadeOrderCount::countOrders(QString shopId)
 {
-    const core::AggregateQuery count = core::FirebaseFirestore::instance()
+    const core::AggregateQuery count = _docs
                                                .collection(QStringLiteral("shops"))
                                                .doc(shopId)
                                                .collection(QStringLiteral("orders"))

@@ -5,12 +5,20 @@
 
 #include "data/orders/order_count_source.h"
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 
 class FacadeOrderCount final : public OrderCountSource
 {
 public:
+    explicit FacadeOrderCount(core::FirebaseFirestore &docs) : _docs(docs) { }
     QCoro::Task<int> countOrders(QString shopId) override;
+
+private:
+    core::FirebaseFirestore &_docs;
 };
 
 } // namespace data

@@ -24,9 +24,9 @@ using core::rollup::DayFigures;
 
 constexpr qint64 kStatsDayMs = 86400000;
 
-core::Query shopOrders(const QString &shopId)
+core::Query shopOrders(core::FirebaseFirestore &docs, const QString &shopId)
 {
-    return core::FirebaseFirestore::instance()
+    return docs
             .collection(QStringLiteral("shops"))
             .doc(shopId)
             .collection(QStringLiteral("orders"));
@@ -199,7 +199,7 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
     for (;;) {
         if (options.cancelled && options.cancelled())
             break;
-        core::Query query = shopOrders(shopId)
+        core::Query query = shopOrders(*_o.docs, shopId)
                                     .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
                                     .orderBy(QStringLiteral("dateMs"))
                                     .limit(kPageSize);
@@ -263,7 +263,7 @@ QCoro::Task<> LocalStats::_recountTouched(
     for (const QDate &day : localDays) {
         const qint64 from = core::ReportRange::dayStart(day).toMSecsSinceEpoch();
         const qint64 to = std::min(core::ReportRange::dayEnd(day).toMSecsSinceEpoch(), mark);
-        core::Query query = shopOrders(shopId)
+        core::Query query = shopOrders(*_o.docs, shopId)
                                     .where(QStringLiteral("dateMs"),
                                             {.isLessThanOrEqualTo = Json(to),
                                                     .isGreaterThanOrEqualTo = Json(from)});

@@ -39,6 +39,10 @@ template<typename T>
 class SharedOutcome;
 } // namespace base
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace local_core {
 class Box;
 class BoxStore;
@@ -68,6 +72,7 @@ public:
     struct Options
     {
         local_core::BoxStore *boxes = nullptr; // required
+        core::FirebaseFirestore *docs = nullptr; // required: where the orders are read
         base::Prefs *prefs = nullptr; // required
         base::Clock *clock = nullptr; // required: the waits between tries and pages
         RollupJournal *journal = nullptr; // optional (invariant 4)

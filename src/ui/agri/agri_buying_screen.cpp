@@ -140,8 +140,8 @@ private:
 
 } // namespace
 
-AgriBuyingScreen::AgriBuyingScreen(QString shopId, QString operatorName, base::Clock &clock, QWidget *parent)
-    : QWidget(parent), _book(std::move(shopId), clock), _clock(clock)
+AgriBuyingScreen::AgriBuyingScreen(core::FirebaseFirestore &docs, QString shopId, QString operatorName, base::Clock &clock, QWidget *parent)
+    : QWidget(parent), _book(docs, std::move(shopId), clock), _clock(clock)
 {
     setObjectName(QStringLiteral("agriBuyingScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ class AgriBuyingScreen : public QWidget
 {
     Q_OBJECT
 public:
-    AgriBuyingScreen(QString shopId, QString operatorName, base::Clock &clock, QWidget *parent = nullptr);
+    AgriBuyingScreen(core::FirebaseFirestore &docs, QString shopId, QString operatorName, base::Clock &clock, QWidget *parent = nullptr);
     ~AgriBuyingScreen() override;
 
     AgriBuyingModel &model() { return *_model; }

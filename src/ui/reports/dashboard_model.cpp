@@ -23,7 +23,7 @@ SalesDashboardModel::SalesDashboardModel(Services services, QList<core::Product>
     , _clock(services.clock)
     , _excel(services.excel)
     , _products(std::move(products))
-    , _loader(std::make_unique<data::DashboardLoader>(services.stats, services.count, _source.shopId(), _products))
+    , _loader(std::make_unique<data::DashboardLoader>(_source.docs(), services.stats, services.count, _source.shopId(), _products))
 {
     _refresh.setSingleShot(true);
     _refresh.setInterval(800);

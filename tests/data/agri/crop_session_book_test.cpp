@@ -42,7 +42,7 @@ protected:
     }
 
     std::shared_ptr<CropFailingBackend> backend;
-    data::CropSessionBook book{QStringLiteral("s1"), clock};
+    data::CropSessionBook book{core::FirebaseFirestore::instance(), QStringLiteral("s1"), clock};
 };
 
 TEST_F(CropSessionBookTest, SessionRunsFromOpeningToItsStoredSummary)

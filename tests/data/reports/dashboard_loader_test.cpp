@@ -24,7 +24,7 @@ protected:
         tea.name = QStringLiteral("Tea");
         tea.cost = 1000;
         loader = std::make_unique<data::DashboardLoader>(
-                *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
+                core::FirebaseFirestore::instance(), *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
     }
     void TearDown() override
     {

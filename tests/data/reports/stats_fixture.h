@@ -92,6 +92,7 @@ protected:
     {
         data::LocalStats::Options o;
         o.boxes = boxes.get();
+        o.docs = &core::FirebaseFirestore::instance();
         o.prefs = &prefs;
         o.clock = &clock;
         o.journal = journal.get();

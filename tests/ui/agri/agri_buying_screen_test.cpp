@@ -46,7 +46,7 @@ protected:
     }
     void openScreen()
     {
-        screen = std::make_unique<ui::AgriBuyingScreen>(QStringLiteral("s1"), QStringLiteral("Noy"), clock);
+        screen = std::make_unique<ui::AgriBuyingScreen>(core::FirebaseFirestore::instance(), QStringLiteral("s1"), QStringLiteral("Noy"), clock);
         screen->resize(900, 700);
         screen->show();
         EXPECT_TRUE(testsupport::spinUntil([&] { return screen->model().state() != ui::AgriBuyingModel::State::Loading; }, 5000));

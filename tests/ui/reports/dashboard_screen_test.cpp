@@ -2,6 +2,7 @@
 // the listed bills and the headline, the branch filter, the profit right, the live refresh,
 // the manual rollup; and its dialogs (profit shares, all products) and cards.
 
+#include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "data/orders/order_corrections.h"
@@ -303,7 +304,7 @@ TEST_F(DashboardScreenTest, ExportFollowsThePagesAndShowsItsFailure)
         sale(u"INV-%1"_s.arg(i), today(i), 1000);
     ExportShare shareUi;
     data::FileShare share(&shareUi, QFileInfo(path(u"x"_s)).absolutePath());
-    docs::ExcelService excel(share, clock);
+    docs::ExcelService excel(share, clock, core::FirebaseFirestore::instance());
     excel.setPagePauseMs(0);
     open(nullptr, {}, &excel);
     QStringList texts;

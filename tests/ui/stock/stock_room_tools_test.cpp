@@ -2,6 +2,7 @@
 // SQLite store.
 
 #include "base/error.h"
+#include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "docs/excel_service.h"
@@ -185,7 +186,7 @@ TEST_F(StockTools, ExportOfAnEmptyShopSavesTheHeaderAndTotalWorkbook)
     SavingShareUi shareUi;
     shareUi.path = dir.filePath(u"out.xlsx"_s);
     data::FileShare share(&shareUi, dir.path());
-    docs::ExcelService excel(share, clock);
+    docs::ExcelService excel(share, clock, core::FirebaseFirestore::instance());
     open([&](QList<core::Product> products) -> QCoro::Task<> {
         auto t = excel.exportStock(std::move(products));
         co_await t;
