@@ -255,10 +255,10 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
-    pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen; });
+    pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::labelPrinterSettings,
-            [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen; });
-    pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen; });
+            [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
+    pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
     pages.add(ui::pages::pos, [](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user); });
     pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
@@ -279,7 +279,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         return new ui::KitchenMonitorScreen(args.user->shopId);
     });
     pages.add(ui::pages::printerSettings,
-            [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen; });
+            [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
     registerTableMonitorPage(pages);
     registerStockPages(pages);
     registerRentPage(pages);

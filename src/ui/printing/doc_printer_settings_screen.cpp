@@ -29,9 +29,9 @@
 
 namespace ui {
 
-DocPrinterSettingsScreen::DocPrinterSettingsScreen(QWidget *parent)
+DocPrinterSettingsScreen::DocPrinterSettingsScreen(const PrintingServices &services, QWidget *parent)
     : QWidget(parent)
-    , _model(new DocPrinterSettingsModel(PrintingServices::get(), this))
+    , _model(new DocPrinterSettingsModel(services, this))
 {
     setObjectName(QStringLiteral("docPrinterSettingsScreen"));
     _stack = makeLoadingPage(this, QStringLiteral("doc-settings-back"), QStringLiteral("ເຄື່ອງພິມເອກະສານ A4 / A5"),

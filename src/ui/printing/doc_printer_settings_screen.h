@@ -21,13 +21,15 @@ class QStackedWidget;
 
 namespace ui {
 
+struct PrintingServices;
+
 class DocPrinterSettingsModel;
 
 class DocPrinterSettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DocPrinterSettingsScreen(QWidget *parent = nullptr);
+    explicit DocPrinterSettingsScreen(const PrintingServices &services, QWidget *parent = nullptr);
 
     DocPrinterSettingsModel *model() const { return _model; }
 

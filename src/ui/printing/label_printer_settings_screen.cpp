@@ -73,9 +73,9 @@ QLabel *labelSettingsHeading(const QString &text, QWidget *parent)
 
 } // namespace
 
-LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(QWidget *parent)
+LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(const PrintingServices &services, QWidget *parent)
     : QWidget(parent)
-    , _model(new LabelPrinterSettingsModel(PrintingServices::get(), this))
+    , _model(new LabelPrinterSettingsModel(services, this))
 {
     setObjectName(QStringLiteral("labelPrinterSettingsScreen"));
     _stack = makeLoadingPage(this, QStringLiteral("label-settings-back"), QStringLiteral("🏷️ ຕັ້ງຄ່າເຄື່ອງພິມບາໂຄດ"),

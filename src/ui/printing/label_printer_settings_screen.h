@@ -22,6 +22,8 @@ class QStackedWidget;
 
 namespace ui {
 
+struct PrintingServices;
+
 namespace kit {
 class LaoLabel;
 }
@@ -33,7 +35,7 @@ class LabelPrinterSettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LabelPrinterSettingsScreen(QWidget *parent = nullptr);
+    explicit LabelPrinterSettingsScreen(const PrintingServices &services, QWidget *parent = nullptr);
 
     LabelPrinterSettingsModel *model() const { return _model; }
 

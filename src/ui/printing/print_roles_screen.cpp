@@ -38,9 +38,9 @@ struct SwitchText
 
 } // namespace
 
-PrintRolesScreen::PrintRolesScreen(QWidget *parent)
+PrintRolesScreen::PrintRolesScreen(const PrintingServices &services, QWidget *parent)
     : QWidget(parent)
-    , _model(new PrintRolesModel(PrintingServices::get(), this))
+    , _model(new PrintRolesModel(services, this))
 {
     setObjectName(QStringLiteral("printRolesScreen"));
     _stack = makeLoadingPage(this, QStringLiteral("roles-back"), QStringLiteral("ໃຜພິມຫຍັງ"), QStringLiteral("roles-loading"));

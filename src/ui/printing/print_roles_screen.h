@@ -24,13 +24,15 @@ class QStackedWidget;
 
 namespace ui {
 
+struct PrintingServices;
+
 class PrintRolesModel;
 
 class PrintRolesScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PrintRolesScreen(QWidget *parent = nullptr);
+    explicit PrintRolesScreen(const PrintingServices &services, QWidget *parent = nullptr);
 
     PrintRolesModel *model() const { return _model; }
 

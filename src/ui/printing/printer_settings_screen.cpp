@@ -92,9 +92,9 @@ void showRole(QLabel *value, QLabel *mark, const std::optional<core::PairedPrint
 
 } // namespace
 
-PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent, PrinterPermissions *permissions)
+PrinterSettingsScreen::PrinterSettingsScreen(const PrintingServices &services, QWidget *parent, PrinterPermissions *permissions)
     : QWidget(parent)
-    , _model(new PrinterSettingsModel(PrintingServices::get(), permissions, this))
+    , _model(new PrinterSettingsModel(services, permissions, this))
 {
     setObjectName(QStringLiteral("printerSettingsScreen"));
     auto *layout = new QVBoxLayout(this);

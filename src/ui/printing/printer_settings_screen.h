@@ -38,6 +38,8 @@ class QVBoxLayout;
 
 namespace ui {
 
+struct PrintingServices;
+
 class PrinterPermissions;
 class PrinterSettingsModel;
 class PuquPickers;
@@ -47,7 +49,8 @@ class PrinterSettingsScreen : public QWidget
     Q_OBJECT
 public:
     // `permissions` null: the platform's.
-    explicit PrinterSettingsScreen(QWidget *parent = nullptr, PrinterPermissions *permissions = nullptr);
+    explicit PrinterSettingsScreen(const PrintingServices &services, QWidget *parent = nullptr,
+            PrinterPermissions *permissions = nullptr);
 
     PrinterSettingsModel *model() const { return _model; }
     // The pull-down refresh: a printer load, or nothing while one is under way.

@@ -3,6 +3,7 @@
 #include "core/print/print_routes.h"
 #include "core/print/printer_test_page.h"
 #include "core/print/puqu_protocol.h"
+#include "ui/printing/printing_services.h"
 #include "ui/printing/printer_settings_model.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/kit/line_clamp_label.h"
@@ -50,7 +51,7 @@ protected:
     void openScreen(ui::PrinterPermissions *permissions = nullptr)
     {
         if (permissions)
-            root->navigator()->push(new ui::PrinterSettingsScreen(nullptr, permissions));
+            root->navigator()->push(new ui::PrinterSettingsScreen(ui::PrintingServices::get(), nullptr, permissions));
         else
             root->navigator()->pushPage(ui::pages::printerSettings);
         screen = qobject_cast<ui::PrinterSettingsScreen *>(root->navigator()->top());
