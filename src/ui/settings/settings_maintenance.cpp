@@ -5,6 +5,7 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/style_role.h"
@@ -114,7 +115,7 @@ QCoro::Task<> runOrderMaintenance(QPointer<QWidget> screen, SettingsTool tool, O
         auto run = op(shopId, std::move(report));
         const data::OrderFixCounts counts = co_await run;
         closeProgress();
-        if (screen)
+        if (screen && isMounted(screen))
             showMessageBar(maintenanceResult(tool, counts), MessageKind::Success, kResultMs);
     } catch (const std::exception &error) {
         closeProgress();
