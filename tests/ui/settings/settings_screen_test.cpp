@@ -13,7 +13,7 @@
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
-#include "ui/ui_fixture.h"
+#include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,22 +43,20 @@ private:
     bool _fails;
 };
 
-class SettingsScreenTest : public uitest::RootTest
+class SettingsScreenTest : public uitest::StorePageTest
 {
 protected:
     void SetUp() override
     {
-        RootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
+        StorePageTest::SetUp();
         ui::currentShopIdNotifier().setValue(u"s1"_s);
     }
     void TearDown() override
     {
-        RootTest::TearDown();
+        StorePageTest::TearDown();
         ui::localeNotifier().setValue(u"lo"_s);
         ui::themeNotifier().setValue(ui::ThemeMode::Light);
         ui::currentShopIdNotifier().clear();
-        core::ShopCurrency::setCode(std::nullopt);
     }
 
     ui::SettingsServices services()
@@ -93,18 +91,6 @@ protected:
             settle();
         return screen;
     }
-    void settle()
-    {
-        testsupport::spin();
-        uitest::flushDeletes();
-    }
-    void click(const char *name)
-    {
-        auto *b = find<QAbstractButton>(name);
-        ASSERT_TRUE(b) << name;
-        b->click();
-        settle();
-    }
     bool shown(const char *name) const
     {
         auto *w = find<QWidget>(name);
@@ -120,7 +106,6 @@ protected:
         settle();
     }
 
-    base::MemoryPrefs prefs;
     QString sound = u"bell.mp3"_s;
     QStringList played;
     bool previewFails = false;
