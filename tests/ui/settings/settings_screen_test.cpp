@@ -83,9 +83,9 @@ protected:
         auto run = repair ? data::backfillOrderDateMs(shop, seen) : data::stripOrderImagesInCloud(shop, seen);
         co_return co_await run;
     }
-    ui::SettingsScreen *open(ui::SettingsRights rights = {true, true}, bool settled = true)
+    ui::SettingsScreen *open(ui::SettingsRights rights = {true, true}, bool settled = true, ui::ShopArgs args = {})
     {
-        auto *screen = new ui::SettingsScreen(rights, {}, services());
+        auto *screen = new ui::SettingsScreen(rights, std::move(args), services());
         root->navigator()->push(screen);
         if (settled)
             settle();
@@ -298,6 +298,41 @@ TEST_F(SettingsScreenTest, MaintenanceToolsConfirmShowProgressAndTheResult)
         EXPECT_TRUE(root->messageBars()->isShowing());
         clock.advance(200);
         EXPECT_FALSE(root->messageBars()->isShowing()) << "shown for 6 seconds";
+    }
+}
+
+TEST_F(SettingsScreenTest, RowsOfTheCurrentShopOpenForItAndWaitWithoutOne)
+{
+    const ui::PageId<ui::ShopArgs> ids[] = {
+            ui::pages::onboarding, ui::pages::categoryManager, ui::pages::expiryOverview, ui::pages::localData};
+    for (ui::PageId<ui::ShopArgs> id : ids)
+        pages.add(id, [id](const ui::ShopArgs &args) {
+            auto *page = new QWidget;
+            page->setObjectName(QString(id) + u"StandIn"_s);
+            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            return page;
+        });
+    ui::ShopArgs args;
+    args.user = core::ShopUser{};
+    args.user->shopId = u"s1"_s;
+    open({true, true}, true, args);
+    struct Case
+    {
+        const char *row;
+        const char *page;
+    };
+    const Case cases[] = {{"settingsSetup", "onboardingStandIn"}, {"settingsCategories", "categoryManagerStandIn"},
+            {"settingsExpiry", "expiryOverviewStandIn"}, {"settingsLocalData", "localDataStandIn"}};
+    for (const Case &c : cases) {
+        ui::currentShopIdNotifier().clear();
+        click(c.row);
+        EXPECT_EQ(root->navigator()->top()->objectName(), u"settingsScreen"_s) << c.row << ": no shop, nothing opens";
+        ui::currentShopIdNotifier().setValue(u"s2"_s);
+        click(c.row);
+        ASSERT_EQ(root->navigator()->top()->objectName(), QString::fromLatin1(c.page)) << c.row;
+        EXPECT_EQ(root->navigator()->top()->property("shopId").toString(), u"s2"_s) << "the current shop";
+        root->navigator()->pop();
+        settle();
     }
 }
 
