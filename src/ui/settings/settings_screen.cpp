@@ -1,6 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "base/async.h"
+#include "base/error.h"
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "core/money/thousands_formatter.h"
@@ -32,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -122,7 +122,7 @@ SettingsScreen::SettingsScreen(Rights rights, ShopArgs args, SettingsServices se
     , _services(std::move(services))
 {
     if (!_services.prefs)
-        throw std::invalid_argument("SettingsScreen without preferences");
+        throw base::Error(u"ບໍ່ມີການຕັ້ງຄ່າຂອງເຄື່ອງ"_s, u"settings without device preferences"_s);
     _model = new SettingsModel(*_services.prefs, _services.inputs, this);
     setObjectName(u"settingsScreen"_s);
     kit::setRole(this, u"tintPage"_s);
