@@ -26,6 +26,9 @@
 #include "ui/backoffice/shift_history_screen.h"
 #include "core/common/field_reader.h"
 #include "core/counter/counter_prefs.h"
+#include "core/counter/device_settings.h"
+#include "data/orders/order_maintenance.h"
+#include "ui/services/qt_sound_player.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
@@ -329,7 +332,19 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         ui::SettingsScreen::Rights rights;
         rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
-        return new ui::SettingsScreen(rights, args);
+        // The values as the counter holds them, else as it would read them.
+        ui::SettingsServices services;
+        services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
+                                                                       : &data::LegacyRuntime::prefs();
+        const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
+                ? args.counterTools->counterPrefs()
+                : core::CounterPrefs::read(*services.prefs);
+        services.inputs = {core::newOrderSoundChoices(), held.notificationSound, held.pointValue, held.autoPrint,
+                held.printerSize};
+        services.sounds = ui::QtSoundPlayer::factory();
+        services.repairOrders = &data::backfillOrderDateMs;
+        services.stripImages = &data::stripOrderImagesInCloud;
+        return new ui::SettingsScreen(rights, args, std::move(services));
     });
     pages.add(ui::pages::categoryManager, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

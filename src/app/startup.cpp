@@ -4,6 +4,7 @@
 #include "base/boot_log.h"
 #include "base/error.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "ui/services/notif_service.h"
 #include "ui/kit/locale_notifier.h"
 #include "ui/kit/root_window.h"
@@ -149,10 +150,9 @@ void Startup::installErrorHooks()
 void Startup::applyThemeAndLanguage()
 {
     try {
-        if (_prefs.getBool(QStringLiteral("darkMode"), false))
+        if (core::devicePrefs::darkMode.read(_prefs))
             ui::themeNotifier().setValue(ui::ThemeMode::Dark);
-        ui::localeNotifier().setValue(
-                _prefs.getStringOpt(QStringLiteral("language")).value_or(QStringLiteral("lo")));
+        ui::localeNotifier().setValue(core::devicePrefs::language.read(_prefs));
     } catch (const std::exception &e) {
         base::printConsole(QStringLiteral("Load theme/lang error: ") + base::errorText(e));
     }

@@ -1,5 +1,7 @@
 #include "core/counter/counter_prefs.h"
 
+#include "core/counter/device_settings.h"
+
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
@@ -18,9 +20,9 @@ QStringList splitWorkers(const QString &text)
 CounterPrefs CounterPrefs::read(const base::Prefs &p)
 {
     CounterPrefs c;
-    c.pointValue = p.getDouble(QStringLiteral("pointValue"), c.pointValue);
-    c.autoPrint = p.getBool(QStringLiteral("autoPrint"));
-    c.printTwoCopies = p.getBool(QStringLiteral("print_two_copies"));
+    c.pointValue = devicePrefs::pointValue.read(p);
+    c.autoPrint = devicePrefs::autoPrint.read(p);
+    c.printTwoCopies = devicePrefs::printTwoCopies.read(p);
     c.useTableOrders = p.getBool(QStringLiteral("use_table_orders"));
     c.useHoldBills = p.getBool(QStringLiteral("use_hold_bills"));
     c.holdKind = p.getString(QStringLiteral("hold_kind"), c.holdKind);
@@ -29,13 +31,13 @@ CounterPrefs CounterPrefs::read(const base::Prefs &p)
     c.carWashMode = p.getBool(QStringLiteral("carwash_mode"));
     c.carWashWorkers = splitWorkers(p.getString(QStringLiteral("carwash_workers")));
     c.carWashCommission = p.getDouble(QStringLiteral("carwash_commission"));
-    c.printerSize = p.getString(QStringLiteral("printerSize"), c.printerSize);
+    c.printerSize = devicePrefs::printerSize.read(p);
     c.shopName = p.getString(QStringLiteral("shop_name"), c.shopName);
     c.shopAddress = p.getString(QStringLiteral("shop_address"));
     c.shopPhone = p.getString(QStringLiteral("shop_phone"));
     c.shopLogoPath = p.getStringOpt(QStringLiteral("shop_logo_path"));
     c.shopQrPath = p.getStringOpt(QStringLiteral("shop_qr_path"));
-    c.notificationSound = p.getString(QStringLiteral("notification_sound"), c.notificationSound);
+    c.notificationSound = devicePrefs::notificationSound.read(p);
     c.customerDisplayOn = p.getBool(QStringLiteral("customer_display_on"));
     c.displayKey = p.getString(QStringLiteral("display_key"));
     return c;

@@ -7,6 +7,7 @@
 
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/product.h"
+#include "core/counter/counter_prefs.h"
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
 
@@ -34,6 +35,10 @@ struct CounterTools
     std::function<QList<core::Product>()> products;
     std::function<QList<core::CategoryDef>()> categories;
     std::function<void(const core::Product &)> openProductForSale;
+    // The device preferences the counter reads (the settings screen writes them) and the
+    // values the counter holds of them.
+    base::Prefs *prefs = nullptr;
+    std::function<core::CounterPrefs()> counterPrefs;
 };
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_locale.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/locale_notifier.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
@@ -35,7 +36,15 @@ BranchManagementScreen::BranchManagementScreen(data::PosRepository &shop, QWidge
     , _shop(shop)
 {
     setObjectName(QStringLiteral("branchManagement"));
-    _listLayout = makeListPage(this, QStringLiteral("branchesBack"), AppLocale::get(QStringLiteral("branches"), QStringLiteral("lo")));
+    _listLayout = makeListPage(this, QStringLiteral("branchesBack"), AppLocale::get(kBranches, localeNotifier().value()));
+    // The title is the page's one text in the application's language: it follows a change.
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->property("uiRole").toString() == QLatin1String("barTitle"))
+            label->setObjectName(QStringLiteral("branchesTitle"));
+    connect(&localeNotifier(), &LocaleNotifier::changed, this, [this](const QString &language) {
+        if (auto *title = findChild<QLabel *>(QStringLiteral("branchesTitle")))
+            title->setText(AppLocale::get(kBranches, language));
+    });
     auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     auto *add = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("+ ເພີ່ມສາຂາ"), this);
     add->setObjectName(QStringLiteral("add-branch"));

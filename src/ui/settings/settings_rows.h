@@ -1,8 +1,10 @@
 #pragma once
 
-// The rows of the settings screen, card by card, and which cards a user sees: the shop's
-// cards need the right to edit the shop ("settings.shop"), the printers' card the right to set
-// up printers ("printer.setup"). A row opens a page by id or runs one of the counter's tools.
+// The rows of the settings screen, card by card, and which cards a user sees: the display
+// card always, the shop's cards with the right to edit the shop ("settings.shop"), the
+// printers' card with the right to set up printers ("printer.setup"). A row opens a page by id,
+// runs one of the counter's tools or a maintenance tool, flips a device switch, or holds one
+// of the device's value controls (language, point value, paper size, new-order sound).
 // Value types; any thread.
 
 #include "ui/kit/page_registry.h"
@@ -19,8 +21,13 @@ struct SettingsRights
     bool setUpPrinters = false; // "printer.setup"
 };
 
-// The counter's tools a row can run (ui::CounterTools).
-enum class SettingsTool { None, Rewards, EditMenu, Backup, Restore };
+// The counter's tools a row can run (ui::CounterTools), and the two order maintenance tools.
+enum class SettingsTool { None, Rewards, EditMenu, Backup, Restore, RepairOrders, StripImages };
+
+// The device switches, each stored under its preference the moment it moves.
+enum class SettingsSwitch { Dark, AutoPrint, TwoCopies, ShowQr, QueueCorner, GroupCategory };
+
+enum class SettingsRowKind { Route, Switch, Language, PointValue, PaperSize, Sound };
 
 struct SettingsRow
 {
@@ -30,6 +37,10 @@ struct SettingsRow
     QString subtitle;
     PageId<ShopArgs> page{QLatin1String("")}; // the page it opens, when it runs no tool
     SettingsTool tool = SettingsTool::None;
+    SettingsRowKind kind = SettingsRowKind::Route;
+    SettingsSwitch toggle = SettingsSwitch::Dark; // a Switch row's switch
+    // Opens for the shop the runtime publishes as current, and does nothing while there is none.
+    bool forCurrentShop = false;
 };
 
 struct SettingsSection

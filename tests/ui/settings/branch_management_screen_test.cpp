@@ -81,4 +81,13 @@ TEST_F(BranchScreenTest, AddEditSwitchAndDelete)
     EXPECT_EQ(find<QLabel>("branches-empty")->text(), u"ຍັງບໍ່ມີສາຂາ (No Branches Yet)"_s);
 }
 
+TEST_F(BranchScreenTest, TitleFollowsTheLanguage)
+{
+    open();
+    EXPECT_EQ(labelText("branchesTitle"), u"ຈັດການສາຂາ (Branches)"_s);
+    ui::localeNotifier().setValue(u"en"_s);
+    EXPECT_EQ(labelText("branchesTitle"), u"Manage Branches"_s);
+    ui::localeNotifier().setValue(u"lo"_s);
+}
+
 } // namespace

@@ -312,6 +312,10 @@ CounterTools CounterMenu::tools()
         if (self)
             self->_counter.openProductForSale(p);
     };
+    t.prefs = &_screen.model()->settings()->prefStore();
+    t.counterPrefs = [self] {
+        return self ? self->_screen.model()->settings()->prefs() : core::CounterPrefs{};
+    };
     return t;
 }
 
