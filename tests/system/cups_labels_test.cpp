@@ -82,13 +82,12 @@ TEST_F(CupsLabels, LabelPageA4SheetsHoldTwentyFourLabelsAPage)
 {
     const auto before = jobFiles();
     printFromTheLabelPage(49, "label-dest-a4");
-    const QString file = newJobFile(before);
-    ASSERT_FALSE(file.isEmpty());
-    const QString info = tool(u"pdfinfo"_s, {file});
-    EXPECT_EQ(infoField(info, u"Title"_s), u"Vexlo_Labels_A4"_s) << info.toStdString();
-    EXPECT_TRUE(infoField(info, u"Page size"_s).contains(u"(A4)"_s)) << info.toStdString();
-    ASSERT_EQ(infoField(info, u"Pages"_s), u"3"_s) << info.toStdString();
-    EXPECT_EQ(imagesPerPage(file, 3), (QList<int>{24, 24, 1}));
+    const SpooledJob job = spooledJob(before);
+    ASSERT_FALSE(job.file.isEmpty());
+    EXPECT_EQ(job.field(u"Title"_s), u"Vexlo_Labels_A4"_s) << job.info.toStdString();
+    EXPECT_TRUE(job.field(u"Page size"_s).contains(u"(A4)"_s)) << job.info.toStdString();
+    ASSERT_EQ(job.field(u"Pages"_s), u"3"_s) << job.info.toStdString();
+    EXPECT_EQ(imagesPerPage(job.file, 3), (QList<int>{24, 24, 1}));
 }
 
 TEST_F(CupsLabels, ReceiptPrinterLabelsAreOnePdfPagePerCopyOnTheSystemPrinter)
@@ -101,13 +100,12 @@ TEST_F(CupsLabels, ReceiptPrinterLabelsAreOnePdfPagePerCopyOnTheSystemPrinter)
     prefs.setString(u"printerSize"_s, u"80mm"_s);
     const auto before = jobFiles();
     printFromTheLabelPage(3, "label-dest-thermal");
-    const QString file = newJobFile(before);
-    ASSERT_FALSE(file.isEmpty());
-    const QString info = tool(u"pdfinfo"_s, {file});
-    EXPECT_EQ(infoField(info, u"Title"_s), u"Document"_s) << info.toStdString();
-    EXPECT_EQ(infoField(info, u"Pages"_s), u"3"_s) << info.toStdString();
-    EXPECT_TRUE(infoField(info, u"Page size"_s).startsWith(u"204"_s)) << info.toStdString(); // 72 mm
-    EXPECT_EQ(imagesPerPage(file, 3), (QList<int>{1, 1, 1}));
+    const SpooledJob job = spooledJob(before);
+    ASSERT_FALSE(job.file.isEmpty());
+    EXPECT_EQ(job.field(u"Title"_s), u"Document"_s) << job.info.toStdString();
+    EXPECT_EQ(job.field(u"Pages"_s), u"3"_s) << job.info.toStdString();
+    EXPECT_TRUE(job.field(u"Page size"_s).startsWith(u"204"_s)) << job.info.toStdString(); // 72 mm
+    EXPECT_EQ(imagesPerPage(job.file, 3), (QList<int>{1, 1, 1}));
     testsupport::spin();
     EXPECT_TRUE(network.streams.empty());
 }
@@ -127,12 +125,11 @@ TEST_F(CupsLabels, CatalogPrintsAsItsOwnA4Job)
     settle();
     const auto before = jobFiles();
     find<QToolButton>("catalogPrint")->click();
-    const QString file = newJobFile(before);
-    ASSERT_FALSE(file.isEmpty());
-    const QString info = tool(u"pdfinfo"_s, {file});
-    EXPECT_EQ(infoField(info, u"Title"_s), u"Vexlo_Catalog"_s) << info.toStdString();
-    EXPECT_TRUE(infoField(info, u"Page size"_s).contains(u"(A4)"_s)) << info.toStdString();
-    EXPECT_EQ(infoField(info, u"Pages"_s), u"1"_s) << info.toStdString();
+    const SpooledJob job = spooledJob(before);
+    ASSERT_FALSE(job.file.isEmpty());
+    EXPECT_EQ(job.field(u"Title"_s), u"Vexlo_Catalog"_s) << job.info.toStdString();
+    EXPECT_TRUE(job.field(u"Page size"_s).contains(u"(A4)"_s)) << job.info.toStdString();
+    EXPECT_EQ(job.field(u"Pages"_s), u"1"_s) << job.info.toStdString();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->isExporting(); }));
 }
 
@@ -153,13 +150,12 @@ TEST_F(CupsLabels, ParcelLabelsOnA4AreOneJobOfFourAPage)
     a4.format = core::LabelFormat::A4;
     const auto before = jobFiles();
     EXPECT_FALSE(testsupport::run(core::printShippingLabels(labels, a4, prefs, output)));
-    const QString file = newJobFile(before);
-    ASSERT_FALSE(file.isEmpty());
-    const QString info = tool(u"pdfinfo"_s, {file});
-    EXPECT_EQ(infoField(info, u"Title"_s), u"Vexlo_Shipping_A4"_s) << info.toStdString();
-    EXPECT_TRUE(infoField(info, u"Page size"_s).contains(u"(A4)"_s)) << info.toStdString();
-    ASSERT_EQ(infoField(info, u"Pages"_s), u"2"_s) << info.toStdString();
-    EXPECT_EQ(imagesPerPage(file, 2), (QList<int>{4, 1}));
+    const SpooledJob job = spooledJob(before);
+    ASSERT_FALSE(job.file.isEmpty());
+    EXPECT_EQ(job.field(u"Title"_s), u"Vexlo_Shipping_A4"_s) << job.info.toStdString();
+    EXPECT_TRUE(job.field(u"Page size"_s).contains(u"(A4)"_s)) << job.info.toStdString();
+    ASSERT_EQ(job.field(u"Pages"_s), u"2"_s) << job.info.toStdString();
+    EXPECT_EQ(imagesPerPage(job.file, 2), (QList<int>{4, 1}));
     EXPECT_EQ(jobFiles().size(), before.size() + 1) << "one job for the batch";
 }
 
