@@ -56,6 +56,23 @@ inline QString infoField(const QString &info, const QString &field)
     return {};
 }
 
+// The job that appeared since `before` and what pdfinfo says of its file; an empty file when
+// none came.
+struct SpooledJob
+{
+    QString file;
+    QString info;
+    QString field(const QString &name) const { return infoField(info, name); }
+};
+
+inline SpooledJob spooledJob(const std::set<QString> &before)
+{
+    SpooledJob job{newJobFile(before), {}};
+    if (!job.file.isEmpty())
+        job.info = tool(QStringLiteral("pdfinfo"), {job.file});
+    return job;
+}
+
 // Skips the test where the run has no print queue.
 inline bool queueMissing()
 {

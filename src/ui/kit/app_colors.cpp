@@ -135,5 +135,9 @@ QColor AppColors::scrim()
 {
     return QColor(0, 0, 0, 138);
 }
+QColor AppColors::sheetRule()
+{
+    return QColor::fromRgba(0xFFBDBDBD);
+}
 
 } // namespace ui

@@ -44,6 +44,9 @@ public:
     static QColor onFill();
     // The shade laid over the screen beside a drawer or under a dialog.
     static QColor scrim();
+    // The thin rule between the cells of a printed sheet's preview (#BDBDBD): it stands for the
+    // paper, so it is the same in both modes.
+    static QColor sheetRule();
 };
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
+#include "ui/kit/sheet_cell.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 
@@ -268,9 +269,9 @@ void LabelPrintSheet::rebuildPreview()
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const int i = r * columns + c;
-                QWidget *w = i < pngs.size() ? static_cast<QWidget *>(labelPreviewImage(pngs[i], 210.0 / columns - 8, 297.0 / rows - 8, cell, true, box))
-                                            : new QWidget(box);
-                grid->addWidget(w, r, c);
+                QWidget *image = i < pngs.size() ? labelPreviewImage(pngs[i], 210.0 / columns - 8, 297.0 / rows - 8, cell, true, nullptr)
+                                                : nullptr;
+                grid->addWidget(new kit::SheetCell(image, box), r, c);
             }
     } else if (_f == core::LabelFormat::Sticker) {
         const QSizeF size = stickerPreviewSize(_w, _h);

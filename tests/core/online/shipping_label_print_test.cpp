@@ -1,11 +1,17 @@
 // Printing parcel labels: sticker sizes, the remembered layout, the rotation rule, the A4 and
-// sticker pages, the thermal widths and the three error texts, over a recording output.
+// sticker pages, the thermal widths and the three error texts, over a recording output; and the
+// thermal labels as the network receipt printer receives them.
 
 #include "core/print/shipping_label_print.h"
 
 #include "base/error.h"
 #include "base/prefs.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/print/escpos.h"
+#include "core/print/fake_printing.h"
+#include "core/render/shipping_label_image.h"
 #include "support/async_test.h"
+#include "support/loopback_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +143,56 @@ TEST(ShippingLabelPrint, FormatsAndErrors)
         EXPECT_EQ(testsupport::run(core::printShippingLabels(printLabels(1), core::LabelLayout{}, prefs, out)),
                   QString::fromUtf8(e.shown));
     }
+}
+
+// The stripes of the one column picture of a receipt-class job (ESC * 33, 24 rows each, a line
+// feed after each) as their widths in dots; empty when the stream is not such a job.
+QList<int> labelStripeWidths(const QByteArray &s)
+{
+    const QByteArray head = QByteArray::fromHex("1b61311c2e1b3300");
+    qsizetype at = s.indexOf(head);
+    if (at < 0)
+        return {};
+    at += head.size();
+    QList<int> widths;
+    while (at + 5 <= s.size() && s.mid(at, 3) == QByteArray::fromHex("1b2a21")) {
+        const int w = uchar(s[at + 3]) | (uchar(s[at + 4]) << 8);
+        widths << w;
+        at += 5 + 3 * qsizetype(w);
+        if (at >= s.size() || s[at] != '\x0A')
+            return {};
+        ++at;
+    }
+    if (s.mid(at, 2) != QByteArray::fromHex("1b32"))
+        return {};
+    return widths;
+}
+
+TEST(ShippingLabelPrint, ThermalLabelsReachTheNetworkPrinterOneRasterJobEach)
+{
+    testsupport::LoopbackPrinter printer;
+    base::MemoryPrefs prefs;
+    prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
+    prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
+    prefs.setString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+    testsupport::FakePrinting printing; // a fallback to the system printer shows here
+    core::PrintContext ctx{prefs, base::Clock::system(), base::Random::secure(), {}, printing};
+    core::BluetoothPrintService receipts(ctx);
+    core::PrintSystem system = ctx.system();
+    core::SystemLabelOutput output(system, receipts);
+    const QList<core::ShippingLabel> labels = printLabels(2);
+    EXPECT_FALSE(testsupport::run(core::printShippingLabels(labels, core::LabelLayout{}, prefs, output)));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return printer.closed >= 2; }));
+    ASSERT_EQ(printer.streams.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const QList<int> stripes = labelStripeWidths(printer.streams[i]);
+        const int height = QImage::fromData(core::buildShippingLabelPng(labels[int(i)], 576, true), "PNG").height();
+        EXPECT_EQ(stripes.size(), height / 24 + 1) << i;
+        EXPECT_EQ(stripes.count(576), stripes.size()) << i;
+        EXPECT_TRUE(printer.streams[i].endsWith(core::escpos::finishJob())) << i;
+    }
+    EXPECT_TRUE(printing.directs.empty());
+    EXPECT_TRUE(printing.dialogs.empty());
 }
 
 } // namespace

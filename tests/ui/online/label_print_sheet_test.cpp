@@ -8,9 +8,11 @@
 #include "core/render/shipping_label_image.h"
 #include "support/async_test.h"
 #include "ui/kit/root_window.h"
+#include "ui/kit/sheet_cell.h"
 #include "ui/kit/text_field.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +83,36 @@ TEST_F(LabelSheetTest, TitleSummaryAndPreviews)
     EXPECT_EQ(two->findChildren<QLabel *>(QStringLiteral("label-preview-image")).size(), 2) << "six cells stay empty";
     EXPECT_TRUE(two->findChild<QCheckBox *>(QStringLiteral("label-paid")));
     EXPECT_FALSE(open(2, 2, a4, false)->findChild<QCheckBox *>(QStringLiteral("label-paid"))) << "all cash on delivery";
+}
+
+TEST_F(LabelSheetTest, A4PreviewCellsKeepAHalfPixelGreyBorder)
+{
+    core::LabelLayout a4;
+    a4.format = core::LabelFormat::A4;
+    a4.a4PerPage = 8;
+    const QList<ui::kit::SheetCell *> cells = open(2, 2, a4)->findChildren<ui::kit::SheetCell *>();
+    ASSERT_EQ(cells.size(), 8);
+    int empty = 0;
+    for (ui::kit::SheetCell *cell : cells) {
+        empty += cell->content() ? 0 : 1;
+        EXPECT_EQ(cell->borderColor(), QColor(0xBD, 0xBD, 0xBD));
+    }
+    EXPECT_EQ(empty, 6);
+    // Painted on white paper: the edge pixels are half covered by the rule (lighter than it, not
+    // white), the inside white.
+    ui::kit::SheetCell *blank = cells.back();
+    ASSERT_FALSE(blank->content());
+    QImage paper(blank->size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    blank->render(&paper, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int mid = paper.height() / 2;
+    for (const QPoint edge : {QPoint(0, mid), QPoint(paper.width() - 1, mid), QPoint(paper.width() / 2, 0)}) {
+        const QColor c = paper.pixelColor(edge);
+        EXPECT_TRUE(c.red() == c.green() && c.green() == c.blue() && c.red() > 0xBD && c.red() < 0xFF)
+            << edge.x() << "," << edge.y() << " " << c.name().toStdString();
+    }
+    EXPECT_EQ(paper.pixelColor(paper.width() / 2, mid), QColor(Qt::white));
+    EXPECT_EQ(paper.pixelColor(1, mid), QColor(Qt::white));
 }
 
 TEST_F(LabelSheetTest, CustomStickerSize)

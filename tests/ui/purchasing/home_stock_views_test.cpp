@@ -1,11 +1,15 @@
 // The purchasing home and the branch stock tab on records from the stand-in: figures, tasks,
 // tiles, the branch link, transfers, quick receive, the guide and opening stock into lots.
 
+#include "ui/kit/app_colors.h"
 #include "ui/purchasing/home_stock_views.h"
 #include "ui/purchasing/purchasing_fixture.h"
 #include "ui/purchasing/stock_flows.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QIcon>
+#include <QImage>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -92,6 +96,62 @@ TEST_F(HomeStockUi, OwedOverdueAndDueSoonWithTasksInOrder)
     part<QPushButton>(QStringLiteral("taskRow_0"))->click();
     step();
     EXPECT_TRUE(find("documentCard"));
+}
+
+// True when some pixel of the icon is painted in `colour` (its alpha aside).
+bool iconHasColour(const QIcon &icon, const QColor &colour)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.rgb() == colour.rgb())
+                return true;
+        }
+    return false;
+}
+
+TEST_F(HomeStockUi, WithoutWritingTilesAreGreyButtonsOffAndRowsStillOpen)
+{
+    product("rice", "Rice", 0, 0);
+    const std::string a = command("supplier.create", Json{{"name", "Farm"}, {"creditDays", 0}})["id"];
+    bill(a, 500, -2);
+    ui::PurchasingModel &model = showTab("home");
+    ASSERT_TRUE(model.canWrite());
+    EXPECT_TRUE(part<QPushButton>(QStringLiteral("taskAction_0"))->isEnabled());
+    EXPECT_TRUE(iconHasColour(part<QToolButton>(QStringLiteral("homeTile_buy"))->icon(), ui::AppColors::brandOrange()));
+
+    // The server goes away: the screen shows the kept copy and writes nothing.
+    server.stop();
+    testsupport::run(model.reload());
+    step();
+    ASSERT_TRUE(model.offline());
+    ASSERT_FALSE(model.canWrite());
+    EXPECT_EQ(partText(QStringLiteral("homeOwed")), core::purchasing::moneyText(500));
+    for (const char *name : {"homeTile_buy", "homeTile_order", "homeTile_receive", "homeTile_pay"}) {
+        auto *tile = part<QToolButton>(QString::fromLatin1(name));
+        ASSERT_TRUE(tile) << name;
+        EXPECT_FALSE(tile->isEnabled()) << name;
+        EXPECT_FALSE(iconHasColour(tile->icon(), ui::AppColors::brandOrange())) << name;
+        EXPECT_TRUE(iconHasColour(tile->icon(), ui::AppColors::textMuted())) << name;
+    }
+    ASSERT_TRUE(part<QPushButton>(QStringLiteral("taskAction_0")));
+    EXPECT_FALSE(part<QPushButton>(QStringLiteral("taskAction_0"))->isEnabled());
+    // The row still opens the bill's card, whose entries are all off but print.
+    part<QPushButton>(QStringLiteral("taskRow_0"))->click();
+    step();
+    QWidget *card = find("documentCard");
+    ASSERT_TRUE(card);
+    int entries = 0;
+    for (QPushButton *b : card->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QStringLiteral("card_"))) {
+            ++entries;
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    EXPECT_GE(entries, 1);
+    auto *print = card->findChild<QAction *>(QStringLiteral("card_print"));
+    ASSERT_TRUE(print);
+    EXPECT_TRUE(print->isEnabled());
 }
 
 TEST_F(HomeStockUi, QuickReceiveGoesStraightToTheOneWaitingOrder)
