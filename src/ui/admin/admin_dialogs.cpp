@@ -23,14 +23,8 @@ namespace {
 QLineEdit *consoleField(const QString &key, const QString &label, Qt::InputMethodHints hints, QWidget *parent,
         QVBoxLayout *column)
 {
-    auto *caption = new QLabel(label, parent);
-    kit::setRole(caption, u"inputLabel"_s);
-    column->addWidget(caption);
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(key);
+    QLineEdit *edit = kit::addCaptionedEdit(key, label, parent, column);
     edit->setInputMethodHints(hints);
-    kit::nameInput(edit, caption);
-    column->addWidget(edit);
     return edit;
 }
 

@@ -138,6 +138,8 @@ AdminPanelScreen::AdminPanelScreen(AdminPanelTools tools, QWidget *parent)
     auto *chips = new QHBoxLayout;
     _chipAll = kit::makeChip(u"admin-chip-all"_s, QString(), _pinned);
     _chipNew = kit::makeChip(u"admin-chip-new"_s, QString(), _pinned);
+    _chipAll->setProperty("tone", u"brand"_s);
+    _chipNew->setProperty("tone", u"info"_s);
     chips->addWidget(_chipAll);
     chips->addWidget(_chipNew);
     chips->addStretch(1);

@@ -131,6 +131,12 @@ QString kitRules(bool dark)
             "QPushButton[uiRole=\"typeTile\"] { border: 1px solid %1; border-radius: 10px; }\n"
             "QPushButton[uiRole=\"typeTile\"][selected=\"true\"] { border: 2px solid #F57C00; font-weight: bold; }\n")
                  .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    // Filter chips filled with their filter's colour when chosen (the console's "all" and "new").
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"typeTile\"][tone=\"brand\"][selected=\"true\"] { background: %1; color: white; }\n"
+            "QPushButton[uiRole=\"typeTile\"][tone=\"info\"][selected=\"true\"] { background: %2; color: white;"
+            " border-color: %2; }\n")
+                 .arg(hex(AppColors::brandOrange()), hex(AppColors::infoDark()));
     s += QStringLiteral(
             "QSlider[uiRole=\"zoomSlider\"]::sub-page:horizontal { background: %1; }\n"
             "QSlider[uiRole=\"zoomSlider\"]::handle:horizontal { background: %1; width: 14px;"
