@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -169,7 +170,11 @@ AdminPanelScreen::AdminPanelScreen(AdminPanelTools tools, QWidget *parent)
     _scroll->setWidget(content);
     _stack->addWidget(_scroll);
 
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placePinned(); });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        _pulled = 0;
+        placePinned();
+    });
+    _scroll->viewport()->installEventFilter(this);
     connect(_model, &AdminPanelModel::changed, this, &AdminPanelScreen::rebuild);
     connect(_model, &AdminPanelModel::message, this, [](const QString &text, bool error) {
         showMessageBar(text, error ? MessageKind::Error : MessageKind::Success);
@@ -290,6 +295,21 @@ void AdminPanelScreen::resizeEvent(QResizeEvent *event)
     if (_model->loaded() && (_scroll->width() >= kTwoColumnsFrom ? 2 : 1) != _columns)
         rebuildCards();
     placePinned();
+}
+
+bool AdminPanelScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A pull past the top reloads, busy or not.
+    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
+        const int up = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (up <= 0 || _scroll->verticalScrollBar()->value() > 0) {
+            _pulled = 0;
+        } else if ((_pulled += up) >= kPullWheel) {
+            _pulled = 0;
+            base::spawn(_model->reload(), u"console pull reload"_s);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> AdminPanelScreen::createShop()

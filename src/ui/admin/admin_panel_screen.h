@@ -51,6 +51,9 @@ class AdminPanelScreen : public QWidget
 public:
     static constexpr int kTwoColumnsFrom = 1000;
     static constexpr int kPinnedHeight = 50;
+    // Pulling down at the top of the list reloads: on the desktop, this much wheel turned up
+    // (three notches) while the list is already at its top.
+    static constexpr int kPullWheel = 360;
 
     explicit AdminPanelScreen(AdminPanelTools tools, QWidget *parent = nullptr);
 
@@ -61,6 +64,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -89,6 +93,7 @@ private:
     QGridLayout *_grid;
     QLabel *_empty;
     int _columns = 1;
+    int _pulled = 0;
 };
 
 } // namespace ui

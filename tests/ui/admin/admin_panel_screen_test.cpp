@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using base::Json;
@@ -176,11 +177,21 @@ TEST_F(AdminPanelTest, ALoadErrorShowsItsTextWithRetry)
 
     page = open(vendor.token);
     ASSERT_TRUE(card(a.shopId));
+    // Pulling down at the top reloads.
+    server->createShopOwner(u"owner-d@shop.la"_s);
+    auto *viewport = find<QScrollArea>("admin-scroll")->viewport();
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_TRUE(testsupport::spinUntil([&] { return labelText("admin-count") == u"4/4 ຮ້ານ"_s; }));
+
     // A failed storefront reply keeps the links shown; a stopped server fails the load.
     server->addFault({.method = "GET", .path = "/api/admin/storefronts", .status = 500});
     server->createShopOwner(u"owner-c@shop.la"_s); // tells when the reload is in
     click("admin-refresh");
-    ASSERT_TRUE(testsupport::spinUntil([&] { return labelText("admin-count") == u"4/4 ຮ້ານ"_s; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return labelText("admin-count") == u"5/5 ຮ້ານ"_s; }));
     EXPECT_EQ(cardLine(a.shopId, "admin-card-storefront"), u"🛍️ ຂາຍອອນລາຍ: /s/noodles"_s);
     server->stop();
     click("admin-refresh");
