@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,20 +36,25 @@ CreateShopDialog::CreateShopDialog(const QString &proposedPassword) : ModalDialo
     setObjectName(u"createShopDialog"_s);
     setMaxCardWidth(440);
     kit::setRole(card(), u"dialogCard"_s);
-    auto *column = new QVBoxLayout(card());
-    column->addWidget(new kit::LaoLabel(u"➕ ສ້າງຮ້ານໃຫ້ລູກຄ້າ"_s, kit::Tone::Title, card()));
-    column->addWidget(kit::makeNote(u"ລູກຄ້າຈະຕັ້ງຊື່ຮ້ານເອງ ເມື່ອເຂົ້າລະບົບຄັ້ງທຳອິດ"_s, card()));
-    _name = consoleField(u"create-name"_s, u"ຊື່ເຈົ້າຂອງ"_s, Qt::ImhNone, card(), column);
-    _phone = consoleField(u"create-phone"_s, u"ເບີໂທ (WhatsApp)"_s, Qt::ImhDialableCharactersOnly, card(), column);
-    _email = consoleField(u"create-email"_s, u"ອີເມລ (ໃຊ້ເຂົ້າລະບົບ)"_s, Qt::ImhEmailCharactersOnly, card(), column);
+    auto *outer = new QVBoxLayout(card());
+    outer->addWidget(new kit::LaoLabel(u"➕ ສ້າງຮ້ານໃຫ້ລູກຄ້າ"_s, kit::Tone::Title, card()));
+    // The fields scroll when the window is too low for them; title and buttons stay.
+    auto *body = new QWidget(card());
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(kit::makeNote(u"ລູກຄ້າຈະຕັ້ງຊື່ຮ້ານເອງ ເມື່ອເຂົ້າລະບົບຄັ້ງທຳອິດ"_s, body));
+    _name = consoleField(u"create-name"_s, u"ຊື່ເຈົ້າຂອງ"_s, Qt::ImhNone, body, column);
+    _phone = consoleField(u"create-phone"_s, u"ເບີໂທ (WhatsApp)"_s, Qt::ImhDialableCharactersOnly, body, column);
+    _email = consoleField(u"create-email"_s, u"ອີເມລ (ໃຊ້ເຂົ້າລະບົບ)"_s, Qt::ImhEmailCharactersOnly, body, column);
     _password = consoleField(u"create-password"_s, u"ລະຫັດຜ່ານ (ຢ່າງໜ້ອຍ 8 ໂຕ)"_s,
-            Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, card(), column);
+            Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, body, column);
     _password->setText(proposedPassword);
-    _error = new QLabel(u"ກວດອີເມລ ແລະ ລະຫັດຜ່ານ (≥ 8 ໂຕ)"_s, card());
+    _error = new QLabel(u"ກວດອີເມລ ແລະ ລະຫັດຜ່ານ (≥ 8 ໂຕ)"_s, body);
     _error->setObjectName(u"create-error"_s);
     kit::setRole(_error, u"errorText"_s);
     _error->hide();
     column->addWidget(_error);
+    outer->addWidget(setScrollBody(body, u"create-scroll"_s));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -58,7 +64,7 @@ CreateShopDialog::CreateShopDialog(const QString &proposedPassword) : ModalDialo
     confirm->setObjectName(u"create-confirm"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
-    column->addLayout(buttons);
+    outer->addLayout(buttons);
     setDefaultButton(confirm);
     setInitialFocus(_name);
 

@@ -95,7 +95,7 @@ AdminPanelScreen::AdminPanelScreen(AdminPanelTools tools, QWidget *parent)
 
     _banner = new QFrame(content);
     _banner->setObjectName(u"admin-test-banner"_s);
-    kit::setRole(_banner, u"noticeError"_s);
+    kit::setRole(_banner, u"errorBox"_s);
     auto *bannerRow = new QHBoxLayout(_banner);
     auto *warn = new QLabel(_banner);
     warn->setPixmap(materialIcon(u"warning"_s, AppColors::errorRed()).pixmap(22, 22));
@@ -131,7 +131,8 @@ AdminPanelScreen::AdminPanelScreen(AdminPanelTools tools, QWidget *parent)
     column->addWidget(_pinnedSlot);
     _pinned = new QWidget(_scroll->viewport());
     _pinned->setObjectName(u"admin-pinned"_s);
-    _pinned->setAutoFillBackground(true);
+    _pinned->setAttribute(Qt::WA_StyledBackground);
+    kit::setRole(_pinned, u"pinnedStrip"_s);
     _pinned->setFixedHeight(kPinnedHeight);
     auto *pinnedColumn = new QVBoxLayout(_pinned);
     pinnedColumn->setContentsMargins(12, 0, 12, 0);
@@ -259,6 +260,7 @@ QWidget *AdminPanelScreen::makeCard(const AdminShopCard &card, QWidget *parent) 
     if (card.isNew) {
         auto *badge = new QLabel(u"ໃໝ່"_s, frame);
         badge->setObjectName(u"admin-card-new"_s);
+        badge->setProperty("tone", u"info"_s);
         kit::setRole(badge, u"countBadge"_s);
         titleRow->addWidget(badge);
     }
