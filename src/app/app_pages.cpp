@@ -1,5 +1,7 @@
 #include "app/app_pages.h"
 
+#include "app/admin_page.h"
+
 #include "app/dashboard_pages.h"
 #include "app/rent_page.h"
 #include "app/document_pages.h"
@@ -286,6 +288,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     registerTableMonitorPage(pages);
     registerStockPages(pages);
     registerRentPage(pages);
+    registerAdminPage(pages);
     registerDocumentPages(pages);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });

@@ -2,6 +2,8 @@
 
 #include "base/random.h"
 
+#include <QUrlQuery>
+
 namespace core::console {
 
 QString tempPassword(base::Random &random)
@@ -43,6 +45,26 @@ bool isNew(std::optional<qint64> createdMs, qint64 nowMs)
 bool creationValid(const QString &email, const QString &password)
 {
     return email.contains(u'@') && password.trimmed().size() >= 8;
+}
+
+QString welcomeText(const QString &email, const QString &password, const QString &downloadUrl)
+{
+    return QStringLiteral("ບັນຊີ Vexlo Plondi POS ຂອງທ່ານ\nອີເມລ: ") + email + QStringLiteral("\nລະຫັດຜ່ານ: ") + password
+            + QStringLiteral("\nດາວໂຫຼດແອັບ: ") + downloadUrl;
+}
+
+QUrl chatLink(const QString &linkBase, const QString &chatNumber, const QString &text)
+{
+    QUrl url(linkBase);
+    QString path = url.path();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + chatNumber);
+    // Given encoded, so "+", "&", "=", "#" and "%" in the text stay text.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("text"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    url.setQuery(query);
+    return url;
 }
 
 } // namespace core::console

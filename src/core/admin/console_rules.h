@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -28,5 +29,12 @@ bool isNew(std::optional<qint64> createdMs, qint64 nowMs);
 // once trimmed (sign-in trims what is typed, so outer blanks would make an account nobody can
 // enter). The trimmed password is what is sent.
 bool creationValid(const QString &email, const QString &password);
+// What the customer is handed once the shop is made: the application's name, the login
+// e-mail and password, and where to download the application, one per line.
+QString welcomeText(const QString &email, const QString &password, const QString &downloadUrl);
+// The chat service's click-to-chat link for `chatNumber` (digits, from waNumber) under
+// `linkBase` (a setting: "https://chat.example/"), with `text` as its query item `text`,
+// every character of it but the unreserved ones percent-encoded.
+QUrl chatLink(const QString &linkBase, const QString &chatNumber, const QString &text);
 
 } // namespace core::console

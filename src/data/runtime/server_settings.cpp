@@ -20,6 +20,8 @@ ServerSettings load()
             try {
                 s.defaultServerUrl = base::jString(*json, "defaultServerUrl");
                 s.publicWebUrl = base::jString(*json, "publicWebUrl");
+                s.appDownloadUrl = base::jString(*json, "appDownloadUrl");
+                s.chatLinkUrl = base::jString(*json, "chatLinkUrl");
                 const base::Json table = base::jObject(*json, "serverUrlMigrations");
                 for (auto it = table.begin(); it != table.end(); ++it)
                     if (it.value().is_string())

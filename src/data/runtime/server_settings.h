@@ -20,6 +20,10 @@ struct ServerSettings
     bool pinned = false; // defaultServerUrl wins over a saved address
     // The vendor's public web host: status pages of held bills and the user guide.
     QString publicWebUrl;
+    // The vendor console's welcome text: where a customer downloads the application, and the
+    // chat service's click-to-chat address the customer's number follows.
+    QString appDownloadUrl;
+    QString chatLinkUrl;
     QMap<QString, QString> migrations;
 
     static const ServerSettings &get();

@@ -65,7 +65,7 @@ QString kitRules(bool dark)
             "QWidget[uiRole=\"introPage\"] { background: #E36B28; }\n"
             "QWidget[uiRole=\"plainPage\"] { background: %2; }\n"
             "QWidget[uiRole=\"tintPage\"] { background: %8; }\n"
-            "QFrame[uiRole=\"brandBar\"] { background: %1; }\n"
+            "QWidget[uiRole=\"brandBar\"] { background: %1; }\n"
             "QFrame[uiRole=\"outlinedCard\"] { background: %2; border: 1px solid %3;"
             " border-radius: 14px; }\n"
             "QFrame[uiRole=\"tintCard\"], QLabel[uiRole=\"tintCard\"] { background: %4;"
@@ -131,6 +131,16 @@ QString kitRules(bool dark)
             "QPushButton[uiRole=\"typeTile\"] { border: 1px solid %1; border-radius: 10px; }\n"
             "QPushButton[uiRole=\"typeTile\"][selected=\"true\"] { border: 2px solid #F57C00; font-weight: bold; }\n")
                  .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+    // Filter chips filled with their filter's colour when chosen (the console's "all" and "new"),
+    // and the console's pinned strip and "new" badge.
+    s += QStringLiteral(
+            "QPushButton[uiRole=\"typeTile\"][tone=\"brand\"][selected=\"true\"] { background: %1; color: white; }\n"
+            "QPushButton[uiRole=\"typeTile\"][tone=\"info\"][selected=\"true\"] { background: %2; color: white;"
+            " border-color: %2; }\n"
+            // A strip pinned over a scrolling list hides what scrolls under it.
+            "QWidget[uiRole=\"pinnedStrip\"] { background: %3; }\n"
+            "QLabel[uiRole=\"countBadge\"][tone=\"info\"] { background: %2; }\n")
+                 .arg(hex(AppColors::brandOrange()), hex(AppColors::infoDark()), hex(AppColors::scaffold()));
     s += QStringLiteral(
             "QSlider[uiRole=\"zoomSlider\"]::sub-page:horizontal { background: %1; }\n"
             "QSlider[uiRole=\"zoomSlider\"]::handle:horizontal { background: %1; width: 14px;"

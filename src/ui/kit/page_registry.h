@@ -171,7 +171,7 @@ enum class PageStage { Built, Later };
     X(delivery, ShopArgs, void, Built) /* the delivery monitor, as the side menu named it */ \
     X(tickets, ShopArgs, void, Built) /* a venue's entry and parking tickets */ \
     X(rent, ShopArgs, void, Built) \
-    X(admin, ShopArgs, void, Later) \
+    X(admin, ShopArgs, void, Built) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \
     X(stock, ShopArgs, void, Built) \
     X(staffSales, ShopArgs, void, Built) \

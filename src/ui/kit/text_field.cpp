@@ -2,6 +2,7 @@
 
 #include "ui/kit/lao_label.h"
 #include "ui/kit/label_text.h"
+#include "ui/kit/style_role.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -31,6 +32,18 @@ void nameInput(QWidget *input, QLabel *label)
 {
     label->setBuddy(input);
     nameInput(input, ui::plainText(label));
+}
+
+QLineEdit *addCaptionedEdit(const QString &key, const QString &caption, QWidget *parent, QVBoxLayout *column)
+{
+    auto *label = new QLabel(caption, parent);
+    setRole(label, QStringLiteral("inputLabel"));
+    column->addWidget(label);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(key);
+    nameInput(edit, label);
+    column->addWidget(edit);
+    return edit;
 }
 
 TextField::TextField(const QString &label, QWidget *parent)

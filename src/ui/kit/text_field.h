@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace ui::kit {
 
@@ -17,6 +18,9 @@ namespace ui::kit {
 void nameInput(QWidget *input, QLabel *label);
 // Names `input` by `name` where no label shows (a field that shows a placeholder instead).
 void nameInput(QWidget *input, const QString &name);
+// A caption (role "inputLabel") over a line edit named `key` and named after it, both added
+// to `column`: a form's field in a dialog or sheet.
+QLineEdit *addCaptionedEdit(const QString &key, const QString &caption, QWidget *parent, QVBoxLayout *column);
 
 class TextField : public QWidget
 {

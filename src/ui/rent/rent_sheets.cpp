@@ -50,16 +50,10 @@ QWidget *sheetBody(ModalDialog *sheet, const QString &name)
 QLineEdit *rentField(const QString &key, const QString &label, const QString &hint, int maxLength, QWidget *parent,
                      QVBoxLayout *column)
 {
-    auto *caption = new QLabel(label, parent);
-    kit::setRole(caption, u"inputLabel"_s);
-    column->addWidget(caption);
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(key);
+    QLineEdit *edit = kit::addCaptionedEdit(key, label, parent, column);
     edit->setPlaceholderText(hint);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
-    kit::nameInput(edit, caption);
-    column->addWidget(edit);
     return edit;
 }
 

@@ -24,14 +24,7 @@ namespace {
 
 QLineEdit *staffField(const QString &key, const QString &label, QWidget *parent, QVBoxLayout *column)
 {
-    auto *caption = new QLabel(label, parent);
-    kit::setRole(caption, u"inputLabel"_s);
-    column->addWidget(caption);
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(key);
-    kit::nameInput(edit, caption);
-    column->addWidget(edit);
-    return edit;
+    return kit::addCaptionedEdit(key, label, parent, column);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -46,4 +47,19 @@ TEST(ConsoleRules, PasswordsAreProposedAndCheckedTrimmed)
     EXPECT_FALSE(core::console::creationValid(u"a@b.la"_s, u"        "_s)) << "eight blanks";
     EXPECT_FALSE(core::console::creationValid(u"a@b.la"_s, u" Abc1234 "_s)) << "counted trimmed";
     EXPECT_TRUE(core::console::creationValid(u"a@b.la"_s, u"Abcd1234"_s));
+}
+
+TEST(ConsoleRules, TheChatLinkCarriesTheWelcomeTextEncoded)
+{
+    const QString text = core::console::welcomeText(u"a+b@shop.la"_s, u"Pa&ss=1#%41"_s, u"https://dl.example/app?x=1"_s);
+    EXPECT_EQ(text, u"ບັນຊີ Vexlo Plondi POS ຂອງທ່ານ\nອີເມລ: a+b@shop.la\nລະຫັດຜ່ານ: Pa&ss=1#%41\n"
+                    u"ດາວໂຫຼດແອັບ: https://dl.example/app?x=1"_s);
+    for (const QString &base : {u"https://chat.example/"_s, u"https://chat.example"_s}) {
+        const QUrl link = core::console::chatLink(base, u"8562055551234"_s, text);
+        const QString encoded = link.toString(QUrl::FullyEncoded);
+        EXPECT_TRUE(encoded.startsWith(u"https://chat.example/8562055551234?text="_s)) << encoded.toStdString();
+        EXPECT_EQ(encoded.count(u'&'), 0) << encoded.toStdString();
+        EXPECT_EQ(encoded.count(u'+'), 0) << encoded.toStdString();
+        EXPECT_EQ(QUrlQuery(link).queryItemValue(u"text"_s, QUrl::FullyDecoded), text);
+    }
 }

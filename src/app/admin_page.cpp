@@ -1,0 +1,33 @@
+#include "app/admin_page.h"
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "core/print/system_printing.h"
+#include "data/admin/admin_api.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/runtime/server_settings.h"
+#include "ui/admin/admin_panel_screen.h"
+#include "ui/kit/page_registry.h"
+
+#include <QNetworkAccessManager>
+
+namespace app {
+
+void registerAdminPage(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::admin, [](const ui::ShopArgs &) -> QWidget * {
+        static QNetworkAccessManager consoleNetwork;
+        const data::ServerSettings &settings = data::ServerSettings::get();
+        ui::AdminPanelTools tools;
+        tools.api = std::make_shared<const data::AdminApi>(
+                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, consoleNetwork);
+        tools.clock = &base::Clock::system();
+        tools.random = &base::Random::secure();
+        tools.urls = &core::UrlOpener::platform();
+        tools.downloadUrl = settings.appDownloadUrl;
+        tools.chatLinkUrl = settings.chatLinkUrl;
+        return new ui::AdminPanelScreen(std::move(tools));
+    });
+}
+
+} // namespace app
