@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ui {
 
 namespace {
@@ -159,13 +161,15 @@ void LiveHomeScreen::startLive()
         return;
     auto *setup = new LiveSetupScreen(_products ? _products() : std::vector<core::Product>{}, &_api, std::nullopt);
     QPointer<LiveHomeScreen> self(this);
-    connect(setup, &LiveSetupScreen::saved, this, [self](const core::LiveDetail &live) {
-        if (self)
-            Q_EMIT self->liveChosen(live.key());
-    });
-    connect(setup, &QObject::destroyed, this, [self] {
-        if (self)
-            base::spawn(self->load(), QStringLiteral("live home: reload"));
+    // The new live's page opens once the setup page has gone, so it is not left below it.
+    auto made = std::make_shared<QString>();
+    connect(setup, &LiveSetupScreen::saved, this, [made](const core::LiveDetail &live) { *made = live.key(); });
+    connect(setup, &QObject::destroyed, this, [self, made] {
+        if (!self)
+            return;
+        base::spawn(self->load(), QStringLiteral("live home: reload"));
+        if (!made->isEmpty())
+            Q_EMIT self->liveChosen(*made);
     });
     nav->push(setup);
 }

@@ -1,0 +1,57 @@
+// The live-selling pages as the program registers them: a live chosen on the home opens its
+// control page, and the home reads again when that page closes.
+
+#include "app/app_pages.h"
+
+#include "data/storefront/live_api.h"
+#include "data/storefront/storefront_api.h"
+#include "support/server_process.h"
+#include "ui/kit/live_pages.h"
+#include "ui/kit/page_registry.h"
+#include "ui/storefront/live_control_model.h"
+#include "ui/storefront/live_control_screen.h"
+#include "ui/storefront/live_home_screen.h"
+#include "ui/storefront/storefront_root_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QPushButton>
+
+namespace {
+
+class LivePagesTest : public storefronttest::StorefrontRootTest
+{
+};
+
+} // namespace
+
+TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    QNetworkAccessManager nam;
+    const QString token = owner.token;
+    data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
+    data::LiveApi live(storefront);
+    const core::LiveDetail d = testsupport::run(
+            live.create(QString(), {core::LiveItemInput{QStringLiteral("p1"), -1, 1, 1000, QStringLiteral("A1")}}, 24, 0, false));
+
+    ui::PageRegistry pages;
+    app::registerPages(pages);
+    ui::Navigator *nav = root->navigator();
+    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &storefront}));
+    auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeOpen")); }));
+    home->findChild<QPushButton *>(QStringLiteral("liveHomeOpen"))->click();
+    auto *control = qobject_cast<ui::LiveControlScreen *>(nav->top());
+    ASSERT_TRUE(control) << "the control page, not a placeholder";
+    EXPECT_EQ(control->model().key(), d.key());
+    ASSERT_TRUE(testsupport::spinUntil([control] { return control->model().live().has_value(); }));
+
+    testsupport::run(live.close(d.key()));
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(testsupport::spinUntil(
+            [home, &d] { return home->findChild<QPushButton *>(QStringLiteral("liveHomePast-") + d.key()) != nullptr; }))
+            << "the home read the closed live";
+}
