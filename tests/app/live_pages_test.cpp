@@ -15,6 +15,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -32,15 +33,18 @@ TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
     const QString token = owner.token;
     data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
     data::LiveApi live(storefront);
-    const core::LiveDetail d = testsupport::run(
-            live.create(QString(), {core::LiveItemInput{QStringLiteral("p1"), -1, 1, 1000, QStringLiteral("A1")}}, 24, 0, false));
-
     ui::PageRegistry pages;
     app::registerPages(pages);
     ui::Navigator *nav = root->navigator();
     nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &storefront}));
     auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
     ASSERT_TRUE(home);
+    ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")); }));
+
+    // A live opened elsewhere shows after a refresh.
+    const core::LiveDetail d = testsupport::run(
+            live.create(QString(), {core::LiveItemInput{QStringLiteral("p1"), -1, 1, 1000, QStringLiteral("A1")}}, 24, 0, false));
+    home->findChild<QToolButton *>(QStringLiteral("liveHomeRefresh"))->click();
     ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeOpen")); }));
     home->findChild<QPushButton *>(QStringLiteral("liveHomeOpen"))->click();
     auto *control = qobject_cast<ui::LiveControlScreen *>(nav->top());

@@ -2,7 +2,9 @@
 
 #include "base/async.h"
 #include "data/storefront/live_api.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -46,6 +49,17 @@ LiveHomeScreen::LiveHomeScreen(std::function<std::vector<core::Product>()> produ
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageBar bar = makePageBar(this, QStringLiteral("liveHomeBack"), QStringLiteral("🔴 ໄລບ໌ CF"));
+    // Reading again on demand: the desktop's form of pulling the list down.
+    auto *refresh = new QToolButton(bar.bar);
+    refresh->setObjectName(QStringLiteral("liveHomeRefresh"));
+    refresh->setIcon(materialIcon(QStringLiteral("refresh"), AppColors::textStrong()));
+    refresh->setToolTip(QStringLiteral("ໂຫຼດໃໝ່"));
+    refresh->setAccessibleName(QStringLiteral("ໂຫຼດໃໝ່"));
+    refresh->setAutoRaise(true);
+    refresh->setShortcut(QKeySequence::Refresh);
+    bar.row->addWidget(refresh);
+    QPointer<LiveHomeScreen> me(this);
+    connect(refresh, &QToolButton::clicked, this, [me] { base::spawn(me->load(), QStringLiteral("live home: refresh")); });
     layout->addWidget(bar.bar);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -11,6 +11,7 @@
 #include "support/server_process.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/storefront/live_control_model.h"
+#include "ui/storefront/live_setup_screen.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -376,6 +377,18 @@ TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
     child<QAction>(s, QStringLiteral("liveOverlay"))->trigger();
     testsupport::spin();
     EXPECT_FALSE(root->findChild<ui::ModalDialog *>(QStringLiteral("liveOverlayDialog")));
+
+    // Added items: the setup page's reply becomes the live on screen.
+    child<QAction>(s, QStringLiteral("liveAddItems"))->trigger();
+    testsupport::spin();
+    auto *setup = qobject_cast<ui::LiveSetupScreen *>(root->navigator()->top());
+    ASSERT_TRUE(setup);
+    setup->addPicked(core::Product(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), 2000, QStringLiteral("Other"), QString()), {});
+    testsupport::run(setup->save());
+    ASSERT_EQ(s->model().live()->items.size(), 3u);
+    EXPECT_EQ(s->model().live()->items[0].code(), QStringLiteral("A12")) << "the live's items first";
+    flushDeletes();
+    EXPECT_EQ(root->navigator()->top(), s);
 
     // "ຍັງ" leaves the live open.
     child<QAction>(s, QStringLiteral("liveClose"))->trigger();
