@@ -194,10 +194,17 @@ void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
     ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
 }
 
+// The network pictures of the online pages, kept for the process.
+data::NetImageCache *onlineNetImages()
+{
+    static auto *images = new data::NetImageCache;
+    return images;
+}
+
 QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 {
     const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
-    static auto *images = new data::NetImageCache;
+    data::NetImageCache *images = onlineNetImages();
     ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
@@ -356,6 +363,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen));
+        screen->setNetImages(onlineNetImages());
         return screen;
     });
     pages.add(ui::pages::onlineOrderEdit,

@@ -15,6 +15,10 @@
 #include "data/images/image_picker.h"
 #include "data/storefront/storefront_settings_store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/courier_logo.h"
+#include "ui/kit/style_role.h"
+#include "ui/images/cached_net_image.h"
+#include "data/images/custom_image.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
@@ -76,19 +80,6 @@ QLabel *sfMuted(QWidget *parent, const QString &text)
     label->setProperty("role", QStringLiteral("muted"));
     label->setWordWrap(true);
     return label;
-}
-
-// A picture text as a box of `size`: a "data:image/" text decoded from after its first comma
-// and scaled to cover the box; anything else (a web link) leaves the box empty.
-QLabel *sfThumb(const QString &name, const QString &picture, QSize size, QWidget *parent)
-{
-    auto *box = new QLabel(parent);
-    box->setObjectName(name);
-    box->setFixedSize(size);
-    box->setAlignment(Qt::AlignCenter);
-    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
-        box->setPixmap(pixmap);
-    return box;
 }
 
 } // namespace
@@ -162,7 +153,43 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
         raw->setPicker(parts->picker.get());
     }
     screen->_parts = std::move(parts);
+    screen->setPublicAddress(serverUrl);
     return screen;
+}
+
+QWidget *StorefrontSettingsScreen::thumb(const QString &name, const QString &picture, QSize size, QWidget *parent) const
+{
+    if (_netImages && !picture.isEmpty() && !picture.startsWith(QLatin1String("data:image/"))) {
+        auto *view = new CachedNetImage(_netImages, QString(), parent);
+        view->setObjectName(name);
+        view->setFixedSize(size);
+        view->setBoxSize(size.width(), size.height());
+        view->setFit(data::ImageFit::Cover);
+        view->setUrl(picture);
+        return view;
+    }
+    auto *box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setFixedSize(size);
+    box->setAlignment(Qt::AlignCenter);
+    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
+        box->setPixmap(pixmap);
+    return box;
+}
+
+void StorefrontSettingsScreen::setNetImages(data::NetImageCache *images)
+{
+    _netImages = images;
+    refresh();
+}
+
+void StorefrontSettingsScreen::setPublicAddress(const QString &address)
+{
+    QString base = address.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    _slugPrefix->setText(base.isEmpty() ? QString() : base + QStringLiteral("/s/"));
+    _slugPrefix->setVisible(!base.isEmpty());
 }
 
 kit::TextField *StorefrontSettingsScreen::field(M::Field f, const QString &label, int maxLength, bool digits,
@@ -201,7 +228,14 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
             _slug->edit()->setText(kept);
         _model->setSlugText(kept);
     });
-    col->addWidget(_slug);
+    auto *slugRow = new QHBoxLayout;
+    _slugPrefix = new QLabel(_linkEditor);
+    _slugPrefix->setObjectName(QStringLiteral("sfSlugPrefix"));
+    kit::setRole(_slugPrefix, QStringLiteral("muted"));
+    _slugPrefix->hide();
+    slugRow->addWidget(_slugPrefix);
+    slugRow->addWidget(_slug, 1);
+    col->addLayout(slugRow);
     col->addWidget(sfMuted(_linkEditor, QStringLiteral("ພາສາອັງກິດ ຕົວເລກ ແລະ - (3–30 ຕົວ) · ປ່ຽນແລ້ວລິ້ງເກົ່າຈະໃຊ້ບໍ່ໄດ້")));
     auto *row = new QHBoxLayout();
     _claim = kit::makeButton(kit::ButtonKind::Primary, QString(), _linkEditor);
@@ -357,7 +391,7 @@ void StorefrontSettingsScreen::rebuildBanners()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         const QString key = QStringLiteral("sfBanner%1").arg(i);
-        layout->addWidget(sfThumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
+        layout->addWidget(thumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
                 QSize(112, 56), row));
         auto *linkButton = kit::makeButton(kit::ButtonKind::Text, _model->bannerLinkText(banners[size_t(i)]), row);
         linkButton->setObjectName(key + QStringLiteral("Link"));
@@ -386,9 +420,14 @@ QWidget *StorefrontSettingsScreen::buildShippingCard()
     auto *card = sfCard(this, QStringLiteral("sfShippingCard"), QStringLiteral("ຂົນສົ່ງ"));
     for (const core::StorefrontChoice &c : core::storefrontCouriers()) {
         const QString code = QString::fromLatin1(c.value);
+        auto *row = new QHBoxLayout;
         auto *box = new QCheckBox(QString::fromUtf8(c.name), card);
         box->setObjectName(QStringLiteral("sfCourier") + code);
-        card->body()->addWidget(box);
+        row->addWidget(box, 1);
+        auto *logo = new CourierLogo(code, 32, card);
+        logo->setObjectName(QStringLiteral("sfCourierLogo") + code);
+        row->addWidget(logo);
+        card->body()->addLayout(row);
         _couriers << box;
         connect(box, &QCheckBox::toggled, this, [this, code](bool on) {
             if (!_refreshing)
@@ -607,7 +646,7 @@ void StorefrontSettingsScreen::refresh()
     _qrPicker->setVisible(sf.flag("qr") && !emv);
     const bool picture = !_model->qrPicture().isEmpty();
     clearRows(_qrThumbHolder->layout());
-    _qrThumbHolder->layout()->addWidget(sfThumb(QStringLiteral("sfQrThumb"), _model->qrPicture(), QSize(84, 84), _qrThumbHolder));
+    _qrThumbHolder->layout()->addWidget(thumb(QStringLiteral("sfQrThumb"), _model->qrPicture(), QSize(84, 84), _qrThumbHolder));
     _qrNote->setText(picture ? QStringLiteral("QR ທີ່ລູກຄ້າເຫັນຕອນໂອນ") : QStringLiteral("ຍັງບໍ່ມີຮູບ QR ຮັບເງິນ — ລູກຄ້າຈະໂອນບໍ່ໄດ້"));
     _qrNote->setProperty("role", picture ? QString() : QStringLiteral("error"));
     _codSwitch->setChecked(sf.flag("cod"));

@@ -41,6 +41,7 @@ class StorefrontSettingsStore;
 namespace data {
 class ImageLoader;
 class ListingStore;
+class NetImageCache;
 } // namespace data
 
 namespace ui {
@@ -75,6 +76,11 @@ public:
 
     // How the QR materials print and share (the program's printing and save/share).
     void setQrOutputs(StoreQrOutputs outputs) { _qrOutputs = std::move(outputs); }
+    // Where banner and QR pictures stored as web links are loaded from (borrowed; none shows
+    // only pictures stored in the document).
+    void setNetImages(data::NetImageCache *images);
+    // The storefront's public address, shown before "/s/" in the link field; empty shows none.
+    void setPublicAddress(const QString &address);
 
     // The "ບັນທຶກ" buttons.
     void save();
@@ -82,6 +88,9 @@ public:
     void leave();
 
 private:
+    // A stored picture in a box of `size`: a data URL drawn at once, a web link loaded
+    // through the network pictures, nothing else shown.
+    QWidget *thumb(const QString &name, const QString &picture, QSize size, QWidget *parent) const;
     QWidget *buildLinkCard();
     QWidget *buildShopCard();
     QWidget *buildDecorationCard();
@@ -120,6 +129,8 @@ private:
     std::unique_ptr<Parts> _parts;
     std::unique_ptr<StorefrontSettingsModel> _model;
     StoreQrOutputs _qrOutputs;
+    data::NetImageCache *_netImages = nullptr;
+    QLabel *_slugPrefix = nullptr;
     QString _lastMessage;
     std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};
 
