@@ -44,6 +44,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -316,6 +317,18 @@ QWidget *StorefrontSettingsScreen::buildShopCard()
         swatch->setFixedSize(34, 34);
         swatch->setText(QString());
         swatch->setAccessibleName(hex);
+        // The colour is the swatch's own value, so its dot is painted from it.
+        QPixmap dot(22, 22);
+        dot.fill(Qt::transparent);
+        {
+            QPainter p(&dot);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colours[i]);
+            p.drawEllipse(QRectF(1, 1, 20, 20));
+        }
+        swatch->setIcon(QIcon(dot));
+        swatch->setIconSize(QSize(22, 22));
         swatches->addWidget(swatch);
         _swatches << swatch;
         connect(swatch, &QPushButton::clicked, this, [this, hex] { _model->set("color", hex.toStdString()); });

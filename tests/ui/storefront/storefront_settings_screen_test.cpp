@@ -449,6 +449,12 @@ TEST_F(StorefrontSettingsScreenTest, ShowsCourierLogosWebPicturesAndTheLinkPrefi
     }
     EXPECT_TRUE(find<ui::CourierLogo>(QStringLiteral("sfCourierLogoother"))->logo().isNull());
 
+    // Each swatch shows its colour.
+    for (int i : {0, 9}) {
+        const QImage dot = find<QPushButton>(QStringLiteral("sfSwatch%1").arg(i))->icon().pixmap(QSize(22, 22)).toImage();
+        EXPECT_EQ(dot.pixelColor(11, 11).rgb(), core::storefrontSwatches()[size_t(i)].rgb()) << i;
+    }
+
     // The link field starts with the storefront's public address and "/s/".
     screen.setPublicAddress(QStringLiteral("https://shop.example.la/"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugPrefix"))->text(), QStringLiteral("https://shop.example.la/s/"));
