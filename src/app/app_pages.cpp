@@ -359,8 +359,9 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
+        // Over the online desk's storefront client, which outlives the page.
         auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
+                onlineStorefrontApi(), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen));
         screen->setNetImages(onlineNetImages());

@@ -138,15 +138,24 @@ StorefrontSettingsScreen::Parts::~Parts() = default;
 StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, const QString &serverUrl,
         data::StorefrontApi::TokenGetter token, base::Clock &clock, const PickerFactory &makePicker)
 {
+    auto network = std::make_unique<QNetworkAccessManager>();
+    auto api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *network);
+    StorefrontSettingsScreen *screen = create(repository, *api, clock, makePicker);
+    screen->_parts->network = std::move(network);
+    screen->_parts->api = std::move(api);
+    return screen;
+}
+
+StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, data::StorefrontApi &api,
+        base::Clock &clock, const PickerFactory &makePicker)
+{
     auto parts = std::make_unique<Parts>();
-    parts->network = std::make_unique<QNetworkAccessManager>();
-    parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
     parts->listings = std::make_unique<data::ListingStore>(repository);
     parts->repository = &repository;
     parts->images = std::make_unique<data::ImageLoader>(nullptr);
     // The picker is made for the page, so the model gets it once the page exists.
-    auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
+    auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, api, clock, nullptr);
     StorefrontSettingsModel *raw = model.get();
     auto *screen = new StorefrontSettingsScreen(std::move(model));
     if (makePicker) {
@@ -154,7 +163,7 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
         raw->setPicker(parts->picker.get());
     }
     screen->_parts = std::move(parts);
-    screen->setPublicAddress(serverUrl);
+    screen->setPublicAddress(api.baseUrl());
     return screen;
 }
 

@@ -67,6 +67,10 @@ public:
     static StorefrontSettingsScreen *create(data::PosRepository &repository, const QString &serverUrl,
                                             data::StorefrontApi::TokenGetter token, base::Clock &clock,
                                             const PickerFactory &makePicker);
+    // The same over the storefront client its opener shares (borrowed; it outlives the page);
+    // the link field's address is the client's server.
+    static StorefrontSettingsScreen *create(data::PosRepository &repository, data::StorefrontApi &api,
+                                            base::Clock &clock, const PickerFactory &makePicker);
 
     StorefrontSettingsModel &model() { return *_model; }
     // The banner link sheet last opened, while it is open (tests).
