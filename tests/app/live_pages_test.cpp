@@ -27,16 +27,12 @@ class LivePagesTest : public storefronttest::StorefrontRootTest
 
 TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
 {
-    testsupport::ServerProcess server;
-    const auto owner = server.createShopOwner();
-    QNetworkAccessManager nam;
-    const QString token = owner.token;
-    data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
-    data::LiveApi live(storefront);
+    storefronttest::LiveServerClient client;
+    data::LiveApi &live = client.live;
     ui::PageRegistry pages;
     app::registerPages(pages);
     ui::Navigator *nav = root->navigator();
-    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &storefront}));
+    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
     auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
     ASSERT_TRUE(home);
     ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")); }));

@@ -147,25 +147,21 @@ QCoro::Task<bool> LiveControlModel::staffCf(QString code, QString name, QString 
 
 QCoro::Task<> LiveControlModel::extendCf(QString id)
 {
-    QPointer<LiveControlModel> self(this);
-    try {
-        auto task = _api.extendCf(id);
-        co_await task;
-        if (!self)
-            co_return;
-        auto reload = self->load(true);
-        co_await reload;
-    } catch (const std::exception &e) {
-        if (self)
-            self->say(liveFailureText(e), true);
-    }
+    auto task = changeCf(std::move(id), true);
+    co_await task;
 }
 
 QCoro::Task<> LiveControlModel::cancelCf(QString id)
 {
+    auto task = changeCf(std::move(id), false);
+    co_await task;
+}
+
+QCoro::Task<> LiveControlModel::changeCf(QString id, bool extend)
+{
     QPointer<LiveControlModel> self(this);
     try {
-        auto task = _api.cancelCf(id);
+        auto task = extend ? _api.extendCf(id) : _api.cancelCf(id);
         co_await task;
         if (!self)
             co_return;

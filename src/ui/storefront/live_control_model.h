@@ -78,6 +78,8 @@ Q_SIGNALS:
 private:
     // Shows `reply` of request `seq` unless a later one is shown already.
     bool take(quint64 seq, core::LiveDetail reply);
+    // Extends or cancels a claim, then reads the live quietly.
+    QCoro::Task<> changeCf(QString id, bool extend);
     void arm();
     void setBusy(bool busy);
 

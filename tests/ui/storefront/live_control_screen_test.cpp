@@ -43,18 +43,15 @@ protected:
     void SetUp() override
     {
         StorefrontRootTest::SetUp();
-        server = std::make_unique<testsupport::ServerProcess>();
-        owner = server->createShopOwner();
-        const QString token = owner.token;
-        storefront = std::make_unique<data::StorefrontApi>(server->baseUrl(), [token] { return std::optional<QString>(token); }, nam);
-        live = std::make_unique<data::LiveApi>(*storefront);
+        client = std::make_unique<storefronttest::LiveServerClient>();
+        server = &client->server;
+        owner = client->owner;
+        live = &client->live;
     }
     void TearDown() override
     {
         StorefrontRootTest::TearDown();
-        live.reset();
-        storefront.reset();
-        server.reset();
+        client.reset();
     }
 
     core::LiveDetail makeLive()
@@ -98,11 +95,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QNetworkAccessManager nam;
-    std::unique_ptr<testsupport::ServerProcess> server;
+    std::unique_ptr<storefronttest::LiveServerClient> client;
+    testsupport::ServerProcess *server = nullptr;
     testsupport::ServerAccount owner;
-    std::unique_ptr<data::StorefrontApi> storefront;
-    std::unique_ptr<data::LiveApi> live;
+    data::LiveApi *live = nullptr;
     LiveControlUrls urls;
     QStringList shared;
 };

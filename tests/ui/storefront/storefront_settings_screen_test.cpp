@@ -30,18 +30,24 @@ using base::Json;
 using ui::StorefrontSettingsModel;
 using ui::StorefrontSettingsScreen;
 
+// A 40 × 20 picture of one colour, as PNG bytes.
+QByteArray sfSolidPng(Qt::GlobalColor colour)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class FixedPicturePicker : public data::ImagePicker
 {
 public:
     QCoro::Task<std::optional<data::PickedFile>> pickImage(data::PickSource) override
     {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        co_return data::PickedFile{QStringLiteral("/tmp/banner.png"), png};
+        co_return data::PickedFile{QStringLiteral("/tmp/banner.png"), sfSolidPng(Qt::red)};
     }
 };
 
@@ -411,12 +417,7 @@ TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictu
 
 TEST_F(StorefrontSettingsScreenTest, ShowsCourierLogosWebPicturesAndTheLinkPrefix)
 {
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = sfSolidPng(Qt::blue);
     testsupport::StubServer stub;
     stub.get("/img/banner.png", [&](const httplib::Request &, httplib::Response &res) {
         res.set_content(png.toStdString(), "image/png");
