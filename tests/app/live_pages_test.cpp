@@ -55,3 +55,29 @@ TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
             [home, &d] { return home->findChild<QPushButton *>(QStringLiteral("liveHomePast-") + d.key()) != nullptr; }))
             << "the home read the closed live";
 }
+
+#include "ui/storefront/live_setup_screen.h"
+
+TEST_F(LivePagesTest, ANewLiveOpensInItsControlPageOnceTheSetupPageHasGone)
+{
+    storefronttest::LiveServerClient client;
+    ui::PageRegistry pages;
+    app::registerPages(pages);
+    ui::Navigator *nav = root->navigator();
+    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
+    auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")); }));
+    home->startLive();
+    auto *setup = qobject_cast<ui::LiveSetupScreen *>(nav->top());
+    ASSERT_TRUE(setup);
+    setup->addPicked(core::Product(QStringLiteral("p1"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString()), {});
+    testsupport::run(setup->save());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *control = qobject_cast<ui::LiveControlScreen *>(nav->top());
+    ASSERT_TRUE(control);
+    EXPECT_EQ(nav->count(), 3) << "the root, the home and the control page: the setup page is gone";
+    ASSERT_TRUE(testsupport::spinUntil([control] { return control->model().live().has_value(); }));
+    EXPECT_TRUE(control->model().live()->isOpen());
+}
+

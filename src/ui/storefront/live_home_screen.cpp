@@ -178,11 +178,9 @@ void LiveHomeScreen::startLive()
     // The new live's page opens once the setup page has gone, so it is not left below it.
     auto made = std::make_shared<QString>();
     connect(setup, &LiveSetupScreen::saved, this, [made](const core::LiveDetail &live) { *made = live.key(); });
+    // Closed without a live: nothing changes. The home reads again when the control page closes.
     connect(setup, &QObject::destroyed, this, [self, made] {
-        if (!self)
-            return;
-        base::spawn(self->load(), QStringLiteral("live home: reload"));
-        if (!made->isEmpty())
+        if (self && !made->isEmpty())
             Q_EMIT self->liveChosen(*made);
     });
     nav->push(setup);
