@@ -245,6 +245,13 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
     _slugPrefix->hide();
     slugRow->addWidget(_slugPrefix);
     slugRow->addWidget(_slug, 1);
+    _slugCounter = new QLabel(QStringLiteral("0/30"), _linkEditor);
+    _slugCounter->setObjectName(QStringLiteral("sfSlugCounter"));
+    kit::setRole(_slugCounter, QStringLiteral("caption"));
+    slugRow->addWidget(_slugCounter);
+    connect(_slug->edit(), &QLineEdit::textChanged, _slugCounter, [this](const QString &text) {
+        _slugCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(_slug->edit()->maxLength()));
+    });
     col->addLayout(slugRow);
     col->addWidget(sfMuted(_linkEditor, QStringLiteral("ພາສາອັງກິດ ຕົວເລກ ແລະ - (3–30 ຕົວ) · ປ່ຽນແລ້ວລິ້ງເກົ່າຈະໃຊ້ບໍ່ໄດ້")));
     auto *row = new QHBoxLayout();
@@ -277,6 +284,7 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
     qr->setIcon(materialIcon(QStringLiteral("qr_code_2"), palette().color(QPalette::ButtonText)));
     connect(qr, &QPushButton::clicked, this, &StorefrontSettingsScreen::openQrMaterials);
     card->body()->addWidget(qr);
+    _qrMaterials = qr;
     return card;
 }
 
@@ -642,6 +650,7 @@ void StorefrontSettingsScreen::refresh()
         _claim->setText(link->slug.isEmpty() ? QStringLiteral("ຈອງລິ້ງນີ້") : QStringLiteral("ປ່ຽນລິ້ງ"));
         _copy->setVisible(!link->url.isEmpty());
     }
+    _qrMaterials->setVisible(link && !link->qrUrl.isEmpty() && !link->slug.isEmpty());
     _claim->setEnabled(!_model->isClaiming());
 
     _enabled->setChecked(sf.enabled());

@@ -135,6 +135,8 @@ private:
     StoreQrOutputs _qrOutputs;
     data::NetImageCache *_netImages = nullptr;
     QLabel *_slugPrefix = nullptr;
+    QLabel *_slugCounter = nullptr;
+    QPushButton *_qrMaterials = nullptr;
     QString _lastMessage;
     std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};
 

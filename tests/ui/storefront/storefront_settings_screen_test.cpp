@@ -460,3 +460,19 @@ TEST_F(StorefrontSettingsScreenTest, ShowsCourierLogosWebPicturesAndTheLinkPrefi
     screen.setPublicAddress(QStringLiteral("https://shop.example.la/"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugPrefix"))->text(), QStringLiteral("https://shop.example.la/s/"));
 }
+
+TEST_F(StorefrontSettingsScreenTest, LinkFieldCountsItsLettersAndQrMaterialsWaitForAClaimedLink)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    StorefrontSettingsScreen &screen = open(server.baseUrl(), owner.token);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugCounter"))->text(), QStringLiteral("0/30"));
+    EXPECT_FALSE(shown(QStringLiteral("sfQrMaterials"))) << "no link claimed yet";
+    typeInto(QStringLiteral("sfSlug"), QStringLiteral("My-Shop_1"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugCounter"))->text(), QStringLiteral("8/30"));
+    click(QStringLiteral("sfClaim"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !screen.lastMessage().isEmpty(); }));
+    EXPECT_TRUE(shown(QStringLiteral("sfQrMaterials")));
+}
+
