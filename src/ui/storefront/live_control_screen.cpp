@@ -165,12 +165,17 @@ LiveCodeSheet::LiveCodeSheet(LiveControlScreen &page, core::LiveItem item, core:
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(setScrollBody(content, QStringLiteral("liveCodeSheetScroll")), 1);
+    // The sheet lives in the root window: it closes with the page it reads.
+    connect(&page, &QObject::destroyed, this, [this] {
+        if (!isFinished())
+            done(false);
+    });
     if (current().isOpen()) {
         // The form stays across redraws, so what is being typed survives a change.
-        _name = new QLineEdit;
+        _name = new QLineEdit(content);
         _name->setObjectName(QStringLiteral("liveSheetName"));
         _name->setPlaceholderText(QStringLiteral("ຊື່ລູກຄ້າ (ຊື່ Facebook ກໍ່ໄດ້)"));
-        _phone = new QLineEdit;
+        _phone = new QLineEdit(content);
         _phone->setObjectName(QStringLiteral("liveSheetPhone"));
         _phone->setPlaceholderText(QStringLiteral("ເບີໂທ (ຖ້າມີ)"));
         _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -189,11 +194,12 @@ void LiveCodeSheet::redraw()
 {
     const core::LiveDetail live = current();
     QWidget *host = _column->parentWidget();
-    // The form is taken out before the rebuild and put back in its place.
+    // The form is taken out before the rebuild and put back in its place (hidden once the live
+    // has closed).
     for (QLineEdit *e : {_name, _phone})
         if (e) {
             _column->removeWidget(e);
-            e->setParent(nullptr);
+            e->setVisible(live.isOpen());
         }
     kit::clearLayout(_column);
     const QString code = _item.code();
@@ -237,8 +243,10 @@ void LiveCodeSheet::redraw()
                     QStringLiteral("live sheet: feature"));
         });
         _column->addWidget(feature);
-        _column->addWidget(_name);
-        _column->addWidget(_phone);
+        if (_name && _phone) {
+            _column->addWidget(_name);
+            _column->addWidget(_phone);
+        }
         auto *cf = kit::makeButton(kit::ButtonKind::Danger, QStringLiteral("CF ") + code, host);
         cf->setObjectName(QStringLiteral("liveSheetCf"));
         connect(cf, &QPushButton::clicked, this,
@@ -269,7 +277,7 @@ void LiveCodeSheet::redraw()
 
 QCoro::Task<> LiveCodeSheet::claim()
 {
-    if (!_name)
+    if (!_name || isFinished())
         co_return;
     const QString name = _name->text().trimmed();
     if (name.isEmpty())

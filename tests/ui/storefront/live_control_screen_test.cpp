@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -350,6 +351,12 @@ TEST_F(LiveControlScreenTest, PastLiveShowsWithoutActionsOrReloads)
     EXPECT_EQ(text(sheet, QStringLiteral("liveSheetHeading")), QStringLiteral("ຄົນທີ່ CF (1)"));
     for (const char *name : {"liveSheetQty", "liveSheetFeature", "liveSheetName", "liveSheetCf"})
         EXPECT_FALSE(child(sheet, QString::fromLatin1(name))) << name;
+
+    // The sheet closes with the page it reads.
+    QPointer<ui::LiveCodeSheet> open(sheet);
+    root->navigator()->pop();
+    flushDeletes();
+    EXPECT_TRUE(!open || open->isFinished());
 }
 
 TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
