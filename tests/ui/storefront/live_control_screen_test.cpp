@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -265,9 +266,7 @@ TEST_F(LiveControlScreenTest, CodeSheetClaimsFeaturesAndChangesTheQuantity)
     ui::LiveControlScreen *s = open(d.key());
     auto *field = child<QLineEdit>(s, QStringLiteral("liveQuick"));
     field->setText(QStringLiteral("typed"));
-    const core::LiveItem a = s->model().live()->items[0];
-
-    base::spawn(s->codeSheet(a), QStringLiteral("test: sheet"));
+    QTest::mouseClick(child(s, QStringLiteral("code-A12")), Qt::LeftButton);
     testsupport::spin();
     auto *sheet = root->findChild<ui::LiveCodeSheet *>(QStringLiteral("liveCodeSheet"));
     ASSERT_TRUE(sheet);
