@@ -21,6 +21,20 @@ namespace {
 
 class LivePagesTest : public storefronttest::StorefrontRootTest
 {
+protected:
+    // The registered home over `client`, pushed and read once (no live open yet).
+    ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
+    {
+        app::registerPages(pages);
+        root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
+        auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
+        EXPECT_TRUE(home && testsupport::spinUntil([home] {
+            return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")) != nullptr;
+        }));
+        return home;
+    }
+
+    ui::PageRegistry pages;
 };
 
 } // namespace
@@ -29,13 +43,9 @@ TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
 {
     storefronttest::LiveServerClient client;
     data::LiveApi &live = client.live;
-    ui::PageRegistry pages;
-    app::registerPages(pages);
     ui::Navigator *nav = root->navigator();
-    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
-    auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
+    ui::LiveHomeScreen *home = openHome(client);
     ASSERT_TRUE(home);
-    ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")); }));
 
     // A live opened elsewhere shows after a refresh.
     const core::LiveDetail d = testsupport::run(
@@ -61,13 +71,9 @@ TEST_F(LivePagesTest, ChosenLiveOpensItsControlPageAndTheHomeReadsAgainAfter)
 TEST_F(LivePagesTest, ANewLiveOpensInItsControlPageOnceTheSetupPageHasGone)
 {
     storefronttest::LiveServerClient client;
-    ui::PageRegistry pages;
-    app::registerPages(pages);
     ui::Navigator *nav = root->navigator();
-    nav->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
-    auto *home = qobject_cast<ui::LiveHomeScreen *>(nav->top());
+    ui::LiveHomeScreen *home = openHome(client);
     ASSERT_TRUE(home);
-    ASSERT_TRUE(testsupport::spinUntil([home] { return home->findChild<QPushButton *>(QStringLiteral("liveHomeStart")); }));
     home->startLive();
     auto *setup = qobject_cast<ui::LiveSetupScreen *>(nav->top());
     ASSERT_TRUE(setup);
