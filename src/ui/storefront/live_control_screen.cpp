@@ -311,7 +311,7 @@ LiveControlScreen::LiveControlScreen(data::LiveApi &api, base::Clock &clock, QSt
     _bar->setAttribute(Qt::WA_StyledBackground);
     kit::setRole(_bar, QStringLiteral("liveBar"));
     _title = bar.title;
-    _title->setObjectName(QStringLiteral("liveTitle"));
+    _title->setObjectName(QStringLiteral("liveBarTitle"));
     const auto barButton = [this, &bar](const char *name, const QString &icon, const QString &tip) {
         auto *b = new QToolButton(_bar);
         b->setObjectName(QString::fromLatin1(name));

@@ -123,7 +123,7 @@ TEST_F(LiveControlScreenTest, TilesFiguresBuyersAndClaimMenus)
 
     root->resize(1000, 1400);
     ui::LiveControlScreen *s = open(d.key());
-    EXPECT_EQ(child<QLabel>(s, QStringLiteral("liveTitle"))->text(), QStringLiteral("🔴 ເສື້ອ"));
+    EXPECT_EQ(child<QLabel>(s, QStringLiteral("liveBarTitle"))->text(), QStringLiteral("🔴 ເສື້ອ"));
     EXPECT_EQ(child(s, QStringLiteral("liveBar"))->property("tone").toString(), QStringLiteral("open"));
     EXPECT_TRUE(child(s, QStringLiteral("liveQuickBar"))->isVisible());
     EXPECT_TRUE(child(s, QStringLiteral("liveMenu"))->isVisible());
@@ -334,12 +334,17 @@ TEST_F(LiveControlScreenTest, PastLiveShowsWithoutActionsOrReloads)
     claim(d.key(), "A12", "Keo");
     testsupport::run(live->close(d.key()));
     ui::LiveControlScreen *s = open(d.key());
-    EXPECT_EQ(child<QLabel>(s, QStringLiteral("liveTitle"))->text(), QStringLiteral("ເສື້ອ"));
+    EXPECT_EQ(child<QLabel>(s, QStringLiteral("liveBarTitle"))->text(), QStringLiteral("ເສື້ອ"));
     EXPECT_EQ(child(s, QStringLiteral("liveBar"))->property("tone").toString(), QStringLiteral("past"));
     EXPECT_FALSE(child(s, QStringLiteral("liveMenu"))->isVisible());
     EXPECT_FALSE(child(s, QStringLiteral("liveQuickBar"))->isVisible());
     EXPECT_TRUE(child(s, QStringLiteral("liveShare"))->isVisible());
     EXPECT_FALSE(s->model().reloading()) << "no reloads after the first reply";
+    const int timers = clock.pendingTimers();
+    clock.advance(3000);
+    testsupport::spin();
+    EXPECT_FALSE(s->model().reloading());
+    EXPECT_LE(clock.pendingTimers(), timers) << "nothing armed again after 3 s";
 
     // A closed live's sheet: the first line, the heading and the claims only.
     base::spawn(s->codeSheet(s->model().live()->items[0]), QStringLiteral("test: sheet"));
@@ -436,5 +441,5 @@ TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
     EXPECT_FALSE(child(s2, QStringLiteral("liveQuickBar"))->isVisible());
     EXPECT_FALSE(child(s2, QStringLiteral("liveMenu"))->isVisible());
     EXPECT_EQ(child(s2, QStringLiteral("liveBar"))->property("tone").toString(), QStringLiteral("past"));
-    EXPECT_EQ(child<QLabel>(s2, QStringLiteral("liveTitle"))->text(), QStringLiteral("ເສື້ອ"));
+    EXPECT_EQ(child<QLabel>(s2, QStringLiteral("liveBarTitle"))->text(), QStringLiteral("ເສື້ອ"));
 }
