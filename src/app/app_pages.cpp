@@ -199,10 +199,17 @@ void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
     ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
 }
 
+// The network pictures of the online pages, kept for the process.
+data::NetImageCache *onlineNetImages()
+{
+    static auto *images = new data::NetImageCache;
+    return images;
+}
+
 QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 {
     const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
-    static auto *images = new data::NetImageCache;
+    data::NetImageCache *images = onlineNetImages();
     ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
@@ -370,10 +377,12 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
+        // Over the online desk's storefront client, which outlives the page.
         auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, base::Clock::system(),
+                onlineStorefrontApi(), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen));
+        screen->setNetImages(onlineNetImages());
         return screen;
     });
     pages.add(ui::pages::onlineOrderEdit,

@@ -2,10 +2,12 @@
 
 #include "app/page_share.h"
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "core/print/doc_printer.h"
+#include "core/print/system_printing.h"
 #include "data/images/file_share.h"
 #include "data/runtime/legacy_runtime.h"
 #include "docs/doc_bridge.h"
@@ -21,13 +23,14 @@
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/printing/printing_services.h"
 #include "ui/storefront/store_qr_screen.h"
+#include "ui/storefront/live_control_screen.h"
 #include "ui/storefront/live_home_screen.h"
 #include "ui/kit/live_pages.h"
-#include "ui/kit/placeholder_page.h"
 #include "data/storefront/live_api.h"
 #include "data/store/pos_repository.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <memory>
 
@@ -105,14 +108,33 @@ void registerDocumentPages(ui::PageRegistry &pages)
     pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("live selling without a shop"));
-        auto *live = new data::LiveApi(*args.api);
+        // Shared by the home and the control pages it opens, whichever goes last.
+        auto live = std::make_shared<data::LiveApi>(*args.api);
         data::PosRepository *repo = args.repo;
         auto *screen = new ui::LiveHomeScreen([repo] { return repo->loadProducts(); }, *live);
-        QObject::connect(screen, &QObject::destroyed, [live] { delete live; });
-        // The control page of a live is not part of the program yet.
-        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen](const QString &) {
-            if (ui::Navigator *nav = ui::Navigator::of(screen))
-                nav->push(new ui::PlaceholderPage(QStringLiteral("ໄລບ໌ CF")));
+        QObject::connect(screen, &QObject::destroyed, [live] {});
+        // A chosen live opens its control page; the home reads again when that page closes.
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo](const QString &key) {
+            ui::Navigator *nav = ui::Navigator::of(screen);
+            if (!nav)
+                return;
+            auto *outputs = new PageShare;
+            ui::LiveControlOutputs out;
+            out.products = [repo] { return repo->loadProducts(); };
+            data::FileShare *share = &outputs->share;
+            out.shareText = [share](const QString &text) {
+                base::spawn(share->shareText(text), QStringLiteral("live control: share"));
+            };
+            out.urls = &core::UrlOpener::platform();
+            auto *control = new ui::LiveControlScreen(*live, base::Clock::system(), key, std::move(out));
+            outputs->setParent(control);
+            QPointer<ui::LiveHomeScreen> home(screen);
+            QObject::connect(control, &QObject::destroyed, [live] {});
+            QObject::connect(control, &QObject::destroyed, screen, [home] {
+                if (home)
+                    base::spawn(home->load(), QStringLiteral("live home: reload"));
+            });
+            nav->push(control);
         });
         return screen;
     });

@@ -484,6 +484,40 @@ QString AppTheme::styleSheet()
                  .arg(hex(AppColors::warningDark()), hex(AppColors::errorRed()), hex(AppColors::successGreen()),
                          hex(AppColors::border()), hex(AppColors::surface()), hex(AppColors::surfaceMuted()),
                          hex(AppColors::textStrong()));
+    // Live selling: the bar red while on air and orange afterwards, claim statuses in their
+    // colours (chips at 14 %, counts at 15 % behind the text), code tiles light red when
+    // nothing is left.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"liveBar\"][tone=\"open\"] { background: #C62828; }\n"
+            "QWidget[uiRole=\"liveBar\"][tone=\"past\"] { background: #F57C00; }\n"
+            "QWidget[uiRole=\"liveBar\"] QLabel, QWidget[uiRole=\"liveBar\"] QToolButton { color: white; }\n"
+            "QLabel[uiRole=\"liveChip\"] { font-weight: bold; font-size: 12pt; border-radius: 9px; padding: 1px 8px; }\n"
+            "QLabel[uiRole=\"liveCount\"] { font-weight: bold; font-size: 11pt; border-radius: 8px; padding: 1px 6px; }\n"
+            "QLabel[uiRole=\"liveChip\"][tone=\"held\"] { color: #2E7D32; background: rgba(46, 125, 50, 36); }\n"
+            "QLabel[uiRole=\"liveChip\"][tone=\"wait\"] { color: #FFC107; background: rgba(255, 193, 7, 36); }\n"
+            "QLabel[uiRole=\"liveChip\"][tone=\"ordered\"] { color: #1565C0; background: rgba(21, 101, 192, 36); }\n"
+            "QLabel[uiRole=\"liveChip\"][tone=\"grey\"] { color: %1; background: %2; }\n"
+            "QLabel[uiRole=\"liveCount\"][tone=\"held\"] { color: #2E7D32; background: rgba(46, 125, 50, 38); }\n"
+            "QLabel[uiRole=\"liveCount\"][tone=\"wait\"] { color: #FFC107; background: rgba(255, 193, 7, 38); }\n"
+            "QLabel[uiRole=\"liveCount\"][tone=\"ordered\"] { color: #1565C0; background: rgba(21, 101, 192, 38); }\n"
+            "QLabel[uiRole=\"liveCount\"][tone=\"red\"] { color: #C62828; background: rgba(198, 40, 40, 38); }\n"
+            "QLabel[uiRole=\"liveCount\"][tone=\"grey\"] { color: %1; background: %3; }\n"
+            "QFrame[uiRole=\"liveTile\"] { background: %4; border: 1px solid %5; border-radius: 12px; }\n"
+            "QFrame[uiRole=\"liveTile\"][soldOut=\"true\"] { background: %6; }\n"
+            "QLabel[uiRole=\"liveCodeBadge\"] { background: %7; color: white; font-weight: bold; font-size: 16pt;"
+            " border-radius: 6px; padding: 1px 8px; }\n"
+            "QLabel[uiRole=\"liveTileCount\"] { font-weight: bold; }\n"
+            "QLabel[uiRole=\"liveTileCount\"][tone=\"out\"] { color: %8; }\n"
+            "QLabel[uiRole=\"liveTileCount\"][tone=\"ok\"] { color: %9; }\n"
+            "QLabel[uiRole=\"liveSeq\"] { background: %5; color: %10; border-radius: 14px; min-width: 28px;"
+            " min-height: 28px; font-weight: bold; }\n")
+                 .arg(dark ? QStringLiteral("#837D75") : QStringLiteral("#999999"),
+                         dark ? QStringLiteral("rgba(131, 125, 117, 36)") : QStringLiteral("rgba(153, 153, 153, 36)"),
+                         dark ? QStringLiteral("rgba(131, 125, 117, 38)") : QStringLiteral("rgba(153, 153, 153, 38)"),
+                         hex(AppColors::surface()), hex(AppColors::border()),
+                         dark ? QStringLiteral("#4A1C1C") : QStringLiteral("#FDECEA"), orange,
+                         hex(AppColors::errorRed()), hex(AppColors::successGreen()))
+                 .arg(hex(AppColors::textStrong()));
     s += kitRules(dark);
     // The keyboard's focus ring: last, so it shows over every button look. The strong text
     // colour stands out on the surface and on the brand orange alike, in both themes.

@@ -22,7 +22,7 @@
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/online/courier_logo.h"
+#include "ui/kit/courier_logo.h"
 #include "ui/online/online_pill.h"
 #include "ui/online/online_assist_model.h"
 

@@ -11,7 +11,7 @@
 #include "ui/images/cached_net_image.h"
 #include "ui/images/image_pane.h"
 #include "ui/kit/page_bar.h"
-#include "ui/online/courier_logo.h"
+#include "ui/kit/courier_logo.h"
 #include "ui/online/online_order_edit_screen.h"
 #include "ui/kit/placeholder_page.h"
 #include "ui/online/zoom_image_view.h"

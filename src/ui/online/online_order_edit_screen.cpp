@@ -9,7 +9,7 @@
 #include "ui/kit/material_icons.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
-#include "ui/online/courier_logo.h"
+#include "ui/kit/courier_logo.h"
 #include "ui/online/online_order_edit_model.h"
 
 #include <QComboBox>

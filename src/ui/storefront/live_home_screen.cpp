@@ -2,7 +2,9 @@
 
 #include "base/async.h"
 #include "data/storefront/live_api.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -15,7 +17,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace ui {
 
@@ -44,6 +49,17 @@ LiveHomeScreen::LiveHomeScreen(std::function<std::vector<core::Product>()> produ
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageBar bar = makePageBar(this, QStringLiteral("liveHomeBack"), QStringLiteral("🔴 ໄລບ໌ CF"));
+    // Reading again on demand: the desktop's form of pulling the list down.
+    auto *refresh = new QToolButton(bar.bar);
+    refresh->setObjectName(QStringLiteral("liveHomeRefresh"));
+    refresh->setIcon(materialIcon(QStringLiteral("refresh"), AppColors::textStrong()));
+    refresh->setToolTip(QStringLiteral("ໂຫຼດໃໝ່"));
+    refresh->setAccessibleName(QStringLiteral("ໂຫຼດໃໝ່"));
+    refresh->setAutoRaise(true);
+    refresh->setShortcut(QKeySequence::Refresh);
+    bar.row->addWidget(refresh);
+    QPointer<LiveHomeScreen> me(this);
+    connect(refresh, &QToolButton::clicked, this, [me] { base::spawn(me->load(), QStringLiteral("live home: refresh")); });
     layout->addWidget(bar.bar);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -159,13 +175,13 @@ void LiveHomeScreen::startLive()
         return;
     auto *setup = new LiveSetupScreen(_products ? _products() : std::vector<core::Product>{}, &_api, std::nullopt);
     QPointer<LiveHomeScreen> self(this);
-    connect(setup, &LiveSetupScreen::saved, this, [self](const core::LiveDetail &live) {
-        if (self)
-            Q_EMIT self->liveChosen(live.key());
-    });
-    connect(setup, &QObject::destroyed, this, [self] {
-        if (self)
-            base::spawn(self->load(), QStringLiteral("live home: reload"));
+    // The new live's page opens once the setup page has gone, so it is not left below it.
+    auto made = std::make_shared<QString>();
+    connect(setup, &LiveSetupScreen::saved, this, [made](const core::LiveDetail &live) { *made = live.key(); });
+    // Closed without a live: nothing changes. The home reads again when the control page closes.
+    connect(setup, &QObject::destroyed, this, [self, made] {
+        if (self && !made->isEmpty())
+            Q_EMIT self->liveChosen(*made);
     });
     nav->push(setup);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The entry of live selling: the shop's open live, the past lives and a short introduction,
-// read from the server when the page opens, on "ລອງໃໝ່" and when a page it opened closes;
-// "ເປີດໄລບ໌ໃໝ່" opens the setup page. An error shows only while nothing was read yet.
+// read from the server when the page opens, on its refresh button, on "ລອງໃໝ່" and (through its
+// opener) when a live's control page closes; "ເປີດໄລບ໌ໃໝ່" opens the setup page, whose new live
+// is then chosen. An error shows only while nothing was read yet.
 
 #include "core/storefront/live_records.h"
 

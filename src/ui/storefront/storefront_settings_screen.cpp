@@ -15,6 +15,10 @@
 #include "data/images/image_picker.h"
 #include "data/storefront/storefront_settings_store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/courier_logo.h"
+#include "ui/kit/style_role.h"
+#include "ui/images/cached_net_image.h"
+#include "data/images/custom_image.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/text_field.h"
@@ -40,6 +44,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -76,19 +81,6 @@ QLabel *sfMuted(QWidget *parent, const QString &text)
     label->setProperty("role", QStringLiteral("muted"));
     label->setWordWrap(true);
     return label;
-}
-
-// A picture text as a box of `size`: a "data:image/" text decoded from after its first comma
-// and scaled to cover the box; anything else (a web link) leaves the box empty.
-QLabel *sfThumb(const QString &name, const QString &picture, QSize size, QWidget *parent)
-{
-    auto *box = new QLabel(parent);
-    box->setObjectName(name);
-    box->setFixedSize(size);
-    box->setAlignment(Qt::AlignCenter);
-    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
-        box->setPixmap(pixmap);
-    return box;
 }
 
 } // namespace
@@ -146,15 +138,24 @@ StorefrontSettingsScreen::Parts::~Parts() = default;
 StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, const QString &serverUrl,
         data::StorefrontApi::TokenGetter token, base::Clock &clock, const PickerFactory &makePicker)
 {
+    auto network = std::make_unique<QNetworkAccessManager>();
+    auto api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *network);
+    StorefrontSettingsScreen *screen = create(repository, *api, clock, makePicker);
+    screen->_parts->network = std::move(network);
+    screen->_parts->api = std::move(api);
+    return screen;
+}
+
+StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, data::StorefrontApi &api,
+        base::Clock &clock, const PickerFactory &makePicker)
+{
     auto parts = std::make_unique<Parts>();
-    parts->network = std::make_unique<QNetworkAccessManager>();
-    parts->api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *parts->network);
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
     parts->listings = std::make_unique<data::ListingStore>(repository);
     parts->repository = &repository;
     parts->images = std::make_unique<data::ImageLoader>(nullptr);
     // The picker is made for the page, so the model gets it once the page exists.
-    auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, *parts->api, clock, nullptr);
+    auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, api, clock, nullptr);
     StorefrontSettingsModel *raw = model.get();
     auto *screen = new StorefrontSettingsScreen(std::move(model));
     if (makePicker) {
@@ -162,7 +163,43 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
         raw->setPicker(parts->picker.get());
     }
     screen->_parts = std::move(parts);
+    screen->setPublicAddress(api.baseUrl());
     return screen;
+}
+
+QWidget *StorefrontSettingsScreen::thumb(const QString &name, const QString &picture, QSize size, QWidget *parent) const
+{
+    if (_netImages && !picture.isEmpty() && !picture.startsWith(QLatin1String("data:image/"))) {
+        auto *view = new CachedNetImage(_netImages, QString(), parent);
+        view->setObjectName(name);
+        view->setFixedSize(size);
+        view->setBoxSize(size.width(), size.height());
+        view->setFit(data::ImageFit::Cover);
+        view->setUrl(picture);
+        return view;
+    }
+    auto *box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setFixedSize(size);
+    box->setAlignment(Qt::AlignCenter);
+    if (const QPixmap pixmap = inlinePictureCover(picture, size); !pixmap.isNull())
+        box->setPixmap(pixmap);
+    return box;
+}
+
+void StorefrontSettingsScreen::setNetImages(data::NetImageCache *images)
+{
+    _netImages = images;
+    refresh();
+}
+
+void StorefrontSettingsScreen::setPublicAddress(const QString &address)
+{
+    QString base = address.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    _slugPrefix->setText(base.isEmpty() ? QString() : base + QStringLiteral("/s/"));
+    _slugPrefix->setVisible(!base.isEmpty());
 }
 
 kit::TextField *StorefrontSettingsScreen::field(M::Field f, const QString &label, int maxLength, bool digits,
@@ -201,7 +238,21 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
             _slug->edit()->setText(kept);
         _model->setSlugText(kept);
     });
-    col->addWidget(_slug);
+    auto *slugRow = new QHBoxLayout;
+    _slugPrefix = new QLabel(_linkEditor);
+    _slugPrefix->setObjectName(QStringLiteral("sfSlugPrefix"));
+    kit::setRole(_slugPrefix, QStringLiteral("muted"));
+    _slugPrefix->hide();
+    slugRow->addWidget(_slugPrefix);
+    slugRow->addWidget(_slug, 1);
+    _slugCounter = new QLabel(QStringLiteral("0/30"), _linkEditor);
+    _slugCounter->setObjectName(QStringLiteral("sfSlugCounter"));
+    kit::setRole(_slugCounter, QStringLiteral("caption"));
+    slugRow->addWidget(_slugCounter);
+    connect(_slug->edit(), &QLineEdit::textChanged, _slugCounter, [this](const QString &text) {
+        _slugCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(_slug->edit()->maxLength()));
+    });
+    col->addLayout(slugRow);
     col->addWidget(sfMuted(_linkEditor, QStringLiteral("ພາສາອັງກິດ ຕົວເລກ ແລະ - (3–30 ຕົວ) · ປ່ຽນແລ້ວລິ້ງເກົ່າຈະໃຊ້ບໍ່ໄດ້")));
     auto *row = new QHBoxLayout();
     _claim = kit::makeButton(kit::ButtonKind::Primary, QString(), _linkEditor);
@@ -233,6 +284,7 @@ QWidget *StorefrontSettingsScreen::buildLinkCard()
     qr->setIcon(materialIcon(QStringLiteral("qr_code_2"), palette().color(QPalette::ButtonText)));
     connect(qr, &QPushButton::clicked, this, &StorefrontSettingsScreen::openQrMaterials);
     card->body()->addWidget(qr);
+    _qrMaterials = qr;
     return card;
 }
 
@@ -282,6 +334,18 @@ QWidget *StorefrontSettingsScreen::buildShopCard()
         swatch->setFixedSize(34, 34);
         swatch->setText(QString());
         swatch->setAccessibleName(hex);
+        // The colour is the swatch's own value, so its dot is painted from it.
+        QPixmap dot(22, 22);
+        dot.fill(Qt::transparent);
+        {
+            QPainter p(&dot);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colours[i]);
+            p.drawEllipse(QRectF(1, 1, 20, 20));
+        }
+        swatch->setIcon(QIcon(dot));
+        swatch->setIconSize(QSize(22, 22));
         swatches->addWidget(swatch);
         _swatches << swatch;
         connect(swatch, &QPushButton::clicked, this, [this, hex] { _model->set("color", hex.toStdString()); });
@@ -357,7 +421,7 @@ void StorefrontSettingsScreen::rebuildBanners()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         const QString key = QStringLiteral("sfBanner%1").arg(i);
-        layout->addWidget(sfThumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
+        layout->addWidget(thumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
                 QSize(112, 56), row));
         auto *linkButton = kit::makeButton(kit::ButtonKind::Text, _model->bannerLinkText(banners[size_t(i)]), row);
         linkButton->setObjectName(key + QStringLiteral("Link"));
@@ -386,9 +450,14 @@ QWidget *StorefrontSettingsScreen::buildShippingCard()
     auto *card = sfCard(this, QStringLiteral("sfShippingCard"), QStringLiteral("ຂົນສົ່ງ"));
     for (const core::StorefrontChoice &c : core::storefrontCouriers()) {
         const QString code = QString::fromLatin1(c.value);
+        auto *row = new QHBoxLayout;
         auto *box = new QCheckBox(QString::fromUtf8(c.name), card);
         box->setObjectName(QStringLiteral("sfCourier") + code);
-        card->body()->addWidget(box);
+        row->addWidget(box, 1);
+        auto *logo = new CourierLogo(code, 32, card);
+        logo->setObjectName(QStringLiteral("sfCourierLogo") + code);
+        row->addWidget(logo);
+        card->body()->addLayout(row);
         _couriers << box;
         connect(box, &QCheckBox::toggled, this, [this, code](bool on) {
             if (!_refreshing)
@@ -581,6 +650,7 @@ void StorefrontSettingsScreen::refresh()
         _claim->setText(link->slug.isEmpty() ? QStringLiteral("ຈອງລິ້ງນີ້") : QStringLiteral("ປ່ຽນລິ້ງ"));
         _copy->setVisible(!link->url.isEmpty());
     }
+    _qrMaterials->setVisible(link && !link->qrUrl.isEmpty() && !link->slug.isEmpty());
     _claim->setEnabled(!_model->isClaiming());
 
     _enabled->setChecked(sf.enabled());
@@ -607,7 +677,7 @@ void StorefrontSettingsScreen::refresh()
     _qrPicker->setVisible(sf.flag("qr") && !emv);
     const bool picture = !_model->qrPicture().isEmpty();
     clearRows(_qrThumbHolder->layout());
-    _qrThumbHolder->layout()->addWidget(sfThumb(QStringLiteral("sfQrThumb"), _model->qrPicture(), QSize(84, 84), _qrThumbHolder));
+    _qrThumbHolder->layout()->addWidget(thumb(QStringLiteral("sfQrThumb"), _model->qrPicture(), QSize(84, 84), _qrThumbHolder));
     _qrNote->setText(picture ? QStringLiteral("QR ທີ່ລູກຄ້າເຫັນຕອນໂອນ") : QStringLiteral("ຍັງບໍ່ມີຮູບ QR ຮັບເງິນ — ລູກຄ້າຈະໂອນບໍ່ໄດ້"));
     _qrNote->setProperty("role", picture ? QString() : QStringLiteral("error"));
     _codSwitch->setChecked(sf.flag("cod"));

@@ -41,6 +41,7 @@ class StorefrontSettingsStore;
 namespace data {
 class ImageLoader;
 class ListingStore;
+class NetImageCache;
 } // namespace data
 
 namespace ui {
@@ -66,6 +67,10 @@ public:
     static StorefrontSettingsScreen *create(data::PosRepository &repository, const QString &serverUrl,
                                             data::StorefrontApi::TokenGetter token, base::Clock &clock,
                                             const PickerFactory &makePicker);
+    // The same over the storefront client its opener shares (borrowed; it outlives the page);
+    // the link field's address is the client's server.
+    static StorefrontSettingsScreen *create(data::PosRepository &repository, data::StorefrontApi &api,
+                                            base::Clock &clock, const PickerFactory &makePicker);
 
     StorefrontSettingsModel &model() { return *_model; }
     // The banner link sheet last opened, while it is open (tests).
@@ -75,6 +80,11 @@ public:
 
     // How the QR materials print and share (the program's printing and save/share).
     void setQrOutputs(StoreQrOutputs outputs) { _qrOutputs = std::move(outputs); }
+    // Where banner and QR pictures stored as web links are loaded from (borrowed; none shows
+    // only pictures stored in the document).
+    void setNetImages(data::NetImageCache *images);
+    // The storefront's public address, shown before "/s/" in the link field; empty shows none.
+    void setPublicAddress(const QString &address);
 
     // The "ບັນທຶກ" buttons.
     void save();
@@ -82,6 +92,9 @@ public:
     void leave();
 
 private:
+    // A stored picture in a box of `size`: a data URL drawn at once, a web link loaded
+    // through the network pictures, nothing else shown.
+    QWidget *thumb(const QString &name, const QString &picture, QSize size, QWidget *parent) const;
     QWidget *buildLinkCard();
     QWidget *buildShopCard();
     QWidget *buildDecorationCard();
@@ -120,6 +133,10 @@ private:
     std::unique_ptr<Parts> _parts;
     std::unique_ptr<StorefrontSettingsModel> _model;
     StoreQrOutputs _qrOutputs;
+    data::NetImageCache *_netImages = nullptr;
+    QLabel *_slugPrefix = nullptr;
+    QLabel *_slugCounter = nullptr;
+    QPushButton *_qrMaterials = nullptr;
     QString _lastMessage;
     std::array<kit::TextField *, StorefrontSettingsModel::FieldCount> _fields{};
 

@@ -6,7 +6,7 @@
 
 #include "ui/images/image_pane.h"
 #include "ui/kit/modal_dialog.h"
-#include "ui/online/courier_logo.h"
+#include "ui/kit/courier_logo.h"
 #include "ui/online/online_order_detail.h"
 #include "ui/online/online_pill.h"
 

@@ -4,9 +4,13 @@
 // temporary folder on a manual clock, and a root window that pages are pushed on.
 
 #include "data/repo_fixture.h"
+#include "data/storefront/live_api.h"
+#include "data/storefront/storefront_api.h"
+#include "support/server_process.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 
+#include <QNetworkAccessManager>
 #include <QWidget>
 
 #include <memory>
@@ -33,6 +37,23 @@ protected:
     }
 
     std::unique_ptr<ui::RootWindow> root;
+};
+
+// The stand-in server with a new shop owner, and the live-selling client signed in as them.
+struct LiveServerClient
+{
+    LiveServerClient()
+        : owner(server.createShopOwner())
+        , storefront(server.baseUrl(), [token = owner.token] { return std::optional<QString>(token); }, nam)
+        , live(storefront)
+    {
+    }
+
+    testsupport::ServerProcess server;
+    testsupport::ServerAccount owner;
+    QNetworkAccessManager nam;
+    data::StorefrontApi storefront;
+    data::LiveApi live;
 };
 
 } // namespace storefronttest

@@ -30,18 +30,24 @@ using base::Json;
 using ui::StorefrontSettingsModel;
 using ui::StorefrontSettingsScreen;
 
+// A 40 × 20 picture of one colour, as PNG bytes.
+QByteArray sfSolidPng(Qt::GlobalColor colour)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class FixedPicturePicker : public data::ImagePicker
 {
 public:
     QCoro::Task<std::optional<data::PickedFile>> pickImage(data::PickSource) override
     {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        co_return data::PickedFile{QStringLiteral("/tmp/banner.png"), png};
+        co_return data::PickedFile{QStringLiteral("/tmp/banner.png"), sfSolidPng(Qt::red)};
     }
 };
 
@@ -258,6 +264,7 @@ TEST_F(StorefrontSettingsScreenTest, APageMadeForAShopOwnsWhatItWorksThrough)
             clock, [](QWidget *) { return std::make_unique<FixedPicturePicker>(); });
     _root->navigator()->push(_screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugPrefix"))->text(), server.baseUrl() + QStringLiteral("/s/"));
     click(QStringLiteral("sfAddBanner"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return _screen->model().banners().size() == 1; }));
     _root->navigator()->pop(); // clean: leaves at once
@@ -398,3 +405,74 @@ TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictu
     EXPECT_FALSE(_screen->findChild<QWidget *>(QStringLiteral("cover-pick")));
     EXPECT_EQ(stored().value("template", ""), "Premium") << "nothing is written before the save";
 }
+
+#include "data/images/net_image_cache.h"
+#include "support/stub_server.h"
+#include "ui/images/cached_net_image.h"
+#include "ui/kit/courier_logo.h"
+
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+TEST_F(StorefrontSettingsScreenTest, ShowsCourierLogosWebPicturesAndTheLinkPrefix)
+{
+    const QByteArray png = sfSolidPng(Qt::blue);
+    testsupport::StubServer stub;
+    stub.get("/img/banner.png", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(png.toStdString(), "image/png");
+    });
+    stub.start();
+    const std::string url = stub.baseUrl() + "/img/banner.png";
+    setStored(Json{{"banners", Json::array({Json{{"image", url}, {"productId", ""}}})}, {"qrImage", url}});
+    QTemporaryDir dir;
+    data::NetImageCache cache(dir.path());
+    StorefrontSettingsScreen &screen = open();
+    screen.setNetImages(&cache);
+
+    // Pictures stored as web links load through the network pictures.
+    for (const char *name : {"sfBanner0Thumb", "sfQrThumb"}) {
+        auto *view = _screen->findChild<ui::CachedNetImage *>(QString::fromLatin1(name));
+        ASSERT_TRUE(view) << name;
+        EXPECT_EQ(view->size(), QString::fromLatin1(name) == QLatin1String("sfQrThumb") ? QSize(84, 84) : QSize(112, 56));
+        ASSERT_TRUE(testsupport::spinUntil([&] {
+            view = _screen->findChild<ui::CachedNetImage *>(QString::fromLatin1(name));
+            return view && view->state() == ui::ImagePane::State::Picture;
+        })) << name;
+    }
+
+    // Each courier row ends with its logo; a courier without one shows the truck.
+    for (const char *code : {"anousith", "hal", "mixay"}) {
+        auto *logo = find<ui::CourierLogo>(QStringLiteral("sfCourierLogo") + QString::fromLatin1(code));
+        ASSERT_TRUE(logo);
+        EXPECT_FALSE(logo->logo().isNull()) << code;
+        EXPECT_EQ(logo->size(), QSize(32, 32));
+    }
+    EXPECT_TRUE(find<ui::CourierLogo>(QStringLiteral("sfCourierLogoother"))->logo().isNull());
+
+    // Each swatch shows its colour.
+    for (int i : {0, 9}) {
+        const QImage dot = find<QPushButton>(QStringLiteral("sfSwatch%1").arg(i))->icon().pixmap(QSize(22, 22)).toImage();
+        EXPECT_EQ(dot.pixelColor(11, 11).rgb(), core::storefrontSwatches()[size_t(i)].rgb()) << i;
+    }
+
+    // The link field starts with the storefront's public address and "/s/".
+    screen.setPublicAddress(QStringLiteral("https://shop.example.la/"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugPrefix"))->text(), QStringLiteral("https://shop.example.la/s/"));
+}
+
+TEST_F(StorefrontSettingsScreenTest, LinkFieldCountsItsLettersAndQrMaterialsWaitForAClaimedLink)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    StorefrontSettingsScreen &screen = open(server.baseUrl(), owner.token);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugCounter"))->text(), QStringLiteral("0/30"));
+    EXPECT_FALSE(shown(QStringLiteral("sfQrMaterials"))) << "no link claimed yet";
+    typeInto(QStringLiteral("sfSlug"), QStringLiteral("My-Shop_1"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugCounter"))->text(), QStringLiteral("8/30"));
+    click(QStringLiteral("sfClaim"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !screen.lastMessage().isEmpty(); }));
+    EXPECT_TRUE(shown(QStringLiteral("sfQrMaterials")));
+}
+

@@ -1,4 +1,4 @@
-#include "ui/online/courier_logo.h"
+#include "ui/kit/courier_logo.h"
 
 #include "core/online/couriers.h"
 #include "ui/kit/material_icons.h"
