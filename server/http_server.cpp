@@ -110,6 +110,8 @@ private:
 
 } // namespace
 
+constexpr int kListenQueue = 256;
+
 struct HttpServer::Impl
 {
     httplib::Server server;
@@ -117,6 +119,7 @@ struct HttpServer::Impl
     FaultInjector *faults = nullptr;
     std::string exempt;
     size_t maxThreads;
+    socket_t listenSocket = INVALID_SOCKET;
 
     // `body` is the request's body as read, nullopt when it was longer than its route allows.
     void dispatch(const Handler &handler, const httplib::Request &in, std::optional<std::string> body,
@@ -234,6 +237,11 @@ HttpServer::HttpServer(int maxThreads) : _impl(std::make_unique<Impl>())
     const size_t max = _impl->maxThreads;
     s.new_task_queue = [max] { return new GrowingPool(max); };
     s.set_tcp_nodelay(true); // replies go out whole at once, not after a delayed ACK
+    // The library's options, and the listening socket noted so its queue can be lengthened.
+    s.set_socket_options([impl = _impl.get()](socket_t sock) {
+        httplib::default_socket_options(sock);
+        impl->listenSocket = sock;
+    });
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(5);
     // The library's own cap, for bodies no route reads in pieces; a longer body is skipped.
@@ -319,9 +327,14 @@ void HttpServer::setFaults(FaultInjector *faults, std::string exempt)
 
 int HttpServer::bind(const std::string &host, int port)
 {
-    if (port == 0)
-        return _impl->server.bind_to_any_port(host);
-    return _impl->server.bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? _impl->server.bind_to_any_port(host)
+                                : (_impl->server.bind_to_port(host, port) ? port : -1);
+    // The library listens with a queue of 5: a burst of gates or devices connecting at once
+    // would find it full and see connections dropped unanswered. Listening again on the
+    // bound socket only lengthens its queue.
+    if (bound > 0 && _impl->listenSocket != INVALID_SOCKET)
+        ::listen(_impl->listenSocket, kListenQueue);
+    return bound;
 }
 
 void HttpServer::start()
