@@ -364,6 +364,11 @@ QString AppTheme::styleSheet()
             "QFrame[uiRole=\"sheetCard\"] { background: %1; border-top-left-radius: 24px;"
             " border-top-right-radius: 24px; }\n")
                  .arg(hex(AppColors::surface()));
+    // A ticket as printed: white in both themes, so its QR code reads the same on screen.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"ticketFace\"] { background: %2; border: 1px solid %1; border-radius: 14px; }\n"
+            "QFrame[uiRole=\"ticketFace\"] QLabel { color: #212121; border: none; }\n")
+                 .arg(hex(AppColors::border()), hex(AppColors::onFill()));
     s += QStringLiteral(
             "QLabel[uiRole=\"dialogTitle\"] { color: %1; font-size: 19px; font-weight: bold; }\n")
                  .arg(hex(AppColors::textStrong()));

@@ -7,33 +7,39 @@
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"
+#include "base/error.h"
+#include "core/print/bluetooth_print_service.h"
+#include "core/render/ticket_image.h"
+#include "data/images/file_share.h"
+#include "data/tickets/ticket_book.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/shared_dialogs.h"
+#include "ui/services/haptics.h"
+#include "ui/tickets/ticket_sheets.h"
+#include "ui/tickets/ticket_widgets.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ui {
 
 namespace {
-
-QLabel *ticketLabel(const QString &text, const char *name, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    if (role)
-        kit::setRole(l, QString::fromLatin1(role));
-    return l;
-}
 
 QString ticketTime(qint64 ms)
 {
@@ -72,24 +78,32 @@ VerdictLook verdictLook(const TicketsModel::ScanView &v)
 
 } // namespace
 
-TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, QWidget *parent)
+TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, TicketsOutputs outputs, QWidget *parent)
     : QWidget(parent)
     , _model(new TicketsModel(std::move(setup), this))
+    , _isAdmin(isAdmin)
+    , _out(std::move(outputs))
 {
-    Q_UNUSED(isAdmin) // the ticket types editor is not part of the program yet
     setObjectName(QStringLiteral("ticketsScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const PageBar bar = makePageBar(this, QStringLiteral("ticketsBack"), _model->title());
     _title = bar.title;
+    if (_isAdmin) {
+        auto *types = kit::makeIconButton(QStringLiteral("ticket-types"), QStringLiteral("tune"), AppColors::textStrong(), bar.bar);
+        types->setToolTip(QStringLiteral("ປະເພດປີ້"));
+        connect(types, &QToolButton::clicked, this, &TicketsScreen::openTypes);
+        bar.row->addWidget(types);
+    }
     layout->addWidget(bar.bar);
 
     _tabs = new QTabWidget(this);
     _tabs->setObjectName(QStringLiteral("ticketsTabs"));
-    auto *sell = new QWidget(_tabs);
+    _sellTab = new QWidget(_tabs);
+    _sellLayout = new QVBoxLayout(_sellTab);
     auto *scan = new QWidget(_tabs);
     auto *list = new QWidget(_tabs);
-    _tabs->addTab(sell, QStringLiteral("ຂາຍ / ເຂົ້າ"));
+    _tabs->addTab(_sellTab, QStringLiteral("ຂາຍ / ເຂົ້າ"));
     _tabs->addTab(scan, QStringLiteral("ສະແກນ"));
     _tabs->addTab(list, QStringLiteral("ລາຍການ"));
     layout->addWidget(_tabs, 1);
@@ -136,6 +150,8 @@ TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, QWidget *p
     col->addStretch();
 
     connect(_model, &TicketsModel::changed, this, &TicketsScreen::rebuild);
+    connect(_model, &TicketsModel::loaded, this, &TicketsScreen::rebuildSell);
+    rebuildSell();
     connect(_model, &TicketsModel::scanEnded, this, [this] {
         if (_code->isVisible())
             _code->setFocus();
@@ -300,6 +316,204 @@ QWidget *TicketsScreen::makeResultCard(const TicketsModel::ScanView &v)
     connect(cancel, &QPushButton::clicked, this, [this] { _model->dismiss(); });
     col->addWidget(cancel);
     return card;
+}
+
+int TicketsScreen::sellColumns() const
+{
+    const int w = _tabs->width();
+    return w >= 720 ? 4 : w >= 480 ? 3 : 2;
+}
+
+void TicketsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (_sellCols != 0 && sellColumns() != _sellCols)
+        rebuildSell();
+}
+
+void TicketsScreen::rebuildSell()
+{
+    kit::clearLayout(_sellLayout);
+    std::vector<const core::TicketType *> active;
+    for (const core::TicketType &t : _model->types())
+        if (t.active)
+            active.push_back(&t);
+    if (active.empty()) {
+        _sellCols = 0;
+        auto *empty = new QWidget(_sellTab);
+        empty->setObjectName(QStringLiteral("ticket-sell-empty"));
+        auto *col = new QVBoxLayout(empty);
+        col->setAlignment(Qt::AlignCenter);
+        core::TicketType look;
+        col->addWidget(ticketTypeBadge(&look, 72, empty), 0, Qt::AlignHCenter);
+        QLabel *title = ticketLabel(QStringLiteral("ຍັງບໍ່ມີປະເພດປີ້"), QStringLiteral("ticket-sell-empty-title"), empty,
+                QStringLiteral("strong"));
+        title->setAlignment(Qt::AlignCenter);
+        col->addWidget(title);
+        QLabel *hint = ticketLabel(QStringLiteral("ຕັ້ງປະເພດກ່ອນ ເຊັ່ນ ຜູ້ໃຫຍ່ · ເດັກ · ລົດຈັກ · ລົດໃຫຍ່"), QString(), empty,
+                QStringLiteral("muted"));
+        hint->setAlignment(Qt::AlignCenter);
+        col->addWidget(hint);
+        if (_isAdmin) {
+            QPushButton *setup = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ຕັ້ງປະເພດປີ້"), empty);
+            setup->setObjectName(QStringLiteral("ticket-setup"));
+            connect(setup, &QPushButton::clicked, this, &TicketsScreen::openTypes);
+            col->addWidget(setup, 0, Qt::AlignHCenter);
+        }
+        _sellLayout->addWidget(empty, 1);
+        return;
+    }
+    _sellCols = sellColumns();
+    auto *gridBox = new QWidget(_sellTab);
+    gridBox->setObjectName(QStringLiteral("ticket-sell-grid"));
+    auto *grid = new QGridLayout(gridBox);
+    grid->setSpacing(12);
+    const int cellW = std::max(120, (_tabs->width() - 24 - 12 * (_sellCols - 1)) / _sellCols);
+    for (size_t i = 0; i < active.size(); ++i) {
+        QWidget *card = makeTypeCard(*active[i]);
+        card->setFixedHeight(int(cellW / 0.98));
+        grid->addWidget(card, int(i) / _sellCols, int(i) % _sellCols);
+    }
+    for (int c = 0; c < _sellCols; ++c)
+        grid->setColumnStretch(c, 1);
+    _sellLayout->addWidget(gridBox);
+    _sellLayout->addStretch();
+}
+
+QWidget *TicketsScreen::makeTypeCard(const core::TicketType &type)
+{
+    QPushButton *card = kit::makeButton(kit::ButtonKind::Secondary, QString(), _sellTab);
+    card->setObjectName(QStringLiteral("ticket-type-") + type.id);
+    QPalette pal = card->palette();
+    pal.setColor(QPalette::WindowText, type.colorValue());
+    card->setPalette(pal);
+    auto *col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignCenter);
+    col->addWidget(ticketTypeBadge(&type, 56, card), 0, Qt::AlignHCenter);
+    QLabel *name = ticketLabel(type.name, QStringLiteral("ticket-type-name"), card, QStringLiteral("strong"));
+    name->setAlignment(Qt::AlignCenter);
+    col->addWidget(name);
+    QLabel *price = ticketLabel(type.priceText(core::ccyWord()), QStringLiteral("ticket-type-price"), card);
+    price->setAlignment(Qt::AlignCenter);
+    QPalette pricePal = price->palette();
+    pricePal.setColor(QPalette::WindowText, type.colorValue());
+    price->setPalette(pricePal);
+    col->addWidget(price);
+    if (type.kind == core::TicketKind::Parking) {
+        int open = 0;
+        for (const core::Ticket &t : _model->tickets())
+            if (t.typeId == type.id && t.open())
+                ++open;
+        QLabel *inside = ticketLabel((type.rate ? QStringLiteral("ຈ່າຍຕອນອອກ · ໃນລານ ") : QStringLiteral("ເໝົາ · ໃນລານ "))
+                        + QString::number(open),
+                QStringLiteral("ticket-type-") + type.id + QStringLiteral("-open"), card, QStringLiteral("muted"));
+        inside->setAlignment(Qt::AlignCenter);
+        col->addWidget(inside);
+    }
+    for (QLabel *l : card->findChildren<QLabel *>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(card, &QPushButton::clicked, this,
+            [this, type] { base::spawn(sell(type), QStringLiteral("tickets: sell")); });
+    return card;
+}
+
+void TicketsScreen::openTypes()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->pushPage(pages::ticketTypes, _out.args);
+}
+
+QCoro::Task<> TicketsScreen::sell(core::TicketType type)
+{
+    QPointer<TicketsScreen> self(this);
+    auto *sheet = new TicketSellSheet(type);
+    auto asking = dialogValue<TicketSellResult>(sheet, this, [](const TicketSellSheet &s) { return s.result(); });
+    const std::optional<TicketSellResult> chosen = co_await asking;
+    if (!self || !chosen || !isMounted(this))
+        co_return;
+    data::TicketSaleRequest request;
+    request.type = type;
+    request.count = chosen->count;
+    request.plate = chosen->plate;
+    request.method = chosen->method;
+    std::vector<core::Ticket> sold;
+    try {
+        sold = _model->sell(request);
+    } catch (const std::exception &e) {
+        showErrorDialog(this, QStringLiteral("ອອກປີ້ບໍ່ໄດ້"), e);
+        co_return;
+    }
+    if (_out.haptics)
+        _out.haptics->impulse(HapticKind::Medium);
+    if (chosen->print)
+        base::spawn(printTickets(sold), QStringLiteral("tickets: print"));
+    if (!isMounted(this))
+        co_return;
+    auto *issued = new TicketIssuedSheet(
+            sold, _model->shopId(), _model->event(),
+            [self, sold] {
+                if (self)
+                    base::spawn(self->printTickets(sold), QStringLiteral("tickets: print"));
+            },
+            [self](const core::Ticket &t) {
+                if (self)
+                    base::spawn(self->shareTicket(t), QStringLiteral("tickets: share"));
+            });
+    if (!issued->open(this))
+        co_return;
+    QPointer<ModalDialog> shown(issued);
+    co_await dialogResult(shown);
+}
+
+QByteArray TicketsScreen::ticketPng(const core::Ticket &ticket) const
+{
+    const QString paper = _out.printing.prefs ? _out.printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"))
+                                              : QStringLiteral("80mm");
+    return core::buildTicketPng(ticket, core::ccyWord(), _model->event(), _model->shopId(), _out.shopName,
+            paper == u"80mm");
+}
+
+QCoro::Task<> TicketsScreen::printTickets(std::vector<core::Ticket> tickets)
+{
+    QPointer<TicketsScreen> self(this);
+    const PrintingServices printing = _out.printing;
+    try {
+        if (!printing.prefs)
+            throw base::Error(QStringLiteral("ພິມບໍ່ໄດ້"), QStringLiteral("no printing services"));
+        core::BluetoothPrintService service(printing.printContext());
+        for (const core::Ticket &t : tickets) {
+            if (!self)
+                co_return;
+            QByteArray png = ticketPng(t);
+            const QString paper = printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+            auto run = service.printPng(std::move(png), paper);
+            co_await run;
+        }
+    } catch (const std::exception &e) {
+        if (self) {
+            PrinterProblem problem;
+            problem.error = errorText(e);
+            problem.what = QStringLiteral("ປີ້");
+            showPrinterProblem(self, problem);
+        }
+    }
+}
+
+QCoro::Task<> TicketsScreen::shareTicket(core::Ticket ticket)
+{
+    data::FileShare *share = _out.share;
+    if (!share)
+        co_return;
+    const QByteArray png = ticketPng(ticket);
+    const QString path = QDir::temp().filePath(QStringLiteral("ticket-") + ticket.code + QStringLiteral(".png"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+        throw base::Error(QStringLiteral("ແຊຣ໌ບໍ່ໄດ້"), QStringLiteral("cannot write the ticket picture"));
+    file.close();
+    const QString text = _out.shopName + QStringLiteral(" · ") + ticket.typeName + QStringLiteral(" · ")
+            + core::prettyTicketCode(ticket.code);
+    auto run = share->shareFiles({path}, text);
+    co_await run;
 }
 
 } // namespace ui
