@@ -7,6 +7,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/staff/active_cashier.h"
+#include "core/tables/seat_ticker.h"
 #include "core/staff/perms.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
@@ -46,6 +47,7 @@ void registerTicketsPages(ui::PageRegistry &pages)
         out.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
         out.haptics = &parts->haptics;
         out.args = args;
+        out.ticker = &core::SeatTicker::instance();
         auto *screen = new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin(), std::move(out));
         share->setParent(screen);
         parts.release()->setParent(screen);

@@ -273,4 +273,52 @@ void TicketIssuedSheet::showTicket(int index)
     relayout();
 }
 
+TicketDetailSheet::TicketDetailSheet(const core::Ticket &t, const QString &shopId, Actions actions)
+    : ModalDialog(Placement::Bottom)
+{
+    QWidget *body = ticketSheetBody(this, QStringLiteral("ticket-detail"), 520);
+    auto *col = new QVBoxLayout(body);
+    col->addWidget(new TicketFace(t, shopId, QString(), body));
+    const bool parking = t.kind == core::TicketKind::Parking;
+    const auto kv = [&](const QString &caption, const QString &value, const char *name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(ticketLabel(caption, QString(), body, QStringLiteral("muted")), 1);
+        QLabel *v = ticketLabel(value, QString::fromLatin1(name), body, QStringLiteral("strong"));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(v, 2);
+        col->addLayout(row);
+    };
+    if (t.usedMs >= 1)
+        kv(parking ? QStringLiteral("ອອກ") : QStringLiteral("ເຂົ້າ"),
+                ticketDayTime(t.usedMs) + (t.usedBy.isEmpty() ? QString() : QStringLiteral(" · ") + t.usedBy),
+                "ticket-detail-used");
+    if (t.fee > 0)
+        kv(QStringLiteral("ຄ່າຈອດ"), core::svcMoney(double(t.fee)) + u' ' + core::ccyWord(), "ticket-detail-fee");
+    if (!t.by.isEmpty())
+        kv(QStringLiteral("ຄົນອອກປີ້"), t.by, "ticket-detail-by");
+    const auto button = [&](kit::ButtonKind kind, const QString &text, const char *name,
+                                const std::function<void(const core::Ticket &)> &act, bool closes) {
+        QPushButton *b = kit::makeButton(kind, text, body);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, [this, act, t, closes] {
+            if (closes)
+                done(true);
+            if (act)
+                act(t);
+        });
+        return b;
+    };
+    auto *outputs = new QHBoxLayout;
+    outputs->addWidget(button(kit::ButtonKind::Secondary, QStringLiteral("ພິມຄືນ"), "ticket-reprint", actions.print, false));
+    outputs->addWidget(button(kit::ButtonKind::Secondary, QStringLiteral("ແຊຣ໌"), "ticket-detail-share", actions.share, false));
+    col->addLayout(outputs);
+    if (t.open()) {
+        QPushButton *scan = button(kit::ButtonKind::Primary, parking ? QStringLiteral("ລົດອອກ") : QStringLiteral("ໃຫ້ເຂົ້າ"),
+                "ticket-detail-scan", actions.scan, true);
+        kit::setRole(scan, QStringLiteral("successButton"));
+        col->addWidget(scan);
+        col->addWidget(button(kit::ButtonKind::Danger, QStringLiteral("ຍົກເລີກປີ້"), "ticket-detail-void", actions.voidIt, true));
+    }
+}
+
 } // namespace ui

@@ -8,7 +8,9 @@
 // ticket-issue, ticket-issue-print; ticket-face (ticket-face-event, ticket-face-type,
 // ticket-face-plate, ticket-face-qr, ticket-face-code, ticket-face-line); ticket-issued,
 // ticket-issued-title, ticket-issued-close, ticket-prev, ticket-pos, ticket-next, ticket-share,
-// ticket-print-all. Event-loop thread.
+// ticket-print-all; ticket-detail (ticket-detail-used, ticket-detail-fee, ticket-detail-by,
+// ticket-reprint, ticket-detail-share, ticket-detail-scan, ticket-detail-void). Event-loop
+// thread.
 
 #include "core/tickets/ticket.h"
 #include "ui/kit/modal_dialog.h"
@@ -94,6 +96,23 @@ private:
     QPushButton *_prev = nullptr;
     QPushButton *_next = nullptr;
     QLabel *_pos = nullptr;
+};
+
+// One ticket of the list: its face (no event line), when it was used and by whom, the fee, who
+// sold it, and what can be done with it: print again and share always; let it through the
+// gate or void it while it is open. Scanning and voiding close the sheet first.
+class TicketDetailSheet : public ModalDialog
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const core::Ticket &)> print;
+        std::function<void(const core::Ticket &)> share;
+        std::function<void(const core::Ticket &)> scan;
+        std::function<void(const core::Ticket &)> voidIt;
+    };
+    TicketDetailSheet(const core::Ticket &ticket, const QString &shopId, Actions actions);
 };
 
 } // namespace ui

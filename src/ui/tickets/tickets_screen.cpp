@@ -12,11 +12,14 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/style_role.h"
+#include "ui/kit/state_view.h"
 #include "base/error.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/render/ticket_image.h"
 #include "data/images/file_share.h"
 #include "data/tickets/ticket_book.h"
+#include "core/tables/seat_ticker.h"
+#include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/services/haptics.h"
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +101,31 @@ TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, TicketsOut
     }
     layout->addWidget(bar.bar);
 
+    auto *statsBar = new QWidget(this);
+    statsBar->setObjectName(QStringLiteral("ticket-stats"));
+    auto *statsRow = new QHBoxLayout(statsBar);
+    const auto statCell = [&](const char *icon, const QString &caption, const char *name, QLabel *&value) {
+        auto *cell = new QWidget(statsBar);
+        cell->setObjectName(QString::fromLatin1(name) + QStringLiteral("-cell"));
+        auto *col = new QVBoxLayout(cell);
+        col->setSpacing(2);
+        auto *head = new QHBoxLayout;
+        auto *pic = new QLabel(cell);
+        pic->setPixmap(materialIcon(QString::fromLatin1(icon), AppColors::textMuted()).pixmap(16, 16));
+        head->addWidget(pic);
+        head->addWidget(ticketLabel(caption, QString(), cell, QStringLiteral("muted")), 1);
+        col->addLayout(head);
+        value = ticketLabel(QString(), QString::fromLatin1(name), cell, QStringLiteral("strong"));
+        col->addWidget(value);
+        statsRow->addWidget(cell, 1);
+        return cell;
+    };
+    statCell("confirmation_number", QStringLiteral("ຂາຍມື້ນີ້"), "ticket-stat-sold", _statSold);
+    statCell("sync_alt", QStringLiteral("ເຂົ້າ/ອອກ"), "ticket-stat-used", _statUsed);
+    _insideCell = statCell("local_parking", QStringLiteral("ຢູ່ໃນລານ"), "ticket-stat-inside", _statInside);
+    statCell("payments", QStringLiteral("ເງິນມື້ນີ້"), "ticket-stat-money", _statMoney);
+    layout->addWidget(statsBar);
+
     _tabs = new QTabWidget(this);
     _tabs->setObjectName(QStringLiteral("ticketsTabs"));
     _sellTab = new QWidget(_tabs);
@@ -149,9 +178,50 @@ TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, TicketsOut
     col->addWidget(_input);
     col->addStretch();
 
+    auto *listCol = new QVBoxLayout(list);
+    _search = new QLineEdit(list);
+    _search->setObjectName(QStringLiteral("ticket-search"));
+    _search->setPlaceholderText(QStringLiteral("ຊອກ ທະບຽນ / ລະຫັດປີ້"));
+    _search->addAction(materialIcon(QStringLiteral("search"), AppColors::textMuted()), QLineEdit::LeadingPosition);
+    connect(_search, &QLineEdit::textChanged, this, &TicketsScreen::rebuildList);
+    listCol->addWidget(_search);
+    _chips = new QWidget(list);
+    auto *chipRow = new QHBoxLayout(_chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    _insideChip = kit::makeChip(QStringLiteral("ticket-filter-inside"), QString(), _chips);
+    _todayChip = kit::makeChip(QStringLiteral("ticket-filter-today"), QString(), _chips);
+    connect(_insideChip, &QPushButton::clicked, this, [this] {
+        _filter = core::TicketFilter::Inside;
+        rebuildList();
+    });
+    connect(_todayChip, &QPushButton::clicked, this, [this] {
+        _filter = core::TicketFilter::Today;
+        rebuildList();
+    });
+    chipRow->addWidget(_insideChip);
+    chipRow->addWidget(_todayChip);
+    chipRow->addStretch();
+    listCol->addWidget(_chips);
+    auto *listScroll = new QScrollArea(list);
+    listScroll->setWidgetResizable(true);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    _listBox = new QWidget(listScroll);
+    auto *listBoxCol = new QVBoxLayout(_listBox);
+    listBoxCol->setSpacing(6);
+    _listRows = new QVBoxLayout;
+    _listRows->setSpacing(6);
+    listBoxCol->addLayout(_listRows);
+    listBoxCol->addStretch();
+    listScroll->setWidget(_listBox);
+    listCol->addWidget(listScroll, 1);
+
     connect(_model, &TicketsModel::changed, this, &TicketsScreen::rebuild);
-    connect(_model, &TicketsModel::loaded, this, &TicketsScreen::rebuildSell);
-    rebuildSell();
+    connect(_model, &TicketsModel::loaded, this, &TicketsScreen::reloaded);
+    if (_out.ticker) {
+        _out.ticker->attach();
+        connect(_out.ticker, &core::SeatTicker::nowChanged, this, &TicketsScreen::tickLive);
+    }
+    reloaded();
     connect(_model, &TicketsModel::scanEnded, this, [this] {
         if (_code->isVisible())
             _code->setFocus();
@@ -194,18 +264,7 @@ void TicketsScreen::rebuild()
 {
     _title->setText(_model->title());
     _gate->setText(_model->gate().isEmpty() ? QStringLiteral("ຕັ້ງຊື່ປະຕູ") : _model->gate());
-    // The day's figures: tickets sold today and those used today, voided ones left out.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(_model->nowMs()).date();
-    int sold = 0, used = 0;
-    for (const core::Ticket &t : _model->tickets()) {
-        if (t.status == u"void")
-            continue;
-        if (QDateTime::fromMSecsSinceEpoch(t.issuedMs).date() == today)
-            ++sold;
-        if (t.status == u"used" && t.usedMs > 0 && QDateTime::fromMSecsSinceEpoch(t.usedMs).date() == today)
-            ++used;
-    }
-    _dayCount->setText(QStringLiteral("ເຂົ້າແລ້ວ %1 / %2").arg(used).arg(sold));
+    _dayCount->setText(QStringLiteral("ເຂົ້າແລ້ວ %1 / %2").arg(_stats.used).arg(_stats.sold));
 
     if (_result) {
         _resultLayout->removeWidget(_result);
@@ -514,6 +573,176 @@ QCoro::Task<> TicketsScreen::shareTicket(core::Ticket ticket)
             + core::prettyTicketCode(ticket.code);
     auto run = share->shareFiles({path}, text);
     co_await run;
+}
+
+TicketsScreen::~TicketsScreen()
+{
+    if (_out.ticker)
+        _out.ticker->detach();
+}
+
+void TicketsScreen::reloaded()
+{
+    _stats = core::TicketStats::of(_model->tickets(), _model->nowMs());
+    _statSold->setText(QString::number(_stats.sold));
+    _statUsed->setText(QString::number(_stats.used));
+    _statInside->setText(QString::number(_stats.inside));
+    _statMoney->setText(core::svcMoney(double(_stats.money)));
+    const bool parkingType = std::any_of(_model->types().begin(), _model->types().end(),
+            [](const core::TicketType &t) { return t.kind == core::TicketKind::Parking; });
+    _insideCell->setVisible(parkingType || _stats.inside >= 1);
+    _dayCount->setText(QStringLiteral("ເຂົ້າແລ້ວ %1 / %2").arg(_stats.used).arg(_stats.sold));
+    rebuildSell();
+    rebuildList();
+}
+
+qint64 TicketsScreen::liveNow() const
+{
+    return _out.ticker ? _out.ticker->now() : _model->nowMs();
+}
+
+void TicketsScreen::rebuildList()
+{
+    kit::clearLayout(_listRows);
+    _live.clear();
+    const core::TicketList list
+            = core::ticketList(core::ticketPointers(_model->tickets()), _search->text(), _filter, _model->nowMs());
+    _chips->setVisible(!list.searching);
+    _insideChip->setText(QStringLiteral("ຢູ່ໃນລານ ") + QString::number(list.inside));
+    _todayChip->setText(QStringLiteral("ມື້ນີ້ ") + QString::number(list.today));
+    kit::selectChip(_insideChip, _filter == core::TicketFilter::Inside);
+    kit::selectChip(_todayChip, _filter == core::TicketFilter::Today);
+    if (list.rows.empty()) {
+        auto *empty = new kit::StateView(kit::StateView::Kind::Empty, QStringLiteral("inbox"),
+                !list.searching && _filter == core::TicketFilter::Inside ? QStringLiteral("ບໍ່ມີລົດຢູ່ໃນລານ")
+                                                                          : QStringLiteral("ບໍ່ພົບປີ້"),
+                _listBox);
+        empty->setObjectName(QStringLiteral("ticket-list-empty"));
+        _listRows->addWidget(empty);
+        return;
+    }
+    for (const core::Ticket *t : list.rows)
+        _listRows->addWidget(makeTicketRow(*t));
+    tickLive();
+}
+
+void TicketsScreen::tickLive()
+{
+    const qint64 now = liveNow();
+    for (const LiveLine &line : _live)
+        if (line.label)
+            line.label->setText(core::durationText(core::Duration(now - line.ticket.issuedMs)) + QStringLiteral(" · ")
+                    + core::svcMoney(double(line.ticket.feeAt(now))) + u' ' + core::ccyWord());
+}
+
+QWidget *TicketsScreen::makeTicketRow(const core::Ticket &t)
+{
+    const core::TicketType *type = nullptr;
+    for (const core::TicketType &candidate : _model->types())
+        if (candidate.id == t.typeId) {
+            type = &candidate;
+            break;
+        }
+    QPushButton *row = kit::makeButton(kit::ButtonKind::Secondary, QString(), _listBox);
+    row->setObjectName(QStringLiteral("ticket-row-") + t.code);
+    auto *line = new QHBoxLayout(row);
+    line->addWidget(ticketTypeBadge(type, 40, row));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const bool parking = t.kind == core::TicketKind::Parking;
+    texts->addWidget(ticketLabel(t.plate.isEmpty() ? t.typeName : t.typeName + QStringLiteral(" · ") + t.plate,
+            QStringLiteral("ticket-row-first"), row, QStringLiteral("strong")));
+    QLabel *second = ticketLabel(core::prettyTicketCode(t.code) + QStringLiteral(" · ")
+                    + (parking ? QStringLiteral("ເຂົ້າ ") : QStringLiteral("ຂາຍ ")) + ticketDayTime(t.issuedMs),
+            QStringLiteral("ticket-row-second"), row, QStringLiteral("muted"));
+    second->setWordWrap(false);
+    texts->addWidget(second);
+    if (t.rate && t.open()) {
+        QLabel *live = ticketLabel(QString(), QStringLiteral("ticket-row-live"), row, QStringLiteral("strong"));
+        texts->addWidget(live);
+        _live.push_back({live, t});
+    }
+    line->addLayout(texts, 1);
+    auto *right = new QVBoxLayout;
+    QString status, tone = t.status;
+    if (t.status == u"used")
+        status = parking ? QStringLiteral("ອອກແລ້ວ") : QStringLiteral("ເຂົ້າແລ້ວ");
+    else if (t.status == u"void")
+        status = QStringLiteral("ຍົກເລີກ");
+    else if (t.status == u"parked" || parking)
+        status = QStringLiteral("ຢູ່ໃນລານ");
+    else
+        status = QStringLiteral("ຍັງບໍ່ເຂົ້າ");
+    QLabel *statusLabel = ticketLabel(status, QStringLiteral("ticket-row-status"), row, QStringLiteral("ticketStatus"));
+    statusLabel->setProperty("tone", tone);
+    statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->addWidget(statusLabel);
+    if (!t.rate || !t.open()) {
+        QLabel *amount = ticketLabel(core::svcMoney(double(t.price + t.fee)), QStringLiteral("ticket-row-amount"), row,
+                QStringLiteral("muted"));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        right->addWidget(amount);
+    }
+    line->addLayout(right);
+    for (QLabel *l : row->findChildren<QLabel *>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QString code = t.code;
+    connect(row, &QPushButton::clicked, this, [this, code] { openTicket(code); });
+    return row;
+}
+
+TicketDetailSheet *TicketsScreen::openTicket(const QString &code)
+{
+    const auto it = _model->tickets().constFind(code);
+    if (it == _model->tickets().constEnd())
+        return nullptr;
+    QPointer<TicketsScreen> self(this);
+    TicketDetailSheet::Actions actions;
+    actions.print = [self](const core::Ticket &t) {
+        if (self)
+            base::spawn(self->printTickets({t}), QStringLiteral("tickets: print"));
+    };
+    actions.share = [self](const core::Ticket &t) {
+        if (self)
+            base::spawn(self->shareTicket(t), QStringLiteral("tickets: share"));
+    };
+    actions.scan = [self](const core::Ticket &t) {
+        if (!self)
+            return;
+        self->_tabs->setCurrentIndex(1);
+        base::spawn(self->_model->onCode(t.code), QStringLiteral("tickets: scan"));
+    };
+    actions.voidIt = [self](const core::Ticket &t) {
+        if (self)
+            self->confirmVoid(t);
+    };
+    auto *sheet = new TicketDetailSheet(*it, _model->shopId(), std::move(actions));
+    if (!sheet->open(this))
+        return nullptr;
+    return sheet;
+}
+
+ModalDialog *TicketsScreen::confirmVoid(const core::Ticket &ticket)
+{
+    ActionDialogOptions options;
+    options.actionLabel = QStringLiteral("ຍົກເລີກປີ້");
+    options.closeLabel = QStringLiteral("ບໍ່");
+    options.color = AppColors::errorRed();
+    auto *dialog = new ActionDialog(QStringLiteral("block"),
+            QStringLiteral("ປີ້ນີ້ຈະສະແກນເຂົ້າບໍ່ໄດ້ອີກ · ເງິນທີ່ຮັບແລ້ວ ຄືນໃຫ້ລູກຄ້າເອງ"),
+            QStringLiteral("ຍົກເລີກປີ້ ") + core::prettyTicketCode(ticket.code) + u'?', options);
+    dialog->setObjectName(QStringLiteral("ticket-void-dialog"));
+    if (auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("action-primary")))
+        yes->setObjectName(QStringLiteral("ticket-void-confirm"));
+    QPointer<TicketsScreen> self(this);
+    const QString code = ticket.code;
+    connect(dialog, &ModalDialog::finished, dialog, [self, code](bool yes) {
+        if (yes && self)
+            self->_model->voidTicket(code);
+    });
+    if (!dialog->open(this))
+        return nullptr;
+    return dialog;
 }
 
 } // namespace ui

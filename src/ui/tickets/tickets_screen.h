@@ -6,8 +6,13 @@
 // shows the active types as cards; a card's sheet sells a batch, which is then printed when
 // asked and shown on the issued sheet. The rules are TicketsModel's. Event-loop thread.
 // Keys: ticketsTabs, ticket-types (admins), ticket-sell-grid, ticket-type-<id>,
-// ticket-type-<id>-open, ticket-sell-empty, ticket-setup (admins).
+// ticket-type-<id>-open, ticket-sell-empty, ticket-setup (admins); the figures ticket-stat-sold,
+// ticket-stat-used, ticket-stat-inside (in ticket-stat-inside-cell), ticket-stat-money; the
+// list ticket-search, ticket-filter-inside, ticket-filter-today, ticket-list-empty,
+// ticket-row-<code> (ticket-row-first, ticket-row-second, ticket-row-live, ticket-row-status,
+// ticket-row-amount), ticket-void-dialog with ticket-void-confirm.
 
+#include "core/tickets/ticket_list.h"
 #include "ui/kit/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/tickets/tickets_model.h"
@@ -24,6 +29,10 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
+namespace core {
+class SeatTicker;
+}
+
 namespace data {
 class FileShare;
 }
@@ -32,6 +41,7 @@ namespace ui {
 
 class Haptics;
 class ModalDialog;
+class TicketDetailSheet;
 
 // What the page prints and shares with, and what it opens the types page with.
 struct TicketsOutputs
@@ -41,6 +51,7 @@ struct TicketsOutputs
     QString shopName;
     Haptics *haptics = nullptr;
     ShopArgs args; // for the ticket types page
+    core::SeatTicker *ticker = nullptr; // the live lines' second; null: they keep the load's time
 };
 
 class TicketsScreen : public QWidget
@@ -48,6 +59,7 @@ class TicketsScreen : public QWidget
     Q_OBJECT
 public:
     TicketsScreen(TicketsModel::Setup setup, bool isAdmin, TicketsOutputs outputs = {}, QWidget *parent = nullptr);
+    ~TicketsScreen() override;
 
     TicketsModel &model() { return *_model; }
     // Asks for the gate name.
@@ -62,11 +74,21 @@ public:
     QCoro::Task<> shareTicket(core::Ticket ticket);
     // Opens the ticket types page.
     void openTypes();
+    // The detail sheet of a loaded ticket; null for an unknown code.
+    TicketDetailSheet *openTicket(const QString &code);
+    // Asks, then voids the ticket on yes.
+    ModalDialog *confirmVoid(const core::Ticket &ticket);
+    const core::TicketStats &stats() const { return _stats; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void reloaded();
+    void rebuildList();
+    void tickLive();
+    QWidget *makeTicketRow(const core::Ticket &ticket);
+    qint64 liveNow() const;
     void rebuild();
     void rebuildSell();
     QWidget *makeResultCard(const TicketsModel::ScanView &view);
@@ -89,6 +111,27 @@ private:
     QLineEdit *_code;
     QPushButton *_go;
     QString _method = QStringLiteral("Cash");
+
+    core::TicketStats _stats;
+    QLabel *_statSold;
+    QLabel *_statUsed;
+    QWidget *_insideCell;
+    QLabel *_statInside;
+    QLabel *_statMoney;
+    QLineEdit *_search;
+    QWidget *_chips;
+    QPushButton *_insideChip;
+    QPushButton *_todayChip;
+    QVBoxLayout *_listRows;
+    QWidget *_listBox;
+    core::TicketFilter _filter = core::TicketFilter::Inside;
+    // The rows' live lines of open timed tickets, made once per list; the tick sets their text.
+    struct LiveLine
+    {
+        QPointer<QLabel> label;
+        core::Ticket ticket;
+    };
+    std::vector<LiveLine> _live;
 };
 
 } // namespace ui
