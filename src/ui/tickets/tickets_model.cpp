@@ -169,7 +169,8 @@ QCoro::Task<TicketsModel::ScanView> TicketsModel::resolve(QString text)
             co_return ScanView{};
         if (!redeemed)
             co_return offline(code, local);
-        if (redeemed->ticket)
+        // A redeem lost to another gate (any verdict but ok) writes nothing here.
+        if (redeemed->verdict == core::ScanVerdict::Ok && redeemed->ticket)
             writeTicket(*redeemed->ticket, false);
         co_return ScanView{redeemed->verdict, redeemed->ticket ? redeemed->ticket : local};
     }
