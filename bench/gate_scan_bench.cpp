@@ -11,26 +11,16 @@
 //
 // Run: build/bench/gate_scan_bench [--benchmark_filter=...]
 
-#include "base/clock.h"
-#include "base/prefs.h"
-#include "base/random.h"
-#include "core/tickets/ticket.h"
-#include "data/store/pos_repository.h"
 #include "support/async_test.h"
 #include "ui/tickets/tickets_model.h"
 #include "bench/bench_main.h"
+#include "bench/ticket_bench_store.h"
 
-#include <QCoro/QCoroTask>
-
-#include <QDir>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-
-using data::PosRepository;
 
 constexpr int ticketCount = 100000;
 
@@ -38,32 +28,21 @@ struct GateFixture
 {
     GateFixture()
     {
-        device = QCoro::waitFor(PosRepository::open(
-                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
-        shop = &device->forShop(QStringLiteral("shop1"));
-        core::TicketType adult;
-        adult.id = QStringLiteral("adult");
-        adult.name = QStringLiteral("ຜູ້ໃຫຍ່");
-        adult.price = 20000;
-        shop->atomically([&] {
-            for (int i = 0; i < ticketCount; ++i) {
-                core::Ticket t = core::Ticket::issue(adult, QStringLiteral("B%1").arg(i / 10), QStringLiteral("Noy"),
-                        clock.nowMs() - qint64(ticketCount - i) * 1000, QString(), random);
-                shop->setDoc(QStringLiteral("tickets"), t.code, t.toJson());
-                tickets.insert(t.code, t);
-                codes.push_back(t.code);
-            }
+        const core::TicketType adult = bench::TicketBenchStore::adultType();
+        store = std::make_unique<bench::TicketBenchStore>(1750215600000, 13, ticketCount, [&](int i, base::Random &random) {
+            core::Ticket t = core::Ticket::issue(adult, QStringLiteral("B%1").arg(i / 10), QStringLiteral("Noy"),
+                    1750215600000 - qint64(ticketCount - i) * 1000, QString(), random);
+            tickets.insert(t.code, t);
+            codes.push_back(t.code);
+            return t;
         });
+        shop = store->shop;
     }
     // The next ticket not admitted yet, as its QR payload.
     QString nextPayload() { return core::ticketQr(shop->shopId(), codes[next++ % codes.size()]); }
 
-    QTemporaryDir dir;
-    base::ManualClock clock{1750215600000};
-    base::SeededRandom random{13};
-    base::MemoryPrefs prefs;
-    std::unique_ptr<PosRepository> device;
-    PosRepository *shop = nullptr;
+    std::unique_ptr<bench::TicketBenchStore> store;
+    data::PosRepository *shop = nullptr;
     QHash<QString, core::Ticket> tickets;
     std::vector<QString> codes;
     size_t next = 0;
@@ -78,7 +57,7 @@ GateFixture &gateFixture()
 void SetDoc(benchmark::State &state)
 {
     GateFixture &f = gateFixture();
-    const core::Ticket t = f.tickets.value(f.codes.front()).used(f.clock.nowMs(), QStringLiteral("Gate · Noy"));
+    const core::Ticket t = f.tickets.value(f.codes.front()).used(f.store->clock.nowMs(), QStringLiteral("Gate · Noy"));
     const base::Json doc = t.toJson();
     for (auto _ : state)
         f.shop->setDoc(QStringLiteral("tickets"), t.code, doc);
@@ -98,7 +77,7 @@ void OfflineScan(benchmark::State &state)
             state.SkipWithError("no valid ticket left");
             break;
         }
-        core::Ticket used = f.tickets.value(parsed->second).used(f.clock.nowMs(), QStringLiteral("Gate · Noy"));
+        core::Ticket used = f.tickets.value(parsed->second).used(f.store->clock.nowMs(), QStringLiteral("Gate · Noy"));
         base::Json doc = used.toJson();
         doc["offline"] = true;
         f.shop->setDoc(QStringLiteral("tickets"), used.code, doc);
@@ -109,8 +88,8 @@ void OfflineScan(benchmark::State &state)
 void PageScanOffline(benchmark::State &state)
 {
     GateFixture &f = gateFixture();
-    ui::TicketsModel model({*f.shop, f.prefs, f.clock, QString(), [] { return std::optional<QString>(); },
-            QStringLiteral("Noy"), std::nullopt, 8000, &f.random});
+    ui::TicketsModel model({*f.shop, f.store->prefs, f.store->clock, QString(), [] { return std::optional<QString>(); },
+            QStringLiteral("Noy"), std::nullopt, 8000, &f.store->random});
     for (auto _ : state)
         testsupport::run(model.onCode(f.nextPayload()));
 }

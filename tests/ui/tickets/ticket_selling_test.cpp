@@ -11,6 +11,7 @@
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "support/loopback_printer.h"
+#include "support/share_log.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
@@ -26,26 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class TicketShareFake final : public data::ShareUi
-{
-public:
-    QCoro::Task<std::optional<QString>> askSavePath(QString, QString) override { co_return std::nullopt; }
-    QCoro::Task<> fileSaved(QString) override { co_return; }
-    QCoro::Task<> shareFiles(QStringList paths, QString text) override
-    {
-        files << paths;
-        texts << text;
-        co_return;
-    }
-    QCoro::Task<> shareText(QString text) override
-    {
-        texts << text;
-        co_return;
-    }
-    QStringList files;
-    QStringList texts;
-};
 
 // Types `text` as key presses carrying it, Lao included (QTest's key clicks take ASCII only).
 void typeInto(QWidget *field, const QString &text)
@@ -135,7 +116,7 @@ protected:
     }
 
     testsupport::FakePrinting printing;
-    TicketShareFake shareUi;
+    testsupport::ShareLog shareUi;
     data::FileShare share{&shareUi};
 };
 
@@ -358,6 +339,8 @@ TEST_F(TicketSellingTest, PrintingStopsAtTheFirstFailureAndSharing)
     sheetClick("ticket-sell-sheet", "ticket-qty-3");
     sheetClick("ticket-sell-sheet", "ticket-issue-print");
     ASSERT_TRUE(runUntil([&] { return root->findChild<ui::ActionDialog *>() != nullptr; }));
+    EXPECT_EQ(root->findChild<ui::ActionDialog *>()->findChild<QLabel *>(u"actionTitle"_s)->text().remove(QChar(0x200B)),
+            u"ພິມປີ້ບໍ່ໄດ້"_s);
     EXPECT_EQ(printer.streams.size(), 1u) << "the third is never sent";
     EXPECT_FALSE(printer.stream().isEmpty());
     EXPECT_EQ(sheetText("ticket-issued", "ticket-issued-title"), u"ອອກປີ້ແລ້ວ 3 ໃບ"_s);
