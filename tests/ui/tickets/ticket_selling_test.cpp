@@ -319,6 +319,7 @@ TEST_F(TicketSellingTest, EmptyTabOffersTheSetUpToAdminsOnly)
     root->navigator()->pop();
     settle();
     openTickets(true);
+    EXPECT_TRUE(find<QWidget>("ticket-types")) << "the admin's types action";
     const int depth = root->navigator()->depth();
     click("ticket-setup");
     EXPECT_EQ(root->navigator()->depth(), depth + 1);
