@@ -80,7 +80,10 @@ std::vector<core::Ticket> TicketsModel::sell(data::TicketSaleRequest request)
     request.by = _s.by;
     request.shiftId = _s.shiftId;
     std::vector<core::Ticket> sold = _book->sell(request, _s.clock.nowMs());
-    load();
+    // Shown at once; the store's change reloads the whole set once the event loop comes round.
+    for (const core::Ticket &t : sold)
+        _tickets.insert(t.code, t);
+    queueLoad();
     return sold;
 }
 
@@ -90,7 +93,7 @@ void TicketsModel::voidTicket(const QString &code)
     if (it == _tickets.constEnd() || !it->open())
         return;
     _book->voidTicket(code, _s.by, _s.clock.nowMs());
-    load();
+    queueLoad();
 }
 
 void TicketsModel::setGate(const QString &name)

@@ -81,7 +81,8 @@ public:
     // Sells one batch at one reading of the clock, by this page's seller in its shift; the
     // tickets in issue order. A store failure is passed on and leaves nothing written.
     std::vector<core::Ticket> sell(data::TicketSaleRequest request);
-    // Voids an open ticket now, by this page's seller; nothing for any other.
+    // Voids an open ticket now, by this page's seller; nothing for any other. Both reload on the
+    // next turn of the event loop.
     void voidTicket(const QString &code);
 
     const QString &gate() const { return _gate; }
