@@ -14,7 +14,6 @@
 #include "ui/kit/style_role.h"
 #include "ui/kit/state_view.h"
 #include "base/error.h"
-#include "core/print/bluetooth_print_service.h"
 #include "core/render/ticket_image.h"
 #include "data/images/file_share.h"
 #include "data/tickets/ticket_book.h"
@@ -22,6 +21,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/shared_dialogs.h"
+#include "ui/printing/picture_print.h"
 #include "ui/services/haptics.h"
 #include "ui/tickets/ticket_sheets.h"
 #include "ui/tickets/ticket_widgets.h"
@@ -534,28 +534,17 @@ QByteArray TicketsScreen::ticketPng(const core::Ticket &ticket) const
 
 QCoro::Task<> TicketsScreen::printTickets(std::vector<core::Ticket> tickets)
 {
-    QPointer<TicketsScreen> self(this);
-    const PrintingServices printing = _out.printing;
-    try {
-        if (!printing.prefs)
-            throw base::Error(QStringLiteral("ພິມບໍ່ໄດ້"), QStringLiteral("no printing services"));
-        core::BluetoothPrintService service(printing.printContext());
-        for (const core::Ticket &t : tickets) {
-            if (!self)
-                co_return;
-            QByteArray png = ticketPng(t);
-            const QString paper = printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
-            auto run = service.printPng(std::move(png), paper);
-            co_await run;
-        }
-    } catch (const std::exception &e) {
-        if (self) {
-            PrinterProblem problem;
-            problem.error = errorText(e);
-            problem.what = QStringLiteral("ປີ້");
-            showPrinterProblem(self, problem);
-        }
-    }
+    // What the pictures need, copied: the run goes on when the page closes.
+    const QString event = _model->event();
+    const QString shopId = _model->shopId();
+    const QString shopName = _out.shopName;
+    const int count = int(tickets.size());
+    auto run = printPictures(_out.printing, this, count,
+            [tickets = std::move(tickets), event, shopId, shopName](int i, const QString &paper) {
+                return core::buildTicketPng(tickets[size_t(i)], core::ccyWord(), event, shopId, shopName, paper == u"80mm");
+            },
+            QStringLiteral("ປີ້"));
+    co_await run;
 }
 
 QCoro::Task<> TicketsScreen::shareTicket(core::Ticket ticket)
