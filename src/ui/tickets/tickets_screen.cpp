@@ -388,6 +388,19 @@ void TicketsScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (_sellCols != 0 && sellColumns() != _sellCols)
         rebuildSell();
+    else
+        fitSellCards();
+}
+
+void TicketsScreen::fitSellCards()
+{
+    if (_sellCols == 0)
+        return;
+    // Cells of width to height 0.98, 12 pixels apart.
+    const int cellW = std::max(120, (_tabs->width() - 24 - 12 * (_sellCols - 1)) / _sellCols);
+    for (const QPointer<QWidget> &card : _cards)
+        if (card)
+            card->setFixedHeight(int(cellW / 0.98));
 }
 
 void TicketsScreen::rebuildSell()
@@ -427,12 +440,13 @@ void TicketsScreen::rebuildSell()
     gridBox->setObjectName(QStringLiteral("ticket-sell-grid"));
     auto *grid = new QGridLayout(gridBox);
     grid->setSpacing(12);
-    const int cellW = std::max(120, (_tabs->width() - 24 - 12 * (_sellCols - 1)) / _sellCols);
+    _cards.clear();
     for (size_t i = 0; i < active.size(); ++i) {
         QWidget *card = makeTypeCard(*active[i]);
-        card->setFixedHeight(int(cellW / 0.98));
+        _cards.emplace_back(card);
         grid->addWidget(card, int(i) / _sellCols, int(i) % _sellCols);
     }
+    fitSellCards();
     for (int c = 0; c < _sellCols; ++c)
         grid->setColumnStretch(c, 1);
     _sellLayout->addWidget(gridBox);

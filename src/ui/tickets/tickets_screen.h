@@ -91,6 +91,7 @@ private:
     qint64 liveNow() const;
     void rebuild();
     void rebuildSell();
+    void fitSellCards();
     QWidget *makeResultCard(const TicketsModel::ScanView &view);
     QWidget *makeTypeCard(const core::TicketType &type);
     int sellColumns() const;
@@ -103,6 +104,7 @@ private:
     QWidget *_sellTab;
     QVBoxLayout *_sellLayout;
     int _sellCols = 0;
+    std::vector<QPointer<QWidget>> _cards;
     QPushButton *_gate;
     QLabel *_dayCount;
     QVBoxLayout *_resultLayout;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -369,6 +370,27 @@ TEST_F(TicketSellingTest, NarrowPaperPictureCarriesTheQr)
     EXPECT_EQ(tabletest::readQrCodes(narrow), QStringList{u"VXT:s1:"_s + t.code});
     prefs.setString(u"printerSize"_s, u"80mm"_s);
     EXPECT_EQ(QImage::fromData(screen->ticketPng(t)).width(), 576);
+}
+
+TEST_F(TicketSellingTest, SellGridColumnsFollowTheWidth)
+{
+    std::vector<core::TicketType> types;
+    for (const char *id : {"a", "b", "c", "d", "e"})
+        types.push_back(type(id, "ປີ້", core::TicketKind::Entry, 1000));
+    putTypes(types);
+    openTickets();
+    for (const auto &[width, columns] : {std::pair{1000, 4}, std::pair{600, 3}, std::pair{400, 2}}) {
+        root->resize(width, 768);
+        settle();
+        auto *grid = qobject_cast<QGridLayout *>(find<QWidget>("ticket-sell-grid")->layout());
+        ASSERT_TRUE(grid) << width;
+        int row = -1, col = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(find<QWidget>("ticket-type-e")), &row, &col, &rs, &cs);
+        EXPECT_EQ(row * columns + col, 4) << width;
+        EXPECT_EQ(grid->columnCount(), columns) << width;
+        auto *card = find<QWidget>("ticket-type-a");
+        EXPECT_NEAR(double(card->width()) / card->height(), 0.98, 0.1) << width;
+    }
 }
 
 } // namespace
