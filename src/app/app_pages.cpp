@@ -4,6 +4,7 @@
 
 #include "app/dashboard_pages.h"
 #include "app/rent_page.h"
+#include "app/tickets_page.h"
 #include "app/document_pages.h"
 #include "app/report_services.h"
 #include "app/stock_pages.h"
@@ -40,7 +41,6 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/imports/excel_import_screen.h"
-#include "ui/tickets/tickets_screen.h"
 #include "ui/ingredients/ingredient_screen.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
@@ -523,15 +523,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    pages.add(ui::pages::tickets, [](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
-        const QString cashier = core::ActiveCashier::name();
-        ui::TicketsModel::Setup setup{data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
-                base::Clock::system(), data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
-                cashier.isEmpty() ? args.user->name : cashier, std::nullopt};
-        return new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin());
-    });
+    registerTicketsPages(pages);
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));

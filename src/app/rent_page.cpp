@@ -1,5 +1,6 @@
 #include "app/rent_page.h"
 
+#include "app/open_shift.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
@@ -46,12 +47,7 @@ void registerRentPage(ui::PageRegistry &pages)
         const QString cashier = core::ActiveCashier::name();
         rent.by = cashier.isEmpty() ? args.user->name : cashier;
         rent.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
-        for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
-            if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
-                rent.shiftId = core::FieldReader(doc).optText("id");
-                break;
-            }
-        }
+        rent.shiftId = openShiftId(repo);
         const QString role = core::ActiveCashier::role();
         rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
         rent.printing = ui::PrintingServices::get();

@@ -5,6 +5,7 @@
 #include "base/ticket_code.h"
 #include "core/tables/service_line.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -355,6 +356,75 @@ ScanVerdict localVerdict(const TicketLookup &lookup, const QString &text, const 
     if (ticket->status == u"parked")
         return ScanVerdict::Collect;
     return ScanVerdict::Ok;
+}
+
+} // namespace core
+
+namespace core {
+
+QString newTicketBatchId(qint64 nowMs, base::Random &random)
+{
+    return QStringLiteral("B") + QString::number(nowMs, 36).toUpper()
+            + random.chars(3, u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
+QStringList ticketIconKeys()
+{
+    QStringList keys;
+    for (const IconPicture &p : kTicketIcons)
+        keys << QString::fromLatin1(p.key);
+    return keys;
+}
+
+std::vector<quint32> ticketTypeColors()
+{
+    return {0xFF6D4AAB, 0xFF1565C0, 0xFF12868A, 0xFF2E7D32, 0xFFF57C00, 0xFFAD1457, 0xFF6D4C41, 0xFF455A64};
+}
+
+QString newTicketTypeId(qint64 nowMs)
+{
+    return QStringLiteral("t") + QString::number(nowMs, 36);
+}
+
+std::vector<TicketType> ticketPresets(TicketKind kind)
+{
+    const auto make = [](const char *id, QString name, TicketKind k, qint64 price, const char *icon, quint32 color) {
+        TicketType t;
+        t.id = QString::fromLatin1(id);
+        t.name = std::move(name);
+        t.kind = k;
+        t.price = price;
+        t.icon = QString::fromLatin1(icon);
+        t.color = color;
+        return t;
+    };
+    if (kind == TicketKind::Entry)
+        return {make("adult", QStringLiteral("ຜູ້ໃຫຍ່"), TicketKind::Entry, 20000, "adult", 0xFF6D4AAB),
+                make("child", QStringLiteral("ເດັກນ້ອຍ"), TicketKind::Entry, 10000, "child", 0xFFF57C00)};
+    TicketType car = make("car", QStringLiteral("ລົດໃຫຍ່"), TicketKind::Parking, 0, "car", 0xFF12868A);
+    car.rate = TimeRate{5000, 5000, 60, 0, 10, 30000, 500};
+    return {make("moto", QStringLiteral("ລົດຈັກ"), TicketKind::Parking, 2000, "moto", 0xFF1565C0), car};
+}
+
+bool sameTicketDay(qint64 aMs, qint64 bMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(aMs).date() == QDateTime::fromMSecsSinceEpoch(bMs).date();
+}
+
+void TicketStats::add(const Ticket &t, qint64 nowMs)
+{
+    if (t.status == u"void")
+        return;
+    if (sameTicketDay(t.issuedMs, nowMs)) {
+        ++sold;
+        money += t.price;
+    }
+    if (t.status == u"used" && t.usedMs > 0 && sameTicketDay(t.usedMs, nowMs)) {
+        ++used;
+        money += t.fee;
+    }
+    if (t.open() && t.kind == TicketKind::Parking)
+        ++inside;
 }
 
 } // namespace core

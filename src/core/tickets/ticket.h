@@ -11,10 +11,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace base {
 class Random;
@@ -124,6 +126,42 @@ struct Ticket
 
     friend bool operator==(const Ticket &, const Ticket &) = default;
 };
+
+// A sale's batch id: "B" + `nowMs` in base 36, upper case, then three characters of
+// `random` (0-9, A-Z), so two counters selling in one millisecond never share a batch.
+QString newTicketBatchId(qint64 nowMs, base::Random &random);
+// The icon keys in the order a picker offers them, and the colours offered for a type.
+QStringList ticketIconKeys();
+std::vector<quint32> ticketTypeColors();
+// A new ticket type's id: "t" + `nowMs` in base 36, lower case.
+QString newTicketTypeId(qint64 nowMs);
+// The ready-made types offered while a shop has none: adults and children for an event or a
+// venue; motorbikes (flat, paid on entry) and cars (by the hour) for parking. All active.
+std::vector<TicketType> ticketPresets(TicketKind kind);
+
+// The day's figures of a set of tickets at `nowMs`, by the local calendar day (no cut-off):
+// voided tickets count nowhere; sold and their prices by the issue day, used and their fees by
+// the day of use; inside is every open parking ticket.
+struct TicketStats
+{
+    int sold = 0;
+    int used = 0;
+    int inside = 0;
+    qint64 money = 0;
+
+    template <typename Range> static TicketStats of(const Range &tickets, qint64 nowMs)
+    {
+        TicketStats s;
+        for (const Ticket &t : tickets)
+            s.add(t, nowMs);
+        return s;
+    }
+    void add(const Ticket &ticket, qint64 nowMs);
+    friend bool operator==(const TicketStats &, const TicketStats &) = default;
+};
+
+// Whether two epoch-millisecond times fall on one local calendar day.
+bool sameTicketDay(qint64 aMs, qint64 bMs);
 
 // The code alphabet: digits and upper-case letters without I, L, O and U.
 inline constexpr QStringView kTicketAlphabet = u"0123456789ABCDEFGHJKMNPQRSTVWXYZ";

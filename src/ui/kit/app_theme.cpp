@@ -374,6 +374,21 @@ QString AppTheme::styleSheet()
             "QFrame[uiRole=\"sheetCard\"] { background: %1; border-top-left-radius: 24px;"
             " border-top-right-radius: 24px; }\n")
                  .arg(hex(AppColors::surface()));
+    // A ticket as printed: white in both themes, so its QR code reads the same on screen.
+    s += QStringLiteral(
+            "QFrame[uiRole=\"ticketFace\"] { background: %2; border: 1px solid %1; border-radius: 14px; }\n"
+            "QFrame[uiRole=\"ticketFace\"] QLabel { color: #212121; border: none; }\n")
+                 .arg(hex(AppColors::border()), hex(AppColors::onFill()));
+    // The ticket list's status labels and the detail sheet's gate button.
+    s += QStringLiteral(
+            "QLabel[uiRole=\"ticketStatus\"] { font-weight: bold; color: %1; }\n"
+            "QLabel[uiRole=\"ticketStatus\"][tone=\"void\"] { color: %2; }\n"
+            "QLabel[uiRole=\"ticketStatus\"][tone=\"parked\"] { color: %3; }\n"
+            "QLabel[uiRole=\"ticketStatus\"][tone=\"valid\"] { color: %4; }\n"
+            "QPushButton[uiRole=\"successButton\"] { background: %4; color: %5; border: none; border-radius: 10px;"
+            " padding: 10px 16px; font-weight: bold; }\n")
+                 .arg(hex(AppColors::textMuted()), hex(AppColors::errorRed()), hex(AppColors::warningDark()),
+                         hex(AppColors::successGreen()), hex(AppColors::onFill()));
     s += QStringLiteral(
             "QLabel[uiRole=\"dialogTitle\"] { color: %1; font-size: 19px; font-weight: bold; }\n")
                  .arg(hex(AppColors::textStrong()));

@@ -170,6 +170,7 @@ enum class PageStage { Built, Later };
     X(catalog, ShopArgs, void, Built) /* the brand catalogue, with the counter's lists */ \
     X(delivery, ShopArgs, void, Built) /* the delivery monitor, as the side menu named it */ \
     X(tickets, ShopArgs, void, Built) /* a venue's entry and parking tickets */ \
+    X(ticketTypes, ShopArgs, void, Built) /* the venue's ticket types and event name, for admins */ \
     X(rent, ShopArgs, void, Built) \
     X(admin, ShopArgs, void, Built) \
     X(purchasing, ShopArgs, void, Built) /* the shop's purchasing, with the user */ \

@@ -5,7 +5,6 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
-#include "core/print/bluetooth_print_service.h"
 #include "core/print/system_printing.h"
 #include "core/render/ticket_image.h"
 #include "core/tables/service_line.h"
@@ -17,6 +16,7 @@
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
+#include "ui/printing/picture_print.h"
 #include "ui/rent/rent_sheets.h"
 #include "ui/services/haptics.h"
 
@@ -651,25 +651,12 @@ void RentScreen::collect(const core::Tenant &tenant, const RentCollectResult &re
 
 QCoro::Task<> RentScreen::printReceipt(core::Tenant tenant, core::RentPayment payment)
 {
-    QPointer<RentScreen> self(this);
-    const PrintingServices printing = _args.printing;
-    const QString shopName = _args.shopName;
-    try {
-        if (!printing.prefs)
-            throw base::Error(u"ພິມບໍ່ໄດ້"_s, u"no printing services"_s);
-        const QString paper = printing.prefs->getString(u"printerSize"_s, u"80mm"_s);
-        QByteArray png = core::buildRentReceiptPng(core::ccyWord(), payment, shopName, tenant, paper == u"80mm");
-        core::BluetoothPrintService service(printing.printContext());
-        auto run = service.printPng(std::move(png), paper);
-        co_await run;
-    } catch (const std::exception &e) {
-        if (self) {
-            PrinterProblem problem;
-            problem.error = errorText(e);
-            problem.what = u"ໃບຮັບເງິນ"_s;
-            showPrinterProblem(self, problem);
-        }
-    }
+    auto run = printPictures(_args.printing, this, 1,
+            [tenant = std::move(tenant), payment = std::move(payment), shopName = _args.shopName](int, const QString &paper) {
+                return core::buildRentReceiptPng(core::ccyWord(), payment, shopName, tenant, paper == u"80mm");
+            },
+            u"ໃບຮັບເງິນ"_s);
+    co_await run;
 }
 
 QCoro::Task<> RentScreen::shareReceipt(core::Tenant tenant, core::RentPayment payment)

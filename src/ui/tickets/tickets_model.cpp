@@ -2,10 +2,12 @@
 
 #include "base/clock.h"
 #include "base/prefs.h"
+#include "base/random.h"
 #include "core/tables/service_line.h"
 #include "core/tables/time_rate.h"
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
+#include "data/tickets/ticket_book.h"
 #include "data/tickets/tickets_api.h"
 
 #include <QNetworkAccessManager>
@@ -26,6 +28,7 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
     , _s(std::move(setup))
     , _nam(std::make_unique<QNetworkAccessManager>())
     , _api(std::make_unique<data::TicketsApi>(_s.serverUrl, _s.token, *_nam, _s.timeoutMs))
+    , _book(std::make_unique<data::TicketBook>(_s.repo, _s.random ? *_s.random : base::Random::secure()))
 {
     _gate = _s.prefs.getString(kGateKey);
     load();
@@ -58,12 +61,39 @@ void TicketsModel::load()
             ? QString::fromStdString(event->get<std::string>())
             : QString();
     _tickets = std::move(tickets);
+    Q_EMIT loaded();
     Q_EMIT changed();
 }
 
 QString TicketsModel::title() const
 {
     return _event.isEmpty() ? QStringLiteral("ປີ້ & ສະແກນ") : _event;
+}
+
+const QString &TicketsModel::shopId() const
+{
+    return _s.repo.shopId();
+}
+
+std::vector<core::Ticket> TicketsModel::sell(data::TicketSaleRequest request)
+{
+    request.by = _s.by;
+    request.shiftId = _s.shiftId;
+    std::vector<core::Ticket> sold = _book->sell(request, _s.clock.nowMs());
+    // Shown at once; the store's change reloads the whole set once the event loop comes round.
+    for (const core::Ticket &t : sold)
+        _tickets.insert(t.code, t);
+    queueLoad();
+    return sold;
+}
+
+void TicketsModel::voidTicket(const QString &code)
+{
+    const auto it = _tickets.constFind(code);
+    if (it == _tickets.constEnd() || !it->open())
+        return;
+    _book->voidTicket(code, _s.by, _s.clock.nowMs());
+    queueLoad();
 }
 
 void TicketsModel::setGate(const QString &name)
@@ -142,7 +172,8 @@ QCoro::Task<TicketsModel::ScanView> TicketsModel::resolve(QString text)
             co_return ScanView{};
         if (!redeemed)
             co_return offline(code, local);
-        if (redeemed->ticket)
+        // A redeem lost to another gate (any verdict but ok) writes nothing here.
+        if (redeemed->verdict == core::ScanVerdict::Ok && redeemed->ticket)
             writeTicket(*redeemed->ticket, false);
         co_return ScanView{redeemed->verdict, redeemed->ticket ? redeemed->ticket : local};
     }

@@ -24,11 +24,14 @@ class QNetworkAccessManager;
 
 namespace base {
 class Clock;
+class Random;
 class Prefs;
 }
 
 namespace data {
 class PosRepository;
+class TicketBook;
+struct TicketSaleRequest;
 class TicketsApi;
 }
 
@@ -50,6 +53,7 @@ public:
         QString by; // the staff member at work
         std::optional<QString> shiftId;
         int timeoutMs = 8000;
+        base::Random *random = nullptr; // the codes and batch ids; null: the secure source
     };
     // What the scan tab shows about the last scan.
     struct ScanView
@@ -70,6 +74,16 @@ public:
     const std::vector<core::TicketType> &types() const { return _types; }
     const QString &event() const { return _event; }
     QString title() const; // the event name, or "ປີ້ & ສະແກນ"
+    const QString &shopId() const;
+    const QString &by() const { return _s.by; }
+    data::PosRepository &repo() { return _s.repo; }
+
+    // Sells one batch at one reading of the clock, by this page's seller in its shift; the
+    // tickets in issue order. A store failure is passed on and leaves nothing written.
+    std::vector<core::Ticket> sell(data::TicketSaleRequest request);
+    // Voids an open ticket now, by this page's seller; nothing for any other. Both reload on the
+    // next turn of the event loop.
+    void voidTicket(const QString &code);
 
     const QString &gate() const { return _gate; }
     // Trimmed and cut to 30 characters; empty clears it.
@@ -89,6 +103,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // After each load: the tickets, types or event may have changed.
+    void loaded();
     // After every scan, also a failed one: the typed-code field takes the focus again.
     void scanEnded();
 
@@ -101,6 +117,7 @@ private:
     Setup _s;
     std::unique_ptr<QNetworkAccessManager> _nam;
     std::unique_ptr<data::TicketsApi> _api;
+    std::unique_ptr<data::TicketBook> _book;
     QHash<QString, core::Ticket> _tickets;
     std::vector<core::TicketType> _types;
     QString _event;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <map>
 
 namespace {
@@ -243,6 +245,79 @@ TEST(TicketTypeRecord, ReadsTheConfigurationsTypes)
     EXPECT_FALSE(untimed.rate);
     EXPECT_EQ(untimed.name, QStringLiteral("ລົດ 2"));
     EXPECT_FALSE(untimed.active);
+}
+
+// The day's figures by the local calendar day (the tests run in Vientiane): a table of one
+// ticket each, at 10:00 on 18 June.
+TEST(TicketStatsDay, CountsByTheLocalDay)
+{
+    const qint64 now = QDateTime(QDate(2025, 6, 18), QTime(10, 0)).toMSecsSinceEpoch();
+    const qint64 today = QDateTime(QDate(2025, 6, 18), QTime(0, 10)).toMSecsSinceEpoch();
+    const qint64 lastNight = QDateTime(QDate(2025, 6, 17), QTime(23, 50)).toMSecsSinceEpoch();
+    const auto ticket = [](TicketKind kind, qint64 price, qint64 issued, const char *status, qint64 used = 0,
+                                qint64 fee = 0) {
+        Ticket t;
+        t.kind = kind;
+        t.price = price;
+        t.issuedMs = issued;
+        t.status = QString::fromLatin1(status);
+        t.usedMs = used;
+        t.fee = fee;
+        return t;
+    };
+    struct Case
+    {
+        const char *what;
+        Ticket ticket;
+        core::TicketStats want;
+    };
+    const Case cases[] = {
+            {"sold today", ticket(TicketKind::Entry, 20000, today, "valid"), {1, 0, 0, 20000}},
+            {"sold and voided today", ticket(TicketKind::Entry, 20000, today, "void"), {}},
+            {"sold at 23:50, used at 00:10", ticket(TicketKind::Entry, 20000, lastNight, "used", today), {0, 1, 0, 0}},
+            {"parked since yesterday", ticket(TicketKind::Parking, 0, lastNight, "parked"), {0, 0, 1, 0}},
+            {"flat parking sold today, inside", ticket(TicketKind::Parking, 2000, today, "valid"), {1, 0, 1, 2000}},
+            {"parked yesterday, left today with a fee", ticket(TicketKind::Parking, 0, lastNight, "used", today, 15000),
+                    {0, 1, 0, 15000}},
+            {"parked and voided", ticket(TicketKind::Parking, 0, today, "void"), {}},
+            {"used yesterday", ticket(TicketKind::Entry, 20000, lastNight, "used", lastNight), {}},
+    };
+    core::TicketStats all;
+    for (const Case &c : cases) {
+        const core::TicketStats got = core::TicketStats::of(std::vector<Ticket>{c.ticket}, now);
+        EXPECT_EQ(got, c.want) << c.what;
+        all.add(c.ticket, now);
+    }
+    EXPECT_EQ(all, (core::TicketStats{2, 2, 2, 37000}));
+}
+
+TEST(TicketIds, BatchAndTypeIdsAndPresets)
+{
+    base::SeededRandom random(3);
+    const qint64 ms = 1750215600123;
+    const QString a = core::newTicketBatchId(ms, random);
+    const QString b = core::newTicketBatchId(ms, random);
+    const QString stem = QStringLiteral("B") + QString::number(ms, 36).toUpper();
+    EXPECT_TRUE(a.startsWith(stem)) << a.toStdString();
+    EXPECT_EQ(a.size(), stem.size() + 3);
+    EXPECT_EQ(a, a.toUpper());
+    EXPECT_NE(a, b) << "one millisecond, two batches";
+    EXPECT_EQ(core::newTicketTypeId(ms), QStringLiteral("t") + QString::number(ms, 36));
+
+    const std::vector<TicketType> parking = core::ticketPresets(TicketKind::Parking);
+    ASSERT_EQ(parking.size(), 2u);
+    EXPECT_EQ(parking[0].id, u"moto");
+    EXPECT_EQ(parking[0].price, 2000);
+    EXPECT_FALSE(parking[0].rate);
+    EXPECT_EQ(parking[1].id, u"car");
+    ASSERT_TRUE(parking[1].rate);
+    EXPECT_EQ(parking[1].rate->toJson(), (core::TimeRate{5000, 5000, 60, 0, 10, 30000, 500}.toJson()));
+    const std::vector<TicketType> entry = core::ticketPresets(TicketKind::Entry);
+    ASSERT_EQ(entry.size(), 2u);
+    EXPECT_EQ(entry[0].name + u'/' + entry[1].name, u"ຜູ້ໃຫຍ່/ເດັກນ້ອຍ");
+    EXPECT_EQ(entry[1].color, 0xFFF57C00);
+    for (const TicketType &t : parking)
+        EXPECT_TRUE(TicketType::fromJson(t.toJson()) == t) << t.id.toStdString();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "data/orders/booking_fixture.h"
 #include "data/store/pos_repository.h"
 #include "support/loopback_printer.h"
+#include "support/share_log.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
@@ -29,26 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RentShareFake final : public data::ShareUi
-{
-public:
-    QCoro::Task<std::optional<QString>> askSavePath(QString, QString) override { co_return std::nullopt; }
-    QCoro::Task<> fileSaved(QString) override { co_return; }
-    QCoro::Task<> shareFiles(QStringList paths, QString text) override
-    {
-        files << paths;
-        texts << text;
-        co_return;
-    }
-    QCoro::Task<> shareText(QString text) override
-    {
-        texts << text;
-        co_return;
-    }
-    QStringList files;
-    QStringList texts;
-};
 
 class RentHapticsLog final : public ui::Haptics
 {
@@ -166,7 +147,7 @@ protected:
     ui::RentScreen *screen = nullptr;
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
-    RentShareFake shareUi;
+    testsupport::ShareLog shareUi;
     data::FileShare share{&shareUi};
     RentHapticsLog haptics;
     RentUrlLog urls;

@@ -6,8 +6,11 @@
 #include "ui/tickets/tickets_screen.h"
 
 #include "base/random.h"
+#include "base/sqlite.h"
+#include "local_core/local_db.h"
 #include "core/tables/time_rate.h"
 #include "support/server_process.h"
+#include "support/stub_server.h"
 #include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
 #include "ui/tickets/camera_scan_gate.h"
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <httplib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -219,4 +224,51 @@ TEST_F(TicketsScreenTest, GateNameAndCameraRepeats)
     gate.onDetected({u"A"_s});
     gate.onDetected({QString()});
     EXPECT_EQ(scanned, (QStringList{u"A"_s, u"A"_s}));
+}
+
+// A server that admits at the check and refuses at the redeem: another gate was first.
+TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
+{
+    const core::Ticket entry = stored(*shop, "valid");
+    const core::Ticket car = stored(*shop, "parked", carRate());
+    testsupport::StubServer stub;
+    stub.post("/api/tickets/scan", [&](const httplib::Request &req, httplib::Response &res) {
+        const base::Json body = base::Json::parse(req.body);
+        const core::Ticket &t = body.value("code", std::string()) == entry.code.toStdString() ? entry : car;
+        const bool redeem = body.value("mode", std::string()) == "redeem";
+        const base::Json reply = redeem ? base::Json{{"verdict", "used"}, {"ticket", t.used(1, u"G2"_s).toJson()}}
+                                        : base::Json{{"verdict", t.rate ? "collect" : "ok"}, {"ticket", t.toJson()}};
+        res.status = redeem ? 409 : 200;
+        res.set_content(reply.dump(), "application/json");
+    });
+    stub.start();
+    open(*shop, QString::fromStdString(stub.baseUrl()), u"tok"_s);
+
+    scan(entry.code);
+    EXPECT_EQ(title(), u"ໃຊ້ແລ້ວ"_s);
+    EXPECT_EQ(docOf(*shop, entry.code).value("status", std::string()), "valid") << "nothing written";
+    click("ticketNext");
+
+    scan(car.code);
+    ASSERT_EQ(title(), u"ເກັບຄ່າຈອດ"_s);
+    click("ticketCollect");
+    waitIdle();
+    EXPECT_EQ(title(), u"ໃຊ້ແລ້ວ"_s);
+    EXPECT_EQ(find<QWidget>("ticketResult")->property("verdict").toInt(), int(core::ScanVerdict::Used));
+    EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
+    EXPECT_FALSE(shop->orderDoc(u"PRK-"_s + car.code));
+    screen->close();
+    root->navigator()->pop();
+    settle();
+
+    // Offline, a store that refuses the sale: neither the exit nor its money is written.
+    open(*shop);
+    scan(car.code);
+    ASSERT_EQ(title(), u"ເກັບຄ່າຈອດ"_s);
+    base::Statement(device->localDb().database().handle(),
+            "CREATE TRIGGER prk_sale_fails BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            .run();
+    EXPECT_ANY_THROW(testsupport::run(screen->model().collect(u"Cash"_s)));
+    EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
+    EXPECT_FALSE(shop->orderDoc(u"PRK-"_s + car.code));
 }

@@ -1,0 +1,84 @@
+// Cost of the tickets page's reload over a season's 100,000 stored tickets against reading
+// their documents alone.
+//
+//  - DocsOnly: PosRepository::docs("tickets"), nothing else.
+//  - LoadFiguresInside: what the page does when its tickets change: the documents read and
+//    decoded into the page's map (TicketsModel::load), the day's figures (TicketStats::of) and
+//    the inside list (ticketList with the inside filter).
+// The reload should cost at most twice the reading of the documents.
+//
+// Run: build/bench/ticket_list_bench [--benchmark_filter=...]
+
+#include "core/tickets/ticket_list.h"
+#include "ui/tickets/tickets_model.h"
+#include "bench/bench_main.h"
+#include "bench/ticket_bench_store.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int ticketCount = 100000;
+
+struct TicketFixture
+{
+    TicketFixture()
+    {
+        const core::TicketType adult = bench::TicketBenchStore::adultType();
+        const core::TicketType car = core::ticketPresets(core::TicketKind::Parking)[1];
+        // A season of 100 days, newest last; one ticket in a hundred a parked car.
+        store = std::make_unique<bench::TicketBenchStore>(1750215600000, 11, ticketCount, [&](int i, base::Random &random) {
+            const qint64 at = 1750215600000 - qint64(ticketCount - i) * 86400LL;
+            core::Ticket t = core::Ticket::issue(i % 100 == 0 ? car : adult, QStringLiteral("B%1").arg(i / 10),
+                    QStringLiteral("Noy"), at, i % 100 == 0 ? QStringLiteral("AB %1").arg(i) : QString(), random);
+            if (i % 3 == 0 && i % 100 != 0)
+                t = t.used(at + 600000, QStringLiteral("Gate 1 · Noy"));
+            return t;
+        });
+        model = std::make_unique<ui::TicketsModel>(ui::TicketsModel::Setup{*store->shop, store->prefs, store->clock,
+                QString(), [] { return std::optional<QString>(); }, QStringLiteral("Noy"), std::nullopt, 8000,
+                &store->random});
+    }
+
+    std::unique_ptr<bench::TicketBenchStore> store;
+    std::unique_ptr<ui::TicketsModel> model;
+};
+
+TicketFixture &ticketFixture()
+{
+    static TicketFixture f;
+    return f;
+}
+
+void DocsOnly(benchmark::State &state)
+{
+    TicketFixture &f = ticketFixture();
+    for (auto _ : state) {
+        std::vector<base::Json> docs = f.store->shop->docs(QStringLiteral("tickets"));
+        benchmark::DoNotOptimize(docs);
+    }
+}
+
+void LoadFiguresInside(benchmark::State &state)
+{
+    TicketFixture &f = ticketFixture();
+    for (auto _ : state) {
+        f.model->load();
+        const core::TicketStats stats = core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs());
+        const core::TicketList inside = core::ticketList(
+                core::ticketPointers(f.model->tickets()), QString(), core::TicketFilter::Inside, f.store->clock.nowMs());
+        benchmark::DoNotOptimize(stats);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["inside"] = double(core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs()).inside);
+}
+
+BENCHMARK(DocsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFiguresInside)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv);
+}

@@ -1,0 +1,64 @@
+#include "app/tickets_page.h"
+
+#include "app/open_shift.h"
+#include "app/page_share.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "core/staff/active_cashier.h"
+#include "core/tables/seat_ticker.h"
+#include "core/staff/perms.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/store/pos_repository.h"
+#include "ui/kit/page_registry.h"
+#include "ui/services/haptics.h"
+#include "ui/tickets/ticket_types_screen.h"
+#include "ui/tickets/tickets_screen.h"
+
+namespace app {
+
+namespace {
+
+// What the tickets page owns besides its screen; a child of the screen, so it goes with it.
+class TicketsPageParts : public QObject
+{
+public:
+    ui::Haptics haptics;
+};
+
+} // namespace
+
+void registerTicketsPages(ui::PageRegistry &pages)
+{
+    pages.add(ui::pages::tickets, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
+        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        const QString cashier = core::ActiveCashier::name();
+        ui::TicketsModel::Setup setup{repo, data::LegacyRuntime::prefs(), base::Clock::system(),
+                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
+                cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
+        auto *share = new PageShare;
+        auto parts = std::make_unique<TicketsPageParts>();
+        ui::TicketsOutputs out;
+        out.printing = ui::PrintingServices::get();
+        out.share = &share->share;
+        out.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        out.haptics = &parts->haptics;
+        out.args = args;
+        out.ticker = &core::SeatTicker::instance();
+        auto *screen = new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin(), std::move(out));
+        share->setParent(screen);
+        parts.release()->setParent(screen);
+        return screen;
+    });
+    pages.add(ui::pages::ticketTypes, [](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ticket types without a shop"));
+        return new ui::TicketTypesScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), base::Random::secure());
+    });
+}
+
+} // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace ui {
+class PageRegistry;
+}
+
+namespace app {
+
+// The tickets page and the ticket types page: the shop's repository, the acting cashier (else
+// the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
+// user is an Admin, the printing, the desktop share and the shared seat ticker.
+void registerTicketsPages(ui::PageRegistry &pages);
+
+} // namespace app

@@ -1,0 +1,74 @@
+#include "data/tickets/ticket_book.h"
+
+#include "base/random.h"
+#include "core/tables/service_line.h"
+#include "data/orders/service_sale.h"
+#include "data/store/pos_repository.h"
+
+#include <algorithm>
+
+namespace data {
+
+namespace {
+
+const QString kTicketDocs = QStringLiteral("tickets");
+
+} // namespace
+
+TicketBook::TicketBook(PosRepository &repo, base::Random &random)
+    : _repo(repo)
+    , _random(random)
+{
+}
+
+std::vector<core::Ticket> TicketBook::sell(const TicketSaleRequest &r, qint64 nowMs)
+{
+    const int count = r.type.kind == core::TicketKind::Parking ? 1 : std::clamp(r.count, 1, kMaxBatch);
+    const QString plate = r.plate.trimmed().toUpper();
+    const QString batch = core::newTicketBatchId(nowMs, _random);
+    std::vector<core::Ticket> tickets;
+    tickets.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        tickets.push_back(core::Ticket::issue(r.type, batch, r.by, nowMs, plate, _random));
+    qint64 sum = 0;
+    base::Json codes = base::Json::array();
+    for (const core::Ticket &t : tickets) {
+        sum += t.price;
+        codes.push_back(base::toStd(t.code));
+    }
+    _repo.atomically([&] {
+        for (const core::Ticket &t : tickets)
+            _repo.setDoc(kTicketDocs, t.code, t.toJson());
+        if (sum <= 0)
+            return;
+        QString name = QStringLiteral("ປີ້ ") + r.type.name;
+        if (!plate.isEmpty())
+            name += QStringLiteral(" (") + plate + QStringLiteral(")");
+        const core::CartItem line = core::serviceLineQty(
+                QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count);
+        ServiceSale(_repo).record(r.by, base::Json{{"tickets", codes}}, QStringLiteral("TKT-") + batch, {line},
+                r.method, r.shiftId);
+    });
+    return tickets;
+}
+
+void TicketBook::voidTicket(const QString &code, const QString &by, qint64 nowMs)
+{
+    _repo.setDoc(kTicketDocs, code,
+            base::Json{{"status", "void"}, {"voidBy", base::toStd(by)}, {"voidMs", nowMs}}, PosRepository::Merge::Yes);
+}
+
+void TicketBook::saveTypes(const std::vector<core::TicketType> &types)
+{
+    base::Json list = base::Json::array();
+    for (const core::TicketType &t : types)
+        list.push_back(t.toJson());
+    _repo.saveShopConfig(base::Json{{"ticketTypes", list}});
+}
+
+void TicketBook::saveEvent(const QString &event)
+{
+    _repo.saveShopConfig(base::Json{{"ticketEvent", base::toStd(event.trimmed())}});
+}
+
+} // namespace data

@@ -1,0 +1,33 @@
+#include "ui/printing/picture_print.h"
+
+#include "base/error.h"
+#include "base/prefs.h"
+#include "core/print/bluetooth_print_service.h"
+#include "ui/kit/shared_dialogs.h"
+
+namespace ui {
+
+QCoro::Task<> printPictures(PrintingServices printing, QPointer<QWidget> context, int count,
+        std::function<QByteArray(int index, const QString &paper)> picture, QString what)
+{
+    try {
+        if (!printing.prefs)
+            throw base::Error(QStringLiteral("ພິມບໍ່ໄດ້"), QStringLiteral("no printing services"));
+        core::BluetoothPrintService service(printing.printContext());
+        for (int i = 0; i < count; ++i) {
+            const QString paper = printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+            QByteArray png = picture(i, paper);
+            auto run = service.printPng(std::move(png), paper);
+            co_await run;
+        }
+    } catch (const std::exception &e) {
+        if (context) {
+            PrinterProblem problem;
+            problem.error = errorText(e);
+            problem.what = what;
+            showPrinterProblem(context, problem);
+        }
+    }
+}
+
+} // namespace ui
