@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "data/runtime/server_address.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 
@@ -11,7 +12,9 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace data {
 
@@ -351,6 +354,93 @@ Json mergedOverNewer(const Json &base, const Json &mine, Json theirs)
     return theirs;
 }
 
+// --- Writes already made (invariant 8) -----------------------------------------------------
+
+constexpr size_t kWritesKept = 16;
+
+// The mark a job's write leaves in the record's `writes`: the same for every send of one job.
+std::string writeMark(const QString &jobKey)
+{
+    if (jobKey.isEmpty())
+        return {};
+    return PocketBaseTarget::derivedId(QStringLiteral("write/") + jobKey).toStdString();
+}
+
+// True when the record names `mark` among its latest writes: this job's write is stored
+// already (its reply was lost), and writing again could undo a newer change made since.
+bool writtenBefore(const Json &record, const std::string &mark)
+{
+    auto it = record.find("writes");
+    if (mark.empty() || it == record.end() || !it->is_array())
+        return false;
+    return std::find(it->begin(), it->end(), Json(mark)) != it->end();
+}
+
+// The body names `mark` after the record's latest writes, the oldest dropped past the bound.
+void markWrite(Json &body, const Json &record, const std::string &mark)
+{
+    if (mark.empty())
+        return;
+    Json writes = Json::array();
+    if (auto it = record.find("writes"); it != record.end() && it->is_array())
+        for (const Json &w : *it)
+            if (w.is_string())
+                writes.push_back(w);
+    writes.push_back(mark);
+    while (writes.size() > kWritesKept)
+        writes.erase(writes.begin());
+    body["writes"] = std::move(writes);
+}
+
+// The order update laid over the server's stored payload. With the job's `base` (the order as
+// the device held it before its change) only what the device changed is laid over: every
+// other field keeps the server's value, which may be newer (another device's change while
+// this update waited). A job without a base lays all its fields over, as it always did.
+Json updatedOrderPayload(const Json &record, const Json &job)
+{
+    const auto seen = job.find("base");
+    if (seen == job.end() || !seen->is_object()) {
+        Json merged = mergedOrderPayload(record, job);
+        return merged;
+    }
+    Json stored = storedOrderPayload(record);
+    const Json mine = objectOr(job, "raw");
+    // The server's order as a device reads it, and the keys either side may have changed.
+    const Json theirs = local_core::PullsStore::remoteRaw(stored);
+    std::set<std::string> keys;
+    for (auto it = seen->begin(); it != seen->end(); ++it)
+        keys.insert(it.key());
+    const Json storedRaw = objectOr(stored, "raw");
+    for (auto it = storedRaw.begin(); it != storedRaw.end(); ++it)
+        keys.insert(it.key());
+    Json order = mine;
+    for (const std::string &key : keys) {
+        const auto now = mine.find(key);
+        const auto was = seen->find(key);
+        const bool changedHere = (now == mine.end()) != (was == seen->end()) || (now != mine.end() && *now != *was);
+        if (changedHere)
+            continue;
+        if (const auto newer = theirs.find(key); newer != theirs.end())
+            order[key] = *newer;
+        else
+            order.erase(key);
+    }
+    for (auto it = job.begin(); it != job.end(); ++it) {
+        const std::string &key = it.key();
+        if (key == "base")
+            continue;
+        if (key == "raw")
+            stored[key] = order;
+        else if (key == "items" || key == "cost" || key == "shopId" || key == "orderId")
+            stored[key] = it.value(); // lines travel only when the device changed them
+        else if (auto value = order.find(key); value != order.end())
+            stored[key] = *value;
+        else
+            stored[key] = it.value();
+    }
+    return stored;
+}
+
 Json ledgerEntryBody(const Json &job, const QString &entryId)
 {
     Json body = Json::object();
@@ -645,14 +735,19 @@ QCoro::Task<> PocketBaseTarget::createOrder(Json payload, QString jobKey)
 QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
 {
     const QString orderId = base::jTextOnly(payload, "orderId");
+    const std::string mark = writeMark(jobKey);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findOrder(orderId);
         if (!record)
             throw retryable(QStringLiteral("ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
-        Json body = payloadBody(mergedOrderPayload(*record, payload));
+        if (writtenBefore(*record, mark))
+            co_return;
+        const Json next = updatedOrderPayload(*record, payload);
+        Json body = payloadBody(next);
         // The record's own queue column follows a number given after the sale.
-        if (const auto queue = payload.find("queueNo"); queue != payload.end())
-            body["queue_no"] = *queue;
+        if (payload.contains("queueNo"))
+            body["queue_no"] = next.value("queueNo", Json());
+        markWrite(body, *record, mark);
         if (co_await patchOrder(base::jTextOnly(*record, "id"), body,
                     base::jTextOnly(*record, "updated"), jobKey))
             co_return;
@@ -666,7 +761,12 @@ QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload, QString jobKey)
     const std::optional<Json> record = co_await findOrder(base::jTextOnly(payload, "orderId"));
     if (!record)
         co_return; // nothing to delete
-    co_await patchRecord(kOrders, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
+    const std::string mark = writeMark(jobKey);
+    if (writtenBefore(*record, mark))
+        co_return;
+    Json body = deletedBody();
+    markWrite(body, *record, mark);
+    co_await patchRecord(kOrders, base::jTextOnly(*record, "id"), body, jobKey);
 }
 
 // --- Documents ----------------------------------------------------------------------------
@@ -675,16 +775,20 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
 {
     const QString uid = docUid(payload);
     const Json data = objectOr(payload, "data");
+    const std::string mark = writeMark(jobKey);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findDocFull(uid);
         Json next = data;
         if (!record) {
             Json body = docBody(payload, next, true);
             body["id"] = derivedId(kDocs + QLatin1Char('/') + uid).toStdString();
+            markWrite(body, Json::object(), mark);
             if (co_await createRecordOnce(kDocs, body, jobKey) == Created::Stored)
                 co_return;
             continue; // made by another device meanwhile: write over what it holds
         }
+        if (writtenBefore(*record, mark))
+            co_return;
         Json sums = Json::object();
         if (isCounted(*record)) {
             auto sumsTask = ledgerSums(uid);
@@ -706,6 +810,7 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
         // ledger's increments so far are part of the value written.
         if (isCounted(*record))
             body["inc_base"] = rebasedCounts(record->at("inc_base"), next, sums);
+        markWrite(body, *record, mark);
         // A whole replacement does not depend on what the record held.
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)
@@ -840,7 +945,12 @@ QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload, QString jobKey)
     const std::optional<Json> record = co_await findDocFull(docUid(payload));
     if (!record)
         co_return;
-    co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
+    const std::string mark = writeMark(jobKey);
+    if (writtenBefore(*record, mark))
+        co_return;
+    Json body = deletedBody();
+    markWrite(body, *record, mark);
+    co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), body, jobKey);
 }
 
 QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)

@@ -37,7 +37,13 @@
 //     this device changed take its values and every other key keeps the newer one. The check
 //     reads the server at push time, so a put that waited in the outbox is caught; one that
 //     the server applies late, after its sender timed out, is not (no conditional writes on
-//     the shops' servers).
+//     the shops' servers). An order update does the same with the order as the device held
+//     it before its first waiting update (its job's `base`): only what the device changed is
+//     laid over the server's copy.
+//  8. A job's read-modify-write happens once: its write names a mark derived from the job's
+//     key in the record's `writes` (the latest 16 kept), and a send that finds its mark there
+//     already (the reply of an earlier send was lost) writes nothing, so it never undoes a
+//     change another device made since. The server keeps `writes` as any other field.
 
 #include "base/http.h"
 #include "base/json.h"

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -122,7 +123,8 @@ TEST_F(ServerSync, PushesOrdersStockAndUserProfilesWithTheirExactFields)
     EXPECT_FALSE(orders[0].contains("deleted"));
     Json expected = jobs[0].payload;
     for (auto it = jobs[1].payload.begin(); it != jobs[1].payload.end(); ++it)
-        expected[it.key()] = it.value();
+        if (it.key() != "base") // the device's own copy before the change stays on the device
+            expected[it.key()] = it.value();
     EXPECT_EQ(payloadOf(orders[0]), expected);
     EXPECT_EQ(payloadOf(orders[0])["status"], "void");
 
@@ -402,6 +404,126 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
         Json local = d->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json());
         local.erase("id");
         EXPECT_EQ(local, expected);
+    }
+}
+
+// A second device of the shop, with its own store, target and engine.
+struct OtherDevice
+{
+    OtherDevice(testsupport::ServerProcess &server, const testsupport::ServerAccount &owner,
+            base::ManualClock &clock, const QString &file, quint64 seed)
+        : random(seed)
+        , db(LocalDb::open(file, clock, random))
+        , target(data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *db))
+        , engine(*db, *target)
+    {}
+    base::SeededRandom random;
+    std::unique_ptr<LocalDb> db;
+    std::unique_ptr<local_core::SyncTarget> target;
+    SyncEngine engine;
+};
+
+Json orderRaw(LocalDb &d, const QString &id)
+{
+    const std::optional<Json> row = d.orderById(id);
+    return row ? Json::parse((*row)["raw_json"].get<std::string>()) : Json();
+}
+
+// The first device updates sale s1 while it cannot reach the server; the second, which has
+// the sale, marks it done in the kitchen and pushes first. The waiting update lays only what
+// the first device changed over the server's newer order: the kitchen's mark and note stay,
+// and both devices converge on both changes.
+TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
+{
+    OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 14);
+    db->saveSale(sale(QStringLiteral("s1")));
+    ASSERT_EQ(drain().pushed, 1);
+    testsupport::run(other.engine.pull(shop));
+
+    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/orders/records"), .status = 500});
+    db->updateOrderFields(shop, QStringLiteral("s1"), {{"status", "voided"}});
+    db->updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}});
+    EXPECT_TRUE(drain().stopped);
+    server.clearFaults();
+
+    other.db->updateOrderFields(shop, QStringLiteral("s1"), {{"kitchenStatus", "done"}, {"note", "ເຜັດໜ້ອຍ"}});
+    ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
+    EXPECT_EQ(drain().pushed, 1);
+
+    for (LocalDb *d : {db.get(), other.db.get()}) {
+        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
+        SyncEngine e(*d, *t);
+        testsupport::run(e.pull(shop));
+        const Json raw = orderRaw(*d, QStringLiteral("s1"));
+        EXPECT_EQ(raw.value("status", Json()), "voided");
+        EXPECT_EQ(raw.value("voidReason", Json()), "ລູກຄ້າປ່ຽນໃຈ");
+        EXPECT_EQ(raw.value("kitchenStatus", Json()), "done");
+        EXPECT_EQ(raw.value("note", Json()), "ເຜັດໜ້ອຍ");
+        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["status"], "voided");
+    }
+}
+
+// A read-modify-write is stored and its reply lost; the other device then changes the same
+// field and pushes; the first device's job goes out again. It finds its write already there
+// and writes nothing: the newer change stands. Without the server's keys (field contract)
+// the resend would set the older value again.
+TEST_P(ServerSyncContracts, AResentWriteNeverUndoesANewerChange)
+{
+    using Change = std::function<void(LocalDb &, const std::string &)>;
+    using Read = std::function<Json(LocalDb &)>;
+    struct Case
+    {
+        const char *name;
+        const char *collection;
+        Change change;
+        Read read;
+    };
+    const Read phone = [this](LocalDb &d) {
+        return d.doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json()).value("phone", Json());
+    };
+    const Case cases[] = {
+            {"order update", "orders",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.updateOrderFields(shop, QStringLiteral("s1"), {{"table", v}});
+                    },
+                    [](LocalDb &d) { return orderRaw(d, QStringLiteral("s1")).value("table", Json()); }},
+            {"merge put", "docs",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", v}}, LocalDb::Merge::Yes);
+                    },
+                    phone},
+            {"whole put", "docs",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", v}});
+                    },
+                    phone},
+    };
+    OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 15);
+    db->saveSale(sale(QStringLiteral("s1")));
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 0"}});
+    ASSERT_EQ(drain().pushed, 2);
+    testsupport::run(other.engine.pull(shop));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mine = "A" + std::to_string(++n);
+        const std::string theirs = "B" + std::to_string(n);
+        server.addFault({.method = "PATCH",
+                .path = QStringLiteral("/api/collections/%1/records").arg(QString::fromLatin1(c.collection)),
+                .drop = true});
+        c.change(*db, mine);
+        EXPECT_TRUE(drain().stopped);
+        server.clearFaults();
+
+        c.change(*other.db, theirs);
+        ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
+        EXPECT_EQ(drain().pushed, 1);
+        for (LocalDb *d : {db.get(), other.db.get()}) {
+            auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
+            SyncEngine e(*d, *t);
+            testsupport::run(e.pull(shop));
+            EXPECT_EQ(c.read(*d), theirs);
+        }
     }
 }
 
