@@ -135,7 +135,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.clock = options.clock;
     services.random = options.random;
     services.images = options.images;
-    services.links = options.links ? options.links : serverSyncLinks(*options.clock);
+    services.links = options.links ? options.links : serverSyncLinks(*options.clock, options.prefs);
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);
     if (state().generation != generation)

@@ -120,9 +120,12 @@ PocketBaseTarget::Query lookupQuery(const char *field, const QString &value)
     return q;
 }
 
-PocketBaseTarget::Query pageQuery(const QString &shop, const std::optional<QString> &cursorText, int pageSize)
+PocketBaseTarget::Query pageQuery(
+        const QString &shop, const std::optional<QString> &cursorText, int pageSize, const QString &scope)
 {
     QString filter = QStringLiteral("shop=\"") + PocketBaseTarget::q(shop) + QLatin1Char('"');
+    if (!scope.isEmpty())
+        filter += QStringLiteral(" && (") + scope + QLatin1Char(')');
     if (const auto cursor = local_core::SyncCursor::parse(cursorText)) {
         const QString u = PocketBaseTarget::q(cursor->updated);
         const QString i = PocketBaseTarget::q(cursor->id);
@@ -229,6 +232,13 @@ Json mergeDocPayload(Json stored, const Json &data, const Json &keys)
     return stored;
 }
 
+const char *const kPrintJobs = "print_jobs";
+
+bool isPrintJob(const Json &job)
+{
+    return base::jTextOnly(job, "col") == QLatin1String(kPrintJobs);
+}
+
 Json docBody(const Json &job, const Json &payload, bool revive)
 {
     Json body = Json::object();
@@ -237,6 +247,9 @@ Json docBody(const Json &job, const Json &payload, bool revive)
     body["col"] = base::jTextOnly(job, "col").toStdString();
     body["doc_id"] = base::jTextOnly(job, "id").toStdString();
     body["payload"] = base::dumpJson(payload).toStdString();
+    // A print job names its sender, so that only the station and the sender read it back.
+    if (isPrintJob(job))
+        body["device"] = base::jTextOnly(payload, "fromId").toStdString();
     if (revive)
         body["deleted"] = false;
     return body;
@@ -707,11 +720,17 @@ QCoro::Task<std::optional<Json>> PocketBaseTarget::findDocFull(QString docUid)
     co_return std::move(items.front());
 }
 
-QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
-        QString collection, QString shop, std::optional<QString> cursor, int pageSize)
+QString PocketBaseTarget::printJobScope(const QString &deviceId)
+{
+    return QStringLiteral("col!=\"%1\" || device=\"%2\" || deleted=true")
+            .arg(QString::fromLatin1(kPrintJobs), q(deviceId));
+}
+
+QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(QString collection, QString shop,
+        std::optional<QString> cursor, int pageSize, QString scope)
 {
     const base::HttpReply r = co_await base::send(
-            *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize)));
+            *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize, scope)));
     if (r.status == 0)
         throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
     if (passesByItself(r.status))
@@ -949,6 +968,9 @@ QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload, QString jobKey)
     if (writtenBefore(*record, mark))
         co_return;
     Json body = deletedBody();
+    // A printed or expired job leaves no picture behind on the server.
+    if (isPrintJob(payload))
+        body["payload"] = "{}";
     markWrite(body, *record, mark);
     co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), body, jobKey);
 }
@@ -999,7 +1021,7 @@ QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersS
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    auto page = fetchPage(kDocs, shopId, cursor, pageSize);
+    auto page = fetchPage(kDocs, shopId, cursor, pageSize, _docsScope ? _docsScope() : QString());
     std::vector<Json> items = co_await page;
     auto resolved = resolveDocs(std::move(items), shopId);
     std::vector<local_core::RemoteDoc> docs = co_await resolved;

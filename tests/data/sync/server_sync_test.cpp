@@ -2,7 +2,9 @@
 // the sync engine and the server's own targets, with faults injected by the server itself.
 
 #include "base/clock.h"
+#include "base/prefs.h"
 #include "base/random.h"
+#include "core/print/print_relay.h"
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -410,11 +412,12 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
 // A second device of the shop, with its own store, target and engine.
 struct OtherDevice
 {
+    // With `prefs`, the device's pulls follow its print relay roles.
     OtherDevice(testsupport::ServerProcess &server, const testsupport::ServerAccount &owner,
-            base::ManualClock &clock, const QString &file, quint64 seed)
+            base::ManualClock &clock, const QString &file, quint64 seed, base::Prefs *prefs = nullptr)
         : random(seed)
         , db(LocalDb::open(file, clock, random))
-        , target(data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *db))
+        , target(data::serverSyncLinks(clock, prefs).makeTarget(server.baseUrl(), owner.token, *db))
         , engine(*db, *target)
     {}
     base::SeededRandom random;
@@ -525,6 +528,74 @@ TEST_P(ServerSyncContracts, AResentWriteNeverUndoesANewerChange)
             EXPECT_EQ(c.read(*d), theirs);
         }
     }
+}
+
+// Print jobs reach the station and their sender only: a device that is no station pulls
+// every other document (a counted one included) but not another device's job, and the
+// deletion of a job it still holds from before. A deleted job keeps no picture or bytes on the
+// server.
+TEST_F(ServerSync, PrintJobsReachOnlyTheStationAndTheirSender)
+{
+    base::MemoryPrefs senderPrefs, bystanderPrefs, stationPrefs;
+    stationPrefs.setBool(QStringLiteral("print_relay_station"), true);
+    bystanderPrefs.setBool(QStringLiteral("print_relay_station"), true); // until the first job arrived
+    OtherDevice sender(server, owner, clock, path(QStringLiteral("sender.db")), 31, &senderPrefs);
+    OtherDevice bystander(server, owner, clock, path(QStringLiteral("bystander.db")), 32, &bystanderPrefs);
+    OtherDevice station(server, owner, clock, path(QStringLiteral("station.db")), 33, &stationPrefs);
+    base::SeededRandom ids{34};
+    const QString senderId = core::PrintRelay::deviceId(senderPrefs, ids);
+    const QString stationId = core::PrintRelay::deviceId(stationPrefs, ids);
+    auto job = [&](const char *bytes) {
+        return Json{{"kind", "raw"}, {"paper", "80mm"}, {"bytes", bytes}, {"status", "new"}, {"ms", 1},
+                {"fromId", senderId.toStdString()}, {"from", "Till 1"}};
+    };
+    const QString jobs = QStringLiteral("print_jobs");
+    auto pull = [&](OtherDevice &d) { testsupport::run(d.engine.pull(shop)); };
+    auto has = [&](OtherDevice &d, const char *id) { return d.db->doc(shop, jobs, QString::fromLatin1(id)).has_value(); };
+
+    sender.db->putDoc(shop, jobs, QStringLiteral("pj_1"), job("aGVsbG8K"));
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
+    pull(bystander);
+    ASSERT_TRUE(has(bystander, "pj_1"));
+    bystanderPrefs.setBool(QStringLiteral("print_relay_station"), false);
+
+    sender.db->putDoc(shop, jobs, QStringLiteral("pj_2"), job("d29ybGQK"));
+    sender.db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"points", 1}});
+    sender.db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 4);
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 3);
+    pull(station);
+    pull(bystander);
+    EXPECT_TRUE(has(station, "pj_1"));
+    EXPECT_TRUE(has(station, "pj_2"));
+    EXPECT_FALSE(has(bystander, "pj_2"));
+    EXPECT_EQ(bystander.db->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], 5);
+
+    // The station takes both jobs: the sender sees its own jobs' status, the bystander nothing.
+    for (const char *id : {"pj_1", "pj_2"})
+        station.db->putDoc(shop, jobs, QString::fromLatin1(id), {{"status", "printing"}, {"by", stationId.toStdString()}},
+                LocalDb::Merge::Yes);
+    ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
+    pull(sender);
+    pull(bystander);
+    EXPECT_EQ(sender.db->doc(shop, jobs, QStringLiteral("pj_2")).value_or(Json())["status"], "printing");
+    EXPECT_FALSE(has(bystander, "pj_2"));
+    EXPECT_EQ(bystander.db->doc(shop, jobs, QStringLiteral("pj_1")).value_or(Json())["status"], "new");
+
+    // Printed: deleted everywhere it was, and nothing of it stays on the server.
+    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_1"));
+    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_2"));
+    ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
+    for (OtherDevice *d : {&sender, &bystander, &station}) {
+        pull(*d);
+        EXPECT_FALSE(has(*d, "pj_1"));
+        EXPECT_FALSE(has(*d, "pj_2"));
+    }
+    for (const Json &r : records("docs", QStringLiteral("col=\"print_jobs\""))) {
+        EXPECT_EQ(r["deleted"], true);
+        EXPECT_EQ(payloadOf(r), (Json{{"sentBy", owner.uid.toStdString()}})); // the server's own stamp alone
+        EXPECT_EQ(r["device"], senderId.toStdString());
+    }
+    EXPECT_EQ(records("docs", QStringLiteral("col=\"print_jobs\"")).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
