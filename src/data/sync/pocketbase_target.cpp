@@ -405,6 +405,20 @@ void markWrite(Json &body, const Json &record, const std::string &mark)
     body["writes"] = std::move(writes);
 }
 
+// What the device's base gives a top-level field of its update: the field itself, and for
+// "queueNo" the sale's number as the update's payload takes it (queueNumber first).
+Json baseField(const Json &base, const std::string &key)
+{
+    if (key == "queueNo") {
+        for (const char *name : {"queueNumber", "queueNo"})
+            if (auto it = base.find(name); it != base.end() && !it->is_null())
+                return *it;
+        return Json();
+    }
+    const auto it = base.find(key);
+    return it == base.end() ? Json() : *it;
+}
+
 // The order update laid over the server's stored payload. With the job's `base` (the order as
 // the device held it before its change) only what the device changed is laid over: every
 // other field keeps the server's value, which may be newer (another device's change while
@@ -446,10 +460,8 @@ Json updatedOrderPayload(const Json &record, const Json &job)
             stored[key] = order;
         else if (key == "items" || key == "cost" || key == "shopId" || key == "orderId")
             stored[key] = it.value(); // lines travel only when the device changed them
-        else if (auto value = order.find(key); value != order.end())
-            stored[key] = *value;
-        else
-            stored[key] = it.value();
+        else if (it.value() != baseField(*seen, key))
+            stored[key] = it.value(); // changed here; an unchanged field keeps the server's
     }
     return stored;
 }
@@ -764,8 +776,8 @@ QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
         const Json next = updatedOrderPayload(*record, payload);
         Json body = payloadBody(next);
         // The record's own queue column follows a number given after the sale.
-        if (payload.contains("queueNo"))
-            body["queue_no"] = next.value("queueNo", Json());
+        if (const auto queue = next.find("queueNo"); payload.contains("queueNo") && queue != next.end())
+            body["queue_no"] = *queue;
         markWrite(body, *record, mark);
         if (co_await patchOrder(base::jTextOnly(*record, "id"), body,
                     base::jTextOnly(*record, "updated"), jobKey))

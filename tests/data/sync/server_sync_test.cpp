@@ -85,6 +85,13 @@ protected:
         return o;
     }
     local_core::SyncReport drain() { return testsupport::run(engine->drain()); }
+    // Pulls the shop into `d` through a target and engine of its own.
+    void pullAfresh(LocalDb &d)
+    {
+        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, d);
+        SyncEngine e(d, *t);
+        testsupport::run(e.pull(shop));
+    }
     QString lastError()
     {
         const auto jobs = db->outboxTake(1);
@@ -445,7 +452,7 @@ TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
 
     server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/orders/records"), .status = 500});
     db->updateOrderFields(shop, QStringLiteral("s1"), {{"status", "voided"}});
-    db->updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}});
+    db->updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}, {"queueNumber", 9}});
     EXPECT_TRUE(drain().stopped);
     server.clearFaults();
 
@@ -454,15 +461,14 @@ TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
     EXPECT_EQ(drain().pushed, 1);
 
     for (LocalDb *d : {db.get(), other.db.get()}) {
-        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
-        SyncEngine e(*d, *t);
-        testsupport::run(e.pull(shop));
+        pullAfresh(*d);
         const Json raw = orderRaw(*d, QStringLiteral("s1"));
         EXPECT_EQ(raw.value("status", Json()), "voided");
         EXPECT_EQ(raw.value("voidReason", Json()), "ລູກຄ້າປ່ຽນໃຈ");
         EXPECT_EQ(raw.value("kitchenStatus", Json()), "done");
         EXPECT_EQ(raw.value("note", Json()), "ເຜັດໜ້ອຍ");
         EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["status"], "voided");
+        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["queue_no"], 9) << "a number given after the sale";
     }
 }
 
@@ -522,9 +528,7 @@ TEST_P(ServerSyncContracts, AResentWriteNeverUndoesANewerChange)
         ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
         EXPECT_EQ(drain().pushed, 1);
         for (LocalDb *d : {db.get(), other.db.get()}) {
-            auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
-            SyncEngine e(*d, *t);
-            testsupport::run(e.pull(shop));
+            pullAfresh(*d);
             EXPECT_EQ(c.read(*d), theirs);
         }
     }
