@@ -148,7 +148,8 @@ QCoro::Task<> LegacyRuntime::init(Options options)
 
     core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
     co_await core::FirebaseAuth::configure(
-            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network),
+            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network, 15000,
+                    [prefs = options.prefs] { return core::PrintRelay::deviceId(*prefs); }),
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
         co_return;
