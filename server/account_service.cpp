@@ -10,6 +10,8 @@
 #include "server/value_compare.h"
 
 #include <QChar>
+
+#include <cctype>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
@@ -142,10 +144,30 @@ std::string AccountService::emailKey(const std::string &email)
     return folded.toStdString();
 }
 
-base::Json AccountService::session(const base::Json &record) const
+base::Json AccountService::session(const base::Json &record, const std::string &device) const
 {
-    return base::Json{{"token", _tokens.issue(record["id"].get<std::string>())}, {"record", record}};
+    return base::Json{{"token", _tokens.issue(record["id"].get<std::string>(), TokenSigner::Kind::Auth, device)},
+            {"record", record}};
 }
+
+namespace {
+
+// The device a sign-in names (`device`): up to 32 letters and digits, else none.
+std::string signInDevice(const base::Json &body)
+{
+    const auto it = body.find("device");
+    if (it == body.end() || !it->is_string())
+        return {};
+    const std::string &device = it->get_ref<const std::string &>();
+    if (device.empty() || device.size() > 32)
+        return {};
+    for (const char c : device)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return {};
+    return device;
+}
+
+} // namespace
 
 base::Json AccountService::create(const base::Json &body, const std::optional<AuthUser> &creator,
                                   const std::string &address)
@@ -286,7 +308,8 @@ base::Json AccountService::signIn(const base::Json &body, const std::string &add
         _store.noteSignIn(record->value("id", std::string()), base::Clock::system().nowMs());
     } catch (const std::exception &) {
     }
-    return session(*record);
+    // The session remembers the device it was opened on, for what the device writes later.
+    return session(*record, signInDevice(body));
 }
 
 base::Json AccountService::refresh(const AuthUser &user)
@@ -294,7 +317,7 @@ base::Json AccountService::refresh(const AuthUser &user)
     const auto record = _store.findUser(user.uid);
     if (!record)
         throw ApiError::notFound("Missing auth record context.");
-    return session(*record);
+    return session(*record, user.device);
 }
 
 void AccountService::requestPasswordReset(const base::Json &body)

@@ -58,7 +58,7 @@ public:
     static std::string emailKey(const std::string &email);
 
 private:
-    base::Json session(const base::Json &record) const;
+    base::Json session(const base::Json &record, const std::string &device = {}) const;
 
     RecordStore &_store;
     PasswordHasher &_hasher;

@@ -16,6 +16,8 @@ struct AuthUser
     std::string shopId;
     std::string role;
     bool superAdmin = false;
+    // The device the token's session was opened on, as its sign-in named it; empty when none.
+    std::string device;
 
     bool isAdmin() const { return role == "Admin"; }
 

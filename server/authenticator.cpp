@@ -19,13 +19,15 @@ std::optional<AuthUser> Authenticator::identify(std::string_view authorization) 
     constexpr std::string_view bearer = "Bearer ";
     if (authorization.substr(0, bearer.size()) == bearer)
         authorization.remove_prefix(bearer.size());
-    const auto uid = _tokens.verify(authorization);
-    if (!uid)
+    const auto claims = _tokens.verifyClaims(authorization);
+    if (!claims)
         throw ApiError::unauthorized();
-    const auto record = _store.findUser(*uid);
+    const auto record = _store.findUser(claims->uid);
     if (!record)
         throw ApiError::unauthorized();
-    return AuthUser::fromRecord(*record);
+    AuthUser user = AuthUser::fromRecord(*record);
+    user.device = claims->device;
+    return user;
 }
 
 AuthUser Authenticator::requireForFile(std::string_view authorization, std::string_view fileToken) const

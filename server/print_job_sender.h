@@ -1,8 +1,9 @@
 #pragma once
 
 // A print job in the shop's documents names the account whose token wrote it, as `sentBy` in
-// its payload: set on create, kept as stored on every later write. A print station trusts
-// this, not what the job says of its own sender. Inline: two record routes use it.
+// its payload, and the device its session was opened on, as `sentDevice` (when its sign-in
+// named one): set on create, kept as stored on every later write. A print station trusts
+// these, not what the job says of its own sender. Inline: two record routes use it.
 
 #include "base/json.h"
 #include "server/auth_user.h"
@@ -57,6 +58,11 @@ inline void stampPrintJobSender(const CollectionSpec &c, base::Json &body, const
     if (!payload)
         return;
     (*payload)["sentBy"] = user.uid;
+    // The device of the token's session; none when its sign-in named none.
+    if (user.device.empty())
+        payload->erase("sentDevice");
+    else
+        (*payload)["sentDevice"] = user.device;
     print_jobs::setPayload(body, *payload);
 }
 
@@ -68,10 +74,12 @@ inline void keepPrintJobSender(const CollectionSpec &c, base::Json &body, const 
     if (!payload)
         return;
     const std::optional<base::Json> before = print_jobs::payloadOf(stored);
-    if (before && before->contains("sentBy"))
-        (*payload)["sentBy"] = (*before)["sentBy"];
-    else
-        payload->erase("sentBy");
+    for (const char *key : {"sentBy", "sentDevice"}) {
+        if (before && before->contains(key))
+            (*payload)[key] = (*before)[key];
+        else
+            payload->erase(key);
+    }
     print_jobs::setPayload(body, *payload);
 }
 

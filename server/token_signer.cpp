@@ -111,10 +111,12 @@ std::string TokenSigner::mac(std::string_view payload) const
     return std::string(reinterpret_cast<const char *>(out), sizeof out);
 }
 
-std::string TokenSigner::issue(const std::string &uid, Kind kind) const
+std::string TokenSigner::issue(const std::string &uid, Kind kind, const std::string &device) const
 {
     const qint64 ttl = kind == Kind::File ? std::min(_ttlMs, kFileTtlMs) : _ttlMs;
-    const base::Json payload{{"id", uid}, {"type", kind == Kind::File ? "file" : "auth"}, {"exp", (_clock.nowMs() + ttl) / 1000}};
+    base::Json payload{{"id", uid}, {"type", kind == Kind::File ? "file" : "auth"}, {"exp", (_clock.nowMs() + ttl) / 1000}};
+    if (!device.empty())
+        payload["dev"] = device;
     const std::string text = payload.dump();
     const std::string body = toBase64Url(reinterpret_cast<const unsigned char *>(text.data()), text.size());
     const std::string sig = mac(body);
@@ -122,6 +124,14 @@ std::string TokenSigner::issue(const std::string &uid, Kind kind) const
 }
 
 std::optional<std::string> TokenSigner::verify(std::string_view token, Kind kind) const
+{
+    auto claims = verifyClaims(token, kind);
+    if (!claims)
+        return std::nullopt;
+    return std::move(claims->uid);
+}
+
+std::optional<TokenSigner::Claims> TokenSigner::verifyClaims(std::string_view token, Kind kind) const
 {
     if (token.size() > 4096)
         return std::nullopt;
@@ -152,7 +162,10 @@ std::optional<std::string> TokenSigner::verify(std::string_view token, Kind kind
         return std::nullopt;
     if (exp->get<qint64>() <= _clock.nowMs() / 1000)
         return std::nullopt;
-    return id->get<std::string>();
+    Claims claims{id->get<std::string>(), {}};
+    if (const auto dev = payload->find("dev"); dev != payload->end() && dev->is_string())
+        claims.device = dev->get<std::string>();
+    return claims;
 }
 
 } // namespace server

@@ -36,9 +36,17 @@ public:
     // it there (owner-only) on first start. Throws std::runtime_error with a reason.
     static QByteArray loadKey(const QString &dataDir, const QString &keyFile);
 
-    std::string issue(const std::string &uid, Kind kind = Kind::Auth) const;
+    // `device`: the device the session was opened on, as its sign-in named it (none: empty).
+    std::string issue(const std::string &uid, Kind kind = Kind::Auth, const std::string &device = {}) const;
     // The uid of a well-signed, unexpired token of `kind`; nullopt for anything else.
     std::optional<std::string> verify(std::string_view token, Kind kind = Kind::Auth) const;
+    // As verify, with the device the token was issued for (empty when none).
+    struct Claims
+    {
+        std::string uid;
+        std::string device;
+    };
+    std::optional<Claims> verifyClaims(std::string_view token, Kind kind = Kind::Auth) const;
 
 private:
     std::string mac(std::string_view payload) const;

@@ -127,6 +127,7 @@ TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
 {
     db->saveSale(sale(q("o1"), 5000));
     db->outboxDone(db->outboxTake(1).front());
+    const Json sold = Json::parse((*db->orderById(q("o1")))["raw_json"].get<std::string>());
     db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}, {"kitchenStatus", "done"}});
     const qint64 seq = db->outboxTake(1).front().seq;
     db->outboxFail(seq, q("permanent: x"));
@@ -149,8 +150,10 @@ TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
     EXPECT_FALSE(waiting[0].lastError);
     EXPECT_EQ(keys(waiting[0].payload),
             (QStringList{q("shopId"), q("orderId"), q("status"), q("finalAmount"),
-                    q("kitchenStatus"), q("queueNo"), q("raw")}));
+                    q("kitchenStatus"), q("queueNo"), q("raw"), q("base")}));
     EXPECT_EQ(waiting[0].payload["raw"]["note"], "late");
+    // The folded job keeps the order as it was before its first waiting update.
+    EXPECT_EQ(waiting[0].payload["base"], sold);
     EXPECT_EQ(waiting[0].payload["queueNo"], 7) << "a number given later travels with the update";
 
     // A later update of the same waiting job keeps the number.

@@ -333,3 +333,46 @@ TEST(SignInLimit, RepeatedFailuresWaitThenTheRightPasswordWorks)
 }
 
 } // namespace
+
+namespace {
+
+// A session opened with a device names it on the print jobs its token writes, over what the
+// job says, kept on later writes and through a refresh; a sign-in naming an unfit device (or
+// none) names none.
+TEST_F(AccountsApi, PrintJobsNameTheDeviceTheirSessionWasOpenedOn)
+{
+    const auto signIn = [](const Json &device) {
+        Json body{{"identity", "owner@shop.test"}, {"password", "secret123"}};
+        if (!device.is_null())
+            body["device"] = device;
+        const auto r = server->post("/api/collections/users/auth-with-password", body);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return QString::fromStdString(AccountsApi::body(r).value("token", std::string()));
+    };
+    const QString docs = QStringLiteral("/api/collections/docs/records");
+    int n = 0;
+    const auto sentDevice = [&](const QString &token) {
+        const std::string id = "pj_dev_" + std::to_string(++n);
+        const Json job{{"doc_uid", owner.shopId.toStdString() + "/print_jobs/" + id}, {"shop", owner.shopId.toStdString()},
+                {"col", "print_jobs"}, {"doc_id", id},
+                {"payload", Json{{"kind", "raw"}, {"fromId", "zzzzzzzzzz"}, {"sentDevice", "zzzzzzzzzz"}}.dump()}};
+        const auto created = server->post(docs, job, token);
+        EXPECT_EQ(created.status, 200) << created.body.toStdString();
+        const QString record = docs + "/" + QString::fromStdString(AccountsApi::body(created).value("id", std::string()));
+        const auto later = server->patch(record, Json{{"payload", Json{{"status", "error"}, {"sentDevice", "x"}}.dump()}}, token);
+        EXPECT_EQ(later.status, 200) << later.body.toStdString();
+        const Json payload = Json::parse(AccountsApi::body(later).value("payload", std::string("{}")));
+        return payload.value("sentDevice", std::string("none"));
+    };
+    const QString withDevice = signIn("k7qm2xa1b2");
+    EXPECT_EQ(sentDevice(withDevice), "k7qm2xa1b2");
+    const auto refreshed = server->post("/api/collections/users/auth-refresh", Json::object(), withDevice);
+    ASSERT_EQ(refreshed.status, 200);
+    EXPECT_EQ(sentDevice(QString::fromStdString(body(refreshed).value("token", std::string()))), "k7qm2xa1b2");
+    for (const Json &unfit : {Json(), Json("bad device!"), Json(std::string(33, 'a')), Json(7)}) {
+        SCOPED_TRACE(unfit.dump());
+        EXPECT_EQ(sentDevice(signIn(unfit)), "none");
+    }
+}
+
+} // namespace

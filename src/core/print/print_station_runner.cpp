@@ -100,13 +100,19 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
         }
         if (_seen.contains(id))
             continue;
-        if (base::jAnyText(job, "status") == u"new" && base::jAnyText(job, "fromId") != me)
+        if (base::jAnyText(job, "status") == u"new" && senderDevice(job) != me)
             jobs.push_back(job);
     }
     std::stable_sort(jobs.begin(), jobs.end(), [](const base::Json &a, const base::Json &b) {
         return jobMs(a).value_or(0) < jobMs(b).value_or(0);
     });
     return jobs;
+}
+
+QString PrintStationRunner::senderDevice(const base::Json &job)
+{
+    const QString recorded = base::jAnyText(job, "sentDevice");
+    return recorded.isEmpty() ? base::jAnyText(job, "fromId") : recorded;
 }
 
 bool PrintStationRunner::withinBudget(const QString &sender)
@@ -150,9 +156,9 @@ QCoro::Task<int> PrintStationRunner::process()
                 continue;
             }
             std::optional<QString> error;
-            // The server names the account that wrote the job (`sentBy`); the device is only
-            // what the job claims, so one account's jobs never spend another's budget.
-            if (!withinBudget(base::jAnyText(job, "sentBy") + u'|' + base::jAnyText(job, "fromId"))) {
+            // The server names the account that wrote the job (`sentBy`), so one account's jobs
+            // never spend another's budget, and the device when the session names one.
+            if (!withinBudget(base::jAnyText(job, "sentBy") + u'|' + senderDevice(job))) {
                 error = QStringLiteral("ສົ່ງງານພິມຖີ່ເກີນໄປ — ລໍຖ້າຈັກໜ້ອຍແລ້ວສົ່ງໃໝ່");
             } else {
                 _callbacks.updateJob(id, statusFields("printing", me));

@@ -16,12 +16,14 @@
 //  1. Passes never overlap: a change during a pass only asks the running pass for one more
 //     round, however many changes arrive.
 //  2. A job is taken at most once per runner (`_seen` only grows).
-//  3. A station never takes its own device's jobs; they wait for another station.
+//  3. A station never takes its own device's jobs; they wait for another station. A job's
+//     device is the one the server recorded for the session that wrote it (`sentDevice`),
+//     else the one the job names (`fromId`).
 //  4. Nothing outlives 30 minutes in the collection: a job a stopped station left "printing",
 //     or one that failed, would otherwise stay on every device of the shop for good. Every
 //     pass applies it to every job, seen or not.
 //  5. A sending device gets at most kJobBudget jobs taken per minute, counted per account
-//     that wrote them (`sentBy`, set by the server) and device they name.
+//     that wrote them (`sentBy`, set by the server) and their device as in invariant 3.
 //
 // Owned by the sale screen; event-loop thread.
 
@@ -96,6 +98,8 @@ private:
     std::vector<base::Json> takeableJobs(const QString &me);
     // Counts a job of `sender` against its budget; false when the budget is spent.
     bool withinBudget(const QString &sender);
+    // The sending device of `job` (invariant 3).
+    static QString senderDevice(const base::Json &job);
 
     Callbacks _callbacks;
     base::Prefs &_prefs;

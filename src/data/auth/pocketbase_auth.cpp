@@ -89,6 +89,8 @@ QCoro::Task<core::AuthSession> PocketBaseAuth::signIn(QString email, QString pas
     base::Json body = base::Json::object();
     body["identity"] = email.toStdString();
     body["password"] = password.toStdString();
+    if (!_device.isEmpty())
+        body["device"] = _device.toStdString();
     const Reply r = co_await post(QStringLiteral("/api/collections/users/auth-with-password"), std::move(body), {});
     if (r.status == 200)
         co_return sessionOf(r.json);
@@ -152,8 +154,8 @@ QCoro::Task<> PocketBaseAuth::sendPasswordReset(QString email)
     throw authError("unknown", QStringLiteral("ສ່ງບໍ່ໄດ້ (%1)").arg(r.status));
 }
 
-LazyAuth::LazyAuth(UrlSource serverUrl, QNetworkAccessManager &nam, int timeoutMs)
-    : _serverUrl(std::move(serverUrl)), _nam(nam), _timeoutMs(timeoutMs)
+LazyAuth::LazyAuth(UrlSource serverUrl, QNetworkAccessManager &nam, int timeoutMs, DeviceSource device)
+    : _serverUrl(std::move(serverUrl)), _nam(nam), _timeoutMs(timeoutMs), _device(std::move(device))
 {}
 
 PocketBaseAuth LazyAuth::client() const
@@ -161,7 +163,10 @@ PocketBaseAuth LazyAuth::client() const
     const QString url = _serverUrl ? _serverUrl() : QString();
     if (url.trimmed().isEmpty())
         throw FirebaseAuthException(QStringLiteral("not-configured"), core::authtext::serverAddressNotSet());
-    return PocketBaseAuth(PocketBaseAuth::guard(url), _nam, _timeoutMs);
+    PocketBaseAuth auth(PocketBaseAuth::guard(url), _nam, _timeoutMs);
+    if (_device)
+        auth.setDevice(_device());
+    return auth;
 }
 
 QCoro::Task<core::AuthSession> LazyAuth::signIn(QString email, QString password)

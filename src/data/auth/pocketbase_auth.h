@@ -25,6 +25,10 @@ public:
     // The address check the runtime also runs before saving a new address.
     static QUrl guard(const QString &text);
 
+    // A sign-in names this device (its print relay id), so that the server can tell the
+    // session's device on what it writes; empty names none.
+    void setDevice(QString device) { _device = std::move(device); }
+
 private:
     struct Reply
     {
@@ -37,6 +41,7 @@ private:
     QUrl _base;
     QNetworkAccessManager &_nam;
     int _timeoutMs;
+    QString _device;
 };
 
 // The backend the facade is configured with: a fresh client per call for the server address
@@ -45,7 +50,9 @@ class LazyAuth final : public core::AuthBackend
 {
 public:
     using UrlSource = std::function<QString()>;
-    LazyAuth(UrlSource serverUrl, QNetworkAccessManager &nam, int timeoutMs = 15000);
+    // `device`: this device's id for every sign-in (PocketBaseAuth::setDevice); none when empty.
+    using DeviceSource = std::function<QString()>;
+    LazyAuth(UrlSource serverUrl, QNetworkAccessManager &nam, int timeoutMs = 15000, DeviceSource device = {});
 
     QCoro::Task<core::AuthSession> signIn(QString email, QString password) override;
     QCoro::Task<core::AuthSession> createUser(QString email, QString password,
@@ -59,6 +66,7 @@ private:
     UrlSource _serverUrl;
     QNetworkAccessManager &_nam;
     int _timeoutMs;
+    DeviceSource _device;
 };
 
 } // namespace data

@@ -135,7 +135,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.clock = options.clock;
     services.random = options.random;
     services.images = options.images;
-    services.links = options.links ? options.links : serverSyncLinks(*options.clock);
+    services.links = options.links ? options.links : serverSyncLinks(*options.clock, options.prefs);
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);
     if (state().generation != generation)
@@ -148,7 +148,8 @@ QCoro::Task<> LegacyRuntime::init(Options options)
 
     core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
     co_await core::FirebaseAuth::configure(
-            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network),
+            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network, 15000,
+                    [prefs = options.prefs] { return core::PrintRelay::deviceId(*prefs); }),
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "data/runtime/server_address.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 
@@ -11,7 +12,9 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace data {
 
@@ -117,9 +120,12 @@ PocketBaseTarget::Query lookupQuery(const char *field, const QString &value)
     return q;
 }
 
-PocketBaseTarget::Query pageQuery(const QString &shop, const std::optional<QString> &cursorText, int pageSize)
+PocketBaseTarget::Query pageQuery(
+        const QString &shop, const std::optional<QString> &cursorText, int pageSize, const QString &scope)
 {
     QString filter = QStringLiteral("shop=\"") + PocketBaseTarget::q(shop) + QLatin1Char('"');
+    if (!scope.isEmpty())
+        filter += QStringLiteral(" && (") + scope + QLatin1Char(')');
     if (const auto cursor = local_core::SyncCursor::parse(cursorText)) {
         const QString u = PocketBaseTarget::q(cursor->updated);
         const QString i = PocketBaseTarget::q(cursor->id);
@@ -226,6 +232,13 @@ Json mergeDocPayload(Json stored, const Json &data, const Json &keys)
     return stored;
 }
 
+const char *const kPrintJobs = "print_jobs";
+
+bool isPrintJob(const Json &job)
+{
+    return base::jTextOnly(job, "col") == QLatin1String(kPrintJobs);
+}
+
 Json docBody(const Json &job, const Json &payload, bool revive)
 {
     Json body = Json::object();
@@ -234,6 +247,9 @@ Json docBody(const Json &job, const Json &payload, bool revive)
     body["col"] = base::jTextOnly(job, "col").toStdString();
     body["doc_id"] = base::jTextOnly(job, "id").toStdString();
     body["payload"] = base::dumpJson(payload).toStdString();
+    // A print job names its sender, so that only the station and the sender read it back.
+    if (isPrintJob(job))
+        body["device"] = base::jTextOnly(payload, "fromId").toStdString();
     if (revive)
         body["deleted"] = false;
     return body;
@@ -349,6 +365,105 @@ Json mergedOverNewer(const Json &base, const Json &mine, Json theirs)
         if (!mine.contains(it.key()))
             theirs.erase(it.key());
     return theirs;
+}
+
+// --- Writes already made (invariant 8) -----------------------------------------------------
+
+constexpr size_t kWritesKept = 16;
+
+// The mark a job's write leaves in the record's `writes`: the same for every send of one job.
+std::string writeMark(const QString &jobKey)
+{
+    if (jobKey.isEmpty())
+        return {};
+    return PocketBaseTarget::derivedId(QStringLiteral("write/") + jobKey).toStdString();
+}
+
+// True when the record names `mark` among its latest writes: this job's write is stored
+// already (its reply was lost), and writing again could undo a newer change made since.
+bool writtenBefore(const Json &record, const std::string &mark)
+{
+    auto it = record.find("writes");
+    if (mark.empty() || it == record.end() || !it->is_array())
+        return false;
+    return std::find(it->begin(), it->end(), Json(mark)) != it->end();
+}
+
+// The body names `mark` after the record's latest writes, the oldest dropped past the bound.
+void markWrite(Json &body, const Json &record, const std::string &mark)
+{
+    if (mark.empty())
+        return;
+    Json writes = Json::array();
+    if (auto it = record.find("writes"); it != record.end() && it->is_array())
+        for (const Json &w : *it)
+            if (w.is_string())
+                writes.push_back(w);
+    writes.push_back(mark);
+    while (writes.size() > kWritesKept)
+        writes.erase(writes.begin());
+    body["writes"] = std::move(writes);
+}
+
+// What the device's base gives a top-level field of its update: the field itself, and for
+// "queueNo" the sale's number as the update's payload takes it (queueNumber first).
+Json baseField(const Json &base, const std::string &key)
+{
+    if (key == "queueNo") {
+        for (const char *name : {"queueNumber", "queueNo"})
+            if (auto it = base.find(name); it != base.end() && !it->is_null())
+                return *it;
+        return Json();
+    }
+    const auto it = base.find(key);
+    return it == base.end() ? Json() : *it;
+}
+
+// The order update laid over the server's stored payload. With the job's `base` (the order as
+// the device held it before its change) only what the device changed is laid over: every
+// other field keeps the server's value, which may be newer (another device's change while
+// this update waited). A job without a base lays all its fields over, as it always did.
+Json updatedOrderPayload(const Json &record, const Json &job)
+{
+    const auto seen = job.find("base");
+    if (seen == job.end() || !seen->is_object()) {
+        Json merged = mergedOrderPayload(record, job);
+        return merged;
+    }
+    Json stored = storedOrderPayload(record);
+    const Json mine = objectOr(job, "raw");
+    // The server's order as a device reads it, and the keys either side may have changed.
+    const Json theirs = local_core::PullsStore::remoteRaw(stored);
+    std::set<std::string> keys;
+    for (auto it = seen->begin(); it != seen->end(); ++it)
+        keys.insert(it.key());
+    const Json storedRaw = objectOr(stored, "raw");
+    for (auto it = storedRaw.begin(); it != storedRaw.end(); ++it)
+        keys.insert(it.key());
+    Json order = mine;
+    for (const std::string &key : keys) {
+        const auto now = mine.find(key);
+        const auto was = seen->find(key);
+        const bool changedHere = (now == mine.end()) != (was == seen->end()) || (now != mine.end() && *now != *was);
+        if (changedHere)
+            continue;
+        if (const auto newer = theirs.find(key); newer != theirs.end())
+            order[key] = *newer;
+        else
+            order.erase(key);
+    }
+    for (auto it = job.begin(); it != job.end(); ++it) {
+        const std::string &key = it.key();
+        if (key == "base")
+            continue;
+        if (key == "raw")
+            stored[key] = order;
+        else if (key == "items" || key == "cost" || key == "shopId" || key == "orderId")
+            stored[key] = it.value(); // lines travel only when the device changed them
+        else if (it.value() != baseField(*seen, key))
+            stored[key] = it.value(); // changed here; an unchanged field keeps the server's
+    }
+    return stored;
 }
 
 Json ledgerEntryBody(const Json &job, const QString &entryId)
@@ -617,11 +732,17 @@ QCoro::Task<std::optional<Json>> PocketBaseTarget::findDocFull(QString docUid)
     co_return std::move(items.front());
 }
 
-QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(
-        QString collection, QString shop, std::optional<QString> cursor, int pageSize)
+QString PocketBaseTarget::printJobScope(const QString &deviceId)
+{
+    return QStringLiteral("col!=\"%1\" || device=\"%2\" || deleted=true")
+            .arg(QString::fromLatin1(kPrintJobs), q(deviceId));
+}
+
+QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(QString collection, QString shop,
+        std::optional<QString> cursor, int pageSize, QString scope)
 {
     const base::HttpReply r = co_await base::send(
-            *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize)));
+            *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize, scope)));
     if (r.status == 0)
         throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
     if (passesByItself(r.status))
@@ -645,14 +766,19 @@ QCoro::Task<> PocketBaseTarget::createOrder(Json payload, QString jobKey)
 QCoro::Task<> PocketBaseTarget::updateOrder(Json payload, QString jobKey)
 {
     const QString orderId = base::jTextOnly(payload, "orderId");
+    const std::string mark = writeMark(jobKey);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findOrder(orderId);
         if (!record)
             throw retryable(QStringLiteral("ບິນຍັງບໍ່ຂຶ້ນຄລາວ — ລໍຄິວສົ່ງກ່ອນ"));
-        Json body = payloadBody(mergedOrderPayload(*record, payload));
+        if (writtenBefore(*record, mark))
+            co_return;
+        const Json next = updatedOrderPayload(*record, payload);
+        Json body = payloadBody(next);
         // The record's own queue column follows a number given after the sale.
-        if (const auto queue = payload.find("queueNo"); queue != payload.end())
+        if (const auto queue = next.find("queueNo"); payload.contains("queueNo") && queue != next.end())
             body["queue_no"] = *queue;
+        markWrite(body, *record, mark);
         if (co_await patchOrder(base::jTextOnly(*record, "id"), body,
                     base::jTextOnly(*record, "updated"), jobKey))
             co_return;
@@ -666,7 +792,12 @@ QCoro::Task<> PocketBaseTarget::deleteOrder(Json payload, QString jobKey)
     const std::optional<Json> record = co_await findOrder(base::jTextOnly(payload, "orderId"));
     if (!record)
         co_return; // nothing to delete
-    co_await patchRecord(kOrders, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
+    const std::string mark = writeMark(jobKey);
+    if (writtenBefore(*record, mark))
+        co_return;
+    Json body = deletedBody();
+    markWrite(body, *record, mark);
+    co_await patchRecord(kOrders, base::jTextOnly(*record, "id"), body, jobKey);
 }
 
 // --- Documents ----------------------------------------------------------------------------
@@ -675,16 +806,20 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
 {
     const QString uid = docUid(payload);
     const Json data = objectOr(payload, "data");
+    const std::string mark = writeMark(jobKey);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Json> record = co_await findDocFull(uid);
         Json next = data;
         if (!record) {
             Json body = docBody(payload, next, true);
             body["id"] = derivedId(kDocs + QLatin1Char('/') + uid).toStdString();
+            markWrite(body, Json::object(), mark);
             if (co_await createRecordOnce(kDocs, body, jobKey) == Created::Stored)
                 co_return;
             continue; // made by another device meanwhile: write over what it holds
         }
+        if (writtenBefore(*record, mark))
+            co_return;
         Json sums = Json::object();
         if (isCounted(*record)) {
             auto sumsTask = ledgerSums(uid);
@@ -706,6 +841,7 @@ QCoro::Task<> PocketBaseTarget::writeDoc(Json payload, DocWrite kind, QString jo
         // ledger's increments so far are part of the value written.
         if (isCounted(*record))
             body["inc_base"] = rebasedCounts(record->at("inc_base"), next, sums);
+        markWrite(body, *record, mark);
         // A whole replacement does not depend on what the record held.
         std::optional<QString> ifUpdated;
         if (kind != DocWrite::Replace)
@@ -840,7 +976,15 @@ QCoro::Task<> PocketBaseTarget::deleteDoc(Json payload, QString jobKey)
     const std::optional<Json> record = co_await findDocFull(docUid(payload));
     if (!record)
         co_return;
-    co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), deletedBody(), jobKey);
+    const std::string mark = writeMark(jobKey);
+    if (writtenBefore(*record, mark))
+        co_return;
+    Json body = deletedBody();
+    // A printed or expired job leaves no picture behind on the server.
+    if (isPrintJob(payload))
+        body["payload"] = "{}";
+    markWrite(body, *record, mark);
+    co_await patchRecord(kDocs, base::jTextOnly(*record, "id"), body, jobKey);
 }
 
 QCoro::Task<> PocketBaseTarget::incDocField(Json payload, QString jobKey)
@@ -889,7 +1033,7 @@ QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersS
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    auto page = fetchPage(kDocs, shopId, cursor, pageSize);
+    auto page = fetchPage(kDocs, shopId, cursor, pageSize, _docsScope ? _docsScope() : QString());
     std::vector<Json> items = co_await page;
     auto resolved = resolveDocs(std::move(items), shopId);
     std::vector<local_core::RemoteDoc> docs = co_await resolved;

@@ -37,7 +37,17 @@
 //     this device changed take its values and every other key keeps the newer one. The check
 //     reads the server at push time, so a put that waited in the outbox is caught; one that
 //     the server applies late, after its sender timed out, is not (no conditional writes on
-//     the shops' servers).
+//     the shops' servers). An order update does the same with the order as the device held
+//     it before its first waiting update (its job's `base`): only what the device changed is
+//     laid over the server's copy.
+//  8. A job's read-modify-write happens once: its write names a mark derived from the job's
+//     key in the record's `writes` (the latest 16 kept), and a send that finds its mark there
+//     already (the reply of an earlier send was lost) writes nothing, so it never undoes a
+//     change another device made since. The server keeps `writes` as any other field.
+//  9. Print jobs (`print_jobs` documents) name their sender's relay id in the record's
+//     `device`. With a docs scope set, pulls of `docs` also hold the scope's clause: a device
+//     that is no print station reads only its own jobs and deletions, never the pictures and
+//     bytes other devices send to the station. A deleted job's record keeps no payload.
 
 #include "base/http.h"
 #include "base/json.h"
@@ -47,6 +57,8 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -84,6 +96,14 @@ public:
     QCoro::Task<std::optional<qint64>> countDocs(QString shopId, QString col) override;
 
     const QUrl &baseUrl() const { return _base; }
+
+    // A filter clause every pull of `docs` also holds, asked again for every page (empty:
+    // none); see printJobScope.
+    using DocsScope = std::function<QString()>;
+    void setDocsScope(DocsScope scope) { _docsScope = std::move(scope); }
+    // The clause of a device that is no print station, whose relay id is `deviceId`: every
+    // document but print jobs, its own jobs, and deletions.
+    static QString printJobScope(const QString &deviceId);
 
     // The address check shared with the realtime channel.
     static QUrl guard(const QString &serverUrl);
@@ -138,8 +158,8 @@ private:
     QCoro::Task<bool> patchOrder(QString id, base::Json body, QString ifUpdated, QString jobKey);
     QCoro::Task<std::optional<base::Json>> findOrder(QString orderId);
     QCoro::Task<std::optional<base::Json>> findDocFull(QString docUid);
-    QCoro::Task<std::vector<base::Json>> fetchPage(
-            QString collection, QString shop, std::optional<QString> cursor, int pageSize);
+    QCoro::Task<std::vector<base::Json>> fetchPage(QString collection, QString shop,
+            std::optional<QString> cursor, int pageSize, QString scope = {});
     QCoro::Task<> patchUser(base::Json payload, QString jobKey);
     enum class DocWrite { Replace, Merge };
     // The put of a document: look it up, compute the new payload from the stored one, write
@@ -152,6 +172,7 @@ private:
     QString _token;
     int _timeoutMs;
     std::unique_ptr<QNetworkAccessManager> _nam;
+    DocsScope _docsScope;
 };
 
 } // namespace data

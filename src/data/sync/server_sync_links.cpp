@@ -1,16 +1,25 @@
 #include "data/sync/sync_links.h"
 
+#include "core/print/print_relay.h"
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/pocketbase_realtime.h"
 
 namespace data {
 
-SyncLinks serverSyncLinks(base::Clock &clock)
+SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs)
 {
     SyncLinks links;
-    links.makeTarget = [](const QString &serverUrl, const QString &token, local_core::LocalDb &store)
+    links.makeTarget = [prefs](const QString &serverUrl, const QString &token, local_core::LocalDb &store)
             -> std::unique_ptr<local_core::SyncTarget> {
-        return std::make_unique<InventorySyncTarget>(token, serverUrl, store);
+        auto target = std::make_unique<InventorySyncTarget>(token, serverUrl, store);
+        if (prefs) {
+            target->setDocsScope([prefs] {
+                return core::PrintRelay::isStation(*prefs)
+                        ? QString()
+                        : PocketBaseTarget::printJobScope(core::PrintRelay::deviceId(*prefs));
+            });
+        }
+        return target;
     };
     links.makeRealtime = [&clock](const QString &serverUrl, std::function<void()> onChange)
             -> std::unique_ptr<RealtimeLink> {

@@ -13,7 +13,8 @@
 
 namespace base {
 class Clock;
-}
+class Prefs;
+} // namespace base
 
 namespace local_core {
 class LocalDb;
@@ -43,7 +44,9 @@ struct SyncLinks
 };
 
 // The record and stock targets and the realtime channel of the shop server; timers of the
-// realtime channel run on `clock`.
-SyncLinks serverSyncLinks(base::Clock &clock);
+// realtime channel run on `clock`. With `prefs` (which must outlive the links), a device that
+// is no print station pulls only its own print jobs (PocketBaseTarget::printJobScope), as the
+// relay preferences say at each pull.
+SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs = nullptr);
 
 } // namespace data

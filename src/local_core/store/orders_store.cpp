@@ -158,7 +158,8 @@ void OrdersStore::updateOrderFields(const QString &shopId, const QString &orderI
     if (!rawText)
         throw StoreStateError(QStringLiteral("ບໍ່ພົບບິນ ") + orderId);
 
-    Json merged = decodeObject(*rawText).value_or(Json::object());
+    const Json before = stripOrderImages(decodeObject(*rawText).value_or(Json::object()));
+    Json merged = before;
     if (fields.is_object()) {
         for (auto it = fields.begin(); it != fields.end(); ++it)
             merged[it.key()] = it.value();
@@ -211,6 +212,25 @@ void OrdersStore::updateOrderFields(const QString &shopId, const QString &orderI
     payload["raw"] = merged;
 
     Savepoint tx(*_db);
+    // The base of the change: the order as this device held it before its first update still
+    // waiting, so the push lays only what this device changed over the server's newer copy.
+    // A waiting update that knew no base (queued before bases were kept) leaves none.
+    std::optional<Json> base = before;
+    {
+        auto &st = _db->cached("SELECT payload FROM outbox WHERE op = 'order_update' AND ref_id = ?");
+        ResetOnExit reset(st);
+        st.bind(1, orderId);
+        if (st.step()) {
+            const Json waiting = decodeObject(st.textStd(0)).value_or(Json::object());
+            const auto waitingBase = waiting.find("base");
+            if (waitingBase != waiting.end() && waitingBase->is_object())
+                base = *waitingBase;
+            else
+                base.reset();
+        }
+    }
+    if (base)
+        payload["base"] = *base;
     base::Statement update(_db->handle(), sql.c_str());
     int i = 0;
     update.bind(++i, dumpText(merged));

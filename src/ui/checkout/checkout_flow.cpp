@@ -17,6 +17,7 @@
 #include "ui/checkout/success_dialog.h"
 #include "ui/cart/cart_model.h"
 #include "ui/kit/app_colors.h"
+#include "ui/kit/message_bar_host.h"
 #include "ui/kit/shared_dialogs.h"
 
 #include <QPointer>
@@ -306,6 +307,12 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
             closeCartSheet();
         if (outcome.closing.showSuccess)
             showSuccess(outcome.sale.order);
+        // The sale is stored either way; what did not print (here, or at the print station
+        // the device relays to) is said at the counter, not only in the log.
+        if (outcome.printError)
+            showMessageBar(QStringLiteral("ພິມໃບບິນບໍ່ໄດ້: ") + *outcome.printError, MessageKind::Warning, printFailureMs);
+        else if (outcome.kitchenError)
+            showMessageBar(QStringLiteral("ພິມໃບຄົວບໍ່ໄດ້: ") + *outcome.kitchenError, MessageKind::Warning, printFailureMs);
     }
     Q_EMIT saleEnded(true);
 }

@@ -38,6 +38,8 @@ class CheckoutFlow : public QObject
 public:
     static constexpr int shiftWaitSteps = 30;
     static constexpr qint64 shiftWaitStepMs = 100;
+    // How long the counter shows that a paid sale's receipt or kitchen slips did not print.
+    static constexpr int printFailureMs = 8000;
 
     // Pays for `counter`'s cart; the screen's models behind `counter` outlive the flow.
     CheckoutFlow(QWidget *screen, std::unique_ptr<CheckoutCounter> counter,

@@ -115,6 +115,7 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
         co_await std::move(kitchen);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Print Error: ") + what(e));
+        out.kitchenError = what(e);
     }
     co_return out;
 }

@@ -51,7 +51,8 @@ struct SaleOutcome
 {
     data::BookedSale sale;
     core::SaleClosing closing;
-    std::optional<QString> printError; // the receipt's, as logged
+    std::optional<QString> printError;   // the receipt's, as logged
+    std::optional<QString> kitchenError; // the kitchen slips', as logged (a station's refusal too)
 };
 
 class SaleCompletion : public QObject

@@ -222,6 +222,32 @@ TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
     EXPECT_EQ(run(runner.process()), 1);
 }
 
+// The device the server recorded for the session that wrote a job counts, not the one the
+// job names: a job naming the station is printed when another device's session wrote it, one
+// the station's own session wrote waits however it names itself, and a device that names
+// other devices on each job still spends one budget.
+TEST_F(StationRunner, TheRecordedDeviceOverTheOneAJobNames)
+{
+    auto recorded = [&](const char *id, const QString &names, const char *device) {
+        Json j = job(id, 0, names);
+        j["sentBy"] = "u_owner";
+        j["sentDevice"] = device;
+        return j;
+    };
+    jobs = {recorded("posing", kMe, "counter001"), recorded("own", QStringLiteral("counter009"), kMe.toUtf8().constData())};
+    for (int i = 0; i < 30; ++i)
+        jobs.push_back(recorded(("rotating" + std::to_string(i)).c_str(), QStringLiteral("fake%1").arg(i), "counter002"));
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), 1 + int(core::PrintStationRunner::kJobBudget));
+    EXPECT_TRUE(printed.contains(QStringLiteral("posing")));
+    ASSERT_TRUE(find("own"));
+    EXPECT_EQ(find("own")->at("status"), "new");
+    qsizetype refused = 0;
+    for (const Json &j : jobs)
+        refused += j["status"] == "error";
+    EXPECT_EQ(refused, 30 - core::PrintStationRunner::kJobBudget);
+}
+
 TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
 {
     holdMs = 1000;

@@ -3,6 +3,7 @@
 #include "data/auth/prefs_session_store.h"
 #include "data/runtime/server_address.h"
 #include "support/async_test.h"
+#include "support/server_process.h"
 #include "support/stub_server.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,26 @@ TEST(LazyAuth, EmptyAddressFailsBeforeAnyRequest)
     data::LazyAuth lazy([] { return QStringLiteral("  "); }, nam);
     EXPECT_EQ(codeOf([&] { testsupport::run(lazy.signIn(QStringLiteral("a"), QStringLiteral("b"))); }),
               QStringLiteral("not-configured|ຍັງບໍ່ໄດ້ຕັ້ງທີ່ຢູ່ເຊີເວີ — ກົດ \"ຕັ້ງທີ່ຢູ່ເຊີເວີ\" ຢູ່ຫົວໜ້າ"));
+}
+
+// Against the stand-in: a sign-in names the device its source gives, and the server names it
+// on the print jobs that session writes.
+TEST(LazyAuth, ASignInNamesThisDeviceToTheServer)
+{
+    testsupport::ServerProcess server;
+    const testsupport::ServerAccount owner = server.createShopOwner();
+    QNetworkAccessManager nam;
+    const QString url = server.baseUrl();
+    data::LazyAuth lazy([url] { return url; }, nam, 15000, [] { return QStringLiteral("k7qm2xa1b2"); });
+    const core::AuthSession session = testsupport::run(lazy.signIn(owner.email, owner.password));
+    const std::string id = "pj_1_k7qm2x1";
+    const base::Json job{{"doc_uid", owner.shopId.toStdString() + "/print_jobs/" + id},
+            {"shop", owner.shopId.toStdString()}, {"col", "print_jobs"}, {"doc_id", id},
+            {"payload", base::Json{{"kind", "raw"}, {"fromId", "k7qm2xa1b2"}}.dump()}};
+    const base::HttpReply created = server.post(QStringLiteral("/api/collections/docs/records"), job, session.token);
+    ASSERT_EQ(created.status, 200) << created.body.toStdString();
+    const base::Json payload = base::Json::parse(created.json().value_or(base::Json())["payload"].get<std::string>());
+    EXPECT_EQ(payload.value("sentDevice", std::string()), "k7qm2xa1b2");
 }
 
 TEST(ServerAddress, GuardRefusesCloudHostsBadSchemesAndPublicHttp)

@@ -299,7 +299,8 @@ TEST_F(PocketBaseTargetTest, ChangesBetweenReadAndWriteAreNotLost)
     EXPECT_EQ(seen[3].key, "dev:7:ab");
     EXPECT_EQ(Json::parse(seen[3].body),
             (Json{{"doc_uid", "s1/members/m1"}, {"shop", "s1"}, {"col", "members"}, {"doc_id", "m1"},
-                    {"payload", R"({"a":1,"c":3})"}, {"deleted", false}}));
+                    {"payload", R"({"a":1,"c":3})"}, {"deleted", false},
+                    {"writes", Json::array({data::PocketBaseTarget::derivedId(QStringLiteral("write/dev:7:ab")).toStdString()})}}));
 
     // A record that keeps changing gives up for this pass.
     for (int i = 0; i < data::PocketBaseTarget::kWriteAttempts; ++i) {

@@ -2,7 +2,9 @@
 // the sync engine and the server's own targets, with faults injected by the server itself.
 
 #include "base/clock.h"
+#include "base/prefs.h"
 #include "base/random.h"
+#include "core/print/print_relay.h"
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -18,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -82,6 +85,13 @@ protected:
         return o;
     }
     local_core::SyncReport drain() { return testsupport::run(engine->drain()); }
+    // Pulls the shop into `d` through a target and engine of its own.
+    void pullAfresh(LocalDb &d)
+    {
+        auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, d);
+        SyncEngine e(d, *t);
+        testsupport::run(e.pull(shop));
+    }
     QString lastError()
     {
         const auto jobs = db->outboxTake(1);
@@ -122,7 +132,8 @@ TEST_F(ServerSync, PushesOrdersStockAndUserProfilesWithTheirExactFields)
     EXPECT_FALSE(orders[0].contains("deleted"));
     Json expected = jobs[0].payload;
     for (auto it = jobs[1].payload.begin(); it != jobs[1].payload.end(); ++it)
-        expected[it.key()] = it.value();
+        if (it.key() != "base") // the device's own copy before the change stays on the device
+            expected[it.key()] = it.value();
     EXPECT_EQ(payloadOf(orders[0]), expected);
     EXPECT_EQ(payloadOf(orders[0])["status"], "void");
 
@@ -403,6 +414,192 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
         local.erase("id");
         EXPECT_EQ(local, expected);
     }
+}
+
+// A second device of the shop, with its own store, target and engine.
+struct OtherDevice
+{
+    // With `prefs`, the device's pulls follow its print relay roles.
+    OtherDevice(testsupport::ServerProcess &server, const testsupport::ServerAccount &owner,
+            base::ManualClock &clock, const QString &file, quint64 seed, base::Prefs *prefs = nullptr)
+        : random(seed)
+        , db(LocalDb::open(file, clock, random))
+        , target(data::serverSyncLinks(clock, prefs).makeTarget(server.baseUrl(), owner.token, *db))
+        , engine(*db, *target)
+    {}
+    base::SeededRandom random;
+    std::unique_ptr<LocalDb> db;
+    std::unique_ptr<local_core::SyncTarget> target;
+    SyncEngine engine;
+};
+
+Json orderRaw(LocalDb &d, const QString &id)
+{
+    const std::optional<Json> row = d.orderById(id);
+    return row ? Json::parse((*row)["raw_json"].get<std::string>()) : Json();
+}
+
+// The first device updates sale s1 while it cannot reach the server; the second, which has
+// the sale, marks it done in the kitchen and pushes first. The waiting update lays only what
+// the first device changed over the server's newer order: the kitchen's mark and note stay,
+// and both devices converge on both changes.
+TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
+{
+    OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 14);
+    db->saveSale(sale(QStringLiteral("s1")));
+    ASSERT_EQ(drain().pushed, 1);
+    testsupport::run(other.engine.pull(shop));
+
+    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/orders/records"), .status = 500});
+    db->updateOrderFields(shop, QStringLiteral("s1"), {{"status", "voided"}});
+    db->updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}, {"queueNumber", 9}});
+    EXPECT_TRUE(drain().stopped);
+    server.clearFaults();
+
+    other.db->updateOrderFields(shop, QStringLiteral("s1"), {{"kitchenStatus", "done"}, {"note", "ເຜັດໜ້ອຍ"}});
+    ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
+    EXPECT_EQ(drain().pushed, 1);
+
+    for (LocalDb *d : {db.get(), other.db.get()}) {
+        pullAfresh(*d);
+        const Json raw = orderRaw(*d, QStringLiteral("s1"));
+        EXPECT_EQ(raw.value("status", Json()), "voided");
+        EXPECT_EQ(raw.value("voidReason", Json()), "ລູກຄ້າປ່ຽນໃຈ");
+        EXPECT_EQ(raw.value("kitchenStatus", Json()), "done");
+        EXPECT_EQ(raw.value("note", Json()), "ເຜັດໜ້ອຍ");
+        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["status"], "voided");
+        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["queue_no"], 9) << "a number given after the sale";
+    }
+}
+
+// A read-modify-write is stored and its reply lost; the other device then changes the same
+// field and pushes; the first device's job goes out again. It finds its write already there
+// and writes nothing: the newer change stands. Without the server's keys (field contract)
+// the resend would set the older value again.
+TEST_P(ServerSyncContracts, AResentWriteNeverUndoesANewerChange)
+{
+    using Change = std::function<void(LocalDb &, const std::string &)>;
+    using Read = std::function<Json(LocalDb &)>;
+    struct Case
+    {
+        const char *name;
+        const char *collection;
+        Change change;
+        Read read;
+    };
+    const Read phone = [this](LocalDb &d) {
+        return d.doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json()).value("phone", Json());
+    };
+    const Case cases[] = {
+            {"order update", "orders",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.updateOrderFields(shop, QStringLiteral("s1"), {{"table", v}});
+                    },
+                    [](LocalDb &d) { return orderRaw(d, QStringLiteral("s1")).value("table", Json()); }},
+            {"merge put", "docs",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", v}}, LocalDb::Merge::Yes);
+                    },
+                    phone},
+            {"whole put", "docs",
+                    [this](LocalDb &d, const std::string &v) {
+                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", v}});
+                    },
+                    phone},
+    };
+    OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 15);
+    db->saveSale(sale(QStringLiteral("s1")));
+    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 0"}});
+    ASSERT_EQ(drain().pushed, 2);
+    testsupport::run(other.engine.pull(shop));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mine = "A" + std::to_string(++n);
+        const std::string theirs = "B" + std::to_string(n);
+        server.addFault({.method = "PATCH",
+                .path = QStringLiteral("/api/collections/%1/records").arg(QString::fromLatin1(c.collection)),
+                .drop = true});
+        c.change(*db, mine);
+        EXPECT_TRUE(drain().stopped);
+        server.clearFaults();
+
+        c.change(*other.db, theirs);
+        ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
+        EXPECT_EQ(drain().pushed, 1);
+        for (LocalDb *d : {db.get(), other.db.get()}) {
+            pullAfresh(*d);
+            EXPECT_EQ(c.read(*d), theirs);
+        }
+    }
+}
+
+// Print jobs reach the station and their sender only: a device that is no station pulls
+// every other document (a counted one included) but not another device's job, and the
+// deletion of a job it still holds from before. A deleted job keeps no picture or bytes on the
+// server.
+TEST_F(ServerSync, PrintJobsReachOnlyTheStationAndTheirSender)
+{
+    base::MemoryPrefs senderPrefs, bystanderPrefs, stationPrefs;
+    stationPrefs.setBool(QStringLiteral("print_relay_station"), true);
+    bystanderPrefs.setBool(QStringLiteral("print_relay_station"), true); // until the first job arrived
+    OtherDevice sender(server, owner, clock, path(QStringLiteral("sender.db")), 31, &senderPrefs);
+    OtherDevice bystander(server, owner, clock, path(QStringLiteral("bystander.db")), 32, &bystanderPrefs);
+    OtherDevice station(server, owner, clock, path(QStringLiteral("station.db")), 33, &stationPrefs);
+    base::SeededRandom ids{34};
+    const QString senderId = core::PrintRelay::deviceId(senderPrefs, ids);
+    const QString stationId = core::PrintRelay::deviceId(stationPrefs, ids);
+    auto job = [&](const char *bytes) {
+        return Json{{"kind", "raw"}, {"paper", "80mm"}, {"bytes", bytes}, {"status", "new"}, {"ms", 1},
+                {"fromId", senderId.toStdString()}, {"from", "Till 1"}};
+    };
+    const QString jobs = QStringLiteral("print_jobs");
+    auto pull = [&](OtherDevice &d) { testsupport::run(d.engine.pull(shop)); };
+    auto has = [&](OtherDevice &d, const char *id) { return d.db->doc(shop, jobs, QString::fromLatin1(id)).has_value(); };
+
+    sender.db->putDoc(shop, jobs, QStringLiteral("pj_1"), job("aGVsbG8K"));
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
+    pull(bystander);
+    ASSERT_TRUE(has(bystander, "pj_1"));
+    bystanderPrefs.setBool(QStringLiteral("print_relay_station"), false);
+
+    sender.db->putDoc(shop, jobs, QStringLiteral("pj_2"), job("d29ybGQK"));
+    sender.db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"points", 1}});
+    sender.db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 4);
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 3);
+    pull(station);
+    pull(bystander);
+    EXPECT_TRUE(has(station, "pj_1"));
+    EXPECT_TRUE(has(station, "pj_2"));
+    EXPECT_FALSE(has(bystander, "pj_2"));
+    EXPECT_EQ(bystander.db->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], 5);
+
+    // The station takes both jobs: the sender sees its own jobs' status, the bystander nothing.
+    for (const char *id : {"pj_1", "pj_2"})
+        station.db->putDoc(shop, jobs, QString::fromLatin1(id), {{"status", "printing"}, {"by", stationId.toStdString()}},
+                LocalDb::Merge::Yes);
+    ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
+    pull(sender);
+    pull(bystander);
+    EXPECT_EQ(sender.db->doc(shop, jobs, QStringLiteral("pj_2")).value_or(Json())["status"], "printing");
+    EXPECT_FALSE(has(bystander, "pj_2"));
+    EXPECT_EQ(bystander.db->doc(shop, jobs, QStringLiteral("pj_1")).value_or(Json())["status"], "new");
+
+    // Printed: deleted everywhere it was, and nothing of it stays on the server.
+    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_1"));
+    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_2"));
+    ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
+    for (OtherDevice *d : {&sender, &bystander, &station}) {
+        pull(*d);
+        EXPECT_FALSE(has(*d, "pj_1"));
+        EXPECT_FALSE(has(*d, "pj_2"));
+    }
+    for (const Json &r : records("docs", QStringLiteral("col=\"print_jobs\""))) {
+        EXPECT_EQ(r["deleted"], true);
+        EXPECT_EQ(payloadOf(r), (Json{{"sentBy", owner.uid.toStdString()}})); // the server's own stamp alone
+        EXPECT_EQ(r["device"], senderId.toStdString());
+    }
+    EXPECT_EQ(records("docs", QStringLiteral("col=\"print_jobs\"")).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),

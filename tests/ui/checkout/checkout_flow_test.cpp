@@ -720,3 +720,57 @@ TEST_F(CheckoutFlowTest, ACancelledPrintDialogIsNotBlamedOnThePrinter)
         uitest::flushDeletes();
     }
 }
+
+// A device relaying its printing learns at the counter what the station could not print: the
+// receipt's refusal, or, once the receipt printed, the kitchen slips'. Before, both were only
+// written to the log.
+TEST_F(CheckoutFlowTest, WhatTheStationCouldNotPrintIsShownAtTheCounter)
+{
+    fillAndPay();
+    prefs.setBool(u"autoPrint"_s, true);
+    prefs.setBool(u"print_relay_send"_s, true);
+    openCounter();
+    const struct
+    {
+        const char *name;
+        const char *refusedKind;
+        QString shown;
+    } cases[] = {
+            {"receipt", "png", u"ພິມໃບບິນບໍ່ໄດ້: ສະຖານີພິມພິມບໍ່ອອກ: ກະດາດໝົດ"_s},
+            {"kitchen", "kitchen", u"ພິມໃບຄົວບໍ່ໄດ້: ສະຖານີພິມພິມບໍ່ອອກ: ກະດາດໝົດ"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The station of the shop: prints (and deletes) every job but the refused kind.
+        auto station = [&] {
+            for (const base::Json &job : shop->docs(u"print_jobs"_s)) {
+                if (job.value("status", std::string()) != "new")
+                    continue;
+                const QString id = QString::fromStdString(job.value("id", std::string()));
+                if (job.value("kind", std::string()) == c.refusedKind)
+                    shop->setDoc(u"print_jobs"_s, id, {{"status", "error"}, {"by", "st0000001"}, {"error", "ກະດາດໝົດ"}},
+                            data::PosRepository::Merge::Yes);
+                else
+                    shop->deleteDoc(u"print_jobs"_s, id);
+            }
+        };
+        tapCard(1);
+        clickInPanel("cartMainButton");
+        typeCash("20000");
+        click("payConfirm");
+        bool shown = false;
+        for (int i = 0; i < 400 && !shown; ++i) {
+            station();
+            testsupport::spin();
+            clock.advance(50);
+            shown = root->messageBars()->currentText() == c.shown;
+        }
+        EXPECT_TRUE(shown) << root->messageBars()->currentText().toStdString();
+        if (auto *success = find<ui::SuccessDialog>("saleSuccess"))
+            success->done(true);
+        clock.advance(ui::CheckoutFlow::printFailureMs);
+        testsupport::spin();
+        uitest::flushDeletes();
+    }
+    EXPECT_EQ(orders().size(), 2u) << "both sales are stored";
+}
