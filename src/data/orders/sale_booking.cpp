@@ -10,6 +10,7 @@
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_pulls.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -186,6 +187,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
         _repo.createOrderMap(storedMap(order, request));
+        // The table's rounds leave it with the sale that now holds their lines, not before: a
+        // booking that fails or never happens leaves them on the table.
+        TablePulls(_repo).settle(request.pulls);
 
         for (const core::CartItem &line : request.lines) {
             if (line.imei.isEmpty()) // serial units are marked sold below

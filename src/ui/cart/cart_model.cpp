@@ -165,12 +165,15 @@ void CartModel::remove(int row)
 void CartModel::clear()
 {
     const bool hadHold = _state.activeHold.has_value();
+    const core::TablePullMarks pulls = _state.pulls;
     beginResetModel();
     _state.clear();
     endResetModel();
     Q_EMIT cartChanged();
     if (hadHold)
         Q_EMIT activeHoldChanged();
+    if (!pulls.isEmpty())
+        Q_EMIT pullsDropped(pulls);
 }
 
 void CartModel::replaceLines(QList<core::CartItem> lines)

@@ -167,6 +167,7 @@ QCoro::Task<> CounterHolds::holdCart(std::function<void()> refresh)
     in.shiftId = shift ? shift->id : std::nullopt;
     in.existing = cart.activeHold();
     in.kind = _settings.prefs().holdKind;
+    in.pulls = cart.state().pulls; // the ticket takes the tables' bills off their tables
     const bool update = in.existing.has_value();
     base::Random &random = _services.random ? *_services.random : base::Random::secure();
     const std::optional<core::HoldTicket> saved
