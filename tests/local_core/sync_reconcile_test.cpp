@@ -103,14 +103,6 @@ TEST_F(ReconcileTest, OrphansAreRebuiltAndTheNextPullDoesNotCountAgain)
 // away; later counts set the variant to what the server and the queue hold.
 TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
 {
-    const auto variantStocks = [&](const char *id) {
-        std::map<std::string, double> out;
-        const Json raw =
-                Json::parse(db->productRow(q("s1"), q(id))->at("raw_json").get<std::string>());
-        for (const Json &v : raw["variants"])
-            out[v.value("size", std::string())] = v["stock"].get<double>();
-        return out;
-    };
     const auto sized = [](Json stocks) {
         Json list = Json::array();
         for (auto it = stocks.begin(); it != stocks.end(); ++it)
@@ -126,7 +118,7 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     target.serverAddMoves(q("s1"), q("p9"), 5, q("dev2"), 1, q("M")); // a product not here
 
     reconcile();
-    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M", 9}, {"L", 4}, {"S", 3}}))
+    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M/", 9}, {"L/", 4}, {"S/", 3}}))
             << "the stock held is kept and the unseen changes are taken";
     EXPECT_EQ(stock("p1"), 0) << "the product's own stock is not the variants'";
     EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock WHERE instr(product_id, char(31)) > 0"), 1);
@@ -145,7 +137,7 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     // Later counts never open again: a figure gone astray goes back to the server's.
     db->applyVariantStockDeltaLocal(q("s1"), q("p1"), q("L"), 50);
     reconcile();
-    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M", 9}, {"L", 4}, {"S", 3}}));
+    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M/", 9}, {"L/", 4}, {"S/", 3}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
 
     // A device that holds the variant holds its opening already; one that does not starts
@@ -160,10 +152,10 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
                 local_core::variantOpeningRef(q("s1"), q(id), q("M"))));
     }
     pull();
-    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M", 6}}));
+    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/", 6}}));
     target.serverPutDoc(q("s1"), q("products"), q("p3"), sized(Json{{"M", 6}}));
     pull();
-    EXPECT_EQ(variantStocks("p3"), (std::map<std::string, double>{{"M", 6}}));
+    EXPECT_EQ(variantStocks("p3"), (std::map<std::string, double>{{"M/", 6}}));
 }
 
 TEST_F(ReconcileTest, AFailureWritesNothing)
