@@ -75,7 +75,8 @@ public:
     // Sum of the shop's movements of a product.
     double stockOf(const QString &shop, const QString &product) const;
     // Sum of the shop's movements of one variant of a product.
-    double variantStockOf(const QString &shop, const QString &product, const QString &variant) const;
+    double variantStockOf(
+            const QString &shop, const QString &product, const QString &variant) const;
     std::map<QString, double> stockByProduct(const QString &shop) const;
     int moveCount() const { return int(_moves.size()); }
     // Push calls per operation name that reached the server (twice-answered ones twice).

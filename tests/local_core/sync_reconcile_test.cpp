@@ -118,7 +118,8 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     target.serverAddMoves(q("s1"), q("p9"), 5, q("dev2"), 1, q("M")); // a product not here
 
     reconcile();
-    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M/", 9}, {"L/", 4}, {"S/", 3}}))
+    const std::map<std::string, double> counted{{"M/", 9}, {"L/", 4}, {"S/", 3}};
+    EXPECT_EQ(variantStocks("p1"), counted)
             << "the stock held is kept and the unseen changes are taken";
     EXPECT_EQ(stock("p1"), 0) << "the product's own stock is not the variants'";
     EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock WHERE instr(product_id, char(31)) > 0"), 1);
@@ -137,7 +138,7 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     // Later counts never open again: a figure gone astray goes back to the server's.
     db->applyVariantStockDeltaLocal(q("s1"), q("p1"), q("L"), 50);
     reconcile();
-    EXPECT_EQ(variantStocks("p1"), (std::map<std::string, double>{{"M/", 9}, {"L/", 4}, {"S/", 3}}));
+    EXPECT_EQ(variantStocks("p1"), counted);
     EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
 
     // A device that holds the variant holds its opening already; one that does not starts

@@ -3,8 +3,9 @@
 // The counter's cart together with the state that belongs to this one cart and goes when it
 // is cleared: the queue number reserved for it, the number the customer display previews, the
 // table round it continues (table name and what the kitchen was already sent), the marks of
-// the tables' bills pulled into it and the held bill being edited or paid. The table the cart is being ordered for is the cashier's choice
-// of destination, kept by the counter (CounterModel), not here: clearing the cart keeps it.
+// the tables' bills pulled into it and the held bill being edited or paid. The table the cart
+// is being ordered for is the cashier's choice of destination, kept by the counter
+// (CounterModel), not here: clearing the cart keeps it.
 // Value type; event-loop thread.
 
 #include "core/holds/hold_ticket.h"

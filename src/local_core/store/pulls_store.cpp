@@ -368,7 +368,8 @@ std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, 
     return pendingDeltas(shopId, held, false);
 }
 
-std::map<QString, double> PullsStore::pendingVariantDeltas(const QString &shopId, const HeldMove &held)
+std::map<QString, double> PullsStore::pendingVariantDeltas(
+        const QString &shopId, const HeldMove &held)
 {
     return pendingDeltas(shopId, held, true);
 }
@@ -516,7 +517,8 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
             }
         }
         // Variants' orphans are rebuilt from the count too.
-        _db->cached("DELETE FROM orphan_stock WHERE shop_id = ? AND instr(product_id, char(31)) > 0")
+        _db->cached("DELETE FROM orphan_stock WHERE shop_id = ?"
+                    " AND instr(product_id, char(31)) > 0")
                 .bindAll(shopId)
                 .run();
         for (const auto &[key, total] : variants->totals) {

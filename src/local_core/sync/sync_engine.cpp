@@ -225,7 +225,8 @@ bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
 namespace {
 
 // Tells the variants' openings among the movements by their key.
-void markOpenings(const SyncTarget &target, const QString &shopId, std::vector<RemoteStockMove> &moves)
+void markOpenings(
+        const SyncTarget &target, const QString &shopId, std::vector<RemoteStockMove> &moves)
 {
     for (RemoteStockMove &m : moves) {
         if (m.variant.isEmpty() || m.key.isEmpty())

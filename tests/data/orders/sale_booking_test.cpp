@@ -143,9 +143,12 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         double total, final, credit, change;
     };
     const Case cases[] = {
-            {"a half rounds up", {3333.5, 3333.5, 3333.5}, 1000, 0, 9001, "Cash", 10001, 9001, 0, 0},
-            {"change from the rounded due", {2499.4}, 0, 5000, 10000, "Cash", 2499, 7499, 0, 2501},
-            {"credit of the rounded rest", {1000.4, 0.3}, 0, 0, 300, "Credit", 1001, 1001, 701, 0},
+            {"a half rounds up", {3333.5, 3333.5, 3333.5}, 1000, 0, 9001, "Cash", 10001, 9001,
+                    0, 0},
+            {"change from the rounded due", {2499.4}, 0, 5000, 10000, "Cash", 2499, 7499, 0,
+                    2501},
+            {"credit of the rounded rest", {1000.4, 0.3}, 0, 0, 300, "Credit", 1001, 1001, 701,
+                    0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,7 +197,8 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
         EXPECT_EQ(redM(*d), 3.0) << "the stock held is kept";
     }
     ASSERT_TRUE(pumpUntil([&] {
-        return first.repo->localDb().outboxCount() == 0 && second.repo->localDb().outboxCount() == 0;
+        return first.repo->localDb().outboxCount() == 0
+                && second.repo->localDb().outboxCount() == 0;
     }));
 
     // A figure gone astray on the second counter: the count sets it to what was sold from 5.

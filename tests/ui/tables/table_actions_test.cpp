@@ -142,8 +142,8 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreMarke
     EXPECT_EQ(r.items[1].quantity, 3) << "equal lines of two rounds merge";
     // The rounds stay stored until the sale that pays them, marked as this pull's.
     ASSERT_TRUE(r.pulled.has_value());
-    EXPECT_EQ(r.pulled->roundIds,
-            QStringList({QStringLiteral("TBL-1"), QStringLiteral("TBL-2"), QStringLiteral("TBL-3")}));
+    EXPECT_EQ(r.pulled->roundIds, QStringList({QStringLiteral("TBL-1"), QStringLiteral("TBL-2"),
+                                          QStringLiteral("TBL-3")}));
     EXPECT_TRUE(r.pulled->clockKey.isEmpty()) << "the spot had no clock";
     for (const char *id : {"TBL-1", "TBL-2", "TBL-3"}) {
         EXPECT_EQ(QString::fromStdString(stored(id).value("pulledBy", "")), r.pulled->id) << id;
