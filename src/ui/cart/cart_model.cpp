@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace ui {
 
 CartModel::CartModel(QObject *parent)
@@ -172,6 +174,13 @@ void CartModel::clear()
     Q_EMIT cartChanged();
     if (hadHold)
         Q_EMIT activeHoldChanged();
+    if (!pulls.isEmpty())
+        Q_EMIT pullsDropped(pulls);
+}
+
+void CartModel::dropPulls()
+{
+    const core::TablePullMarks pulls = std::exchange(_state.pulls, {});
     if (!pulls.isEmpty())
         Q_EMIT pullsDropped(pulls);
 }

@@ -92,6 +92,9 @@ public:
     void setRound(QString table, QHash<QString, qint64> sent);
     // A table's bill pulled into the cart, beside any pulled before.
     void addPull(core::TablePullMark pull) { _state.pulls << std::move(pull); }
+    // Forgets the pulled bills without clearing the cart (its lines were replaced), telling
+    // them by pullsDropped.
+    void dropPulls();
 
     // The gate as core::Cart asks it: true stops the sale. Also used by flows that check
     // stock before they build a line (scans of a variant short of stock).

@@ -232,6 +232,7 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
     cart.replaceLines(std::move(lines));
     cart.setReservedQueueNo(0);
     cart.setRound(QString(), {});
+    cart.dropPulls(); // the table's bill the cart held goes back to its table
     _counter.setOrderFor(std::nullopt);
     cart.setActiveHold(ticket);
     if (ticket.deposit > 0)

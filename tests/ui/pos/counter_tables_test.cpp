@@ -7,14 +7,17 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/print/fake_printing.h"
 #include "core/print/print_routes.h"
+#include "core/holds/hold_form.h"
 #include "core/sale/line_merge.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/orders/hold_book.h"
 #include "data/tables/table_pulls.h"
 #include "support/loopback_printer.h"
 #include "ui/checkout/checkout_flow.h"
+#include "ui/holds/counter_holds.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/tables/counter_tables.h"
 #include "ui/kit/label_text.h"
@@ -293,6 +296,23 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     counter().clearCart();
     EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s))) << "cleared: the bill is on its table again";
     EXPECT_EQ(core::pendingAmounts(shop->pendingOrderDocs()).value(u"6"_s), 10000);
+
+    // A held bill loaded in the cart's place: the table gets its bill back too.
+    pull({u"TBL-1"_s});
+    core::HoldForm::Inputs in;
+    in.cart = {item("p5", 1, 4000)};
+    in.total = 4000;
+    in.staffName = u"Noy"_s;
+    core::HoldForm form(in);
+    form.name = u"Keo"_s;
+    const core::HoldTicket ticket = data::HoldBook(*shop, random).save(form);
+    base::spawn(screen()->holds()->loadTicket(ticket), u"test: load a held bill"_s);
+    ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return root->findChild<QPushButton *>(u"action-primary"_s) != nullptr; }));
+    root->findChild<QPushButton *>(u"action-primary"_s)->click(); // "ດຶງລົງ"
+    ASSERT_TRUE(testsupport::spinUntil([&] { return counter().cartModel().activeHold().has_value(); }));
+    EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s)));
+    counter().clearCart();
 
     // Sent back to the table: the cart's round replaces the pulled one.
     pull({u"TBL-1"_s});
