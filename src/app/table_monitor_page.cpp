@@ -9,6 +9,7 @@
 #include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_pulls.h"
 #include "ui/kit/page_registry.h"
 #include "ui/tables/table_monitor_screen.h"
 
@@ -43,6 +44,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
                                           return rounds->saveRound(
                                                   std::move(tableName), std::move(lines));
                                       }));
+        screen->model().setPullOwner(
+                data::TablePulls(data::LegacyRuntime::repoFor(shopId)).owner());
         if (done)
             QObject::connect(screen, &ui::TableMonitorScreen::finished, screen, std::move(done));
         return screen;

@@ -263,17 +263,31 @@ public:
     // --- Stock reconciliation ------------------------------------------------------------
     // True for a queued stock change the server already holds (the job's device, ref id).
     using HeldMove = std::function<bool(const QString &device, const QString &refId)>;
+    // What the count read of the variants' movements.
+    struct VariantCount
+    {
+        std::map<QString, double> totals; // by variantStockKey
+        std::set<QString> opened; // variantStockKeys whose opening the server holds
+        // Other devices' changes in `totals` the pull has not reached, by variantStockKey.
+        std::map<QString, double> unseen;
+    };
     // Sets each product's stock to the server's `totals` plus the changes still queued that
     // the server does not hold (`held`): a queued change whose reply was lost is in the
-    // totals already and counts once. Variants are not in the count: `variantMoves`, the
-    // variants' movements the count read past the pull position, are applied as a pull would,
-    // since the pull goes on after the count.
+    // totals already and counts once. With `variants`, each variant held here is set the same
+    // way from its own total and queued changes, and variants not held wait as orphans;
+    // without, variants are left as they are. The first count of a shop also puts each
+    // variant's opening on the server when neither the server nor the queue holds one: its
+    // stock with the unseen changes, less its total and queued changes, queued as a change
+    // under variantOpeningRef; so stock a variant held before its changes travelled as
+    // movements is kept, not counted away. Later counts never open.
     std::vector<base::Json> applyStockReconcile(const QString &shopId,
             const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-            const HeldMove &held = {}, const std::vector<RemoteStockMove> &variantMoves = {});
+            const HeldMove &held = {}, const std::optional<VariantCount> &variants = {});
     // The shop's stock changes still queued, by product; without the jobs `held` says the
     // server already holds (given the job's device and ref id).
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held = {});
+    // The same for variants' changes, by variantStockKey.
+    std::map<QString, double> pendingVariantDeltas(const QString &shopId, const HeldMove &held = {});
 
 Q_SIGNALS:
     // One collection name per write ("orders", "products" or a document collection), or per

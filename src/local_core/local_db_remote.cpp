@@ -86,9 +86,14 @@ std::map<QString, double> LocalDb::pendingStockDeltas(const QString &shopId, con
 
 std::vector<Json> LocalDb::applyStockReconcile(const QString &shopId,
         const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-        const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves)
+        const HeldMove &held, const std::optional<VariantCount> &variants)
 {
-    return _pulls->applyStockReconcile(shopId, totals, cursor, held, variantMoves);
+    return _pulls->applyStockReconcile(shopId, totals, cursor, held, variants);
+}
+
+std::map<QString, double> LocalDb::pendingVariantDeltas(const QString &shopId, const HeldMove &held)
+{
+    return _pulls->pendingVariantDeltas(shopId, held);
 }
 
 void LocalDb::quarantineRecord(const QString &shopId, const QString &stream,

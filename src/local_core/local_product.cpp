@@ -18,4 +18,20 @@ QString variantStockKey(const QString &productId, const QString &variantLabel)
     return productId + QChar(0x1f) + variantLabel;
 }
 
+QString variantOpeningRef(const QString &shopId, const QString &productId, const QString &label)
+{
+    return shopId + QLatin1Char('/') + productId + QLatin1Char('|') + label
+            + QStringLiteral("#opening");
+}
+
+bool isVariantOpeningRef(const QString &refId)
+{
+    return refId.endsWith(QStringLiteral("#opening"));
+}
+
+QString variantOpeningsMetaKey(const QString &shopId)
+{
+    return QStringLiteral("variant_openings_") + shopId;
+}
+
 } // namespace local_core

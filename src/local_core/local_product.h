@@ -32,4 +32,12 @@ QString variantLabelOf(const QString &size, const QString &color);
 // it: the product id and the label, apart by U+001F, which neither holds.
 QString variantStockKey(const QString &productId, const QString &variantLabel);
 
+// The ref id of a variant's opening: the one change that puts on the server the stock a
+// variant held before its changes travelled as movements. Every device names it alike, so
+// the server keeps the first opening of a variant and refuses any other as its duplicate.
+QString variantOpeningRef(const QString &shopId, const QString &productId, const QString &label);
+bool isVariantOpeningRef(const QString &refId);
+// The meta key set once the shop's variants were counted (and opened) for the first time.
+QString variantOpeningsMetaKey(const QString &shopId);
+
 } // namespace local_core

@@ -75,6 +75,18 @@ double InMemoryTarget::stockOf(const QString &shop, const QString &product) cons
     return it == all.end() ? 0.0 : it->second;
 }
 
+double InMemoryTarget::variantStockOf(
+        const QString &shop, const QString &product, const QString &variant) const
+{
+    double sum = 0;
+    for (const Move &m : _moves) {
+        if (m.variant >= 0 && _strings[size_t(m.shop)] == shop
+                && _strings[size_t(m.product)] == product && _strings[size_t(m.variant)] == variant)
+            sum += m.delta;
+    }
+    return sum;
+}
+
 std::map<QString, double> InMemoryTarget::stockByProduct(const QString &shop) const
 {
     std::map<QString, double> out;

@@ -13,6 +13,7 @@
 // retried below the engine), fail the next fetches, or hold every push until released.
 
 #include "base/json.h"
+#include "local_core/local_product.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
@@ -73,6 +74,9 @@ public:
     const std::map<QString, Doc> &docs() const { return _docs; }
     // Sum of the shop's movements of a product.
     double stockOf(const QString &shop, const QString &product) const;
+    // Sum of the shop's movements of one variant of a product.
+    double variantStockOf(
+            const QString &shop, const QString &product, const QString &variant) const;
     std::map<QString, double> stockByProduct(const QString &shop) const;
     int moveCount() const { return int(_moves.size()); }
     // Push calls per operation name that reached the server (twice-answered ones twice).
@@ -91,9 +95,11 @@ public:
     // --- SyncTarget ---------------------------------------------------------------------
     QCoro::Task<> createOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
+    // As the server's: a variant's opening has one key whichever device sends it.
     QString stockMoveKey(const QString &device, const QString &refId) const override
     {
-        return device + QLatin1Char('|') + refId;
+        return (local_core::isVariantOpeningRef(refId) ? QString() : device) + QLatin1Char('|')
+                + refId;
     }
     QCoro::Task<> updateOrder(base::Json payload, QString jobKey) override;
     QCoro::Task<> deleteOrder(base::Json payload, QString jobKey) override;

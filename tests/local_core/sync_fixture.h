@@ -8,6 +8,9 @@
 #include "in_memory_target.h"
 #include "store_fixture.h"
 
+#include <map>
+#include <string>
+
 namespace storetest {
 
 class SyncTest : public StoreTest
@@ -44,6 +47,18 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it)
             p[it.key()] = it.value();
         return p;
+    }
+
+    // The stock of each variant of a stored product of s1, by "size/color".
+    std::map<std::string, double> variantStocks(const char *id)
+    {
+        std::map<std::string, double> out;
+        const std::optional<Json> row = db->productRow(QStringLiteral("s1"), QString::fromUtf8(id));
+        const Json raw = Json::parse(row->at("raw_json").get<std::string>());
+        for (const Json &v : raw["variants"])
+            out[v.value("size", std::string()) + "/" + v.value("color", std::string())] =
+                    v["stock"].get<double>();
+        return out;
     }
 
     InMemoryTarget target;

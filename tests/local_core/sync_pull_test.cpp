@@ -283,15 +283,6 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
 
 TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
 {
-    const auto variantStocks = [&](const char *id) {
-        std::map<std::string, double> out;
-        const Json raw =
-                Json::parse(db->productRow(q("s1"), q(id))->at("raw_json").get<std::string>());
-        for (const Json &v : raw["variants"])
-            out[v.value("size", std::string()) + "/" + v.value("color", std::string())] =
-                    v["stock"].get<double>();
-        return out;
-    };
     const Json shirtDoc{{"name", "Shirt"},
             {"variants",
                     Json::array({Json{{"size", "M"}, {"color", "Red"}, {"stock", 40}},

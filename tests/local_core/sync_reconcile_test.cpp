@@ -98,6 +98,67 @@ TEST_F(ReconcileTest, OrphansAreRebuiltAndTheNextPullDoesNotCountAgain)
     EXPECT_EQ(stock("A"), 8);
 }
 
+// Variants are counted each on its own. The first count puts on the server, once, the stock a
+// variant held before its changes travelled as movements, so it is kept rather than counted
+// away; later counts set the variant to what the server and the queue hold.
+TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
+{
+    const auto sized = [](Json stocks) {
+        Json list = Json::array();
+        for (auto it = stocks.begin(); it != stocks.end(); ++it)
+            list.push_back(Json{{"size", it.key()}, {"stock", it.value()}});
+        return Json{{"name", "Shirt"}, {"variants", list}};
+    };
+    auto shirt = product(q("p1"), q("Shirt"), 0);
+    shirt.raw = sized(Json{{"M", 10}, {"L", 4}, {"S", 0}});
+    db->upsertProduct(shirt);
+    db->enqueueStockDelta(q("s1"), q("p1"), -2, q("M")); // sold here, in the 10 already
+    target.serverAddMoves(q("s1"), q("p1"), -1, q("dev2"), 1, q("M")); // not pulled yet
+    target.serverAddMoves(q("s1"), q("p1"), 3, q("dev2"), 1, q("S")); // not pulled yet
+    target.serverAddMoves(q("s1"), q("p9"), 5, q("dev2"), 1, q("M")); // a product not here
+
+    reconcile();
+    const std::map<std::string, double> counted{{"M/", 9}, {"L/", 4}, {"S/", 3}};
+    EXPECT_EQ(variantStocks("p1"), counted)
+            << "the stock held is kept and the unseen changes are taken";
+    EXPECT_EQ(stock("p1"), 0) << "the product's own stock is not the variants'";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock WHERE instr(product_id, char(31)) > 0"), 1);
+    drain();
+    EXPECT_EQ(target.variantStockOf(q("s1"), q("p1"), q("M")), 9) << "-1, -2 and the opening 12";
+    EXPECT_EQ(target.variantStockOf(q("s1"), q("p1"), q("L")), 4);
+    EXPECT_EQ(target.variantStockOf(q("s1"), q("p1"), q("S")), 3) << "nothing to open";
+
+    // Another device's opening of M comes late: the server keeps the first.
+    testsupport::run(target.applyStockDelta(
+            Json{{"shopId", "s1"}, {"productId", "p1"}, {"delta", 40}, {"device", "dev2"},
+                    {"variant", "M"}},
+            local_core::variantOpeningRef(q("s1"), q("p1"), q("M"))));
+    EXPECT_EQ(target.variantStockOf(q("s1"), q("p1"), q("M")), 9);
+
+    // Later counts never open again: a figure gone astray goes back to the server's.
+    db->applyVariantStockDeltaLocal(q("s1"), q("p1"), q("L"), 50);
+    reconcile();
+    EXPECT_EQ(variantStocks("p1"), counted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
+
+    // A device that holds the variant holds its opening already; one that does not starts
+    // from it.
+    auto other = product(q("p2"), q("Cap"), 0);
+    other.raw = sized(Json{{"M", 6}});
+    db->upsertProduct(other);
+    for (const char *id : {"p2", "p3"}) {
+        testsupport::run(target.applyStockDelta(
+                Json{{"shopId", "s1"}, {"productId", id}, {"delta", 6}, {"device", "dev2"},
+                        {"variant", "M"}},
+                local_core::variantOpeningRef(q("s1"), q(id), q("M"))));
+    }
+    pull();
+    EXPECT_EQ(variantStocks("p2"), (std::map<std::string, double>{{"M/", 6}}));
+    target.serverPutDoc(q("s1"), q("products"), q("p3"), sized(Json{{"M", 6}}));
+    pull();
+    EXPECT_EQ(variantStocks("p3"), (std::map<std::string, double>{{"M/", 6}}));
+}
+
 TEST_F(ReconcileTest, AFailureWritesNothing)
 {
     db->upsertProduct(product(q("A"), q("Tea"), 3));

@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "core/holds/hold_ticket.h"
 #include "core/sale/cart_item.h"
+#include "core/sale/table_pull_mark.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,6 +31,7 @@ public:
         std::optional<QString> shiftId; // the open shift
         std::optional<HoldTicket> existing; // the ticket being updated
         QString kind; // the shop's kind, for a new ticket
+        TablePullMarks pulls; // tables' bills pulled into the cart, which the ticket takes over
     };
 
     explicit HoldForm(Inputs inputs);

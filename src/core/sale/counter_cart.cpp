@@ -10,6 +10,7 @@ void CounterCart::clear()
     previewQueueNo = 0;
     roundTable.clear();
     roundSent.clear();
+    pulls.clear();
 }
 
 void CounterCart::pullDocument(QList<CartItem> lines)

@@ -2,13 +2,15 @@
 
 // The counter's cart together with the state that belongs to this one cart and goes when it
 // is cleared: the queue number reserved for it, the number the customer display previews, the
-// table round it continues (table name and what the kitchen was already sent) and the held
-// bill being edited or paid. The table the cart is being ordered for is the cashier's choice
-// of destination, kept by the counter (CounterModel), not here: clearing the cart keeps it.
+// table round it continues (table name and what the kitchen was already sent), the marks of
+// the tables' bills pulled into it and the held bill being edited or paid. The table the cart
+// is being ordered for is the cashier's choice of destination, kept by the counter
+// (CounterModel), not here: clearing the cart keeps it.
 // Value type; event-loop thread.
 
 #include "core/holds/hold_ticket.h"
 #include "core/sale/cart.h"
+#include "core/sale/table_pull_mark.h"
 
 #include <QHash>
 #include <QList>
@@ -26,6 +28,7 @@ struct CounterCart
     qint64 previewQueueNo = 0; // 0: none previewed
     QString roundTable; // the table whose round this cart continues
     QHash<QString, qint64> roundSent; // quantities per line signature already sent
+    TablePullMarks pulls; // the tables' bills pulled into this cart
 
     // Empties the cart and forgets everything above.
     void clear();

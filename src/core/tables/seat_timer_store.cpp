@@ -1,6 +1,7 @@
 #include "core/tables/seat_timer_store.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/tables/table_bills.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,8 @@ SnapshotListener SeatTimerStore::watch(QObject *context,
         SeatTimers timers;
         try {
             for (const QueryDocumentSnapshot &doc : snapshot.docs()) {
+                if (isPulled(doc.data()))
+                    continue; // on a bill in a cart: the spot is free until it comes back
                 if (auto t = TableTimer::fromJson(doc.data()))
                     timers.insert(t->key, std::move(*t));
             }

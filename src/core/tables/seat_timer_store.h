@@ -39,9 +39,10 @@ public:
     // or on neither. Returns whether anything was written.
     QCoro::Task<bool> move(QString from, QString to, SeatTimers timers) const;
 
-    // Every snapshot of the collection as a map by key; documents that do not parse are
-    // skipped, of two with one key the later wins. A pausedMs or pausedAtMs of the wrong kind
-    // reaches onError. The callbacks run while `context` exists.
+    // Every snapshot of the collection as a map by key; pulled clocks (core::isPulled) and
+    // documents that do not parse are skipped, of two with one key the later wins. A pausedMs
+    // or pausedAtMs of the wrong kind reaches onError. The callbacks run while `context`
+    // exists.
     SnapshotListener watch(QObject *context, std::function<void(const SeatTimers &)> onTimers,
             std::function<void(std::exception_ptr)> onError = {}) const;
 

@@ -41,10 +41,17 @@ base::Json roundItems(const base::Json &round)
     return base::Json::array();
 }
 
+bool isPulled(const base::Json &round)
+{
+    return !base::jTextOnly(round, kPulledByKey).isEmpty();
+}
+
 SpotBills billsOf(const std::vector<base::Json> &rounds)
 {
     SpotBills bills;
     for (const base::Json &r : rounds) {
+        if (isPulled(r))
+            continue;
         ++bills.count;
         bills.total += roundAmount(r);
     }
@@ -66,7 +73,7 @@ QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet
     QList<OtherPlace> places;
     for (const base::Json &order : pending) {
         const QString name = base::jTextOnly(order, "tableName");
-        if (!name.startsWith(tableNamePrefix))
+        if (!name.startsWith(tableNamePrefix) || isPulled(order))
             continue;
         const QString key = name.mid(tableNamePrefix.size());
         if (known.contains(key))

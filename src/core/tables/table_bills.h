@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "core/sale/cart_item.h"
+#include "core/sale/table_pull_mark.h"
 #include "core/tables/table_timer.h"
 #include "core/tables/table_zone.h"
 
@@ -34,6 +35,9 @@ QString keyOfTableName(const QString &tableName);
 double roundAmount(const base::Json &round);
 // A round's `items`; an empty list when missing or not a list.
 base::Json roundItems(const base::Json &round);
+// Whether a round (or a seat clock) is part of a bill pulled into a cart: it carries a
+// non-empty "pulledBy". The table views count it as gone.
+bool isPulled(const base::Json &round);
 
 struct SpotBills
 {
@@ -42,7 +46,7 @@ struct SpotBills
     bool busy() const { return count > 0; }
 };
 
-// The count and the sum of `finalAmount` of a spot's rounds.
+// The count and the sum of `finalAmount` of a spot's rounds that are not pulled.
 SpotBills billsOf(const std::vector<base::Json> &rounds);
 
 // Every spot key of every zone.

@@ -2,17 +2,21 @@
 
 #include "base/async/shared_outcome.h"
 #include "base/error.h"
+#include "base/json_reader.h"
 #include "base/log.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
+#include "core/docstore/write_batch.h"
 #include "core/sale/order.h"
+#include "core/tables/seat_timer_store.h"
 #include "core/tables/table_bills.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <optional>
 
 namespace core {
@@ -116,6 +120,13 @@ QCoro::Task<QString> TableRounds::saveRound(
     try {
         const QuerySnapshot held = co_await rounds.get();
         for (const DocumentSnapshot &r : held.docs()) {
+            // A round pulled into some cart is off the table, unless this round replaces it.
+            if (isPulled(r.data())
+                    && !std::any_of(options.replaces.cbegin(), options.replaces.cend(),
+                            [&r](const TablePullMark &m) {
+                                return base::jTextOnly(r.data(), kPulledByKey) == m.id;
+                            }))
+                continue;
             const qint64 q = qint64(numberOr(r.data(), "queueNumber", 0));
             if (q > 0 && (queue == 0 || q < queue))
                 queue = q;
@@ -149,9 +160,32 @@ QCoro::Task<QString> TableRounds::saveRound(
     round.tableName = tableName;
     base::Json data = round.toJson();
     data["kitchenStatus"] = "waiting";
+    // What of the pulled bills is still marked as theirs, read before the batch is made.
+    std::vector<DocumentReference> replaced;
+    const CollectionReference clocks = SeatTimerStore(shopId).collection();
+    for (const TablePullMark &pull : options.replaces) {
+        std::vector<DocumentReference> refs;
+        for (const QString &id : pull.roundIds)
+            refs.push_back(col.doc(id));
+        if (!pull.clockKey.isEmpty())
+            refs.push_back(clocks.doc(TableTimer::docId(pull.clockKey)));
+        for (const DocumentReference &r : refs) {
+            const DocumentSnapshot stored = co_await r.get();
+            if (stored.exists() && base::jTextOnly(stored.data(), kPulledByKey) == pull.id)
+                replaced.push_back(r);
+        }
+    }
     if (options.beforeWrite)
         options.beforeWrite(ref.id());
-    co_await ref.set(std::move(data));
+    if (replaced.empty()) {
+        co_await ref.set(std::move(data));
+        co_return ref.id();
+    }
+    WriteBatch batch;
+    batch.set(ref, std::move(data));
+    for (const DocumentReference &r : replaced)
+        batch.remove(r);
+    co_await batch.commit();
     co_return ref.id();
 }
 

@@ -8,8 +8,9 @@
 //  1. A round is saved with id "TBL-" + epoch ms (the next free millisecond when taken),
 //     status "pending", payment "Pending", order type "Dine-in", kitchen status "waiting",
 //     both totals the sum of its lines, and the table's smallest positive queue number among
-//     its pending rounds (else the next queue number of the day), so every round of a table
-//     prints and is called under one number.
+//     its pending rounds not pulled into a cart (those it replaces count), else the next
+//     queue number of the day, so every round of a table prints and is called under one
+//     number.
 //  2. Edits of one round run one after another, each computed from the round as stored when
 //     it runs, not as a screen last showed it: two quick taps on plus both count, and an edit
 //     never writes back lines another edit or device has just changed.
@@ -24,6 +25,7 @@
 #include "core/docstore/query.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/queue_number_source.h"
+#include "core/sale/table_pull_mark.h"
 
 #include <QCoro/QCoroTask>
 
@@ -46,6 +48,10 @@ struct RoundOptions
     // Told the new round's id just before it is written, so the saver's own listeners know it
     // as theirs when it appears.
     std::function<void(const QString &id)> beforeWrite;
+    // Bills pulled into the cart this round is made of: their rounds and clocks still marked
+    // by these pulls are deleted in the same batch as the round is written, so the lines are
+    // never on the table twice (or nowhere).
+    TablePullMarks replaces;
 };
 
 enum class LineEdit { Step, Remove };

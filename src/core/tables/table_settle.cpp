@@ -88,7 +88,7 @@ QMap<QString, double> pendingAmounts(const std::vector<base::Json> &pending)
     QMap<QString, double> amounts;
     for (const base::Json &order : pending) {
         const QString name = base::jTextOnly(order, "tableName");
-        if (!name.startsWith(tableNamePrefix))
+        if (!name.startsWith(tableNamePrefix) || isPulled(order))
             continue;
         amounts[name.mid(tableNamePrefix.size())] += roundAmount(order);
     }
@@ -113,19 +113,31 @@ QCoro::Task<std::vector<DocumentSnapshot>> TableSettlement::roundsOf(QString tab
 {
     const Query query = TableRounds(_shopId).pendingOf(tableName);
     const QuerySnapshot snapshot = co_await query.get();
-    co_return snapshot.docs();
+    co_return openRounds(snapshot.docs());
 }
 
-QCoro::Task<> TableSettlement::clear(QStringList roundIds, QString key) const
+std::vector<DocumentSnapshot> openRounds(std::vector<DocumentSnapshot> rounds)
+{
+    std::erase_if(rounds, [](const DocumentSnapshot &r) { return isPulled(r.data()); });
+    return rounds;
+}
+
+QCoro::Task<TablePullMark> TableSettlement::markPulled(
+        QStringList roundIds, QString key, bool withClock, QString markId) const
 {
     const CollectionReference orders = TableRounds(_shopId).orders();
     const CollectionReference clocks = SeatTimerStore(_shopId).collection();
+    const base::Json mark{{kPulledByKey, base::toStd(markId)}};
     WriteBatch batch = FirebaseFirestore::instance().batch();
+    // An update of a document that is gone fails the whole batch: a round deleted meanwhile
+    // is never pulled as if it were there.
     for (const QString &id : roundIds)
-        batch.remove(orders.doc(id));
-    // Removing a clock that is not there is no error, so a table without one clears alike.
-    batch.remove(clocks.doc(TableTimer::docId(key)));
-    co_await batch.commit();
+        batch.update(orders.doc(id), mark);
+    if (withClock)
+        batch.update(clocks.doc(TableTimer::docId(key)), mark);
+    if (batch.pendingCount() > 0)
+        co_await batch.commit();
+    co_return TablePullMark{markId, roundIds, withClock ? key : QString()};
 }
 
 QCoro::Task<bool> TableSettlement::relocate(

@@ -7,6 +7,7 @@
 #include "core/holds/hold_refusal.h"
 #include "data/runtime/server_settings.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_pulls.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,17 +86,24 @@ core::HoldTicket HoldBook::save(const core::HoldForm &form)
     if (const auto error = form.check())
         throw core::HoldRefusal(*error);
     const qint64 now = nowMs();
-    if (!form.isUpdate()) {
-        // The number is consumed only once the checks passed.
-        const core::HoldTicket t = form.newTicket(
-                core::newHoldId(_repo.clock(), _random), nextHoldNo(_repo), now);
-        _repo.setDoc(kHolds, t.id, t.toMap());
-        return t;
-    }
-    const QString id = form.inputs().existing->id;
-    const core::HoldTicket stored = openTicket(id);
-    _repo.setDoc(kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
-    return *load(id);
+    core::HoldTicket saved;
+    // One transaction: the number, the ticket and the end of the tables' rounds whose bills
+    // the ticket now holds.
+    _repo.atomically([&] {
+        if (!form.isUpdate()) {
+            // The number is consumed only once the checks passed.
+            saved = form.newTicket(
+                    core::newHoldId(_repo.clock(), _random), nextHoldNo(_repo), now);
+            _repo.setDoc(kHolds, saved.id, saved.toMap());
+        } else {
+            const QString id = form.inputs().existing->id;
+            const core::HoldTicket stored = openTicket(id);
+            _repo.setDoc(kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
+            saved = *load(id);
+        }
+        TablePulls(_repo).settle(form.inputs().pulls);
+    });
+    return saved;
 }
 
 void HoldBook::setJob(const QString &ticketId, const QString &jobId, const QString &by)

@@ -45,7 +45,8 @@ public:
 
     // Saves the form: HoldRefusal with the first failing check's message (no number is
     // consumed), or for an update a ticket gone or closed meanwhile. Returns the ticket as
-    // stored.
+    // stored. One transaction, which also ends the rounds and clocks of the tables' bills
+    // pulled into the cart the form holds (data::TablePulls::settle).
     core::HoldTicket save(const core::HoldForm &form);
 
     void setJob(const QString &ticketId, const QString &jobId, const QString &by);

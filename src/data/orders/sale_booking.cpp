@@ -10,6 +10,7 @@
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_pulls.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -90,18 +91,26 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     const core::Payment &pay = request.payment;
     const std::optional<core::Member> &member = pay.member;
 
-    double cartTotal = 0;
+    // Amounts in whole units of the shop's currency, the cart's total rounded once as the
+    // payment counted it: what is stored is what was shown, compared and asked for.
+    const QString currency = core::ShopCurrency::code();
+    const auto money = [&currency](double amount) {
+        return base::Money::fromDouble(amount, currency);
+    };
+    double lineSum = 0;
     for (const core::CartItem &line : request.lines)
-        cartTotal += line.totalPrice;
-    const double due = cartTotal - pay.discount + pay.deliveryFee;
-    const double finalAmount = std::max(due, 0.0);
+        lineSum += line.totalPrice;
+    const base::Money cartTotal = money(lineSum);
+    const base::Money due = cartTotal - money(pay.discount) + money(pay.deliveryFee);
+    const base::Money finalAmount = due.atLeastZero();
+    const base::Money received = money(pay.received);
     // One point per full 10,000 of the cart before any discount.
-    const qint64 earned = member ? qint64(std::floor(cartTotal / 10000.0)) : 0;
+    const qint64 earned = member ? qint64(std::floor(cartTotal.toDouble() / 10000.0)) : 0;
 
     QString method = pay.method;
-    double amountReceived = method == u"Cash" ? pay.received : 0.0;
+    double amountReceived = method == u"Cash" ? received.toDouble() : 0.0;
     double creditBalance = method == u"Credit"
-            ? std::clamp(due - pay.received, 0.0, finalAmount)
+            ? std::clamp(due - received, money(0), finalAmount).toDouble()
             : 0.0;
     std::optional<core::SplitAmounts> split = pay.split;
     // A held bill counts only while there is a cart to pay it with.
@@ -112,7 +121,8 @@ BookedSale SaleBooking::book(const SaleRequest &request)
         if (pay.split)
             normalised = core::SplitAmounts{pay.split->cash, pay.split->transfer};
         const core::HoldSettlement s = core::HoldSettlement::combine(hold->depositMethod,
-                pay.method, normalised, pay.received, hold->deposit, finalAmount);
+                pay.method, normalised, received.toDouble(), hold->deposit,
+                finalAmount.toDouble());
         method = s.method;
         amountReceived = s.received;
         split = s.split;
@@ -122,9 +132,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     core::Order order;
     order.date = core::DateTime::now(_repo.clock());
     order.items = request.lines;
-    order.totalAmount = cartTotal;
-    order.discount = pay.discount;
-    order.finalAmount = finalAmount;
+    order.totalAmount = cartTotal.toDouble();
+    order.discount = money(pay.discount).toDouble();
+    order.finalAmount = finalAmount.toDouble();
     order.cashierName = request.cashierName;
     order.cashierId = request.cashierId;
     order.paymentMethod = method;
@@ -186,6 +196,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
         _repo.createOrderMap(storedMap(order, request));
+        // The table's rounds leave it with the sale that now holds their lines, not before: a
+        // booking that fails or never happens leaves them on the table.
+        TablePulls(_repo).settle(request.pulls);
 
         for (const core::CartItem &line : request.lines) {
             if (line.imei.isEmpty()) // serial units are marked sold below
@@ -213,10 +226,10 @@ BookedSale SaleBooking::book(const SaleRequest &request)
 
     BookedSale out;
     out.order = order;
-    out.due = due;
-    const double deposit = hold ? hold->deposit : 0.0;
-    if (pay.method == u"Cash" && pay.received > due - deposit)
-        out.change = pay.received - (due - deposit);
+    out.due = due.toDouble();
+    const base::Money rest = due - money(hold ? hold->deposit : 0.0);
+    if (pay.method == u"Cash" && received > rest)
+        out.change = (received - rest).toDouble();
     out.pointsEarned = earned;
     out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
     return out;

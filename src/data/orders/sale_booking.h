@@ -2,7 +2,8 @@
 
 // A confirmed payment at the counter becomes a sale in the shop's store: the order with its
 // queue number and held-bill settlement, the stock of each line with its movements, the
-// member's points, the held bill's completion, the credit ledger and the serial units.
+// member's points, the held bill's completion, the credit ledger, the serial units, and the
+// end of the tables' rounds and clocks whose bills were pulled into the cart.
 //
 // Invariant: a sale is booked in one store transaction, order first. Either every record of
 // it is stored, or (when any write fails) none is, and the failure reaches the caller, which
@@ -15,6 +16,7 @@
 #include "core/holds/hold_ticket.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
+#include "core/sale/table_pull_mark.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +39,7 @@ struct SaleRequest
     std::optional<core::HoldTicket> hold; // the held bill being paid
     std::optional<qint64> reservedQueueNo; // a table bill's number
     std::optional<QString> tableName; // the table whose bill was pulled into the cart
+    core::TablePullMarks pulls; // the tables' bills pulled into the cart, deleted with the sale
     qint64 salesToday = 0; // today's sales in the counter's list, when the store has no number
     bool sendToKitchen = false; // the shop's "sendPosToKitchen"
     bool carWashMode = false;
@@ -47,6 +50,8 @@ struct SaleRequest
 struct BookedSale
 {
     core::Order order; // as stored, but with the lines' pictures kept
+    // The amounts are whole units of the shop's currency, the cart's total rounded once as
+    // the payment counts it (base::Money); stored orders keep them as plain numbers.
     double due = 0; // cart total - discount + delivery fee (may be negative)
     double change = 0; // cash paid beyond the due less a held bill's deposit
     qint64 pointsEarned = 0;

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "local_core/local_db.h"
+#include "local_core/local_product.h"
 #include "local_core/sync/sync_failure.h"
 
 #include <QCryptographicHash>
@@ -57,7 +58,9 @@ InventorySyncTarget::~InventorySyncTarget() = default;
 QString InventorySyncTarget::movementKey(const QString &device, const QString &refId)
 {
     Json pair = Json::array();
-    pair.push_back(device.toStdString());
+    // A variant's opening is one per variant, whichever device sends it: the server keeps
+    // the first and refuses the others as its duplicates.
+    pair.push_back(local_core::isVariantOpeningRef(refId) ? std::string() : device.toStdString());
     pair.push_back(refId.toStdString());
     return QString::fromLatin1(QCryptographicHash::hash(base::dumpJson(pair), QCryptographicHash::Sha256).toHex());
 }

@@ -40,7 +40,8 @@ public:
     }
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
 
-    // 64 lower-case hex digits: SHA-256 of the compact JSON array [device, refId].
+    // 64 lower-case hex digits: SHA-256 of the compact JSON array [device, refId], the
+    // device left empty for a variant's opening (local_core::variantOpeningRef).
     static QString movementKey(const QString &device, const QString &refId);
 
 private:

@@ -7,6 +7,7 @@
 #include "data/store/pos_repository.h"
 #include "data/sync/realtime_link.h"
 #include "local_core/local_db.h"
+#include "local_core/local_product.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -392,6 +393,8 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     _drain = drainHold;
     _pulls.emplace(shopId, pullHold);
     StockReconcileResult result;
+    // A count may queue changes of its own (variants' openings), pushed right after it.
+    const qint64 queuedBefore = _store->outboxCount();
     try {
         result.changes = co_await engine->engine.reconcileStock(shopId);
     } catch (const local_core::SyncFailure &f) {
@@ -410,7 +413,7 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("stock reconcile: ") + base::errorText(e));
     }
-    if (_drainAgain)
+    if (_drainAgain || (!closed() && _store->outboxCount() > queuedBefore))
         base::spawn(runSyncNow(shopId), QStringLiteral("push"));
     co_return result;
 }
@@ -419,7 +422,11 @@ QCoro::Task<> SyncDriver::autoReconcileOnce(QString shopId)
 {
     const std::shared_ptr<SyncDriver> self = shared_from_this();
     if (closed() || _reconciling.count(shopId) || shopId == PosRepository::deviceShopId()
-            || _store->getMeta(reconciledMark(shopId)))
+            || (_store->getMeta(reconciledMark(shopId))
+                    // A store counted before variants were counted is counted once more.
+                    && !_store->getMeta(local_core::variantOpeningsMetaKey(shopId))
+                                .value_or(QString())
+                                .isEmpty()))
         co_return;
     _reconciling.insert(shopId);
     StockReconcileResult result;

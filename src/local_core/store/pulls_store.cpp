@@ -3,10 +3,12 @@
 #include "base/clock.h"
 #include "base/json_reader.h"
 #include "base/sqlite.h"
+#include "local_core/local_product.h"
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
 
 #include <cmath>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -35,6 +37,27 @@ double numberOr(const Json &map, const char *key, double def = 0)
 {
     const Json *v = base::jFind(map, key);
     return v && v->is_number() ? v->get<double>() : def;
+}
+
+// The raw JSON of a products row; none when it has none or it does not parse.
+std::optional<Json> rawOfRow(const Json &row)
+{
+    const Json *text = base::jFind(row, "raw_json");
+    return text && text->is_string() ? decodeObject(text->get<std::string>()) : std::nullopt;
+}
+
+// Whether the product's JSON holds a variant of this label.
+bool variantStockIn(const Json &raw, const QString &label)
+{
+    const Json *list = base::jFind(raw, "variants");
+    if (!list || !list->is_array())
+        return false;
+    for (const Json &v : *list) {
+        if (v.is_object()
+                && variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color")) == label)
+            return true;
+    }
+    return false;
 }
 
 bool isTrue(const Json &map, const char *key)
@@ -312,7 +335,14 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
 bool PullsStore::applyRemoteMove(const QString &shopId, const RemoteStockMove &m)
 {
     bool applied = false;
-    if (m.variant.isEmpty()) {
+    if (m.opening && !m.variant.isEmpty()) {
+        // The stock a variant held before its changes travelled as movements: a device that
+        // holds the variant holds that stock already; one that does not starts from it.
+        const std::optional<Json> row = productRow(shopId, m.product);
+        const std::optional<Json> raw = row ? rawOfRow(*row) : std::nullopt;
+        if (raw && variantStockIn(*raw, m.variant))
+            return false;
+    } else if (m.variant.isEmpty()) {
         _db->cached("UPDATE products SET stock = stock + ? WHERE shop_id = ? AND id = ?")
                 .bindAll(m.delta, shopId, m.product)
                 .run();
@@ -335,6 +365,18 @@ bool PullsStore::applyRemoteMove(const QString &shopId, const RemoteStockMove &m
 
 std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, const HeldMove &held)
 {
+    return pendingDeltas(shopId, held, false);
+}
+
+std::map<QString, double> PullsStore::pendingVariantDeltas(
+        const QString &shopId, const HeldMove &held)
+{
+    return pendingDeltas(shopId, held, true);
+}
+
+std::map<QString, double> PullsStore::pendingDeltas(const QString &shopId,
+        const HeldMove &held, bool ofVariants, std::map<QString, double> *openings)
+{
     std::map<QString, double> out;
     auto &st = _db->cached(
             "SELECT payload, ref_id FROM outbox WHERE op = 'stock_delta' ORDER BY seq");
@@ -349,18 +391,29 @@ std::map<QString, double> PullsStore::pendingStockDeltas(const QString &shopId, 
             continue;
         if (held && held(textOr(*p, "device"), st.text(1)))
             continue;
-        if (!textOr(*p, "variant").isEmpty())
-            continue; // a variant's: the count covers products' own stock only
-        out[textOr(*p, "productId")] += numberOr(*p, "delta");
+        const QString variant = textOr(*p, "variant");
+        if (variant.isEmpty() == ofVariants)
+            continue;
+        const QString product = textOr(*p, "productId");
+        const QString ref = st.text(1);
+        std::map<QString, double> &into =
+                openings && isVariantOpeningRef(ref) ? *openings : out;
+        into[ofVariants ? variantStockKey(product, variant) : product] += numberOr(*p, "delta");
     }
     return out;
 }
 
 std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
         const std::map<QString, double> &totals, const std::optional<QString> &cursor,
-        const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves)
+        const HeldMove &held, const std::optional<LocalDb::VariantCount> &variants)
 {
     const std::map<QString, double> pending = pendingStockDeltas(shopId, held);
+    // A variant's opening still queued counts only while the server holds none: once another
+    // device's is there, the server refuses this one as its duplicate.
+    std::map<QString, double> pendingOpenings;
+    const std::map<QString, double> pendingVariants = variants
+            ? pendingDeltas(shopId, held, true, &pendingOpenings)
+            : std::map<QString, double>();
     auto valueIn = [](const std::map<QString, double> &m, const QString &k) {
         const auto it = m.find(k);
         return it == m.end() ? 0.0 : it->second;
@@ -370,14 +423,17 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     {
         QString id, name;
         Json stock;
+        std::optional<Json> raw;
     };
     std::vector<Row> rows;
     {
-        auto &st = _db->cached("SELECT id, name, stock FROM products WHERE shop_id = ?");
+        auto &st = _db->cached("SELECT id, name, stock, raw_json FROM products WHERE shop_id = ?");
         ResetOnExit reset(st);
         st.bind(1, shopId);
-        while (st.step())
-            rows.push_back({st.text(0), st.text(1), columnJson(st, 2)});
+        while (st.step()) {
+            rows.push_back({st.text(0), st.text(1), columnJson(st, 2),
+                    st.isNull(3) ? std::nullopt : decodeObject(st.textStd(3))});
+        }
     }
 
     std::vector<Json> changes;
@@ -401,7 +457,7 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
                 {{"id", r.id.toStdString()}, {"before", beforeJson}, {"after", base::jQuantity(target)}});
     }
     // Orphans are rebuilt from the full count, replacing what pulls collected; those of
-    // variants are not in the count and stay.
+    // variants below, when the count has them.
     _db->cached("DELETE FROM orphan_stock WHERE shop_id = ? AND instr(product_id, char(31)) = 0")
             .bindAll(shopId)
             .run();
@@ -412,12 +468,68 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
                 .bindAll(shopId, product, total)
                 .run();
     }
-    // Variants' movements the pull has not reached: the pull goes on after the count.
-    const QString device = deviceId();
-    QStringList variantsTouched;
-    for (const RemoteStockMove &m : variantMoves) {
-        if (m.device != device && !m.variant.isEmpty() && applyRemoteMove(shopId, m))
-            variantsTouched << m.product;
+    if (variants) {
+        const QString openedKey = variantOpeningsMetaKey(shopId);
+        const bool opening = getMeta(openedKey).value_or(QString()).isEmpty();
+        std::set<QString> held;
+        for (const Row &r : rows) {
+            const Json *list = r.raw ? base::jFind(*r.raw, "variants") : nullptr;
+            if (!list || !list->is_array())
+                continue;
+            for (const Json &v : *list) {
+                if (!v.is_object())
+                    continue;
+                const QString label =
+                        variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color"));
+                const QString key = variantStockKey(r.id, label);
+                if (!held.insert(key).second)
+                    continue; // two variants of one label share one stock
+                const double before = numberOr(v, "stock");
+                double target = valueIn(variants->totals, key) + valueIn(pendingVariants, key)
+                        + (variants->opened.count(key) ? 0.0 : valueIn(pendingOpenings, key));
+                const QString openingRef = variantOpeningRef(shopId, r.id, label);
+                if (opening && !variants->opened.count(key)
+                        && !hasJob(QStringLiteral("stock_delta"), openingRef)) {
+                    // What the server lacks of the variant (its stock from before its changes
+                    // moved as movements) is put on it once; the variant keeps its stock and
+                    // takes the changes the pull has not reached.
+                    const double seen = before + valueIn(variants->unseen, key);
+                    if (std::abs(seen - target) >= 1e-9) {
+                        enqueue(QStringLiteral("stock_delta"), openingRef,
+                                Json{{"shopId", shopId.toStdString()},
+                                        {"productId", r.id.toStdString()},
+                                        {"delta", base::jReal(seen - target)},
+                                        {"device", deviceId().toStdString()},
+                                        {"variant", label.toStdString()}});
+                        target = seen;
+                    }
+                }
+                if (std::abs(before - target) < 1e-9)
+                    continue;
+                addVariantStock(shopId, r.id, label, target - before);
+                const Json item{{"id", r.id.toStdString()}, {"variant", label.toStdString()},
+                        {"before", base::jQuantity(before)}, {"after", base::jQuantity(target)}};
+                Json change = item;
+                change["name"] = (r.name + QStringLiteral(" (") + label + QLatin1Char(')'))
+                                         .toStdString();
+                changes.push_back(std::move(change));
+                backupItems.push_back(item);
+            }
+        }
+        // Variants' orphans are rebuilt from the count too.
+        _db->cached("DELETE FROM orphan_stock WHERE shop_id = ?"
+                    " AND instr(product_id, char(31)) > 0")
+                .bindAll(shopId)
+                .run();
+        for (const auto &[key, total] : variants->totals) {
+            if (held.count(key) || total == 0)
+                continue;
+            _db->cached("INSERT INTO orphan_stock (shop_id, product_id, delta) VALUES (?, ?, ?)")
+                    .bindAll(shopId, key, total)
+                    .run();
+        }
+        if (opening)
+            setMeta(openedKey, QString::number(_clock.nowMs()));
     }
     // The next pull goes on after the last movement counted instead of adding it again.
     if (cursor)
@@ -429,8 +541,8 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     }
     tx.release();
 
-    if (!changes.empty() || !variantsTouched.isEmpty()) {
-        QStringList ids = variantsTouched;
+    if (!changes.empty()) {
+        QStringList ids;
         for (const Json &c : changes)
             ids << textOr(c, "id");
         fire(QStringLiteral("products"), ids);

@@ -27,7 +27,8 @@ public:
     StockPageResult applyRemoteStockPage(const QString &shopId, const std::vector<RemoteStockMove> &moves, const QString &cursor);
     std::map<QString, double> pendingStockDeltas(const QString &shopId, const HeldMove &held);
     std::optional<QString> pullCursor(const QString &shopId);
-    std::vector<Json> applyStockReconcile(const QString &shopId, const std::map<QString, double> &totals, const std::optional<QString> &cursor, const HeldMove &held, const std::vector<RemoteStockMove> &variantMoves);
+    std::map<QString, double> pendingVariantDeltas(const QString &shopId, const HeldMove &held);
+    std::vector<Json> applyStockReconcile(const QString &shopId, const std::map<QString, double> &totals, const std::optional<QString> &cursor, const HeldMove &held, const std::optional<LocalDb::VariantCount> &variants);
     // One pulled movement of another device: onto the product's or its variant's stock, or
     // kept for it until it arrives; true when a stored product took it.
     bool applyRemoteMove(const QString &shopId, const RemoteStockMove &move);
@@ -38,6 +39,12 @@ public:
             const Json &record, const QString &reason);
     void clearQuarantined(const QString &shopId, const QString &stream, const QString &recordId);
     std::vector<LocalDb::QuarantinedRecord> quarantined(const QString &shopId);
+
+private:
+    // The queued stock changes of the shop: products' own, or variants' by variantStockKey;
+    // with `openings`, variants' openings go there instead.
+    std::map<QString, double> pendingDeltas(const QString &shopId, const HeldMove &held,
+            bool ofVariants, std::map<QString, double> *openings = nullptr);
 };
 
 } // namespace local_core

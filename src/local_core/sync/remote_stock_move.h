@@ -14,6 +14,9 @@ struct RemoteStockMove
     QString cursor;
     QString key; // the movement's key as the server holds it; empty when it has none
     QString variant; // the label of the product's variant it changed; empty: the product's own
+    // A variant's opening (local_core::variantOpeningRef), told by its key: a device that
+    // holds the variant has that stock already and adds nothing.
+    bool opening = false;
 };
 
 } // namespace local_core

@@ -4,6 +4,7 @@
 #include "base/json_reader.h"
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
+#include "local_core/local_product.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -222,6 +223,19 @@ bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
 }
 
 namespace {
+
+// Tells the variants' openings among the movements by their key.
+void markOpenings(
+        const SyncTarget &target, const QString &shopId, std::vector<RemoteStockMove> &moves)
+{
+    for (RemoteStockMove &m : moves) {
+        if (m.variant.isEmpty() || m.key.isEmpty())
+            continue;
+        const QString key =
+                target.stockMoveKey(m.device, variantOpeningRef(shopId, m.product, m.variant));
+        m.opening = !key.isEmpty() && key == m.key;
+    }
+}
 
 // What one page's apply step did.
 struct PageResult
@@ -533,7 +547,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return target.fetchStockMovesSince(std::move(c), pageSize, shopId);
             };
     std::function<PageResult(std::vector<RemoteStockMove>, QString)> applyMoves =
-            [&db, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
+            [&db, &target, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
+                markOpenings(target, shopId, moves);
                 const LocalDb::StockPageResult r = db.applyRemoteStockPage(shopId, moves, cursor);
                 return PageResult{r.applied, r.skipped};
             };
@@ -596,31 +611,38 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
 {
     // The count always starts at the first movement: the stored pull cursor is not used.
     std::map<QString, double> totals;
+    LocalDb::VariantCount variants; // variants are counted apart, each on its own
     std::set<QString> keys; // of every movement the server holds
     std::optional<QString> cursor;
-    // Variants' movements past the pull's position: not in the count, applied with it.
+    // Other devices' changes of variants past the pull's position: not in the local stock yet.
     const std::optional<SyncCursor> pulled =
             SyncCursor::parse(_db.pullCursorFor(shopId, QStringLiteral("stock")));
-    std::vector<RemoteStockMove> unpulledVariants;
+    const QString device = _db.deviceId();
     for (int page = 1;; ++page) {
         if (_stopped)
             throw stoppedFailure();
-        const std::vector<RemoteStockMove> moves =
+        std::vector<RemoteStockMove> moves =
                 co_await _target.fetchStockMovesSince(cursor, kReconcilePageSize, shopId);
         if (_stopped)
             throw stoppedFailure();
         if (moves.empty())
             break;
+        markOpenings(_target, shopId, moves);
         for (const RemoteStockMove &m : moves) {
-            if (m.variant.isEmpty()) { // variants' stock is not part of the count
+            if (m.variant.isEmpty()) {
                 totals[m.product] += m.delta; // whichever device made it
             } else {
+                const QString key = variantStockKey(m.product, m.variant);
+                variants.totals[key] += m.delta;
+                if (m.opening)
+                    variants.opened.insert(key);
                 const std::optional<SyncCursor> at = SyncCursor::parse(m.cursor);
-                if (!pulled
-                        || (at
-                                && std::pair(at->updated, at->id)
-                                        > std::pair(pulled->updated, pulled->id)))
-                    unpulledVariants.push_back(m);
+                if (m.device != device
+                        && (!pulled
+                                || (at
+                                        && std::pair(at->updated, at->id)
+                                                > std::pair(pulled->updated, pulled->id))))
+                    variants.unseen[key] += m.delta;
             }
             if (!m.key.isEmpty())
                 keys.insert(m.key);
@@ -641,7 +663,7 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
                 const QString key = target.stockMoveKey(device, refId);
                 return !key.isEmpty() && keys.count(key) > 0;
             },
-            unpulledVariants);
+            variants);
 }
 
 } // namespace local_core

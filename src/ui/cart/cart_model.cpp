@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace ui {
 
 CartModel::CartModel(QObject *parent)
@@ -165,12 +167,22 @@ void CartModel::remove(int row)
 void CartModel::clear()
 {
     const bool hadHold = _state.activeHold.has_value();
+    const core::TablePullMarks pulls = _state.pulls;
     beginResetModel();
     _state.clear();
     endResetModel();
     Q_EMIT cartChanged();
     if (hadHold)
         Q_EMIT activeHoldChanged();
+    if (!pulls.isEmpty())
+        Q_EMIT pullsDropped(pulls);
+}
+
+void CartModel::dropPulls()
+{
+    const core::TablePullMarks pulls = std::exchange(_state.pulls, {});
+    if (!pulls.isEmpty())
+        Q_EMIT pullsDropped(pulls);
 }
 
 void CartModel::replaceLines(QList<core::CartItem> lines)

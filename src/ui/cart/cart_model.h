@@ -73,7 +73,8 @@ public:
     // The line buttons: +1 / -1; 0 or less removes the line. A row outside does nothing.
     void changeQty(int row, qint64 change);
     void remove(int row);
-    // Empties the cart and forgets its queue numbers, table round and held bill.
+    // Empties the cart and forgets its queue numbers, table round, pulled bills and held bill;
+    // pulled bills it forgets are told by pullsDropped, so their tables get them back.
     void clear();
     // The cart's lines replaced (a held bill loaded back); the rest of the state stays.
     void replaceLines(QList<core::CartItem> lines);
@@ -89,6 +90,11 @@ public:
     const QString &roundTable() const { return _state.roundTable; }
     const QHash<QString, qint64> &roundSent() const { return _state.roundSent; }
     void setRound(QString table, QHash<QString, qint64> sent);
+    // A table's bill pulled into the cart, beside any pulled before.
+    void addPull(core::TablePullMark pull) { _state.pulls << std::move(pull); }
+    // Forgets the pulled bills without clearing the cart (its lines were replaced), telling
+    // them by pullsDropped.
+    void dropPulls();
 
     // The gate as core::Cart asks it: true stops the sale. Also used by flows that check
     // stock before they build a line (scans of a variant short of stock).
@@ -102,6 +108,8 @@ Q_SIGNALS:
     // Selling below zero: the warning-coloured bar for 2 seconds.
     void stockWarning(const QString &text);
     void activeHoldChanged();
+    // clear() forgot these pulled bills.
+    void pullsDropped(const core::TablePullMarks &pulls);
 
 private:
     core::StockGate gate();

@@ -279,6 +279,7 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
             request.reservedQueueNo = cart.reservedQueueNo();
         sentQty = cart.roundSent();
     }
+    request.pulls = cart.state().pulls; // their rounds end with the sale
 
     SaleOutcome outcome;
     try {

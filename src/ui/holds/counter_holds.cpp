@@ -167,6 +167,7 @@ QCoro::Task<> CounterHolds::holdCart(std::function<void()> refresh)
     in.shiftId = shift ? shift->id : std::nullopt;
     in.existing = cart.activeHold();
     in.kind = _settings.prefs().holdKind;
+    in.pulls = cart.state().pulls; // the ticket takes the tables' bills off their tables
     const bool update = in.existing.has_value();
     base::Random &random = _services.random ? *_services.random : base::Random::secure();
     const std::optional<core::HoldTicket> saved
@@ -231,6 +232,7 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
     cart.replaceLines(std::move(lines));
     cart.setReservedQueueNo(0);
     cart.setRound(QString(), {});
+    cart.dropPulls(); // the table's bill the cart held goes back to its table
     _counter.setOrderFor(std::nullopt);
     cart.setActiveHold(ticket);
     if (ticket.deposit > 0)

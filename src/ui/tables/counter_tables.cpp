@@ -14,6 +14,7 @@
 #include "core/tables/table_zone.h"
 #include "data/orders/repository_queue_source.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_pulls.h"
 #include "ui/cart/counter_model.h"
 #include "ui/notices/counter_notices.h"
 #include "ui/cart/counter_settings.h"
@@ -43,7 +44,32 @@ CounterTables::CounterTables(QWidget *screen, CounterModel &counter, CounterSett
     , _services(services)
     , _user(std::move(user))
     , _shopId(_user.shopId)
-{ }
+{
+    // Invariant 4: a bill the cart lets go of goes back to its table.
+    connect(&_counter.cartModel(), &CartModel::pullsDropped, this,
+            [this](const core::TablePullMarks &pulls) { givePullsBack(pulls); });
+    if (_services.repo) {
+        try {
+            if (const int back = data::TablePulls(*_services.repo).giveBackEarlierRuns())
+                base::logLine(QStringLiteral("table bills given back at start: %1").arg(back));
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("table bills given back at start: ") + base::errorText(e));
+        }
+    }
+}
+
+void CounterTables::givePullsBack(const core::TablePullMarks &pulls)
+{
+    if (!_services.repo)
+        return;
+    try {
+        data::TablePulls(*_services.repo).giveBack(pulls);
+    } catch (const std::exception &e) {
+        // The marks stay; the next start of the program gives them back.
+        base::logLine(QStringLiteral("table bill give back: ") + base::errorText(e));
+        showErrorDialog(_screen, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), e);
+    }
+}
 
 void CounterTables::setWatches(CounterWatches *watches)
 {
@@ -116,6 +142,8 @@ void CounterTables::applyResult(const ui::TableMonitorResult &result)
         sent[it.key()] += it.value();
     const QString table = result.tableName.isEmpty() ? cart.roundTable() : result.tableName;
     cart.setRound(table, std::move(sent));
+    if (result.pulled)
+        cart.addPull(*result.pulled);
     if (result.queue)
         cart.setReservedQueueNo(*result.queue);
     cart.replaceLines(core::mergeCartLines(lines));
@@ -123,11 +151,12 @@ void CounterTables::applyResult(const ui::TableMonitorResult &result)
             MessageKind::Success);
 }
 
-QCoro::Task<QString> CounterTables::saveTableRound(
-        QString tableName, QList<core::CartItem> lines, bool skipAlarm)
+QCoro::Task<QString> CounterTables::saveTableRound(QString tableName,
+        QList<core::CartItem> lines, bool skipAlarm, core::TablePullMarks replaces)
 {
     QPointer<CounterTables> self(this);
     core::RoundOptions options;
+    options.replaces = std::move(replaces);
     options.cashierName = _counter.actingName();
     options.cashierId = core::ActiveCashier::uid();
     if (_shift) {
@@ -201,7 +230,8 @@ QCoro::Task<> CounterTables::sendToTable(std::function<void()> onDone)
     const QString tableName = core::tableNameOf(key);
     try {
         QList<core::CartItem> lines = _counter.cart().lines();
-        auto saving = saveTableRound(tableName, std::move(lines), forTable);
+        auto saving = saveTableRound(
+                tableName, std::move(lines), forTable, _counter.cartModel().state().pulls);
         co_await std::move(saving);
     } catch (const std::exception &e) {
         // Invariant 3: nothing saved, the cart keeps its lines.

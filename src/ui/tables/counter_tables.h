@@ -11,7 +11,10 @@
 //  2. A round saved here is this device's own: its id is known to the counter's watches before
 //     it is written, so it is not printed again as another device's order, and the alarm is
 //     skipped only for rounds sent for a table chosen in the monitor.
-//  3. A send that fails keeps the cart's lines.
+//  3. A send that fails keeps the cart's lines. A cart holding a pulled bill sent to a table
+//     takes the pulled rounds and clock off the table in the same write as its round.
+//  4. A pulled bill the cart lets go of (cleared) goes back to its table; bills an earlier run
+//     of the program left pulled go back when this is made.
 // Owned by the counter screen; event-loop thread.
 
 #include "core/sale/cart_item.h"
@@ -66,8 +69,8 @@ public:
     void applyResult(const ui::TableMonitorResult &result);
     // Saves the lines as a new round of the table and gives its id; the kitchen ticket is
     // printed afterwards when the print routes say so, without being waited for.
-    QCoro::Task<QString> saveTableRound(
-            QString tableName, QList<core::CartItem> lines, bool skipAlarm);
+    QCoro::Task<QString> saveTableRound(QString tableName, QList<core::CartItem> lines,
+            bool skipAlarm, core::TablePullMarks replaces = {});
     // Sends the whole cart to a table (the one it is taken for, else a picked spot).
     QCoro::Task<> sendToTable(std::function<void()> onDone = {});
     // A spot from the picker with the tables' pending totals; none when dismissed.
@@ -81,6 +84,7 @@ Q_SIGNALS:
 
 private:
     void onMonitorFinished(const ui::TableMonitorResult &result);
+    void givePullsBack(const core::TablePullMarks &pulls);
     QCoro::Task<> printKitchenLater(QString id);
 
     QPointer<QWidget> _screen;

@@ -78,10 +78,17 @@ QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetail
             core::tableServiceLines(model->zoneOf(key), model->display(key), model->timerOf(key),
                     model->clock().nowMs()),
             key);
+    // The rounds and the clock stay stored, marked as this cart's, until the sale that pays
+    // them deletes them; clearing the cart gives them back.
+    const QString markId =
+            model->pullOwner() + QLatin1Char(':') + QString::number(model->clock().nowMs());
+    std::optional<core::TablePullMark> mark;
     try {
-        co_await core::TableSettlement(model->shopId()).clear(ids, key);
+        auto marking = core::TableSettlement(model->shopId())
+                               .markPulled(ids, key, model->timerOf(key).has_value(), markId);
+        mark = co_await std::move(marking);
     } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("pull delete: ") + base::errorText(e));
+        base::logLine(QStringLiteral("pull mark: ") + base::errorText(e));
         showErrorDialog(sheet ? dialogContext(sheet) : nullptr, commonError, e);
         co_return;
     }
@@ -94,6 +101,7 @@ QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetail
     result.items = std::move(pull.items);
     result.queue = pull.queue;
     result.tableName = pull.tableName;
+    result.pulled = std::move(mark);
     model->finish(std::move(result));
 }
 

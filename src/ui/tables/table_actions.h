@@ -1,7 +1,7 @@
 #pragma once
 
 // What the table detail sheet's actions do: settle (the table's bill handed to the counter
-// once its rounds and clock are gone from the store), the check bill (printed, nothing
+// once its rounds and clock are marked pulled in the store), the check bill (printed, nothing
 // changed), moving the table to another spot and merging another spot into it. Each flow
 // guards the monitor and the sheet across its waits; a flow whose monitor is gone stops.
 // UI thread.
@@ -23,9 +23,10 @@ class TableMonitorModel;
 // Connects the sheet's move, merge, check-bill and settle requests to the flows below.
 void connectTableActions(TableMonitorModel &model, TableDetailSheet &sheet);
 
-// The table's rounds and clock removed in one write; only then the sheet closes and the
-// monitor hands back the merged lines with the seat charges first, the smallest queue number
-// and the table name. On a failed write the error dialog shows and nothing is handed over.
+// The table's rounds and clock marked pulled in one write (core::TablePullMark); only then the
+// sheet closes and the monitor hands back the merged lines with the seat charges first, the
+// smallest queue number, the table name and the mark. On a failed write the error dialog
+// shows and nothing is handed over.
 QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet);
 // Closes the sheet and prints the provisional bill on the receipt printer, in one copy.
 QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet);

@@ -8,6 +8,7 @@
 #include "core/sale/line_merge.h"
 #include "core/tables/seat_service.h"
 #include "core/tables/seat_ticker.h"
+#include "core/tables/table_settle.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/cart/add_on_sheet.h"
@@ -62,7 +63,7 @@ TableDetailSheet::TableDetailSheet(TableMonitorModel &model, QString tableName)
     _listener = model.pendingOf(_tableName)
                         .snapshots()
                         ->listen(this, [this](const core::QuerySnapshot &s) {
-                            _rounds = s.docs();
+                            _rounds = core::openRounds(s.docs());
                             rebuild();
                         });
     connect(&model, &TableMonitorModel::timersChanged, this, [this] { rebuild(); });

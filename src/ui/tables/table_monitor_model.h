@@ -35,6 +35,7 @@ struct TableMonitorResult
     QList<core::CartItem> items; // Pull
     std::optional<qint64> queue; // Pull
     QString tableName; // Pull
+    std::optional<core::TablePullMark> pulled; // Pull: the rounds and clock now marked as pulled
 };
 
 using KindOf = std::function<QString(const core::Product &)>;
@@ -64,6 +65,9 @@ public:
     void cancel();
 
     const QString &shopId() const { return _shopId; }
+    // Who marks the bills pulled here (core::TablePullMark): the store's device and this run.
+    void setPullOwner(QString owner) { _pullOwner = std::move(owner); }
+    const QString &pullOwner() const { return _pullOwner; }
     // The `zones` given, else the legacy zone of the unit label and table numbers.
     const QList<core::TableZone> &zones() const { return _zones; }
     bool showsZones() const { return _zones.size() >= 2; }
@@ -114,6 +118,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
+    QString _pullOwner;
     base::Clock &_clock;
     QList<core::TableZone> _zones;
     QString _uAll;

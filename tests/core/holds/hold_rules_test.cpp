@@ -25,7 +25,8 @@ HoldForm form(double total, std::optional<QString> shift = QStringLiteral("sh1")
         std::optional<HoldTicket> existing = {})
 {
     CartItem line(Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1, total);
-    return HoldForm({{line}, total, "Noy", "b1", std::move(shift), std::move(existing), "repair"});
+    return HoldForm(
+            {{line}, total, "Noy", "b1", std::move(shift), std::move(existing), "repair", {}});
 }
 
 } // namespace

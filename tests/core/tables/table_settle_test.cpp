@@ -174,26 +174,53 @@ protected:
     SeatTimerStore clocks{QStringLiteral("s1"), clock};
 };
 
-TEST_F(TableSettlementTest, ClearingRemovesRoundsAndClockTogetherOrNothing)
+TEST_F(TableSettlementTest, APullMarksRoundsAndClockTogetherOrNothingAndHidesThem)
 {
     putRound("TBL-1", "Table 3");
     putRound("TBL-2", "Table 3");
     startClock("3", 500);
+    const QStringList both{QStringLiteral("TBL-1"), QStringLiteral("TBL-2")};
+    const QString key = QStringLiteral("3");
+    auto markOf = [&](const char *id) {
+        return QString::fromStdString(stored(id).value("pulledBy", ""));
+    };
 
     flaky->failCommits = true;
-    EXPECT_THROW(testsupport::run(settlement.clear(
-                         {QStringLiteral("TBL-1"), QStringLiteral("TBL-2")}, QStringLiteral("3"))),
+    EXPECT_THROW(testsupport::run(settlement.markPulled(both, key, true, QStringLiteral("d/r:1"))),
             FirebaseException);
-    EXPECT_FALSE(stored("TBL-1").is_null());
-    EXPECT_FALSE(stored("TBL-2").is_null());
-    EXPECT_TRUE(timers().contains(QStringLiteral("3"))) << "a failed pull leaves the table";
-
+    EXPECT_TRUE(markOf("TBL-1").isEmpty());
+    EXPECT_TRUE(timers().contains(key)) << "a failed pull leaves the table";
     flaky->failCommits = false;
-    testsupport::run(settlement.clear(
-            {QStringLiteral("TBL-1"), QStringLiteral("TBL-2")}, QStringLiteral("3")));
-    EXPECT_TRUE(stored("TBL-1").is_null());
-    EXPECT_TRUE(stored("TBL-2").is_null());
-    EXPECT_TRUE(timers().isEmpty());
+
+    // A round gone meanwhile fails the whole pull.
+    EXPECT_ANY_THROW(testsupport::run(settlement.markPulled(
+            both + QStringList{QStringLiteral("TBL-9")}, key, true, QStringLiteral("d/r:1"))));
+    EXPECT_TRUE(markOf("TBL-2").isEmpty());
+
+    const TablePullMark mark =
+            testsupport::run(settlement.markPulled(both, key, true, QStringLiteral("d/r:2")));
+    EXPECT_EQ(mark.id, QStringLiteral("d/r:2"));
+    EXPECT_EQ(mark.roundIds, both);
+    EXPECT_EQ(mark.clockKey, key);
+    EXPECT_EQ(markOf("TBL-1"), QStringLiteral("d/r:2")) << "the rounds stay stored";
+    EXPECT_EQ(markOf("TBL-2"), QStringLiteral("d/r:2"));
+    EXPECT_TRUE(testsupport::run(settlement.roundsOf(QStringLiteral("Table 3"))).empty());
+    EXPECT_TRUE(pendingAmounts(testsupport::run(settlement.pendingOrders())).isEmpty());
+
+    // The clock is marked too, so the spot's watch sees none.
+    std::optional<SeatTimers> watched;
+    QObject context;
+    SnapshotListener l = clocks.watch(&context, [&](const SeatTimers &t) { watched = t; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return watched.has_value(); }));
+    EXPECT_TRUE(watched->isEmpty());
+    l.cancel();
+
+    // Without a clock nothing of the clock is written.
+    putRound("TBL-5", "Table 6");
+    const TablePullMark bare = testsupport::run(settlement.markPulled(
+            {QStringLiteral("TBL-5")}, QStringLiteral("6"), false, QStringLiteral("d/r:3")));
+    EXPECT_TRUE(bare.clockKey.isEmpty());
+    EXPECT_EQ(markOf("TBL-5"), QStringLiteral("d/r:3"));
 }
 
 TEST_F(TableSettlementTest, RelocatingRelabelsRoundsAndCarriesTheClockToAFreeSpot)

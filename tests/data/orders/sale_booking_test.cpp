@@ -128,6 +128,50 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     EXPECT_EQ(inCash.change, 8000.0);
 }
 
+// A cart whose lines leave a fraction is counted as the payment counts it: its total rounded
+// once, half away from zero, to the kip, so the order stores the amounts that were shown and
+// asked for.
+TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
+{
+    putMember(QStringLiteral("m1"), 0, 0);
+    struct Case
+    {
+        const char *name;
+        QList<double> lines;
+        double discount, fee, received;
+        const char *method;
+        double total, final, credit, change;
+    };
+    const Case cases[] = {
+            {"a half rounds up", {3333.5, 3333.5, 3333.5}, 1000, 0, 9001, "Cash", 10001, 9001,
+                    0, 0},
+            {"change from the rounded due", {2499.4}, 0, 5000, 10000, "Cash", 2499, 7499, 0,
+                    2501},
+            {"credit of the rounded rest", {1000.4, 0.3}, 0, 0, 300, "Credit", 1001, 1001, 701,
+                    0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<core::CartItem> lines;
+        for (double t : c.lines)
+            lines << lineOf(tracked("x", "X", 0), 1, t);
+        data::SaleRequest r = request(lines);
+        r.payment.discount = c.discount;
+        r.payment.deliveryFee = c.fee;
+        r.payment.received = c.received;
+        r.payment.method = QString::fromLatin1(c.method);
+        if (r.payment.method == u"Credit")
+            r.payment.member = member(QStringLiteral("m1"));
+        const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+        const Json o = orderPayload(sale.order.id);
+        EXPECT_EQ(o["totalAmount"], c.total);
+        EXPECT_EQ(o["finalAmount"], c.final);
+        EXPECT_EQ(o["creditBalance"], c.credit);
+        EXPECT_EQ(sale.change, c.change);
+        EXPECT_EQ(sale.due, c.final);
+    }
+}
+
 TEST_F(BookingTest, TableBillAndDelivery)
 {
     data::SaleRequest table = request({lineOf(tracked("rice", "Rice", 50), 2, 40000)});

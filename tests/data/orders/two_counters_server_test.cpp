@@ -6,6 +6,8 @@
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/order_corrections.h"
 #include "data/orders/sale_booking.h"
+#include "data/sync/stock_reconcile_result.h"
+#include "local_core/local_db.h"
 #include "data/two_devices_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -146,6 +148,71 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     }));
     EXPECT_EQ(redM(first), 3.0);
     EXPECT_EQ(redM(second), 3.0);
+}
+
+// A size both counters held before its changes travelled as movements: the server has none of
+// its stock. The first count of each counter puts that stock on the server once (the second's
+// opening is refused as the first's duplicate), so a later count sets a figure gone astray to
+// the true one instead of counting the old stock away.
+TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
+{
+    const QString label = QStringLiteral("M · Red");
+    for (testsupport::ServerDevice *d : {&first, &second}) {
+        local_core::LocalProduct held;
+        held.shopId = d->shop->shopId();
+        held.id = QStringLiteral("shirt");
+        held.name = QStringLiteral("Shirt");
+        held.priceM = 50000;
+        held.raw = base::Json{{"id", "shirt"}, {"name", "Shirt"}, {"priceM", 50000},
+                {"variants", base::Json::array({base::Json{{"size", "M"}, {"color", "Red"},
+                                     {"stock", 5}}})}};
+        d->repo->localDb().upsertProduct(held);
+        // As a store from before: its shop was never counted with variants.
+        d->repo->localDb().setMeta(QStringLiteral("variant_openings_") + d->shop->shopId(), {});
+    }
+    const auto redM = [&](testsupport::ServerDevice &d) -> std::optional<double> {
+        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("shirt"));
+        if (!p)
+            return std::nullopt;
+        for (const core::ProductVariant &v : p->variants)
+            if (v.label() == label)
+                return v.stock;
+        return std::nullopt;
+    };
+    for (testsupport::ServerDevice *d : {&first, &second}) {
+        data::SaleRequest r;
+        core::CartItem line(*d->shop->productById(QStringLiteral("shirt")), QStringLiteral("M"),
+                QString(), {}, 1, 50000);
+        line.variantLabel = label;
+        r.lines = {line};
+        r.cashierName = QStringLiteral("Noy");
+        data::SaleBooking(*d->shop).book(r);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return redM(first) == 3.0 && redM(second) == 3.0; }));
+
+    // Both count before either opening reached the server.
+    for (testsupport::ServerDevice *d : {&first, &second}) {
+        const data::StockReconcileResult r = testsupport::run(d->shop->reconcileStockFromServer());
+        EXPECT_EQ(r.message, std::nullopt);
+        EXPECT_EQ(redM(*d), 3.0) << "the stock held is kept";
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        return first.repo->localDb().outboxCount() == 0
+                && second.repo->localDb().outboxCount() == 0;
+    }));
+
+    // A figure gone astray on the second counter: the count sets it to what was sold from 5.
+    second.repo->localDb().applyVariantStockDeltaLocal(
+            second.shop->shopId(), QStringLiteral("shirt"), label, 6);
+    ASSERT_EQ(redM(second), 9.0);
+    const data::StockReconcileResult fixed =
+            testsupport::run(second.shop->reconcileStockFromServer());
+    ASSERT_EQ(fixed.changes.size(), 1u);
+    EXPECT_EQ(fixed.changes[0]["variant"], "M · Red");
+    EXPECT_EQ(fixed.changes[0]["after"], 3);
+    EXPECT_EQ(redM(second), 3.0);
+    EXPECT_TRUE(testsupport::run(first.shop->reconcileStockFromServer()).changes.empty());
+    EXPECT_EQ(redM(first), 3.0);
 }
 
 } // namespace

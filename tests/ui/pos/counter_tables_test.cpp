@@ -7,11 +7,17 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/print/fake_printing.h"
 #include "core/print/print_routes.h"
+#include "core/holds/hold_form.h"
 #include "core/sale/line_merge.h"
+#include "core/tables/table_bills.h"
 #include "core/tables/table_rounds.h"
+#include "core/tables/table_settle.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/orders/hold_book.h"
+#include "data/tables/table_pulls.h"
 #include "support/loopback_printer.h"
 #include "ui/checkout/checkout_flow.h"
+#include "ui/holds/counter_holds.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/tables/counter_tables.h"
 #include "ui/kit/label_text.h"
@@ -251,6 +257,87 @@ TEST_F(CounterTablesTest, APulledBillMergesAndCountsItsLinesAsSentToTheKitchen)
     EXPECT_EQ(unsent[0].product.id, u"p1"_s);
     EXPECT_EQ(unsent[0].quantity, 2) << "the cart's own line and the one added later";
     EXPECT_EQ(unsent[1].product.id, u"p9"_s);
+}
+
+// The bill of a table pulled into the cart stays on the store until something takes its lines
+// over: cleared, it is back on the table; sent back to a table, the new round replaces it in
+// one write; paid, the sale ends it.
+TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCartIsCleared)
+{
+    open();
+    auto putRound = [&](const char *id) {
+        shop->saveOrderMap({{"id", id}, {"tableName", "Table 6"}, {"status", "pending"},
+                {"queueNumber", 12}, {"items", base::Json::array({item("p1", 2, 5000).toJson()})},
+                {"totalAmount", 10000}, {"finalAmount", 10000}, {"dateMs", clock.nowMs()}});
+    };
+    int pulls = 0;
+    auto pull = [&](QStringList ids) {
+        const QString mark =
+                data::TablePulls(*shop).owner() + u":"_s + QString::number(++pulls);
+        ui::TableMonitorResult pulled;
+        pulled.kind = ui::TableMonitorResult::Kind::Pull;
+        pulled.pulled = testsupport::run(
+                core::TableSettlement(u"s1"_s).markPulled(ids, u"6"_s, false, mark));
+        pulled.items = {item("p1", 2 * ids.size(), 5000)};
+        pulled.queue = 12;
+        pulled.tableName = u"Table 6"_s;
+        tables().applyResult(pulled);
+        return mark;
+    };
+    auto pulledBy = [&](const char *id) {
+        return QString::fromStdString(order(QString::fromLatin1(id)).value("pulledBy", ""));
+    };
+
+    putRound("TBL-1");
+    const QString first = pull({u"TBL-1"_s});
+    EXPECT_EQ(pulledBy("TBL-1"), first);
+    EXPECT_TRUE(core::pendingAmounts(shop->pendingOrderDocs()).isEmpty())
+            << "the spot picker counts the table free";
+    counter().clearCart();
+    EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s))) << "cleared: the bill is on its table again";
+    EXPECT_EQ(core::pendingAmounts(shop->pendingOrderDocs()).value(u"6"_s), 10000);
+
+    // A held bill loaded in the cart's place: the table gets its bill back too.
+    pull({u"TBL-1"_s});
+    core::HoldForm::Inputs in;
+    in.cart = {item("p5", 1, 4000)};
+    in.total = 4000;
+    in.staffName = u"Noy"_s;
+    core::HoldForm form(in);
+    form.name = u"Keo"_s;
+    const core::HoldTicket ticket = data::HoldBook(*shop, random).save(form);
+    base::spawn(screen()->holds()->loadTicket(ticket), u"test: load a held bill"_s);
+    ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return root->findChild<QPushButton *>(u"action-primary"_s) != nullptr; }));
+    root->findChild<QPushButton *>(u"action-primary"_s)->click(); // "ດຶງລົງ"
+    ASSERT_TRUE(testsupport::spinUntil([&] { return counter().cartModel().activeHold().has_value(); }));
+    EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s)));
+    counter().clearCart();
+
+    // Sent back to the table: the cart's round replaces the pulled one.
+    pull({u"TBL-1"_s});
+    counter().addToCart(item("p2", 1, 3000));
+    counter().setOrderFor(u"Table 6"_s);
+    counter().requestMainAction();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return counter().lineCount() == 0; }));
+    EXPECT_TRUE(order(u"TBL-1"_s).is_null());
+    std::vector<base::Json> pending = shop->pendingOrderDocs();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["items"].size(), 2u) << "the pulled lines and the one added";
+    EXPECT_EQ(pending[0]["queueNumber"], 12);
+    EXPECT_FALSE(core::isPulled(pending[0]));
+
+    // Paid: the sale ends the round it took.
+    const QString round = QString::fromStdString(pending[0]["id"].get<std::string>());
+    pull({round});
+    pay();
+    EXPECT_EQ(counter().lineCount(), 0);
+    EXPECT_TRUE(order(round).is_null());
+    EXPECT_TRUE(shop->pendingOrderDocs().empty());
+    bool sold = false;
+    for (const base::Json &o : shop->orderDocs())
+        sold = sold || (o["status"] == "completed" && o["tableName"] == "Table 6");
+    EXPECT_TRUE(sold);
 }
 
 TEST_F(CounterTablesTest, PayingAPulledBillPrintsOnlyTheLinesAddedSinceOnTheKitchenRoute)

@@ -121,7 +121,7 @@ protected:
 
 const core::TimeRate kHourly{60000};
 
-TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
+TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreMarkedPulled)
 {
     open({zone("main", "ໂຕະ", "1-4", 10000)});
     putRound("TBL-1", "Table 1", base::Json::array({lineJson("a", 1, 10000)}), 7);
@@ -140,9 +140,23 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreGone)
     EXPECT_DOUBLE_EQ(r.items[0].totalPrice, 10000);
     EXPECT_EQ(r.items[1].product.id, QStringLiteral("a"));
     EXPECT_EQ(r.items[1].quantity, 3) << "equal lines of two rounds merge";
-    for (const char *id : {"TBL-1", "TBL-2", "TBL-3"})
-        EXPECT_TRUE(stored(id).is_null()) << id;
+    // The rounds stay stored until the sale that pays them, marked as this pull's.
+    ASSERT_TRUE(r.pulled.has_value());
+    EXPECT_EQ(r.pulled->roundIds, QStringList({QStringLiteral("TBL-1"), QStringLiteral("TBL-2"),
+                                          QStringLiteral("TBL-3")}));
+    EXPECT_TRUE(r.pulled->clockKey.isEmpty()) << "the spot had no clock";
+    for (const char *id : {"TBL-1", "TBL-2", "TBL-3"}) {
+        EXPECT_EQ(QString::fromStdString(stored(id).value("pulledBy", "")), r.pulled->id) << id;
+        EXPECT_EQ(stored(id).value("status", ""), "pending") << id;
+    }
     EXPECT_TRUE(!sheet || sheet->isFinished());
+    // A monitor opened again shows the table free, and its sheet has no rounds.
+    delete screen.data();
+    uitest::flushDeletes();
+    open({zone("main", "ໂຕະ", "1-4", 10000)});
+    EXPECT_EQ(text(QStringLiteral("table-pill-1")), QStringLiteral("ວ່າງ"));
+    ui::TableDetailSheet *again = openSheet("1");
+    EXPECT_TRUE(again->rounds()->empty());
 }
 
 TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
@@ -160,8 +174,15 @@ TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
     ASSERT_EQ(r.items.size(), 1);
     EXPECT_TRUE(core::isTimeLine(r.items[0]));
     EXPECT_DOUBLE_EQ(r.items[0].totalPrice, 60000);
-    EXPECT_TRUE(clocks().isEmpty());
-    EXPECT_FALSE(stored("TBL-9").is_null()) << "another table's round stays";
+    ASSERT_TRUE(r.pulled.has_value());
+    EXPECT_EQ(r.pulled->clockKey, QStringLiteral("1"));
+    EXPECT_TRUE(r.pulled->roundIds.isEmpty());
+    EXPECT_TRUE(clocks().contains(QStringLiteral("1"))) << "kept until the sale";
+    delete screen.data();
+    uitest::flushDeletes();
+    open({zone("main", "ໂຕະ", "1-4", 0, kHourly)});
+    EXPECT_TRUE(screen->model().timers().isEmpty()) << "but no longer running on the monitor";
+    EXPECT_TRUE(stored("TBL-9").value("pulledBy", "").empty()) << "another table's round stays";
 }
 
 TEST_F(TableActions, AFailedWriteHandsNothingAndMovesNothing)
