@@ -19,6 +19,7 @@
 #include "core/docstore/document_snapshot.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
+#include "core/sale/table_pull_mark.h"
 #include "core/tables/seat_timer_store.h"
 #include "core/tables/table_zone.h"
 
