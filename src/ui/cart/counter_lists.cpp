@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ CounterLists::CounterLists(
 {
     _applyTimer->setSingleShot(true);
     connect(_applyTimer, &QTimer::timeout, this, &CounterLists::applyStep);
+    _decoder.setMaxThreadCount(1);
+    _decoder.setObjectName(QStringLiteral("catalogueDecoder"));
 }
 
 CounterLists::~CounterLists()
@@ -70,17 +73,97 @@ void CounterLists::applyStep()
         reloadProducts();
         return;
     }
-    // Decoding is what costs (a product's stored JSON), so it goes in slices of about
-    // kSliceBudgetMs, one a turn of the event loop; the list takes them all in one merge.
+    if (_batch)
+        return; // the batch's end comes back here
+    if (!startBatch())
+        finishDecoding();
+}
+
+bool CounterLists::startBatch()
+{
+    // The rows are read here, on the store's thread, as many as about kSliceBudgetMs of
+    // reading allows (measured on the batch before); the decoding, what costs, runs on the
+    // worker.
+    const bool load = !_loadQueue.isEmpty();
+    const int most = std::clamp(int(kSliceBudgetMs * 1e6 / std::max(1.0, _rowReadNs)), kDecodeBatch, kMaxBatch);
+    QStringList ids;
+    if (load) {
+        ids = _loadQueue.mid(0, most);
+        _loadQueue.remove(0, ids.size());
+    } else {
+        for (auto it = _pendingIds.begin(); it != _pendingIds.end() && ids.size() < most;) {
+            ids << *it;
+            it = _pendingIds.erase(it);
+        }
+    }
+    if (ids.isEmpty())
+        return false;
+    data::CatalogueRows rows;
     QElapsedTimer took;
     took.start();
-    while (took.elapsed() < kSliceBudgetMs && (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()))
-        decodeSome(kDecodeBatch);
-    if (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()) {
-        _applyTimer->start(0);
-        return;
+    try {
+        rows = _repo.readCatalogueRows(ids);
+    } catch (const std::exception &e) {
+        // What could not be read stays as it was; the next change or reload brings it.
+        base::logLine(QStringLiteral("counter: products not applied: ") + base::errorText(e));
+        _loadQueue.clear();
+        _pendingIds.clear();
+        return false;
     }
-    finishDecoding();
+    _rowReadNs = double(took.nsecsElapsed()) / double(ids.size());
+    _batchOfLoad = load;
+    _batch = new QFutureWatcher<data::DecodedCatalogue>(this);
+    QFutureWatcher<data::DecodedCatalogue> *watcher = _batch;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { onBatchDone(watcher); });
+    watcher->setFuture(QtConcurrent::run(&_decoder,
+            [rows = std::move(rows)]() mutable { return data::decodeCatalogueRows(std::move(rows)); }));
+    return true;
+}
+
+void CounterLists::onBatchDone(QFutureWatcher<data::DecodedCatalogue> *watcher)
+{
+    if (watcher != _batch || _disposed)
+        return; // dropped by a reload, or already taken
+    takeBatchNow();
+    // A turn of the event loop between batches, so what else waits gets its turn.
+    if (!_applyTimer->isActive())
+        _applyTimer->start(0);
+}
+
+void CounterLists::takeBatchNow()
+{
+    if (!_batch)
+        return;
+    QFutureWatcher<data::DecodedCatalogue> *watcher = std::exchange(_batch, nullptr);
+    watcher->waitForFinished();
+    try {
+        data::DecodedCatalogue decoded = watcher->result();
+        takeBatch(std::move(decoded), _batchOfLoad);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("counter: products not decoded: ") + base::errorText(e));
+    }
+    watcher->deleteLater();
+}
+
+void CounterLists::takeBatch(data::DecodedCatalogue decoded, bool load)
+{
+    std::vector<data::CatalogueUpdate> updates = _repo.keepDecoded(std::move(decoded));
+    if (load) {
+        for (data::CatalogueUpdate &u : updates)
+            if (u.now)
+                _loaded.push_back(std::move(*u.now));
+    } else {
+        _decoded.insert(_decoded.end(), std::make_move_iterator(updates.begin()),
+                std::make_move_iterator(updates.end()));
+    }
+}
+
+void CounterLists::dropBatch()
+{
+    if (QFutureWatcher<data::DecodedCatalogue> *watcher = std::exchange(_batch, nullptr)) {
+        watcher->disconnect(this);
+        watcher->deleteLater(); // the worker's result, if it still comes, goes nowhere
+    }
 }
 
 void CounterLists::applyPendingNow()
@@ -89,9 +172,11 @@ void CounterLists::applyPendingNow()
     if (_disposed)
         return;
     if (std::exchange(_pendingReload, false)) {
+        dropBatch();
         reloadProducts();
         _applyTimer->stop();
     }
+    takeBatchNow();
     while (!_loadQueue.isEmpty() || !_pendingIds.isEmpty())
         decodeSome(int(_loadQueue.size() + _pendingIds.size()));
     finishDecoding();
@@ -151,6 +236,7 @@ void CounterLists::reloadProducts()
         return;
     _applyTimer->stop();
     _pendingReload = false;
+    dropBatch();
     // Changes heard before this read are in it.
     _pendingIds.clear();
     _decoded.clear();
@@ -339,6 +425,8 @@ void CounterLists::setProducts(QList<core::Product> products)
     if (_disposed)
         return;
     // A load still under way would replace this list when done: it is dropped.
+    if (_batchOfLoad)
+        dropBatch();
     _loading = false;
     _loadQueue.clear();
     _firstScreen.clear();
@@ -398,6 +486,7 @@ void CounterLists::dispose()
         return;
     _disposed = true;
     _applyTimer->stop();
+    dropBatch();
     QObject::disconnect(_productsSub);
     QObject::disconnect(_membersSub);
 }

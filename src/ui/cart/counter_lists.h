@@ -9,9 +9,12 @@
 // written, and only those are read again and merged into the list in the store's order. The
 // events of a burst (the pages of a first pull, the lines of a sale) are gathered and applied
 // together, at most once a frame (kApplyEveryMs). Only an event that names no products (a
-// restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product)
-// runs in slices of about kSliceBudgetMs, one a turn of the event loop; a whole load shows
-// its first kFirstScreen products at once and the rest when all are decoded.
+// restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product) runs
+// on a worker thread: the event loop reads a batch of rows from the store (about
+// kSliceBudgetMs of reading), the worker decodes it and hands the products back to the loop,
+// which reads the next batch meanwhile only after taking them; the list takes them all in one
+// merge. A whole load decodes its first kFirstScreen products at once, shows them, and the
+// rest when all are decoded. applyPendingNow does everything on the calling thread.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
@@ -19,8 +22,12 @@
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 #include "data/catalogue/catalogue_entry.h"
+#include "data/catalogue/catalogue_rows.h"
 
 #include <QCoro/QCoroTask>
+
+#include <QFutureWatcher>
+#include <QThreadPool>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -54,7 +61,8 @@ public:
     static constexpr int kApplyEveryMs = 16;
     static constexpr int kFirstScreen = 120;   // products shown before the rest is decoded
     static constexpr int kSliceBudgetMs = 8;   // decoding done in one turn of the event loop
-    static constexpr int kDecodeBatch = 40;
+    static constexpr int kDecodeBatch = 40;    // the fewest rows handed to the worker at once
+    static constexpr int kMaxBatch = 2000;     // rows handed to the worker at once
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
@@ -108,6 +116,13 @@ private:
     void onProductsChange(const local_core::StoreChange &change);
     void applyStep();
     void decodeSome(int most);
+    // Reads the next batch of rows and hands it to the worker; false when nothing is left.
+    bool startBatch();
+    void takeBatch(data::DecodedCatalogue decoded, bool load);
+    void onBatchDone(QFutureWatcher<data::DecodedCatalogue> *watcher);
+    // The batch on the worker, waited for and taken now.
+    void takeBatchNow();
+    void dropBatch();
     void finishDecoding();
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
 
@@ -127,6 +142,11 @@ private:
     std::vector<data::CatalogueEntry> _loaded;
     QStringList _loadQueue;
     std::vector<data::CatalogueUpdate> _decoded; // changes decoded, not merged yet
+    // The batch on the worker: its watcher, and whether it belongs to the whole load.
+    QFutureWatcher<data::DecodedCatalogue> *_batch = nullptr;
+    bool _batchOfLoad = false;
+    double _rowReadNs = 20000; // reading one row from the store, as last measured
+    QThreadPool _decoder; // one thread; its end waits for a batch under way
     QSet<QString> _lastChanged;
     QList<core::Member> _members;
     QList<core::Order> _sales;
