@@ -75,6 +75,15 @@ void CounterLists::applyStep()
     }
     if (_batch)
         return; // the batch's end comes back here
+    // While changes keep coming (the pages of a first pull), what is decoded joins the list
+    // every kMergeEveryMs, so what has arrived can be sold before the burst ends; the next
+    // batch starts at the next turn.
+    if (!_loading && !_decoded.empty() && (!_lastApply.isValid() || _lastApply.elapsed() >= kMergeEveryMs)
+            && !_pendingIds.isEmpty()) {
+        finishDecoding();
+        _applyTimer->start(0);
+        return;
+    }
     if (!startBatch())
         finishDecoding();
 }

@@ -12,9 +12,10 @@
 // restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product) runs
 // on a worker thread: the event loop reads a batch of rows from the store (about
 // kSliceBudgetMs of reading), the worker decodes it and hands the products back to the loop,
-// which reads the next batch meanwhile only after taking them; the list takes them all in one
-// merge. A whole load decodes its first kFirstScreen products at once, shows them, and the
-// rest when all are decoded. applyPendingNow does everything on the calling thread.
+// which reads the next batch only after taking them; the list takes them in one merge when
+// no more are waiting, or every kMergeEveryMs while a burst goes on. A whole load decodes its
+// first kFirstScreen products at once, shows them, and the rest when all are decoded.
+// applyPendingNow does everything on the calling thread.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
@@ -63,6 +64,7 @@ public:
     static constexpr int kSliceBudgetMs = 8;   // decoding done in one turn of the event loop
     static constexpr int kDecodeBatch = 40;    // the fewest rows handed to the worker at once
     static constexpr int kMaxBatch = 2000;     // rows handed to the worker at once
+    static constexpr int kMergeEveryMs = 250;  // decoded changes wait at most this for more
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
