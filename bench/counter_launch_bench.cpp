@@ -37,7 +37,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -64,17 +63,6 @@ Json launchProduct(int i)
     if (i % 10 == 0)
         p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
     return p.toJson();
-}
-
-double launchRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // Runs the event loop until `done`, at most `limitMs`.
@@ -159,7 +147,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         wholeMs = double(launch.nsecsElapsed()) / 1e6;
         turn.stop();
         longest = gap;
-        rss = launchRssMb();
+        rss = bench::residentMb();
         if (!ready || !whole)
             state.SkipWithError("the counter did not get ready");
         root.navigator()->replaceAll(new QWidget);
