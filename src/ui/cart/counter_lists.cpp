@@ -73,8 +73,8 @@ void CounterLists::applyStep()
         reloadProducts();
         return;
     }
-    if (_batch)
-        return; // the batch's end comes back here
+    if (qsizetype(_batches.size()) >= kBatchesInFlight)
+        return; // a batch's end comes back here
     // While changes keep coming (the pages of a first pull), what is decoded joins the list
     // every kMergeEveryMs, so what has arrived can be sold before the burst ends; the next
     // batch starts at the next turn.
@@ -84,7 +84,13 @@ void CounterLists::applyStep()
         _applyTimer->start(0);
         return;
     }
-    if (!startBatch())
+    if (startBatch()) {
+        // The next batch is read at the next turn while the worker decodes this one.
+        if (qsizetype(_batches.size()) < kBatchesInFlight)
+            _applyTimer->start(0);
+        return;
+    }
+    if (_batches.empty())
         finishDecoding();
 }
 
@@ -120,38 +126,45 @@ bool CounterLists::startBatch()
         return false;
     }
     _rowReadNs = double(took.nsecsElapsed()) / double(ids.size());
-    _batchOfLoad = load;
-    _batch = new QFutureWatcher<data::DecodedCatalogue>(this);
-    QFutureWatcher<data::DecodedCatalogue> *watcher = _batch;
+    auto *watcher = new QFutureWatcher<data::DecodedCatalogue>(this);
+    _batches.push_back({watcher, load});
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { onBatchDone(watcher); });
     watcher->setFuture(QtConcurrent::run(&_decoder,
             [rows = std::move(rows)]() mutable { return data::decodeCatalogueRows(std::move(rows)); }));
     return true;
 }
 
-void CounterLists::onBatchDone(QFutureWatcher<data::DecodedCatalogue> *watcher)
+void CounterLists::onBatchDone(QFutureWatcher<data::DecodedCatalogue> *)
 {
-    if (watcher != _batch || _disposed)
-        return; // dropped by a reload, or already taken
-    takeBatchNow();
+    if (_disposed)
+        return;
+    // The batches are taken in the order they were read; one dropped by a reload is gone.
+    while (!_batches.empty() && _batches.front().watcher->isFinished())
+        takeFirstBatch();
     // A turn of the event loop between batches, so what else waits gets its turn.
     if (!_applyTimer->isActive())
         _applyTimer->start(0);
 }
 
-void CounterLists::takeBatchNow()
+void CounterLists::takeFirstBatch()
 {
-    if (!_batch)
-        return;
-    QFutureWatcher<data::DecodedCatalogue> *watcher = std::exchange(_batch, nullptr);
-    watcher->waitForFinished();
+    const Batch batch = _batches.front();
+    _batches.pop_front();
+    batch.watcher->waitForFinished();
     try {
-        data::DecodedCatalogue decoded = watcher->result();
-        takeBatch(std::move(decoded), _batchOfLoad);
+        data::DecodedCatalogue decoded = batch.watcher->result();
+        takeBatch(std::move(decoded), batch.load);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("counter: products not decoded: ") + base::errorText(e));
     }
-    watcher->deleteLater();
+    batch.watcher->disconnect(this);
+    batch.watcher->deleteLater();
+}
+
+void CounterLists::takeBatchesNow()
+{
+    while (!_batches.empty())
+        takeFirstBatch();
 }
 
 void CounterLists::takeBatch(data::DecodedCatalogue decoded, bool load)
@@ -167,11 +180,16 @@ void CounterLists::takeBatch(data::DecodedCatalogue decoded, bool load)
     }
 }
 
-void CounterLists::dropBatch()
+void CounterLists::dropBatches(bool loadOnly)
 {
-    if (QFutureWatcher<data::DecodedCatalogue> *watcher = std::exchange(_batch, nullptr)) {
-        watcher->disconnect(this);
-        watcher->deleteLater(); // the worker's result, if it still comes, goes nowhere
+    for (auto it = _batches.begin(); it != _batches.end();) {
+        if (loadOnly && !it->load) {
+            ++it;
+            continue;
+        }
+        it->watcher->disconnect(this);
+        it->watcher->deleteLater(); // the worker's result, if it still comes, goes nowhere
+        it = _batches.erase(it);
     }
 }
 
@@ -181,11 +199,11 @@ void CounterLists::applyPendingNow()
     if (_disposed)
         return;
     if (std::exchange(_pendingReload, false)) {
-        dropBatch();
+        dropBatches();
         reloadProducts();
         _applyTimer->stop();
     }
-    takeBatchNow();
+    takeBatchesNow();
     while (!_loadQueue.isEmpty() || !_pendingIds.isEmpty())
         decodeSome(int(_loadQueue.size() + _pendingIds.size()));
     finishDecoding();
@@ -245,7 +263,7 @@ void CounterLists::reloadProducts()
         return;
     _applyTimer->stop();
     _pendingReload = false;
-    dropBatch();
+    dropBatches();
     // Changes heard before this read are in it.
     _pendingIds.clear();
     _decoded.clear();
@@ -434,8 +452,7 @@ void CounterLists::setProducts(QList<core::Product> products)
     if (_disposed)
         return;
     // A load still under way would replace this list when done: it is dropped.
-    if (_batchOfLoad)
-        dropBatch();
+    dropBatches(true);
     _loading = false;
     _loadQueue.clear();
     _firstScreen.clear();
@@ -495,7 +512,7 @@ void CounterLists::dispose()
         return;
     _disposed = true;
     _applyTimer->stop();
-    dropBatch();
+    dropBatches();
     QObject::disconnect(_productsSub);
     QObject::disconnect(_membersSub);
 }

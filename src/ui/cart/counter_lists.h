@@ -12,7 +12,7 @@
 // restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product) runs
 // on a worker thread: the event loop reads a batch of rows from the store (about
 // kSliceBudgetMs of reading), the worker decodes it and hands the products back to the loop,
-// which reads the next batch only after taking them; the list takes them in one merge when
+// which reads the next batch meanwhile (kBatchesInFlight); the list takes them in one merge when
 // no more are waiting, or every kMergeEveryMs while a burst goes on. A whole load decodes its
 // first kFirstScreen products at once, shows them, and the rest when all are decoded.
 // applyPendingNow does everything on the calling thread.
@@ -37,6 +37,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <deque>
 #include <vector>
 
 class QTimer;
@@ -65,6 +66,7 @@ public:
     static constexpr int kDecodeBatch = 40;    // the fewest rows handed to the worker at once
     static constexpr int kMaxBatch = 2000;     // rows handed to the worker at once
     static constexpr int kMergeEveryMs = 250;  // decoded changes wait at most this for more
+    static constexpr int kBatchesInFlight = 2; // one decoding, the next read meanwhile
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
@@ -122,9 +124,11 @@ private:
     bool startBatch();
     void takeBatch(data::DecodedCatalogue decoded, bool load);
     void onBatchDone(QFutureWatcher<data::DecodedCatalogue> *watcher);
-    // The batch on the worker, waited for and taken now.
-    void takeBatchNow();
-    void dropBatch();
+    void takeFirstBatch();
+    // The batches on the worker, waited for and taken now.
+    void takeBatchesNow();
+    // Forgets the batches on the worker (those of the whole load only, with `loadOnly`).
+    void dropBatches(bool loadOnly = false);
     void finishDecoding();
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
 
@@ -144,9 +148,13 @@ private:
     std::vector<data::CatalogueEntry> _loaded;
     QStringList _loadQueue;
     std::vector<data::CatalogueUpdate> _decoded; // changes decoded, not merged yet
-    // The batch on the worker: its watcher, and whether it belongs to the whole load.
-    QFutureWatcher<data::DecodedCatalogue> *_batch = nullptr;
-    bool _batchOfLoad = false;
+    // The batches on the worker, in the order read, and whether each belongs to the whole load.
+    struct Batch
+    {
+        QFutureWatcher<data::DecodedCatalogue> *watcher = nullptr;
+        bool load = false;
+    };
+    std::deque<Batch> _batches;
     double _rowReadNs = 20000; // reading one row from the store, as last measured
     QThreadPool _decoder; // one thread; its end waits for a batch under way
     QSet<QString> _lastChanged;
