@@ -34,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -214,17 +213,6 @@ private:
     std::vector<local_core::RemoteDoc> _docs;
 };
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 QCoro::Task<int> pullAll(local_core::SyncEngine &engine)
 {
     int calls = 0;
@@ -244,7 +232,7 @@ void BM_FirstPull20000(benchmark::State &state)
     PagedTarget target(kProducts);
     double longest = 0;
     double rss = 0;
-    const double before = residentMb();
+    const double before = bench::residentMb();
     for (auto _ : state) {
         Counter c;
         c.watch();
@@ -265,7 +253,7 @@ void BM_FirstPull20000(benchmark::State &state)
         c.lists->applyPendingNow();
         if (c.lists->products().size() != kProducts)
             state.SkipWithError("the counter does not hold every product");
-        rss = residentMb();
+        rss = bench::residentMb();
     }
     state.counters["longest_task_ms"] = longest;
     state.counters["rss_mb"] = rss;

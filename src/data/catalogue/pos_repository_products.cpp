@@ -99,7 +99,67 @@ qint64 inventoryQuantity(const Json &doc)
     return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
 }
 
+// A product from its row's columns over its stored JSON; none, with why, when it cannot be
+// read. Pure: decodeCatalogueRows runs it on a worker thread.
+std::optional<core::Product> productOfRow(const Json &row, const Json &raw, QString *why)
+{
+    const QString id = columnText(row, "id");
+    Json m = raw.is_object() ? raw : Json::object();
+    m["id"] = base::toStd(id);
+    m["name"] = base::toStd(columnText(row, "name"));
+    m["category"] = base::toStd(columnText(row, "category"));
+    m["cost"] = base::jReal(columnReal(row, "cost"));
+    m["barcode"] = base::toStd(columnText(row, "barcode"));
+    m["priceM"] = base::jReal(columnReal(row, "price_m"));
+    m["stock"] = columnInt(row, "stock");
+    m["lowStockThreshold"] = columnInt(row, "low_stock");
+    m["trackStock"] = columnInt(row, "track_stock", 0) == 1;
+    m["isAvailable"] = columnInt(row, "is_available", 1) == 1;
+    m["isIngredient"] = columnInt(row, "is_ingredient", 0) == 1;
+    // A product built from its columns alone has no image; the stored form needs the key.
+    if (!m.contains("image") || m["image"].is_null())
+        m["image"] = "";
+    try {
+        return core::Product::fromJson(m);
+    } catch (const base::DecodeError &e) {
+        if (why)
+            *why = e.detail().isEmpty() ? e.message() : e.detail();
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+DecodedCatalogue decodeCatalogueRows(CatalogueRows rows)
+{
+    DecodedCatalogue out;
+    out.shopId = std::move(rows.shopId);
+    out.revision = rows.revision;
+    out.updates.reserve(rows.rows.size());
+    static const std::map<QString, qint64> kNoStocks;
+    const std::map<QString, qint64> &stocks = rows.stocks ? *rows.stocks : kNoStocks;
+    for (CatalogueRows::Row &r : rows.rows) {
+        CatalogueUpdate u{r.id, std::nullopt};
+        if (r.row) {
+            std::optional<core::Product> p;
+            if (r.cached) {
+                p = std::move(*r.cached);
+            } else {
+                QString why;
+                p = productOfRow(*r.row, decodeRaw(*r.row), &why);
+                out.decoded.emplace_back(r.id, p);
+                if (!p)
+                    out.unreadable.emplace_back(r.id, why);
+            }
+            if (p) {
+                overlayColumns(*p, *r.row, stocks);
+                u.now = CatalogueEntry{std::move(*p), columnInt(*r.row, "sort_order")};
+            }
+        }
+        out.updates.push_back(std::move(u));
+    }
+    return out;
+}
 
 std::map<QString, qint64> PosRepository::branchStocks()
 {
@@ -138,33 +198,16 @@ std::map<QString, qint64> PosRepository::branchStocks()
 
 std::optional<core::Product> PosRepository::decodeProduct(const Json &row, const Json &raw)
 {
-    const QString id = columnText(row, "id");
-    Json m = raw.is_object() ? raw : Json::object();
-    m["id"] = base::toStd(id);
-    m["name"] = base::toStd(columnText(row, "name"));
-    m["category"] = base::toStd(columnText(row, "category"));
-    m["cost"] = base::jReal(columnReal(row, "cost"));
-    m["barcode"] = base::toStd(columnText(row, "barcode"));
-    m["priceM"] = base::jReal(columnReal(row, "price_m"));
-    m["stock"] = columnInt(row, "stock");
-    m["lowStockThreshold"] = columnInt(row, "low_stock");
-    m["trackStock"] = columnInt(row, "track_stock", 0) == 1;
-    m["isAvailable"] = columnInt(row, "is_available", 1) == 1;
-    m["isIngredient"] = columnInt(row, "is_ingredient", 0) == 1;
-    // A product built from its columns alone has no image; the stored form needs the key.
-    if (!m.contains("image") || m["image"].is_null())
-        m["image"] = "";
-    try {
-        return core::Product::fromJson(m);
-    } catch (const base::DecodeError &e) {
+    QString why;
+    std::optional<core::Product> p = productOfRow(row, raw, &why);
+    if (!p) {
         // Invariant 5: one product written wrongly (by an older device, say) must not take
         // the whole catalogue down with it.
-        const QString key = _shopId + QLatin1Char('/') + id;
+        const QString key = _shopId + QLatin1Char('/') + columnText(row, "id");
         if (_shared.reportedBad.insert(key).second)
-            base::logLine(QStringLiteral("products: skipped unreadable product %1: %2")
-                                  .arg(key, e.detail().isEmpty() ? e.message() : e.detail()));
-        return std::nullopt;
+            base::logLine(QStringLiteral("products: skipped unreadable product %1: %2").arg(key, why));
     }
+    return p;
 }
 
 std::optional<core::Product> PosRepository::productFrom(
@@ -258,37 +301,58 @@ std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
 std::vector<CatalogueUpdate> PosRepository::productsByIds(
         const QStringList &ids, Ingredients ingredients)
 {
+    if (ids.isEmpty())
+        return {};
+    return keepDecoded(decodeCatalogueRows(readCatalogueRows(ids, ingredients)));
+}
+
+CatalogueRows PosRepository::readCatalogueRows(const QStringList &ids, Ingredients ingredients)
+{
     local_core::LocalDb &store = *_shared.store;
     refreshProductCache();
-    const QString prefix = _shopId + QLatin1Char('/');
-    std::vector<CatalogueUpdate> out;
+    CatalogueRows out;
+    out.shopId = _shopId;
+    out.revision = _shared.productCacheRevision;
     if (ids.isEmpty())
         return out;
-    const std::map<QString, qint64> stocks = branchStocks();
+    out.stocks = std::make_shared<const std::map<QString, qint64>>(branchStocks());
+    const QString prefix = _shopId + QLatin1Char('/');
     std::set<QString> seen;
+    out.rows.reserve(size_t(ids.size()));
     for (const QString &id : ids) {
         if (!seen.insert(id).second)
             continue;
-        CatalogueUpdate u{id, std::nullopt};
-        const std::optional<Json> row = store.productRow(_shopId, id);
-        const bool ingredient = row && columnInt(*row, "is_ingredient", 0) == 1;
-        const bool listed = row
+        CatalogueRows::Row r{id, store.productRow(_shopId, id), std::nullopt};
+        const bool ingredient = r.row && columnInt(*r.row, "is_ingredient", 0) == 1;
+        const bool listed = r.row
                 && (ingredients == Ingredients::Include
                         || (ingredients == Ingredients::Only) == ingredient);
-        if (listed) {
-            const QString key = prefix + id;
-            auto cached = _shared.productCache.find(key);
-            if (cached == _shared.productCache.end())
-                cached = _shared.productCache.emplace(key, decodeProduct(*row, decodeRaw(*row)))
-                                 .first;
-            if (std::optional<core::Product> p = cached->second) {
-                overlayColumns(*p, *row, stocks);
-                u.now = CatalogueEntry{std::move(*p), columnInt(*row, "sort_order")};
-            }
-        }
-        out.push_back(std::move(u));
+        if (!listed)
+            r.row.reset();
+        else if (const auto cached = _shared.productCache.find(prefix + id);
+                 cached != _shared.productCache.end())
+            r.cached = cached->second;
+        out.rows.push_back(std::move(r));
     }
     return out;
+}
+
+std::vector<CatalogueUpdate> PosRepository::keepDecoded(DecodedCatalogue decoded)
+{
+    if (decoded.shopId != _shopId)
+        return std::move(decoded.updates);
+    refreshProductCache();
+    const QString prefix = _shopId + QLatin1Char('/');
+    for (const auto &[id, why] : decoded.unreadable) {
+        // Invariant 5, as decodeProduct logs it.
+        if (_shared.reportedBad.insert(prefix + id).second)
+            base::logLine(QStringLiteral("products: skipped unreadable product %1: %2").arg(prefix + id, why));
+    }
+    // What was decoded from rows written over since is not kept: the next read decodes them.
+    if (decoded.revision == _shared.productCacheRevision)
+        for (auto &[id, product] : decoded.decoded)
+            _shared.productCache[prefix + id] = std::move(product);
+    return std::move(decoded.updates);
 }
 
 QStringList PosRepository::catalogueIds(Ingredients ingredients)

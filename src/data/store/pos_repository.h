@@ -26,6 +26,7 @@
 
 #include "base/json.h"
 #include "data/catalogue/catalogue_entry.h"
+#include "data/catalogue/catalogue_rows.h"
 #include "data/sync/stock_reconcile_result.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -231,6 +232,12 @@ public:
     // change stream names the products a write touched, and a list applies just those.
     std::vector<CatalogueUpdate> productsByIds(
             const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    // The rows productsByIds would decode, read on this thread; decodeCatalogueRows decodes
+    // them on any thread, and keepDecoded hands back the updates, keeping what was decoded
+    // in the cache while no product was written since the read.
+    CatalogueRows readCatalogueRows(
+            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    std::vector<CatalogueUpdate> keepDecoded(DecodedCatalogue decoded);
     // The ids of loadCatalogue's products, in its order, without decoding any.
     QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
     // How many products the server had when this shop's first pull began, while that pull

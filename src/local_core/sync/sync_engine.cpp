@@ -349,8 +349,29 @@ size_t nextSlice(size_t n, qint64 tookMs, size_t pageSize)
     return std::clamp(std::min(fit, n * 2), std::min<size_t>(10, pageSize), pageSize);
 }
 
-// The one pull loop, shared by the three streams: pages of `pageSize` from `cursor` through
-// `fetch`, each handed whole (moved, with the cursor of its last record) to `apply`, which
+// Records a page asked for by bytes: about `pageBytes` at the mean size of a sample of the
+// records of the page that just came, never more than `pageSize` nor fewer than 10.
+template<typename Record>
+int pageForBytes(const std::vector<Record> &came, const std::function<size_t(const Record &)> &bytesOf,
+        long long pageBytes, int pageSize)
+{
+    if (!bytesOf || came.empty() || pageBytes <= 0)
+        return pageSize;
+    constexpr size_t kSample = 16;
+    const size_t step = std::max<size_t>(1, came.size() / kSample);
+    double total = 0;
+    size_t counted = 0;
+    for (size_t i = 0; i < came.size(); i += step, ++counted)
+        total += double(bytesOf(came[i]));
+    const double mean = counted ? total / double(counted) : 0;
+    if (mean <= 0)
+        return pageSize;
+    return int(std::clamp<double>(std::floor(double(pageBytes) / mean), std::min(10, pageSize), pageSize));
+}
+
+// The one pull loop, shared by the three streams: pages of at most `pageSize` from `cursor`
+// through `fetch` (asked for with the page's size: `pageSize`, or fewer by bytes where
+// `bytesOf` tells a record's size), each handed whole (moved, with the cursor of its last record) to `apply`, which
 // writes the page and its cursor in one transaction. The next page is asked for before the
 // current one is written, so the server and the network work while the store does. Ends
 // at an empty or short page, a SyncFailure (its message in the report; the page is not
@@ -359,15 +380,18 @@ size_t nextSlice(size_t n, qint64 tookMs, size_t pageSize)
 // `apply` escapes, after the page already asked for has come back: no request of the pull
 // outlives it.
 template<typename Record>
-QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>)> fetch,
+QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>, int)> fetch,
         std::function<PageResult(std::vector<Record>, QString)> apply, std::optional<QString> cursor,
-        int pageSize, int maxPages, std::function<bool()> stopped)
+        int pageSize, int maxPages, std::function<bool()> stopped,
+        std::function<size_t(const Record &)> bytesOf = {}, long long pageBytes = 0)
 {
     PullReport report;
     size_t slice = std::min(size_t(pageSize), kFirstSlice);
     std::optional<QCoro::Task<std::vector<Record>>> next;
-    next.emplace(fetch(cursor));
+    int ask = pageSize; // what the page on its way was asked for with
+    next.emplace(fetch(cursor, ask));
     for (int page = 1; page <= maxPages; ++page) {
+        const int asked = ask;
         std::vector<Record> records;
         try {
             QCoro::Task<std::vector<Record>> asked = std::move(*next);
@@ -383,9 +407,10 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
         if (records.empty())
             break;
         const QString pageCursor = records.back().cursor;
-        const bool full = records.size() >= size_t(pageSize);
+        const bool full = records.size() >= size_t(asked);
+        ask = pageForBytes(records, bytesOf, pageBytes, pageSize);
         if (full && page < maxPages)
-            next.emplace(fetch(pageCursor));
+            next.emplace(fetch(pageCursor, ask));
         std::exception_ptr failed;
         try {
             // A page is written in slices, each with the cursor of its last record, sized
@@ -514,10 +539,14 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
         if (total) // asked once: an empty value means nothing to show
             _db.setMeta(totalKey, *total > 0 ? QString::number(*total) : QString());
     }
-    std::function<QCoro::Task<std::vector<RemoteDoc>>(std::optional<QString>)> fetchDocs =
-            [&target, shopId, pageSize](std::optional<QString> c) {
-                return target.fetchDocsSince(std::move(c), pageSize, shopId);
+    std::function<QCoro::Task<std::vector<RemoteDoc>>(std::optional<QString>, int)> fetchDocs =
+            [&target, shopId](std::optional<QString> c, int n) {
+                return target.fetchDocsSince(std::move(c), n, shopId);
             };
+    // A document's size as it came: its JSON, and its names.
+    std::function<size_t(const RemoteDoc &)> docBytes = [](const RemoteDoc &d) {
+        return d.payload.dump().size() + size_t(d.col.size() + d.docId.size() + d.cursor.size());
+    };
     std::function<PageResult(std::vector<RemoteDoc>, QString)> applyDocs =
             [this, &db, shopId, docsKind](std::vector<RemoteDoc> docs, QString cursor) {
                 PageResult r;
@@ -530,8 +559,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 });
                 return r;
             };
-    QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs),
-            std::move(applyDocs), _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped);
+    QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs), std::move(applyDocs),
+            _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes);
     const PullReport docs = co_await std::move(docsTask);
     addUp(report, docs);
     if (!report.message && !report.more && _db.getMeta(totalKey).value_or(QString()) != QString())
@@ -542,9 +571,9 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 
     // 2. Stock movements. Each page is applied with its cursor in one transaction, so a
     // page is never added to the stock twice.
-    std::function<QCoro::Task<std::vector<RemoteStockMove>>(std::optional<QString>)> fetchMoves =
-            [&target, shopId, pageSize](std::optional<QString> c) {
-                return target.fetchStockMovesSince(std::move(c), pageSize, shopId);
+    std::function<QCoro::Task<std::vector<RemoteStockMove>>(std::optional<QString>, int)> fetchMoves =
+            [&target, shopId](std::optional<QString> c, int n) {
+                return target.fetchStockMovesSince(std::move(c), n, shopId);
             };
     std::function<PageResult(std::vector<RemoteStockMove>, QString)> applyMoves =
             [&db, &target, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
@@ -562,9 +591,9 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     }
 
     // 3. Orders.
-    std::function<QCoro::Task<std::vector<RemoteOrder>>(std::optional<QString>)> fetchOrders =
-            [&target, shopId, pageSize](std::optional<QString> c) {
-                return target.fetchOrdersSince(std::move(c), pageSize, shopId);
+    std::function<QCoro::Task<std::vector<RemoteOrder>>(std::optional<QString>, int)> fetchOrders =
+            [&target, shopId](std::optional<QString> c, int n) {
+                return target.fetchOrdersSince(std::move(c), n, shopId);
             };
     std::function<PageResult(std::vector<RemoteOrder>, QString)> applyOrders =
             [&db, shopId](std::vector<RemoteOrder> orders, QString cursor) {

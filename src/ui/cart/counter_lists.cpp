@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ CounterLists::CounterLists(
 {
     _applyTimer->setSingleShot(true);
     connect(_applyTimer, &QTimer::timeout, this, &CounterLists::applyStep);
+    _decoder.setMaxThreadCount(1);
+    _decoder.setObjectName(QStringLiteral("catalogueDecoder"));
 }
 
 CounterLists::~CounterLists()
@@ -70,17 +73,124 @@ void CounterLists::applyStep()
         reloadProducts();
         return;
     }
-    // Decoding is what costs (a product's stored JSON), so it goes in slices of about
-    // kSliceBudgetMs, one a turn of the event loop; the list takes them all in one merge.
-    QElapsedTimer took;
-    took.start();
-    while (took.elapsed() < kSliceBudgetMs && (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()))
-        decodeSome(kDecodeBatch);
-    if (!_loadQueue.isEmpty() || !_pendingIds.isEmpty()) {
+    if (qsizetype(_batches.size()) >= kBatchesInFlight)
+        return; // a batch's end comes back here
+    // While changes keep coming (the pages of a first pull), what is decoded joins the list
+    // every kMergeEveryMs, so what has arrived can be sold before the burst ends; the next
+    // batch starts at the next turn.
+    if (!_loading && !_decoded.empty() && (!_lastApply.isValid() || _lastApply.elapsed() >= kMergeEveryMs)
+            && !_pendingIds.isEmpty()) {
+        finishDecoding();
         _applyTimer->start(0);
         return;
     }
-    finishDecoding();
+    if (startBatch()) {
+        // The next batch is read at the next turn while the worker decodes this one.
+        if (qsizetype(_batches.size()) < kBatchesInFlight)
+            _applyTimer->start(0);
+        return;
+    }
+    if (_batches.empty())
+        finishDecoding();
+}
+
+bool CounterLists::startBatch()
+{
+    // The rows are read here, on the store's thread, as many as about kSliceBudgetMs of
+    // reading allows (measured on the batch before); the decoding, what costs, runs on the
+    // worker.
+    const bool load = !_loadQueue.isEmpty();
+    const int most = std::clamp(int(kSliceBudgetMs * 1e6 / std::max(1.0, _rowReadNs)), kDecodeBatch, kMaxBatch);
+    QStringList ids;
+    if (load) {
+        ids = _loadQueue.mid(0, most);
+        _loadQueue.remove(0, ids.size());
+    } else {
+        for (auto it = _pendingIds.begin(); it != _pendingIds.end() && ids.size() < most;) {
+            ids << *it;
+            it = _pendingIds.erase(it);
+        }
+    }
+    if (ids.isEmpty())
+        return false;
+    data::CatalogueRows rows;
+    QElapsedTimer took;
+    took.start();
+    try {
+        rows = _repo.readCatalogueRows(ids);
+    } catch (const std::exception &e) {
+        // What could not be read stays as it was; the next change or reload brings it.
+        base::logLine(QStringLiteral("counter: products not applied: ") + base::errorText(e));
+        _loadQueue.clear();
+        _pendingIds.clear();
+        return false;
+    }
+    _rowReadNs = double(took.nsecsElapsed()) / double(ids.size());
+    auto *watcher = new QFutureWatcher<data::DecodedCatalogue>(this);
+    _batches.push_back({watcher, load});
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { onBatchDone(watcher); });
+    watcher->setFuture(QtConcurrent::run(&_decoder,
+            [rows = std::move(rows)]() mutable { return data::decodeCatalogueRows(std::move(rows)); }));
+    return true;
+}
+
+void CounterLists::onBatchDone(QFutureWatcher<data::DecodedCatalogue> *)
+{
+    if (_disposed)
+        return;
+    // The batches are taken in the order they were read; one dropped by a reload is gone.
+    while (!_batches.empty() && _batches.front().watcher->isFinished())
+        takeFirstBatch();
+    // A turn of the event loop between batches, so what else waits gets its turn.
+    if (!_applyTimer->isActive())
+        _applyTimer->start(0);
+}
+
+void CounterLists::takeFirstBatch()
+{
+    const Batch batch = _batches.front();
+    _batches.pop_front();
+    batch.watcher->waitForFinished();
+    try {
+        data::DecodedCatalogue decoded = batch.watcher->result();
+        takeBatch(std::move(decoded), batch.load);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("counter: products not decoded: ") + base::errorText(e));
+    }
+    batch.watcher->disconnect(this);
+    batch.watcher->deleteLater();
+}
+
+void CounterLists::takeBatchesNow()
+{
+    while (!_batches.empty())
+        takeFirstBatch();
+}
+
+void CounterLists::takeBatch(data::DecodedCatalogue decoded, bool load)
+{
+    std::vector<data::CatalogueUpdate> updates = _repo.keepDecoded(std::move(decoded));
+    if (load) {
+        for (data::CatalogueUpdate &u : updates)
+            if (u.now)
+                _loaded.push_back(std::move(*u.now));
+    } else {
+        _decoded.insert(_decoded.end(), std::make_move_iterator(updates.begin()),
+                std::make_move_iterator(updates.end()));
+    }
+}
+
+void CounterLists::dropBatches(bool loadOnly)
+{
+    for (auto it = _batches.begin(); it != _batches.end();) {
+        if (loadOnly && !it->load) {
+            ++it;
+            continue;
+        }
+        it->watcher->disconnect(this);
+        it->watcher->deleteLater(); // the worker's result, if it still comes, goes nowhere
+        it = _batches.erase(it);
+    }
 }
 
 void CounterLists::applyPendingNow()
@@ -89,9 +199,11 @@ void CounterLists::applyPendingNow()
     if (_disposed)
         return;
     if (std::exchange(_pendingReload, false)) {
+        dropBatches();
         reloadProducts();
         _applyTimer->stop();
     }
+    takeBatchesNow();
     while (!_loadQueue.isEmpty() || !_pendingIds.isEmpty())
         decodeSome(int(_loadQueue.size() + _pendingIds.size()));
     finishDecoding();
@@ -151,6 +263,7 @@ void CounterLists::reloadProducts()
         return;
     _applyTimer->stop();
     _pendingReload = false;
+    dropBatches();
     // Changes heard before this read are in it.
     _pendingIds.clear();
     _decoded.clear();
@@ -339,6 +452,7 @@ void CounterLists::setProducts(QList<core::Product> products)
     if (_disposed)
         return;
     // A load still under way would replace this list when done: it is dropped.
+    dropBatches(true);
     _loading = false;
     _loadQueue.clear();
     _firstScreen.clear();
@@ -398,6 +512,7 @@ void CounterLists::dispose()
         return;
     _disposed = true;
     _applyTimer->stop();
+    dropBatches();
     QObject::disconnect(_productsSub);
     QObject::disconnect(_membersSub);
 }

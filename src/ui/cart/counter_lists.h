@@ -9,9 +9,13 @@
 // written, and only those are read again and merged into the list in the store's order. The
 // events of a burst (the pages of a first pull, the lines of a sale) are gathered and applied
 // together, at most once a frame (kApplyEveryMs). Only an event that names no products (a
-// restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product)
-// runs in slices of about kSliceBudgetMs, one a turn of the event loop; a whole load shows
-// its first kFirstScreen products at once and the rest when all are decoded.
+// restore, say) reads the whole catalogue again. Decoding (the stored JSON of a product) runs
+// on a worker thread: the event loop reads a batch of rows from the store (about
+// kSliceBudgetMs of reading), the worker decodes it and hands the products back to the loop,
+// which reads the next batch meanwhile (kBatchesInFlight); the list takes them in one merge when
+// no more are waiting, or every kMergeEveryMs while a burst goes on. A whole load decodes its
+// first kFirstScreen products at once, shows them, and the rest when all are decoded.
+// applyPendingNow does everything on the calling thread.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
@@ -19,8 +23,12 @@
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 #include "data/catalogue/catalogue_entry.h"
+#include "data/catalogue/catalogue_rows.h"
 
 #include <QCoro/QCoroTask>
+
+#include <QFutureWatcher>
+#include <QThreadPool>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,6 +37,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <deque>
 #include <vector>
 
 class QTimer;
@@ -54,7 +63,10 @@ public:
     static constexpr int kApplyEveryMs = 16;
     static constexpr int kFirstScreen = 120;   // products shown before the rest is decoded
     static constexpr int kSliceBudgetMs = 8;   // decoding done in one turn of the event loop
-    static constexpr int kDecodeBatch = 40;
+    static constexpr int kDecodeBatch = 40;    // the fewest rows handed to the worker at once
+    static constexpr int kMaxBatch = 2000;     // rows handed to the worker at once
+    static constexpr int kMergeEveryMs = 250;  // decoded changes wait at most this for more
+    static constexpr int kBatchesInFlight = 2; // one decoding, the next read meanwhile
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
@@ -108,6 +120,15 @@ private:
     void onProductsChange(const local_core::StoreChange &change);
     void applyStep();
     void decodeSome(int most);
+    // Reads the next batch of rows and hands it to the worker; false when nothing is left.
+    bool startBatch();
+    void takeBatch(data::DecodedCatalogue decoded, bool load);
+    void onBatchDone(QFutureWatcher<data::DecodedCatalogue> *watcher);
+    void takeFirstBatch();
+    // The batches on the worker, waited for and taken now.
+    void takeBatchesNow();
+    // Forgets the batches on the worker (those of the whole load only, with `loadOnly`).
+    void dropBatches(bool loadOnly = false);
     void finishDecoding();
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
 
@@ -127,6 +148,15 @@ private:
     std::vector<data::CatalogueEntry> _loaded;
     QStringList _loadQueue;
     std::vector<data::CatalogueUpdate> _decoded; // changes decoded, not merged yet
+    // The batches on the worker, in the order read, and whether each belongs to the whole load.
+    struct Batch
+    {
+        QFutureWatcher<data::DecodedCatalogue> *watcher = nullptr;
+        bool load = false;
+    };
+    std::deque<Batch> _batches;
+    double _rowReadNs = 20000; // reading one row from the store, as last measured
+    QThreadPool _decoder; // one thread; its end waits for a batch under way
     QSet<QString> _lastChanged;
     QList<core::Member> _members;
     QList<core::Order> _sales;

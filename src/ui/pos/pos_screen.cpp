@@ -268,6 +268,9 @@ void PosScreen::build()
     kit::setRole(_pullProgress, u"muted"_s);
     content->addWidget(_pullProgress);
     _pullProgress->hide();
+    _pullProgressCheck = new QTimer(this);
+    _pullProgressCheck->setInterval(kPullProgressCheckMs);
+    connect(_pullProgressCheck, &QTimer::timeout, this, &PosScreen::refreshPullProgress);
 
     _content = new QStackedWidget(contentColumnHost);
     _content->setObjectName(u"posContent"_s);
@@ -375,6 +378,7 @@ void PosScreen::bindCounter()
         refreshGettingStarted();
         refreshPullProgress();
     });
+    refreshPullProgress(); // a pull under way when the counter opens
     connect(lists, &CounterLists::todayChanged, this, &PosScreen::refreshGettingStarted);
     _checkout = new CheckoutFlow(this, std::make_unique<ScreenCheckoutCounter>(*_counter, *lists, *settings),
             _services, _model->user());
@@ -631,6 +635,13 @@ void PosScreen::refreshPullProgress()
     const QString text = _counter ? _counter->pullProgressText() : QString();
     _pullProgress->setText(text);
     _pullProgress->setVisible(!text.isEmpty());
+    // The server's count may include products it deleted, so the list can stay short of it
+    // and no product change follows the pull's end: while shown, the figure is looked at
+    // again now and then, and goes once the pull has read everything.
+    if (text.isEmpty())
+        _pullProgressCheck->stop();
+    else if (!_pullProgressCheck->isActive())
+        _pullProgressCheck->start();
 }
 
 void PosScreen::refreshBanner()

@@ -39,6 +39,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 
 namespace data {
 class ImagePicker;
@@ -69,6 +70,9 @@ class PosScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // How often a shown first-pull figure is looked at again.
+    static constexpr int kPullProgressCheckMs = 1000;
+
     // The counter over the runtime's repository and preferences; without a runtime only the
     // bar shows (the session still starts and signs out).
     explicit PosScreen(core::ShopUser user, QWidget *parent = nullptr);
@@ -171,6 +175,7 @@ private:
     QFrame *_banner = nullptr;
     QLabel *_bannerText = nullptr;
     QLabel *_pullProgress = nullptr;
+    QTimer *_pullProgressCheck = nullptr;
     QWidget *_gsHolder = nullptr;
     QWidget *_gsCard = nullptr;
     QStackedWidget *_content = nullptr;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace ui {
@@ -264,6 +265,12 @@ void ProductCardDelegate::paint(
     p->setFont(materialFont(18));
     p->setPen(AppColors::onFill());
     p->drawText(markRect, Qt::AlignCenter, materialGlyph(QStringLiteral("add")));
+    // The keyboard's focus ring, as the theme draws it around a focused button.
+    if (option.state & QStyle::State_HasFocus) {
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(AppColors::textStrong(), 2));
+        p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    }
     p->restore();
 }
 

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -295,6 +296,25 @@ void ProductGridView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     Q_EMIT productTapped(index.row());
+}
+
+void ProductGridView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // Tabbing in lands on a card, so the ring shows where Enter would sell.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
+}
+
+void ProductGridView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        event->accept();
+        Q_EMIT productTapped(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 } // namespace ui

@@ -4,7 +4,8 @@
 // ProductCardDelegate, with tiles at most 210 wide, 12 apart, a width-to-height ratio of
 // 0.82 and 100 free at the bottom for the floating add button. Only tiles in view are
 // painted. A tap asks for the product's sale, a long press or the pencil for its editor
-// (when editing is allowed). Event-loop thread.
+// (when editing is allowed). By keyboard, the current card wears the theme's focus ring, the
+// arrows move it and Enter sells it as a tap does. Event-loop thread.
 
 #include <QListView>
 
@@ -49,6 +50,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void fitCells();

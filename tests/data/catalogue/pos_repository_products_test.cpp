@@ -9,11 +9,14 @@
 
 #include <atomic>
 
+#include <thread>
+
 #include "data/repo_fixture.h"
 
 namespace {
 
 using namespace repotest;
+using namespace Qt::StringLiterals;
 
 core::Product product(const char *id, const char *name, qint64 stock, bool track = true)
 {
@@ -303,6 +306,56 @@ TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
     ASSERT_TRUE(updates[0].now);
     EXPECT_EQ(updates[0].now->product.image, QStringLiteral("y.png"));
     EXPECT_FALSE(updates[1].now) << "a deleted product is gone from the list";
+}
+
+// The rows read on the store's thread, decoded on another, and taken back: the same updates as
+// productsByIds, the decoded products kept in the cache, except those written over while the
+// worker decoded them.
+TEST_F(RepoProducts, RowsDecodedOnAWorkerThreadComeBackAsUpdatesAndFillTheCache)
+{
+    shop->saveProduct(product("p1", "Latte", 3));
+    shop->saveProduct(product("p2", "Tea", 4));
+    core::Product flour = product("i1", "Flour", 9);
+    flour.isIngredient = true;
+    shop->saveProduct(flour);
+    const QStringList ids{u"p1"_s, u"p2"_s, u"i1"_s, u"gone"_s, u"p1"_s};
+    const auto onWorker = [](data::CatalogueRows rows) {
+        data::DecodedCatalogue decoded;
+        std::thread worker([&] { decoded = data::decodeCatalogueRows(std::move(rows)); });
+        worker.join();
+        return decoded;
+    };
+    const auto names = [](const std::vector<data::CatalogueUpdate> &updates) {
+        QStringList out;
+        for (const data::CatalogueUpdate &u : updates)
+            out << (u.now ? u.id + u':' + u.now->product.name + u':' + QString::number(u.now->product.stock)
+                          : u.id + u":-"_s);
+        return out;
+    };
+    const QStringList expected{u"p1:Latte:3"_s, u"p2:Tea:4"_s, u"i1:-"_s, u"gone:-"_s};
+    const std::vector<data::CatalogueUpdate> threaded = shop->keepDecoded(onWorker(shop->readCatalogueRows(ids)));
+    EXPECT_EQ(names(threaded), expected) << "one update per distinct id; an ingredient and a missing product are gone";
+    EXPECT_EQ(names(shop->productsByIds(ids)), expected);
+
+    // Kept: the next read hands the cached products over, which JSON written behind the
+    // repository's back does not change.
+    exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
+    data::CatalogueRows again = shop->readCatalogueRows({u"p1"_s});
+    ASSERT_EQ(again.rows.size(), 1u);
+    EXPECT_TRUE(again.rows[0].cached.has_value());
+    EXPECT_EQ(shop->keepDecoded(onWorker(std::move(again)))[0].now->product.image, QString());
+
+    // Written over while on the worker: the update is what was read, and it is not kept (the
+    // picture lives in the stored JSON, not in a column, so only a fresh decode shows the new).
+    core::Product tea = product("p2", "Tea", 4);
+    tea.image = u"green.png"_s;
+    shop->saveProduct(tea);
+    data::CatalogueRows stale = shop->readCatalogueRows({u"p2"_s});
+    ASSERT_FALSE(stale.rows[0].cached.has_value());
+    tea.image = u"black.png"_s;
+    shop->saveProduct(tea);
+    EXPECT_EQ(shop->keepDecoded(onWorker(std::move(stale)))[0].now->product.image, u"green.png"_s);
+    EXPECT_EQ(shop->productsByIds({u"p2"_s})[0].now->product.image, u"black.png"_s);
 }
 
 TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)

@@ -6,6 +6,8 @@
 
 #include "support/async_test.h"
 
+#include <QCoreApplication>
+
 using namespace repotest;
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,45 @@ TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
     const std::vector<core::Product> stored = shop->loadProducts();
     for (int i = 0; i < kProducts; ++i)
         ASSERT_EQ(lists->products().at(i).id, stored[size_t(i)].id) << i;
+}
+
+// The rest of a load is decoded on the worker while the loop goes on: products written
+// meanwhile, a reload and the counter's end in the middle of a batch leave no stale or lost row.
+TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStoresList)
+{
+    constexpr int kProducts = ui::CounterLists::kFirstScreen + 3000;
+    local_core::LocalDb &db = store();
+    const auto idOf = [](int i) { return u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')); };
+    db.atomically([&] {
+        for (int i = 0; i < kProducts; ++i)
+            db.applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
+    });
+    deliver();
+    const auto matchesStore = [&] {
+        const std::vector<core::Product> stored = shop->loadProducts();
+        if (lists->products().size() != qsizetype(stored.size()))
+            return false;
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (lists->products().at(qsizetype(i)).name != stored[i].name)
+                return false;
+        return true;
+    };
+    for (const char *when : {"written while loading", "reloaded while loading"}) {
+        SCOPED_TRACE(when);
+        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+        lists->watch();
+        ASSERT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
+        QCoreApplication::processEvents(); // a batch goes to the worker
+        // Renamed: one shown already, one on its way, one still queued.
+        for (int i : {3, ui::CounterLists::kFirstScreen + 1, kProducts - 1})
+            shop->saveProduct(item(idOf(i), u"Renamed "_s + idOf(i) + QString::fromLatin1(when)));
+        if (QLatin1String(when) == QLatin1String("reloaded while loading"))
+            lists->reloadProducts();
+        ASSERT_TRUE(testsupport::spinUntil(matchesStore, 20000));
+        lists->reloadProducts();
+        QCoreApplication::processEvents();
+        lists.reset(); // a batch on the worker: its result goes nowhere
+    }
 }
 
 } // namespace

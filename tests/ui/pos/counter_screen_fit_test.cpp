@@ -213,29 +213,38 @@ TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoic
     shop->saveProduct(latte);
     open("Admin", 1024);
     showAt(kFitScreens[0]);
-    sellNow(latte);
-    auto *dialog = find<ui::ModalDialog>("orderDialog");
-    ASSERT_TRUE(dialog);
-    testsupport::spin();
-    const auto pixels = [&](const char *name) {
-        auto *chip = find<QPushButton>(name);
-        EXPECT_TRUE(chip) << name;
-        if (!chip)
-            return ChipPixels{};
-        const QRect r(chip->mapTo(dialog->card(), QPoint(0, 0)), chip->size());
-        return measureChip(dialog->card()->grab(r).toImage());
-    };
-    const ChipPixels chosen = pixels("orderSizeM"); // the size a line starts with
-    const ChipPixels other = pixels("orderSizeL");
-    const ChipPixels ice = pixels("orderIce0");
-    // The theme's own button text on its surface (3:1 and more); the bar's white-on-white
-    // chip look measured 1:1 here.
-    EXPECT_GE(chosen.textContrast, 3.0);
-    EXPECT_GE(other.textContrast, 3.0);
-    EXPECT_GE(ice.textContrast, 3.0);
-    EXPECT_GT(chosen.brandPixels, 2 * (find<QPushButton>("orderSizeM")->width()))
-            << "the chosen chip is ringed in the brand colour";
-    EXPECT_LT(other.brandPixels, chosen.brandPixels / 4);
+    for (const ui::ThemeMode mode : {ui::ThemeMode::Light, ui::ThemeMode::Dark}) {
+        SCOPED_TRACE(mode == ui::ThemeMode::Dark ? "dark" : "light");
+        ui::themeNotifier().setValue(mode);
+        settle();
+        sellNow(latte);
+        auto *dialog = find<ui::ModalDialog>("orderDialog");
+        ASSERT_TRUE(dialog);
+        testsupport::spin();
+        const auto pixels = [&](const char *name) {
+            auto *chip = find<QPushButton>(name);
+            EXPECT_TRUE(chip) << name;
+            if (!chip)
+                return ChipPixels{};
+            const QRect r(chip->mapTo(dialog->card(), QPoint(0, 0)), chip->size());
+            return measureChip(dialog->card()->grab(r).toImage());
+        };
+        const ChipPixels chosen = pixels("orderSizeM"); // the size a line starts with
+        const ChipPixels other = pixels("orderSizeL");
+        const ChipPixels ice = pixels("orderIce0");
+        // The theme's own button text on its surface (3:1 and more); the bar's white-on-white
+        // chip look measured 1:1 here.
+        EXPECT_GE(chosen.textContrast, 3.0);
+        EXPECT_GE(other.textContrast, 3.0);
+        EXPECT_GE(ice.textContrast, 3.0);
+        EXPECT_GT(chosen.brandPixels, 2 * (find<QPushButton>("orderSizeM")->width()))
+                << "the chosen chip is ringed in the brand colour";
+        EXPECT_LT(other.brandPixels, chosen.brandPixels / 4);
+        dialog->done(false);
+        settle();
+        uitest::flushDeletes();
+        ASSERT_FALSE(find("orderDialog"));
+    }
 }
 
 TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)

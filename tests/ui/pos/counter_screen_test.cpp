@@ -6,6 +6,8 @@
 #include "ui/kit/label_text.h"
 
 #include "base/async.h"
+#include "local_core/local_db.h"
+#include "local_core/sync/sync_engine.h"
 #include "data/images/image_picker.h"
 
 #include <QAction>
@@ -141,6 +143,26 @@ TEST_F(CounterScreen, SearchReplacesTheTabsAndTheCardAndShowsNoMatchInLowerCase)
     EXPECT_TRUE(find<QLineEdit>("posSearch")->text().isEmpty());
     EXPECT_TRUE(shown("posCategoryPage"));
     EXPECT_TRUE(shown("posGettingStarted"));
+}
+
+// A first pull's figure under the getting-started card: shown while the list is short of the
+// server's count, and gone once the pull has read everything even when no product changes
+// then (the server counted products it had deleted).
+TEST_F(CounterScreen, TheFirstPullsFigureGoesWhenThePullEndsShortOfTheServersCount)
+{
+    for (const char *id : {"p1", "p2", "p3"})
+        shop->saveProduct(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), 1000, u"Food"_s, {}));
+    local_core::LocalDb &db = device->localDb();
+    const QString key = local_core::SyncEngine::firstPullTotalKey(u"s1"_s);
+    db.setMeta(key, u"2000"_s);
+    open("Admin", 1024);
+    auto *figure = find<QLabel>("posPullProgress");
+    ASSERT_TRUE(figure);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return figure->isVisibleTo(root.get()); }));
+    EXPECT_EQ(ui::plainText(figure), u"ກຳລັງດຶງສິນຄ້າ 3 / 2,000"_s);
+    db.setMeta(key, QString()); // the stream read to its end, as the engine leaves it
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !figure->isVisibleTo(root.get()); },
+            3 * ui::PosScreen::kPullProgressCheckMs));
 }
 
 TEST_F(CounterScreen, AnEmptyCategoryNamesItsStoredValue)

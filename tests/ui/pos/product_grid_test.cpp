@@ -1,3 +1,4 @@
+#include "ui/kit/app_colors.h"
 #include "ui/pos/product_card.h"
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +71,44 @@ TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
     EXPECT_LE(paintedNow(), inView);
     model.showSearch(u"49999"_s);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+// By keyboard: the card with the focus wears the ring (the theme's strong text colour on its
+// edge), the arrows move it and Enter sells the card it is on.
+TEST(ProductGrid, TheFocusedCardShowsTheRingAndEnterSellsIt)
+{
+    ui::ProductGridModel model;
+    model.setCatalogue(catalogue(6));
+    model.showSearch(u"ສູດ"_s);
+    ui::ProductGridView view;
+    view.setGridModel(&model);
+    view.resize(700, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    testsupport::spin();
+    QSignalSpy sold(&view, &ui::ProductGridView::productTapped);
+    // The middle of a card's left edge, inside the 2 px ring.
+    const auto ringed = [&](int row) {
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect card = ui::ProductCardDelegate::cardRect(view.visualRect(model.index(row, 0)));
+        const QPoint edge = QPoint(card.left() + 1, card.center().y()) * shot.devicePixelRatio();
+        return shot.pixelColor(edge).rgb() == ui::AppColors::textStrong().rgb();
+    };
+    view.clearFocus();
+    testsupport::spin();
+    EXPECT_FALSE(ringed(0)) << "no ring while the grid has no focus";
+    view.setFocus(Qt::TabFocusReason);
+    testsupport::spin();
+    ASSERT_TRUE(view.hasFocus());
+    EXPECT_TRUE(ringed(0));
+    EXPECT_FALSE(ringed(1));
+    QTest::keyClick(&view, Qt::Key_Right);
+    testsupport::spin();
+    EXPECT_FALSE(ringed(0));
+    EXPECT_TRUE(ringed(1));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(sold.size(), 1);
+    EXPECT_EQ(sold.at(0).at(0).toInt(), 1);
 }
 
 TEST(ProductGrid, TilesStayWithinTheMaximumWidthAndRatio)

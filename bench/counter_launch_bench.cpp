@@ -1,0 +1,170 @@
+// From opening the store to a counter that sells, at a small shop's and a large shop's
+// catalogue size.
+//
+//  - BM_LaunchToCounterReady/N: a device whose store already holds N products (pulled before)
+//    starts: the store file is opened, the sale screen is made and shown in the root window,
+//    and the event loop runs until the counter is ready, that is its grid shows the first
+//    product tiles (`ready_ms`), then on until the counter holds the whole catalogue
+//    (`whole_ms`; the rest of the list is decoded on the worker meanwhile).
+//    `longest_task_ms` is the longest gap between two turns of the event loop from the screen
+//    made to the whole catalogue held (a zero-interval timer runs at every turn), the longest
+//    time the window could not have answered; the screen's own construction and first
+//    screenful come before it and are in `ready_ms`. `rss_mb` is the process's resident
+//    memory with the counter ready and the whole catalogue held.
+//
+// Run: build/bench/counter_launch_bench
+
+#include "base/clock.h"
+#include "base/prefs.h"
+#include "base/random.h"
+#include "base/secrets.h"
+#include "core/catalogue/product.h"
+#include "core/docstore/firebase_firestore.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
+#include "ui/pos/pos_screen.h"
+#include "ui/signin/signin_services.h"
+#include "bench/bench_main.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using base::Json;
+using data::PosRepository;
+
+const QString kLaunchShop = QStringLiteral("s1");
+
+Json launchProduct(int i)
+{
+    core::Product p(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
+            QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0')), 15000 + i,
+            i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"), QString());
+    p.trackStock = i % 2 == 0;
+    p.stock = 20;
+    p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
+    if (i % 10 == 0)
+        p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+    return p.toJson();
+}
+
+// Runs the event loop until `done`, at most `limitMs`.
+template <class Done>
+bool spinLaunch(Done done, int limitMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+void BM_LaunchToCounterReady(benchmark::State &state)
+{
+    const int products = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"));
+    base::ManualClock clock;
+    base::SeededRandom random{5};
+    {
+        // The store as a first pull left it, written before the clock starts.
+        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
+        local_core::LocalDb &store = device->localDb();
+        store.atomically([&] {
+            for (int i = 0; i < products; ++i) {
+                const Json payload = launchProduct(i);
+                store.applyRemoteProduct(kLaunchShop,
+                        QString::fromStdString(payload["id"].get<std::string>()), payload);
+            }
+        });
+        QCoreApplication::processEvents();
+    }
+    double readyMs = 0, wholeMs = 0, longest = 0, rss = 0;
+    for (auto _ : state) {
+        base::MemoryPrefs prefs;
+        base::MemorySecretStore secrets;
+        // The session's services as the program's start-up installs them; no server.
+        ui::SignInServices services;
+        services.prefs = &prefs;
+        services.secrets = &secrets;
+        services.clock = &clock;
+        services.serverUrl = [] { return QString(); };
+        services.defaultServerUrl = [] { return QString(); };
+        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
+        ui::SignInServices::install(std::move(services));
+        ui::RootWindow root(clock, ui::RootWindow::Options{});
+        root.resize(1366, 768);
+        root.show();
+        QCoreApplication::processEvents();
+
+        QElapsedTimer launch;
+        launch.start();
+        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
+        PosRepository &shop = device->forShop(kLaunchShop);
+        // The document facade over the same store, as the runtime binds it.
+        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        core::ShopUser user;
+        user.username = QStringLiteral("owner@shop.example");
+        user.name = QStringLiteral("Owner");
+        user.role = QStringLiteral("Admin");
+        user.shopId = kLaunchShop;
+        auto *screen = new ui::PosScreen(user, {&shop, &prefs, &clock, &random});
+        root.navigator()->replaceAll(screen);
+        auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
+        QTimer turn;
+        turn.setInterval(0);
+        QElapsedTimer since;
+        double gap = 0;
+        QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+            gap = std::max(gap, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        since.start();
+        turn.start();
+        const bool ready = spinLaunch([&] {
+            return grid && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0;
+        });
+        readyMs = double(launch.nsecsElapsed()) / 1e6;
+        ui::CounterLists *lists = screen->model()->lists();
+        const bool whole = spinLaunch([&] { return lists && lists->products().size() == products; });
+        wholeMs = double(launch.nsecsElapsed()) / 1e6;
+        turn.stop();
+        longest = gap;
+        rss = bench::residentMb();
+        if (!ready || !whole)
+            state.SkipWithError("the counter did not get ready");
+        root.navigator()->replaceAll(new QWidget);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::FirebaseFirestore::useBackend(nullptr);
+    }
+    state.counters["ready_ms"] = readyMs;
+    state.counters["whole_ms"] = wholeMs;
+    state.counters["longest_task_ms"] = longest;
+    state.counters["rss_mb"] = rss;
+}
+BENCHMARK(BM_LaunchToCounterReady)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv, bench::QtApp::Widgets);
+}
