@@ -55,6 +55,8 @@ public:
     {}
 };
 
+inline bool isPrintCancelled(const std::exception &e) { return dynamic_cast<const PrintCancelled *>(&e) != nullptr; }
+
 // The receipt-class route: the printer named by `win_printer_name` (trimmed, exact), else the
 // default printer, else the first listed, with the document's page settings and the job name
 // "Document"; then the dialog "Vexlo_Receipt"; then the file vexlo_receipt_<ms>.pdf in the

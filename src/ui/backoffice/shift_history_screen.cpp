@@ -6,6 +6,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
+#include "core/print/print_compat_io.h"
 #include "ui/backoffice/close_shift_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
@@ -261,18 +262,21 @@ void ShiftHistoryScreen::reprint(core::Shift shift)
     auto printing = [](QPointer<ShiftHistoryScreen> self, core::PrintContext context, ShiftHistoryArgs args,
                             core::Shift shift) -> QCoro::Task<> {
         std::optional<QString> failure;
+        bool cancelled = false;
         try {
             core::BluetoothPrintService service(std::move(context));
             auto job = service.printShiftReport(args.logoPath, args.printerSize, std::move(shift), args.shopName);
             co_await job;
         } catch (const std::exception &e) {
             failure = base::errorText(e);
+            cancelled = core::isPrintCancelled(e);
         }
         if (!self || !self->isVisible())
             co_return;
         if (failure) {
             PrinterProblem problem;
             problem.error = failure;
+            problem.cancelled = cancelled;
             showPrinterProblem(self, problem);
         } else {
             showMessageBar(u"ພິມໃບສະຫຼຸບກະແລ້ວ"_s, MessageKind::Success, 4000);

@@ -325,8 +325,7 @@ QCoro::Task<> ReceiptDialog::runPrint(bool kitchen)
         }
     } catch (const std::exception &e) {
         // Every failure is shown: the receipt printer raises when nothing printed.
-        PrinterProblem problem;
-        problem.error = errorText(e);
+        PrinterProblem problem = printerProblemOf(e);
         if (kitchen)
             problem.what = QStringLiteral("ໃບຄົວ");
         showPrinterProblem(self, problem);

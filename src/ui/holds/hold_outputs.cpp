@@ -5,6 +5,7 @@
 #include "base/prefs.h"
 #include "core/holds/hold_share.h"
 #include "core/print/doc_printer.h"
+#include "core/print/print_compat_io.h"
 #include "core/render/hold_a5.h"
 #include "core/render/image_png.h"
 #include "core/render/receipt_image.h"
@@ -59,6 +60,7 @@ QCoro::Task<> HoldOutputs::printHold(QPointer<QWidget> context, core::HoldTicket
 {
     auto keep = shared_from_this();
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         const HoldOutputShop shop = _s.shop();
         core::BluetoothPrintService service(_s.printContext());
@@ -67,9 +69,10 @@ QCoro::Task<> HoldOutputs::printHold(QPointer<QWidget> context, core::HoldTicket
                 printInfo(ticket));
     } catch (const std::exception &e) {
         failure = errorText(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure)
-        showPrinterProblem(context.data(), PrinterProblem{.error = failure, .what = u"ໃບຮັບງານ"_s});
+        showPrinterProblem(context.data(), PrinterProblem{.error = failure, .what = u"ໃບຮັບງານ"_s, .cancelled = cancelled});
 }
 
 QCoro::Task<QByteArray> HoldOutputs::holdA5Png(core::HoldTicket ticket)
@@ -94,6 +97,7 @@ QCoro::Task<> HoldOutputs::printHoldA5(QPointer<QWidget> context, core::HoldTick
 {
     auto keep = shared_from_this();
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         const QByteArray png = co_await holdA5Png(ticket);
         const core::PrintContext ctx = _s.printContext();
@@ -103,9 +107,10 @@ QCoro::Task<> HoldOutputs::printHoldA5(QPointer<QWidget> context, core::HoldTick
                 format);
     } catch (const std::exception &e) {
         failure = errorText(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure)
-        showPrinterProblem(context.data(), PrinterProblem{.error = failure, .what = u"ໃບຮັບງານ A5"_s});
+        showPrinterProblem(context.data(), PrinterProblem{.error = failure, .what = u"ໃບຮັບງານ A5"_s, .cancelled = cancelled});
 }
 
 QCoro::Task<> HoldOutputs::shareHoldImage(QPointer<QWidget> context, core::HoldTicket ticket)

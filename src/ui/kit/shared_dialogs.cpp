@@ -1,8 +1,10 @@
 #include "ui/kit/shared_dialogs.h"
 
 #include "base/error.h"
+#include "core/print/print_compat_io.h"
 #include "core/staff/perms.h"
 #include "ui/kit/app_colors.h"
+#include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 
@@ -73,8 +75,19 @@ ActionDialog *showNoPermission(
             QStringLiteral("ບໍ່ມີສິດ") + what, std::move(o));
 }
 
+PrinterProblem printerProblemOf(const std::exception &error, PrinterProblem problem)
+{
+    problem.error = errorText(error);
+    problem.cancelled = core::isPrintCancelled(error);
+    return problem;
+}
+
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
 {
+    if (problem.cancelled) {
+        showMessageBar(QStringLiteral("ບໍ່ໄດ້ພິມ"), MessageKind::Info);
+        return nullptr;
+    }
     const bool maySetUp = core::Perms::can(QStringLiteral("printer.setup"));
     QWidget *anchor = dialogContext(context);
     if (!anchor)

@@ -55,10 +55,16 @@ struct PrinterProblem
     bool notSet = false;
     QString printer = QStringLiteral("ເຄື່ອງພິມ");
     QString what = QStringLiteral("ໃບບິນ"); // the printed thing: "ໃບຮັບເງິນ", "ປ້າຍ", "ປີ້"
+    // The cashier cancelled the print dialog (core::isPrintCancelled): nothing is wrong with a
+    // printer, so only the plain note "ບໍ່ໄດ້ພິມ" shows, on the message bar.
+    bool cancelled = false;
 };
 
 // Offers "ຕັ້ງຄ່າເຄື່ອງພິມ" only to whom core::Perms allows "printer.setup", and opens the
-// printer settings page when it is chosen and the dialog's context is still shown.
+// printer settings page when it is chosen and the dialog's context is still shown. A cancelled
+// print shows no dialog (none is returned).
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem = {});
+// `problem` with the failure's text, marked cancelled when the cashier cancelled the dialog.
+PrinterProblem printerProblemOf(const std::exception &error, PrinterProblem problem = {});
 
 } // namespace ui

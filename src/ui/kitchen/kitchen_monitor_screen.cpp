@@ -631,7 +631,7 @@ void KitchenMonitorScreen::printOrder(const QString &orderId)
     QPointer<KitchenMonitorScreen> self(this);
     base::spawn(_model->printKitchen(orderId), QStringLiteral("kitchen print"),
             [self](const std::exception &e) {
-                PrinterProblem problem;
+                PrinterProblem problem = printerProblemOf(e);
                 problem.error = base::errorText(e);
                 showPrinterProblem(self.data(), problem);
             });

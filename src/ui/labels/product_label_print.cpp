@@ -88,8 +88,7 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
             co_await printed;
         }
     } catch (const std::exception &e) {
-        PrinterProblem problem;
-        problem.error = errorText(e);
+        PrinterProblem problem = printerProblemOf(e);
         problem.what = QStringLiteral("ປ້າຍ");
         showPrinterProblem(self, problem);
     }

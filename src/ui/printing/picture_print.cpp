@@ -22,8 +22,7 @@ QCoro::Task<> printPictures(PrintingServices printing, QPointer<QWidget> context
         }
     } catch (const std::exception &e) {
         if (context) {
-            PrinterProblem problem;
-            problem.error = errorText(e);
+            PrinterProblem problem = printerProblemOf(e);
             problem.what = what;
             showPrinterProblem(context, problem);
         }

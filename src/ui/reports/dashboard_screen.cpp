@@ -430,9 +430,7 @@ BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
                     co_await job;
                 } catch (const std::exception &e) {
                     base::logLine(QStringLiteral("History Print Error: ") + base::errorText(e));
-                    PrinterProblem problem;
-                    problem.error = errorText(e);
-                    showPrinterProblem(screen, problem); // the current screen when the dashboard is gone
+                    showPrinterProblem(screen, printerProblemOf(e)); // the current screen when the dashboard is gone
                 }
             };
             base::spawn(run(self, print, order, self->_model->shopInfo()), QStringLiteral("dashboard reprint"));

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
+#include "core/print/print_compat_io.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"
 #include "ui/printing/printing_services.h"
@@ -129,6 +130,7 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
 
     showMessageBar(QStringLiteral("🧾 ກຳລັງພິມເຊັກບິນ..."), MessageKind::Info, 4000);
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         const PrintingServices &services = PrintingServices::get();
         const base::Prefs &prefs = *services.prefs;
@@ -146,9 +148,10 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         co_await std::move(printing);
     } catch (const std::exception &e) {
         failure = base::errorText(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure)
-        showPrinterProblem(context, PrinterProblem{.error = failure});
+        showPrinterProblem(context, PrinterProblem{.error = failure, .cancelled = cancelled});
 }
 
 QCoro::Task<std::optional<QString>> pickTableNumber(

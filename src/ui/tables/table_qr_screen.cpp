@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/doc_printer.h"
+#include "core/print/print_compat_io.h"
 #include "core/print/qr_image.h"
 #include "core/tables/table_qr_pages.h"
 #include "data/runtime/legacy_runtime.h"
@@ -340,14 +341,16 @@ QCoro::Task<> TableQrScreen::printTableThermal(QString key)
     const QString payload = qrDataFor(key);
     const QString label = _plan.label(key);
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         core::BluetoothPrintService service(PrintingServices::get().printContext());
         co_await service.printTableQr(payload, label);
     } catch (const std::exception &e) {
         failure = errorOf(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure)
-        showPrinterProblem(self, PrinterProblem{.error = failure});
+        showPrinterProblem(self, PrinterProblem{.error = failure, .cancelled = cancelled});
 }
 
 // Failures of the A4 documents (the font, the drawing, the printing) end here in the
@@ -356,6 +359,7 @@ QCoro::Task<> TableQrScreen::printOneQr(QString key)
 {
     QPointer<TableQrScreen> self(this);
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         const QString family = core::loadTableQrFont(_fontFile);
         core::PageDocument doc = core::tableQrPagePdf({_plan.label(key), qrDataFor(key)}, family);
@@ -363,10 +367,11 @@ QCoro::Task<> TableQrScreen::printOneQr(QString key)
                 PrintingServices::get().system());
     } catch (const std::exception &e) {
         failure = errorOf(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure) {
         base::logLine(QStringLiteral("❌ QR A4 print error: ") + *failure);
-        showPrinterProblem(self, PrinterProblem{.error = failure});
+        showPrinterProblem(self, PrinterProblem{.error = failure, .cancelled = cancelled});
     }
 }
 
@@ -374,6 +379,7 @@ QCoro::Task<> TableQrScreen::printAllQrs()
 {
     QPointer<TableQrScreen> self(this);
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         const QString family = core::loadTableQrFont(_fontFile);
         QList<core::TableQrCode> codes;
@@ -383,10 +389,11 @@ QCoro::Task<> TableQrScreen::printAllQrs()
         co_await core::printDocumentPdf(std::move(doc), QStringLiteral("QR_Tables"), PrintingServices::get().system());
     } catch (const std::exception &e) {
         failure = errorOf(e);
+        cancelled = core::isPrintCancelled(e);
     }
     if (failure) {
         base::logLine(QStringLiteral("❌ QR A4 print error: ") + *failure);
-        showPrinterProblem(self, PrinterProblem{.error = failure});
+        showPrinterProblem(self, PrinterProblem{.error = failure, .cancelled = cancelled});
     }
 }
 

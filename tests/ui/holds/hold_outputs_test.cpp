@@ -10,6 +10,7 @@
 #include "ui/holds/hold_outputs.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/kit/label_text.h"
+#include "ui/kit/message_bar_host.h"
 
 #include <QFile>
 #include <QLabel>
@@ -120,6 +121,19 @@ TEST_F(HoldOutputs, ARefusedPrinterShowsWhatFailedAndLeavesTheTicketAlone)
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ສົ່ງຮູບບໍ່ໄດ້"_s);
     EXPECT_EQ(storedDoc(), before) << "printing and sharing never change a ticket";
+}
+
+// The cashier cancelling the system print dialog is no printer fault: a plain note, no dialog.
+TEST_F(HoldOutputs, ACancelledPrintDialogIsNotBlamedOnThePrinter)
+{
+    openWithOutputs();
+    printing.dialogCancelled = true;
+    testsupport::runOnClock(outputs().printHold(screen(), ticket), clock);
+    settle();
+    ASSERT_FALSE(printing.dialogs.empty());
+    EXPECT_FALSE(find("actionDialog"));
+    ASSERT_TRUE(ui::rootScaffoldMessengerKey());
+    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"ບໍ່ໄດ້ພິມ"_s);
 }
 
 TEST_F(HoldOutputs, ThePictureAndTheStatusMessageGoToTheShareWithTheirTexts)
