@@ -1,6 +1,7 @@
 #include "data/sync/pocketbase_target.h"
 
 #include "base/json_reader.h"
+#include "base/log.h"
 #include "data/runtime/server_address.h"
 #include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
@@ -741,8 +742,16 @@ QString PocketBaseTarget::printJobScope(const QString &deviceId)
 QCoro::Task<std::vector<Json>> PocketBaseTarget::fetchPage(QString collection, QString shop,
         std::optional<QString> cursor, int pageSize, QString scope)
 {
-    const base::HttpReply r = co_await base::send(
+    base::HttpReply r = co_await base::send(
             *_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize, scope)));
+    if (r.status == 400 && !scope.isEmpty()) {
+        // A server without the fields the scope names refuses its filter. Refusing the page
+        // would stop every pull here for good; without the scope this device only reads what
+        // it would have read before the scope (other devices' print jobs, which it leaves alone).
+        _docsScopeRefused = true;
+        base::logLine(QStringLiteral("⚠️ ") + collection + QStringLiteral(": the server refused the pull's scope; pulling without it"));
+        r = co_await base::send(*_nam, request("GET", recordsPath(collection), pageQuery(shop, cursor, pageSize, {})));
+    }
     if (r.status == 0)
         throw retryable(QStringLiteral("ດຶງ ") + collection + QStringLiteral(" ບໍ່ໄດ້: ") + transportText(r));
     if (passesByItself(r.status))
@@ -1033,7 +1042,8 @@ QCoro::Task<std::vector<local_core::RemoteOrder>> PocketBaseTarget::fetchOrdersS
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince(
         std::optional<QString> cursor, int pageSize, QString shopId)
 {
-    auto page = fetchPage(kDocs, shopId, cursor, pageSize, _docsScope ? _docsScope() : QString());
+    const QString scope = _docsScope && !_docsScopeRefused ? _docsScope() : QString();
+    auto page = fetchPage(kDocs, shopId, cursor, pageSize, scope);
     std::vector<Json> items = co_await page;
     auto resolved = resolveDocs(std::move(items), shopId);
     std::vector<local_core::RemoteDoc> docs = co_await resolved;

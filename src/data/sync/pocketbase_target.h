@@ -47,7 +47,9 @@
 //  9. Print jobs (`print_jobs` documents) name their sender's relay id in the record's
 //     `device`. With a docs scope set, pulls of `docs` also hold the scope's clause: a device
 //     that is no print station reads only its own jobs and deletions, never the pictures and
-//     bytes other devices send to the station. A deleted job's record keeps no payload.
+//     bytes other devices send to the station. A deleted job's record keeps no payload. A
+//     server whose `docs` have no `device` refuses the clause (400): the pull then goes on
+//     without it for the rest of the session, as before jobs named their sender.
 
 #include "base/http.h"
 #include "base/json.h"
@@ -173,6 +175,7 @@ private:
     int _timeoutMs;
     std::unique_ptr<QNetworkAccessManager> _nam;
     DocsScope _docsScope;
+    bool _docsScopeRefused = false;
 };
 
 } // namespace data

@@ -602,6 +602,33 @@ TEST_F(ServerSync, PrintJobsReachOnlyTheStationAndTheirSender)
     EXPECT_EQ(records("docs", QStringLiteral("col=\"print_jobs\"")).size(), 2u);
 }
 
+// A server whose documents have no `device` refuses the filter of a scoped pull (400): the
+// device that is no station reads on without the scope instead of stopping at the documents.
+TEST_F(ServerSync, APullWhoseScopeTheServerRefusesGoesOnWithoutIt)
+{
+    base::MemoryPrefs senderPrefs, tillPrefs;
+    OtherDevice sender(server, owner, clock, path(QStringLiteral("sender.db")), 41, &senderPrefs);
+    OtherDevice till(server, owner, clock, path(QStringLiteral("till.db")), 42, &tillPrefs);
+    const QString members = QStringLiteral("members");
+    sender.db->putDoc(shop, members, QStringLiteral("m0"), {{"name", "Bua"}});
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
+    testsupport::run(till.engine.pull(shop)); // past the first pull's count of products
+    ASSERT_TRUE(till.db->doc(shop, members, QStringLiteral("m0")).has_value());
+    sender.db->putDoc(shop, members, QStringLiteral("m1"), {{"name", "Noy"}});
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
+
+    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/docs/records"), .status = 400, .times = 1});
+    const local_core::PullReport report = testsupport::run(till.engine.pull(shop));
+    server.clearFaults();
+    EXPECT_FALSE(report.message) << report.message.value_or(QString()).toStdString();
+    EXPECT_TRUE(till.db->doc(shop, members, QStringLiteral("m1")).has_value());
+
+    sender.db->putDoc(shop, members, QStringLiteral("m2"), {{"name", "Kham"}});
+    ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
+    testsupport::run(till.engine.pull(shop));
+    EXPECT_TRUE(till.db->doc(shop, members, QStringLiteral("m2")).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
         [](const auto &info) { return info.param ? "Field" : "Full"; });
 
