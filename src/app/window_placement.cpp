@@ -1,6 +1,7 @@
 #include "app/window_placement.h"
 
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -11,7 +12,6 @@ namespace app {
 namespace {
 
 const QString kGeometryKey = QStringLiteral("window_geometry");
-const QString kFullScreenKey = QStringLiteral("full_screen");
 
 } // namespace
 
@@ -26,7 +26,7 @@ WindowPlacement::WindowPlacement(QWidget &window, base::Prefs &prefs)
 
 void WindowPlacement::restore()
 {
-    if (_prefs.getBool(kFullScreenKey, false)) {
+    if (core::devicePrefs::fullScreen.read(_prefs)) {
         _window.setWindowState(Qt::WindowFullScreen);
         return;
     }

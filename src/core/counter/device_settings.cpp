@@ -32,6 +32,7 @@ QString storedString(const std::optional<base::Json> &stored, const QString &fal
 namespace devicePrefs {
 
 const base::PrefKey<bool> darkMode{QLatin1String("darkMode"), storedBool<false>, boolJson};
+const base::PrefKey<bool> fullScreen{QLatin1String("full_screen"), storedBool<false>, boolJson};
 const base::PrefKey<QString> language{QLatin1String("language"),
         [](const std::optional<base::Json> &stored) { return storedString(stored, QStringLiteral("lo")); },
         base::textJson};

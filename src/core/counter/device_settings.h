@@ -1,6 +1,6 @@
 #pragma once
 
-// The device's own settings, each declared once: the theme, the language, the point value, the
+// The device's own settings, each declared once: the theme, full screen, the language, the point value, the
 // printing switches, the receipt layout switches, the paper size and the new-order sound. The
 // settings screen writes them the moment a control changes; the counter and the printing read
 // them. Also the rules of the settings screen's values: the sound choices and their names, the
@@ -16,6 +16,8 @@ namespace core {
 
 namespace devicePrefs {
 extern const base::PrefKey<bool> darkMode; // "darkMode", false
+// The window fills the whole screen without a frame (else it opens maximised, then as it was left).
+extern const base::PrefKey<bool> fullScreen; // "full_screen", false
 extern const base::PrefKey<QString> language; // "language", "lo"
 extern const base::PrefKey<double> pointValue; // "pointValue", 100
 extern const base::PrefKey<bool> autoPrint; // "autoPrint", false

@@ -13,6 +13,7 @@ const base::PrefKey<bool> &switchKey(SettingsSwitch which)
 {
     switch (which) {
     case SettingsSwitch::Dark: return core::devicePrefs::darkMode;
+    case SettingsSwitch::FullScreen: return core::devicePrefs::fullScreen;
     case SettingsSwitch::AutoPrint: return core::devicePrefs::autoPrint;
     case SettingsSwitch::TwoCopies: return core::devicePrefs::printTwoCopies;
     case SettingsSwitch::ShowQr: return core::devicePrefs::receiptShowQr;
@@ -32,6 +33,7 @@ SettingsModel::SettingsModel(base::Prefs &prefs, SettingsInputs inputs, QObject 
     , _printerSize(std::move(inputs.printerSize))
     , _pointText(core::pointValueText(inputs.pointValue))
     , _dark(themeNotifier().isDark())
+    , _fullScreen(core::devicePrefs::fullScreen.read(prefs))
     , _autoPrint(inputs.autoPrint)
 {
 }
@@ -40,6 +42,7 @@ bool SettingsModel::isOn(SettingsSwitch which) const
 {
     switch (which) {
     case SettingsSwitch::Dark: return _dark;
+    case SettingsSwitch::FullScreen: return _fullScreen;
     case SettingsSwitch::AutoPrint: return _autoPrint;
     case SettingsSwitch::TwoCopies: return _twoCopies;
     case SettingsSwitch::ShowQr: return _showQr;
@@ -53,6 +56,7 @@ void SettingsModel::setOn(SettingsSwitch which, bool on)
 {
     switch (which) {
     case SettingsSwitch::Dark: _dark = on; break;
+    case SettingsSwitch::FullScreen: _fullScreen = on; break;
     case SettingsSwitch::AutoPrint: _autoPrint = on; break;
     case SettingsSwitch::TwoCopies: _twoCopies = on; break;
     case SettingsSwitch::ShowQr: _showQr = on; break;

@@ -73,6 +73,7 @@ private:
     QString _printerSize;
     QString _pointText;
     bool _dark = false;
+    bool _fullScreen = false;
     bool _autoPrint = false;
     bool _twoCopies = false;
     bool _showQr = true;

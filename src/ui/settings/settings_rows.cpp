@@ -54,6 +54,8 @@ QList<ShownSection> allSections()
     return {
             {SettingsShown::Always, {"Display", "palette", u"ການສະແດງຜົນ"_s,
                     {switchRow("DarkMode", "dark_mode", u"ໂຫມດສີເຂັ້ມ (Dark Mode)"_s, {}, SettingsSwitch::Dark),
+                            switchRow("FullScreen", "fullscreen", u"ເຕັມຈໍ (Full Screen)"_s,
+                                    u"ເປີດໂປຣແກຣມເຕັມໜ້າຈໍ ບໍ່ມີຂອບ"_s, SettingsSwitch::FullScreen),
                             controlRow("Language", "language", u"ພາສາ (Language)"_s, Kind::Language)}}},
             {SettingsShown::Shop, {"Shop", "store", u"ຮ້ານ & ໃບບິນ"_s,
                     {pageRow("ShopConfig", "store", u"ຕັ້ງຄ່າຮ້ານ & ໃບບິນ"_s,

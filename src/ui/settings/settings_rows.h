@@ -25,7 +25,7 @@ struct SettingsRights
 enum class SettingsTool { None, Rewards, EditMenu, Backup, Restore, RepairOrders, StripImages };
 
 // The device switches, each stored under its preference the moment it moves.
-enum class SettingsSwitch { Dark, AutoPrint, TwoCopies, ShowQr, QueueCorner, GroupCategory };
+enum class SettingsSwitch { Dark, FullScreen, AutoPrint, TwoCopies, ShowQr, QueueCorner, GroupCategory };
 
 enum class SettingsRowKind { Route, Switch, Language, PointValue, PaperSize, Sound };
 

@@ -255,7 +255,12 @@ QWidget *SettingsScreen::controlOf(const SettingsRow &row, QWidget *rowWidget)
         toggle->setAccessibleName(row.title);
         toggle->setChecked(_model->isOn(row.toggle));
         const SettingsSwitch which = row.toggle;
-        connect(toggle, &QCheckBox::clicked, _model, [model = _model, which](bool on) { model->setOn(which, on); });
+        connect(toggle, &QCheckBox::clicked, _model, [model = _model, which, toggle](bool on) {
+            model->setOn(which, on);
+            // Full screen takes the program's window at once; start-up reads it again.
+            if (which == SettingsSwitch::FullScreen)
+                toggle->window()->setWindowState(on ? Qt::WindowFullScreen : Qt::WindowMaximized);
+        });
         return toggle;
     }
     case SettingsRowKind::Language: {

@@ -203,6 +203,15 @@ TEST_F(SettingsScreenTest, SwitchesAreStoredAtOnceAndReceiptOnesReadAfterTheFirs
     EXPECT_TRUE(ui::themeNotifier().isDark());
     EXPECT_EQ(prefs.value(u"darkMode"_s), base::Json(true));
     EXPECT_EQ(labelText("settingsDarkModeSubtitle"), u"ກຳລັງໃຊ້ສີເຂັ້ມ"_s);
+
+    // Full screen: stored, and the window takes it at once, both ways.
+    QWidget *window = toggle("settingsFullScreen")->window();
+    EXPECT_FALSE(toggle("settingsFullScreen")->isChecked());
+    for (const bool on : {true, false}) {
+        click("settingsFullScreen");
+        EXPECT_EQ(prefs.value(u"full_screen"_s), base::Json(on));
+        EXPECT_EQ(bool(window->windowState() & Qt::WindowFullScreen), on);
+    }
 }
 
 TEST_F(SettingsScreenTest, PointValueIsReadAsTypedOrHundred)
