@@ -109,6 +109,21 @@ int RealtimeHub::closeAccount(const std::string &uid, const std::optional<std::s
     return n;
 }
 
+namespace {
+
+// What a change event shows of its record: all of it, but a print job's payload (a receipt's
+// picture or printer bytes, for the station alone, which reads it by its pull).
+base::Json announced(const std::string &collection, const base::Json &record)
+{
+    if (collection != "docs" || record.value("col", std::string()) != "print_jobs" || !record.contains("payload"))
+        return record;
+    base::Json shown = record;
+    shown.erase("payload");
+    return shown;
+}
+
+} // namespace
+
 void RealtimeHub::publish(const ChangeEvent &event)
 {
     const std::string collection = event.collection->name;
@@ -123,7 +138,7 @@ void RealtimeHub::publish(const ChangeEvent &event)
             if (!topicMatches(topic, collection, id))
                 continue;
             if (data.empty())
-                data = base::Json{{"action", event.action}, {"record", event.record}}.dump();
+                data = base::Json{{"action", event.action}, {"record", announced(collection, event.record)}}.dump();
             if (s->_frames.size() >= _maxQueued) {
                 s->_closed = true; // too slow: end it; the client reconnects and pulls
                 break;

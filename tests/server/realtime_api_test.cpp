@@ -96,6 +96,20 @@ TEST_F(RealtimeApi, ChangesArriveNamedByTopicWithActionAndRecord)
     EXPECT_EQ(first["record"]["order_uid"], "RT-1");
 }
 
+// A print job's bytes are for the station, which pulls them: its change event names the job only.
+TEST_F(RealtimeApi, APrintJobsEventCarriesNoPayload)
+{
+    auto s = subscribed(a, Json{"docs/*"});
+    server->createRecord("docs", Json{{"doc_uid", "s/print_jobs/pj"}, {"col", "print_jobs"}, {"payload", "{\"bytes\":\"aGk=\"}"}}, a.token);
+    server->createRecord("docs", Json{{"doc_uid", "s/members/m"}, {"col", "members"}, {"payload", "{\"name\":\"Noy\"}"}}, a.token);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return s->changeCount() >= 2; }));
+    const Json job = Json::parse(s->events()[1].data.toStdString())["record"];
+    const Json member = Json::parse(s->events()[2].data.toStdString())["record"];
+    EXPECT_EQ(job["doc_uid"], "s/print_jobs/pj");
+    EXPECT_FALSE(job.contains("payload"));
+    EXPECT_EQ(member["payload"], "{\"name\":\"Noy\"}");
+}
+
 TEST_F(RealtimeApi, RecordTopicHearsThatRecordOnly)
 {
     const Json watched = server->createRecord("orders", Json{{"order_uid", "RT-W"}}, a.token);
