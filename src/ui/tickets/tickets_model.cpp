@@ -199,6 +199,7 @@ QCoro::Task<> TicketsModel::onCode(QString text)
         co_return;
     _current = view;
     Q_EMIT changed();
+    Q_EMIT scanShown();
 }
 
 QCoro::Task<> TicketsModel::collect(QString method)
@@ -244,6 +245,7 @@ QCoro::Task<> TicketsModel::collect(QString method)
         }
     });
     _current = ScanView{core::ScanVerdict::Ok, settled, isOffline, true};
+    Q_EMIT exitSettled();
     Q_EMIT changed();
 }
 

@@ -107,6 +107,10 @@ Q_SIGNALS:
     void loaded();
     // After every scan, also a failed one: the typed-code field takes the focus again.
     void scanEnded();
+    // A scan's result is shown (a strong pulse where the device has one).
+    void scanShown();
+    // A car's exit is settled, online or offline (a medium pulse).
+    void exitSettled();
 
 private:
     QCoro::Task<ScanView> resolve(QString text);

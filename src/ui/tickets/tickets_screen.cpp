@@ -222,6 +222,11 @@ TicketsScreen::TicketsScreen(TicketsModel::Setup setup, bool isAdmin, TicketsOut
         connect(_out.ticker, &core::SeatTicker::nowChanged, this, &TicketsScreen::tickLive);
     }
     reloaded();
+    if (_out.haptics) {
+        Haptics *haptics = _out.haptics;
+        connect(_model, &TicketsModel::scanShown, this, [haptics] { haptics->impulse(HapticKind::Heavy); });
+        connect(_model, &TicketsModel::exitSettled, this, [haptics] { haptics->impulse(HapticKind::Medium); });
+    }
     connect(_model, &TicketsModel::scanEnded, this, [this] {
         if (_code->isVisible())
             _code->setFocus();

@@ -13,6 +13,7 @@
 #include "support/stub_server.h"
 #include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
+#include "ui/services/haptics.h"
 #include "ui/tickets/camera_scan_gate.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class HapticsLog final : public ui::Haptics
+{
+public:
+    void impulse(ui::HapticKind kind) override { kinds.push_back(kind); }
+    std::vector<ui::HapticKind> kinds;
+};
+
 class TicketsScreenTest : public uitest::StorePageTest
 {
 protected:
@@ -40,7 +48,9 @@ protected:
     {
         ui::TicketsModel::Setup setup{repo, prefs, clock, std::move(url),
                 [token] { return std::optional<QString>(token); }, u"S"_s, u"shift1"_s, 3000};
-        screen = new ui::TicketsScreen(std::move(setup), false);
+        ui::TicketsOutputs outputs;
+        outputs.haptics = &haptics;
+        screen = new ui::TicketsScreen(std::move(setup), false, std::move(outputs));
         root->navigator()->push(screen);
         find<QTabWidget>("ticketsTabs")->setCurrentIndex(1);
         settle();
@@ -100,6 +110,7 @@ protected:
         return r;
     }
 
+    HapticsLog haptics;
     base::SeededRandom codes{11};
     base::SeededRandom &random = codes;
     QPointer<ui::TicketsScreen> screen;
@@ -183,6 +194,7 @@ TEST_F(TicketsScreenTest, OfflineAdmissionParkingExitsAndTheirSales)
     EXPECT_EQ(title(), u"ລົດອອກໄດ້"_s);
     EXPECT_EQ(docOf(repo, car.code).value("status", std::string()), "used");
     EXPECT_EQ(docOf(repo, car.code).value("fee", 0), 10000);
+    EXPECT_TRUE(docOf(repo, car.code).value("offline", false)) << "settled without the server";
     const std::optional<base::Json> sale = repo.orderDoc(u"PRK-"_s + car.code);
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->value("paymentMethod", std::string()), "Transfer");
@@ -190,6 +202,11 @@ TEST_F(TicketsScreenTest, OfflineAdmissionParkingExitsAndTheirSales)
     ASSERT_EQ((*sale)["items"].size(), 1u);
     EXPECT_EQ((*sale)["items"][0].value("quantity", 0), 1);
     click("ticketNext");
+
+    // Each scan shown pulses strongly, the settled exit once more at medium.
+    using ui::HapticKind;
+    EXPECT_EQ(haptics.kinds, (std::vector<HapticKind>{HapticKind::Heavy, HapticKind::Heavy, HapticKind::Heavy,
+                                     HapticKind::Heavy, HapticKind::Heavy, HapticKind::Medium}));
 
     // Within the free minutes: released for nothing, no fee key, no sale.
     scan(early.code);
