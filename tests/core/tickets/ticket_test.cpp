@@ -289,6 +289,12 @@ TEST(TicketStatsDay, CountsByTheLocalDay)
         all.add(c.ticket, now);
     }
     EXPECT_EQ(all, (core::TicketStats{2, 2, 2, 37000}));
+
+    // The ticket sold at 23:50 and used at 00:10, seen on its sale day: sold, with its money.
+    const qint64 saleDayEvening = QDateTime(QDate(2025, 6, 17), QTime(23, 59)).toMSecsSinceEpoch();
+    EXPECT_EQ(core::TicketStats::of(
+                      std::vector<Ticket>{ticket(TicketKind::Entry, 20000, lastNight, "used", today)}, saleDayEvening),
+            (core::TicketStats{1, 0, 0, 20000}));
 }
 
 TEST(TicketIds, BatchAndTypeIdsAndPresets)

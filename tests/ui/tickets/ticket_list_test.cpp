@@ -210,6 +210,17 @@ TEST_F(TicketListTest, LiveLineTicksInPlaceDetailAndVoid)
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(label(screen, "ticket-stat-inside"), u"0"_s);
     EXPECT_EQ(find<QPushButton>("ticket-filter-inside")->text(), u"ຢູ່ໃນລານ 0"_s);
+
+    // The voided ticket's sheet, like a used one's, has print and share only.
+    sheet = screen->openTicket(parked.code);
+    ASSERT_TRUE(sheet);
+    settle();
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-reprint"_s));
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-detail-share"_s));
+    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-scan"_s), nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-void"_s), nullptr);
+    sheet->done(false);
+    settle();
 }
 
 TEST_F(TicketListTest, DetailScanRunsTheGate)
