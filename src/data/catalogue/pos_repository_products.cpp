@@ -451,10 +451,19 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
 
     Json data = core::encodeFsMap(json);
     data.erase("stock");
+    // The document as this device held it: the push lays only what this save changed over a
+    // newer copy on the server (another device's edit meanwhile), instead of overwriting it.
+    std::optional<Json> held;
+    if (row) {
+        if (const std::optional<core::Product> stored = before ? before : toProduct(*row)) {
+            held = core::encodeFsMap(stored->toJson());
+            held->erase("stock");
+        }
+    }
 
     store.atomically([&] { // invariant 2
         store.upsertProduct(lp);
-        store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data);
+        store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data, std::nullopt, held);
         if (change != 0)
             store.enqueueStockDelta(_shopId, p.id, change);
         for (const auto &[label, delta] : variantDeltas)

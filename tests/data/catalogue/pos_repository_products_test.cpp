@@ -66,6 +66,7 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 {
     shop->saveProduct(product("p1", "Latte", 10));
     EXPECT_EQ(deltas(), std::vector<double>{10.0}) << "a new product opens with its stock";
+    EXPECT_FALSE(entries()[0].payload.contains("base")) << "a new product replaces nothing";
     for (const auto &e : entries())
         store().outboxDone(e);
 
@@ -85,6 +86,12 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
     EXPECT_FALSE(put["data"].contains("stock")) << "the product document never carries stock";
     EXPECT_EQ(put["data"]["name"], "Latte");
     EXPECT_FALSE(put.contains("mergeKeys"));
+    // It names the document as held before (the old price), so the push keeps another
+    // device's newer change to any other field; a new product's put has no base.
+    ASSERT_TRUE(put.contains("base"));
+    EXPECT_NE(put["base"]["priceM"], put["data"]["priceM"]);
+    EXPECT_EQ(put["base"]["name"], "Latte");
+    EXPECT_FALSE(put["base"].contains("stock"));
 
     // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save.
     for (const auto &e : entries())

@@ -150,6 +150,34 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     EXPECT_EQ(redM(second), 3.0);
 }
 
+// Two counters edit the same product: the second renames it while its push is refused, the
+// first changes the price. Whichever put lands last lays only its own change over the other's:
+// both counters end with the new name and the new price.
+TEST_F(TwoCounters, TwoEditsOfOneProductBothStay)
+{
+    first.shop->saveProduct(water());
+    ASSERT_TRUE(pumpUntil([&] { return second.shop->productById(QStringLiteral("water")).has_value(); }));
+
+    server.addFault({.method = "PATCH", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
+    core::Product renamed = *second.shop->productById(QStringLiteral("water"));
+    renamed.name = QStringLiteral("Water 1L");
+    second.shop->saveProduct(renamed);
+    ASSERT_TRUE(pumpUntil([&] { return second.shop->lastError().has_value(); })) << "the rename waits";
+    server.clearFaults();
+    core::Product repriced = *first.shop->productById(QStringLiteral("water"));
+    repriced.priceM = 12000;
+    first.shop->saveProduct(repriced);
+
+    const auto both = [](testsupport::ServerDevice &d) {
+        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("water"));
+        return p && p->name == u"Water 1L" && p->priceM == 12000;
+    };
+    testsupport::run(first.shop->syncNow());
+    // The second counter's next push, without waiting out its back-off.
+    testsupport::run(second.shop->syncNow());
+    EXPECT_TRUE(pumpUntil([&] { return both(first) && both(second); }));
+}
+
 // A size both counters held before its changes travelled as movements: the server has none of
 // its stock. The first count of each counter puts that stock on the server once (the second's
 // opening is refused as the first's duplicate), so a later count sets a figure gone astray to
