@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace ui {
@@ -124,6 +126,11 @@ CartPanel::CartPanel(CounterModel &model, QWidget *parent)
     kit::setRole(_main, u"cartMain"_s);
     footColumn->addWidget(_main);
     column->addWidget(foot);
+    // By keyboard the panel starts at the pay button, so a cashier at the search reaches it
+    // right after the product grid; the chips, the clear button and the lines come after it.
+    QWidget *const keyOrder[] = {_main, _holdChip, _tableChip, _docChip, _clear, _scroll};
+    for (std::size_t i = 1; i < std::size(keyOrder); ++i)
+        setTabOrder(keyOrder[i - 1], keyOrder[i]);
 
     connect(_clear, &QToolButton::clicked, this, &CartPanel::askToClear);
     connect(_holdChip, &QPushButton::clicked, &_model, &CounterModel::requestHold);

@@ -5,6 +5,7 @@
 // action chips and the main button. It draws what CounterModel holds and redraws on every
 // change of the cart, so the panel beside the grid and the one in the narrow window's sheet
 // always agree. Below 330 px of width (per text scale) a line's controls go under its texts.
+// Tab enters the panel at the main button.
 // Keys (inside the panel): cartHeader, cartClear, cartLines, cartLine<N>, cartLineTitle<N>,
 // cartLineTotal<N>, cartLineMinus<N>, cartLinePlus<N>, cartLineDelete<N>, cartTotal,
 // cartThbLine, cartHoldBanner, cartHoldChip, cartTableChip, cartDocChip, cartMainButton.

@@ -3,6 +3,7 @@
 #include "core/catalogue/category_kind.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
+#include "ui/kit/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ ProductSizeNamesDialog::ProductSizeNamesDialog(const core::TextMap &productNames
         connect(chip, &QPushButton::clicked, this, [this, choice] { pick(choice); });
         _chips.insert(choice, chip);
     };
-    addChip(core::SizeNamesChoice::inherit, core::inheritChipLabel(categoryNames),
+    addChip(core::SizeNamesChoice::inherit, buttonText(core::inheritChipLabel(categoryNames)),
             QStringLiteral("size-choice-inherit"));
     for (const core::SizeNamePreset &p : core::sizeNamePresets())
         addChip(p.id, p.label, QStringLiteral("size-choice-") + p.id);

@@ -4,6 +4,7 @@
 #include "core/catalogue/variant_pick.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
+#include "ui/kit/label_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,8 @@ namespace {
 QPushButton *pickChip(const QString &name, const QString &label, const QString &subLabel,
         bool selected, bool enabled, bool compact, QWidget *parent)
 {
-    auto *chip = new QPushButton(subLabel.isEmpty() ? label : label + u'\n' + subLabel, parent);
+    auto *chip = new QPushButton(
+            buttonText(subLabel.isEmpty() ? label : label + u'\n' + subLabel), parent);
     chip->setObjectName(name);
     chip->setProperty("uiRole", "pickChip");
     chip->setProperty("selected", selected);

@@ -136,6 +136,7 @@ QCoro::Task<> CheckoutFlow::askOpenShiftThenPay()
     ActionDialogOptions options;
     options.actionLabel = QStringLiteral("ເປີດກະເລີຍ ແລ້ວຂາຍຕໍ່");
     options.actionIcon = QStringLiteral("play_arrow");
+    options.enterPressesAction = true; // the cashier at the keyboard goes on to the shift's dialog
     options.help = QStringLiteral("ກະ = ຊ່ວງເວລາຂາຍ (ເຊັ່ນ 1 ມື້ ຫຼື 1 ຮອບຂອງພະນັກງານ)\n"
                                   "• ເປີດກະ: ໃສ່ເງິນທອນທີ່ມີໃນລິ້ນຊັກຕອນເລີ່ມຂາຍ\n"
                                   "• ປິດກະ: ນັບເງິນຕອນເລີກ ແອັບທຽບກັບຍອດຂາຍໃຫ້ — "

@@ -6,6 +6,7 @@
 #include "base/money.h"
 #include "data/images/image_pick.h"
 #include "data/store/pos_repository.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/message_bar_host.h"
 
@@ -152,7 +153,8 @@ void IdlePromoEditor::rebuild()
     QWidget *productHost = _productRow->parentWidget();
     for (int i = 0; i < int(_model.products().size()); ++i) {
         auto *chip = new QPushButton(
-                IdlePromoModel::productName(_model.products()[size_t(i)]) + u"  ✕"_s, productHost);
+                buttonText(IdlePromoModel::productName(_model.products()[size_t(i)])) + u"  ✕"_s,
+                productHost);
         chip->setObjectName(u"idlePromoProduct"_s);
         kit::setRole(chip, u"chip"_s);
         connect(chip, &QPushButton::clicked, this, [this, i] {

@@ -9,6 +9,7 @@
 #include "ui/holds/hold_list_screen.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/material_icons.h"
@@ -164,7 +165,7 @@ void HoldDetailSheet::rebuild()
     col->addLayout(head);
     col->addWidget(sheetLabel("holdDetailName", t.customerName, u"holdDetailName"_s, content));
     if (!t.phone.isEmpty()) {
-        auto *phone = new QPushButton(t.phone, content);
+        auto *phone = new QPushButton(buttonText(t.phone), content);
         phone->setObjectName(u"holdDetailPhone"_s);
         phone->setIcon(materialIcon(u"phone"_s, AppColors::infoDark()));
         kit::setButtonKind(phone, kit::ButtonKind::Text);

@@ -128,6 +128,8 @@ ActionDialog::ActionDialog(const QString &icon, const QString &message, const QS
         primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(primary, &QPushButton::clicked, this, [this] { done(true); });
         layout->addWidget(primary);
+        if (options.enterPressesAction)
+            setDefaultButton(primary);
     }
 
     auto *row = new QHBoxLayout;

@@ -3,7 +3,8 @@
 // The one dialog through which every screen reports a problem or asks for one confirmation:
 // an icon in a tinted circle, a title, a message, an optional technical detail (at most six
 // lines), an optional help text hidden until "ແມ່ນຫຍັງ?" is pressed, an optional primary
-// action (result true) and a close button (result false). A tap outside and Escape give false.
+// action (result true) and a close button (result false). A tap outside and Escape give false;
+// Enter gives true only where the options say so.
 // Keys: "action-primary", "action-help", "action-help-text", "action-close".
 
 #include "ui/kit/modal_dialog.h"
@@ -27,6 +28,9 @@ struct ActionDialogOptions
     std::optional<QColor> color; // the brand orange when none
     std::optional<QString> detail;
     std::optional<QString> help;
+    // Enter presses the primary action. Only for a safe step forward the asker is waiting on
+    // (opening the shift before a payment), never for one that deletes or discards.
+    bool enterPressesAction = false;
 };
 
 class ActionDialog : public ModalDialog

@@ -13,6 +13,20 @@ namespace {
 
 constexpr const char *kChipProperty = "kitChip";
 
+// What a chip's label reads as: "&&" is one "&" shown, a single "&" marks the mnemonic.
+QString chipLabelRead(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            out += text.at(i);
+        else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            out += text.at(++i);
+    }
+    return out;
+}
+
 // A chip as assistive technology and automation see it: a checkable button whose press and
 // toggle actions are both a real click, so the caller's clicked handler chooses the chip as
 // a tap would. (The stock interface of a checkable button only toggles it: the chip looked
@@ -35,7 +49,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && chip()->accessibleName().isEmpty())
-            return chip()->text().remove(QLatin1Char('&'));
+            return chipLabelRead(chip()->text());
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override

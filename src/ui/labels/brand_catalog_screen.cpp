@@ -13,6 +13,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/category_icons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -75,7 +76,7 @@ BrandCatalogScreen::BrandCatalogScreen(Services services, Input input, QWidget *
     _chips = new QWidget(this);
     auto *chipRow = new QHBoxLayout(_chips);
     for (const core::CategoryChoice &c : core::catalogChips(_items, _in.categories)) {
-        QPushButton *chip = kit::makeChip(QStringLiteral("catalogChip_") + c.value, c.label, _chips);
+        QPushButton *chip = kit::makeChip(QStringLiteral("catalogChip_") + c.value, buttonText(c.label), _chips);
         chip->setProperty("chip", c.value);
         connect(chip, &QPushButton::clicked, this, [this, value = c.value] {
             _chip = value;

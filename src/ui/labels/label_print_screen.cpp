@@ -5,6 +5,7 @@
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/page_bar.h"
@@ -45,7 +46,7 @@ LabelPrintScreen::LabelPrintScreen(Services services, QList<core::CategoryChoice
     QList<core::CategoryChoice> chips{{QStringLiteral("All"), QStringLiteral("ທັງໝົດ")}};
     chips += _model->categories();
     for (const core::CategoryChoice &c : chips) {
-        QPushButton *chip = kit::makeChip(QStringLiteral("labelPrintCategory_") + c.value, c.label, this);
+        QPushButton *chip = kit::makeChip(QStringLiteral("labelPrintCategory_") + c.value, buttonText(c.label), this);
         chip->setProperty("category", c.value);
         connect(chip, &QPushButton::clicked, this, [this, value = c.value] { _model->setCategory(value); });
         _categoryChips << chip;

@@ -15,6 +15,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
@@ -479,7 +480,8 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
             if (!cp.is_object())
                 continue;
             const QString code = base::jAnyText(cp, "code");
-            QPushButton *chip = kit::makeChip(QStringLiteral("assist-coupon-") + code, code + QLatin1Char(' ') + core::couponLabel(cp), discounts);
+            QPushButton *chip = kit::makeChip(QStringLiteral("assist-coupon-") + code,
+                    buttonText(code + QLatin1Char(' ') + core::couponLabel(cp)), discounts);
             kit::selectChip(chip, code == _model->couponCode);
             connect(chip, &QPushButton::clicked, this, [this, code] {
                 _model->couponCode = _model->couponCode == code ? QString() : code;

@@ -1,5 +1,6 @@
 #include "ui/printing/printer_picker_dialog.h"
 
+#include "ui/kit/label_text.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/app_colors.h"
@@ -30,7 +31,7 @@ PrinterPickerDialog::PrinterPickerDialog(const QString &title, const QList<Row> 
         kit::setRole(button, QStringLiteral("featureTile"));
         button->setIcon(materialIcon(row.icon, row.iconColor));
         button->setIconSize(QSize(22, 22));
-        button->setText(row.note.isEmpty() ? row.name : row.name + QLatin1Char('\n') + row.note);
+        button->setText(buttonText(row.note.isEmpty() ? row.name : row.name + QLatin1Char('\n') + row.note));
         if (row.checked) {
             auto *line = new QHBoxLayout(button);
             line->setContentsMargins(0, 0, 12, 0);

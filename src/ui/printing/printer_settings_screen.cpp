@@ -778,7 +778,7 @@ QCoro::Task<> PrinterSettingsScreen::pickWinPrinter()
         layout->addWidget(row);
     };
     for (const QString &name : printers)
-        addRow(QStringLiteral("win-option"), name + (name == _model->winPrinterName() ? QStringLiteral("  ✓") : QString()),
+        addRow(QStringLiteral("win-option"), buttonText(name) + (name == _model->winPrinterName() ? QStringLiteral("  ✓") : QString()),
                 name);
     layout->addWidget(divider(dialog->card()));
     addRow(QStringLiteral("win-default"), QStringLiteral("ໃຊ້ເຄຣື່ອງພິມພ໌ Default ຂອງ Windows"), QString());

@@ -5,6 +5,7 @@
 #include "base/money.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/message_bar_host.h"
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std:
     auto *dialog = new PurchaseDialog(title);
     auto chosen = std::make_shared<QString>();
     for (const ChoiceOption &o : options) {
-        auto *button = kit::makeButton(kit::ButtonKind::Secondary, o.label, nullptr);
+        auto *button = kit::makeButton(kit::ButtonKind::Secondary, ui::buttonText(o.label), nullptr);
         button->setObjectName(QStringLiteral("purchaseChoice_") + o.key);
         dialog->content()->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, key = o.key] {

@@ -12,6 +12,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
@@ -293,7 +294,8 @@ void TaxSettingsScreen::pickExempt()
     const auto label = [accept, chosen] { accept->setText(QStringLiteral("ເລືອກ (") + QString::number(chosen->size()) + u')'); };
     QList<QPair<QCheckBox *, QString>> boxes;
     for (const core::Product &p : products) {
-        auto *box = new QCheckBox(p.category.isEmpty() ? p.name : p.name + QStringLiteral(" · ") + p.category, list);
+        auto *box = new QCheckBox(
+                buttonText(p.category.isEmpty() ? p.name : p.name + QStringLiteral(" · ") + p.category), list);
         box->setObjectName(QStringLiteral("exempt-") + p.id);
         box->setChecked(chosen->contains(p.id));
         connect(box, &QCheckBox::toggled, box, [chosen, id = p.id, label](bool on) {

@@ -13,6 +13,7 @@
 #include "core/shop/shop_location.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
@@ -274,7 +275,7 @@ void ShopConfigDialog::editStation(std::optional<int> index)
     // The selection in ticking order; values no longer listed stay as they were.
     auto selection = std::make_shared<QStringList>(existing ? core::stations::categoriesOf(*existing) : QStringList());
     for (const core::CategoryDef &cat : _form.categories) {
-        auto *box = new QCheckBox(cat.label(), content);
+        auto *box = new QCheckBox(buttonText(cat.label()), content);
         box->setObjectName(QStringLiteral("station-cat-") + cat.value());
         box->setChecked(selection->contains(cat.value()));
         const QString value = cat.value();

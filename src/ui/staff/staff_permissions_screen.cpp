@@ -5,6 +5,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
@@ -158,7 +159,7 @@ void StaffPermissionsScreen::rebuild()
         col->addWidget(kit::makeNote(QStringLiteral("ຕຳແໜ່ງຂອງຮ້ານ (ຕັ້ງຊື່ເອງ)"), _content, QStringLiteral("strong")));
         auto *chips = new QHBoxLayout;
         for (const core::StaffPosition &p : _editor.positions()) {
-            QPushButton *chip = kit::makeChip(QStringLiteral("pos-") + p.id, p.name, _content);
+            QPushButton *chip = kit::makeChip(QStringLiteral("pos-") + p.id, buttonText(p.name), _content);
             kit::selectChip(chip, _editor.chosenPosition() == p.id);
             chip->setEnabled(!_rolesLocked);
             connect(chip, &QPushButton::clicked, this, later([this, p] { _editor.pickPosition(p); }));

@@ -11,6 +11,7 @@
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/images/custom_image_view.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/placeholder_page.h"
@@ -277,7 +278,7 @@ void StockManagementScreen::rebuildChips()
     };
     add(QStringLiteral("All"), QStringLiteral("ທັງໝົດ"));
     for (const core::CategoryDef &c : _model->categories())
-        add(c.value(), c.label());
+        add(c.value(), buttonText(c.label()));
     row->addStretch(1);
 }
 

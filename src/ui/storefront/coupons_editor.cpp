@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/text_field.h"
 #include "ui/storefront/layout_rows.h"
 
@@ -224,7 +225,7 @@ void CouponsEditor::rebuild()
         card->setObjectName(key);
         auto *row = new QHBoxLayout();
         auto *texts = new QVBoxLayout();
-        auto *open = kit::makeButton(kit::ButtonKind::Text, c.code, card);
+        auto *open = kit::makeButton(kit::ButtonKind::Text, buttonText(c.code), card);
         open->setObjectName(key + QStringLiteral("Open"));
         texts->addWidget(open);
         auto *summary = new QLabel(core::couponSummary(c, _used(c.code), now), card);

@@ -11,6 +11,7 @@
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/line_clamp_label.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
@@ -247,7 +248,7 @@ void LiveCodeSheet::redraw()
             _column->addWidget(_name);
             _column->addWidget(_phone);
         }
-        auto *cf = kit::makeButton(kit::ButtonKind::Danger, QStringLiteral("CF ") + code, host);
+        auto *cf = kit::makeButton(kit::ButtonKind::Danger, QStringLiteral("CF ") + buttonText(code), host);
         cf->setObjectName(QStringLiteral("liveSheetCf"));
         connect(cf, &QPushButton::clicked, this,
                 [self] { base::spawn(self->claim(), QStringLiteral("live sheet: claim")); });

@@ -4,6 +4,7 @@
 #include "data/storefront/live_api.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/navigator.h"
@@ -134,7 +135,7 @@ void LiveHomeScreen::redraw()
     } else {
         const core::LiveDetail &open = *_status->open;
         auto *card = kit::makeButton(kit::ButtonKind::Secondary,
-                (open.title().isEmpty() ? QStringLiteral("ໄລບ໌ທີ່ເປີດຢູ່") : open.title()) + QLatin1Char('\n')
+                (open.title().isEmpty() ? QStringLiteral("ໄລບ໌ທີ່ເປີດຢູ່") : buttonText(open.title())) + QLatin1Char('\n')
                         + QString::number(open.items.size()) + QStringLiteral(" ລະຫັດ · CF ") + QString::number(open.cfs.size())
                         + QStringLiteral(" ຄັ້ງ"),
                 host);
@@ -156,7 +157,7 @@ void LiveHomeScreen::redraw()
         const QString title = liveHomeText(r, "title");
         const qint64 created = liveHomeText(r, "createdMs").toLongLong();
         auto *past = kit::makeButton(kit::ButtonKind::Text,
-                (title.isEmpty() ? QStringLiteral("ໄລບ໌") : title) + QLatin1Char('\n')
+                (title.isEmpty() ? QStringLiteral("ໄລບ໌") : buttonText(title)) + QLatin1Char('\n')
                         + QDateTime::fromMSecsSinceEpoch(created).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                         + QStringLiteral(" · ") + liveHomeText(r, "items") + QStringLiteral(" ລະຫັດ"),
                 host);

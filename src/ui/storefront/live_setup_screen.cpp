@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -80,7 +81,7 @@ void LivePickerSheet::showVariants(const core::Product &product)
     auto *column = static_cast<QVBoxLayout *>(_variants->layout());
     auto *back = new QToolButton(_variants);
     back->setObjectName(QStringLiteral("livePickerBack"));
-    back->setText(QStringLiteral("← ") + product.name);
+    back->setText(QStringLiteral("← ") + buttonText(product.name));
     column->addWidget(back);
     column->addWidget(new QLabel(QStringLiteral("ເລືອກແບບທີ່ຈະຂາຍ — ແຕ່ລະແບບໄດ້ລະຫັດຂອງມັນ"), _variants));
     auto chosen = std::make_shared<QList<int>>(core::livePreselected(product));
@@ -92,7 +93,7 @@ void LivePickerSheet::showVariants(const core::Product &product)
     };
     for (int i = 0; i < product.variants.size(); ++i) {
         const QString label = product.variants[i].label();
-        auto *box = new QCheckBox((label.isEmpty() ? QStringLiteral("ແບບ %1").arg(i + 1) : label) + QStringLiteral(" · ເຫຼືອ ")
+        auto *box = new QCheckBox((label.isEmpty() ? QStringLiteral("ແບບ %1").arg(i + 1) : buttonText(label)) + QStringLiteral(" · ເຫຼືອ ")
                         + QString::number(product.variants[i].stock),
                 _variants);
         box->setObjectName(QStringLiteral("livePickerVariant-%1").arg(i));

@@ -2,6 +2,7 @@
 
 #include "data/images/image_loader.h"
 #include "data/storefront/listing_store.h"
+#include "ui/kit/label_text.h"
 #include "ui/storefront/inline_picture.h"
 #include "ui/storefront/listings_screen.h"
 #include "ui/storefront/store_qr_screen.h"
@@ -423,7 +424,8 @@ void StorefrontSettingsScreen::rebuildBanners()
         const QString key = QStringLiteral("sfBanner%1").arg(i);
         layout->addWidget(thumb(key + QStringLiteral("Thumb"), base::jAnyText(banners[size_t(i)], "image"),
                 QSize(112, 56), row));
-        auto *linkButton = kit::makeButton(kit::ButtonKind::Text, _model->bannerLinkText(banners[size_t(i)]), row);
+        auto *linkButton = kit::makeButton(
+                kit::ButtonKind::Text, buttonText(_model->bannerLinkText(banners[size_t(i)])), row);
         linkButton->setObjectName(key + QStringLiteral("Link"));
         layout->addWidget(linkButton, 1);
         connect(linkButton, &QPushButton::clicked, this, [this, i] { pickBannerLink(i); });
@@ -795,7 +797,7 @@ void StorefrontSettingsScreen::pickBannerLink(int index)
     choice(QStringLiteral("sfBannerLinkNone"), QStringLiteral("ບໍ່ລິ້ງ"), QString());
     const auto products = _model->linkableProducts();
     for (size_t j = 0; j < products.size(); ++j)
-        choice(QStringLiteral("sfBannerLinkProduct%1").arg(j), products[j].name, products[j].id);
+        choice(QStringLiteral("sfBannerLinkProduct%1").arg(j), buttonText(products[j].name), products[j].id);
     rows->addStretch();
     auto *column = new QVBoxLayout(sheet->card());
     column->addWidget(sheet->setScrollBody(list, QStringLiteral("sfBannerLinkList")));

@@ -8,6 +8,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/page_bar.h"
@@ -268,7 +269,7 @@ void TicketsScreen::setGate()
 void TicketsScreen::rebuild()
 {
     _title->setText(_model->title());
-    _gate->setText(_model->gate().isEmpty() ? QStringLiteral("ຕັ້ງຊື່ປະຕູ") : _model->gate());
+    _gate->setText(_model->gate().isEmpty() ? QStringLiteral("ຕັ້ງຊື່ປະຕູ") : buttonText(_model->gate()));
     _dayCount->setText(QStringLiteral("ເຂົ້າແລ້ວ %1 / %2").arg(_stats.used).arg(_stats.sold));
 
     if (_result) {

@@ -7,6 +7,7 @@
 #include "core/holds/hold_form.h"
 #include "core/shift/shift.h"
 #include "ui/backoffice/open_shift_dialog.h"
+#include "ui/backoffice/shift_manager.h"
 #include "ui/checkout/checkout_flow.h"
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
@@ -19,6 +20,7 @@
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
+#include "ui/pos/desk/counter_desk.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -332,6 +334,84 @@ TEST_F(CounterScreenFit, TheSearchSellsAnExactBarcodeOrItsOnlyResultOnEnter)
     key(Qt::Key_Return);
     ASSERT_EQ(lines().size(), 2);
     EXPECT_EQ(lines()[1].product.id, u"c1"_s);
+}
+
+// A cashier at a counter with no shift open sells two products by keys alone: each by the
+// search and Enter, Tab over the grid to the pay button, the float typed into the shift that
+// paying asks for, the money received typed, Enter to confirm and Enter to close.
+TEST_F(CounterScreenFit, TwoProductsAreSoldAndTheShiftOpenedByKeysAlone)
+{
+    core::Product water = fitProduct("w1", "Water", 5000, "Drink");
+    water.barcode = u"885001"_s;
+    shop->saveProduct(water);
+    shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
+    shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
+    open("Admin", 1024);
+    showAt(kFitScreens[0]);
+    activate();
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    const auto focused = [] {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName().toStdString() : std::string("<none>");
+    };
+    // Whether the dialog `name` came up, the clock run on meanwhile; once it has, what it does
+    // as it shows (placing the focus) is done too.
+    const auto shows = [&](const char *name) {
+        const bool up = testsupport::spinUntil([&] {
+            clock.advance(ui::CheckoutFlow::shiftWaitStepMs);
+            auto *d = find<ui::ModalDialog>(name);
+            return d && d->isVisible() && !d->isFinished();
+        });
+        testsupport::spin();
+        return up;
+    };
+
+    type(u"885001"_s);
+    key(Qt::Key_Return);
+    type(u"cak"_s);
+    key(Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_EQ(focused(), "posSearch");
+
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), "posCategoryGrid") << "the grid first, where the arrows choose a card";
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "cartMainButton") << "then the pay button";
+    key(Qt::Key_Return);
+
+    ASSERT_TRUE(shows("payShiftPrompt")) << "no shift is open yet";
+    key(Qt::Key_Return);
+    ASSERT_TRUE(shows("openShiftDialog"));
+    EXPECT_EQ(focused(), "openShiftCash");
+    type(u"200000"_s);
+    key(Qt::Key_Return);
+
+    ASSERT_TRUE(shows("payDialog")) << "the payment follows the opened shift";
+    EXPECT_EQ(focused(), "payCash");
+    type(u"50000"_s);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(shows("saleSuccess"));
+    auto *success = find<ui::ModalDialog>("saleSuccess");
+    QPointer<ui::ModalDialog> shown(success);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(!shown || shown->isFinished()) << "Enter closes the success dialog";
+
+    const std::optional<core::Shift> shift = screen()->desk()->shift().currentShift();
+    ASSERT_TRUE(shift);
+    EXPECT_DOUBLE_EQ(shift->startCash, 200000);
+    const std::vector<base::Json> orders = shop->orderDocs();
+    ASSERT_EQ(orders.size(), 1u);
+    const base::Json &o = orders[0];
+    EXPECT_EQ(o["status"], "completed");
+    EXPECT_EQ(o["paymentMethod"], "Cash");
+    EXPECT_DOUBLE_EQ(o["finalAmount"].get<double>(), 30000);
+    EXPECT_DOUBLE_EQ(o["amountReceived"].get<double>(), 50000);
+    ASSERT_TRUE(shift->id);
+    EXPECT_EQ(o["shiftId"], shift->id->toStdString());
+    ASSERT_EQ(o["items"].size(), 2u);
+    EXPECT_TRUE(lines().isEmpty()) << "the cart is ready for the next customer";
+    EXPECT_FALSE(find("actionDialog")) << "no digit reached the scanner";
 }
 
 TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter)

@@ -3,6 +3,7 @@
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/cart/picker_parts.h"
@@ -87,7 +88,7 @@ void UnitPicker::refresh()
     }
     _stepper->setState(_choice.quantity(), _choice.canLower(), true);
     _total->setText(core::productAmountText(_choice.product(), _choice.total()));
-    _confirm->setText(_choice.confirmText());
+    _confirm->setText(buttonText(_choice.confirmText()));
     _confirm->setEnabled(!_choice.product().units.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "ui/catalogue/flow_layout.h"
 #include "ui/catalogue/variant_axis_picker.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
 #include "ui/cart/picker_parts.h"
@@ -202,7 +203,7 @@ void VariantPicker::refresh()
     const QString label = _choice.shownVariants().isEmpty()
             ? QString()
             : _choice.shownVariants()[_choice.chosen()].label();
-    _confirm->setText(u"ຢືນຢັນ ("_s + label + u')');
+    _confirm->setText(u"ຢືນຢັນ ("_s + buttonText(label) + u')');
     _confirm->setEnabled(_choice.canConfirm());
     relayout();
 }

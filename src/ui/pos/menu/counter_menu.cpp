@@ -15,6 +15,7 @@
 #include "data/orders/counter_mirrors.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
+#include "ui/kit/label_text.h"
 #include "ui/kit/style_role.h"
 #include "ui/pos/menu/backup_restore.h"
 #include "ui/holds/counter_holds.h"
@@ -455,7 +456,7 @@ QCoro::Task<> CounterMenu::playSlot(QString title)
     auto chosen = std::make_shared<int>(-1);
     for (int i = 0; i < members.size(); ++i) {
         const core::Member &m = members.at(i);
-        auto *row = new QPushButton(u"👤 "_s + m.name + u" (ມີ "_s + QString::number(m.points)
+        auto *row = new QPushButton(u"👤 "_s + buttonText(m.name) + u" (ມີ "_s + QString::number(m.points)
                         + u" ແຕ້ມ)"_s,
                 list->card());
         row->setObjectName(u"slotPlayer"_s);
