@@ -84,7 +84,8 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     tea.stock = 1200;
     counter.shop->saveProduct(tea);
     counter.shop->adjustStock(u"tea"_s, -1200);
-    ASSERT_TRUE(pumpUntil([&] { return counter.shop->refreshPending() == 0; }));
+    // Every job pushed, the stock's two movements with them (the pending count is of sales only).
+    ASSERT_TRUE(pumpUntil([&] { return counter.repo->localDb().outboxCount() == 0; }));
     // The device's figure went wrong (a restored backup): the server's movements add up to 0.
     base::Statement wrong(counter.repo->localDb().database().handle(),
             "UPDATE products SET stock = 1200 WHERE id = 'tea'");
