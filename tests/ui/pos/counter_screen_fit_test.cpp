@@ -152,6 +152,18 @@ protected:
         testsupport::spin();
     }
     const QList<core::CartItem> &lines() const { return counter().cartModel().lines(); }
+    // Water (barcode 885001), Cake and Cookie, at the first screen size, the window active.
+    void openWithThreeProducts()
+    {
+        core::Product water = fitProduct("w1", "Water", 5000, "Drink");
+        water.barcode = u"885001"_s;
+        shop->saveProduct(water);
+        shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
+        shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
+        open("Admin", 1024);
+        showAt(kFitScreens[0]);
+        activate();
+    }
 };
 
 } // namespace
@@ -303,14 +315,7 @@ TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
 
 TEST_F(CounterScreenFit, TheSearchSellsAnExactBarcodeOrItsOnlyResultOnEnter)
 {
-    core::Product water = fitProduct("w1", "Water", 5000, "Drink");
-    water.barcode = u"885001"_s;
-    shop->saveProduct(water);
-    shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
-    shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
-    open("Admin", 1024);
-    showAt(kFitScreens[0]);
-    activate();
+    openWithThreeProducts();
     auto *search = find<QLineEdit>("posSearch");
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
@@ -341,14 +346,7 @@ TEST_F(CounterScreenFit, TheSearchSellsAnExactBarcodeOrItsOnlyResultOnEnter)
 // paying asks for, the money received typed, Enter to confirm and Enter to close.
 TEST_F(CounterScreenFit, TwoProductsAreSoldAndTheShiftOpenedByKeysAlone)
 {
-    core::Product water = fitProduct("w1", "Water", 5000, "Drink");
-    water.barcode = u"885001"_s;
-    shop->saveProduct(water);
-    shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
-    shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
-    open("Admin", 1024);
-    showAt(kFitScreens[0]);
-    activate();
+    openWithThreeProducts();
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
     const auto focused = [] {

@@ -94,6 +94,14 @@ protected:
         find<QLineEdit>("ticket-search")->setText(text);
         settle();
     }
+    // A closed ticket's sheet: print and share, no gate check, no void.
+    static void expectPrintAndShareOnly(QWidget *sheet)
+    {
+        EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-reprint"_s));
+        EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-detail-share"_s));
+        EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-scan"_s), nullptr);
+        EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-void"_s), nullptr);
+    }
     QString label(QWidget *in, const char *name)
     {
         auto *l = in ? in->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
@@ -179,10 +187,7 @@ TEST_F(TicketListTest, LiveLineTicksInPlaceDetailAndVoid)
     QPointer<ui::TicketDetailSheet> sheet = screen->openTicket(used.code);
     ASSERT_TRUE(sheet);
     settle();
-    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-reprint"_s));
-    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-detail-share"_s));
-    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-scan"_s), nullptr);
-    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-void"_s), nullptr);
+    expectPrintAndShareOnly(sheet);
     EXPECT_EQ(label(sheet, "ticket-detail-by"), u"Keo"_s);
     EXPECT_EQ(sheet->findChild<QLabel *>(u"ticket-face-event"_s), nullptr);
     sheet->done(false);
@@ -215,10 +220,7 @@ TEST_F(TicketListTest, LiveLineTicksInPlaceDetailAndVoid)
     sheet = screen->openTicket(parked.code);
     ASSERT_TRUE(sheet);
     settle();
-    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-reprint"_s));
-    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"ticket-detail-share"_s));
-    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-scan"_s), nullptr);
-    EXPECT_EQ(sheet->findChild<QPushButton *>(u"ticket-detail-void"_s), nullptr);
+    expectPrintAndShareOnly(sheet);
     sheet->done(false);
     settle();
 }
