@@ -7,6 +7,7 @@
 #include "app/tickets_page.h"
 #include "app/document_pages.h"
 #include "app/report_services.h"
+#include "app/shop_pictures.h"
 #include "app/stock_pages.h"
 #include "app/table_monitor_page.h"
 #include "base/clock.h"
@@ -199,11 +200,10 @@ void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
     ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
 }
 
-// The network pictures of the online pages, kept for the process.
+// The network pictures of the online pages: the process's one cache.
 data::NetImageCache *onlineNetImages()
 {
-    static auto *images = new data::NetImageCache;
-    return images;
+    return &netImages();
 }
 
 QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
@@ -492,7 +492,8 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
-                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get()}, args.categories);
+                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get(), &shopImages()},
+                args.categories);
     });
     pages.add(ui::pages::catalog, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -513,7 +514,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         in.shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
         in.phone = prefs.getString(QStringLiteral("shop_phone"));
         in.logo = prefs.getString(QStringLiteral("shop_logo_path"));
-        return new ui::BrandCatalogScreen({ui::PrintingServices::get()}, std::move(in));
+        return new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr, &shopImages()}, std::move(in));
     });
     pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

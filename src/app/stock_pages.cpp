@@ -1,11 +1,11 @@
 #include "app/stock_pages.h"
 
+#include "app/shop_pictures.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/images/file_share.h"
-#include "data/images/image_loader.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/stock/stock_ledger_reader.h"
 #include "data/stock/stock_room_watch.h"
@@ -64,9 +64,8 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     static data::StockRoomWatch source(core::FirebaseFirestore::instance());
     static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
-    static data::ImageLoader images(nullptr); // inline, asset and local pictures
     ui::StockManagementScreen::Services services{
-            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &images};
+            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,

@@ -2,20 +2,55 @@
 
 #include "data/store/pos_repository.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace data {
 
 namespace {
 
-// `made` code `i` where the stored entry `i` still has none.
+// Made codes that lost to a code stored meanwhile, each with the stored code the label prints
+// instead.
+using StoredLabelCodes = QHash<QString, QString>;
+
+// Whether a stored entry is still the one the caller's copy had at its place: only then does
+// its code stand for the caller's line (another device may have added or removed variants).
+bool sameLabelCodeEntry(const core::ProductVariant &stored, const core::ProductVariant &given)
+{
+    return stored.size.trimmed() == given.size.trimmed()
+            && stored.color.trimmed() == given.color.trimmed();
+}
+
+bool sameLabelCodeEntry(const core::ProductUnit &stored, const core::ProductUnit &given)
+{
+    return stored.name.trimmed() == given.name.trimmed();
+}
+
+// Fills a blank stored code with the planned one. Where a code made here (none of `given`)
+// meets a stored code of the same entry, that stored code is what the label must carry.
+void settleLabelCode(QString &stored, const QString &planned, bool sameEntry,
+        const QSet<QString> &given, StoredLabelCodes &winners, bool &changed)
+{
+    const QString code = planned.trimmed();
+    if (code.isEmpty())
+        return;
+    if (stored.trimmed().isEmpty()) {
+        stored = planned;
+        changed = true;
+    } else if (sameEntry && !given.contains(code) && stored.trimmed() != code) {
+        winners.insert(code, stored.trimmed());
+    }
+}
+
+// `planned` code `i` where the stored entry `i` still has none.
 template <class Entry>
-bool fillLabelCodes(QList<Entry> &stored, const QList<Entry> &made)
+bool fillLabelCodes(QList<Entry> &stored, const QList<Entry> &planned, const QSet<QString> &given,
+        StoredLabelCodes &winners)
 {
     bool changed = false;
-    for (qsizetype i = 0; i < stored.size() && i < made.size(); ++i)
-        if (stored[i].barcode.trimmed().isEmpty() && !made[i].barcode.trimmed().isEmpty()) {
-            stored[i].barcode = made[i].barcode;
-            changed = true;
-        }
+    for (qsizetype i = 0; i < stored.size() && i < planned.size(); ++i)
+        settleLabelCode(stored[i].barcode, planned[i].barcode,
+                sameLabelCodeEntry(stored[i], planned[i]), given, winners, changed);
     return changed;
 }
 
@@ -44,22 +79,35 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
                 note(u.barcode);
         }
         plan = core::planLabelItems(products, mode, count, std::move(shopCodes));
+        // The codes the caller's products carry: never counted as made here. A made code is
+        // unique in the shop and in this call, so it names one line's product entry alone.
+        QSet<QString> given;
+        for (const core::Product &p : products) {
+            given.insert(p.barcode.trimmed());
+            for (const core::ProductVariant &v : p.variants)
+                given.insert(v.barcode.trimmed());
+            for (const core::ProductUnit &u : p.units)
+                given.insert(u.barcode.trimmed());
+        }
+        StoredLabelCodes winners;
         for (const core::LabelCodeUpdate &u : std::as_const(plan.updates)) {
             std::optional<core::Product> stored = _repo.productById(u.productId);
             if (!stored)
                 continue; // deleted meanwhile: its lines still print with the made codes
             bool changed = false;
             if (u.variants)
-                changed = fillLabelCodes(stored->variants, *u.variants);
+                changed = fillLabelCodes(stored->variants, *u.variants, given, winners);
             else if (u.units)
-                changed = fillLabelCodes(stored->units, *u.units);
-            else if (u.barcode && stored->barcode.trimmed().isEmpty()) {
-                stored->barcode = *u.barcode;
-                changed = true;
-            }
+                changed = fillLabelCodes(stored->units, *u.units, given, winners);
+            else if (u.barcode)
+                settleLabelCode(stored->barcode, *u.barcode, true, given, winners, changed);
             if (changed)
                 _repo.saveProduct(*stored);
         }
+        // A label carries the code a scan finds in the store, not the one that lost.
+        for (core::LabelItem &item : plan.items)
+            if (const auto won = winners.constFind(item.code); won != winners.cend())
+                item.code = *won;
     });
     return plan.items;
 }

@@ -20,6 +20,7 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/tap_frame.h"
+#include "ui/labels/product_picture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,7 +205,6 @@ QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
     tile->setProperty("productId", p.id);
     kit::setRole(tile, QStringLiteral("tile"));
     auto *row = new QHBoxLayout(tile);
-    auto *picture = new QLabel(tile);
     const QIcon placeholder = !p.deviceType.isEmpty()
             ? materialIcon(QStringLiteral("devices"), AppColors::textMuted())
             : (core::catalogCategoryOf(p, _in.categories) != u"ອື່ນໆ"
@@ -216,8 +216,7 @@ QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
                                 }(),
                                         AppColors::textMuted())
                               : materialIcon(QStringLiteral("inventory_2"), AppColors::textMuted()));
-    picture->setPixmap(placeholder.pixmap(64, 64));
-    row->addWidget(picture);
+    row->addWidget(makeProductPicture(_s.images, p.image, 64, placeholder, tile));
 
     auto *text = new QVBoxLayout;
     text->addWidget(kit::namedLabel(p.name, "catalogTileName", tile, "strong"));

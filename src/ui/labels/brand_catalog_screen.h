@@ -22,8 +22,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace data {
+class ImageLoader;
 class ShareUi;
-}
+} // namespace data
 
 namespace ui {
 
@@ -44,6 +45,7 @@ public:
     {
         PrintingServices printing;
         data::ShareUi *share = nullptr; // null: the desktop's save dialog
+        data::ImageLoader *images = nullptr; // the products' pictures; none: the placeholder
     };
 
     BrandCatalogScreen(Services services, Input input, QWidget *parent = nullptr);

@@ -12,6 +12,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/labels/label_print_model.h"
 #include "ui/labels/product_label_print.h"
+#include "ui/labels/product_picture.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -140,9 +141,8 @@ void LabelPrintScreen::rebuild()
         tick->setChecked(_model->isSelected(p.id));
         connect(tick, &QCheckBox::clicked, this, [this, id = p.id](bool on) { _model->setSelected(id, on); });
         line->addWidget(tick);
-        auto *picture = new QLabel(row);
-        picture->setPixmap(materialIcon(QStringLiteral("inventory_2"), AppColors::textMuted()).pixmap(42, 42));
-        line->addWidget(picture);
+        line->addWidget(makeProductPicture(
+                _s.images, p.image, 42, materialIcon(QStringLiteral("inventory_2"), AppColors::textMuted()), row));
         auto *text = new QVBoxLayout;
         auto *name = new QLabel(p.name, row);
         name->setObjectName(QStringLiteral("labelPrintName"));

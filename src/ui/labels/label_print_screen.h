@@ -19,8 +19,9 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace data {
+class ImageLoader;
 class PosRepository;
-}
+} // namespace data
 
 namespace ui {
 
@@ -34,6 +35,7 @@ public:
     {
         data::PosRepository &repo;
         PrintingServices printing;
+        data::ImageLoader *images = nullptr; // the products' pictures; none: the box icon
     };
 
     LabelPrintScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent = nullptr);

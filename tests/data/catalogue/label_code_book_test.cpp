@@ -76,3 +76,62 @@ TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne
     data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0);
     EXPECT_EQ(shop->productById(QStringLiteral("salt"))->barcode, QStringLiteral("885123"));
 }
+
+// The caller's copy was read before another device stored a code: the code made for the line
+// loses to the stored one, and the label carries the stored one, as a scan finds it.
+TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
+{
+    struct Case
+    {
+        const char *name;
+        core::Product read; // the caller's copy, without the code
+        core::Product stored; // the same product as another device stored it since
+        QString expected; // the code on the product's only line
+    };
+    QList<Case> cases;
+    {
+        core::Product read = tracked("plain", "Rice", 1);
+        core::Product stored = read;
+        stored.barcode = QStringLiteral(" 885100 ");
+        cases.append({"plain", read, stored, QStringLiteral("885100")});
+    }
+    {
+        core::Product read = withVariants("variant", {{"", 1}});
+        core::Product stored = read;
+        stored.variants[0].barcode = QStringLiteral("885200");
+        cases.append({"variant", read, stored, QStringLiteral("885200")});
+    }
+    {
+        core::Product read = tracked("unit", "Water", 1);
+        read.units = {core::ProductUnit(QStringLiteral("Box"), 50000, 12, QString())};
+        core::Product stored = read;
+        stored.units[0].barcode = QStringLiteral("885300");
+        cases.append({"unit", read, stored, QStringLiteral("885300")});
+    }
+    const auto codesOf = [](const core::Product &p) {
+        QStringList codes{p.barcode};
+        for (const core::ProductVariant &v : p.variants)
+            codes << v.barcode;
+        for (const core::ProductUnit &u : p.units)
+            codes << u.barcode;
+        return codes;
+    };
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(c.name);
+        shop->saveProduct(c.stored);
+        const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({c.read}, Mode::One, 0);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].code, c.expected);
+        EXPECT_EQ(codesOf(*shop->productById(c.read.id)), codesOf(c.stored));
+    }
+
+    // A variant added elsewhere at the line's place: the line never takes another variant's code.
+    const core::Product shirt = withVariants("moved", {{"", 1}});
+    core::Product added = shirt;
+    added.variants.prepend(core::ProductVariant(QStringLiteral("XL"), QStringLiteral("Blue"), 1,
+            QStringLiteral("885400"), 0, 0));
+    shop->saveProduct(added);
+    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::One, 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_NE(lines[0].code, QStringLiteral("885400"));
+}

@@ -7,6 +7,7 @@
 #include "core/print/fake_printing.h"
 #include "docs/workbook_check.h"
 #include "ui/kit/navigator.h"
+#include "ui/labels/product_picture_cases.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,11 @@ protected:
         p.stock = stock;
         return p;
     }
-    ui::BrandCatalogScreen *open(QList<core::Product> products, QString logo = {})
+    ui::BrandCatalogScreen *open(QList<core::Product> products, QString logo = {}, data::ImageLoader *images = nullptr)
     {
         ui::BrandCatalogScreen::Input in{std::move(products), {{u"Food"_s, u"ອາຫານ"_s, u"restaurant"_s}},
                 u"ຮ້ານ"_s, u"020"_s, std::move(logo), [this](const core::Product &p) { sold << p.id; }};
-        screen = new ui::BrandCatalogScreen({ui::PrintingServices::get(), &share}, std::move(in));
+        screen = new ui::BrandCatalogScreen({ui::PrintingServices::get(), &share, images}, std::move(in));
         root->navigator()->push(screen);
         settle();
         return screen;
@@ -74,6 +75,7 @@ protected:
     testsupport::FakeUrls urls;
     docs_test::WorkbookShareUi share{dir.path()};
     QStringList sold;
+    labeltest::ProductPictures pictures; // outlives the screen, which the root window closes
     QPointer<ui::BrandCatalogScreen> screen;
 };
 
@@ -131,4 +133,26 @@ TEST_F(BrandCatalogScreenTest, ExportOnceAtATimePrintedAndShared)
     find<QToolButton>("catalogShare")->click();
     settle();
     EXPECT_EQ(printing.directs.size(), 1u);
+}
+
+TEST_F(BrandCatalogScreenTest, TilesShowTheProductPictureOrThePlaceholder)
+{
+    QList<core::Product> products;
+    for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
+        core::Product p = item(c.id, QString());
+        p.image = c.image;
+        products << p;
+    }
+    open(products, {}, &pictures.loader);
+    for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
+        SCOPED_TRACE(c.id);
+        QWidget *tile = nullptr;
+        for (QWidget *t : root->findChildren<QWidget *>(u"catalogTile"_s))
+            if (t->property("productId").toString() == QLatin1String(c.id) && t->isVisible())
+                tile = t;
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(labeltest::ProductPictures::settledShown(tile), std::optional(c.shown));
+        if (auto *view = tile->findChild<QWidget *>(u"productPicture"_s))
+            EXPECT_EQ(view->size(), QSize(64, 64));
+    }
 }

@@ -10,6 +10,7 @@
 #include "ui/labels/label_print_model.h"
 #include "ui/printing/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"
+#include "ui/labels/product_picture_cases.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,9 @@ protected:
         StorePageTest::TearDown();
         ui::PrintingServices::reset();
     }
-    ui::LabelPrintScreen *open()
+    ui::LabelPrintScreen *open(data::ImageLoader *images = nullptr)
     {
-        screen = new ui::LabelPrintScreen({*shop, ui::PrintingServices::get()},
+        screen = new ui::LabelPrintScreen({*shop, ui::PrintingServices::get(), images},
                 {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}, {u"Food"_s, u"ອາຫານ"_s}});
         root->navigator()->push(screen);
         settle();
@@ -76,6 +77,7 @@ protected:
 
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
+    labeltest::ProductPictures pictures; // outlives the screen, which the root window closes
     QPointer<ui::LabelPrintScreen> screen;
 };
 
@@ -114,6 +116,24 @@ TEST_F(LabelPrintScreenTest, FiltersHeaderTickAndTickOrder)
     search->setText(u"ZZZ"_s);
     settle();
     EXPECT_TRUE(find<QLabel>("labelPrintEmpty")->isVisible());
+}
+
+TEST_F(LabelPrintScreenTest, RowsShowTheProductPictureOrTheBoxIcon)
+{
+    for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
+        core::Product p = product(c.id, c.id, "Drink");
+        p.image = c.image;
+        shop->saveProduct(p);
+    }
+    open(&pictures.loader);
+    for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
+        SCOPED_TRACE(c.id);
+        QWidget *r = row(c.id);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(labeltest::ProductPictures::settledShown(r), std::optional(c.shown));
+        if (auto *view = r->findChild<QWidget *>(u"productPicture"_s))
+            EXPECT_EQ(view->size(), QSize(42, 42));
+    }
 }
 
 TEST_F(LabelPrintScreenTest, NothingToPrintStoresCodesFirstAndManyLabelsAsk)
