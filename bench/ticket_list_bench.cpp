@@ -5,6 +5,8 @@
 //  - LoadFiguresInside: what the page does when its tickets change: the documents read and
 //    decoded into the page's map (TicketsModel::load), the day's figures (TicketStats::of) and
 //    the inside list (ticketList with the inside filter).
+//  - OneTicketWritten: a gate's write of one ticket as the page follows it: the document
+//    stored, the change delivered, that ticket read again, the figures and the inside list.
 // The reload should cost at most twice the reading of the documents.
 //
 // Run: build/bench/ticket_list_bench [--benchmark_filter=...]
@@ -13,6 +15,8 @@
 #include "ui/tickets/tickets_model.h"
 #include "bench/bench_main.h"
 #include "bench/ticket_bench_store.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -73,8 +77,31 @@ void LoadFiguresInside(benchmark::State &state)
     state.counters["inside"] = double(core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs()).inside);
 }
 
+void OneTicketWritten(benchmark::State &state)
+{
+    TicketFixture &f = ticketFixture();
+    f.model->load();
+    const core::Ticket first = f.model->tickets().begin().value();
+    int n = 0;
+    for (auto _ : state) {
+        core::Ticket t = first;
+        t.usedBy = QStringLiteral("Gate %1").arg(++n);
+        f.store->shop->setDoc(QStringLiteral("tickets"), t.code, t.toJson());
+        QCoreApplication::processEvents(); // the change, then the model's read of that ticket
+        QCoreApplication::processEvents();
+        const core::TicketStats stats = core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs());
+        const core::TicketList inside = core::ticketList(
+                core::ticketPointers(f.model->tickets()), QString(), core::TicketFilter::Inside, f.store->clock.nowMs());
+        benchmark::DoNotOptimize(stats);
+        benchmark::DoNotOptimize(inside);
+    }
+    if (f.model->tickets().value(first.code).usedBy != QStringLiteral("Gate %1").arg(n))
+        state.SkipWithError("the written ticket did not reach the page");
+}
+
 BENCHMARK(DocsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFiguresInside)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneTicketWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -411,15 +411,22 @@ bool sameTicketDay(qint64 aMs, qint64 bMs)
     return QDateTime::fromMSecsSinceEpoch(aMs).date() == QDateTime::fromMSecsSinceEpoch(bMs).date();
 }
 
-void TicketStats::add(const Ticket &t, qint64 nowMs)
+TicketDay::TicketDay(qint64 nowMs)
+{
+    const QDate date = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    startMs = date.startOfDay().toMSecsSinceEpoch();
+    endMs = date.addDays(1).startOfDay().toMSecsSinceEpoch();
+}
+
+void TicketStats::add(const Ticket &t, const TicketDay &day)
 {
     if (t.status == u"void")
         return;
-    if (sameTicketDay(t.issuedMs, nowMs)) {
+    if (day.holds(t.issuedMs)) {
         ++sold;
         money += t.price;
     }
-    if (t.status == u"used" && t.usedMs > 0 && sameTicketDay(t.usedMs, nowMs)) {
+    if (t.status == u"used" && t.usedMs > 0 && day.holds(t.usedMs)) {
         ++used;
         money += t.fee;
     }

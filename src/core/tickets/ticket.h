@@ -142,6 +142,16 @@ std::vector<TicketType> ticketPresets(TicketKind kind);
 // The day's figures of a set of tickets at `nowMs`, by the local calendar day (no cut-off):
 // voided tickets count nowhere; sold and their prices by the issue day, used and their fees by
 // the day of use; inside is every open parking ticket.
+// The local calendar day that holds a time, as the epoch milliseconds it spans: worked out
+// once for a whole set of tickets.
+struct TicketDay
+{
+    explicit TicketDay(qint64 nowMs);
+    bool holds(qint64 ms) const { return ms >= startMs && ms < endMs; }
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+};
+
 struct TicketStats
 {
     int sold = 0;
@@ -152,11 +162,13 @@ struct TicketStats
     template <typename Range> static TicketStats of(const Range &tickets, qint64 nowMs)
     {
         TicketStats s;
+        const TicketDay day(nowMs);
         for (const Ticket &t : tickets)
-            s.add(t, nowMs);
+            s.add(t, day);
         return s;
     }
-    void add(const Ticket &ticket, qint64 nowMs);
+    void add(const Ticket &ticket, qint64 nowMs) { add(ticket, TicketDay(nowMs)); }
+    void add(const Ticket &ticket, const TicketDay &day);
     friend bool operator==(const TicketStats &, const TicketStats &) = default;
 };
 

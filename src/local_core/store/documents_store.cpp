@@ -92,7 +92,7 @@ void DocumentsStore::putDoc(
     enqueueDocPut(shopId, col, id, merged, mergeKeys, before);
     tx.release();
 
-    fire(col);
+    fire(col, {id});
 }
 
 void DocumentsStore::deleteDoc(const QString &shopId, const QString &col, const QString &id)
@@ -105,7 +105,7 @@ void DocumentsStore::deleteDoc(const QString &shopId, const QString &col, const 
     enqueueDocDelete(shopId, col, id);
     tx.release();
 
-    fire(col);
+    fire(col, {id});
 }
 
 void DocumentsStore::incDocField(const QString &shopId, const QString &col, const QString &id,
@@ -143,7 +143,7 @@ void DocumentsStore::incDocField(const QString &shopId, const QString &col, cons
                     {"id", id.toStdString()}, {"field", key}, {"delta", delta}});
     tx.release();
 
-    fire(col);
+    fire(col, {id});
 }
 
 } // namespace local_core

@@ -198,7 +198,7 @@ void PullsStore::applyRemoteDoc(
                 " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
             .bindAll(shopId, col, id, text, _clock.nowMs())
             .run();
-    fire(col);
+    fire(col, {id});
 }
 
 void PullsStore::applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id)
@@ -207,7 +207,7 @@ void PullsStore::applyRemoteDocDelete(const QString &shopId, const QString &col,
                 "= ?")
             .bindAll(_clock.nowMs(), shopId, col, id)
             .run();
-    fire(col);
+    fire(col, {id});
 }
 
 double PullsStore::takeOrphanStock(const QString &shopId, const QString &productId)

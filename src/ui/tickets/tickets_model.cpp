@@ -32,7 +32,7 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
 {
     _gate = _s.prefs.getString(kGateKey);
     load();
-    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, kTickets);
+    _s.repo.changeDetails(this, [this](const local_core::StoreChange &change) { queueChange(change); }, kTickets);
     _s.repo.changes(this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
 }
 
@@ -47,9 +47,46 @@ void TicketsModel::queueLoad()
     QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
 }
 
+void TicketsModel::queueChange(const local_core::StoreChange &change)
+{
+    // Tickets named by a change are read again alone; only a change that names none (or a
+    // config change) reads the whole set.
+    if (change.everything) {
+        queueLoad();
+        return;
+    }
+    if (_changed)
+        _changed->absorb(change);
+    else
+        _changed = change;
+    if (_changeQueued)
+        return;
+    _changeQueued = true;
+    QMetaObject::invokeMethod(this, [this] { applyChanged(); }, Qt::QueuedConnection);
+}
+
+void TicketsModel::applyChanged()
+{
+    _changeQueued = false;
+    std::optional<local_core::StoreChange> change = std::exchange(_changed, std::nullopt);
+    if (!change || _loadQueued)
+        return; // the whole set is read anyway
+    for (const QString &code : std::as_const(change->ids)) {
+        const std::optional<base::Json> doc = _s.repo.doc(kTickets, code);
+        std::optional<core::Ticket> t = doc ? core::Ticket::fromJson(*doc) : std::nullopt;
+        if (t)
+            _tickets.insert(code, std::move(*t));
+        else
+            _tickets.remove(code);
+    }
+    Q_EMIT loaded();
+    Q_EMIT changed();
+}
+
 void TicketsModel::load()
 {
     _loadQueued = false;
+    _changed.reset();
     const base::Json config = _s.repo.shopConfig();
     QHash<QString, core::Ticket> tickets;
     for (const base::Json &doc : _s.repo.docs(kTickets))
@@ -80,10 +117,9 @@ std::vector<core::Ticket> TicketsModel::sell(data::TicketSaleRequest request)
     request.by = _s.by;
     request.shiftId = _s.shiftId;
     std::vector<core::Ticket> sold = _book->sell(request, _s.clock.nowMs());
-    // Shown at once; the store's change reloads the whole set once the event loop comes round.
+    // Shown at once; the store's change reads these tickets again once the event loop comes round.
     for (const core::Ticket &t : sold)
         _tickets.insert(t.code, t);
-    queueLoad();
     return sold;
 }
 
@@ -93,7 +129,6 @@ void TicketsModel::voidTicket(const QString &code)
     if (it == _tickets.constEnd() || !it->open())
         return;
     _book->voidTicket(code, _s.by, _s.clock.nowMs());
-    queueLoad();
 }
 
 void TicketsModel::setGate(const QString &name)

@@ -9,6 +9,7 @@
 
 #include "core/tickets/ticket.h"
 #include "data/net/json_request.h"
+#include "local_core/store_change.h"
 
 #include <QCoro/QCoroTask>
 
@@ -70,6 +71,9 @@ public:
     void load();
     // load() once the event loop comes round, however many changes arrive before.
     void queueLoad();
+    // The tickets a store change names, read again once the event loop comes round (a change
+    // naming none: load()).
+    void queueChange(const local_core::StoreChange &change);
     const QHash<QString, core::Ticket> &tickets() const { return _tickets; }
     const std::vector<core::TicketType> &types() const { return _types; }
     const QString &event() const { return _event; }
@@ -81,8 +85,8 @@ public:
     // Sells one batch at one reading of the clock, by this page's seller in its shift; the
     // tickets in issue order. A store failure is passed on and leaves nothing written.
     std::vector<core::Ticket> sell(data::TicketSaleRequest request);
-    // Voids an open ticket now, by this page's seller; nothing for any other. Both reload on the
-    // next turn of the event loop.
+    // Voids an open ticket now, by this page's seller; nothing for any other. Both read the
+    // tickets they wrote again on the next turn of the event loop.
     void voidTicket(const QString &code);
 
     const QString &gate() const { return _gate; }
@@ -117,6 +121,7 @@ private:
     ScanView offline(const QString &code, const std::optional<core::Ticket> &local);
     void writeTicket(const core::Ticket &ticket, bool offline);
     void setBusy(bool busy);
+    void applyChanged();
 
     Setup _s;
     std::unique_ptr<QNetworkAccessManager> _nam;
@@ -128,6 +133,8 @@ private:
     QString _gate;
     bool _busy = false;
     bool _loadQueued = false;
+    std::optional<local_core::StoreChange> _changed;
+    bool _changeQueued = false;
     std::optional<ScanView> _current;
 };
 

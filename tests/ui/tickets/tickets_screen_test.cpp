@@ -289,3 +289,36 @@ TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
     EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
     EXPECT_FALSE(shop->orderDoc(u"PRK-"_s + car.code));
 }
+
+// A ticket written here or pulled from elsewhere is read again alone: the set is not read
+// whole for it (a ticket slipped into the file past the change stream stays unseen until a
+// whole reload), and a deleted one goes.
+TEST_F(TicketsScreenTest, ATicketChangeReadsThatTicketAlone)
+{
+    data::PosRepository &repo = *shop;
+    const core::Ticket a = stored(repo, "valid");
+    const core::Ticket b = stored(repo, "valid");
+    open(repo);
+    ASSERT_EQ(screen->model().tickets().size(), 2);
+
+    core::Ticket unseen = a;
+    unseen.code = core::newTicketCode(random);
+    base::Statement slip(device->localDb().database().handle(),
+            "INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted) VALUES (?, 'tickets', ?, ?, 0, 0)");
+    slip.bindAll(repo.shopId(), unseen.code, QString::fromStdString(unseen.toJson().dump()));
+    slip.run();
+
+    core::Ticket used = a;
+    used.status = u"used"_s;
+    repo.applyRemoteDoc(u"tickets"_s, a.code, used.toJson());
+    device->localDb().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
+    settle();
+    const auto &tickets = screen->model().tickets();
+    EXPECT_EQ(tickets.value(a.code).status, u"used"_s);
+    EXPECT_FALSE(tickets.contains(b.code));
+    EXPECT_FALSE(tickets.contains(unseen.code)) << "no whole reload";
+
+    screen->model().load();
+    EXPECT_TRUE(screen->model().tickets().contains(unseen.code));
+}
+
