@@ -243,6 +243,7 @@ size_t capBytesOf(qint64 cap) { return size_t(std::max<qint64>(cap, 0)) * 3 + 4;
 // The text of the <t> runs of the current element (an <si> or an <is>), phonetic runs left out.
 void runText(XmlScan &xml, std::string &out, qint64 cap)
 {
+    xml.plainChildText("t", out, capBytesOf(cap));
     int depth = 1;
     while (depth > 0) {
         const XmlScan::Token t = xml.next();
@@ -328,6 +329,17 @@ std::string_view trimAscii(std::string_view s)
 // A whole number written in full (an optional sign, digits); nullopt otherwise or past 64 bits.
 std::optional<qint64> wholeNumber(std::string_view s)
 {
+    // Indexes, row numbers and most values: a few digits, nothing around them.
+    if (!s.empty() && s.size() <= 18) {
+        qint64 n = 0;
+        bool digits = true;
+        for (const char c : s) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits)
+            return n;
+    }
     s = trimAscii(s);
     if (s.size() > 1 && s[0] == '+' && s[1] != '-')
         s.remove_prefix(1);
@@ -355,7 +367,10 @@ bool numberCell(std::string_view raw, int style, const BookContext &ctx, CellVal
     raw = trimAscii(raw);
     if (raw.empty())
         return false;
-    const bool plain = raw.find_first_of(".eE") == std::string_view::npos;
+    // (find_first_of would call memchr once for every byte of the number)
+    bool plain = true;
+    for (const char c : raw)
+        plain = plain && c != '.' && c != 'e' && c != 'E';
     const DateStyle ds = style >= 0 && size_t(style) < ctx.xfDates.size() ? ctx.xfDates[size_t(style)] : DateStyle::None;
     if (plain && ds == DateStyle::None) {
         if (const auto n = wholeNumber(raw)) {
@@ -408,7 +423,7 @@ bool isoDateCell(const QString &raw, CellValue &v)
 }
 
 // An attribute's text: as written when nothing in it needs resolving, else resolved into `scratch`.
-std::string_view attrText(const XmlScan &xml, const XmlScan::Attr &a, std::string &scratch)
+inline std::string_view attrText(const XmlScan &xml, const XmlScan::Attr &a, std::string &scratch)
 {
     if (a.plain)
         return a.raw;
@@ -452,7 +467,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
     int nextColumn = 0;
     bool sorted = true;
     std::string scratch;
-    std::string type;
+    std::string typeScratch;
     std::string value;
     std::string inlineText;
     for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
@@ -486,7 +501,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             int style = 0;
             bool styled = false;
             bool badRef = false;
-            type.clear();
+            std::string_view type; // into the part's bytes or `typeScratch`
             for (const XmlScan::Attr &a : xml.attrs()) {
                 if (a.name == "r") {
                     // a cell naming another row stays in this one
@@ -495,7 +510,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
                     else
                         badRef = true;
                 } else if (a.name == "t") {
-                    type = attrText(xml, a, scratch);
+                    type = attrText(xml, a, typeScratch);
                 } else if (a.name == "s") {
                     const auto s = wholeNumber(attrText(xml, a, scratch));
                     style = s && *s >= INT_MIN && *s <= INT_MAX ? int(*s) : 0;
@@ -507,6 +522,10 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             inlineText.clear();
             bool formula = false;
             bool hasValue = false;
+            if (xml.plainChildText("v", value, capBytesOf(lim.maxCellChars))) {
+                checkCellLength(xml, value, lim.maxCellChars);
+                hasValue = true;
+            }
             int depth = 1;
             while (depth > 0) {
                 const XmlScan::Token ct = xml.next();

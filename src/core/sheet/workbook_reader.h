@@ -21,20 +21,22 @@
 
 namespace core {
 
+// The fields are ordered by size, the small ones packed at the end: a sheet holds a record per
+// stored cell, and a row of a dozen cells then fits an allocation of the heap's small sizes.
 struct CellValue
 {
-    enum class Kind { Text, Integer, Number, Boolean, Date, DateTime, Time, Formula };
-    Kind kind = Kind::Text;
+    enum class Kind : quint8 { Text, Integer, Number, Boolean, Date, DateTime, Time, Formula };
     QString text;     // Text; a Formula's cached text value
     qint64 integer = 0;
     double number = 0; // Number; a Formula's cached number (when `cachedNumber`)
-    bool boolean = false;
     QDate date;
     QDateTime dateTime; // UTC
     QTime time;
+    int styleIndex = 0;
+    Kind kind = Kind::Text;
+    bool boolean = false;
     bool cachedNumber = false; // Formula: the cached value is `number`, else `text`
     bool styled = false;       // carries a style of its own (s="n" with n > 0)
-    int styleIndex = 0;
 };
 
 struct SheetCell
