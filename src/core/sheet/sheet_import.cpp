@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -137,24 +138,36 @@ QString shortestNumberText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    char buf[64];
+    // Made in a byte buffer and turned into text once: a sheet's numbers are read by the
+    // thousand.
+    char buf[72];
     const double mag = std::fabs(value);
     const bool exponent = mag >= 1e21 || (mag != 0 && mag < 1e-6);
-    const auto res = std::to_chars(buf, buf + sizeof buf, value,
-                                   exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    char *end = std::to_chars(buf, buf + 64, value, exponent ? std::chars_format::scientific : std::chars_format::fixed).ptr;
     if (exponent) {
         // "1e-07" reads as "1e-7"; the sign of the exponent stays.
-        const qsizetype e = text.indexOf(u'e');
-        qsizetype digits = e + 2;
-        while (digits < text.size() - 1 && text.at(digits) == u'0')
-            text.remove(digits, 1);
-        return text;
+        char *digits = std::find(buf, end, 'e') + 2;
+        char *firstKept = digits;
+        while (firstKept < end - 1 && *firstKept == '0')
+            ++firstKept;
+        end = std::copy(firstKept, end, digits);
+    } else if (std::find(buf, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
     }
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    return QString::fromLatin1(buf, end - buf);
 }
+
+namespace {
+
+QString wholeNumberText(qint64 value)
+{
+    char buf[24];
+    const char *end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return QString::fromLatin1(buf, end - buf);
+}
+
+} // namespace
 
 QString cellText(const CellValue *value)
 {
@@ -164,7 +177,7 @@ QString cellText(const CellValue *value)
     case CellValue::Kind::Text:
         return value->text.trimmed();
     case CellValue::Kind::Integer:
-        return QString::number(value->integer);
+        return wholeNumberText(value->integer); // as QString::number writes it
     case CellValue::Kind::Number:
         return shortestNumberText(value->number);
     case CellValue::Kind::Boolean:
@@ -182,7 +195,7 @@ QString cellText(const CellValue *value)
             bool ok = false;
             const qint64 whole = raw.toLongLong(&ok);
             if (ok && !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E'))
-                return QString::number(whole);
+                return wholeNumberText(whole);
             return shortestNumberText(value->number);
         }
         return value->text.trimmed();
