@@ -185,7 +185,7 @@ QString cellText(const CellValue *value)
     case CellValue::Kind::Date:
         return value->date.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000Z");
     case CellValue::Kind::DateTime:
-        return value->dateTime.toUTC().toString(Qt::ISODateWithMs);
+        return value->dateTime().toString(Qt::ISODateWithMs);
     case CellValue::Kind::Time:
         return value->time.toString(QStringLiteral("HH:mm:ss"));
     case CellValue::Kind::Formula:

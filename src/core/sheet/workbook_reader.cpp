@@ -393,7 +393,8 @@ bool numberCell(std::string_view raw, int style, const BookContext &ctx, CellVal
                 v.time = QTime::fromMSecsSinceStartOfDay(int(when->second));
             } else {
                 v.kind = CellValue::Kind::DateTime;
-                v.dateTime = QDateTime(when->first, QTime::fromMSecsSinceStartOfDay(int(when->second)), Qt::UTC);
+                v.date = when->first;
+                v.time = QTime::fromMSecsSinceStartOfDay(int(when->second));
             }
             return true;
         }
@@ -414,10 +415,11 @@ bool isoDateCell(const QString &raw, CellValue &v)
         v.kind = CellValue::Kind::Date;
         return true;
     }
-    v.dateTime = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!v.dateTime.isValid())
+    const QDateTime when = QDateTime::fromString(t, Qt::ISODateWithMs).toUTC();
+    if (!when.isValid())
         return false;
-    v.dateTime = v.dateTime.toUTC();
+    v.date = when.date();
+    v.time = when.time();
     v.kind = CellValue::Kind::DateTime;
     return true;
 }
