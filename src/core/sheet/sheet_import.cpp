@@ -160,6 +160,22 @@ QString shortestNumberText(double value)
 
 namespace {
 
+// True when `c` is surely no white space: no character of U+0100 to U+167F is, nor a visible
+// ASCII one. Lao text (U+0E80 to U+0EFF) thus skips QChar's look-up.
+bool plainCellEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u > 0x20 && u < 0x7f) || (u >= 0x100 && u < 0x1680);
+}
+
+// `text` trimmed; a text that needs no trimming is handed back as it is.
+QString trimmedCellText(const QString &text)
+{
+    if (text.isEmpty() || (plainCellEnd(text.front()) && plainCellEnd(text.back())))
+        return text;
+    return text.trimmed();
+}
+
 QString wholeNumberText(qint64 value)
 {
     char buf[24];
@@ -175,7 +191,7 @@ QString cellText(const CellValue *value)
         return {};
     switch (value->kind) {
     case CellValue::Kind::Text:
-        return value->text.trimmed();
+        return trimmedCellText(value->text);
     case CellValue::Kind::Integer:
         return wholeNumberText(value->integer); // as QString::number writes it
     case CellValue::Kind::Number:
@@ -198,7 +214,7 @@ QString cellText(const CellValue *value)
                 return wholeNumberText(whole);
             return shortestNumberText(value->number);
         }
-        return value->text.trimmed();
+        return trimmedCellText(value->text);
     }
     return {};
 }
