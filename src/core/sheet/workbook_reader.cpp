@@ -562,7 +562,9 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             if (type == "s") {
                 const auto idx = wholeNumber(value);
                 if (idx && *idx >= 0 && *idx < qint64(ctx.shared->size())) {
-                    cell.text = (*ctx.shared)[size_t(*idx)];
+                    // a copy moved in: shared by reference count, without QString's
+                    // out-of-line copy assignment
+                    cell.text = QString((*ctx.shared)[size_t(*idx)]);
                     have = true;
                 }
             } else if (type == "inlineStr") {
