@@ -524,11 +524,13 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             inlineText.clear();
             bool formula = false;
             bool hasValue = false;
+            int depth = 1;
             if (xml.plainChildText("v", value, capBytesOf(lim.maxCellChars))) {
                 checkCellLength(xml, value, lim.maxCellChars);
                 hasValue = true;
+                if (xml.endAsWritten())
+                    depth = 0; // the cell's end, read
             }
-            int depth = 1;
             while (depth > 0) {
                 const XmlScan::Token ct = xml.next();
                 if (ct == XmlScan::Token::Start) {

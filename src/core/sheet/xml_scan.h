@@ -138,6 +138,9 @@ public:
     // if its tokens had been read; false, nothing read, otherwise. The cells of a sheet and
     // the shared strings mostly take this path.
     bool plainChildText(std::string_view name, std::string &out, size_t capBytes);
+    // When the cursor is at the open element's end tag as written ("</name>"), that tag read as
+    // the next token would be; false, nothing read, otherwise.
+    bool endAsWritten();
 
     const QString &part() const { return _part; }
     [[noreturn]] void fail(const char *what) const;
@@ -333,20 +336,26 @@ inline void XmlScan::readStartTag()
     _token = Token::Start;
 }
 
+inline bool XmlScan::endAsWritten()
+{
+    if (_closeNext || _open.empty() || _p[_at] != '<' || _p[_at + 1] != '/')
+        return false;
+    const std::string_view open = _open.back();
+    const size_t close = _at + 2 + open.size();
+    if (close >= _size || _p[close] != '>' || !detail::sameBytes(_p + _at + 2, open.data(), open.size()))
+        return false;
+    _at = close + 1;
+    _open.pop_back();
+    _name = detail::localOf(open);
+    _token = Token::End;
+    return true;
+}
+
 inline void XmlScan::readEndTag()
 {
     // Mostly the end tag closes the open element as written, without white space before '>'.
-    if (!_open.empty()) {
-        const std::string_view open = _open.back();
-        const size_t close = _at + 2 + open.size();
-        if (close < _size && _p[close] == '>' && detail::sameBytes(_p + _at + 2, open.data(), open.size())) {
-            _at = close + 1;
-            _open.pop_back();
-            _name = detail::localOf(open);
-            _token = Token::End;
-            return;
-        }
-    }
+    if (endAsWritten())
+        return;
     _at += 2; // "</"
     const std::string_view qname = readName();
     skipSpace();

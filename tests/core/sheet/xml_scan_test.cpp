@@ -177,6 +177,28 @@ TEST(XmlScan, PlainChildTextReadsAsItsTokens)
         EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
     }
 
+    const struct
+    {
+        const char *xml;
+        bool taken;
+    } ends[] = {{"<c><v>7</v></c>", true}, {"<c><v>7</v></c >", false}, {"<c><v>7</v></cc>", false},
+                {"<c><v>7</v><f/></c>", false}, {"<c><v>7</v></c", false}};
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.xml);
+        const QByteArray bytes(e.xml);
+        core::XmlScan xml(bytes, QStringLiteral("c.xml"));
+        xml.next();
+        std::string text;
+        ASSERT_TRUE(xml.plainChildText("v", text, 100));
+        EXPECT_EQ(xml.endAsWritten(), e.taken);
+        if (e.taken) {
+            EXPECT_TRUE(xml.token() == core::XmlScan::Token::End && xml.name() == "c");
+            EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
+        } else {
+            EXPECT_TRUE(xml.token() == core::XmlScan::Token::End && xml.name() == "v");
+        }
+    }
+
     const QByteArray broken("<c><v>7</v></d>");
     core::XmlScan xml(broken, QStringLiteral("c.xml"));
     xml.next();
