@@ -326,8 +326,20 @@ std::string_view trimAscii(std::string_view s)
     return s;
 }
 
+std::optional<qint64> wholeNumberTrimmed(std::string_view s)
+{
+    s = trimAscii(s);
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    qint64 n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return n;
+}
+
 // A whole number written in full (an optional sign, digits); nullopt otherwise or past 64 bits.
-std::optional<qint64> wholeNumber(std::string_view s)
+inline std::optional<qint64> wholeNumber(std::string_view s)
 {
     // Indexes, row numbers and most values: a few digits, nothing around them.
     if (!s.empty() && s.size() <= 18) {
@@ -340,14 +352,7 @@ std::optional<qint64> wholeNumber(std::string_view s)
         if (digits)
             return n;
     }
-    s = trimAscii(s);
-    if (s.size() > 1 && s[0] == '+' && s[1] != '-')
-        s.remove_prefix(1);
-    qint64 n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return n;
+    return wholeNumberTrimmed(s);
 }
 
 std::optional<double> realNumber(std::string_view s)
