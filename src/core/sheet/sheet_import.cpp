@@ -143,7 +143,9 @@ QString shortestNumberText(double value)
     char buf[72];
     const double mag = std::fabs(value);
     const bool exponent = mag >= 1e21 || (mag != 0 && mag < 1e-6);
-    char *end = std::to_chars(buf, buf + 64, value, exponent ? std::chars_format::scientific : std::chars_format::fixed).ptr;
+    char *end = std::to_chars(buf, buf + 64, value,
+                              exponent ? std::chars_format::scientific : std::chars_format::fixed)
+                        .ptr;
     if (exponent) {
         // "1e-07" reads as "1e-7"; the sign of the exponent stays.
         char *digits = std::find(buf, end, 'e') + 2;

@@ -61,12 +61,15 @@ inline constexpr ByteClasses kClass;
         constexpr std::uint64_t high = 0x8080808080808080ULL;
         // A high bit for each byte below n (n <= 0x80), exact up to the first one: a borrow only
         // runs upward from a byte that is itself below n.
-        const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - n * ones) & ~x & high; };
+        const auto below = [](std::uint64_t x, std::uint64_t n) {
+            return (x - n * ones) & ~x & high;
+        };
         while (at + 8 <= size) {
             std::uint64_t x;
             std::memcpy(&x, u + at, 8);
-            const std::uint64_t hit = below(x, 0x20) | below(x ^ ('"' * ones), 1) | below(x ^ ('\'' * ones), 1)
-                    | below(x ^ ('<' * ones), 1) | below(x ^ ('&' * ones), 1);
+            const std::uint64_t hit = below(x, 0x20) | below(x ^ ('"' * ones), 1)
+                    | below(x ^ ('\'' * ones), 1) | below(x ^ ('<' * ones), 1)
+                    | below(x ^ ('&' * ones), 1);
             if (hit)
                 return at + size_t(std::countr_zero(hit) >> 3);
             at += 8;
@@ -77,7 +80,8 @@ inline constexpr ByteClasses kClass;
     return at;
 }
 
-// Whether the `n` bytes at `a` and `b` are alike; names are a few bytes, too short for memcmp's call.
+// Whether the `n` bytes at `a` and `b` are alike; names are a few bytes, too short for the call
+// memcmp costs.
 inline bool sameBytes(const char *a, const char *b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -342,7 +346,8 @@ inline bool XmlScan::endAsWritten()
         return false;
     const std::string_view open = _open.back();
     const size_t close = _at + 2 + open.size();
-    if (close >= _size || _p[close] != '>' || !detail::sameBytes(_p + _at + 2, open.data(), open.size()))
+    if (close >= _size || _p[close] != '>'
+        || !detail::sameBytes(_p + _at + 2, open.data(), open.size()))
         return false;
     _at = close + 1;
     _open.pop_back();

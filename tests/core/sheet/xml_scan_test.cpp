@@ -126,7 +126,8 @@ TEST(XmlScan, StopsAtEveryOffsetOfALongRun)
         SCOPED_TRACE(n);
         const QByteArray run(n, 'x');
         const std::string x(size_t(n), 'x');
-        EXPECT_EQ(tokensOf("<a v=\"" + run + "&amp;y\">" + run + "&lt;</a>"), "<a v=" + x + "&y>[" + x + "<]</a>");
+        EXPECT_EQ(tokensOf("<a v=\"" + run + "&amp;y\">" + run + "&lt;</a>"),
+                  "<a v=" + x + "&y>[" + x + "<]</a>");
         EXPECT_EQ(tokensOf("<a v='" + run + "\"'/>"), "<a v=" + x + "\"></a>");
         EXPECT_EQ(tokensOf("<a v=\"" + run + "\t\"/>"), "<a v=" + x + " ></a>");
         EXPECT_THROW(tokensOf("<a v=\"" + run + "\x01\"/>"), base::DecodeError);
@@ -171,8 +172,8 @@ TEST(XmlScan, PlainChildTextReadsAsItsTokens)
         }
         EXPECT_EQ(text, c.text);
         // what is left of <c>, checked as ever
-        auto t = xml.token();
-        while (!(t == core::XmlScan::Token::End && xml.name() == "c") && t != core::XmlScan::Token::Done)
+        using Token = core::XmlScan::Token;
+        for (Token t = xml.token(); t != Token::Done && !(t == Token::End && xml.name() == "c");)
             t = xml.next();
         EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
     }
