@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -137,24 +138,54 @@ QString shortestNumberText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    char buf[64];
+    // Made in a byte buffer and turned into text once: a sheet's numbers are read by the
+    // thousand.
+    char buf[72];
     const double mag = std::fabs(value);
     const bool exponent = mag >= 1e21 || (mag != 0 && mag < 1e-6);
-    const auto res = std::to_chars(buf, buf + sizeof buf, value,
-                                   exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    char *end = std::to_chars(buf, buf + 64, value,
+                              exponent ? std::chars_format::scientific : std::chars_format::fixed)
+                        .ptr;
     if (exponent) {
         // "1e-07" reads as "1e-7"; the sign of the exponent stays.
-        const qsizetype e = text.indexOf(u'e');
-        qsizetype digits = e + 2;
-        while (digits < text.size() - 1 && text.at(digits) == u'0')
-            text.remove(digits, 1);
-        return text;
+        char *digits = std::find(buf, end, 'e') + 2;
+        char *firstKept = digits;
+        while (firstKept < end - 1 && *firstKept == '0')
+            ++firstKept;
+        end = std::copy(firstKept, end, digits);
+    } else if (std::find(buf, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
     }
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    return QString::fromLatin1(buf, end - buf);
 }
+
+namespace {
+
+// True when `c` is surely no white space: no character of U+0100 to U+167F is, nor a visible
+// ASCII one. Lao text (U+0E80 to U+0EFF) thus skips QChar's look-up.
+bool plainCellEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u > 0x20 && u < 0x7f) || (u >= 0x100 && u < 0x1680);
+}
+
+// `text` trimmed; a text that needs no trimming is handed back as it is.
+QString trimmedCellText(const QString &text)
+{
+    if (text.isEmpty() || (plainCellEnd(text.front()) && plainCellEnd(text.back())))
+        return text;
+    return text.trimmed();
+}
+
+QString wholeNumberText(qint64 value)
+{
+    char buf[24];
+    const char *end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return QString::fromLatin1(buf, end - buf);
+}
+
+} // namespace
 
 QString cellText(const CellValue *value)
 {
@@ -162,9 +193,9 @@ QString cellText(const CellValue *value)
         return {};
     switch (value->kind) {
     case CellValue::Kind::Text:
-        return value->text.trimmed();
+        return trimmedCellText(value->text);
     case CellValue::Kind::Integer:
-        return QString::number(value->integer);
+        return wholeNumberText(value->integer); // as QString::number writes it
     case CellValue::Kind::Number:
         return shortestNumberText(value->number);
     case CellValue::Kind::Boolean:
@@ -172,7 +203,7 @@ QString cellText(const CellValue *value)
     case CellValue::Kind::Date:
         return value->date.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000Z");
     case CellValue::Kind::DateTime:
-        return value->dateTime.toUTC().toString(Qt::ISODateWithMs);
+        return value->dateTime().toString(Qt::ISODateWithMs);
     case CellValue::Kind::Time:
         return value->time.toString(QStringLiteral("HH:mm:ss"));
     case CellValue::Kind::Formula:
@@ -182,10 +213,10 @@ QString cellText(const CellValue *value)
             bool ok = false;
             const qint64 whole = raw.toLongLong(&ok);
             if (ok && !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E'))
-                return QString::number(whole);
+                return wholeNumberText(whole);
             return shortestNumberText(value->number);
         }
-        return value->text.trimmed();
+        return trimmedCellText(value->text);
     }
     return {};
 }

@@ -243,6 +243,7 @@ size_t capBytesOf(qint64 cap) { return size_t(std::max<qint64>(cap, 0)) * 3 + 4;
 // The text of the <t> runs of the current element (an <si> or an <is>), phonetic runs left out.
 void runText(XmlScan &xml, std::string &out, qint64 cap)
 {
+    xml.plainChildText("t", out, capBytesOf(cap));
     int depth = 1;
     while (depth > 0) {
         const XmlScan::Token t = xml.next();
@@ -325,8 +326,7 @@ std::string_view trimAscii(std::string_view s)
     return s;
 }
 
-// A whole number written in full (an optional sign, digits); nullopt otherwise or past 64 bits.
-std::optional<qint64> wholeNumber(std::string_view s)
+std::optional<qint64> wholeNumberTrimmed(std::string_view s)
 {
     s = trimAscii(s);
     if (s.size() > 1 && s[0] == '+' && s[1] != '-')
@@ -336,6 +336,23 @@ std::optional<qint64> wholeNumber(std::string_view s)
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
         return std::nullopt;
     return n;
+}
+
+// A whole number written in full (an optional sign, digits); nullopt otherwise or past 64 bits.
+inline std::optional<qint64> wholeNumber(std::string_view s)
+{
+    // Indexes, row numbers and most values: a few digits, nothing around them.
+    if (!s.empty() && s.size() <= 18) {
+        qint64 n = 0;
+        bool digits = true;
+        for (const char c : s) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits)
+            return n;
+    }
+    return wholeNumberTrimmed(s);
 }
 
 std::optional<double> realNumber(std::string_view s)
@@ -355,7 +372,10 @@ bool numberCell(std::string_view raw, int style, const BookContext &ctx, CellVal
     raw = trimAscii(raw);
     if (raw.empty())
         return false;
-    const bool plain = raw.find_first_of(".eE") == std::string_view::npos;
+    // (find_first_of would call memchr once for every byte of the number)
+    bool plain = true;
+    for (const char c : raw)
+        plain = plain && c != '.' && c != 'e' && c != 'E';
     const DateStyle ds = style >= 0 && size_t(style) < ctx.xfDates.size() ? ctx.xfDates[size_t(style)] : DateStyle::None;
     if (plain && ds == DateStyle::None) {
         if (const auto n = wholeNumber(raw)) {
@@ -378,7 +398,8 @@ bool numberCell(std::string_view raw, int style, const BookContext &ctx, CellVal
                 v.time = QTime::fromMSecsSinceStartOfDay(int(when->second));
             } else {
                 v.kind = CellValue::Kind::DateTime;
-                v.dateTime = QDateTime(when->first, QTime::fromMSecsSinceStartOfDay(int(when->second)), Qt::UTC);
+                v.date = when->first;
+                v.time = QTime::fromMSecsSinceStartOfDay(int(when->second));
             }
             return true;
         }
@@ -399,16 +420,17 @@ bool isoDateCell(const QString &raw, CellValue &v)
         v.kind = CellValue::Kind::Date;
         return true;
     }
-    v.dateTime = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!v.dateTime.isValid())
+    const QDateTime when = QDateTime::fromString(t, Qt::ISODateWithMs).toUTC();
+    if (!when.isValid())
         return false;
-    v.dateTime = v.dateTime.toUTC();
+    v.date = when.date();
+    v.time = when.time();
     v.kind = CellValue::Kind::DateTime;
     return true;
 }
 
 // An attribute's text: as written when nothing in it needs resolving, else resolved into `scratch`.
-std::string_view attrText(const XmlScan &xml, const XmlScan::Attr &a, std::string &scratch)
+inline std::string_view attrText(const XmlScan &xml, const XmlScan::Attr &a, std::string &scratch)
 {
     if (a.plain)
         return a.raw;
@@ -452,7 +474,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
     int nextColumn = 0;
     bool sorted = true;
     std::string scratch;
-    std::string type;
+    std::string typeScratch;
     std::string value;
     std::string inlineText;
     for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
@@ -486,7 +508,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             int style = 0;
             bool styled = false;
             bool badRef = false;
-            type.clear();
+            std::string_view type; // into the part's bytes or `typeScratch`
             for (const XmlScan::Attr &a : xml.attrs()) {
                 if (a.name == "r") {
                     // a cell naming another row stays in this one
@@ -495,7 +517,7 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
                     else
                         badRef = true;
                 } else if (a.name == "t") {
-                    type = attrText(xml, a, scratch);
+                    type = attrText(xml, a, typeScratch);
                 } else if (a.name == "s") {
                     const auto s = wholeNumber(attrText(xml, a, scratch));
                     style = s && *s >= INT_MIN && *s <= INT_MAX ? int(*s) : 0;
@@ -508,6 +530,12 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             bool formula = false;
             bool hasValue = false;
             int depth = 1;
+            if (xml.plainChildText("v", value, capBytesOf(lim.maxCellChars))) {
+                checkCellLength(xml, value, lim.maxCellChars);
+                hasValue = true;
+                if (xml.endAsWritten())
+                    depth = 0; // the cell's end, read
+            }
             while (depth > 0) {
                 const XmlScan::Token ct = xml.next();
                 if (ct == XmlScan::Token::Start) {
@@ -541,7 +569,9 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
             if (type == "s") {
                 const auto idx = wholeNumber(value);
                 if (idx && *idx >= 0 && *idx < qint64(ctx.shared->size())) {
-                    cell.text = (*ctx.shared)[size_t(*idx)];
+                    // a copy moved in: shared by reference count, without QString's
+                    // out-of-line copy assignment
+                    cell.text = QString((*ctx.shared)[size_t(*idx)]);
                     have = true;
                 }
             } else if (type == "inlineStr") {

@@ -21,20 +21,25 @@
 
 namespace core {
 
+// The fields are ordered by size, the small ones packed at the end: a sheet holds a record per
+// stored cell, and a row of a dozen cells then fits an allocation of the heap's small sizes.
 struct CellValue
 {
-    enum class Kind { Text, Integer, Number, Boolean, Date, DateTime, Time, Formula };
-    Kind kind = Kind::Text;
+    enum class Kind : quint8 { Text, Integer, Number, Boolean, Date, DateTime, Time, Formula };
     QString text;     // Text; a Formula's cached text value
     qint64 integer = 0;
     double number = 0; // Number; a Formula's cached number (when `cachedNumber`)
+    QDate date; // Date; a DateTime's day (UTC)
+    QTime time; // Time; a DateTime's time of day (UTC)
+    int styleIndex = 0;
+    Kind kind = Kind::Text;
     bool boolean = false;
-    QDate date;
-    QDateTime dateTime; // UTC
-    QTime time;
     bool cachedNumber = false; // Formula: the cached value is `number`, else `text`
     bool styled = false;       // carries a style of its own (s="n" with n > 0)
-    int styleIndex = 0;
+
+    // A DateTime's moment (UTC), kept as its day and time of day: a QDateTime member would cost
+    // every cell of a sheet a call to make it and one to end it.
+    QDateTime dateTime() const { return QDateTime(date, time, Qt::UTC); }
 };
 
 struct SheetCell

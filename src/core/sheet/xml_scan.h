@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,6 +49,46 @@ struct ByteClasses
     }
 };
 inline constexpr ByteClasses kClass;
+
+// Where the run of bytes from `at` that holds no kStop byte ends: eight bytes at a time while
+// they lie within the part's `size`, then byte by byte up to the closing NUL. Attribute values
+// and cell texts are short and end at an unpredictable byte, which a byte loop pays for in
+// mispredicted branches.
+[[gnu::always_inline]] inline size_t plainRunEnd(const unsigned char *u, size_t at, size_t size)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t high = 0x8080808080808080ULL;
+        // A high bit for each byte below n (n <= 0x80), exact up to the first one: a borrow only
+        // runs upward from a byte that is itself below n.
+        const auto below = [](std::uint64_t x, std::uint64_t n) {
+            return (x - n * ones) & ~x & high;
+        };
+        while (at + 8 <= size) {
+            std::uint64_t x;
+            std::memcpy(&x, u + at, 8);
+            const std::uint64_t hit = below(x, 0x20) | below(x ^ ('"' * ones), 1)
+                    | below(x ^ ('\'' * ones), 1) | below(x ^ ('<' * ones), 1)
+                    | below(x ^ ('&' * ones), 1);
+            if (hit)
+                return at + size_t(std::countr_zero(hit) >> 3);
+            at += 8;
+        }
+    }
+    while (!(kClass.of[u[at]] & kStop))
+        ++at;
+    return at;
+}
+
+// Whether the `n` bytes at `a` and `b` are alike; names are a few bytes, too short for the call
+// memcmp costs.
+inline bool sameBytes(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 inline std::string_view localOf(std::string_view qname)
 {
@@ -94,6 +136,15 @@ public:
     // refusing more than `capBytes` bytes of it.
     void skipElement();
     void elementText(std::string &out, size_t capBytes);
+    // Right after a start tag: when its first child is `<name>` as written (no prefix, no
+    // attributes) holding only text with nothing to resolve, that text appended to `out`
+    // (refusing more than `capBytes` bytes of it) and the reader past the child's end tag, as
+    // if its tokens had been read; false, nothing read, otherwise. The cells of a sheet and
+    // the shared strings mostly take this path.
+    bool plainChildText(std::string_view name, std::string &out, size_t capBytes);
+    // When the cursor is at the open element's end tag as written ("</name>"), that tag read as
+    // the next token would be; false, nothing read, otherwise.
+    bool endAsWritten();
 
     const QString &part() const { return _part; }
     [[noreturn]] void fail(const char *what) const;
@@ -251,8 +302,7 @@ inline void XmlScan::readStartTag()
         const size_t vbegin = ++at;
         bool plain = true;
         for (;;) {
-            while (!(detail::kClass.of[u[at]] & detail::kStop))
-                ++at;
+            at = detail::plainRunEnd(u, at, size);
             const unsigned char v = u[at];
             if (v == quote)
                 break;
@@ -271,20 +321,46 @@ inline void XmlScan::readStartTag()
             ++at;
         }
         for (const Attr &a : _attrs)
-            if (a.qname == aname)
+            if (a.qname.size() == aname.size() && a.qname[0] == aname[0]
+                && detail::sameBytes(a.qname.data(), aname.data(), aname.size()))
                 failAt("an attribute given twice");
-        _attrs.push_back(Attr{aname.substr(attrColon), aname, {_p + vbegin, at - vbegin}, plain});
+        // Field by field: a whole Attr built on the stack and copied in is read back wider than
+        // it was written, which stalls the store forwarding of every tag.
+        Attr &added = _attrs.emplace_back();
+        added.name = aname.substr(attrColon);
+        added.qname = aname;
+        added.raw = std::string_view(_p + vbegin, at - vbegin);
+        added.plain = plain;
         ++at; // the closing quote
     }
     _at = at;
-    _open.push_back(qname);
+    _open.emplace_back(_p + nameBegin, qname.size());
     _rootSeen = true;
     _name = qname.substr(colon);
     _token = Token::Start;
 }
 
+inline bool XmlScan::endAsWritten()
+{
+    if (_closeNext || _open.empty() || _p[_at] != '<' || _p[_at + 1] != '/')
+        return false;
+    const std::string_view open = _open.back();
+    const size_t close = _at + 2 + open.size();
+    if (close >= _size || _p[close] != '>'
+        || !detail::sameBytes(_p + _at + 2, open.data(), open.size()))
+        return false;
+    _at = close + 1;
+    _open.pop_back();
+    _name = detail::localOf(open);
+    _token = Token::End;
+    return true;
+}
+
 inline void XmlScan::readEndTag()
 {
+    // Mostly the end tag closes the open element as written, without white space before '>'.
+    if (endAsWritten())
+        return;
     _at += 2; // "</"
     const std::string_view qname = readName();
     skipSpace();
@@ -353,19 +429,42 @@ inline bool XmlScan::plainElementText(std::string &out)
     if (_closeNext)
         return false;
     const auto *u = reinterpret_cast<const unsigned char *>(_p);
-    size_t end = _at;
-    while (!(detail::kClass.of[u[end]] & detail::kStop))
-        ++end;
+    const size_t end = detail::plainRunEnd(u, _at, _size);
     if (u[end] != '<' || u[end + 1] != '/')
         return false;
     const std::string_view open = _open.back();
-    if (end + 2 + open.size() >= _size || std::memcmp(_p + end + 2, open.data(), open.size()) != 0
+    if (end + 2 + open.size() >= _size || !detail::sameBytes(_p + end + 2, open.data(), open.size())
         || _p[end + 2 + open.size()] != '>')
         return false;
     out.append(_p + _at, end - _at);
     _at = end + 3 + open.size();
     _open.pop_back();
     _name = detail::localOf(open);
+    _token = Token::End;
+    return true;
+}
+
+inline bool XmlScan::plainChildText(std::string_view name, std::string &out, size_t capBytes)
+{
+    if (_closeNext || _open.empty())
+        return false;
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    const size_t textBegin = _at + name.size() + 2;
+    if (textBegin >= _size || u[_at] != '<' || u[textBegin - 1] != '>'
+        || !detail::sameBytes(_p + _at + 1, name.data(), name.size()))
+        return false;
+    const size_t end = detail::plainRunEnd(u, textBegin, _size);
+    const size_t close = end + 2 + name.size();
+    if (close >= _size || u[end] != '<' || u[end + 1] != '/' || u[close] != '>'
+        || !detail::sameBytes(_p + end + 2, name.data(), name.size()))
+        return false;
+    if (out.size() + (end - textBegin) > capBytes) {
+        _at = textBegin;
+        fail("a text past the cell's limit");
+    }
+    out.append(_p + textBegin, end - textBegin);
+    _at = close + 1;
+    _name = name;
     _token = Token::End;
     return true;
 }

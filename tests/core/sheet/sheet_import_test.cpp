@@ -138,6 +138,30 @@ TEST(SheetImport, NumbersAndYesNo)
         EXPECT_EQ(core::shortestNumberText(s.value), QString::fromLatin1(s.text)) << s.text;
 }
 
+TEST(SheetImport, CellTextIsTrimmedOfEveryWhiteSpace)
+{
+    const struct
+    {
+        const char16_t *text;
+        const char16_t *trimmed;
+    } cases[] = {
+        {u"ລາຄາ", u"ລາຄາ"},
+        {u" ລາຄາ\t", u"ລາຄາ"},
+        {u"\u00a0ລາຄາ\u3000", u"ລາຄາ"},
+        {u"x\u1680", u"x"},
+        {u"\u2028x\u0085", u"x"},
+        {u"\u200bx", u"\u200bx"}, // a zero-width space is no white space
+        {u"  ", u""},
+    };
+    for (const auto &c : cases) {
+        core::CellValue v;
+        v.text = QString::fromUtf16(c.text);
+        EXPECT_EQ(core::cellText(&v), QString::fromUtf16(c.trimmed)) << v.text.toStdString();
+        v.kind = core::CellValue::Kind::Formula;
+        EXPECT_EQ(core::cellText(&v), QString::fromUtf16(c.trimmed)) << v.text.toStdString();
+    }
+}
+
 TEST(SheetImport, ErrorAndDuplicateCounts)
 {
     QList<ImportRow> rows(4);

@@ -125,6 +125,34 @@ TEST(WorkbookReader, CellKindsAndTheirTexts)
     EXPECT_EQ(core::cellText(nullptr), QString());
 }
 
+TEST(WorkbookReader, IsoDateCellsReadInUtc)
+{
+    const struct
+    {
+        const char *value;
+        CellValue::Kind kind;
+        const char *text;
+    } cases[] = {
+        {"2026-12-31", CellValue::Kind::Date, "2026-12-31T00:00:00.000Z"},
+        // without an offset, local time (the tests run at UTC+7)
+        {" 2026-03-01T10:15:30.250 ", CellValue::Kind::DateTime, "2026-03-01T03:15:30.250Z"},
+        {"2026-03-01T05:00:00+07:00", CellValue::Kind::DateTime, "2026-02-28T22:00:00.000Z"},
+        {"2026-03-01T23:59:59.999Z", CellValue::Kind::DateTime, "2026-03-01T23:59:59.999Z"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        RawBook b;
+        b.sheetData = QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.value
+                + "</v></c><c r=\"B1\" t=\"d\"><v>2026-13-01</v></c></row></sheetData>";
+        const core::Workbook book = core::readWorkbook(rawXlsx(b));
+        const CellValue *v = book.sheets[0].row(1)->at(0);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->kind, c.kind);
+        EXPECT_EQ(core::cellText(v), QString::fromUtf8(c.text));
+        EXPECT_EQ(book.sheets[0].row(1)->at(1), nullptr); // no date reads as no value
+    }
+}
+
 TEST(WorkbookReader, DateSystemOf1904AndSparseCells)
 {
     RawBook b;

@@ -118,4 +118,100 @@ TEST(XmlScan, ElementTextAndSkipping)
     EXPECT_THROW(capped.elementText(out, 49), base::DecodeError);
 }
 
+TEST(XmlScan, StopsAtEveryOffsetOfALongRun)
+{
+    // Runs are skipped eight bytes at a time: a reference, a quote, a tab or a bad byte must be
+    // seen at any offset of the run, and near the part's end.
+    for (int n = 0; n < 20; ++n) {
+        SCOPED_TRACE(n);
+        const QByteArray run(n, 'x');
+        const std::string x(size_t(n), 'x');
+        EXPECT_EQ(tokensOf("<a v=\"" + run + "&amp;y\">" + run + "&lt;</a>"),
+                  "<a v=" + x + "&y>[" + x + "<]</a>");
+        EXPECT_EQ(tokensOf("<a v='" + run + "\"'/>"), "<a v=" + x + "\"></a>");
+        EXPECT_EQ(tokensOf("<a v=\"" + run + "\t\"/>"), "<a v=" + x + " ></a>");
+        EXPECT_THROW(tokensOf("<a v=\"" + run + "\x01\"/>"), base::DecodeError);
+        EXPECT_THROW(tokensOf("<a>" + run + "\x01</a>"), base::DecodeError);
+        EXPECT_THROW(tokensOf("<a v=\"" + run), base::DecodeError);
+        EXPECT_THROW(tokensOf("<a><v>" + run), base::DecodeError);
+    }
+}
+
+TEST(XmlScan, PlainChildTextReadsAsItsTokens)
+{
+    struct Case
+    {
+        const char *xml;
+        bool taken;
+        const char *text; // of the first child, taken or read token by token
+    };
+    const Case cases[] = {
+        {"<c><v>12</v></c>", true, "12"},
+        {"<c><v></v></c>", true, ""},
+        {"<c><v>\xE0\xBA\x81 x</v><f/></c>", true, "\xE0\xBA\x81 x"},
+        {"<c><v>a&amp;b</v></c>", false, "a&b"},
+        {"<c><v a=\"1\">7</v></c>", false, "7"},
+        {"<c><x:v>7</x:v></c>", false, "7"},
+        {"<c><v >7</v></c>", false, "7"},
+        {"<c><v>7</v ></c>", false, "7"},
+        {"<c><vv>7</vv></c>", false, "7"},
+        {"<c><v>7<b/></v></c>", false, "7"},
+        {"<c/>", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml);
+        const QByteArray bytes(c.xml);
+        core::XmlScan xml(bytes, QStringLiteral("c.xml"));
+        ASSERT_EQ(xml.next(), core::XmlScan::Token::Start);
+        std::string text;
+        EXPECT_EQ(xml.plainChildText("v", text, 100), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(xml.token() == core::XmlScan::Token::End && xml.name() == "v");
+        } else if (xml.next() == core::XmlScan::Token::Start) {
+            xml.elementText(text, 100);
+        }
+        EXPECT_EQ(text, c.text);
+        // what is left of <c>, checked as ever
+        using Token = core::XmlScan::Token;
+        for (Token t = xml.token(); t != Token::Done && !(t == Token::End && xml.name() == "c");)
+            t = xml.next();
+        EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
+    }
+
+    const struct
+    {
+        const char *xml;
+        bool taken;
+    } ends[] = {{"<c><v>7</v></c>", true}, {"<c><v>7</v></c >", false}, {"<c><v>7</v></cc>", false},
+                {"<c><v>7</v><f/></c>", false}, {"<c><v>7</v></c", false}};
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.xml);
+        const QByteArray bytes(e.xml);
+        core::XmlScan xml(bytes, QStringLiteral("c.xml"));
+        xml.next();
+        std::string text;
+        ASSERT_TRUE(xml.plainChildText("v", text, 100));
+        EXPECT_EQ(xml.endAsWritten(), e.taken);
+        if (e.taken) {
+            EXPECT_TRUE(xml.token() == core::XmlScan::Token::End && xml.name() == "c");
+            EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
+        } else {
+            EXPECT_TRUE(xml.token() == core::XmlScan::Token::End && xml.name() == "v");
+        }
+    }
+
+    const QByteArray broken("<c><v>7</v></d>");
+    core::XmlScan xml(broken, QStringLiteral("c.xml"));
+    xml.next();
+    std::string text;
+    EXPECT_TRUE(xml.plainChildText("v", text, 100));
+    EXPECT_THROW(xml.next(), base::DecodeError);
+
+    const QByteArray longText = "<c><v>" + QByteArray(50, 'x') + "</v></c>";
+    core::XmlScan capped(longText, QStringLiteral("c.xml"));
+    capped.next();
+    std::string out;
+    EXPECT_THROW(capped.plainChildText("v", out, 49), base::DecodeError);
+}
+
 } // namespace
