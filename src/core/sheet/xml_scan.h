@@ -421,6 +421,8 @@ inline void XmlScan::skipElement()
             ++depth;
         else if (t == Token::End)
             --depth;
+        else if (t == Token::Done)
+            return; // nothing left to skip: the document has ended
     }
 }
 

@@ -110,6 +110,8 @@ TEST(XmlScan, ElementTextAndSkipping)
     EXPECT_EQ(text, "ab c&d");
     EXPECT_EQ(starts, 5); // t, rPh, r, t, t
     EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
+    xml.skipElement(); // past the end there is nothing to skip, and it returns
+    EXPECT_EQ(xml.next(), core::XmlScan::Token::Done);
 
     const QByteArray longText = "<v>" + QByteArray(50, 'x') + "</v>";
     core::XmlScan capped(longText, QStringLiteral("v.xml"));
