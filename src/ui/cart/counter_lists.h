@@ -131,6 +131,8 @@ private:
     void dropBatches(bool loadOnly = false);
     void finishDecoding();
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
+    // Frees a list (and its index) taken out of use on the worker, after the loop let go of it.
+    void releaseOffLoop(QList<core::Product> products, QHash<QString, qsizetype> rows);
 
     data::PosRepository &_repo;
     base::Clock &_clock;
