@@ -76,9 +76,11 @@ void CounterLists::applyStep()
     if (qsizetype(_batches.size()) >= kBatchesInFlight)
         return; // a batch's end comes back here
     // While changes keep coming (the pages of a first pull), what is decoded joins the list
-    // every kMergeEveryMs, so what has arrived can be sold before the burst ends; the next
-    // batch starts at the next turn.
-    if (!_loading && !_decoded.empty() && (!_lastApply.isValid() || _lastApply.elapsed() >= kMergeEveryMs)
+    // every kMergeEveryMs on the counter's clock, so what has arrived can be sold before the
+    // burst ends (a clock set back counts as the time gone by); the next batch starts at the
+    // next turn.
+    const qint64 sinceMerge = _clock.nowMs() - _lastMergeMs;
+    if (!_loading && !_decoded.empty() && (_lastMergeMs < 0 || sinceMerge >= kMergeEveryMs || sinceMerge < 0)
             && !_pendingIds.isEmpty()) {
         finishDecoding();
         _applyTimer->start(0);
@@ -241,6 +243,7 @@ void CounterLists::decodeSome(int most)
 void CounterLists::finishDecoding()
 {
     _lastApply.start();
+    _lastMergeMs = _clock.nowMs();
     if (_loading) {
         _loading = false;
         std::vector<data::CatalogueEntry> all = std::move(_firstScreen);
