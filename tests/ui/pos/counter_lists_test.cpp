@@ -145,6 +145,48 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
     }
 }
 
+// A page that renames listed products: those still between their neighbours keep their rows,
+// the others move, and the list ends in the store's order either way.
+TEST_F(CounterListsTest, RenamedProductsEndInTheStoresOrder)
+{
+    struct RenameCase
+    {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> renames; // id, new name
+    };
+    const RenameCase cases[] = {
+            {"between its neighbours still", {{"banana", "Blueberry"}}},
+            {"past its neighbour", {{"banana", "Date"}}},
+            {"to the front", {{"durian", "Aardvark"}}},
+            {"two neighbours trading places", {{"banana", "Coconut"}, {"cherry", "Blackberry"}}},
+            {"all of them, order kept", {{"apple", "Apricot"}, {"banana", "Bilberry"},
+                                                {"cherry", "Citron"}, {"durian", "Dragonfruit"}}},
+    };
+    local_core::LocalDb &db = store();
+    for (const RenameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *n : {"Apple", "Banana", "Cherry", "Durian"}) {
+            const QString id = QString::fromLatin1(n).toLower();
+            db.applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
+        }
+        deliver();
+        watchLoaded();
+        ASSERT_EQ(names(), (QStringList{u"Apple"_s, u"Banana"_s, u"Cherry"_s, u"Durian"_s}));
+        db.atomically([&] {
+            for (const auto &[id, name] : c.renames)
+                db.applyRemoteProduct(u"s1"_s, QString::fromLatin1(id),
+                        item(QString::fromLatin1(id), QString::fromLatin1(name)).toJson());
+        });
+        deliver();
+        lists->applyPendingNow();
+        QStringList stored;
+        for (const core::Product &p : shop->loadProducts())
+            stored << p.name;
+        EXPECT_EQ(names(), stored);
+        EXPECT_EQ(updates, 1);
+    }
+}
+
 // The pages of a first pull come faster than the worker decodes them: the list takes what is
 // decoded at most once a quarter second of the counter's clock, not page by page, and reads
 // only the products the pages name.
