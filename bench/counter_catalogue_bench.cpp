@@ -92,7 +92,9 @@ struct Counter
 
     void watch()
     {
-        lists = std::make_unique<ui::CounterLists>(*shop, clock, kShop);
+        // The counter's own clock, as at a till: its list takes a first pull's products
+        // every quarter second of real time.
+        lists = std::make_unique<ui::CounterLists>(*shop, base::Clock::system(), kShop);
         QObject::connect(lists.get(), &ui::CounterLists::productsChanged, &grids[0], [this] {
             for (ui::ProductGridModel &g : grids)
                 g.setCatalogue(lists->products());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -46,7 +47,9 @@ struct PosRepository::Shared
     // Products decoded from their stored JSON, by shop id + "/" + product id (none: the JSON
     // is unreadable), valid while the store's productsRevision is productCacheRevision. The
     // column values, which change without the revision (stock), are laid over at each read.
-    std::map<QString, std::optional<core::Product>> productCache;
+    // Hashed: each pulled page looks up, drops and stores hundreds of products, and a tree of
+    // tens of thousands costs a string comparison and a cache miss at every level of each.
+    std::unordered_map<QString, std::optional<core::Product>> productCache;
     int productCacheRevision = -1;
     // Products already logged as unreadable under the current revision (invariant 5).
     std::set<QString> reportedBad;

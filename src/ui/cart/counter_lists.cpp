@@ -76,9 +76,11 @@ void CounterLists::applyStep()
     if (qsizetype(_batches.size()) >= kBatchesInFlight)
         return; // a batch's end comes back here
     // While changes keep coming (the pages of a first pull), what is decoded joins the list
-    // every kMergeEveryMs, so what has arrived can be sold before the burst ends; the next
-    // batch starts at the next turn.
-    if (!_loading && !_decoded.empty() && (!_lastApply.isValid() || _lastApply.elapsed() >= kMergeEveryMs)
+    // every kMergeEveryMs on the counter's clock, so what has arrived can be sold before the
+    // burst ends (a clock set back counts as the time gone by); the next batch starts at the
+    // next turn.
+    const qint64 sinceMerge = _clock.nowMs() - _lastMergeMs;
+    if (!_loading && !_decoded.empty() && (_lastMergeMs < 0 || sinceMerge >= kMergeEveryMs || sinceMerge < 0)
             && !_pendingIds.isEmpty()) {
         finishDecoding();
         _applyTimer->start(0);
@@ -136,6 +138,7 @@ bool CounterLists::startBatch()
 
 void CounterLists::onBatchDone(QFutureWatcher<data::DecodedCatalogue> *)
 {
+
     if (_disposed)
         return;
     // The batches are taken in the order they were read; one dropped by a reload is gone.
@@ -240,6 +243,7 @@ void CounterLists::decodeSome(int most)
 void CounterLists::finishDecoding()
 {
     _lastApply.start();
+    _lastMergeMs = _clock.nowMs();
     if (_loading) {
         _loading = false;
         std::vector<data::CatalogueEntry> all = std::move(_firstScreen);
@@ -301,12 +305,27 @@ void CounterLists::setCatalogue(std::vector<data::CatalogueEntry> entries)
         orders.append(e.sortOrder);
         products.append(std::move(e.product));
     }
-    _products = std::move(products);
+    QList<core::Product> before = std::exchange(_products, std::move(products));
+    QHash<QString, qsizetype> rowsBefore = std::exchange(_rowOf, std::move(rows));
     _sortOrders = std::move(orders);
-    _rowOf = std::move(rows);
     _lastChanged.clear();
     _loadingProducts = false;
     Q_EMIT productsChanged();
+    releaseOffLoop(std::move(before), std::move(rowsBefore));
+}
+
+void CounterLists::releaseOffLoop(QList<core::Product> products, QHash<QString, qsizetype> rows)
+{
+    // Freeing a list of tens of thousands of products (each a score of shared strings and
+    // lists) costs as much as copying it: when nothing on the loop holds it any more, the
+    // worker frees it. Implicitly shared values drop their references atomically, so a row
+    // still shared with the new list stays intact.
+    if (_disposed || (products.isEmpty() && rows.isEmpty()))
+        return;
+    _decoder.start([products = std::move(products), rows = std::move(rows)]() mutable {
+        products = {};
+        rows = {};
+    });
 }
 
 void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> updates)
@@ -326,8 +345,12 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
     }
     QSet<QString> changed;
     std::vector<bool> leaving(size_t(_products.size()), false); // rows replaced or removed
-    bool inPlace = true; // every product listed and still at its place (a sale's stock)
-    for (const data::CatalogueUpdate &u : updates) {
+    // Every product listed, none new or gone: each keeps its row as long as it still sorts
+    // between its neighbours (a sale's stock, a price, a rename that keeps the order), and
+    // the rows, their orders and the index by id stay as they are.
+    bool inPlace = true;
+    QHash<qsizetype, data::CatalogueEntry *> replaced; // row -> what it holds now
+    for (data::CatalogueUpdate &u : updates) {
         changed.insert(u.id);
         const auto row = _rowOf.constFind(u.id);
         if (row == _rowOf.constEnd()) {
@@ -336,34 +359,56 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
             continue;
         }
         leaving[size_t(*row)] = true;
-        if (!u.now || u.now->sortOrder != _sortOrders.at(*row)
-                || u.now->product.name != _products.at(*row).name)
+        if (!u.now)
             inPlace = false;
+        else
+            replaced.insert(*row, &*u.now);
     }
     if (inPlace) {
-        QList<core::Product> products = _products; // shared until the first write below
-        bool any = false;
-        for (data::CatalogueUpdate &u : updates) {
-            const auto row = _rowOf.constFind(u.id);
-            if (row == _rowOf.constEnd())
-                continue;
-            products[*row] = std::move(u.now->product);
-            any = true;
+        const auto sortsBefore = [&](qsizetype a, qsizetype b) {
+            const auto ea = replaced.constFind(a);
+            const auto eb = replaced.constFind(b);
+            const qint64 oa = ea != replaced.constEnd() ? (*ea)->sortOrder : _sortOrders.at(a);
+            const qint64 ob = eb != replaced.constEnd() ? (*eb)->sortOrder : _sortOrders.at(b);
+            if (oa != ob)
+                return oa < ob;
+            const QString &na = ea != replaced.constEnd() ? (*ea)->product.name : _products.at(a).name;
+            const QString &nb = eb != replaced.constEnd() ? (*eb)->product.name : _products.at(b).name;
+            return na < nb;
+        };
+        for (auto it = replaced.constBegin(); it != replaced.constEnd() && inPlace; ++it) {
+            const qsizetype row = it.key();
+            if ((row > 0 && sortsBefore(row, row - 1))
+                    || (row + 1 < _products.size() && sortsBefore(row + 1, row)))
+                inPlace = false;
         }
-        if (!any)
+    }
+    if (inPlace) {
+        if (replaced.isEmpty())
             return; // none of them is in this list (another shop's, an ingredient)
-        _products = std::move(products);
+        QList<core::Product> products = _products; // shared until the first write below
+        for (auto it = replaced.constBegin(); it != replaced.constEnd(); ++it) {
+            _sortOrders[it.key()] = (*it)->sortOrder;
+            products[it.key()] = std::move((*it)->product);
+        }
+        QList<core::Product> before = std::exchange(_products, std::move(products));
         _lastChanged = std::move(changed);
         Q_EMIT productsChanged();
+        releaseOffLoop(std::move(before), {});
         return;
     }
 
-    // The incoming entries in the store's order, merged with the rows that stay.
-    std::vector<data::CatalogueEntry> incoming;
+    // The incoming entries in the store's order, merged with the rows that stay. Sorted by
+    // pointer: a product is a large value to move about, and a page brings thousands.
+    std::vector<data::CatalogueEntry *> incoming;
+    incoming.reserve(updates.size());
     for (data::CatalogueUpdate &u : updates)
         if (u.now)
-            incoming.push_back(std::move(*u.now));
-    std::stable_sort(incoming.begin(), incoming.end(), data::catalogueBefore);
+            incoming.push_back(&*u.now);
+    std::stable_sort(incoming.begin(), incoming.end(),
+            [](const data::CatalogueEntry *a, const data::CatalogueEntry *b) {
+                return data::catalogueBefore(*a, *b);
+            });
     QList<core::Product> products; // a new list, never edited
     QList<qint64> orders;
     QHash<QString, qsizetype> rows;
@@ -371,10 +416,10 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
     products.reserve(size);
     orders.reserve(size);
     rows.reserve(size);
-    auto append = [&](const core::Product &p, qint64 order) {
+    auto append = [&](auto &&p, qint64 order) {
         rows.insert(p.id, products.size());
         orders.append(order);
-        products.append(p);
+        products.append(std::forward<decltype(p)>(p));
     };
     auto next = incoming.begin();
     for (qsizetype i = 0; i < _products.size(); ++i) {
@@ -383,21 +428,22 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
         const core::Product &kept = _products.at(i);
         const qint64 order = _sortOrders.at(i);
         while (next != incoming.end()
-                && (next->sortOrder < order
-                        || (next->sortOrder == order && next->product.name < kept.name))) {
-            append(next->product, next->sortOrder);
+                && ((*next)->sortOrder < order
+                        || ((*next)->sortOrder == order && (*next)->product.name < kept.name))) {
+            append(std::move((*next)->product), (*next)->sortOrder);
             ++next;
         }
         append(kept, order);
     }
     for (; next != incoming.end(); ++next)
-        append(next->product, next->sortOrder);
-    _products = std::move(products);
+        append(std::move((*next)->product), (*next)->sortOrder);
+    QList<core::Product> before = std::exchange(_products, std::move(products));
+    QHash<QString, qsizetype> rowsBefore = std::exchange(_rowOf, std::move(rows));
     _sortOrders = std::move(orders);
-    _rowOf = std::move(rows);
     _lastChanged = std::move(changed);
     _loadingProducts = false;
     Q_EMIT productsChanged();
+    releaseOffLoop(std::move(before), std::move(rowsBefore));
 }
 
 void CounterLists::reloadMembers()

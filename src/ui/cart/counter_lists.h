@@ -131,6 +131,8 @@ private:
     void dropBatches(bool loadOnly = false);
     void finishDecoding();
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
+    // Frees a list (and its index) taken out of use on the worker, after the loop let go of it.
+    void releaseOffLoop(QList<core::Product> products, QHash<QString, qsizetype> rows);
 
     data::PosRepository &_repo;
     base::Clock &_clock;
@@ -142,6 +144,7 @@ private:
     bool _pendingReload = false;          // an event named no products
     QTimer *_applyTimer = nullptr;
     QElapsedTimer _lastApply; // when the list last took changes
+    qint64 _lastMergeMs = -1; // the same on the clock, for kMergeEveryMs
     // A whole load under way: shown so far, decoded since, and still to decode, in order.
     bool _loading = false;
     std::vector<data::CatalogueEntry> _firstScreen;

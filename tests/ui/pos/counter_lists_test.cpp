@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 using namespace repotest;
 using namespace Qt::StringLiterals;
@@ -141,6 +142,113 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
         lists->reloadProducts();
         QCoreApplication::processEvents();
         lists.reset(); // a batch on the worker: its result goes nowhere
+    }
+}
+
+// A page that renames listed products: those still between their neighbours keep their rows,
+// the others move, and the list ends in the store's order either way.
+TEST_F(CounterListsTest, RenamedProductsEndInTheStoresOrder)
+{
+    struct RenameCase
+    {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> renames; // id, new name
+    };
+    const RenameCase cases[] = {
+            {"between its neighbours still", {{"banana", "Blueberry"}}},
+            {"past its neighbour", {{"banana", "Date"}}},
+            {"to the front", {{"durian", "Aardvark"}}},
+            {"two neighbours trading places", {{"banana", "Coconut"}, {"cherry", "Blackberry"}}},
+            {"all of them, order kept", {{"apple", "Apricot"}, {"banana", "Bilberry"},
+                                                {"cherry", "Citron"}, {"durian", "Dragonfruit"}}},
+    };
+    local_core::LocalDb &db = store();
+    for (const RenameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *n : {"Apple", "Banana", "Cherry", "Durian"}) {
+            const QString id = QString::fromLatin1(n).toLower();
+            db.applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
+        }
+        deliver();
+        watchLoaded();
+        ASSERT_EQ(names(), (QStringList{u"Apple"_s, u"Banana"_s, u"Cherry"_s, u"Durian"_s}));
+        db.atomically([&] {
+            for (const auto &[id, name] : c.renames)
+                db.applyRemoteProduct(u"s1"_s, QString::fromLatin1(id),
+                        item(QString::fromLatin1(id), QString::fromLatin1(name)).toJson());
+        });
+        deliver();
+        lists->applyPendingNow();
+        QStringList stored;
+        for (const core::Product &p : shop->loadProducts())
+            stored << p.name;
+        EXPECT_EQ(names(), stored);
+        EXPECT_EQ(updates, 1);
+    }
+}
+
+// The pages of a first pull come faster than the worker decodes them: the list takes what is
+// decoded at most once a quarter second of the counter's clock, not page by page, and reads
+// only the products the pages name.
+TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
+{
+    constexpr int kPages = 5;
+    constexpr int kPage = 1000; // more products than the batches on their way hold at once
+    static_assert(kPages * kPage > ui::CounterLists::kBatchesInFlight * ui::CounterLists::kMaxBatch);
+    const auto idOf = [](int i) { return u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')); };
+    struct BurstCase
+    {
+        const char *name;
+        qint64 msPerTurn; // the clock moves by this at every turn of the event loop
+        bool mergesDuringBurst;
+    };
+    const BurstCase cases[] = {
+            {"the clock stands still", 0, false},
+            {"a quarter second a turn", ui::CounterLists::kMergeEveryMs, true},
+    };
+    local_core::LocalDb &db = store();
+    int written = 0;
+    for (const BurstCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        watchLoaded();
+        const qsizetype before = lists->products().size();
+        ASSERT_EQ(before, written);
+        const quint64 reads = shop->catalogueReads();
+        const qint64 start = clock.nowMs();
+        std::vector<qint64> updatedAt;
+        QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(),
+                [&] { updatedAt.push_back(clock.nowMs()); });
+        for (int page = 0; page < kPages; ++page) {
+            db.atomically([&] {
+                for (int k = 0; k < kPage; ++k, ++written)
+                    db.applyRemoteProduct(u"s1"_s, idOf(written),
+                            item(idOf(written), u"Item "_s + idOf(written)).toJson());
+            });
+        }
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &turn, [&] { clock.advance(c.msPerTurn); });
+        turn.start();
+        ASSERT_TRUE(testsupport::spinUntil(
+                [&] { return lists->products().size() == before + kPages * kPage; }, 60000));
+        turn.stop();
+
+        ASSERT_FALSE(updatedAt.empty());
+        if (c.mergesDuringBurst)
+            EXPECT_GE(updatedAt.size(), 2u) << "products joined while the pages kept coming";
+        else
+            EXPECT_EQ(updatedAt.size(), 1u) << "five pages, one update";
+        // Every update but the one at the burst's end waited its quarter second.
+        qint64 last = start;
+        for (size_t i = 0; i + 1 < updatedAt.size(); ++i) {
+            EXPECT_GE(updatedAt[i] - last, ui::CounterLists::kMergeEveryMs) << i;
+            last = updatedAt[i];
+        }
+        EXPECT_EQ(shop->catalogueReads(), reads) << "no whole reload";
+        const std::vector<core::Product> stored = shop->loadProducts();
+        ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
+        for (size_t i = 0; i < stored.size(); ++i)
+            ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;
     }
 }
 
