@@ -5,6 +5,7 @@
 // is needed) show; a damaged or undecodable inline one, a web address that cannot be reached,
 // a path (a synced product never opens a local file) and none keep the placeholder.
 
+#include "data/image_fixtures.h"
 #include "data/images/image_codec.h"
 #include "data/images/image_loader.h"
 #include "data/images/net_image_cache.h"
@@ -34,12 +35,8 @@ class ProductPictures
 public:
     ProductPictures()
     {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QImage image = testimages::solid(8, 8, Qt::red);
+        const QByteArray png = testimages::encoded(image);
         const QString web = QStringLiteral("http://127.0.0.1:9/pictured.png");
         QFile cached(cache.cacheFilePath(web));
         cached.open(QIODevice::WriteOnly);

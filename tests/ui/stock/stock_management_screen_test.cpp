@@ -1,5 +1,6 @@
 // The stock room's tabs, cards, filters and rights on real widgets over a SQLite store.
 
+#include "data/image_fixtures.h"
 #include "ui/stock/stock_room_fixture.h"
 
 #include <QBuffer>
@@ -263,12 +264,7 @@ TEST_F(StockScreen, LowStockReceiveOpensWhatTheProductRowWould)
 
 TEST_F(StockScreen, RowsShowTheProductPictureOrTheBrokenMark)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = testimages::encoded(testimages::solid(8, 8, Qt::red));
     core::Product pictured = tracked(u"pic"_s, u"Pictured"_s, 3);
     pictured.image = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
     saveProduct(pictured);
