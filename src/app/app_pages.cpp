@@ -264,7 +264,7 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 
 } // namespace
 
-void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -293,7 +293,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
     registerTableMonitorPage(pages);
-    registerStockPages(pages);
+    registerStockPages(pages, docs);
     registerRentPage(pages);
     registerAdminPage(pages);
     registerDocumentPages(pages);
@@ -307,16 +307,16 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         filePictures().setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::expiryOverview, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::expiryOverview, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
-        static data::ShopProductWatch products(core::FirebaseFirestore::instance());
+        static data::ShopProductWatch products(docs);
         return new ui::ExpiryScreen(args.user->shopId, products);
     });
-    pages.add(ui::pages::variantSales, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::variantSales, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
-        static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+        static data::VariantSalesReader reader(docs);
         return new ui::VariantSalesScreen(args.user->shopId, reader);
     });
     pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
@@ -356,17 +356,17 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         services.stripImages = &data::stripOrderImagesInCloud;
         return new ui::SettingsScreen(rights, args, std::move(services));
     });
-    pages.add(ui::pages::categoryManager, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::categoryManager, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
-        static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
+        static data::ShopCategoryStore categories(docs);
         return new ui::CategoryManagerScreen(args.user->shopId, categories);
     });
-    pages.add(ui::pages::zoneSettings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::zoneSettings, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
         return new ui::ZoneSettingsPage(args.user->shopId,
-                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), core::FirebaseFirestore::instance()));
+                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), docs));
     });
     pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -413,7 +413,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages);
+    registerDashboardPages(pages, docs);
     pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
@@ -429,7 +429,7 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
-    pages.add(ui::pages::staff, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staff, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
@@ -442,8 +442,8 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         tools.sessionAdmin = auth.session() && base::jAnyText(auth.session()->record, "role") == u"Admin";
         tools.myUid = auth.currentUser() ? auth.currentUser()->uid : QString();
         const QString shopId = args.user->shopId;
-        tools.addStaff = [shopId](QWidget *context) {
-            auto *dialog = new ui::AddStaffDialog(shopId, core::FirebaseFirestore::instance());
+        tools.addStaff = [shopId, &docs](QWidget *context) {
+            auto *dialog = new ui::AddStaffDialog(shopId, docs);
             dialog->open(context);
         };
         tools.args = args;
@@ -478,10 +478,10 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
-    pages.add(ui::pages::agri, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::agri, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
-        return new ui::AgriBuyingScreen(core::FirebaseFirestore::instance(), args.user->shopId, args.user->name, base::Clock::system());
+        return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
     });
     pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
@@ -548,18 +548,18 @@ void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds)
         return new ui::AuditLogScreen(
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, args.user->shopId);
     });
-    pages.add(ui::pages::commission, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::commission, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
         return new ui::CommissionReportScreen(
-                args.user->shopId, core::FirebaseFirestore::instance(), base::Clock::system());
+                args.user->shopId, docs, base::Clock::system());
     });
-    pages.add(ui::pages::shiftHistory, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shiftHistory, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
         const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
-                core::FirebaseFirestore::instance(), [] { return ui::PrintingServices::get().printContext(); });
+                docs, [] { return ui::PrintingServices::get().printContext(); });
     });
     pages.add(ui::pages::members, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

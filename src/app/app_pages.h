@@ -4,6 +4,10 @@
 // make them: every id of ui::pages that names a screen of the program (the settings screen's
 // shop configuration and local data rows stay placeholders until theirs exist).
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 class GameSounds;
 class PageRegistry;
@@ -11,7 +15,8 @@ class PageRegistry;
 
 namespace app {
 
-// The reward games play through `sounds` when given, else silently.
-void registerPages(ui::PageRegistry &pages, ui::GameSounds *sounds = nullptr);
+// The pages read and write the shop's documents through `docs`; the reward games play through
+// `sounds` when given, else silently.
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
 #include "ui/services/qt_sound_player.h"
@@ -20,11 +21,11 @@ AppServices::AppServices()
     : _clock(base::Clock::system())
     , _random(base::Random::secure())
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
-    , _reports(_prefs, _clock)
+    , _reports(_prefs, _clock, core::FirebaseFirestore::instance())
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, &_sounds);
+    registerPages(_pages, core::FirebaseFirestore::instance(), &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 

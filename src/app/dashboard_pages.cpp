@@ -44,7 +44,7 @@ public:
 
 } // namespace
 
-void registerDashboardPages(ui::PageRegistry &pages)
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
 {
     pages.add(ui::pages::bill, [](const ui::BillArgs &args) -> QWidget * {
         ui::BillArgs bill = args;
@@ -58,7 +58,7 @@ void registerDashboardPages(ui::PageRegistry &pages)
         }
         return new ui::ReceiptDialog(std::move(bill), ui::PrintingServices::get());
     });
-    pages.add(ui::pages::salesDashboard, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::salesDashboard, [&docs](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));
@@ -66,10 +66,10 @@ void registerDashboardPages(ui::PageRegistry &pages)
         base::Clock &clock = base::Clock::system();
         auto parts = std::make_unique<DashboardParts>();
         parts->source = std::make_unique<data::DashboardSource>(
-                repo, core::FirebaseFirestore::instance(), clock, args.user->shopId);
+                repo, docs, clock, args.user->shopId);
         parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
         parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
-        parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, core::FirebaseFirestore::instance());
+        parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, docs);
         parts->orderCorrections = std::make_unique<data::OrderCorrections>(repo, args.user->name);
         parts->corrections = std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
         const std::vector<core::Product> products = repo.loadProducts();

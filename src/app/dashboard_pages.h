@@ -4,12 +4,16 @@
 // products, the rollup and live count of the report services, the shop's store and the
 // workbook export.
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 class PageRegistry;
 }
 
 namespace app {
 
-void registerDashboardPages(ui::PageRegistry &pages);
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
 
 } // namespace app

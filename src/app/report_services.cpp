@@ -20,12 +20,13 @@ ReportServices *gReportServices = nullptr;
 
 } // namespace
 
-ReportServices::ReportServices(base::Prefs &prefs, base::Clock &clock)
+ReportServices::ReportServices(base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs)
     : _prefs(prefs)
+    , _docs(docs)
     , _clock(clock)
     , _boxes(std::make_unique<local_core::BoxStore>(
               base::appDataPath(QStringLiteral("vexlo_boxes.db"))))
-    , _count(std::make_unique<data::FacadeOrderCount>(core::FirebaseFirestore::instance()))
+    , _count(std::make_unique<data::FacadeOrderCount>(docs))
     , _orderCache(std::make_unique<data::OrderCache>(&prefs, _count.get()))
 {
     gReportServices = this;
@@ -64,7 +65,7 @@ data::LocalStats &ReportServices::stats()
         ensureStore();
         data::LocalStats::Options o;
         o.boxes = _boxes.get();
-        o.docs = &core::FirebaseFirestore::instance();
+        o.docs = &_docs;
         o.prefs = &_prefs;
         o.clock = &_clock;
         o.journal = _journal.get();

@@ -18,6 +18,10 @@ namespace local_core {
 class BoxStore;
 }
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 class FacadeOrderCount;
 class LocalStats;
@@ -31,7 +35,7 @@ namespace app {
 class ReportServices
 {
 public:
-    ReportServices(base::Prefs &prefs, base::Clock &clock);
+    ReportServices(base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs);
     ~ReportServices();
 
     // The start-up step: opens the box file in the app data folder.
@@ -48,6 +52,7 @@ private:
     void ensureStore();
 
     base::Prefs &_prefs;
+    core::FirebaseFirestore &_docs;
     base::Clock &_clock;
     std::unique_ptr<local_core::BoxStore> _boxes;
     std::unique_ptr<data::OrderDayJournal> _journal;

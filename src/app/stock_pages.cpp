@@ -26,24 +26,25 @@ namespace app {
 namespace {
 
 // The stock workbooks, saved through the desktop's save dialog.
-docs::ExcelService &stockWorkbooks()
+docs::ExcelService &stockWorkbooks(core::FirebaseFirestore &docs)
 {
     static ui::DesktopShareUi shareUi(nullptr);
     static data::FileShare share(&shareUi);
-    static docs::ExcelService excel(share, base::Clock::system(), core::FirebaseFirestore::instance());
+    static docs::ExcelService excel(share, base::Clock::system(), docs);
     return excel;
 }
 
-QCoro::Task<> exportStockWorkbook(QList<core::Product> products)
+QCoro::Task<> exportStockWorkbook(core::FirebaseFirestore *docs, QList<core::Product> products)
 {
-    auto task = stockWorkbooks().exportStock(std::move(products));
+    auto task = stockWorkbooks(*docs).exportStock(std::move(products));
     co_await task;
 }
 
 // The stock ledger workbook through the same save step.
-QCoro::Task<> exportLedgerWorkbook(core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName)
+QCoro::Task<> exportLedgerWorkbook(
+        core::FirebaseFirestore *docs, core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName)
 {
-    auto task = stockWorkbooks().exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
+    auto task = stockWorkbooks(*docs).exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
     co_await task;
 }
 
@@ -57,12 +58,12 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QLis
     co_await print;
 }
 
-QWidget *makeStockScreen(const ui::ShopArgs &args)
+QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
-    static data::StockRoomWatch source(core::FirebaseFirestore::instance());
-    static data::ShopCategoryStore categories(core::FirebaseFirestore::instance());
+    static data::StockRoomWatch source(docs);
+    static data::ShopCategoryStore categories(docs);
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
             source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
@@ -79,23 +80,29 @@ QWidget *makeStockScreen(const ui::ShopArgs &args)
     dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
-    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, exportStockWorkbook),
+    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms,
+                                                  [docs = &docs](QList<core::Product> products) {
+                                                      return exportStockWorkbook(docs, std::move(products));
+                                                  }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
-    static data::StockLedgerReader ledger(core::FirebaseFirestore::instance());
-    actions.ledger = [](ui::StockManagementScreen *screen) -> QWidget * {
+    static data::StockLedgerReader ledger(docs);
+    actions.ledger = [docs = &docs](ui::StockManagementScreen *screen) -> QWidget * {
         return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(), ledger, base::Clock::system(),
-                exportLedgerWorkbook);
+                [docs](core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName) {
+                    return exportLedgerWorkbook(docs, range, std::move(rows), std::move(shopName));
+                });
     };
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
 }
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages)
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
 {
-    pages.add(ui::pages::stockManagement, makeStockScreen);
-    pages.add(ui::pages::stock, makeStockScreen);
+    const auto make = [&docs](const ui::ShopArgs &args) { return makeStockScreen(docs, args); };
+    pages.add(ui::pages::stockManagement, make);
+    pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock reconcile without a shop"));

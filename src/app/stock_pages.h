@@ -4,12 +4,16 @@
 // counter's out-of-stock prompt) and the last stock reconcile's result, made for the signed-in
 // shop with the services it needs.
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 class PageRegistry;
 }
 
 namespace app {
 
-void registerStockPages(ui::PageRegistry &pages);
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
 
 } // namespace app

@@ -1,6 +1,7 @@
 // The program's own page registrations: every page id of the list marked built names a
 // registered page, and none marked for later is registered behind the list's back.
 
+#include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 
 #include "ui/kit/page_registry.h"
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
-    app::registerPages(pages);
+    app::registerPages(pages, core::FirebaseFirestore::instance());
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -1,6 +1,7 @@
 // The live-selling pages as the program registers them: a live chosen on the home opens its
 // control page, and the home reads again when that page closes.
 
+#include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 
 #include "data/storefront/live_api.h"
@@ -25,7 +26,7 @@ protected:
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages);
+        app::registerPages(pages, core::FirebaseFirestore::instance());
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

@@ -2,6 +2,7 @@
 // page lets the window keep that size, and each of its buttons is inside the window or inside
 // a scroll area that can bring it there.
 
+#include "core/docstore/firebase_firestore.h"
 #include "base/prefs.h"
 #include "base/random.h"
 #include "app/report_services.h"
@@ -104,7 +105,7 @@ protected:
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
-        reports = std::make_unique<app::ReportServices>(prefs, clock);
+        reports = std::make_unique<app::ReportServices>(prefs, clock, core::FirebaseFirestore::instance());
         core::Perms::setRole(u"Admin"_s);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // A root window on a manual clock with the program's pages, and the process's services and
 // the boot log reset around each test.
 
+#include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "base/boot_log.h"
 #include "base/clock.h"
@@ -47,7 +48,7 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    RootTest() { app::registerPages(pages); }
+    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance()); }
 
     void SetUp() override
     {
