@@ -19,12 +19,12 @@
 #include "ui/cart/cart_panel.h"
 #include "ui/pos/counter_bar.h"
 #include "ui/pos/counter_documents.h"
-#include "ui/pos/desk/counter_desk.h"
+#include "ui/desk/counter_desk.h"
 #include "ui/backoffice/shift_manager.h"
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 #include "ui/holds/counter_holds.h"
 #include "ui/cart/counter_lists.h"
-#include "ui/pos/menu/counter_menu.h"
+#include "ui/sidemenu/counter_menu.h"
 #include "ui/cart/counter_model.h"
 #include "ui/notices/counter_notices.h"
 #include "ui/watches/counter_watches.h"
@@ -35,7 +35,7 @@
 #include "ui/cart/low_ingredients_dialog.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/pos/entry/scan_key_filter.h"
+#include "ui/entry/scan_key_filter.h"
 #include "ui/pos/profile_photo_sheet.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"
@@ -116,6 +116,55 @@ private:
     CounterModel &_counter;
     CounterLists &_lists;
     CounterSettings &_settings;
+};
+
+// What the side menu needs of this counter: the screen and the parts that answer its items.
+class ScreenMenuCounter final : public MenuCounter
+{
+public:
+    explicit ScreenMenuCounter(PosScreen &screen)
+        : _screen(screen)
+    {
+    }
+
+    QWidget &screen() const override { return _screen; }
+    PosScreenModel &model() const override { return *_screen.model(); }
+    int newOnlineOrderCount() const override
+    {
+        return _screen.notices() ? _screen.notices()->watches().newOnlineOrderCount() : 0;
+    }
+    void onlineOrdersOpened() override
+    {
+        GettingStartedModel *gs = _screen.gettingStarted();
+        if (gs && !gs->onlineOpened())
+            gs->setFlag(u"gs_online"_s, true);
+    }
+    void manageShift() override { Q_EMIT _screen.manageShiftRequested(); }
+    void switchCashier() override { Q_EMIT _screen.switchCashierRequested(); }
+    void openDisplaySetup() override
+    {
+        if (_screen.notices())
+            _screen.notices()->openDisplaySetup();
+    }
+    void openTables() override
+    {
+        if (_screen.tables())
+            _screen.tables()->openTables();
+    }
+    void openHolds() override
+    {
+        if (_screen.holds())
+            _screen.holds()->openHolds();
+    }
+    void openDocuments(const QString &title) override
+    {
+        if (_screen.documents())
+            _screen.documents()->openDocuments(title);
+    }
+    QCoro::Task<> editProfilePhoto() override { return _screen.editProfilePhoto(); }
+
+private:
+    PosScreen &_screen;
 };
 
 } // namespace
@@ -370,8 +419,16 @@ void PosScreen::bindCounter()
     });
     _entry = new CounterEntry(this, *_counter, *settings, *_services.repo, *_services.clock,
             _model->user());
-    _desk = new CounterDesk(*this, _services, *_counter);
-    _menu = new CounterMenu(*this, _services, *_counter, _gs);
+    connect(this, &PosScreen::scanRequested, _entry, &CounterEntry::showScanSheet);
+    connect(this, &PosScreen::addProductRequested, _entry, &CounterEntry::addProduct);
+    connect(this, &PosScreen::editProductRequested, _entry, &CounterEntry::editProduct);
+    _desk = new CounterDesk(*this, *_model, _services, *_counter);
+    connect(this, &PosScreen::manageShiftRequested, _desk, &CounterDesk::manageShift);
+    connect(this, &PosScreen::switchBranchRequested, _desk, &CounterDesk::switchBranch);
+    connect(this, &PosScreen::switchCashierRequested, _desk, &CounterDesk::switchCashier);
+    _menu = new CounterMenu(std::make_unique<ScreenMenuCounter>(*this), _services, *_counter);
+    // The getting-started card's step asks for the menu's online orders page.
+    connect(this, &PosScreen::onlineOrdersRequested, _menu, &CounterMenu::showOnlineOrders);
     connect(_bar, &CounterBar::menuTapped, _menu, &CounterMenu::open);
     connect(lists, &CounterLists::productsChanged, this, [this] {
         refreshCatalogue();

@@ -8,7 +8,7 @@
 #include "ui/checkout/checkout_flow.h"
 #include "core/staff/perms.h"
 #include "ui/holds/hold_create_dialog.h"
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 #include "ui/kit/label_text.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "base/async.h"
 #include "base/json.h"
 #include "data/images/share_ui.h"
-#include "ui/pos/menu/backup_restore.h"
+#include "ui/sidemenu/backup_restore.h"
 #include "ui/cart/counter_lists.h"
-#include "ui/pos/menu/counter_menu.h"
+#include "ui/sidemenu/counter_menu.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/message_bar_host.h"
 

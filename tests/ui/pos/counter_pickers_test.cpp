@@ -1,9 +1,9 @@
 #include "counter_fixture.h"
 
 #include "ui/cart/cart_model.h"
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 #include "ui/cart/order_dialog.h"
-#include "ui/pos/entry/serial_sheet.h"
+#include "ui/entry/serial_sheet.h"
 #include "ui/kit/message_bar_host.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 
 #include "core/holds/hold_link.h"
 #include "ui/cart/cart_model.h"
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 #include "ui/kit/message_bar_host.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
-#include "ui/pos/desk/counter_desk.h"
+#include "ui/desk/counter_desk.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "counter_fixture.h"
 
-#include "ui/pos/desk/cashier_sheet.h"
-#include "ui/pos/desk/counter_desk.h"
+#include "ui/desk/cashier_sheet.h"
+#include "ui/desk/counter_desk.h"
 #include "ui/backoffice/shift_manager.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"

@@ -2,7 +2,7 @@
 #include "fake_product_forms.h"
 
 #include "base/sqlite.h"
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/catalogue/product_form_flow.h"
 #include "ui/kit/message_bar_host.h"

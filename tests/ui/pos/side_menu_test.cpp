@@ -6,10 +6,10 @@
 #include "core/menu/menu_hidden_set.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_lists.h"
-#include "ui/pos/menu/counter_menu.h"
+#include "ui/sidemenu/counter_menu.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/pos_screen_model.h"
-#include "ui/pos/menu/side_menu.h"
+#include "ui/sidemenu/side_menu.h"
 #include "ui/kit/locale_notifier.h"
 #include "ui/kit/navigator.h"
 

@@ -3,8 +3,8 @@
 
 #include "base/async.h"
 #include "core/print/system_printing.h"
-#include "ui/pos/menu/counter_menu.h"
-#include "ui/pos/menu/update_check.h"
+#include "ui/sidemenu/counter_menu.h"
+#include "ui/sidemenu/update_check.h"
 #include "ui/kit/message_bar_host.h"
 
 #include "support/server_process.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/scan_sheet.h"
+#include "ui/entry/scan_sheet.h"
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/counter_entry.h"
+#include "ui/entry/counter_entry.h"
 
 #include "base/async.h"
 #include "core/sale/product_card.h"
@@ -9,13 +9,12 @@
 #include "ui/cart/counter_model.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/order_dialog.h"
-#include "ui/pos/pos_screen.h"
 #include "ui/catalogue/product_form_flow.h"
-#include "ui/pos/entry/scan_key_filter.h"
-#include "ui/pos/entry/scan_sheet.h"
-#include "ui/pos/entry/serial_sheet.h"
-#include "ui/pos/entry/unit_picker.h"
-#include "ui/pos/entry/variant_picker.h"
+#include "ui/entry/scan_key_filter.h"
+#include "ui/entry/scan_sheet.h"
+#include "ui/entry/serial_sheet.h"
+#include "ui/entry/unit_picker.h"
+#include "ui/entry/variant_picker.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
@@ -28,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-CounterEntry::CounterEntry(PosScreen *screen, CounterModel &counter, CounterSettings &settings,
+CounterEntry::CounterEntry(QWidget *screen, CounterModel &counter, CounterSettings &settings,
         data::PosRepository &repo, const base::Clock &clock, core::ShopUser user)
     : QObject(screen)
     , _screen(screen)
@@ -50,9 +49,6 @@ CounterEntry::CounterEntry(PosScreen *screen, CounterModel &counter, CounterSett
 {
     connect(&counter, &CounterModel::productPickerRequested, this, &CounterEntry::openPicker);
     connect(&counter.cartModel(), &CartModel::stockRefused, this, &CounterEntry::showOutOfStock);
-    connect(screen, &PosScreen::scanRequested, this, &CounterEntry::showScanSheet);
-    connect(screen, &PosScreen::addProductRequested, this, &CounterEntry::addProduct);
-    connect(screen, &PosScreen::editProductRequested, this, &CounterEntry::editProduct);
     ProductDialogServices dialogs;
     dialogs.prefs = &settings.prefStore(); // the device's exchange rates
     _dialogForms = std::make_unique<CatalogueProductForms>(std::move(dialogs));

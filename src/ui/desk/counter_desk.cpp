@@ -1,14 +1,13 @@
-#include "ui/pos/desk/counter_desk.h"
+#include "ui/desk/counter_desk.h"
 
 #include "base/async.h"
 #include "core/print/bluetooth_print_service.h"
 #include "ui/backoffice/branch_switch.h"
-#include "ui/pos/desk/cashier_sheet.h"
+#include "ui/desk/cashier_sheet.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_model.h"
-#include "ui/pos/desk/counter_prompts.h"
+#include "ui/desk/counter_prompts.h"
 #include "ui/cart/counter_settings.h"
-#include "ui/pos/pos_screen.h"
 #include "ui/backoffice/shift_manager.h"
 #include "ui/kit/navigator.h"
 
@@ -16,22 +15,23 @@ namespace ui {
 
 using namespace Qt::StringLiterals;
 
-CounterDesk::CounterDesk(PosScreen &screen, CounterServices services, CounterModel &counter)
+CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices services,
+        CounterModel &counter)
     : QObject(&screen)
-    , _screen(screen)
+    , _model(model)
     , _services(services)
 {
-    PosScreenModel &model = *screen.model();
     CounterLists *lists = model.lists();
-    QPointer<PosScreen> screenGuard(&screen);
+    QPointer<QWidget> screenGuard(&screen);
+    QPointer<PosScreenModel> modelGuard(&model);
     _prompts = std::make_unique<CounterPrompts>(&screen,
             CounterPrompts::Services{*services.repo, *services.prefs, *services.clock,
-                    [screenGuard] {
+                    [screenGuard, modelGuard] {
                         Navigator *nav = screenGuard ? Navigator::of(screenGuard) : nullptr;
-                        if (!nav || !nav->hasPage(pages::branchManagement))
+                        if (!nav || !modelGuard || !nav->hasPage(pages::branchManagement))
                             return; // that screen is not part of the program yet
                         ShopArgs args;
-                        args.user = screenGuard->model()->user();
+                        args.user = modelGuard->user();
                         nav->pushPage(pages::branchManagement, args);
                     }});
     QPointer<CounterModel> counterGuard(&counter);
@@ -50,12 +50,6 @@ CounterDesk::CounterDesk(PosScreen &screen, CounterServices services, CounterMod
                 if (counterGuard)
                     counterGuard->setShiftOpen(_shift->isOpen());
             });
-    connect(&screen, &PosScreen::manageShiftRequested, this,
-            [this] { base::spawn(_shift->manageShift(), u"counter: shift"_s); });
-    connect(&screen, &PosScreen::switchBranchRequested, this,
-            [this] { base::spawn(_branch->switchBranchMidShift(), u"counter: branch"_s); });
-    connect(&screen, &PosScreen::switchCashierRequested, this,
-            [this] { base::spawn(_cashier->switchCashier(), u"counter: cashier"_s); });
     _shift->watch();
     counter.setShiftOpen(_shift->isOpen());
 }
@@ -65,6 +59,21 @@ CounterDesk::~CounterDesk()
     _shift->dispose();
 }
 
+void CounterDesk::manageShift()
+{
+    base::spawn(_shift->manageShift(), u"counter: shift"_s);
+}
+
+void CounterDesk::switchBranch()
+{
+    base::spawn(_branch->switchBranchMidShift(), u"counter: branch"_s);
+}
+
+void CounterDesk::switchCashier()
+{
+    base::spawn(_cashier->switchCashier(), u"counter: cashier"_s);
+}
+
 QCoro::Task<> CounterDesk::printReport(core::Shift shift)
 {
     if (_printer) {
@@ -72,8 +81,8 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
         co_await std::move(printing);
         co_return;
     }
-    const core::CounterPrefs &p = _screen.model()->settings()->prefs();
-    QString shopName = _screen.model()->shopName();
+    const core::CounterPrefs &p = _model.settings()->prefs();
+    QString shopName = _model.shopName();
     if (shopName.isEmpty())
         shopName = p.shopName;
     core::BluetoothPrintService service(core::PrintContext{*_services.prefs, *_services.clock});

@@ -7,7 +7,8 @@
 // the reload of preferences after it, prize management, the update check, backup and
 // restore, and logout. The prizes kept in the preference "rewards" are read at start, so they
 // survive a restart. Every step that waits does nothing further once the counter has closed.
-// Owned by PosScreen; event-loop thread.
+// What it needs of the counter comes through MenuCounter. Owned by the counter screen;
+// event-loop thread.
 // Keys: customerQrDialog, customerQrImage, customerQrCopy, customerQrClose, slotPlayers,
 // slotPlayer (one per member).
 
@@ -18,6 +19,7 @@
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/counter_tools.h"
 #include "ui/kit/page_registry.h"
+#include "ui/sidemenu/menu_counter.h"
 
 #include <QCoro/QCoroTask>
 
@@ -25,6 +27,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -35,8 +38,7 @@ namespace ui {
 
 class BackupRestore;
 class CounterModel;
-class GettingStartedModel;
-class PosScreen;
+class CounterSettings;
 class SideMenu;
 class UpdateCheck;
 
@@ -46,8 +48,8 @@ class CounterMenu : public QObject
 public:
     static constexpr int kAutoCheckDelayMs = 2000;
 
-    CounterMenu(PosScreen &screen, CounterServices services, CounterModel &counter,
-            GettingStartedModel *gs);
+    CounterMenu(
+            std::unique_ptr<MenuCounter> host, CounterServices services, CounterModel &counter);
     ~CounterMenu() override;
 
     SideMenu &drawer() const { return *_drawer; }
@@ -57,6 +59,8 @@ public:
     void setUrlOpener(core::UrlOpener &urls);
 
     void open();
+    // The online orders page, as the getting-started card's step asks for it.
+    void showOnlineOrders();
     // The items offered now, with their actions, labelled in `lang`.
     QList<core::MenuItemData> items(const QString &lang);
 
@@ -78,8 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static void storeMenuHidden(
-            PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen);
+    static void storeMenuHidden(QWidget *screen, CounterSettings &settings,
+            data::PosRepository *repo, const core::MenuIdSet &chosen);
     void run(const QString &id, const QString &label);
     void openPage(PageId<ShopArgs> id, const QString &title, bool withTools = false);
     // Opens page `id` with `args` (the signed-in user added): pushed, or a dialog over the
@@ -93,10 +97,11 @@ private:
     QCoro::Task<> checkByHand();
     void logout();
 
-    PosScreen &_screen;
+    std::unique_ptr<MenuCounter> _host;
+    QWidget &_screen;
+    PosScreenModel &_model;
     CounterServices _services;
     CounterModel &_counter;
-    GettingStartedModel *_gs;
     SideMenu *_drawer;
     UpdateCheck *_updates;
     BackupRestore *_backup;

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/scan_key_filter.h"
+#include "ui/entry/scan_key_filter.h"
 
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/root_window.h"

@@ -4,8 +4,9 @@
 // dialog a product needs, scanned codes (the application-wide wedge and the scan sheet), the
 // out-of-stock notice of the stock gate, the barcode-not-found dialog, and the product forms
 // opened from the counter. It listens to the counter screen's requests and the cart's gate;
-// the rules live in core (sale_route, barcode_lookup) and in the pickers' choices.
-// Owned by PosScreen; event-loop thread.
+// the rules live in core (sale_route, barcode_lookup) and in the pickers' choices. The
+// counter's frame hands it the screen the dialogs open over and forwards its requests (scan,
+// add and edit a product) to the calls below. Owned by the counter screen; event-loop thread.
 
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -28,7 +30,6 @@ namespace ui {
 
 class CounterModel;
 class CounterSettings;
-class PosScreen;
 class ProductFormFlow;
 class ProductForms;
 class ScanKeyFilter;
@@ -37,7 +38,7 @@ class CounterEntry : public QObject
 {
     Q_OBJECT
 public:
-    CounterEntry(PosScreen *screen, CounterModel &counter, CounterSettings &settings,
+    CounterEntry(QWidget *screen, CounterModel &counter, CounterSettings &settings,
             data::PosRepository &repo, const base::Clock &clock, core::ShopUser user);
     ~CounterEntry() override;
 
@@ -66,7 +67,7 @@ Q_SIGNALS:
     void holdRequested(const QString &holdId);
 
 private:
-    QPointer<PosScreen> _screen;
+    QPointer<QWidget> _screen;
     CounterModel &_counter;
     CounterSettings &_settings;
     data::PosRepository &_repo;

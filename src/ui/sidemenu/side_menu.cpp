@@ -1,9 +1,9 @@
-#include "ui/pos/menu/side_menu.h"
+#include "ui/sidemenu/side_menu.h"
 
 #include "ui/kit/style_role.h"
 #include "ui/menu/grouped_menu.h"
 #include "ui/cart/counter_model.h"
-#include "ui/pos/menu/side_menu_model.h"
+#include "ui/sidemenu/side_menu_model.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/app_locale.h"
 #include "ui/kit/locale_notifier.h"

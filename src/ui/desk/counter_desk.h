@@ -3,8 +3,9 @@
 // The shift, branch and cashier flows of one counter screen, answering its requests (the
 // shift pill, the "ສາຂາ" button and the cashier chip), with the dialogs they open and the
 // shift report they print. The open shift follows the stored shifts from the moment the
-// desk is made, and the counter's frame follows the open shift. Owned by the counter screen;
-// event-loop thread.
+// desk is made, and the counter's frame follows the open shift. The frame hands it the screen
+// the dialogs open over and that screen's model, and forwards the three requests to the calls
+// below. Owned by the counter screen; event-loop thread.
 
 #include "core/shift/shift.h"
 #include "ui/cart/pos_screen_model.h"
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -22,7 +24,6 @@ class BranchSwitch;
 class CashierSwitch;
 class CounterModel;
 class CounterPrompts;
-class PosScreen;
 class ShiftManager;
 
 class CounterDesk : public QObject
@@ -31,8 +32,14 @@ class CounterDesk : public QObject
 public:
     using ReportPrinter = std::function<QCoro::Task<>(core::Shift)>;
 
-    CounterDesk(PosScreen &screen, CounterServices services, CounterModel &counter);
+    CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices services,
+            CounterModel &counter);
     ~CounterDesk() override;
+
+    // The shift pill, the branch button and the cashier chip.
+    void manageShift();
+    void switchBranch();
+    void switchCashier();
 
     ShiftManager &shift() const { return *_shift; }
     BranchSwitch &branchSwitch() const { return *_branch; }
@@ -44,7 +51,7 @@ public:
 private:
     QCoro::Task<> printReport(core::Shift shift);
 
-    PosScreen &_screen;
+    PosScreenModel &_model;
     CounterServices _services;
     std::unique_ptr<CounterPrompts> _prompts;
     ShiftManager *_shift;

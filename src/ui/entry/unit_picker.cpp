@@ -1,4 +1,4 @@
-#include "ui/pos/entry/unit_picker.h"
+#include "ui/entry/unit_picker.h"
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/variant_picker.h"
+#include "ui/entry/variant_picker.h"
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/desk/counter_prompts.h"
+#include "ui/desk/counter_prompts.h"
 
 #include "base/clock.h"
 #include "ui/backoffice/close_shift_dialog.h"

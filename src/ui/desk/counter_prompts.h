@@ -9,7 +9,7 @@
 // Owned by the counter screen; event-loop thread.
 
 #include "ui/backoffice/branch_switch.h"
-#include "ui/pos/desk/cashier_sheet.h"
+#include "ui/desk/cashier_sheet.h"
 #include "ui/backoffice/shift_manager.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/pos/entry/serial_sheet.h"
+#include "ui/entry/serial_sheet.h"
 
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
@@ -9,7 +9,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/cart/cart_model.h"
 #include "ui/cart/picker_parts.h"
-#include "ui/pos/entry/serial_sale.h"
+#include "ui/entry/serial_sale.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"

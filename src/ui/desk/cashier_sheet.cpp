@@ -1,4 +1,4 @@
-#include "ui/pos/desk/cashier_sheet.h"
+#include "ui/desk/cashier_sheet.h"
 
 #include "core/staff/active_cashier.h"
 #include "data/store/pos_repository.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/menu/backup_restore.h"
+#include "ui/sidemenu/backup_restore.h"
 
 #include "base/error.h"
 #include "base/log.h"

@@ -1,4 +1,4 @@
-#include "ui/pos/menu/side_menu_model.h"
+#include "ui/sidemenu/side_menu_model.h"
 
 #include "base/error.h"
 #include "base/json.h"

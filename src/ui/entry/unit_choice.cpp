@@ -1,4 +1,4 @@
-#include "ui/pos/entry/unit_choice.h"
+#include "ui/entry/unit_choice.h"
 
 #include "core/sale/sale_route.h"
 

@@ -6,7 +6,7 @@
 // unitMinus, unitQty, unitPlus, unitTotal, unitConfirm, unitCancel.
 
 #include "core/sale/cart_item.h"
-#include "ui/pos/entry/unit_choice.h"
+#include "ui/entry/unit_choice.h"
 #include "ui/kit/modal_dialog.h"
 
 #include <QList>

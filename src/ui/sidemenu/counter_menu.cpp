@@ -1,4 +1,4 @@
-#include "ui/pos/menu/counter_menu.h"
+#include "ui/sidemenu/counter_menu.h"
 
 #include "base/async.h"
 #include "base/async/shared_outcome.h"
@@ -17,20 +17,13 @@
 #include "data/store/pos_repository.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/style_role.h"
-#include "ui/pos/menu/backup_restore.h"
-#include "ui/holds/counter_holds.h"
+#include "ui/sidemenu/backup_restore.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_model.h"
-#include "ui/notices/counter_notices.h"
 #include "ui/cart/counter_settings.h"
-#include "ui/tables/counter_tables.h"
-#include "ui/watches/counter_watches.h"
-#include "ui/pos/counter_documents.h"
-#include "ui/pos/getting_started_model.h"
-#include "ui/pos/pos_screen.h"
-#include "ui/pos/menu/side_menu.h"
-#include "ui/pos/menu/side_menu_model.h"
-#include "ui/pos/menu/update_check.h"
+#include "ui/sidemenu/side_menu.h"
+#include "ui/sidemenu/side_menu_model.h"
+#include "ui/sidemenu/update_check.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/locale_notifier.h"
@@ -68,42 +61,39 @@ QString runtimeServerUrl()
 
 } // namespace
 
-CounterMenu::CounterMenu(PosScreen &screen, CounterServices services, CounterModel &counter,
-        GettingStartedModel *gs)
-    : QObject(&screen)
-    , _screen(screen)
+CounterMenu::CounterMenu(
+        std::unique_ptr<MenuCounter> host, CounterServices services, CounterModel &counter)
+    : QObject(&host->screen())
+    , _host(std::move(host))
+    , _screen(_host->screen())
+    , _model(_host->model())
     , _services(services)
     , _counter(counter)
-    , _gs(gs)
     , _urls(&core::UrlOpener::platform())
 {
-    _drawer = new SideMenu(&screen, [this](const QString &lang) {
+    _drawer = new SideMenu(&_screen, [this](const QString &lang) {
         SideMenu::Content c;
         c.photo = _counter.myPhoto();
         c.name = _counter.actingName();
         c.role = core::Perms::role();
         c.shiftOpen = _counter.shiftOpen();
         c.items = items(lang);
-        c.hidden = _screen.model()->settings()->menuHidden();
+        c.hidden = _model.settings()->menuHidden();
         c.editRow = showsMenuEditRow();
         return c;
     });
-    _updates = new UpdateCheck(&screen, runtimeServerUrl, *_services.clock, *_urls);
-    _backup = new BackupRestore(&screen, *_screen.model()->lists(), *_services.prefs);
-    _screen.model()->lists()->setRewards(rewardsFromPrefs(*_services.prefs));
+    _updates = new UpdateCheck(&_screen, runtimeServerUrl, *_services.clock, *_urls);
+    _backup = new BackupRestore(&_screen, *_model.lists(), *_services.prefs);
+    _model.lists()->setRewards(rewardsFromPrefs(*_services.prefs));
 
     connect(_drawer, &SideMenu::editRequested, this,
             [this](const QStringList &ids, const QString &lang) { editMenu(ids, lang); });
     connect(_drawer, &SideMenu::logoutRequested, this, &CounterMenu::logout);
     connect(_drawer, &SideMenu::photoTapped, this, [this] {
         _drawer->close();
-        base::spawn(_screen.editProfilePhoto(), u"side menu: photo"_s);
+        base::spawn(_host->editProfilePhoto(), u"side menu: photo"_s);
     });
-    screen.installEventFilter(this);
-    // The getting-started card's step asks for the same screen.
-    connect(&screen, &PosScreen::onlineOrdersRequested, this, [this] {
-        openPage(pages::onlineOrders, core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
-    });
+    _screen.installEventFilter(this);
 }
 
 CounterMenu::~CounterMenu() = default;
@@ -134,16 +124,21 @@ void CounterMenu::open()
     _drawer->open();
 }
 
+void CounterMenu::showOnlineOrders()
+{
+    openPage(pages::onlineOrders, core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
+}
+
 QList<core::MenuItemData> CounterMenu::items(const QString &lang)
 {
-    CounterSettings *settings = _screen.model()->settings();
+    CounterSettings *settings = _model.settings();
     SideMenuState state;
     state.useHoldBills = settings->prefs().useHoldBills;
     state.agriMode = settings->agriMode();
     state.carWashMode = settings->prefs().carWashMode;
     state.pinSwitchOn = settings->pinSwitchOn();
-    state.vendor = _screen.user().superAdmin;
-    const int newOnline = _screen.notices() ? _screen.notices()->watches().newOnlineOrderCount() : 0;
+    state.vendor = _model.user().superAdmin;
+    const int newOnline = _host->newOnlineOrderCount();
     QList<core::MenuItemData> out;
     QPointer<CounterMenu> self(this);
     for (const QString &id : sideMenuIds(state)) {
@@ -172,12 +167,11 @@ void CounterMenu::run(const QString &id, const QString &label)
     if (id == u"pos")
         return;
     if (id == u"shift") {
-        Q_EMIT _screen.manageShiftRequested();
+        _host->manageShift();
     } else if (id == u"pinSwitch") {
-        Q_EMIT _screen.switchCashierRequested();
+        _host->switchCashier();
     } else if (id == u"display") {
-        if (_screen.notices())
-            _screen.notices()->openDisplaySetup();
+        _host->openDisplaySetup();
     } else if (id == u"online") {
         openOnlineOrders();
     } else if (id == u"qrMenu") {
@@ -188,12 +182,12 @@ void CounterMenu::run(const QString &id, const QString &label)
         openPage(pages::luckyGame, label, true);
     } else if (id == u"settings") {
         openSettings(label);
-    } else if (id == u"tables" && _screen.tables()) {
-        _screen.tables()->openTables();
-    } else if (id == u"holds" && _screen.holds()) {
-        _screen.holds()->openHolds();
-    } else if (id == u"docs" && _screen.documents()) {
-        _screen.documents()->openDocuments(label);
+    } else if (id == u"tables") {
+        _host->openTables();
+    } else if (id == u"holds") {
+        _host->openHolds();
+    } else if (id == u"docs") {
+        _host->openDocuments(label);
     } else if (id == u"update") {
         base::spawn(checkByHand(), u"side menu: update check"_s);
     } else if (id == u"manual") {
@@ -221,7 +215,7 @@ void CounterMenu::openPage(PageId<ShopArgs> id, const QString &title, bool withT
 
 void CounterMenu::openPageWith(PageId<ShopArgs> id, const QString &title, ShopArgs args)
 {
-    args.user = _screen.user();
+    args.user = _model.user();
     openPageOrPlaceholder(&_screen, id, title, args);
 }
 
@@ -232,8 +226,7 @@ void CounterMenu::openMembers()
 
 void CounterMenu::openOnlineOrders()
 {
-    if (_gs && !_gs->onlineOpened())
-        _gs->setFlag(u"gs_online"_s, true);
+    _host->onlineOrdersOpened();
     openPage(pages::onlineOrders,
             core::MenuItemData{u"online"_s, {}, 0, {}}.entry().label(u"lo"_s));
 }
@@ -264,7 +257,7 @@ void CounterMenu::openSettings(const QString &title)
 
 void CounterMenu::reloadSettingsPrefs()
 {
-    _screen.model()->settings()->reloadPrefs();
+    _model.settings()->reloadPrefs();
 }
 
 CounterTools CounterMenu::tools()
@@ -294,28 +287,28 @@ CounterTools CounterMenu::tools()
             self->saveRewards(rewards);
     };
     t.members = [self] {
-        return self ? self->_screen.model()->lists()->members() : QList<core::Member>{};
+        return self ? self->_model.lists()->members() : QList<core::Member>{};
     };
     t.rewards = [self] {
-        return self ? self->_screen.model()->lists()->rewards() : QList<core::Reward>{};
+        return self ? self->_model.lists()->rewards() : QList<core::Reward>{};
     };
     t.memberChanged = [self](const core::Member &m) {
         if (self)
             self->onMemberChanged(m);
     };
     t.products = [self] {
-        return self ? self->_screen.model()->lists()->products() : QList<core::Product>{};
+        return self ? self->_model.lists()->products() : QList<core::Product>{};
     };
     t.categories = [self] {
-        return self ? self->_screen.model()->settings()->categories() : QList<core::CategoryDef>{};
+        return self ? self->_model.settings()->categories() : QList<core::CategoryDef>{};
     };
     t.openProductForSale = [self](const core::Product &p) {
         if (self)
             self->_counter.openProductForSale(p);
     };
-    t.prefs = &_screen.model()->settings()->prefStore();
+    t.prefs = &_model.settings()->prefStore();
     t.counterPrefs = [self] {
-        return self ? self->_screen.model()->settings()->prefs() : core::CounterPrefs{};
+        return self ? self->_model.settings()->prefs() : core::CounterPrefs{};
     };
     return t;
 }
@@ -324,24 +317,24 @@ void CounterMenu::editMenu(QStringList ids, QString lang)
 {
     _drawer->close();
     QPointer<CounterMenu> self(this);
-    QPointer<PosScreen> screen(&_screen);
+    QPointer<QWidget> screen(&_screen);
     data::PosRepository *repo = _services.repo;
     MenuEditorArgs in;
     in.ids = std::move(ids);
-    in.hidden = _screen.model()->settings()->menuHidden();
+    in.hidden = _model.settings()->menuHidden();
     in.lang = lang;
     const QString title = core::editMenuRowTitle(int(in.hidden.size()), lang);
     openPageOrPlaceholder(&_screen, pages::menuEditor, title, in,
             PageDone<MenuEditorResult>([self, screen, repo](const MenuEditorResult &chosen) {
                 if (chosen && self && screen && isMounted(screen))
-                    storeMenuHidden(screen, repo, *chosen);
+                    storeMenuHidden(screen, *self->_model.settings(), repo, *chosen);
             }));
 }
 
-void CounterMenu::storeMenuHidden(
-        PosScreen *screen, data::PosRepository *repo, const core::MenuIdSet &chosen)
+void CounterMenu::storeMenuHidden(QWidget *screen, CounterSettings &settings,
+        data::PosRepository *repo, const core::MenuIdSet &chosen)
 {
-    screen->model()->settings()->setMenuHidden(chosen);
+    settings.setMenuHidden(chosen);
     try {
         repo->saveShopConfig(core::menuConfigOf(chosen));
     } catch (const std::exception &e) {
@@ -366,7 +359,7 @@ QCoro::Task<> CounterMenu::manageRewards()
 
 void CounterMenu::saveRewards(const QList<core::Reward> &rewards)
 {
-    _screen.model()->lists()->setRewards(rewards);
+    _model.lists()->setRewards(rewards);
     try {
         data::CounterMirrors::saveRewards(*_services.prefs, rewards);
     } catch (const std::exception &e) {
@@ -376,7 +369,7 @@ void CounterMenu::saveRewards(const QList<core::Reward> &rewards)
 
 void CounterMenu::onMemberChanged(const core::Member &member)
 {
-    CounterLists *lists = _screen.model()->lists();
+    CounterLists *lists = _model.lists();
     QList<core::Member> members = lists->members();
     if (!replaceMember(members, member))
         return;
@@ -386,7 +379,7 @@ void CounterMenu::onMemberChanged(const core::Member &member)
 
 void CounterMenu::showCustomerQr()
 {
-    const QString link = customerMenuLink(data::LegacyRuntime::menuBaseUrl(), _screen.user().shopId);
+    const QString link = customerMenuLink(data::LegacyRuntime::menuBaseUrl(), _model.user().shopId);
     auto *dialog = new ModalDialog;
     dialog->setObjectName(u"customerQrDialog"_s);
     dialog->setMaxCardWidth(380);
@@ -430,8 +423,8 @@ void CounterMenu::showCustomerQr()
 QCoro::Task<> CounterMenu::playSlot(QString title)
 {
     QPointer<CounterMenu> self(this);
-    QPointer<PosScreen> screen(&_screen);
-    const QList<core::Member> members = _screen.model()->lists()->members();
+    QPointer<QWidget> screen(&_screen);
+    const QList<core::Member> members = _model.lists()->members();
     if (members.isEmpty()) {
         ActionDialogOptions options;
         options.actionLabel = u"ເພີ່ມສະມາຊິກ"_s;
@@ -498,7 +491,7 @@ QCoro::Task<> CounterMenu::checkByHand()
 void CounterMenu::logout()
 {
     _drawer->close();
-    base::spawn(_screen.model()->signOut(), u"side menu: sign-out"_s);
+    base::spawn(_model.signOut(), u"side menu: sign-out"_s);
 }
 
 } // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/pos/menu/update_check.h"
+#include "ui/sidemenu/update_check.h"
 
 #include "base/clock.h"
 #include "base/error.h"

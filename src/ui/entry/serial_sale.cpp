@@ -1,4 +1,4 @@
-#include "ui/pos/entry/serial_sale.h"
+#include "ui/entry/serial_sale.h"
 
 #include "core/common/num_input.h"
 #include "core/sale/sale_route.h"
