@@ -7,6 +7,7 @@
 #include "core/render/receipt_image.h"
 #include "core/sale/cart_item.h"
 #include "bench/bench_main.h"
+#include "core/money/shop_currency.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +33,13 @@ core::ReceiptRequest thirtyLineSale()
         core::CartItem line(p, "Normal", "", {}, 1 + i % 3, p.priceM * (1 + i % 3));
         if (i % 4 == 0)
             line.note = "ບໍ່ເຜັດ";
-        total += line.totalPrice;
+        total += line.totalPrice.toDouble();
         o.items.append(line);
     }
-    o.totalAmount = total;
-    o.finalAmount = total;
+    o.totalAmount = core::shopMoney(total);
+    o.finalAmount = core::shopMoney(total);
     o.paymentMethod = "Cash";
-    o.amountReceived = total + 50000;
+    o.amountReceived = core::shopMoney(total + 50000);
     core::ReceiptRequest r;
     r.order = o;
     r.shopName = "ຮ້ານອາຫານ ວຽງຈັນ";

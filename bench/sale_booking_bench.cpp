@@ -16,6 +16,7 @@
 #include "core/catalogue/product.h"
 #include "core/checkout/payment.h"
 #include "core/holds/hold_ticket.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/cart.h"
 #include "data/orders/sale_booking.h"
 #include "data/store/pos_repository.h"
@@ -106,7 +107,7 @@ void BM_WholeSale(benchmark::State &state)
         core::HoldTicket hold;
         hold.no = ++no;
         hold.id = QStringLiteral("HLD-%1").arg(hold.no);
-        hold.deposit = 10000;
+        hold.deposit = core::shopMoney(10000);
         hold.depositMethod = QStringLiteral("Cash");
         f.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
         state.ResumeTiming();

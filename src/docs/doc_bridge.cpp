@@ -156,7 +156,7 @@ core::LineItem docLineOf(const core::CartItem &line)
     core::LineItem l;
     l.desc = docLineDesc(line);
     l.qty = line.quantity;
-    l.price = roundedUnits(line.unitPrice());
+    l.price = roundedUnits(line.unitPrice().toDouble());
     l.serial = line.imei;
     l.warranty = line.warrantyMonths < 1 ? QString() : QString::number(line.warrantyMonths) + QStringLiteral(" ເດືອນ");
     l.note = line.note;
@@ -201,18 +201,18 @@ core::InvoiceDoc docFromOrder(const data::DocHost &host, const core::Order &orde
     doc.customerName = order.memberName;
     doc.customerPhone = order.customerPhone.value_or(QString());
     doc.customerAddress = order.deliveryAddress.value_or(QString());
-    doc.discount = roundedUnits(order.discount);
+    doc.discount = roundedUnits(order.discount.toDouble());
     doc.sourceOrderId = order.id;
     for (const core::CartItem &line : order.items)
         doc.items.append(docLineOf(line));
-    if (order.deliveryFee > 0)
-        doc.items.append(core::LineItem::of(QStringLiteral("ຄ່າຈັດສົ່ງ"), roundedUnits(order.deliveryFee), 1));
-    if (type != core::DocType::receipt && order.creditBalance > 0) {
+    if (order.deliveryFee.isPositive())
+        doc.items.append(core::LineItem::of(QStringLiteral("ຄ່າຈັດສົ່ງ"), roundedUnits(order.deliveryFee.toDouble()), 1));
+    if (type != core::DocType::receipt && order.creditBalance.isPositive()) {
         doc.status = core::DocStatus::sent;
-        doc.paidAmount = roundedUnits(order.finalAmount - order.creditBalance);
+        doc.paidAmount = roundedUnits((order.finalAmount - order.creditBalance).toDouble());
     } else {
         doc.status = core::DocStatus::paid;
-        doc.paidAmount = roundedUnits(order.finalAmount);
+        doc.paidAmount = roundedUnits(order.finalAmount.toDouble());
     }
     doc.tags.append(QStringLiteral("ບິນ ") + order.id);
     return doc;

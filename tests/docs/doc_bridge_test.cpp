@@ -118,7 +118,7 @@ TEST_F(DocBridgeTest, DocumentBackToCartMakesStandAloneProducts)
     ASSERT_EQ(cart.size(), 3);
     EXPECT_EQ(cart[0].product.id, QStringLiteral("p1"));
     EXPECT_EQ(cart[0].product.priceM, 15000); // the catalogue's product as it is
-    EXPECT_EQ(cart[0].totalPrice, 24000);
+    EXPECT_EQ(cart[0].totalPrice.toDouble(), 24000);
     EXPECT_EQ(cart[0].imei, QString());
     EXPECT_EQ(cart[1].product.id, QStringLiteral("doc-QUO-0007-1"));
     EXPECT_EQ(cart[1].product.name, QStringLiteral("ຄ່າບໍລິການ"));
@@ -130,7 +130,7 @@ TEST_F(DocBridgeTest, DocumentBackToCartMakesStandAloneProducts)
     EXPECT_EQ(cart[1].size, QStringLiteral("Normal"));
     EXPECT_EQ(cart[2].product.id, QStringLiteral("doc-QUO-0007-2"));
     EXPECT_EQ(cart[2].quantity, 3);
-    EXPECT_EQ(cart[2].totalPrice, 15000);
+    EXPECT_EQ(cart[2].totalPrice.toDouble(), 15000);
 }
 
 TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
@@ -141,10 +141,10 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
     order.items = {bridgeLine(Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000,
                                       QStringLiteral("Other"), QString()),
             2, 100000)};
-    order.finalAmount = 100000;
-    order.creditBalance = 40000;
-    order.discount = 1500.5;
-    order.deliveryFee = 15000;
+    order.finalAmount = core::shopMoney(100000);
+    order.creditBalance = core::shopMoney(40000);
+    order.discount = core::shopMoney(1500.5);
+    order.deliveryFee = core::shopMoney(15000);
     order.memberName = QStringLiteral("ນາງ ແກ້ວ");
     order.customerPhone = QStringLiteral("020 5555");
 
@@ -173,7 +173,7 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
         ASSERT_EQ(d.items.size(), 2);
         EXPECT_EQ(d.items[1], core::LineItem::of(QStringLiteral("ຄ່າຈັດສົ່ງ"), 15000, 1));
     }
-    order.creditBalance = 0;
+    order.creditBalance = core::shopMoney(0);
     EXPECT_EQ(docs::docFromOrder(h, order, DocType::invoice).status, core::DocStatus::paid);
 }
 

@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 #include "system/cups_queue.h"
 #include "ui/holds/hold_outputs.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ core::HoldTicket ticketOne()
     core::Product p(u"p1"_s, u"Phone screen"_s, 450000, u"Service"_s, QString());
     core::HoldForm::Inputs in;
     in.cart = {core::CartItem(p, QString(), QString(), {}, 1, 450000)};
-    in.total = 450000;
+    in.total = core::shopMoney(450000);
     in.staffName = u"Noy"_s;
     in.kind = u"repair"_s;
     core::HoldForm form(std::move(in));

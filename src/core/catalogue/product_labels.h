@@ -4,6 +4,8 @@
 // foreign currency when it is priced in one, else in the shop's currency with its word.
 // Reads the shop currency; UI thread.
 
+#include "base/money.h"
+
 #include <QString>
 
 namespace core {
@@ -16,5 +18,9 @@ QString productPriceLabel(const Product &product);
 // A line amount in the shop currency, shown in baht for a baht-priced product in a kip shop
 // (at the product's own baht-to-kip ratio), else in the shop currency.
 QString productAmountText(const Product &product, double amount);
+inline QString productAmountText(const Product &product, const base::Money &amount)
+{
+    return productAmountText(product, amount.toDouble());
+}
 
 } // namespace core

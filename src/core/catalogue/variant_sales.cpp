@@ -87,7 +87,7 @@ void VariantSalesTally::addOrder(const Order &order)
             continue;
         VarAgg &row = rowOf(line.product.id, line.product.name, line.variantLabel);
         row.quantity += line.quantity;
-        row.revenue += line.totalPrice;
+        row.revenue += line.totalPrice.toDouble();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/checkout/order_edit.h"
 
 #include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
 
 #include <QLocale>
 
@@ -11,7 +12,7 @@ namespace core {
 OrderEdit::OrderEdit(const Order &order)
     : _order(order)
     , _method(order.paymentMethod)
-    , _discountText(discountFieldText(order.discount))
+    , _discountText(discountFieldText(order.discount.toDouble()))
 {
     // Copies through the stored form, so nothing of the order's own lines is shared.
     for (const CartItem &line : order.items)
@@ -26,9 +27,9 @@ QString OrderEdit::discountFieldText(double discount)
     return groupThousands(text);
 }
 
-double OrderEdit::discount() const
+base::Money OrderEdit::discount() const
 {
-    return tryParseDouble(_discountText).value_or(0);
+    return shopMoney(tryParseDouble(_discountText).value_or(0));
 }
 
 bool OrderEdit::updateQuantity(int index, int change)
@@ -48,9 +49,9 @@ void OrderEdit::removeItem(int index)
         _items.removeAt(index);
 }
 
-double OrderEdit::totalAmount() const
+base::Money OrderEdit::totalAmount() const
 {
-    double sum = 0;
+    base::Money sum;
     for (const CartItem &line : _items)
         sum += line.totalPrice;
     return sum;
@@ -58,12 +59,12 @@ double OrderEdit::totalAmount() const
 
 Order OrderEdit::corrected() const
 {
-    const double total = totalAmount();
-    const double off = discount();
+    const base::Money total = totalAmount();
+    const base::Money off = discount();
     Order::Changes changes;
     changes.paymentMethod = _method;
     changes.discount = off;
-    changes.finalAmount = std::max(0.0, total - off);
+    changes.finalAmount = (total - off).atLeastZero();
     changes.totalAmount = total;
     changes.items = _items;
     return _order.copyWith(changes);

@@ -27,8 +27,8 @@ public:
     const QString &discountText() const { return _discountText; }
     void setDiscountText(const QString &text) { _discountText = text; }
     static QString discountFieldText(double discount);
-    // The field as a number; 0 for a text that is none.
-    double discount() const;
+    // The field as money, rounded once to the shop currency's unit; 0 for a text that is none.
+    base::Money discount() const;
 
     const QList<CartItem> &items() const { return _items; }
     // Raises or lowers a line by `change`; false (nothing changes) when it would reach 0.
@@ -37,9 +37,9 @@ public:
     void addLine(const CartItem &line) { _items << line; }
 
     // The sum of the lines.
-    double totalAmount() const;
+    base::Money totalAmount() const;
     // The total less the discount, below 0 when the discount is larger.
-    double newTotal() const { return totalAmount() - discount(); }
+    base::Money newTotal() const { return totalAmount() - discount(); }
 
     // The order with the method, the discount, the lines and their totals replaced; the
     // amount due never goes below 0.

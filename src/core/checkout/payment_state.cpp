@@ -51,17 +51,17 @@ base::Money PaymentState::money(double amount)
 
 base::Money PaymentState::total() const
 {
-    return money(_in.total);
+    return _in.total;
 }
 
 base::Money PaymentState::promoDiscount() const
 {
-    return money(PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total, _clock));
+    return money(PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total.toDouble(), _clock));
 }
 
 qint64 PaymentState::promoFreeQty() const
 {
-    return PromotionEngine::calculateFreeItems(_in.promotions, _in.cart, _in.total, _clock);
+    return PromotionEngine::calculateFreeItems(_in.promotions, _in.cart, _in.total.toDouble(), _clock);
 }
 
 double PaymentState::discountNumber() const
@@ -110,7 +110,7 @@ base::Money PaymentState::wholesaleDiscount() const
         const double w = wholesaleOf(l);
         if (w <= 0)
             continue;
-        const double diff = l.totalPrice - w * double(l.quantity) * double(l.unitQty);
+        const double diff = l.totalPrice.toDouble() - w * double(l.quantity) * double(l.unitQty);
         if (diff > 0)
             sum += diff;
     }
@@ -137,7 +137,7 @@ base::Money PaymentState::fullFinal() const
 
 base::Money PaymentState::due() const
 {
-    return (fullFinal() - money(_in.holdDeposit)).atLeastZero();
+    return (fullFinal() - _in.holdDeposit).atLeastZero();
 }
 
 base::Money PaymentState::currentChange() const
@@ -294,7 +294,7 @@ QList<SummaryRow> PaymentState::summaryRows() const
     if (const base::Money d = deliveryFee(); d.isPositive())
         add(QStringLiteral("🛵 ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), d, Tone::Plain);
     rows.append({SummaryRow::Kind::Divider, {}, {}, {}, Tone::Plain});
-    if (const base::Money deposit = money(_in.holdDeposit); deposit.isPositive()) {
+    if (const base::Money &deposit = _in.holdDeposit; deposit.isPositive()) {
         add(QStringLiteral("ລວມທັງບິນ"), {}, fullFinal(), Tone::Plain);
         add(_in.holdLabel.isEmpty() ? QStringLiteral("💰 ມັດຈຳແລ້ວ")
                                     : QStringLiteral("💰 ມັດຈຳແລ້ວ (%1)").arg(_in.holdLabel),

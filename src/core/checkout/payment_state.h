@@ -47,7 +47,7 @@ namespace core {
 
 struct PaymentInputs
 {
-    double total = 0; // sum of the lines' totalPrice
+    base::Money total; // sum of the lines' totalPrice
     QList<CartItem> cart;
     QList<Promotion> promotions;
     QList<Member> members;
@@ -56,7 +56,7 @@ struct PaymentInputs
     QString paymentEmv; // the shop's Lao QR payload; empty for a baht shop
     bool carWashMode = false;
     QStringList carWashWorkers;
-    double holdDeposit = 0; // already taken on the held bill being paid
+    base::Money holdDeposit; // already taken on the held bill being paid
     QString holdLabel;
     bool canDiscount = false; // "sale.discount"
     bool canWholesale = false; // "sale.wholesale"

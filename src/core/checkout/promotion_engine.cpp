@@ -49,12 +49,12 @@ double PromotionEngine::calculateDiscount(const QList<Promotion> &promotions,
             }
             for (const CartItem &l : lines)
                 if (l.product.id == p.targetProductId)
-                    sum += p.discountValue / 100.0 * l.totalPrice;
+                    sum += p.discountValue / 100.0 * l.totalPrice.toDouble();
         } else if (p.type == Promotion::buyOneGetOne && targeted) {
             // The free unit is priced at the line's average unit price, options included.
             for (const CartItem &l : lines)
                 if (l.product.id == p.targetProductId && freeUnits(l) > 0)
-                    sum += double(freeUnits(l)) * (l.totalPrice / double(l.quantity));
+                    sum += double(freeUnits(l)) * (l.totalPrice.toDouble() / double(l.quantity));
         }
     }
     if (sum > subtotal)

@@ -39,7 +39,7 @@ DisplayLine DisplayLine::fromCartItem(const CartItem &item, DisplaySource source
     DisplayLine line;
     line.text = text;
     line.quantity = item.quantity;
-    line.total = item.totalPrice;
+    line.total = item.totalPrice.toDouble();
     return line;
 }
 

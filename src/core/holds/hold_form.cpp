@@ -13,9 +13,9 @@ namespace core {
 
 namespace {
 
-QString money(double amount)
+QString money(const base::Money &amount)
 {
-    return base::formatWhole(amount) + u' ' + ccyWord();
+    return amount.format() + u' ' + ccyWord();
 }
 
 } // namespace
@@ -55,7 +55,7 @@ QString HoldForm::noteLabel() const
 
 bool HoldForm::showsStoredDeposit() const
 {
-    return _in.existing && _in.existing->deposit > 0;
+    return _in.existing && _in.existing->deposit.isPositive();
 }
 
 QString HoldForm::storedDepositLine() const
@@ -89,24 +89,24 @@ qint64 HoldForm::dueMsOn(const QDate &day)
     return QDateTime(day, QTime(17, 0)).toMSecsSinceEpoch();
 }
 
-double HoldForm::deposit() const
+base::Money HoldForm::deposit() const
 {
     if (!depositOn)
-        return 0;
-    const double v = tryParseDouble(depositText).value_or(0.0);
-    return std::isfinite(v) ? v : 0.0;
+        return shopMoney(0);
+    // Not a number and the infinities give zero.
+    return shopMoney(tryParseDouble(depositText).value_or(0.0));
 }
 
 std::optional<QString> HoldForm::check() const
 {
     if (name.trimmed().isEmpty() && phone.trimmed().isEmpty())
         return QStringLiteral("ໃສ່ຊື່ ຫຼື ເບີໂທລູກຄ້າ");
-    const double d = deposit();
-    if (depositOn && !(d > 0))
+    const base::Money d = deposit();
+    if (depositOn && !d.isPositive())
         return QStringLiteral("ໃສ່ຈຳນວນມັດຈຳ");
     if (d > _in.total)
         return QStringLiteral("ມັດຈຳເກີນຍອດບິນ");
-    if (d > 0 && depositMethod == QStringLiteral("Cash") && !hasShift())
+    if (d.isPositive() && depositMethod == QStringLiteral("Cash") && !hasShift())
         return QStringLiteral("ເປີດກະກ່ອນ ຈຶ່ງຮັບມັດຈຳເງິນສົດໄດ້");
     return std::nullopt;
 }
@@ -125,11 +125,11 @@ HoldTicket HoldForm::newTicket(const QString &id, qint64 no, qint64 nowMs) const
     t.dueMs = dueMs;
     t.items = holdItemsFromCart(_in.cart);
     t.total = _in.total;
-    const double d = deposit();
+    const base::Money d = deposit();
     t.deposit = d;
     t.depositMethod = depositMethod;
-    t.depositMs = d > 0 ? nowMs : 0;
-    t.depositShiftId = d > 0 ? _in.shiftId.value_or(QString()) : QString();
+    t.depositMs = d.isPositive() ? nowMs : 0;
+    t.depositShiftId = d.isPositive() ? _in.shiftId.value_or(QString()) : QString();
     t.status = HoldTicket::open;
     t.job = QStringLiteral("received");
     t.history = {HoldTicket::historyEntry(t.job, nowMs, _in.staffName)};
@@ -148,10 +148,10 @@ base::Json HoldForm::updateFields(const HoldTicket &stored, qint64 nowMs) const
     f["note"] = base::toStd(note.trimmed());
     f["dueMs"] = dueMs;
     f["items"] = std::move(items);
-    f["total"] = base::jReal(_in.total);
-    const double d = deposit();
-    if (!(stored.deposit > 0) && d > 0) { // a deposit is added once
-        f["deposit"] = base::jReal(d);
+    f["total"] = base::jReal(_in.total.toDouble());
+    const base::Money d = deposit();
+    if (!stored.deposit.isPositive() && d.isPositive()) { // a deposit is added once
+        f["deposit"] = base::jReal(d.toDouble());
         f["depositMethod"] = base::toStd(depositMethod);
         f["depositMs"] = nowMs;
         f["depositShiftId"] = base::toStd(_in.shiftId.value_or(QString()));

@@ -25,7 +25,7 @@ public:
     struct Inputs
     {
         QList<CartItem> cart;
-        double total = 0;
+        base::Money total;
         QString staffName;
         QString branchId; // of the open shift; empty when none
         std::optional<QString> shiftId; // the open shift
@@ -68,8 +68,9 @@ public:
     // A picked day: 17:00 local time of it.
     static qint64 dueMsOn(const QDate &day);
 
-    // The deposit being taken now: 0 unless the switch is on.
-    double deposit() const;
+    // The deposit being taken now, rounded once to the shop currency's unit: 0 unless the
+    // switch is on.
+    base::Money deposit() const;
     // The message of the first check that fails, in order: customer, amount, total, shift.
     std::optional<QString> check() const;
 

@@ -93,7 +93,7 @@ std::optional<HoldRefusal> holdCancelRefusal(const HoldTicket &ticket, bool refu
         const std::optional<QString> &shiftId)
 {
     const bool hasShift = shiftId && !shiftId->isEmpty();
-    if (refund && ticket.deposit > 0 && ticket.depositMethod == QStringLiteral("Cash") && !hasShift)
+    if (refund && ticket.deposit.isPositive() && ticket.depositMethod == QStringLiteral("Cash") && !hasShift)
         return HoldRefusal(
                 QStringLiteral("ຄືນມັດຈຳເປັນເງິນສົດ ຕ້ອງເປີດກະກ່ອນ — ເງິນທີ່ອອກຈາກລິ້ນຊັກຈະໄດ້ຫັກໃນກະຖືກ"),
                 QStringLiteral("ຍັງບໍ່ໄດ້ເປີດກະ"),
@@ -109,8 +109,8 @@ base::Json holdCancelFields(const HoldTicket &stored, const QString &reason, boo
     f["status"] = base::toStd(HoldTicket::cancelled);
     f["cancelReason"] = base::toStd(reason.trimmed());
     f["doneMs"] = nowMs;
-    if (refund && stored.deposit > 0) {
-        f["refund"] = base::jReal(stored.deposit);
+    if (refund && stored.deposit.isPositive()) {
+        f["refund"] = base::jReal(stored.deposit.toDouble());
         f["refundMethod"] = base::toStd(stored.depositMethod);
         f["refundMs"] = nowMs;
         f["refundShiftId"] = base::toStd(shiftId.value_or(QString()));

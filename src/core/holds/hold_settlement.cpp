@@ -5,31 +5,35 @@
 namespace core {
 
 HoldSettlement HoldSettlement::combine(const QString &depositMethod, const QString &method,
-        const std::optional<SplitAmounts> &split, double received, double deposit, double total)
+        const std::optional<SplitAmounts> &split, const base::Money &received,
+        base::Money deposit, const base::Money &total)
 {
-    deposit = std::max(deposit, 0.0);
-    const double rest = std::max(total - deposit, 0.0);
+    deposit = deposit.atLeastZero();
+    const base::Money none = total - total; // zero in the amounts' currency
+    const base::Money rest = (total - deposit).atLeastZero();
     const bool cashDeposit = depositMethod == QStringLiteral("Cash");
-    HoldSettlement s{method, 0, std::nullopt, 0};
+    HoldSettlement s{method, none, std::nullopt, none};
     if (method == QStringLiteral("Cash")) {
-        if (!cashDeposit && deposit > 0) {
+        if (!cashDeposit && deposit.isPositive()) {
             s.method = QStringLiteral("Split");
-            s.split = SplitAmounts{received, deposit};
+            s.split = SplitAmounts{received.toDouble(), deposit.toDouble()};
         } else {
             s.received = received;
         }
     } else if (method == QStringLiteral("QR") || method == QStringLiteral("Transfer")) {
-        if (cashDeposit && deposit > 0) {
+        if (cashDeposit && deposit.isPositive()) {
             s.method = QStringLiteral("Split");
-            s.split = SplitAmounts{deposit, rest};
+            s.split = SplitAmounts{deposit.toDouble(), rest.toDouble()};
         }
     } else if (method == QStringLiteral("Split")) {
-        const double cash = split ? split->cash : received;
+        // The parts are money of the split as the checkout typed them; the deposit joins the
+        // part it was paid in.
+        const double cash = split ? split->cash : received.toDouble();
         const double transfer = split ? split->transfer : 0.0;
-        s.split = SplitAmounts{cash + (cashDeposit ? deposit : 0.0),
-                transfer + (cashDeposit ? 0.0 : deposit)};
+        s.split = SplitAmounts{cash + (cashDeposit ? deposit.toDouble() : 0.0),
+                transfer + (cashDeposit ? 0.0 : deposit.toDouble())};
     } else if (method == QStringLiteral("Credit")) {
-        s.creditBalance = std::max(rest - received, 0.0);
+        s.creditBalance = (rest - received).atLeastZero();
     }
     return s;
 }

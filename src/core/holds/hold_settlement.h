@@ -5,6 +5,7 @@
 // bank each count what they really took; a credit sale owes the rest less what was paid now.
 // Stateless; any thread.
 
+#include "base/money.h"
 #include "core/checkout/payment.h"
 
 #include <QString>
@@ -16,16 +17,16 @@ namespace core {
 struct HoldSettlement
 {
     QString method;
-    double received = 0;
+    base::Money received;
     std::optional<SplitAmounts> split;
-    double creditBalance = 0;
+    base::Money creditBalance;
 
     // `total` is the order's final amount before the deposit is taken off; `split` the
     // checkout's cash and transfer parts (none outside split mode). A negative deposit counts
     // as 0.
     static HoldSettlement combine(const QString &depositMethod, const QString &method,
-            const std::optional<SplitAmounts> &split, double received, double deposit,
-            double total);
+            const std::optional<SplitAmounts> &split, const base::Money &received,
+            base::Money deposit, const base::Money &total);
 };
 
 } // namespace core

@@ -13,14 +13,14 @@ namespace core {
 
 namespace {
 
-QString money(double amount)
+QString money(const base::Money &amount)
 {
-    return base::formatWhole(amount) + u' ' + ccyWord();
+    return amount.format() + u' ' + ccyWord();
 }
 
-double stillDue(const HoldTicket &t)
+base::Money stillDue(const HoldTicket &t)
 {
-    return std::max(t.total - t.deposit, 0.0);
+    return (t.total - t.deposit).atLeastZero();
 }
 
 } // namespace
@@ -49,7 +49,7 @@ QString holdShareTitle(const HoldTicket &ticket)
 QString holdShareLine(const HoldTicket &ticket)
 {
     QString line = ticket.customerName + QStringLiteral(" · ") + money(ticket.total);
-    if (ticket.deposit > 0)
+    if (ticket.deposit.isPositive())
         line += QStringLiteral(" · ມັດຈຳ ") + money(ticket.deposit);
     return line;
 }
@@ -62,8 +62,8 @@ Order holdPseudoOrder(const HoldTicket &ticket)
     o.date = DateTime::fromMs(ticket.createdMs);
     o.items = cartFromHold(ticket);
     o.totalAmount = ticket.total;
-    o.discount = 0;
-    o.finalAmount = ticket.total;
+    o.discount = base::Money();
+    o.finalAmount = o.totalAmount;
     o.cashierName = ticket.createdBy;
     o.paymentMethod = QStringLiteral("Pending");
     o.orderType = ticket.kindInfo().title;
@@ -89,8 +89,8 @@ HoldA5Line holdA5Line(const CartItem &line)
     if (!line.note.isEmpty())
         detail << line.note;
     a.detail = detail.join(QStringLiteral(" · "));
-    a.unitPrice = line.unitPrice(); // the total itself below one unit
-    a.amount = line.totalPrice;
+    a.unitPrice = line.unitPrice().toDouble(); // the total itself below one unit
+    a.amount = line.totalPrice.toDouble();
     return a;
 }
 
@@ -113,8 +113,8 @@ HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop)
     d.createdBy = ticket.createdBy;
     for (const CartItem &line : cartFromHold(ticket))
         d.lines << holdA5Line(line);
-    d.total = ticket.total;
-    d.deposit = ticket.deposit;
+    d.total = ticket.total.toDouble();
+    d.deposit = ticket.deposit.toDouble();
     d.depositMethod = ticket.depositMethod;
     d.terms = shop.terms;
     d.receiverCaption = ticket.kindInfo().id == QStringLiteral("preorder") ? QStringLiteral("ຜູ້ຮັບອໍເດີ")

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 #include "core/render/receipt_image.h"
 
 #include <nlohmann/json.hpp>
@@ -75,8 +76,8 @@ HoldTicket HoldTicket::fromMap(const base::Json &map)
     t.note = textOr(map, "note");
     t.dueMs = intOf(map, "dueMs");
     t.items = mapsOf(map, "items");
-    t.total = realOf(map, "total");
-    t.deposit = realOf(map, "deposit");
+    t.total = shopMoney(realOf(map, "total"));
+    t.deposit = shopMoney(realOf(map, "deposit"));
     t.depositMethod = textOr(map, "depositMethod", QStringLiteral("Cash"));
     t.depositMs = intOf(map, "depositMs");
     t.depositShiftId = textOr(map, "depositShiftId");
@@ -85,7 +86,7 @@ HoldTicket HoldTicket::fromMap(const base::Json &map)
     t.history = mapsOf(map, "history");
     t.orderId = textOr(map, "orderId");
     t.doneMs = intOf(map, "doneMs");
-    t.refund = realOf(map, "refund");
+    t.refund = shopMoney(realOf(map, "refund"));
     t.refundMethod = textOr(map, "refundMethod", QStringLiteral("Cash"));
     t.refundMs = intOf(map, "refundMs");
     t.refundShiftId = textOr(map, "refundShiftId");
@@ -107,8 +108,8 @@ base::Json HoldTicket::toMap() const
     m["note"] = base::toStd(note);
     m["dueMs"] = dueMs;
     m["items"] = listOf(items);
-    m["total"] = base::jReal(total);
-    m["deposit"] = base::jReal(deposit);
+    m["total"] = base::jReal(total.toDouble());
+    m["deposit"] = base::jReal(deposit.toDouble());
     m["depositMethod"] = base::toStd(depositMethod);
     m["depositMs"] = depositMs;
     m["depositShiftId"] = base::toStd(depositShiftId);
@@ -117,7 +118,7 @@ base::Json HoldTicket::toMap() const
     m["history"] = listOf(history);
     m["orderId"] = base::toStd(orderId);
     m["doneMs"] = doneMs;
-    m["refund"] = base::jReal(refund);
+    m["refund"] = base::jReal(refund.toDouble());
     m["refundMethod"] = base::toStd(refundMethod);
     m["refundMs"] = refundMs;
     m["refundShiftId"] = base::toStd(refundShiftId);

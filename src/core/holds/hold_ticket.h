@@ -7,9 +7,12 @@
 // Lifecycle: created "open" at step "received"; while open its customer, lines and total
 // may change, a deposit may be added once and its step set; it ends "done" (picked up and
 // paid by a sale) or "cancelled" (maybe with the deposit refunded). Both ends are final.
-// `history` is only appended to, oldest first. Value type; any thread.
+// `history` is only appended to, oldest first. Amounts are money in the shop's base currency
+// (read when a map is read; the map keeps the plain numbers it always had, a fraction below the
+// unit read rounded half away from zero). Value type; any thread once made.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/holds/hold_kind.h"
 
 #include <QList>
@@ -33,8 +36,8 @@ struct HoldTicket
     QString note;
     qint64 dueMs = 0; // 0 or less: no pick-up time
     QList<base::Json> items; // cart-line maps
-    double total = 0;
-    double deposit = 0;
+    base::Money total;
+    base::Money deposit;
     QString depositMethod = QStringLiteral("Cash"); // "Cash" or "Transfer"
     qint64 depositMs = 0;
     QString depositShiftId;
@@ -43,7 +46,7 @@ struct HoldTicket
     QList<base::Json> history; // {job, ms, by}
     QString orderId;
     qint64 doneMs = 0;
-    double refund = 0;
+    base::Money refund;
     QString refundMethod = QStringLiteral("Cash");
     qint64 refundMs = 0;
     QString refundShiftId;

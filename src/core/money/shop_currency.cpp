@@ -28,6 +28,11 @@ void ShopCurrency::setCode(const std::optional<QString> &code)
     currentCode() = (code && (*code == kip || *code == baht)) ? *code : kip;
 }
 
+base::Money shopMoney(double amount)
+{
+    return base::Money::fromDouble(amount, ShopCurrency::code());
+}
+
 QString ccySign()
 {
     return ShopCurrency::isKip() ? QStringLiteral("₭") : QStringLiteral("ບາດ");

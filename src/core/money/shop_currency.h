@@ -5,6 +5,8 @@
 // screen sets it whenever it applies the shop configuration, and every amount text reads it.
 // Starts as "LAK" at each start of the program. UI thread only.
 
+#include "base/money.h"
+
 #include <QString>
 
 #include <optional>
@@ -22,6 +24,10 @@ public:
     static void setCode(const std::optional<QString> &code);
     static bool isKip() { return code() == kip; }
 };
+
+// `amount` in the shop's base currency, rounded once to its unit (half away from zero): where a
+// figure worked out as a number (a price times a quantity, a stored amount) becomes money.
+base::Money shopMoney(double amount);
 
 // "₭" for a kip shop, else "ບາດ".
 QString ccySign();

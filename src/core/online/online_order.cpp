@@ -3,6 +3,7 @@
 #include "base/json_reader.h"
 #include "core/common/date_time.h"
 #include "core/online/cod_guard.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 
 namespace core {
@@ -131,7 +132,7 @@ base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines, 
         sale.splitPayments = base::Json{{"Transfer", deposit}, {"Cash", total - deposit}};
     sale.deliveryAddress = onlineAddressOf(order);
     sale.customerPhone = base::jAnyText(customer, "phone");
-    sale.deliveryFee = onlineRealOf(onlineMapOf(order, "shipping"), "fee");
+    sale.deliveryFee = shopMoney(onlineRealOf(onlineMapOf(order, "shipping"), "fee"));
 
     base::Json out = sale.toJson();
     out["online"] = true;

@@ -165,7 +165,7 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
         std::optional<QImage> staticQr;
         if (prefs.getBool(QStringLiteral("receipt_show_qr"), true)) {
             const QString emv = prefs.getString(QStringLiteral("payment_emv"));
-            const qint64 amount = qint64(base::roundHalfAway(order.finalAmount));
+            const qint64 amount = qint64(base::roundHalfAway(order.finalAmount.toDouble()));
             if (!emv.trimmed().isEmpty() && amount >= 1 && laoQrIsValid(emv)) {
                 const QString payload = laoQrWithAmount(emv, amount);
                 if (const std::optional<QImage> img = crispQr(payload, qrTarget(paper))) {

@@ -255,8 +255,7 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
                     price);
             const MkOptions sub{.c = kInk};
             if (line.quantity > 0) {
-                CartItem one(line.product, line.size, line.ice, {}, 1,
-                        line.totalPrice / double(line.quantity));
+                CartItem one(line.product, line.size, line.ice, {}, 1, line.unitPrice());
                 kit.left(kit.mk(QStringLiteral("   ") + linePrice(one) + QStringLiteral(" × ")
                                 + QString::number(line.quantity),
                         small, sub));
@@ -282,30 +281,30 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     }
     // 17. Sums.
     kit.dashed();
-    kit.sumRow(QStringLiteral("ຍອດຍ່ອຍ:"), o.totalAmount);
-    if (o.promoDiscount > 0) {
+    kit.sumRow(QStringLiteral("ຍອດຍ່ອຍ:"), o.totalAmount.toDouble());
+    if (o.promoDiscount.isPositive()) {
         const QString label = o.promoFreeQty < 1
                 ? QStringLiteral("ໂປຣໂມຊັນ:")
                 : QStringLiteral("ໂປຣໂມຊັນ (ຟຣີ ") + QString::number(o.promoFreeQty) + QStringLiteral("):");
-        kit.sumRow(label, o.promoDiscount, {.c = kGreen, .prefix = QStringLiteral("- ")});
+        kit.sumRow(label, o.promoDiscount.toDouble(), {.c = kGreen, .prefix = QStringLiteral("- ")});
     }
-    if (const double other = o.discount - o.promoDiscount; other > 0)
-        kit.sumRow(QStringLiteral("ສ່ວນຫຼຸດ:"), other, {.c = kGreen, .prefix = QStringLiteral("- ")});
-    if (o.deliveryFee > 0)
-        kit.sumRow(QStringLiteral("ຄ່າຈັດສົ່ງ:"), o.deliveryFee, {.prefix = QStringLiteral("+ ")});
+    if (const base::Money other = o.discount - o.promoDiscount; other.isPositive())
+        kit.sumRow(QStringLiteral("ສ່ວນຫຼຸດ:"), other.toDouble(), {.c = kGreen, .prefix = QStringLiteral("- ")});
+    if (o.deliveryFee.isPositive())
+        kit.sumRow(QStringLiteral("ຄ່າຈັດສົ່ງ:"), o.deliveryFee.toDouble(), {.prefix = QStringLiteral("+ ")});
     // 18. Grand total.
     kit.space(g.gap);
     kit.solid(s.thickRule);
     kit.space(g.gap);
     kit.rowLR(kit.mk(QStringLiteral("ລວມທັງໝົດ"), s.grandTotal, {.w = 700}),
-            kit.mk(nf(o.finalAmount) + u' ' + sign, s.grandTotal, {.a = Qt::AlignRight, .w = 700}));
+            kit.mk(o.finalAmount.format() + u' ' + sign, s.grandTotal, {.a = Qt::AlignRight, .w = 700}));
     // 19. The baht part of a kip sale.
     std::optional<CcySplit> split;
     if (kipShop) {
         split = splitOrderByCurrency(o.toJson());
         if (split->thbSales > 0) {
             kit.space(3);
-            kit.sumRow(QStringLiteral("   ເປັນກີບ:"), o.finalAmount - split->thbSalesKip);
+            kit.sumRow(QStringLiteral("   ເປັນກີບ:"), o.finalAmount.toDouble() - split->thbSalesKip);
             kit.rowLR(kit.mk(QStringLiteral("   ເປັນບາດ:"), body),
                     kit.mk(nfThb(split->thbSales) + QStringLiteral(" ບາດ"), body, {.a = Qt::AlignRight}));
         }
@@ -328,10 +327,10 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     if (!r.ticket) {
         const bool hasSplit = o.splitPayments && o.splitPayments->is_object();
         if (!hasSplit) {
-            if (o.holdDeposit > 0)
+            if (o.holdDeposit.isPositive())
                 kit.sumRow(QStringLiteral("ມັດຈຳແລ້ວ (") + depositWord(o.holdDepositMethod)
                                 + QStringLiteral("):"),
-                        o.holdDeposit, {.prefix = QStringLiteral("- ")});
+                        o.holdDeposit.toDouble(), {.prefix = QStringLiteral("- ")});
             kit.rowLR(kit.mk(QStringLiteral("ຊຳລະໂດຍ:"), body),
                     kit.mk(payLabelLao(o.paymentMethod), body, {.a = Qt::AlignRight}));
         } else {
@@ -353,39 +352,39 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
             kit.sumRow(QStringLiteral("ມັດຈຳ (") + depositWord(t.depositMethod) + QStringLiteral("):"),
                     t.deposit);
         kit.rowLR(kit.mk(QStringLiteral("ເຫຼືອຈ່າຍຕອນຮັບ:"), body, {.w = 700}),
-                kit.mk(nf(std::max(o.finalAmount - t.deposit, 0.0)) + u' ' + sign, body,
+                kit.mk(nf(std::max(o.finalAmount.toDouble() - t.deposit, 0.0)) + u' ' + sign, body,
                         {.a = Qt::AlignRight, .w = 700}));
     }
     // 23. Cash received and change.
-    if (o.paymentMethod == u"Cash" && o.amountReceived > 0) {
-        if (o.paidCurrency != u"LAK" && o.paidForeignAmount > 0) {
-            const QString amount = foreignAmountText(o.paidForeignAmount);
+    if (o.paymentMethod == u"Cash" && o.amountReceived.isPositive()) {
+        if (o.paidCurrency != u"LAK" && o.paidForeignAmount.isPositive()) {
+            const QString amount = foreignAmountText(o.paidForeignAmount.toDouble());
             const QString sym = ccySym(o.paidCurrency);
             const QString shown = sym.isEmpty() ? amount + u' ' + o.paidCurrency : sym + amount;
             kit.rowLR(kit.mk(QStringLiteral("ຮັບ (") + o.paidCurrency + QStringLiteral("):"), body, {.c = kInk}),
                     kit.mk(shown + QStringLiteral(" × ") + nf(o.exchangeRate), body,
                             {.a = Qt::AlignRight, .c = kInk}));
-            if (o.paidKipExtra > 0)
+            if (o.paidKipExtra.isPositive())
                 kit.rowLR(kit.mk(QStringLiteral("+ ຮັບ (ກີບ):"), body, {.c = kInk}),
-                        kit.mk(nf(o.paidKipExtra), body, {.a = Qt::AlignRight, .c = kInk}));
+                        kit.mk(o.paidKipExtra.format(), body, {.a = Qt::AlignRight, .c = kInk}));
         }
-        kit.sumRow(QStringLiteral("ຮັບເງິນ:"), o.amountReceived);
-        if (o.changeCcy == u"THB" && o.changeForeign > 0) {
+        kit.sumRow(QStringLiteral("ຮັບເງິນ:"), o.amountReceived.toDouble());
+        if (o.changeCcy == u"THB" && o.changeForeign.isPositive()) {
             kit.rowLR(kit.mk(QStringLiteral("ເງິນທອນ:"), body, {.c = kBlue, .w = 700}),
-                    kit.mk(nf(o.changeForeign) + QStringLiteral(" ບາດ"), body,
+                    kit.mk(o.changeForeign.format() + QStringLiteral(" ບາດ"), body,
                             {.a = Qt::AlignRight, .c = kBlue, .w = 700}));
-        } else if (const double change = o.amountReceived - (o.finalAmount - o.holdDeposit);
-                   change > 0) {
-            kit.sumRow(QStringLiteral("ເງິນທອນ:"), change, {.c = kBlue});
+        } else if (const base::Money change = o.amountReceived - (o.finalAmount - o.holdDeposit);
+                   change.isPositive()) {
+            kit.sumRow(QStringLiteral("ເງິນທອນ:"), change.toDouble(), {.c = kBlue});
         }
     }
     // 24. Credit sale.
-    if (!r.ticket && o.paymentMethod == u"Credit" && o.creditBalance > 0) {
-        if (const double paid = o.finalAmount - o.creditBalance; paid > 0)
-            kit.sumRow(QStringLiteral("ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), paid);
-        kit.sumRow(QStringLiteral("ຍັງຄ້າງ (ຕິດໜີ້):"), o.creditBalance, {.c = kRed});
+    if (!r.ticket && o.paymentMethod == u"Credit" && o.creditBalance.isPositive()) {
+        if (const base::Money paid = o.finalAmount - o.creditBalance; paid.isPositive())
+            kit.sumRow(QStringLiteral("ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), paid.toDouble());
+        kit.sumRow(QStringLiteral("ຍັງຄ້າງ (ຕິດໜີ້):"), o.creditBalance.toDouble(), {.c = kRed});
         if (kipShop && split && split->thbSales > 0 && split->thbSalesKip > 0) {
-            const double owed = o.creditBalance / (split->thbSalesKip / split->thbSales);
+            const double owed = o.creditBalance.toDouble() / (split->thbSalesKip / split->thbSales);
             kit.rowLR(kit.mk(QStringLiteral("   ≈ ຄ້າງເປັນບາດ:"), body),
                     kit.mk(nfThb(owed) + QStringLiteral(" ບາດ"), body, {.a = Qt::AlignRight}));
         }

@@ -197,8 +197,8 @@ QString linePrice(const CartItem &line)
 {
     const Product &p = line.product;
     if (p.priceCurrency == u"THB" && p.priceForeign > 0 && p.priceM > 0)
-        return nfThb(line.totalPrice * p.priceForeign / p.priceM) + QStringLiteral(" ບາດ");
-    return nf(line.totalPrice);
+        return nfThb(line.totalPrice.toDouble() * p.priceForeign / p.priceM) + QStringLiteral(" ບາດ");
+    return nf(line.totalPrice.toDouble());
 }
 
 } // namespace core

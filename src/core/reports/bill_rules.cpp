@@ -34,13 +34,13 @@ QString billText(const Order &order)
     t += rule + QLatin1Char('\n');
     for (const CartItem &line : order.items) {
         t += QString::number(line.quantity) + QStringLiteral("x ") + line.product.name + billSizePart(line)
-                + QStringLiteral("  ") + base::formatNumber(line.totalPrice, u"#,###") + QLatin1Char(' ') + word
+                + QStringLiteral("  ") + base::formatNumber(line.totalPrice.toDouble(), u"#,###") + QLatin1Char(' ') + word
                 + QLatin1Char('\n');
         if (!line.note.isEmpty())
             t += QStringLiteral("   - ") + line.note + QLatin1Char('\n');
     }
     t += rule + QLatin1Char('\n');
-    t += QStringLiteral("ລວມ: ") + base::formatNumber(order.finalAmount, u"#,###") + QLatin1Char(' ') + word
+    t += QStringLiteral("ລວມ: ") + base::formatNumber(order.finalAmount.toDouble(), u"#,###") + QLatin1Char(' ') + word
             + QLatin1Char('\n');
     if (order.deliveryAddress && !order.deliveryAddress->trimmed().isEmpty())
         t += QStringLiteral("📍 ") + *order.deliveryAddress + QLatin1Char('\n');
@@ -94,19 +94,19 @@ std::vector<TotalRow> totalRows(const Order &o)
 {
     const QString minus = QStringLiteral("− ");
     std::vector<TotalRow> rows;
-    rows.push_back({QStringLiteral("subtotal"), QStringLiteral("ຍອດຍ່ອຍ"), {}, std::abs(o.totalAmount), false});
-    if (o.promoDiscount > 0) {
+    rows.push_back({QStringLiteral("subtotal"), QStringLiteral("ຍອດຍ່ອຍ"), {}, o.totalAmount.abs().toDouble(), false});
+    if (o.promoDiscount.isPositive()) {
         const QString label = o.promoFreeQty >= 1
                 ? QStringLiteral("ໂປຣໂມຊັນ (ຟຣີ ") + QString::number(o.promoFreeQty) + QLatin1Char(')')
                 : QStringLiteral("ໂປຣໂມຊັນ");
-        rows.push_back({QStringLiteral("promo"), label, minus, std::abs(o.promoDiscount), true});
+        rows.push_back({QStringLiteral("promo"), label, minus, o.promoDiscount.abs().toDouble(), true});
     }
-    if (o.discount - o.promoDiscount > 0)
-        rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus, std::abs(o.discount - o.promoDiscount), true});
+    if ((o.discount - o.promoDiscount).isPositive())
+        rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus, (o.discount - o.promoDiscount).toDouble(), true});
     if (o.pointsRedeemed > 0)
         rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, double(o.pointsRedeemed), true});
-    if (o.deliveryFee > 0)
-        rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), std::abs(o.deliveryFee), false});
+    if (o.deliveryFee.isPositive())
+        rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), o.deliveryFee.toDouble(), false});
     return rows;
 }
 
@@ -126,7 +126,7 @@ double startCash(const Order &order)
         if (cash != order.splitPayments->end() && cash->is_number())
             return cash->get<double>();
     }
-    return order.finalAmount;
+    return order.finalAmount.toDouble();
 }
 
 PayParts payParts(const QString &cashText, double total)

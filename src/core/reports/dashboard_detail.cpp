@@ -41,7 +41,7 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         set.ccy.thbCogs += ccy.thbCogs;
         set.ccy.thbCogsKip += ccy.thbCogsKip;
 
-        const double amount = order.finalAmount;
+        const double amount = order.finalAmount.toDouble();
         set.sales += amount;
         set.bills += 1;
         // The stored time (dateMs, the store's column) is the sale's; a map read without a
@@ -54,10 +54,10 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const QDate d = when.date();
         set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;
         if (order.paymentMethod == u"Credit")
-            set.credit += order.creditBalance;
+            set.credit += order.creditBalance.toDouble();
         const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
                 order.splitPayments ? &*order.splitPayments : nullptr, amount,
-                order.creditBalance);
+                order.creditBalance.toDouble());
         set.cash += pay.cash;
         set.transfer += pay.transfer;
 
@@ -67,11 +67,11 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         }
         for (const CartItem &line : order.items) {
             set.qty[line.product.name] += line.quantity;
-            set.rev[line.product.name] += line.totalPrice;
+            set.rev[line.product.name] += line.totalPrice.toDouble();
         }
         if (order.orderType == u"Delivery") {
             set.dCount += 1;
-            set.dFee += order.deliveryFee;
+            set.dFee += order.deliveryFee.toDouble();
             set.dSales += amount;
         }
         const QString table = order.tableName.value_or(QString());

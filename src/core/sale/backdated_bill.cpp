@@ -1,6 +1,7 @@
 #include "core/sale/backdated_bill.h"
 
 #include "core/common/num_input.h"
+#include "core/money/shop_currency.h"
 
 #include <QRegularExpression>
 
@@ -77,7 +78,7 @@ void addProduct(QList<CartItem> &lines, const Product &product)
     for (CartItem &line : lines) {
         if (line.product.id == product.id) {
             line.quantity += 1;
-            line.totalPrice = double(line.quantity) * line.product.priceM;
+            line.totalPrice = shopMoney(double(line.quantity) * line.product.priceM);
             return;
         }
     }
@@ -95,7 +96,7 @@ void bump(QList<CartItem> &lines, int index, int step)
         return;
     }
     line.quantity = quantity;
-    line.totalPrice = double(quantity) * line.product.priceM;
+    line.totalPrice = shopMoney(double(quantity) * line.product.priceM);
 }
 
 CartItem lumpSumLine(double total, double cost)
@@ -114,10 +115,10 @@ CartItem savedCopy(const CartItem &line)
 
 double linesTotal(const QList<CartItem> &lines)
 {
-    double total = 0;
+    base::Money total;
     for (const CartItem &line : lines)
         total += line.totalPrice;
-    return total;
+    return total.toDouble();
 }
 
 qint64 unitCount(const QList<CartItem> &lines)

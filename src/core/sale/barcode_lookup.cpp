@@ -1,6 +1,7 @@
 #include "core/sale/barcode_lookup.h"
 
 #include "core/holds/hold_link.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
@@ -53,7 +54,7 @@ bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate
         if (l.product.id == product.id && l.size == QStringLiteral("Normal") && l.toppings.isEmpty()
                 && l.note.isEmpty()) {
             l.quantity += 1;
-            l.totalPrice = product.priceM * double(l.quantity);
+            l.totalPrice = shopMoney(product.priceM * double(l.quantity));
             cart.replace(std::move(lines));
             return true;
         }

@@ -99,9 +99,9 @@ void Cart::remove(qsizetype index)
         _lines.removeAt(index);
 }
 
-double Cart::total() const
+base::Money Cart::total() const
 {
-    double sum = 0;
+    base::Money sum;
     for (const CartItem &l : _lines)
         sum += l.totalPrice;
     return sum;
@@ -114,7 +114,7 @@ CartThbPart Cart::thbPart() const
         const Product &p = l.product;
         if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign > 0 && p.priceM > 0) {
             part.kip += l.totalPrice;
-            part.baht += l.totalPrice * p.priceForeign / p.priceM;
+            part.baht += l.totalPrice.toDouble() * p.priceForeign / p.priceM;
         }
     }
     return part;
@@ -125,7 +125,7 @@ QString Cart::thbLine() const
     const CartThbPart part = thbPart();
     if (!ShopCurrency::isKip() || part.baht <= 0)
         return {};
-    return QStringLiteral("= ") + base::formatWhole(total() - part.kip) + QStringLiteral(" ກີບ + ")
+    return QStringLiteral("= ") + (total() - part.kip).format() + QStringLiteral(" ກີບ + ")
             + base::formatNumber(part.baht, u"#,##0.##") + QStringLiteral(" ບາດ");
 }
 

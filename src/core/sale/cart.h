@@ -33,7 +33,7 @@ QString outOfStockMessage(const QString &name, qint64 available, bool canManageS
 
 struct CartThbPart
 {
-    double kip = 0; // sum of the baht-priced lines' totals
+    base::Money kip; // sum of the baht-priced lines' totals
     double baht = 0; // the same lines in baht
 };
 
@@ -52,7 +52,7 @@ public:
     void replace(QList<CartItem> lines) { _lines = std::move(lines); }
 
     // The plain sum of the lines' totals.
-    double total() const;
+    base::Money total() const;
     // Lines of products priced in baht (priceForeign and priceM above 0).
     CartThbPart thbPart() const;
     // "= 40,000 ກີບ + 100 ບາດ" under the total of a kip shop with baht lines; empty otherwise.

@@ -2,14 +2,31 @@
 
 #include "core/catalogue/category_kind.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
+CartItem::CartItem(Product product, QString size, QString ice, QList<Product> toppings,
+        qint64 quantity, double totalPrice)
+    : CartItem(std::move(product), std::move(size), std::move(ice), std::move(toppings), quantity,
+            shopMoney(totalPrice))
+{ }
+
+base::Money CartItem::unitPrice() const
+{
+    if (quantity < 1)
+        return totalPrice;
+    return base::Money::fromDouble(totalPrice.toDouble() / double(quantity), totalPrice.currency());
+}
+
 void CartItem::setQuantity(qint64 newQuantity)
 {
-    const double unit = unitPrice();
+    // Below one unit the total is the unit price (unitPrice()). Scaled as one product and one
+    // quotient, so 3 at 9,999 made 7 gives 23,331 and not a twice-rounded unit price times 7.
+    const double units = totalPrice.toDouble() * double(newQuantity);
+    const double total = quantity < 1 ? units : units / double(quantity);
     quantity = newQuantity;
-    totalPrice = unit * double(newQuantity);
+    totalPrice = base::Money::fromDouble(total, totalPrice.currency());
 }
 
 QString CartItem::sizeText() const
@@ -36,7 +53,8 @@ CartItem CartItem::fromJson(const base::Json &map)
         FieldReader::fail("quantity", "integer", nullptr);
 
     CartItem item(Product::fromJson(*product), r.requiredText("size"), r.requiredText("ice"),
-            std::move(tops), r.integer("quantity"), r.requiredReal("totalPrice"));
+            std::move(tops), r.integer("quantity"),
+            shopMoney(r.requiredReal("totalPrice")));
     item.note = r.text("note");
     item.unitQty = r.truncated("unitQty", 1);
     item.variantLabel = r.anyText("variantLabel");
@@ -59,7 +77,7 @@ base::Json CartItem::toJson() const
         tops.push_back(t.toJson());
     out["toppings"] = std::move(tops);
     out["quantity"] = quantity;
-    out["totalPrice"] = base::jReal(totalPrice);
+    out["totalPrice"] = base::jReal(totalPrice.toDouble());
     out["note"] = base::toStd(note);
     out["unitQty"] = unitQty;
     out["variantLabel"] = base::toStd(variantLabel);

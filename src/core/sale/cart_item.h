@@ -3,9 +3,13 @@
 // One line of a cart, a held bill, a table round or a saved sale, carrying its product and
 // toppings whole. Only quantity and totalPrice change once a line exists, and they change
 // together through setQuantity(). Carts decide whether two lines are alike by their signature
-// (line_merge.h), never by comparing lines. Value type; any thread.
+// (line_merge.h), never by comparing lines. The total is money in the shop's base currency
+// (ShopCurrency), made once, rounded to its unit, when the line is made from a price; the stored
+// map keeps it as the plain number it always was. Value type; any thread once made (making a
+// line from a number and reading one read the shop currency: event-loop thread).
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/catalogue/product.h"
 
 #include <QList>
@@ -21,7 +25,7 @@ struct CartItem
     QString note; // free text for the kitchen
     QList<Product> toppings;
     qint64 quantity = 1;
-    double totalPrice = 0; // unit price (toppings included) times quantity
+    base::Money totalPrice; // unit price (toppings included) times quantity
     qint64 unitQty = 1; // stock units one sold unit takes
     QString variantLabel;
     QString imei; // serial number of a sold serial unit
@@ -32,24 +36,31 @@ struct CartItem
 
     CartItem() = default;
     CartItem(Product product, QString size, QString ice, QList<Product> toppings, qint64 quantity,
-            double totalPrice)
+            base::Money totalPrice)
         : product(std::move(product))
         , size(std::move(size))
         , ice(std::move(ice))
         , toppings(std::move(toppings))
         , quantity(quantity)
-        , totalPrice(totalPrice)
+        , totalPrice(std::move(totalPrice))
     { }
+    // The same with the total worked out as a number (a price times the quantity): it is
+    // rounded once, here, to the unit of the shop's currency.
+    CartItem(Product product, QString size, QString ice, QList<Product> toppings, qint64 quantity,
+            double totalPrice);
 
-    // totalPrice / quantity; the total itself when quantity is below 1.
-    double unitPrice() const { return quantity < 1 ? totalPrice : totalPrice / double(quantity); }
-    // Sets the quantity and the total at the current unit price.
+    // totalPrice / quantity, rounded to the unit; the total itself when quantity is below 1.
+    base::Money unitPrice() const;
+    // Sets the quantity and scales the total to it, rounded once: a whole unit price stays
+    // exact, and so does the total of a line whose unit price has a fraction.
     void setQuantity(qint64 newQuantity);
     // The size as shown to people (category_kind's sizeDisplayText).
     QString sizeText() const;
 
     // Reads a stored line; DecodeError when product, size, ice, toppings, quantity or
-    // totalPrice is missing or a value has the wrong kind.
+    // totalPrice is missing or a value has the wrong kind. totalPrice is read in the shop's
+    // currency, a fraction below its unit (older lines kept 9005.4) rounded half away from
+    // zero, so the line adds up exactly with the others.
     static CartItem fromJson(const base::Json &map);
     base::Json toJson() const;
 };

@@ -23,7 +23,7 @@ QString cartLineSig(const CartItem &line)
     for (const Product &t : line.toppings)
         toppingIds << t.id;
     std::sort(toppingIds.begin(), toppingIds.end());
-    const qint64 unitPrice = qint64(base::roundHalfAway(line.unitPrice(), 0));
+    const qint64 unitPrice = line.unitPrice().units();
     return QStringList{line.product.id, line.size, line.sizeLabel, line.ice, cleanNote(line.note),
             line.variantLabel, QString::number(line.unitQty), QString::number(line.warrantyMonths),
             toppingIds.join(u','), QString::number(unitPrice), line.addOnTo}
@@ -75,10 +75,8 @@ QList<CartItem> unsentLines(const QList<CartItem> &lines, const QHash<QString, q
         const qint64 unsent = line.quantity - used;
         if (unsent < 1)
             continue;
-        const double unit = line.quantity < 1 ? 0.0 : line.totalPrice / double(line.quantity);
         CartItem copy = line;
-        copy.quantity = unsent;
-        copy.totalPrice = unit * double(unsent);
+        copy.setQuantity(unsent); // line.quantity is at least unsent, so at least 1
         out.append(std::move(copy));
     }
     return out;

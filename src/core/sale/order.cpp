@@ -2,10 +2,22 @@
 
 #include "base/clock.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
 namespace {
+
+base::Json amountJson(const base::Money &amount)
+{
+    return base::jReal(amount.toDouble());
+}
+
+// The currency of a foreign figure: the one the order names, the base currency when none.
+QString figureCurrency(const QString &named)
+{
+    return named.isEmpty() ? ShopCurrency::code() : named;
+}
 
 base::Json optText(const std::optional<QString> &v)
 {
@@ -33,6 +45,14 @@ DateTime readSaleDate(const FieldReader &r, const base::Clock &clock)
 
 } // namespace
 
+Order::Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
+        QString paymentMethod, double totalAmount, double discount, double finalAmount,
+        qint64 queueNumber)
+    : Order(std::move(id), std::move(cashierName), date, std::move(items),
+            std::move(paymentMethod), shopMoney(totalAmount), shopMoney(discount),
+            shopMoney(finalAmount), queueNumber)
+{ }
+
 Order Order::fromJson(const base::Json &map)
 {
     return fromJson(map, base::Clock::system());
@@ -58,9 +78,9 @@ Order Order::fromJson(const base::Json &map, const base::Clock &clock)
     const auto total = r.numeric("totalAmount");
     if (!total)
         FieldReader::fail("totalAmount", "number", r.find("totalAmount"));
-    o.totalAmount = *total;
-    o.discount = r.numeric("discount").value_or(0.0);
-    o.finalAmount = r.numeric("finalAmount").value_or(o.totalAmount);
+    o.totalAmount = shopMoney(*total);
+    o.discount = shopMoney(r.numeric("discount").value_or(0.0));
+    o.finalAmount = shopMoney(r.numeric("finalAmount").value_or(*total));
     o.cashierName = r.text("cashierName", QStringLiteral("Unknown"));
     o.cashierId = r.anyText("cashierId");
     o.paymentMethod = r.text("paymentMethod", QStringLiteral("Cash"));
@@ -78,33 +98,36 @@ Order Order::fromJson(const base::Json &map, const base::Clock &clock)
     }
     o.deliveryAddress = r.optText("deliveryAddress");
     o.customerPhone = r.optText("customerPhone");
-    o.deliveryFee = r.numeric("deliveryFee").value_or(0.0);
+    o.deliveryFee = shopMoney(r.numeric("deliveryFee").value_or(0.0));
     o.deliveryStatus = r.optText("deliveryStatus");
     o.branchId = r.optText("branchId");
     o.deliveryLat = r.optReal("deliveryLat");
     o.deliveryLng = r.optReal("deliveryLng");
-    o.promoDiscount = r.real("promoDiscount");
+    o.promoDiscount = shopMoney(r.real("promoDiscount"));
     o.promoFreeQty = r.truncated("promoFreeQty");
-    o.creditBalance = r.real("creditBalance");
-    o.amountReceived = r.real("amountReceived");
+    o.creditBalance = shopMoney(r.real("creditBalance"));
+    o.amountReceived = shopMoney(r.real("amountReceived"));
     o.memberName = r.text("memberName");
     o.paidCurrency = r.anyText("paidCurrency", QStringLiteral("LAK"));
-    o.paidForeignAmount = r.real("paidForeignAmount");
+    o.paidForeignAmount = base::Money::fromDouble(
+            r.real("paidForeignAmount"), figureCurrency(o.paidCurrency));
     o.exchangeRate = r.real("exchangeRate");
     o.discountCcy = r.anyText("discountCcy");
-    o.discountNative = r.real("discountNative");
-    o.discountKip = r.real("discountKip");
+    o.discountNative =
+            base::Money::fromDouble(r.real("discountNative"), figureCurrency(o.discountCcy));
+    o.discountKip = shopMoney(r.real("discountKip"));
     o.changeCcy = r.anyText("changeCcy");
-    o.changeForeign = r.real("changeForeign");
-    o.paidKipExtra = r.real("paidKipExtra");
+    o.changeForeign =
+            base::Money::fromDouble(r.real("changeForeign"), figureCurrency(o.changeCcy));
+    o.paidKipExtra = shopMoney(r.real("paidKipExtra"));
     o.plate = r.anyText("plate");
     o.workerName = r.anyText("workerName");
-    o.workerCommission = r.real("workerCommission");
+    o.workerCommission = shopMoney(r.real("workerCommission"));
     o.paymentStatus = r.anyText("paymentStatus");
     o.slipImage = r.anyText("slipImage");
     o.holdId = r.anyText("holdId");
     o.holdNo = r.truncated("holdNo");
-    o.holdDeposit = r.real("holdDeposit");
+    o.holdDeposit = shopMoney(r.real("holdDeposit"));
     o.holdDepositMethod = r.anyText("holdDepositMethod", QStringLiteral("Cash"));
     return o;
 }
@@ -120,9 +143,9 @@ base::Json Order::toJson() const
     for (const CartItem &item : items)
         lines.push_back(item.toJson());
     out["items"] = std::move(lines);
-    out["totalAmount"] = base::jReal(totalAmount);
-    out["discount"] = base::jReal(discount);
-    out["finalAmount"] = base::jReal(finalAmount);
+    out["totalAmount"] = amountJson(totalAmount);
+    out["discount"] = amountJson(discount);
+    out["finalAmount"] = amountJson(finalAmount);
     out["cashierName"] = base::toStd(cashierName);
     if (!cashierId.isEmpty())
         out["cashierId"] = base::toStd(cashierId);
@@ -137,41 +160,41 @@ base::Json Order::toJson() const
     out["splitPayments"] = splitPayments ? *splitPayments : base::Json();
     out["deliveryAddress"] = optText(deliveryAddress);
     out["customerPhone"] = optText(customerPhone);
-    out["deliveryFee"] = base::jReal(deliveryFee);
+    out["deliveryFee"] = amountJson(deliveryFee);
     out["deliveryStatus"] = optText(deliveryStatus);
     out["branchId"] = optText(branchId);
     out["deliveryLat"] = optReal(deliveryLat);
     out["deliveryLng"] = optReal(deliveryLng);
-    out["promoDiscount"] = base::jReal(promoDiscount);
+    out["promoDiscount"] = amountJson(promoDiscount);
     out["promoFreeQty"] = promoFreeQty;
-    out["creditBalance"] = base::jReal(creditBalance);
-    out["amountReceived"] = base::jReal(amountReceived);
+    out["creditBalance"] = amountJson(creditBalance);
+    out["amountReceived"] = amountJson(amountReceived);
     out["memberName"] = base::toStd(memberName);
     out["paidCurrency"] = base::toStd(paidCurrency);
-    out["paidForeignAmount"] = base::jReal(paidForeignAmount);
+    out["paidForeignAmount"] = amountJson(paidForeignAmount);
     out["exchangeRate"] = base::jReal(exchangeRate);
     if (!discountCcy.isEmpty()) {
         out["discountCcy"] = base::toStd(discountCcy);
-        out["discountNative"] = base::jReal(discountNative);
-        out["discountKip"] = base::jReal(discountKip);
+        out["discountNative"] = amountJson(discountNative);
+        out["discountKip"] = amountJson(discountKip);
     }
     if (!changeCcy.isEmpty()) {
         out["changeCcy"] = base::toStd(changeCcy);
-        out["changeForeign"] = base::jReal(changeForeign);
+        out["changeForeign"] = amountJson(changeForeign);
     }
-    if (paidKipExtra > 0)
-        out["paidKipExtra"] = base::jReal(paidKipExtra);
+    if (paidKipExtra.isPositive())
+        out["paidKipExtra"] = amountJson(paidKipExtra);
     out["plate"] = base::toStd(plate);
     out["workerName"] = base::toStd(workerName);
-    out["workerCommission"] = base::jReal(workerCommission);
+    out["workerCommission"] = amountJson(workerCommission);
     out["paymentStatus"] = base::toStd(paymentStatus);
     out["slipImage"] = base::toStd(slipImage);
     if (!holdId.isEmpty()) {
         out["holdId"] = base::toStd(holdId);
         out["holdNo"] = holdNo;
     }
-    if (holdDeposit > 0) {
-        out["holdDeposit"] = base::jReal(holdDeposit);
+    if (holdDeposit.isPositive()) {
+        out["holdDeposit"] = amountJson(holdDeposit);
         out["holdDepositMethod"] = base::toStd(holdDepositMethod);
     }
     return out;

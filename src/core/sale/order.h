@@ -6,8 +6,16 @@
 // `shiftId` and `kitchenStatus` to the written map itself: an Order does not hold them, and
 // reading a stored map and writing it again drops such extra keys (the store merges, so they
 // stay stored). Not changed in place: copyWith() makes a changed copy. Value type.
+//
+// Amounts are money: in the shop's base currency (ShopCurrency, read when a map is read),
+// except the foreign figures of a payment in another currency, which are in the currency the
+// order names for them (paidCurrency, changeCcy, discountCcy). The map keeps them as the plain
+// numbers it always had. A stored amount with a fraction below the unit (older sales kept
+// 9005.4 kip) is read rounded half away from zero (9,005), so the sale adds up with the amounts
+// the payment counted, and is written back so.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/sale/cart_item.h"
 #include "core/common/date_time.h"
 
@@ -32,9 +40,9 @@ struct Order
     qint64 queueNumber = 0;
     DateTime date;
     QList<CartItem> items;
-    double totalAmount = 0; // sum of the lines, before discounts
-    double discount = 0; // all discounts, promoDiscount included
-    double finalAmount = 0; // due after discounts, redeemed points and delivery fee
+    base::Money totalAmount; // sum of the lines, before discounts
+    base::Money discount; // all discounts, promoDiscount included
+    base::Money finalAmount; // due after discounts, redeemed points and delivery fee
     std::optional<QString> memberId;
     std::optional<QString> tableName;
     qint64 pointsEarned = 0;
@@ -44,49 +52,54 @@ struct Order
     std::optional<base::Json> splitPayments; // a map of amounts per method
     std::optional<QString> deliveryAddress;
     std::optional<QString> customerPhone;
-    double deliveryFee = 0;
+    base::Money deliveryFee;
     std::optional<QString> deliveryStatus;
     std::optional<QString> branchId;
     std::optional<double> deliveryLat;
     std::optional<double> deliveryLng;
-    double promoDiscount = 0;
+    base::Money promoDiscount;
     qint64 promoFreeQty = 0;
-    double creditBalance = 0;
-    double amountReceived = 0;
+    base::Money creditBalance;
+    base::Money amountReceived;
     QString memberName;
     QString paidCurrency = QStringLiteral("LAK");
-    double paidForeignAmount = 0;
-    double exchangeRate = 0;
+    base::Money paidForeignAmount; // in paidCurrency
+    double exchangeRate = 0; // base currency per unit of paidCurrency
     QString discountCcy; // empty for the base currency
-    double discountNative = 0;
-    double discountKip = 0;
+    base::Money discountNative; // in discountCcy
+    base::Money discountKip;
     QString changeCcy; // empty for the base currency
-    double changeForeign = 0;
-    double paidKipExtra = 0;
+    base::Money changeForeign; // in changeCcy
+    base::Money paidKipExtra;
     QString plate;
     QString workerName;
-    double workerCommission = 0;
+    base::Money workerCommission;
     QString paymentStatus; // "cod", "paid"
     QString slipImage;
     QString holdId;
     qint64 holdNo = 0;
-    double holdDeposit = 0;
+    base::Money holdDeposit;
     QString holdDepositMethod = QStringLiteral("Cash");
 
     Order() = default;
     Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
-            QString paymentMethod, double totalAmount, double discount, double finalAmount,
-            qint64 queueNumber)
+            QString paymentMethod, base::Money totalAmount, base::Money discount,
+            base::Money finalAmount, qint64 queueNumber)
         : id(std::move(id))
         , cashierName(std::move(cashierName))
         , paymentMethod(std::move(paymentMethod))
         , queueNumber(queueNumber)
         , date(date)
         , items(std::move(items))
-        , totalAmount(totalAmount)
-        , discount(discount)
-        , finalAmount(finalAmount)
+        , totalAmount(std::move(totalAmount))
+        , discount(std::move(discount))
+        , finalAmount(std::move(finalAmount))
     { }
+    // The same with the amounts worked out as numbers: each is rounded once, here, to the unit
+    // of the shop's currency.
+    Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
+            QString paymentMethod, double totalAmount, double discount, double finalAmount,
+            qint64 queueNumber);
 
     // Reads a stored order map; DecodeError when id or items is missing, totalAmount is
     // missing or not numeric, or a value has the wrong kind. A `date` that is neither an
@@ -99,7 +112,7 @@ struct Order
     {
         std::optional<QString> id{};
         std::optional<QList<CartItem>> items{};
-        std::optional<double> totalAmount{}, discount{}, finalAmount{};
+        std::optional<base::Money> totalAmount{}, discount{}, finalAmount{};
         std::optional<QString> paymentMethod{};
         std::optional<qint64> pointsEarned{};
         std::optional<QString> status{};

@@ -62,7 +62,7 @@ bool VariantChoice::canConfirm() const
     return !_shown.isEmpty() && (_allowNegative || left(_chosen) > 0);
 }
 
-double VariantChoice::total() const
+base::Money VariantChoice::total() const
 {
     return line().totalPrice;
 }

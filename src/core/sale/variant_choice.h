@@ -35,7 +35,7 @@ public:
     void raise();
     bool canConfirm() const;
     // The chosen variant's price (priceM when 0) times the quantity.
-    double total() const;
+    base::Money total() const;
     CartItem line() const;
 
 private:

@@ -38,7 +38,7 @@ qint64 seatServiceTotal(const std::optional<TableZone> &zone, const QString &lab
     qint64 total = 0;
     for (const CartItem &line :
             seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, timer))
-        total += qint64(base::roundHalfAway(line.totalPrice));
+        total += qint64(base::roundHalfAway(line.totalPrice.toDouble()));
     return total;
 }
 

@@ -148,11 +148,11 @@ QCoro::Task<QString> TableRounds::saveRound(
     while ((co_await ref.get()).exists())
         ref = col.doc(QStringLiteral("TBL-%1").arg(++idMs));
 
-    double total = 0;
+    base::Money total;
     for (const CartItem &l : lines)
         total += l.totalPrice;
     Order round(ref.id(), options.cashierName, DateTime::fromMs(nowMs), lines,
-            QStringLiteral("Pending"), total, 0, total, queue);
+            QStringLiteral("Pending"), total, base::Money(), total, queue);
     round.cashierId = options.cashierId;
     round.branchId = options.branchId;
     round.orderType = QStringLiteral("Dine-in");

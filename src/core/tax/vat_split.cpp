@@ -29,14 +29,15 @@ VatSplit vatOfOrder(const Order &order, const TaxSettings &settings, int decimal
 {
     if (!settings.isVat())
         return {};
-    double lines = 0;
-    double exempt = 0;
+    base::Money lines;
+    base::Money exempt;
     for (const CartItem &item : order.items) {
         lines += item.totalPrice;
         if (settings.exempt().contains(item.product.id))
             exempt += item.totalPrice;
     }
-    return vatIncluded(decimals, exempt, order.finalAmount, lines, settings.vatRate());
+    return vatIncluded(decimals, exempt.toDouble(), order.finalAmount.toDouble(), lines.toDouble(),
+            settings.vatRate());
 }
 
 } // namespace core

@@ -101,7 +101,7 @@ bool DeliveryOrders::pay(const QString &id, const QString &method)
         for (const core::CartItem &line : order.items)
             if (line.imei.isEmpty())
                 book.applyLine(line, -line.quantity, deliverySaleReason());
-        const double amount = order.finalAmount;
+        const double amount = order.finalAmount.toDouble();
         const bool cash = method == QLatin1String("Cash");
         _repo.incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("cashSales"), cash ? amount : 0.0);
         _repo.incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("transferSales"), cash ? 0.0 : amount);

@@ -23,7 +23,7 @@ const QString kAwaiting = QStringLiteral("awaiting");
 qint64 pointsFor(const core::Order &order)
 {
     return order.memberId && !order.memberId->isEmpty()
-            ? qint64(std::floor(order.totalAmount / 10000.0))
+            ? qint64(std::floor(order.totalAmount.toDouble() / 10000.0))
             : 0;
 }
 
@@ -173,13 +173,13 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
             _repo.incField(kMembers, memberId, QStringLiteral("points"),
                     base::Json(order.pointsRedeemed - order.pointsEarned));
         // The debt of a credit sale goes with it, and the member's ledger says why.
-        if (order.creditBalance > 0) {
+        if (order.creditBalance.isPositive()) {
             _repo.addDoc(kMembers + QLatin1Char('/') + memberId + QStringLiteral("/ledger"),
-                    {{"type", "payment"}, {"amount", base::jReal(order.creditBalance)},
+                    {{"type", "payment"}, {"amount", base::jReal(order.creditBalance.toDouble())},
                             {"orderId", base::toStd(order.id)}, {"dateMs", _repo.clock().nowMs()},
                             {"method", "Credit"}, {"note", base::toStd(why)}});
             _repo.incField(kMembers, memberId, QStringLiteral("balance"),
-                    base::jReal(-order.creditBalance));
+                    base::jReal((-order.creditBalance).toDouble()));
         }
     });
     if (outcome != Outcome::Done || !lists)

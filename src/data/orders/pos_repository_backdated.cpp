@@ -23,7 +23,7 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
     QString id = newId();
     id.replace(0, 4, QStringLiteral("BKD-"));
 
-    double total = 0;
+    base::Money total;
     for (const core::CartItem &item : sale.items)
         total += item.totalPrice;
 

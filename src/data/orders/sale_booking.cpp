@@ -97,10 +97,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     const auto money = [&currency](double amount) {
         return base::Money::fromDouble(amount, currency);
     };
-    double lineSum = 0;
+    base::Money cartTotal = money(0);
     for (const core::CartItem &line : request.lines)
-        lineSum += line.totalPrice;
-    const base::Money cartTotal = money(lineSum);
+        cartTotal += line.totalPrice;
     const base::Money due = cartTotal - money(pay.discount) + money(pay.deliveryFee);
     const base::Money finalAmount = due.atLeastZero();
     const base::Money received = money(pay.received);
@@ -108,21 +107,19 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     const qint64 earned = member ? qint64(std::floor(cartTotal.toDouble() / 10000.0)) : 0;
 
     QString method = pay.method;
-    double amountReceived = method == u"Cash" ? received.toDouble() : 0.0;
-    double creditBalance = method == u"Credit"
-            ? std::clamp(due - received, money(0), finalAmount).toDouble()
-            : 0.0;
+    base::Money amountReceived = method == u"Cash" ? received : money(0);
+    base::Money creditBalance =
+            method == u"Credit" ? std::clamp(due - received, money(0), finalAmount) : money(0);
     std::optional<core::SplitAmounts> split = pay.split;
     // A held bill counts only while there is a cart to pay it with.
     const std::optional<core::HoldTicket> hold =
             request.lines.isEmpty() ? std::nullopt : request.hold;
-    if (hold && hold->deposit > 0) {
+    if (hold && hold->deposit.isPositive()) {
         std::optional<core::SplitAmounts> normalised;
         if (pay.split)
             normalised = core::SplitAmounts{pay.split->cash, pay.split->transfer};
         const core::HoldSettlement s = core::HoldSettlement::combine(hold->depositMethod,
-                pay.method, normalised, received.toDouble(), hold->deposit,
-                finalAmount.toDouble());
+                pay.method, normalised, received, hold->deposit, finalAmount);
         method = s.method;
         amountReceived = s.received;
         split = s.split;
@@ -132,9 +129,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     core::Order order;
     order.date = core::DateTime::now(_repo.clock());
     order.items = request.lines;
-    order.totalAmount = cartTotal.toDouble();
-    order.discount = money(pay.discount).toDouble();
-    order.finalAmount = finalAmount.toDouble();
+    order.totalAmount = cartTotal;
+    order.discount = money(pay.discount);
+    order.finalAmount = finalAmount;
     order.cashierName = request.cashierName;
     order.cashierId = request.cashierId;
     order.paymentMethod = method;
@@ -148,33 +145,35 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     order.splitPayments = split ? std::optional<base::Json>(splitJson(split)) : std::nullopt;
     order.deliveryAddress = pay.deliveryAddress;
     order.customerPhone = pay.customerPhone;
-    order.deliveryFee = pay.deliveryFee;
+    order.deliveryFee = money(pay.deliveryFee);
     if (order.orderType == u"Delivery")
         order.deliveryStatus = QStringLiteral("Pending");
     order.branchId = request.branchId;
-    order.promoDiscount = pay.promoDiscount;
+    order.promoDiscount = money(pay.promoDiscount);
     order.promoFreeQty = pay.promoFreeQty;
     order.creditBalance = creditBalance;
     order.amountReceived = amountReceived;
     order.memberName = member ? member->name : QString();
     order.paidCurrency = pay.paidCurrency;
-    order.paidForeignAmount = pay.paidForeignAmount;
+    order.paidForeignAmount = base::Money::fromDouble(pay.paidForeignAmount, pay.paidCurrency);
     order.exchangeRate = pay.exchangeRate;
     order.discountCcy = pay.discountCcy;
-    order.discountNative = pay.discountNative;
-    order.discountKip = pay.discountKip;
+    order.discountNative = base::Money::fromDouble(
+            pay.discountNative, pay.discountCcy.isEmpty() ? currency : pay.discountCcy);
+    order.discountKip = money(pay.discountKip);
     order.changeCcy = pay.changeCcy;
-    order.changeForeign = pay.changeForeign;
-    order.paidKipExtra = pay.paidKipExtra;
+    order.changeForeign = base::Money::fromDouble(
+            pay.changeForeign, pay.changeCcy.isEmpty() ? currency : pay.changeCcy);
+    order.paidKipExtra = money(pay.paidKipExtra);
     order.plate = pay.plate.value_or(QString());
     order.workerName = pay.workerName.value_or(QString());
-    order.workerCommission = request.carWashMode && !order.workerName.isEmpty()
-            ? request.carWashCommission
-            : 0.0;
+    order.workerCommission = money(request.carWashMode && !order.workerName.isEmpty()
+                    ? request.carWashCommission
+                    : 0.0);
     if (hold) {
         order.holdId = hold->id;
         order.holdNo = hold->no;
-        if (hold->deposit > 0) {
+        if (hold->deposit.isPositive()) {
             order.holdDeposit = hold->deposit;
             order.holdDepositMethod = hold->depositMethod;
         }
@@ -210,13 +209,13 @@ BookedSale SaleBooking::book(const SaleRequest &request)
         }
         if (hold)
             completeHold(*hold, order, request.lines);
-        if (pay.method == u"Credit" && member && creditBalance > 0) {
+        if (pay.method == u"Credit" && member && creditBalance.isPositive()) {
             _repo.addDoc(QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
-                    {{"type", "charge"}, {"amount", base::jReal(creditBalance)},
+                    {{"type", "charge"}, {"amount", base::jReal(creditBalance.toDouble())},
                             {"orderId", base::toStd(order.id)}, {"dateMs", order.date.toMs()},
                             {"method", "Credit"}, {"note", "ບິນຂາຍເຊື່ອ"}});
             _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("balance"),
-                    base::jReal(creditBalance));
+                    base::jReal(creditBalance.toDouble()));
         }
         for (const core::CartItem &line : request.lines) {
             if (!line.imei.isEmpty())
@@ -227,7 +226,7 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     BookedSale out;
     out.order = order;
     out.due = due.toDouble();
-    const base::Money rest = due - money(hold ? hold->deposit : 0.0);
+    const base::Money rest = hold ? due - hold->deposit : due;
     if (pay.method == u"Cash" && received > rest)
         out.change = (received - rest).toDouble();
     out.pointsEarned = earned;
@@ -248,8 +247,7 @@ void SaleBooking::checkHold(const core::HoldTicket &hold)
     if (!ticket.isOpen())
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຖືກຍົກເລີກແລ້ວ").arg(ticket.label()), ticket);
-    if (base::Money::fromDouble(ticket.deposit, core::ShopCurrency::code())
-            != base::Money::fromDouble(hold.deposit, core::ShopCurrency::code()))
+    if (ticket.deposit != hold.deposit)
         throw HoldChangedError(
                 QStringLiteral("ເງິນມັດຈຳຂອງບິນພັກ %1 ປ່ຽນແລ້ວ — ກວດຍອດແລ້ວຊຳລະໃໝ່")
                         .arg(ticket.label()),
@@ -279,7 +277,7 @@ void SaleBooking::completeHold(const core::HoldTicket &hold, const core::Order &
             QStringLiteral("picked"), now, order.cashierName));
     _repo.setDoc(QStringLiteral("holds"), hold.id,
             {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
-                    {"doneMs", now}, {"items", items}, {"total", base::jReal(order.finalAmount)},
+                    {"doneMs", now}, {"items", items}, {"total", base::jReal(order.finalAmount.toDouble())},
                     {"history", history}},
             PosRepository::Merge::Yes);
 }

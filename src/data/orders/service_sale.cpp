@@ -17,7 +17,7 @@ QString ServiceSale::record(const QString &by, const base::Json &extra, const QS
     if (_repo.orderExists(id))
         return id;
 
-    double total = 0;
+    base::Money total;
     for (const core::CartItem &line : lines)
         total += line.totalPrice;
 

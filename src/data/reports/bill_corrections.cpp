@@ -26,14 +26,14 @@ void BillCorrections::changePayment(const QString &orderId, const QString &metho
 {
     _repo.atomically([&] {
         const core::Order order = core::Order::fromJson(storedOrThrow(orderId));
-        if (order.paymentMethod == u"Credit" && order.creditBalance > 0 && method != u"Credit")
+        if (order.paymentMethod == u"Credit" && order.creditBalance.isPositive() && method != u"Credit")
             throw base::Error(QStringLiteral("ບິນນີ້ຍັງມີໜີ້ຄ້າງ — ຮັບຊຳລະໜີ້ກ່ອນ ແລ້ວຈຶ່ງປ່ຽນວິທີຈ່າຍ"),
                     QStringLiteral("credit bill with an open debt"));
         base::Json fields = base::Json::object();
         fields["paymentMethod"] = method.toStdString();
         fields["splitPayments"] = method == u"Split" && split ? *split : base::Json();
         if (method == u"Cash")
-            fields["amountReceived"] = order.finalAmount;
+            fields["amountReceived"] = base::jReal(order.finalAmount.toDouble());
         _repo.updateOrder(orderId, fields);
     });
 }

@@ -225,7 +225,7 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
     core::dashboard::PrevByBranch byBranch;
     sumByBranch(docs, byBranch,
             [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
-                f.sales += order.finalAmount;
+                f.sales += order.finalAmount.toDouble();
                 f.bills += 1;
                 for (const core::CartItem &line : order.items) {
                     f.cogs += double(line.quantity)

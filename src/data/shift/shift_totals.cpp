@@ -86,20 +86,20 @@ ShiftTotals shiftTotalsFromMemory(
         core::DrawerTally::OrderValues v;
         v.status = o.status;
         v.paymentMethod = o.paymentMethod;
-        v.finalAmount = o.finalAmount;
+        v.finalAmount = o.finalAmount.toDouble();
         v.paidCurrency = o.paidCurrency;
-        v.paidForeignAmount = o.paidForeignAmount;
-        v.amountReceived = o.amountReceived;
+        v.paidForeignAmount = o.paidForeignAmount.toDouble();
+        v.amountReceived = o.amountReceived.toDouble();
         if (o.splitPayments && o.splitPayments->is_object()) {
             const core::FieldReader s(*o.splitPayments);
             v.splitCash = s.numeric("Cash").value_or(0);
             v.splitTransfer = s.numeric("Transfer").value_or(0);
         }
-        v.creditBalance = o.creditBalance;
+        v.creditBalance = o.creditBalance.toDouble();
         v.changeCcy = o.changeCcy;
-        v.changeForeign = o.changeForeign;
-        v.paidKipExtra = o.paidKipExtra;
-        v.holdDeposit = o.holdDeposit;
+        v.changeForeign = o.changeForeign.toDouble();
+        v.paidKipExtra = o.paidKipExtra.toDouble();
+        v.holdDeposit = o.holdDeposit.toDouble();
         v.holdDepositMethod = o.holdDepositMethod;
         tally.addOrder(v);
     }

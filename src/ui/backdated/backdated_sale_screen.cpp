@@ -354,7 +354,7 @@ void BackdatedSaleScreen::refreshLines()
         h->addWidget(qty);
         h->addWidget(plus);
         auto *total = wrappedLabel(
-                BackdatedSaleModel::money(line.totalPrice), QStringLiteral("cartLineTotal"), row);
+                BackdatedSaleModel::money(line.totalPrice.toDouble()), QStringLiteral("cartLineTotal"), row);
         total->setObjectName(QStringLiteral("backdatedLineTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setMinimumWidth(90);

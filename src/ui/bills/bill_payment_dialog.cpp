@@ -18,7 +18,7 @@
 namespace ui {
 
 BillPaymentDialog::BillPaymentDialog(const core::Order &order)
-    : _total(order.finalAmount)
+    : _total(order.finalAmount.toDouble())
     , _choice(core::bill::firstChoice(order))
 {
     setObjectName(QStringLiteral("billPaymentDialog"));

@@ -173,7 +173,7 @@ void ReceiptDialog::build()
         if (!item.note.isEmpty())
             text->addWidget(billLabel(QStringLiteral("ໝາຍເຫດ: ") + item.note, row, "billLineNote", QStringLiteral("errorText")));
         h->addLayout(text, 1);
-        h->addWidget(billLabel(billAmount(item.totalPrice), row, "billLineAmount"), 0, Qt::AlignTop);
+        h->addWidget(billLabel(billAmount(item.totalPrice.toDouble()), row, "billLineAmount"), 0, Qt::AlignTop);
         linesCol->addWidget(row);
     }
     linesCol->addStretch(1);
@@ -196,7 +196,7 @@ void ReceiptDialog::build()
     totals->addWidget(billDivider(card()));
     auto *finalRow = new QHBoxLayout;
     finalRow->addWidget(billLabel(QStringLiteral("ຍອດສຸດທິ"), card(), nullptr, QStringLiteral("barTitle")), 1);
-    auto *final = billLabel(billAmount(std::abs(_order.finalAmount)), card(), "billFinal", QStringLiteral("accentTitle"));
+    auto *final = billLabel(billAmount(_order.finalAmount.abs().toDouble()), card(), "billFinal", QStringLiteral("accentTitle"));
     finalRow->addWidget(final);
     totals->addLayout(finalRow);
     col->addLayout(totals);

@@ -45,7 +45,7 @@ QVariant CartModel::data(const QModelIndex &index, int role) const
     case NoteRole:
         return l.note;
     case TotalRole:
-        return l.totalPrice;
+        return l.totalPrice.toDouble();
     case TotalTextRole:
         return core::productAmountText(l.product, l.totalPrice);
     case CanRaiseRole:
@@ -67,7 +67,7 @@ QHash<int, QByteArray> CartModel::roleNames() const
 
 QString CartModel::totalText() const
 {
-    return base::formatWhole(total()) + u' ' + core::ccySign();
+    return total().format() + u' ' + core::ccySign();
 }
 
 bool CartModel::stockBlocks(const QString &name, qint64 available)

@@ -47,7 +47,7 @@ public:
     bool isEmpty() const { return _state.cart.isEmpty(); }
     qsizetype count() const { return _state.cart.lines().size(); }
     // The plain sum of the line totals, and it as "#,###" with the currency sign.
-    double total() const { return _state.cart.total(); }
+    base::Money total() const { return _state.cart.total(); }
     QString totalText() const;
     // The baht line under the total; empty when it is not shown.
     QString thbLine() const { return _state.cart.thbLine(); }

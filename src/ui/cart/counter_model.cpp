@@ -183,7 +183,7 @@ bool CounterModel::showBottomCart() const
 
 QString CounterModel::bottomCartText() const
 {
-    const QString total = base::formatWhole(cart().total());
+    const QString total = cart().total().format();
     if (!_orderFor)
         return QStringLiteral("ເບິ່ງກະຕ່າ (%1 %2)").arg(total, core::ccySign());
     return QStringLiteral("ເບິ່ງລາຍການ · %1 (%2 %3)")
@@ -276,7 +276,7 @@ QString CounterModel::cartHeaderText() const
 
 QString CounterModel::totalText() const
 {
-    return base::formatWhole(cart().total()) + u' ' + core::ccySign();
+    return cart().total().format() + u' ' + core::ccySign();
 }
 
 QString CounterModel::totalCaption() const

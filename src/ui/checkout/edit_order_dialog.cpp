@@ -153,7 +153,7 @@ void EditOrderDialog::refresh()
         auto *name = new kit::LaoLabel(line.product.name, kit::Tone::Strong, card);
         name->setObjectName(u"editOrderLineName%1"_s.arg(i));
         text->addWidget(name);
-        auto *total = new QLabel(moneyText(line.totalPrice), card);
+        auto *total = new QLabel(moneyText(line.totalPrice.toDouble()), card);
         total->setObjectName(u"editOrderLineTotal%1"_s.arg(i));
         kit::setRole(total, u"muted"_s);
         text->addWidget(total);
@@ -186,7 +186,7 @@ void EditOrderDialog::refresh()
 
 void EditOrderDialog::refreshTotal()
 {
-    _total->setText(u"ຍອດລວມໃໝ່: "_s + moneyText(_edit.newTotal()));
+    _total->setText(u"ຍອດລວມໃໝ່: "_s + moneyText(_edit.newTotal().toDouble()));
 }
 
 void EditOrderDialog::updateQuantity(int index, int change)

@@ -80,7 +80,7 @@ void PaymentDialogModel::writeDisplay(const QString &key)
         doc.qr = _state.displayQr();
     } else {
         doc.state = core::DisplayState::Cart;
-        doc.total = in.total;
+        doc.total = in.total.toDouble();
     }
     _display.write(doc);
 }

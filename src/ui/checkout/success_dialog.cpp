@@ -58,7 +58,7 @@ SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core
     id->setObjectName(QStringLiteral("saleSuccessOrder"));
     id->setAlignment(Qt::AlignCenter);
     v->addWidget(id);
-    auto *amount = new QLabel(QStringLiteral("ຍອດເງິນ: ") + base::formatWhole(_order.finalAmount)
+    auto *amount = new QLabel(QStringLiteral("ຍອດເງິນ: ") + _order.finalAmount.format()
                     + QLatin1Char(' ') + core::ccySign(),
             card());
     amount->setObjectName(QStringLiteral("saleSuccessAmount"));

@@ -16,7 +16,7 @@ void UnitChoice::lower()
         --_quantity;
 }
 
-double UnitChoice::total() const
+base::Money UnitChoice::total() const
 {
     return line().totalPrice;
 }

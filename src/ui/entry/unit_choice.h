@@ -22,7 +22,7 @@ public:
     void lower();
     void raise() { ++_quantity; }
     // The chosen unit's price times the quantity.
-    double total() const;
+    base::Money total() const;
     // "ຢືນຢັນ · ເພີ່ມລົງກະຕ່າ (3 Pack)".
     QString confirmText() const;
     core::CartItem line() const;

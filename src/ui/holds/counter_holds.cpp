@@ -144,10 +144,10 @@ QString CounterHolds::activeHoldBanner() const
     if (!t)
         return {};
     QString text = u"🧾 "_s + t->label() + u" · "_s + t->customerName;
-    if (t->deposit > 0) {
-        const double left = std::max(0.0, _counter.cartModel().total() - t->deposit);
-        text += u" · ມັດຈຳ "_s + base::formatWhole(t->deposit) + u" · ເຫຼືອ "_s
-                + base::formatWhole(left) + u' ' + core::ccySign();
+    if (t->deposit.isPositive()) {
+        const base::Money left = (_counter.cartModel().total() - t->deposit).atLeastZero();
+        text += u" · ມັດຈຳ "_s + t->deposit.format() + u" · ເຫຼືອ "_s + left.format() + u' '
+                + core::ccySign();
     }
     return text;
 }
@@ -235,9 +235,9 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
     cart.dropPulls(); // the table's bill the cart held goes back to its table
     _counter.setOrderFor(std::nullopt);
     cart.setActiveHold(ticket);
-    if (ticket.deposit > 0)
+    if (ticket.deposit.isPositive())
         showMessageBar(u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ · ມັດຈຳ "_s
-                        + base::formatWhole(ticket.deposit) + u" ຈະຫັກໃຫ້ຕອນຄິດເງິນ"_s,
+                        + ticket.deposit.format() + u" ຈະຫັກໃຫ້ຕອນຄິດເງິນ"_s,
                 MessageKind::Success);
     else
         showMessageBar(u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"_s, MessageKind::Success);

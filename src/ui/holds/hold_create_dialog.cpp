@@ -83,7 +83,7 @@ HoldCreateDialog::HoldCreateDialog(
     count->setObjectName(u"holdCreateCount"_s);
     summaryRow->addWidget(count, 1);
     auto *total = new QLabel(
-            base::formatWhole(_form.inputs().total) + u' ' + core::ccyWord(), summary);
+            _form.inputs().total.format() + u' ' + core::ccyWord(), summary);
     total->setObjectName(u"holdCreateTotal"_s);
     kit::setRole(total, u"cartTotal"_s);
     summaryRow->addWidget(total);

@@ -84,7 +84,7 @@ public:
         _reason->setObjectName(u"holdCancelReason"_s);
         _reason->setPlaceholderText(u"ເຫດຜົນ (ບໍ່ໃສ່ກໍໄດ້)"_s);
         layout->addWidget(_reason);
-        if (t.deposit > 0) {
+        if (t.deposit.isPositive()) {
             _refund = new QCheckBox(HoldListModel::refundTitle(t), card());
             _refund->setObjectName(u"holdCancelRefund"_s);
             _refund->setChecked(true); // the deposit goes back unless the staff say otherwise

@@ -112,14 +112,14 @@ QString HoldListModel::money(double amount)
     return base::formatWhole(amount) + u' ' + core::ccyWord();
 }
 
-double HoldListModel::stillDue(const core::HoldTicket &ticket)
+base::Money HoldListModel::stillDue(const core::HoldTicket &ticket)
 {
-    return std::max(0.0, ticket.total - ticket.deposit);
+    return (ticket.total - ticket.deposit).atLeastZero();
 }
 
 QString HoldListModel::cardDepositLine(const core::HoldTicket &ticket)
 {
-    if (!(ticket.deposit > 0))
+    if (!ticket.deposit.isPositive())
         return {};
     return u"ມັດຈຳ "_s + money(ticket.deposit) + u" · ເຫຼືອ "_s + money(stillDue(ticket));
 }
@@ -150,7 +150,7 @@ QList<HoldItemRow> HoldListModel::itemRows(const core::HoldTicket &ticket)
             const core::CartItem line = core::CartItem::fromJson(item);
             name = line.product.name;
             qty = double(line.quantity);
-            amount = line.totalPrice;
+            amount = line.totalPrice.toDouble();
         } catch (const std::exception &) {
             // A line this version cannot read still shows what it can.
             name = u"—"_s;
@@ -176,16 +176,16 @@ QList<HoldItemRow> HoldListModel::itemRows(const core::HoldTicket &ticket)
 
 QList<HoldSumRow> HoldListModel::sumRows(const core::HoldTicket &ticket)
 {
-    auto signedMoney = [](double v) {
-        return v < 0 ? u"− "_s + money(-v) : money(v);
+    auto signedMoney = [](const base::Money &v) {
+        return v.isNegative() ? u"− "_s + money(-v) : money(v);
     };
     QList<HoldSumRow> rows{{u"ລວມ"_s, signedMoney(ticket.total), HoldSumRow::Look::Bold}};
-    if (ticket.deposit > 0) {
+    if (ticket.deposit.isPositive()) {
         rows.push_back({u"ມັດຈຳ ("_s + methodWord(ticket.depositMethod) + u')',
                 signedMoney(-ticket.deposit), HoldSumRow::Look::Deposit});
         rows.push_back({u"ເຫຼືອຕ້ອງຈ່າຍ"_s, signedMoney(stillDue(ticket)), HoldSumRow::Look::Due});
     }
-    if (ticket.refund > 0)
+    if (ticket.refund.isPositive())
         rows.push_back({u"ຄືນມັດຈຳແລ້ວ"_s, signedMoney(ticket.refund), HoldSumRow::Look::Refund});
     return rows;
 }

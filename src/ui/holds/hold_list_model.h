@@ -68,8 +68,9 @@ public:
     // "ມັດຈຳ … · ເຫຼືອ …"; empty without a deposit.
     static QString cardDepositLine(const core::HoldTicket &ticket);
     static QString money(double amount);
+    static QString money(const base::Money &amount) { return money(amount.toDouble()); }
     // The total less the deposit, not below 0.
-    static double stillDue(const core::HoldTicket &ticket);
+    static base::Money stillDue(const core::HoldTicket &ticket);
 
     // The link the phone opens: "tel:" with the phone's digits and a leading "+" only, so
     // typed text can never make it open something else; an empty URL when no digit is left.

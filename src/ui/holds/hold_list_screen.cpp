@@ -197,7 +197,7 @@ QWidget *HoldListScreen::makeCard(const core::HoldTicket &t, QWidget *parent)
     meta->addStretch();
     meta->addWidget(named("holdCardTotal", HoldListModel::money(t.total), u"strong"_s, card));
     col->addLayout(meta);
-    if (t.deposit > 0) {
+    if (t.deposit.isPositive()) {
         auto *deposit = named("holdCardDeposit", HoldListModel::cardDepositLine(t), u"success"_s, card);
         deposit->setAlignment(Qt::AlignRight);
         col->addWidget(deposit);

@@ -35,7 +35,7 @@ core::HoldTicketPrint printInfo(const core::HoldTicket &t)
     p.phone = t.phone;
     p.note = t.note;
     p.dueMs = t.dueMs;
-    p.deposit = t.deposit;
+    p.deposit = t.deposit.toDouble();
     p.depositMethod = t.depositMethod;
     return p;
 }

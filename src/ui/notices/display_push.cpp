@@ -60,7 +60,7 @@ void DisplayPush::scheduleDisplayPush()
         return; // the cart as it is then is shown when the paid state ends
     const core::Cart &cart = _counter.cart();
     const QString signature =
-            QString::number(cart.lines().size()) + u'|' + QString::number(cart.total(), 'f', 2);
+            QString::number(cart.lines().size()) + u'|' + QString::number(cart.total().toDouble(), 'f', 2);
     QPointer self(this);
     _writer.schedule(signature, [self] {
         if (self)
@@ -101,7 +101,7 @@ QCoro::Task<> DisplayPush::pushDisplay(core::DisplayState state, Extras extras)
     QPointer self(this);
     // The lines as they are now: the cart may change while thumbnails are made.
     const QList<core::CartItem> lines = _counter.cart().lines();
-    const double cartTotal = _counter.cart().total();
+    const double cartTotal = _counter.cart().total().toDouble();
     core::DisplayDocument doc;
     doc.state = state;
     doc.shopName = _shopName ? _shopName() : QString();

@@ -353,7 +353,7 @@ QWidget *SalesDashboardScreen::billRow(const core::Order &order, QWidget *parent
     sub->setObjectName(QStringLiteral("billSub"));
     col->addWidget(sub);
     h->addLayout(col, 1);
-    auto *amount = reportLabel(reportAmount(order.finalAmount) + QLatin1Char(' ') + core::ccySign(), row,
+    auto *amount = reportLabel(reportAmount(order.finalAmount.toDouble()) + QLatin1Char(' ') + core::ccySign(), row,
             voided ? report::red() : report::strong(), 14, true);
     amount->setObjectName(QStringLiteral("billAmount"));
     h->addWidget(amount);

@@ -170,7 +170,7 @@ void SeatServiceRows::rebuild()
                 color, row));
         auto *name = new QLabel(line.product.name, row);
         name->setObjectName(QStringLiteral("seat-service-name"));
-        auto *amount = new QLabel(core::svcMoney(line.totalPrice), row);
+        auto *amount = new QLabel(core::svcMoney(line.totalPrice.toDouble()), row);
         amount->setObjectName(QStringLiteral("seat-service-amount"));
         h->addWidget(name, 1);
         h->addWidget(amount);
@@ -192,7 +192,7 @@ void SeatServiceRows::refresh()
     }
     for (int i = 0; i < lines.size(); ++i) {
         _rows[i].name->setText(lines[i].product.name);
-        _rows[i].amount->setText(core::svcMoney(lines[i].totalPrice));
+        _rows[i].amount->setText(core::svcMoney(lines[i].totalPrice.toDouble()));
     }
 }
 

@@ -121,7 +121,7 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
                 model->zoneOf(key), model->display(key), clock, model->clock().nowMs());
     double total = core::billsOf(rounds).total;
     for (const core::CartItem &l : lines)
-        total += l.totalPrice;
+        total += l.totalPrice.toDouble();
     lines << sheet->mergedLines();
     const qint64 queue = core::smallestQueue(rounds).value_or(0);
     QPointer<QWidget> context = dialogContext(sheet);

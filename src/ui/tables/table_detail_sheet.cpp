@@ -329,7 +329,7 @@ QWidget *TableDetailSheet::lineRow(
     plus->setObjectName(QStringLiteral("table-plus-") + sfx);
     connect(plus, &QPushButton::clicked, this, [step] { step(1, core::LineEdit::Step); });
     h->addWidget(plus);
-    auto *total = new QLabel(base::formatWhole(line.totalPrice), row);
+    auto *total = new QLabel(line.totalPrice.format(), row);
     total->setObjectName(QStringLiteral("table-line-total-") + sfx);
     total->setMinimumWidth(70);
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "core/checkout/order_edit.h"
 
+#include "core/money/shop_currency.h"
+
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -15,7 +17,7 @@ Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), doub
 {
     double total = 0;
     for (const CartItem &l : items)
-        total += l.totalPrice;
+        total += l.totalPrice.toDouble();
     Order o(QStringLiteral("o1"), QStringLiteral("Noy"), DateTime::fromMs(1772600000000),
             std::move(items), std::move(method), total, discount, total - discount, 7);
     o.memberId = QStringLiteral("m1");
@@ -23,14 +25,22 @@ Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), doub
     return o;
 }
 
-TEST(OrderEdit, DiscountFieldStartsAsShortestDecimalText)
+TEST(OrderEdit, DiscountFieldStartsAsShortestDecimalTextAndCountsInWholeKip)
 {
-    const std::pair<double, const char *> cases[] = {
-            {5000, "5,000.0"}, {0, "0.0"}, {12.5, "12.5"}, {1234567.25, "1,234,567.25"}};
-    for (const auto &[value, text] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(OrderEdit::discountFieldText(value), QString::fromLatin1(text));
-        EXPECT_EQ(OrderEdit(order({editLine("a", 1000, 1)}, "Cash", value)).discount(), value);
+    // The field shows the stored number as it is; the discount it makes is rounded once,
+    // half away from zero, to the kip.
+    const struct
+    {
+        double value;
+        const char *text;
+        qint64 kip;
+    } cases[] = {{5000, "5,000.0", 5000}, {0, "0.0", 0}, {12.5, "12.5", 13},
+            {1234567.25, "1,234,567.25", 1234567}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(OrderEdit::discountFieldText(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(OrderEdit(order({editLine("a", 1000, 1)}, "Cash", c.value)).discount(),
+                base::Money::ofUnits(c.kip, ShopCurrency::kip));
     }
 }
 
@@ -47,30 +57,30 @@ TEST(OrderEdit, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDue)
 {
     OrderEdit edit(order({editLine("a", 20000, 1), editLine("b", 15000, 2)}));
     edit.setDiscountText(QStringLiteral("60,000"));
-    EXPECT_EQ(edit.newTotal(), -10000);
+    EXPECT_EQ(edit.newTotal(), shopMoney(-10000));
     const Order saved = edit.corrected();
-    EXPECT_EQ(saved.totalAmount, 50000);
-    EXPECT_EQ(saved.discount, 60000);
-    EXPECT_EQ(saved.finalAmount, 0);
+    EXPECT_EQ(saved.totalAmount.toDouble(), 50000);
+    EXPECT_EQ(saved.discount.toDouble(), 60000);
+    EXPECT_EQ(saved.finalAmount.toDouble(), 0);
 
     edit.setDiscountText(QStringLiteral("ten")); // not a number: no discount
-    EXPECT_EQ(edit.newTotal(), 50000);
-    EXPECT_EQ(edit.corrected().finalAmount, 50000);
+    EXPECT_EQ(edit.newTotal(), shopMoney(50000));
+    EXPECT_EQ(edit.corrected().finalAmount.toDouble(), 50000);
 }
 
 TEST(OrderEdit, QuantityChangesKeepTheLineUnitPrice)
 {
     // A variant sold at 45,000 while the product's own price is 30,000.
     CartItem variant = editLine("shirt", 30000, 1, QStringLiteral("Red / L"));
-    variant.totalPrice = 45000;
+    variant.totalPrice = shopMoney(45000);
     variant.variantLabel = QStringLiteral("Red / L");
     const Order o = order({variant, editLine("b", 5000, 1)});
     OrderEdit edit(o);
     EXPECT_TRUE(edit.updateQuantity(0, +1));
     EXPECT_EQ(edit.items()[0].quantity, 2);
-    EXPECT_EQ(edit.items()[0].totalPrice, 90000);
+    EXPECT_EQ(edit.items()[0].totalPrice.toDouble(), 90000);
     EXPECT_TRUE(edit.updateQuantity(0, -1));
-    EXPECT_EQ(edit.items()[0].totalPrice, 45000);
+    EXPECT_EQ(edit.items()[0].totalPrice.toDouble(), 45000);
     EXPECT_FALSE(edit.updateQuantity(1, -1)) << "a line does not go below 1";
     EXPECT_EQ(edit.items()[1].quantity, 1);
     EXPECT_FALSE(edit.updateQuantity(5, +1));
@@ -86,7 +96,7 @@ TEST(OrderEdit, WorksOnCopiesAndKeepsTheOrdersOtherFields)
     edit.addLine(editLine("c", 7000, 1));
     EXPECT_EQ(o.items.size(), 2) << "the order's own lines stay as they were";
     EXPECT_EQ(o.items[0].quantity, 2);
-    EXPECT_EQ(o.totalAmount, 25000);
+    EXPECT_EQ(o.totalAmount.toDouble(), 25000);
 
     const Order saved = edit.corrected();
     EXPECT_EQ(saved.id, o.id);
@@ -96,14 +106,14 @@ TEST(OrderEdit, WorksOnCopiesAndKeepsTheOrdersOtherFields)
     EXPECT_EQ(saved.status, o.status);
     ASSERT_EQ(saved.items.size(), 2);
     EXPECT_EQ(saved.items[1].product.id, QStringLiteral("c"));
-    EXPECT_EQ(saved.totalAmount, 37000);
-    EXPECT_EQ(saved.finalAmount, 36000);
+    EXPECT_EQ(saved.totalAmount.toDouble(), 37000);
+    EXPECT_EQ(saved.finalAmount.toDouble(), 36000);
 
     OrderEdit emptied(o);
     emptied.removeItem(0);
     emptied.removeItem(0);
-    EXPECT_EQ(emptied.corrected().totalAmount, 0);
-    EXPECT_EQ(emptied.corrected().finalAmount, 0);
+    EXPECT_EQ(emptied.corrected().totalAmount.toDouble(), 0);
+    EXPECT_EQ(emptied.corrected().finalAmount.toDouble(), 0);
 }
 
 TEST(OrderEditPicker, OffersNoToppingsNorIngredientsAndSearchesNamesAndBarcodes)

@@ -62,7 +62,7 @@ protected:
     PaymentState state(QList<CartItem> cart, PaymentInputs in = {})
     {
         in.cart = std::move(cart);
-        in.total = 0;
+        in.total = {};
         for (const CartItem &l : in.cart)
             in.total += l.totalPrice;
         in.canDiscount = in.canWholesale = in.canCredit = true;
@@ -93,7 +93,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     PaymentInputs in;
     in.promotions = {amountOff(10000)};
     in.pointValue = 100;
-    in.holdDeposit = 30000;
+    in.holdDeposit = shopMoney(30000);
     in.holdLabel = "R-0007";
     PaymentState s = state({payLine("a", 2, 100000)}, in);
     s.discountText = "5";
@@ -129,7 +129,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     over.discountText = "12,000";
     EXPECT_DOUBLE_EQ(over.fullFinal().toDouble(), 0);
     PaymentInputs deposit;
-    deposit.holdDeposit = 50000;
+    deposit.holdDeposit = shopMoney(50000);
     EXPECT_DOUBLE_EQ(state({payLine("a", 1, 10000)}, deposit).due().toDouble(), 0);
 
     // Without the permission the manual discount counts nothing.

@@ -1,6 +1,7 @@
 #include "core/holds/hold_form.h"
 #include "core/holds/hold_list.h"
 #include "core/holds/hold_share.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ HoldForm form(double total, std::optional<QString> shift = QStringLiteral("sh1")
 {
     CartItem line(Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1, total);
     return HoldForm(
-            {{line}, total, "Noy", "b1", std::move(shift), std::move(existing), "repair", {}});
+            {{line}, line.totalPrice, "Noy", "b1", std::move(shift), std::move(existing), "repair", {}});
 }
 
 } // namespace
@@ -81,7 +82,7 @@ TEST(HoldForm, NewTicketAndUpdate)
     EXPECT_EQ(f.title(), "ພັກບິນ / ອອກໃບຮັບເຄື່ອງ");
     const HoldTicket t = f.newTicket("HLD-5-a", 5, 1000);
     EXPECT_EQ(t.customerName, "Somchai");
-    EXPECT_DOUBLE_EQ(t.deposit, 1500);
+    EXPECT_DOUBLE_EQ(t.deposit.toDouble(), 1500);
     EXPECT_EQ(t.depositShiftId, "") << "a transfer deposit without a shift";
     EXPECT_EQ(t.depositMs, 1000);
     EXPECT_EQ(t.branchId, "b1");
@@ -104,7 +105,7 @@ TEST(HoldForm, NewTicketAndUpdate)
     EXPECT_FALSE(fields.contains("history"));
     EXPECT_FALSE(fields.contains("status"));
     HoldTicket none = t;
-    none.deposit = 0;
+    none.deposit = core::shopMoney(0);
     fields = u.updateFields(none, 2000);
     EXPECT_DOUBLE_EQ(fields["deposit"].get<double>(), 5000);
     EXPECT_EQ(fields["depositShiftId"], "sh2");
@@ -163,7 +164,7 @@ TEST(HoldList, StepsAndCancellation)
 {
     HoldTicket t = ticket(9, "Noy");
     t.history = {HoldTicket::historyEntry("received", 1, "Noy")};
-    t.deposit = 50000;
+    t.deposit = core::shopMoney(50000);
     t.depositMethod = "Transfer";
     base::Json f = holdJobFields(t, "working", 5, "Keo");
     EXPECT_EQ(f["job"], "working");
@@ -195,8 +196,8 @@ TEST(HoldList, StepsAndCancellation)
 TEST(HoldShare, MessageAndPrintData)
 {
     HoldTicket t = ticket(1, "");
-    t.total = 80000;
-    t.deposit = 90000; // older data: more than the total
+    t.total = core::shopMoney(80000);
+    t.deposit = core::shopMoney(90000); // older data: more than the total
     t.job = "ready";
     EXPECT_EQ(holdLinkMessage(t, "https://w/s/_j/s1.HLD-1-x", "Mai Shop"),
             "ສະບາຍດີ\nໃບຮັບເຄື່ອງ R-0001 (Mai Shop): ✅ ແປງແລ້ວ ພ້ອມໃຫ້ຮັບ\n"
@@ -229,6 +230,6 @@ TEST(HoldShare, MessageAndPrintData)
     EXPECT_EQ(o.id, "R-0001");
     EXPECT_EQ(o.paymentMethod, "Pending");
     EXPECT_EQ(o.orderType, "ໃບສັ່ງຈອງ");
-    EXPECT_DOUBLE_EQ(o.finalAmount, 80000);
+    EXPECT_DOUBLE_EQ(o.finalAmount.toDouble(), 80000);
     EXPECT_EQ(o.items.size(), 2);
 }

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(HoldTicket, ReadsAndWritesItsMap)
     EXPECT_EQ(t.depositMethod, "Cash");
     EXPECT_EQ(t.items.size(), 2);
     EXPECT_EQ(t.history.size(), 1);
-    EXPECT_DOUBLE_EQ(t.total, 80000);
+    EXPECT_DOUBLE_EQ(t.total.toDouble(), 80000);
     EXPECT_EQ(t.customerName, "12");
 
     const base::Json out = t.toMap();
@@ -62,6 +63,41 @@ TEST(HoldTicket, ReadsAndWritesItsMap)
     big.no = 12345;
     EXPECT_EQ(big.label(), "R-12345");
     EXPECT_EQ(HoldTicket::fromMap(base::Json("not a map")).status, "open");
+}
+
+TEST(HoldTicket, StoredAmountsComeBackAsTheNumbersTheyWere)
+{
+    // Whole amounts come back exactly; a fraction of a kip kept by older tickets is read
+    // rounded half away from zero and written back so, and a deposit compares exactly with the
+    // one the sale re-reads.
+    const struct
+    {
+        const char *name;
+        const char *key;
+        base::Json stored;
+        double written;
+    } cases[] = {
+            {"WholeTotal", "total", 80000.0, 80000.0},
+            {"IntegerDeposit", "deposit", 50000, 50000.0},
+            {"NumericText", "refund", "20000", 20000.0},
+            {"LegacyFraction", "total", 9005.4, 9005.0},
+            {"LegacyHalf", "deposit", 2500.5, 2501.0},
+            {"NotANumber", "refund", "lots", 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Json m = HoldTicket().toMap();
+        m[c.key] = c.stored;
+        const base::Json once = HoldTicket::fromMap(m).toMap();
+        ASSERT_TRUE(once[c.key].is_number_float()) << once[c.key].dump();
+        EXPECT_EQ(once[c.key].get<double>(), c.written);
+        EXPECT_EQ(HoldTicket::fromMap(once).toMap(), once);
+    }
+    base::Json a = HoldTicket().toMap();
+    a["deposit"] = 50000.4;
+    base::Json b = a;
+    b["deposit"] = 50000;
+    EXPECT_EQ(HoldTicket::fromMap(a).deposit, HoldTicket::fromMap(b).deposit);
 }
 
 TEST(HoldTicket, IdsAndStatusLinks)
@@ -104,7 +140,7 @@ TEST(HoldTicket, CartLinesWithoutInlineImages)
     const QList<CartItem> back = cartFromHold(t);
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].product.name, "Cake");
-    EXPECT_DOUBLE_EQ(back[0].totalPrice, 158000);
+    EXPECT_DOUBLE_EQ(back[0].totalPrice.toDouble(), 158000);
 }
 
 TEST(HoldSettlement, Combine)
@@ -142,11 +178,11 @@ TEST(HoldSettlement, Combine)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const HoldSettlement s = HoldSettlement::combine(
-                c.depositMethod, c.method, c.split, c.received, c.deposit, c.total);
+        const HoldSettlement s = HoldSettlement::combine(c.depositMethod, c.method, c.split,
+                shopMoney(c.received), shopMoney(c.deposit), shopMoney(c.total));
         EXPECT_EQ(s.method, c.wantMethod);
-        EXPECT_DOUBLE_EQ(s.received, c.wantReceived);
+        EXPECT_EQ(s.received, shopMoney(c.wantReceived));
         EXPECT_EQ(s.split, c.wantSplit);
-        EXPECT_DOUBLE_EQ(s.creditBalance, c.wantCredit);
+        EXPECT_EQ(s.creditBalance, shopMoney(c.wantCredit));
     }
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/loopback_printer.h"
+#include "core/money/shop_currency.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ core::Order sale(double finalAmount)
 {
     core::Order o;
     o.id = QStringLiteral("INV-1734250000000");
-    o.totalAmount = finalAmount;
-    o.finalAmount = finalAmount;
+    o.totalAmount = core::shopMoney(finalAmount);
+    o.finalAmount = core::shopMoney(finalAmount);
     o.paymentMethod = QStringLiteral("Cash");
     return o;
 }

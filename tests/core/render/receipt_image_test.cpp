@@ -36,8 +36,8 @@ Order sale(QList<CartItem> items, double total, double finalAmount)
     o.orderType = "Dine-in";
     o.date = DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 31), QTime(9, 5)));
     o.items = std::move(items);
-    o.totalAmount = total;
-    o.finalAmount = finalAmount;
+    o.totalAmount = core::shopMoney(total);
+    o.finalAmount = core::shopMoney(finalAmount);
     o.paymentMethod = "Cash";
     return o;
 }
@@ -95,10 +95,10 @@ TEST(Receipt, SumRowsAndChange)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Order o = sale({line(product("f", "ເຂົ້າ", 93000), 1, 93000)}, 93000, 85000);
-        o.discount = c.discount;
-        o.promoDiscount = c.promo;
-        o.amountReceived = c.received;
-        o.holdDeposit = c.deposit;
+        o.discount = core::shopMoney(c.discount);
+        o.promoDiscount = core::shopMoney(c.promo);
+        o.amountReceived = core::shopMoney(c.received);
+        o.holdDeposit = core::shopMoney(c.deposit);
         const Picture p = buildReceiptPicture(requestFor(o));
         for (const QString &t : c.present)
             EXPECT_TRUE(findText(p, t)) << t.toStdString();
@@ -225,7 +225,7 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     Order o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Split";
     o.splitPayments = base::Json::object();
-    o.holdDeposit = 10000;
+    o.holdDeposit = core::shopMoney(10000);
     Picture p = buildReceiptPicture(requestFor(o));
     EXPECT_EQ(rightOf(p, "ເງິນສົດ:"), "0");
     EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "0");
@@ -234,14 +234,14 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
 
     o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Credit";
-    o.creditBalance = 30000;
+    o.creditBalance = core::shopMoney(30000);
     p = buildReceiptPicture(requestFor(o));
     EXPECT_EQ(rightOf(p, "ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), "20,000");
     EXPECT_EQ(rightOf(p, "ຍັງຄ້າງ (ຕິດໜີ້):"), "30,000");
     EXPECT_EQ(findText(p, "ຍັງຄ້າງ (ຕິດໜີ້):")->color, kRed);
 
     o = sale({line(product("f", "ເຂົ້າ", 85000), 1, 85000)}, 85000, 85000);
-    o.amountReceived = 100000;
+    o.amountReceived = core::shopMoney(100000);
     struct Case
     {
         const char *ccy;
@@ -251,10 +251,10 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     for (const Case c : {Case{"USD", 4.5, "$4.50 × 22,000"}, Case{"THB", 100, "100 THB × 22,000"}}) {
         SCOPED_TRACE(c.ccy);
         o.paidCurrency = c.ccy;
-        o.paidForeignAmount = c.amount;
+        o.paidForeignAmount = base::Money::fromDouble(c.amount, o.paidCurrency);
         o.exchangeRate = 22000;
         o.changeCcy = "THB";
-        o.changeForeign = 15;
+        o.changeForeign = base::Money::fromDouble(15, o.changeCcy);
         p = buildReceiptPicture(requestFor(o));
         EXPECT_EQ(rightOf(p, QString("ຮັບ (") + c.ccy + "):"), c.shown);
         EXPECT_EQ(rightOf(p, "ເງິນທອນ:"), "15 ບາດ");

@@ -4,6 +4,7 @@
 
 #include "core/reports/dashboard_body.h"
 #include "core/reports/profit_shares.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ core::Order bill(const char *id, qint64 ms, double amount, const char *status = 
     core::Order o;
     o.id = QString::fromLatin1(id);
     o.date = core::DateTime::fromMs(ms);
-    o.finalAmount = amount;
+    o.finalAmount = core::shopMoney(amount);
     o.status = QString::fromLatin1(status);
     o.paymentMethod = QStringLiteral("Cash");
     o.branchId = std::move(branch);

@@ -80,13 +80,13 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
     bd::addProduct(lines, water);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].quantity, 2);
-    EXPECT_EQ(lines[0].totalPrice, 10000);
+    EXPECT_EQ(lines[0].totalPrice.toDouble(), 10000);
     EXPECT_EQ(lines[0].size, QStringLiteral("Normal"));
     EXPECT_EQ(bd::linesTotal(lines), 22000);
     EXPECT_EQ(bd::unitCount(lines), 3);
 
     bd::bump(lines, 0, 1);
-    EXPECT_EQ(lines[0].totalPrice, 15000);
+    EXPECT_EQ(lines[0].totalPrice.toDouble(), 15000);
     bd::bump(lines, 1, -1);
     ASSERT_EQ(lines.size(), 1) << "a line going to 0 is removed";
     EXPECT_EQ(lines[0].product.id, QStringLiteral("w"));
@@ -97,7 +97,7 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
     edited.toppings = {billProduct("t", "Ice", 1000)};
     const core::CartItem copy = bd::savedCopy(edited);
     EXPECT_EQ(copy.quantity, 3);
-    EXPECT_EQ(copy.totalPrice, 15000);
+    EXPECT_EQ(copy.totalPrice.toDouble(), 15000);
     EXPECT_TRUE(copy.note.isEmpty());
     EXPECT_TRUE(copy.variantLabel.isEmpty());
     EXPECT_TRUE(copy.toppings.isEmpty());
@@ -113,7 +113,7 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
     EXPECT_EQ(line.product.cost, 0);
     EXPECT_FALSE(line.product.trackStock);
     EXPECT_EQ(line.quantity, 1);
-    EXPECT_EQ(line.totalPrice, 1250000);
+    EXPECT_EQ(line.totalPrice.toDouble(), 1250000);
     EXPECT_EQ(bd::lumpSumLine(500, 320).product.cost, 320);
 }
 

@@ -52,7 +52,7 @@ TEST(Cart, AddingMergingAndQuantities)
     EXPECT_TRUE(cart.add(tap(tea, " - "), gate.fn())); // a dash note is no note
     ASSERT_EQ(cart.lines().size(), 1);
     EXPECT_EQ(cart.lines()[0].quantity, 2);
-    EXPECT_DOUBLE_EQ(cart.lines()[0].totalPrice, 30000);
+    EXPECT_DOUBLE_EQ(cart.lines()[0].totalPrice.toDouble(), 30000);
     cart.add(tap(tea, "ຫວານໜ້ອຍ"), gate.fn());
     EXPECT_EQ(cart.lines().size(), 2);
 
@@ -66,12 +66,12 @@ TEST(Cart, AddingMergingAndQuantities)
     CartItem three(product("rice", 25000), "M", "", {}, 3, 75000);
     cart.add(three, gate.fn());
     cart.changeQty(4, +1, gate.fn());
-    EXPECT_DOUBLE_EQ(cart.lines()[4].totalPrice, 100000);
+    EXPECT_DOUBLE_EQ(cart.lines()[4].totalPrice.toDouble(), 100000);
     cart.changeQty(3, -1, gate.fn()); // one serial line removed at quantity 0
     EXPECT_EQ(cart.lines().size(), 4);
     cart.changeQty(99, +1, gate.fn());
     cart.remove(0);
-    EXPECT_DOUBLE_EQ(cart.total(), 15000 + 5000000 + 100000);
+    EXPECT_DOUBLE_EQ(cart.total().toDouble(), 15000 + 5000000 + 100000);
     EXPECT_EQ(gate.asked, 0);
 }
 
@@ -101,7 +101,7 @@ TEST(Cart, StockGateCountsWhatTheCartHolds)
     EXPECT_FALSE(packs.add(pack, gate.fn()));
     gate.block = false; // negative stock allowed: the gate only warns
     EXPECT_TRUE(packs.add(pack, gate.fn()));
-    EXPECT_DOUBLE_EQ(packs.total(), 75000);
+    EXPECT_DOUBLE_EQ(packs.total().toDouble(), 75000);
 
     EXPECT_EQ(gateAnswer(false), GateAnswer::Block);
     EXPECT_EQ(outOfStockMessage("Cola", 0, true), "Cola ໝົດສະຕັອກແລ້ວ — ເພີ່ມສະຕັອກກ່ອນ ຈຶ່ງຂາຍໄດ້");
@@ -118,7 +118,7 @@ TEST(Cart, BahtPricedLines)
     cart.add(tap(thai), {});
     cart.add(tap(thai), {});
     cart.add(tap(product("rice", 40000)), {});
-    EXPECT_DOUBLE_EQ(cart.total(), 100000);
+    EXPECT_DOUBLE_EQ(cart.total().toDouble(), 100000);
     EXPECT_EQ(cart.thbLine(), "= 40,000 ກີບ + 100 ບາດ");
 }
 
@@ -133,7 +133,7 @@ TEST(Cart, BarcodesAndTheWedge)
     const QList<Product> all = {plain, shirt};
     BarcodeMatch m = findBarcode(all, "SHARED");
     ASSERT_EQ(m.kind, BarcodeMatch::Kind::Variant);
-    EXPECT_DOUBLE_EQ(variantLine(all[m.product], all[m.product].variants[m.entry]).totalPrice, 90000);
+    EXPECT_DOUBLE_EQ(variantLine(all[m.product], all[m.product].variants[m.entry]).totalPrice.toDouble(), 90000);
     EXPECT_EQ(findBarcode(all, "  ").kind, BarcodeMatch::Kind::None);
     EXPECT_EQ(findBarcode(all, "p1").kind, BarcodeMatch::Kind::None) << "case-sensitive";
     EXPECT_EQ(findBarcode(all, "https://w/s/_j/s1.HLD-1-ab").kind, BarcodeMatch::Kind::HoldLink);
@@ -142,7 +142,7 @@ TEST(Cart, BarcodesAndTheWedge)
     addScannedProduct(cart, plain, {});
     addScannedProduct(cart, plain, {});
     EXPECT_EQ(cart.lines().size(), 1);
-    EXPECT_DOUBLE_EQ(cart.lines()[0].totalPrice, 24000);
+    EXPECT_DOUBLE_EQ(cart.lines()[0].totalPrice.toDouble(), 24000);
 
     base::ManualClock clock(1000000);
     ScanWedge wedge(clock);

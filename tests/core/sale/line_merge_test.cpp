@@ -52,7 +52,7 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
     const Case cases[] = {
             {"DashNoteIsNoNote", line(1, 150), line(1, 150, " - "), true},
             {"DifferentNotes", line(1, 150, "ຫວານໜ້ອຍ"), line(1, 150, "ບໍ່ຫວານ"), false},
-            {"PriceRoundsToSameKip", line(1, 150), line(2, 300.8), true}, // 150.4 a unit
+            {"PriceRoundsToSameKip", line(1, 150), line(3, 451), true}, // 150.33 a unit
             {"HalfRoundsAway", line(1, 150), line(2, 301), false}, // 150.5 a unit gives 151
             {"ToppingOrder", toppedAB, toppedBA, true},
             {"AddOnCategoryIgnored", catX, catY, true},
@@ -65,7 +65,7 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
         ASSERT_EQ(merged.size(), c.merges ? 1 : 2);
         if (c.merges) {
             EXPECT_EQ(merged[0].quantity, c.a.quantity + c.b.quantity);
-            EXPECT_DOUBLE_EQ(merged[0].totalPrice, c.a.totalPrice + c.b.totalPrice);
+            EXPECT_DOUBLE_EQ(merged[0].totalPrice.toDouble(), (c.a.totalPrice + c.b.totalPrice).toDouble());
         }
     }
 }
@@ -92,13 +92,13 @@ TEST(LineMerge, UnsentLinesUseSentQuantitiesEarliestFirst)
     const auto unsent = unsentLines({three}, sentTwo);
     ASSERT_EQ(unsent.size(), 1);
     EXPECT_EQ(unsent[0].quantity, 1);
-    EXPECT_DOUBLE_EQ(unsent[0].totalPrice, 150.0);
+    EXPECT_DOUBLE_EQ(unsent[0].totalPrice.toDouble(), 150.0);
     EXPECT_TRUE(unsentLines({three}, sentQtyOf({three})).isEmpty());
 
     const auto split = unsentLines({line(1, 150), line(2, 300)}, sentTwo);
     ASSERT_EQ(split.size(), 1);
     EXPECT_EQ(split[0].quantity, 1);
-    EXPECT_DOUBLE_EQ(split[0].totalPrice, 150.0);
+    EXPECT_DOUBLE_EQ(split[0].totalPrice.toDouble(), 150.0);
 
     EXPECT_EQ(sentQtyOf({line(1, 150), line(2, 300), line(1, 200)}).value(cartLineSig(three)), 3);
     EXPECT_EQ(unsentLines({line(2, 300)}, {}).at(0).quantity, 2);

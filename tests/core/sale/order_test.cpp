@@ -1,6 +1,7 @@
 #include "core/sale/order.h"
 
 #include "base/clock.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(CartItem, ReaderDefaultsAndRefusals)
     EXPECT_EQ(CartItem::fromJson(m).unitQty, 2);
     m["total_price"] = m["totalPrice"];
     m.erase("totalPrice");
-    EXPECT_DOUBLE_EQ(CartItem::fromJson(m).totalPrice, 30000.0);
+    EXPECT_DOUBLE_EQ(CartItem::fromJson(m).totalPrice.toDouble(), 30000.0);
 
     struct Bad
     {
@@ -102,8 +103,8 @@ TEST(CartItem, UnitPriceQuantityAndSizeText)
 {
     CartItem item = orderLine(2, 30000.0);
     item.setQuantity(3);
-    EXPECT_DOUBLE_EQ(item.totalPrice, 45000.0);
-    EXPECT_DOUBLE_EQ(orderLine(0, 5000.0).unitPrice(), 5000.0);
+    EXPECT_DOUBLE_EQ(item.totalPrice.toDouble(), 45000.0);
+    EXPECT_DOUBLE_EQ(orderLine(0, 5000.0).unitPrice().toDouble(), 5000.0);
 
     CartItem normal(coffee(), "Normal", "", {}, 1, 1);
     EXPECT_EQ(normal.sizeText(), QString());
@@ -111,6 +112,33 @@ TEST(CartItem, UnitPriceQuantityAndSizeText)
     EXPECT_EQ(m.sizeText(), QStringLiteral("M"));
     m.sizeLabel = "  ຈອກກາງ ";
     EXPECT_EQ(m.sizeText(), QStringLiteral("ຈອກກາງ"));
+}
+
+TEST(CartItem, TotalIsMoneyMadeOnceAndScaledWithoutRoundingTwice)
+{
+    // A line made from a number is rounded once to the kip; a quantity change scales the total
+    // itself, so a unit price with a fraction never rounds before it is multiplied.
+    const struct
+    {
+        const char *name;
+        qint64 qty;
+        double made;
+        qint64 total, unit, newQty, scaled;
+    } cases[] = {
+            {"Whole", 2, 30000, 30000, 15000, 3, 45000},
+            {"MadeFromAFraction", 2, 300.8, 301, 151, 4, 602},
+            {"ThirdsStayWhole", 3, 10000, 10000, 3333, 6, 20000},
+            {"ThirdsToSeven", 3, 29997, 29997, 9999, 7, 69993},
+            {"BelowOneUnitIsTheUnit", 0, 5000, 5000, 5000, 2, 10000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CartItem item = orderLine(c.qty, c.made);
+        EXPECT_EQ(item.totalPrice, base::Money::ofUnits(c.total, ShopCurrency::kip));
+        EXPECT_EQ(item.unitPrice(), base::Money::ofUnits(c.unit, ShopCurrency::kip));
+        item.setQuantity(c.newQty);
+        EXPECT_EQ(item.totalPrice, base::Money::ofUnits(c.scaled, ShopCurrency::kip));
+    }
 }
 
 TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
@@ -150,14 +178,14 @@ TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
     o.deliveryLat = 17.96;
     o.deliveryLng = 102.6;
     o.discountCcy = "THB";
-    o.discountNative = 5;
-    o.discountKip = 5000;
+    o.discountNative = base::Money::fromDouble(5, o.discountCcy);
+    o.discountKip = core::shopMoney(5000);
     o.changeCcy = "THB";
-    o.changeForeign = 10;
-    o.paidKipExtra = 2000;
+    o.changeForeign = base::Money::fromDouble(10, o.changeCcy);
+    o.paidKipExtra = core::shopMoney(2000);
     o.holdId = "H1";
     o.holdNo = 4;
-    o.holdDeposit = 1000;
+    o.holdDeposit = core::shopMoney(1000);
     o.holdDepositMethod = "Transfer";
     const QByteArray text = base::dumpJson(o.toJson());
     EXPECT_TRUE(text.contains(R"("date":"2025-03-01T14:05:09.123456","dateMs":1740812709123,)"));
@@ -168,6 +196,72 @@ TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
     EXPECT_TRUE(text.endsWith(
             R"("holdId":"H1","holdNo":4,"holdDeposit":1000.0,"holdDepositMethod":"Transfer"})"));
     EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text)).toJson()), text);
+}
+
+TEST(Order, StoredAmountsComeBackAsTheNumbersTheyWere)
+{
+    // Whole amounts of the shop's currency and foreign cents are written back exactly as they
+    // were stored. A fraction below the unit (older sales kept 9005.4 kip, the lines too) is
+    // read rounded once, half away from zero, and written back so.
+    struct Case
+    {
+        const char *name;
+        const char *shop;
+        Json extra; // keys set on the stored map
+        const char *key; // the amount under test; "line" is the first line's totalPrice
+        Json stored;
+        double written;
+    };
+    const Json usd = Json::object({{"paidCurrency", "USD"}});
+    const Json cny = Json::object({{"paidCurrency", "CNY"}});
+    const Json bahtChange = Json::object({{"changeCcy", "THB"}});
+    const Json dollarDiscount = Json::object({{"discountCcy", "USD"}});
+    const Case cases[] = {
+            {"WholeKip", "LAK", {}, "finalAmount", 25000.0, 25000.0},
+            {"IntegerKip", "LAK", {}, "totalAmount", 30000, 30000.0},
+            {"NumericText", "LAK", {}, "deliveryFee", "15000", 15000.0},
+            {"LegacyKipFraction", "LAK", {}, "finalAmount", 9005.4, 9005.0},
+            {"LegacyKipHalf", "LAK", {}, "discount", 1000.5, 1001.0},
+            {"NegativeHalfAwayFromZero", "LAK", {}, "creditBalance", -2.5, -3.0},
+            {"LegacyLineFraction", "LAK", {}, "line", 9005.4, 9005.0},
+            {"Received", "LAK", {}, "amountReceived", 100000.0, 100000.0},
+            {"Commission", "LAK", {}, "workerCommission", 2500.0, 2500.0},
+            {"DollarCents", "LAK", usd, "paidForeignAmount", 12.34, 12.34},
+            {"DollarTenCents", "LAK", usd, "paidForeignAmount", 4.5, 4.5},
+            {"DollarHalfCent", "LAK", usd, "paidForeignAmount", 2.675, 2.68},
+            {"YuanCents", "LAK", cny, "paidForeignAmount", 0.1, 0.1},
+            {"DollarDiscount", "LAK", dollarDiscount, "discountNative", 1.25, 1.25},
+            {"BahtChange", "LAK", bahtChange, "changeForeign", 15.0, 15.0},
+            {"BahtShop", "THB", {}, "finalAmount", 350.0, 350.0},
+            {"BahtShopFraction", "THB", {}, "finalAmount", 350.5, 351.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopCurrency::setCode(QString::fromLatin1(c.shop));
+        Json m = minimalOrder();
+        for (auto it = c.extra.begin(); it != c.extra.end(); ++it)
+            m[it.key()] = it.value();
+        const std::string key = c.key;
+        Json &at = key == "line" ? m["items"][0]["totalPrice"] : m[key];
+        at = c.stored;
+        const Json once = Order::fromJson(m).toJson();
+        const Json &got = key == "line" ? once["items"][0]["totalPrice"] : once[key];
+        ASSERT_TRUE(got.is_number_float()) << got.dump();
+        EXPECT_EQ(got.get<double>(), c.written);
+        EXPECT_EQ(Order::fromJson(once).toJson(), once) << "read and written again: unchanged";
+    }
+    ShopCurrency::setCode(std::nullopt);
+
+    // Read in the shop's currency; foreign figures in the currency the order names.
+    ShopCurrency::setCode(ShopCurrency::baht);
+    Json m = minimalOrder();
+    m["paidCurrency"] = "USD";
+    m["paidForeignAmount"] = 3.5;
+    const Order o = Order::fromJson(m);
+    ShopCurrency::setCode(std::nullopt);
+    EXPECT_EQ(o.totalAmount, base::Money::ofUnits(30000, ShopCurrency::baht));
+    EXPECT_EQ(o.items[0].totalPrice, base::Money::ofUnits(30000, ShopCurrency::baht));
+    EXPECT_EQ(o.paidForeignAmount, base::Money::ofUnits(350, QStringLiteral("USD")));
 }
 
 TEST(Order, DateForms)
@@ -213,14 +307,14 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
     m["finalAmount"] = "12000";
     m["discount"] = "abc";
     const Order o = Order::fromJson(m);
-    EXPECT_DOUBLE_EQ(o.finalAmount, 12000.0);
-    EXPECT_DOUBLE_EQ(o.discount, 0.0);
+    EXPECT_DOUBLE_EQ(o.finalAmount.toDouble(), 12000.0);
+    EXPECT_DOUBLE_EQ(o.discount.toDouble(), 0.0);
     EXPECT_EQ(o.cashierName, QStringLiteral("Unknown"));
     EXPECT_EQ(o.paymentMethod, QStringLiteral("Cash"));
 
     m.erase("finalAmount");
     m["totalAmount"] = "30000";
-    EXPECT_DOUBLE_EQ(Order::fromJson(m).finalAmount, 30000.0);
+    EXPECT_DOUBLE_EQ(Order::fromJson(m).finalAmount.toDouble(), 30000.0);
 
     for (const Json &total : {Json(), Json("lots"), Json(true)}) {
         Json bad = minimalOrder();

@@ -108,12 +108,12 @@ TEST(ProductEntry, LinesOfEachRoute)
     EXPECT_EQ(pack.size, "Pack");
     EXPECT_EQ(pack.quantity, 3);
     EXPECT_EQ(pack.unitQty, 6);
-    EXPECT_DOUBLE_EQ(pack.totalPrice, 75000);
+    EXPECT_DOUBLE_EQ(pack.totalPrice.toDouble(), 75000);
 
     Product shirt = entryProduct("shirt", 90000);
     const CartItem red = variantLine(shirt, ProductVariant("L", "Red", 4, "", 0, 0), 2);
     EXPECT_EQ(red.variantLabel, "L · Red");
-    EXPECT_DOUBLE_EQ(red.totalPrice, 180000) << "a 0 price sells at priceM";
+    EXPECT_DOUBLE_EQ(red.totalPrice.toDouble(), 180000) << "a 0 price sells at priceM";
 
     const CartItem unit = serialLine(entryProduct("phone", 3000000), "3521", "128GB", 12);
     EXPECT_EQ(unit.size, "Normal");
@@ -136,7 +136,7 @@ TEST(ProductEntry, VariantChoiceCountsTheCart)
     EXPECT_FALSE(fresh.canRaise());
     fresh.choose(2);
     EXPECT_EQ(fresh.quantity(), 2) << "brought within the stock of L";
-    EXPECT_DOUBLE_EQ(fresh.total(), 200000);
+    EXPECT_DOUBLE_EQ(fresh.total().toDouble(), 200000);
     fresh.choose(0);
     EXPECT_EQ(fresh.chosen(), 2) << "a variant with nothing left is not picked";
 
@@ -241,7 +241,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     EXPECT_EQ(sized.sizeChipText("M"), "ຈອກກາງ (15,000)");
     EXPECT_EQ(sized.line().sizeLabel, "ຈອກກາງ");
     sized.setSize("S");
-    EXPECT_DOUBLE_EQ(sized.line().totalPrice, 12000);
+    EXPECT_DOUBLE_EQ(sized.line().totalPrice.toDouble(), 12000);
     EXPECT_TRUE(sized.line().sizeLabel.isEmpty());
     coffee.priceS = 0;
     OrderOptions ml(coffee, {}, QString("drink"), {});
@@ -277,8 +277,8 @@ TEST(ProductEntry, AddOns)
     EXPECT_TRUE(canAddOnTo(plate));
     const QList<CartItem> lines = addOnLines(plate, {{egg, pork}, 2, "  ບໍ່ສຸກຫຼາຍ "});
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_DOUBLE_EQ(lines[0].totalPrice, 10000);
-    EXPECT_DOUBLE_EQ(lines[1].totalPrice, 6000);
+    EXPECT_DOUBLE_EQ(lines[0].totalPrice.toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(lines[1].totalPrice.toDouble(), 6000);
     EXPECT_EQ(lines[0].quantity, 2);
     EXPECT_EQ(lines[0].note, "ບໍ່ສຸກຫຼາຍ");
     EXPECT_EQ(lines[0].addOnTo, "padthai");

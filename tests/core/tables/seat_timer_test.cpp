@@ -205,7 +205,7 @@ TEST(SeatService, Lines)
     ASSERT_EQ(flat.size(), 1);
     EXPECT_EQ(flat[0].product.id, "svc_table:VIP 3");
     EXPECT_EQ(flat[0].product.name, QStringLiteral("ຄ່າ VIP 3"));
-    EXPECT_EQ(flat[0].totalPrice, 50000);
+    EXPECT_EQ(flat[0].totalPrice.toDouble(), 50000);
     EXPECT_EQ(seatServiceTotal(vip, "VIP 3", std::nullopt, t0), 50000);
     EXPECT_EQ(seatServiceTotal(std::nullopt, "VIP 3", std::nullopt, t0), 0);
 
@@ -216,7 +216,7 @@ TEST(SeatService, Lines)
     ASSERT_EQ(zero.size(), 1);
     EXPECT_TRUE(isTimeLine(zero[0]));
     EXPECT_EQ(zero[0].product.id, "svc_time:K 1");
-    EXPECT_EQ(zero[0].totalPrice, 0);
+    EXPECT_EQ(zero[0].totalPrice.toDouble(), 0);
     EXPECT_EQ(zero[0].product.name, QStringLiteral("ຄ່າເວລາ K 1 (0 ນາທີ)"));
 
     // Started 18:05 local time, 20 minutes of finished pauses and one still running.
@@ -226,7 +226,7 @@ TEST(SeatService, Lines)
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].note, QStringLiteral("ເລີ່ມ 18:05 · ພັກ 20 ນາທີ"));
     EXPECT_EQ(both[1].product.name, QStringLiteral("ຄ່າເວລາ K 1 (1 ຊມ)"));
-    EXPECT_EQ(both[1].totalPrice, 60000);
+    EXPECT_EQ(both[1].totalPrice.toDouble(), 60000);
     TableZone k;
     k.tableCharge = 10000;
     k.timeRate = rate;

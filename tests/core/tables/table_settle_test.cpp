@@ -76,7 +76,7 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
     EXPECT_EQ(pull.items[0].product.id, seats[0].product.id) << "the charge line first";
     EXPECT_EQ(pull.items[1].product.id, QStringLiteral("a"));
     EXPECT_EQ(pull.items[1].quantity, 3);
-    EXPECT_DOUBLE_EQ(pull.items[1].totalPrice, 45000);
+    EXPECT_DOUBLE_EQ(pull.items[1].totalPrice.toDouble(), 45000);
     EXPECT_TRUE(tableServiceLines(std::nullopt, QStringLiteral("x"), std::nullopt, 0).isEmpty());
 }
 

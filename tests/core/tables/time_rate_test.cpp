@@ -148,13 +148,13 @@ TEST(ServiceLine, Lines)
     EXPECT_FALSE(one.product.trackStock);
     EXPECT_EQ(one.size, "Normal");
     EXPECT_EQ(one.quantity, 1);
-    EXPECT_EQ(one.totalPrice, 50000);
+    EXPECT_EQ(one.totalPrice.toDouble(), 50000);
     EXPECT_EQ(one.note, QStringLiteral("ໝາຍເຫດ"));
     EXPECT_EQ(one.unitQty, 1);
 
     const CartItem counted = serviceLineQty("ticket:adult", "ປີ້", 20000, 3);
     EXPECT_EQ(counted.quantity, 3);
-    EXPECT_EQ(counted.totalPrice, 60000);
+    EXPECT_EQ(counted.totalPrice.toDouble(), 60000);
     EXPECT_EQ(counted.product.priceM, 60000);
 }
 

@@ -16,7 +16,7 @@ protected:
     {
         core::CartItem line(core::Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
                 total);
-        core::HoldForm f({{line}, total, "Noy", "", QStringLiteral("sh1"), std::move(existing),
+        core::HoldForm f({{line}, line.totalPrice, "Noy", "", QStringLiteral("sh1"), std::move(existing),
                 "repair"});
         f.name = "Somchai";
         return f;
@@ -61,7 +61,7 @@ TEST_F(HoldBookTest, WritesMergeIntoTheStoredTicket)
     const core::HoldTicket saved = book.save(update);
     EXPECT_EQ(saved.job, "working");
     EXPECT_EQ(saved.history.size(), 2);
-    EXPECT_DOUBLE_EQ(saved.total, 60000);
+    EXPECT_DOUBLE_EQ(saved.total.toDouble(), 60000);
     EXPECT_EQ(saved.phone, "020 999");
 
     // Cancelled meanwhile: an update, a step and a second cancel are refused.
@@ -71,7 +71,7 @@ TEST_F(HoldBookTest, WritesMergeIntoTheStoredTicket)
     EXPECT_THROW(book.cancel(loaded.id, "", false, std::nullopt, "Keo"), core::HoldRefusal);
     const core::HoldTicket stored = book.load(loaded.id).value();
     EXPECT_EQ(stored.status, "cancelled");
-    EXPECT_DOUBLE_EQ(stored.total, 60000);
+    EXPECT_DOUBLE_EQ(stored.total.toDouble(), 60000);
 }
 
 TEST_F(HoldBookTest, CashRefundNeedsAShift)
@@ -86,7 +86,7 @@ TEST_F(HoldBookTest, CashRefundNeedsAShift)
     EXPECT_TRUE(book.load(t.id)->isOpen());
     book.cancel(t.id, " gone ", true, QStringLiteral("sh2"), "Keo");
     const core::HoldTicket c = *book.load(t.id);
-    EXPECT_DOUBLE_EQ(c.refund, 50000);
+    EXPECT_DOUBLE_EQ(c.refund.toDouble(), 50000);
     EXPECT_EQ(c.refundShiftId, "sh2");
     EXPECT_EQ(c.cancelReason, "gone");
 }

@@ -5,6 +5,7 @@
 
 #include "base/prefs.h"
 #include "data/orders/booking_fixture.h"
+#include "core/money/shop_currency.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
     // The water line doubles, the latte stays as it was.
     QList<core::CartItem> lines = old.items;
     lines[0].setQuantity(6);
-    const core::Order edited = old.copyWith({.items = lines, .totalAmount = 85000.0});
+    const core::Order edited = old.copyWith({.items = lines, .totalAmount = core::shopMoney(85000)});
     data::CounterLists lists;
     lists.products = {*shop->productById(QStringLiteral("water"))};
     lists.sales = {old};
@@ -193,7 +194,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
     EXPECT_EQ(stored(old.id).pointsEarned, 8);
     EXPECT_EQ(lists.products[0].stock, 94);
     EXPECT_EQ(lists.members[0].points, 8);
-    EXPECT_EQ(lists.sales[0].totalAmount, 85000.0);
+    EXPECT_EQ(lists.sales[0].totalAmount.toDouble(), 85000.0);
     EXPECT_EQ(lists.sales[0].pointsEarned, 8);
     for (const char *key : {"products", "sales", "members"})
         EXPECT_TRUE(prefs.getString(QString::fromLatin1(key)).startsWith(QLatin1Char('[')))
@@ -215,7 +216,7 @@ TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
     const QString before = snapshot();
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"), &prefs);
     EXPECT_ANY_THROW(fix.applyVoid(sold, QStringLiteral("x"), &lists));
-    EXPECT_ANY_THROW(fix.applyEdit(sold, sold.copyWith({.totalAmount = 0.0}), &lists));
+    EXPECT_ANY_THROW(fix.applyEdit(sold, sold.copyWith({.totalAmount = core::shopMoney(0)}), &lists));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists.sales[0].status, QStringLiteral("completed"));
     EXPECT_FALSE(prefs.contains(QStringLiteral("sales")));

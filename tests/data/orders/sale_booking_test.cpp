@@ -6,6 +6,7 @@
 #include "core/holds/hold_ticket.h"
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/booking_fixture.h"
+#include "core/money/shop_currency.h"
 
 #include <nlohmann/json.hpp>
 
@@ -128,9 +129,9 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     EXPECT_EQ(inCash.change, 8000.0);
 }
 
-// A cart whose lines leave a fraction is counted as the payment counts it: its total rounded
-// once, half away from zero, to the kip, so the order stores the amounts that were shown and
-// asked for.
+// Each line is money rounded once, half away from zero, where it is made (a price worked out
+// with a fraction), and the sale adds the lines exactly as the payment counted them: the order
+// stores the amounts that were shown and asked for.
 TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
 {
     putMember(QStringLiteral("m1"), 0, 0);
@@ -143,11 +144,11 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         double total, final, credit, change;
     };
     const Case cases[] = {
-            {"a half rounds up", {3333.5, 3333.5, 3333.5}, 1000, 0, 9001, "Cash", 10001, 9001,
-                    0, 0},
+            {"each line's half rounds up", {3333.5, 3333.5, 3333.5}, 1000, 0, 9002, "Cash",
+                    10002, 9002, 0, 0},
             {"change from the rounded due", {2499.4}, 0, 5000, 10000, "Cash", 2499, 7499, 0,
                     2501},
-            {"credit of the rounded rest", {1000.4, 0.3}, 0, 0, 300, "Credit", 1001, 1001, 701,
+            {"credit of the rounded rest", {1000.4, 0.3}, 0, 0, 300, "Credit", 1000, 1000, 700,
                     0},
     };
     for (const Case &c : cases) {
@@ -195,7 +196,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-1-abc");
     hold.no = 12;
-    hold.deposit = 20000;
+    hold.deposit = core::shopMoney(20000);
     hold.depositMethod = QStringLiteral("Cash");
     hold.history = {core::HoldTicket::historyEntry(QStringLiteral("received"), 1, "Noy")};
     shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
@@ -262,7 +263,7 @@ TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
         core::HoldTicket hold;
         hold.id = QStringLiteral("HLD-31");
         hold.no = 31;
-        hold.deposit = 50000;
+        hold.deposit = core::shopMoney(50000);
         hold.depositMethod = QStringLiteral("Cash");
         shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
         shop->saveProduct(tracked("tv", "TV", 3));
@@ -388,7 +389,7 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
     putMember(QStringLiteral("m1"), 3, 0);
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-2-x");
-    hold.deposit = 10000;
+    hold.deposit = core::shopMoney(10000);
     shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
 
     core::CartItem serial = lineOf(phone, 1, 500000);

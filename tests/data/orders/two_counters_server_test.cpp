@@ -9,6 +9,7 @@
 #include "data/sync/stock_reconcile_result.h"
 #include "local_core/local_db.h"
 #include "data/two_devices_fixture.h"
+#include "core/money/shop_currency.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +61,7 @@ TEST_F(TwoCounters, AHeldBillIsPaidOnce)
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-7");
     hold.no = 7;
-    hold.deposit = 5000;
+    hold.deposit = core::shopMoney(5000);
     hold.depositMethod = QStringLiteral("Cash");
     first.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
     ASSERT_TRUE(pumpUntil([&] {

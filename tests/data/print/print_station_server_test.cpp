@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/loopback_printer.h"
+#include "core/money/shop_currency.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -197,8 +198,8 @@ core::Order kitchenOrder()
                                  QStringLiteral("meat"), {}),
             QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000);
     o.items = {steak};
-    o.totalAmount = 180000;
-    o.finalAmount = 180000;
+    o.totalAmount = core::shopMoney(180000);
+    o.finalAmount = core::shopMoney(180000);
     return o;
 }
 

@@ -6,6 +6,7 @@
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
 #include "local_core/store_state_error.h"
+#include "core/money/shop_currency.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(BillCorrectionsTest, PaymentMethodChanges)
     EXPECT_EQ(stored(sold.id)["amountReceived"], 1); // left alone
     bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt);
     EXPECT_EQ(stored(sold.id)["paymentMethod"], "Cash");
-    EXPECT_EQ(stored(sold.id)["amountReceived"], sold.finalAmount);
+    EXPECT_EQ(stored(sold.id)["amountReceived"], sold.finalAmount.toDouble());
 }
 
 TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
@@ -57,7 +58,7 @@ TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
     const core::Order sold = data::SaleBooking(*shop).book(r).order;
-    ASSERT_GT(core::Order::fromJson(stored(sold.id)).creditBalance, 0);
+    ASSERT_GT(core::Order::fromJson(stored(sold.id)).creditBalance.toDouble(), 0);
     const QString before = snapshot();
     EXPECT_THROW(bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt), base::Error);
     EXPECT_EQ(snapshot(), before);
@@ -85,7 +86,7 @@ TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
     }
     EXPECT_THROW(bills->changePayment(gone.id, QStringLiteral("QR"), std::nullopt), local_core::StoreStateError);
     core::Order edited = gone;
-    edited.finalAmount = 1;
+    edited.finalAmount = core::shopMoney(1);
     EXPECT_THROW(bills->editBill(gone, edited), local_core::StoreStateError);
     EXPECT_EQ(snapshot(), before); // no stock moved
 }

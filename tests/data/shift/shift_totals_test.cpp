@@ -1,6 +1,7 @@
 #include "data/shift/shift_totals.h"
 
 #include "data/repo_fixture.h"
+#include "core/money/shop_currency.h"
 
 using namespace repotest;
 
@@ -97,14 +98,14 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
         o.id = id;
         o.date = core::DateTime::fromMs(ms);
         o.paymentMethod = method;
-        o.finalAmount = amount;
-        o.amountReceived = amount;
+        o.finalAmount = core::shopMoney(amount);
+        o.amountReceived = core::shopMoney(amount);
         return o;
     };
     sales << order("INV-1", kOpen + kHour, 100000, "Cash") << order("INV-2", kOpen - kHour, 50000, "Cash")
           << order("INV-3", kOpen + kHour, 30000, "QR");
     core::Order settled = order("INV-4", kOpen + kHour, 60000, "Cash");
-    settled.holdDeposit = 20000;
+    settled.holdDeposit = core::shopMoney(20000);
     sales << settled;
     QList<core::Expense> expenses;
     core::Expense e;

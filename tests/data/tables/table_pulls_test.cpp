@@ -10,6 +10,7 @@
 #include "core/tables/table_timer.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/hold_book.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(TablePullsTest, TheSaleOrHeldBillTakingTheLinesEndsTheRoundsInItsOwnTrans
                             const core::TablePullMarks &pulls) {
                         core::HoldForm::Inputs in;
                         in.cart = {lineOf(tracked("a", "A", 0), 2, 18000)};
-                        in.total = 18000;
+                        in.total = core::shopMoney(18000);
                         in.staffName = QStringLiteral("Noy");
                         in.pulls = pulls;
                         core::HoldForm form(in);

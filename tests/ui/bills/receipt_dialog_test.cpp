@@ -54,8 +54,8 @@ core::Order sampleBill()
     core::CartItem line(p, u"L"_s, QString(), {}, 2, 30000);
     line.note = u"less sugar"_s;
     o.items = {line};
-    o.totalAmount = 30000;
-    o.finalAmount = 30000;
+    o.totalAmount = core::shopMoney(30000);
+    o.finalAmount = core::shopMoney(30000);
     return o;
 }
 
@@ -162,8 +162,8 @@ TEST_F(ReceiptDialogTest, TotalsAndChips)
 {
     core::Order o = sampleBill();
     o.paymentMethod = u"QR"_s;
-    o.promoDiscount = 5000;
-    o.discount = 5000;
+    o.promoDiscount = core::shopMoney(5000);
+    o.discount = core::shopMoney(5000);
     o.pointsRedeemed = 150;
     ui::ReceiptDialog *d = open(o);
     EXPECT_EQ(totalOf(d, "promo"), u"ໂປຣໂມຊັນ | − 5,000 ₭"_s);
@@ -178,7 +178,7 @@ TEST_F(ReceiptDialogTest, TotalsAndChips)
     EXPECT_FALSE(method->property("danger").toBool());
     d->done(false);
     o.promoFreeQty = 2;
-    o.discount = 7000;
+    o.discount = core::shopMoney(7000);
     d = open(o);
     EXPECT_EQ(totalOf(d, "promo"), u"ໂປຣໂມຊັນ (ຟຣີ 2) | − 5,000 ₭"_s);
     EXPECT_EQ(totalOf(d, "discount"), u"ສ່ວນຫຼຸດ | − 2,000 ₭"_s);
@@ -215,7 +215,7 @@ TEST_F(ReceiptDialogTest, PaymentChange)
 {
     core::Order o = sampleBill();
     o.paymentMethod = u"Transfer"_s;
-    o.finalAmount = 100000;
+    o.finalAmount = core::shopMoney(100000);
     {
         ui::BillPaymentDialog pay(o);
         EXPECT_TRUE(pay.findChild<QPushButton *>(u"payQR"_s)->isChecked());

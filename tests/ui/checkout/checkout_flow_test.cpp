@@ -500,7 +500,7 @@ TEST_F(CheckoutFlowTest, APromotionOfTheShopGivesItsDiscountOnTheDialogAndTheOrd
     fillAndPay();
     openCounter();
     tapCard(1);
-    const double total = counter().cart().total();
+    const double total = counter().cart().total().toDouble();
     const QString net = base::formatWhole(total * 0.9) + u" ₭"_s;
     clickInPanel("cartMainButton");
     auto *dialog = find<ui::PaymentDialog>("payDialog");

@@ -30,7 +30,7 @@ core::Order order(QList<core::CartItem> items, const QString &method, double dis
 {
     double total = 0;
     for (const core::CartItem &l : items)
-        total += l.totalPrice;
+        total += l.totalPrice.toDouble();
     core::Order o(u"ORD-1"_s, u"Noy"_s, core::DateTime::fromMs(1772600000000), std::move(items),
             method, total, discount, total - discount, 12);
     o.pointsEarned = 3;
@@ -95,7 +95,7 @@ TEST_F(EditOrderDialogTest, AnotherMethodIsKeptUntilAChipIsChosen)
     click("editOrderSave");
     ASSERT_EQ(saves, 1);
     EXPECT_EQ(saved->paymentMethod, u"Transfer"_s);
-    EXPECT_EQ(saved->discount, 5000);
+    EXPECT_EQ(saved->discount.toDouble(), 5000);
     EXPECT_FALSE(find<QWidget>("editOrderDialog")) << "saving closes the dialog";
 
     openDialog(transfer);
@@ -116,9 +116,9 @@ TEST_F(EditOrderDialogTest, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDu
     EXPECT_EQ(labelText("editOrderTotal"), u"ຍອດລວມໃໝ່: -10,000 ₭"_s);
     click("editOrderSave");
     ASSERT_EQ(saves, 1);
-    EXPECT_EQ(saved->totalAmount, 50000);
-    EXPECT_EQ(saved->discount, 60000);
-    EXPECT_EQ(saved->finalAmount, 0);
+    EXPECT_EQ(saved->totalAmount.toDouble(), 50000);
+    EXPECT_EQ(saved->discount.toDouble(), 60000);
+    EXPECT_EQ(saved->finalAmount.toDouble(), 0);
     EXPECT_EQ(saved->id, u"ORD-1"_s);
     EXPECT_EQ(saved->queueNumber, 12);
     EXPECT_EQ(saved->pointsEarned, 3);
@@ -129,7 +129,7 @@ TEST_F(EditOrderDialogTest, QuantityChangesKeepTheLinePriceAndCancellingLeavesTh
     core::CartItem variant = line("shirt", "ເສື້ອ", 30000, 1);
     variant.size = u"ແດງ / L"_s;
     variant.variantLabel = u"ແດງ / L"_s;
-    variant.totalPrice = 45000; // the variant's price, not the product's
+    variant.totalPrice = core::shopMoney(45000); // the variant's price, not the product's
     const core::Order o = order({variant, line("b", "B", 10000, 1)}, u"Cash"_s);
     openDialog(o);
     click("editOrderPlus0");
@@ -146,14 +146,14 @@ TEST_F(EditOrderDialogTest, QuantityChangesKeepTheLinePriceAndCancellingLeavesTh
     EXPECT_FALSE(find<QWidget>("editOrderDialog"));
     EXPECT_EQ(o.items.size(), 2);
     EXPECT_EQ(o.items[0].quantity, 1);
-    EXPECT_EQ(o.items[0].totalPrice, 45000);
+    EXPECT_EQ(o.items[0].totalPrice.toDouble(), 45000);
 
     openDialog(o);
     click("editOrderPlus0");
     click("editOrderSave");
     ASSERT_EQ(saves, 1);
-    EXPECT_EQ(saved->items[0].totalPrice, 90000);
-    EXPECT_EQ(saved->totalAmount, 100000);
+    EXPECT_EQ(saved->items[0].totalPrice.toDouble(), 90000);
+    EXPECT_EQ(saved->totalAmount.toDouble(), 100000);
 }
 
 TEST_F(EditOrderDialogTest, AProductIsAddedThroughThePickerAndTheOptionsDialog)

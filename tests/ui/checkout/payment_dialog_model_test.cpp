@@ -37,7 +37,7 @@ protected:
     {
         core::PaymentInputs in;
         in.cart = {modelLine("rice", 2, 30000), modelLine("tea", 1, 12000)};
-        in.total = 42000;
+        in.total = core::shopMoney(42000);
         in.pointValue = 100;
         in.shopId = u"s1"_s;
         in.paymentEmv = modelShopEmv();
@@ -156,7 +156,7 @@ TEST_F(PaymentDialogModelTest, ConfirmRefusesShortCashAndCreditWithoutAMember)
 TEST_F(PaymentDialogModelTest, MembersAreFoundAddedAndAFailedAddSelectsNone)
 {
     core::PaymentInputs in;
-    in.total = 50000;
+    in.total = core::shopMoney(50000);
     in.cart = {modelLine("rice", 1, 50000)};
     in.pointValue = 100;
     in.members = {core::Member(u"m1"_s, u"Noy Phet"_s, u"020 555 1234"_s)};

@@ -43,7 +43,7 @@ protected:
         if (in.cart.isEmpty()) {
             in.cart = {core::CartItem(core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()),
                     u"M"_s, QString(), {}, 1, 50000)};
-            in.total = 50000;
+            in.total = core::shopMoney(50000);
         }
         auto *model = new ui::PaymentDialogModel(in, clock, {});
         model->loadPrefs(prefs);

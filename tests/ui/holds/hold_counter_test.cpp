@@ -10,6 +10,7 @@
 #include "ui/holds/hold_create_dialog.h"
 #include "ui/entry/counter_entry.h"
 #include "ui/kit/label_text.h"
+#include "core/money/shop_currency.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -107,7 +108,7 @@ TEST_F(HoldCounter, HoldingALoadedTicketUpdatesItWithoutTheAfterCreateDialog)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->no, 1);
     EXPECT_EQ(saved->items.size(), 2);
-    EXPECT_EQ(saved->total, 50000);
+    EXPECT_EQ(saved->total.toDouble(), 50000);
     EXPECT_EQ(data::loadHolds(*shop).size(), 1) << "no second ticket";
 }
 
@@ -162,7 +163,7 @@ TEST_F(HoldCounter, ANewTicketIsCheckedInOrderThenSavedAndOffered)
     const QList<core::HoldTicket> all = data::loadHolds(*shop);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].phone, u"020 5555 1234"_s);
-    EXPECT_EQ(all[0].deposit, 1500);
+    EXPECT_EQ(all[0].deposit.toDouble(), 1500);
     EXPECT_EQ(all[0].depositMethod, u"Transfer"_s);
     EXPECT_EQ(all[0].depositShiftId, QString());
     EXPECT_EQ(all[0].createdBy, u"Noy"_s);
@@ -235,7 +236,7 @@ TEST_F(HoldCounter, TheSheetFollowsTheStoreAndACashRefundWithoutAShiftIsRefused)
     openCounter();
     core::HoldForm::Inputs in;
     in.cart = {line("p1", "ຈໍມືຖື", 80000)};
-    in.total = 80000;
+    in.total = core::shopMoney(80000);
     in.staffName = u"Noy"_s;
     in.shiftId = u"sh1"_s;
     core::HoldForm form(in);
@@ -276,7 +277,7 @@ TEST_F(HoldCounter, TheSheetFollowsTheStoreAndACashRefundWithoutAShiftIsRefused)
     const auto cancelled = stored(t.id);
     EXPECT_EQ(cancelled->status, u"cancelled"_s);
     EXPECT_EQ(cancelled->cancelReason, u"ລູກຄ້າບໍ່ເອົາ"_s);
-    EXPECT_EQ(cancelled->refund, 0);
+    EXPECT_EQ(cancelled->refund.toDouble(), 0);
     ASSERT_TRUE(sheet());
     EXPECT_FALSE(sheet()->findChild<QWidget *>(u"holdDetailPay"_s)) << "a cancelled ticket cannot be paid";
     EXPECT_TRUE(sheet()->findChild<QWidget *>(u"holdDetailPrint"_s)) << "but can still be printed";

@@ -41,10 +41,10 @@ TEST(HoldListModel, TheTelLinkKeepsOnlyThePhonesDigits)
 core::HoldTicket ticket(double total, double deposit, double refund = 0)
 {
     core::HoldTicket t;
-    t.total = total;
-    t.deposit = deposit;
+    t.total = core::shopMoney(total);
+    t.deposit = core::shopMoney(deposit);
     t.depositMethod = u"Transfer"_s;
-    t.refund = refund;
+    t.refund = core::shopMoney(refund);
     return t;
 }
 

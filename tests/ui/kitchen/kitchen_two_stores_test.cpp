@@ -14,6 +14,7 @@
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "support/loopback_printer.h"
+#include "core/money/shop_currency.h"
 
 #include <QAbstractButton>
 #include <QHostAddress>
@@ -82,8 +83,8 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
                                           QStringLiteral("meat"), {}),
             QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 90000)};
-    round.totalAmount = 90000;
-    round.finalAmount = 90000;
+    round.totalAmount = core::shopMoney(90000);
+    round.finalAmount = core::shopMoney(90000);
     Json saved = round.toJson();
     saved["status"] = "pending";
     saved["kitchenStatus"] = "waiting";

@@ -75,7 +75,7 @@ TEST_F(CartModelTest, RowsFollowMergesInsertsAndRemovals)
     model.remove(-1);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(cart.size(), 8);
-    EXPECT_DOUBLE_EQ(model.total(), 30000 + 3000000);
+    EXPECT_DOUBLE_EQ(model.total().toDouble(), 30000 + 3000000);
 }
 
 TEST_F(CartModelTest, TheGateRefusesOrWarns)

@@ -68,7 +68,7 @@ TEST_F(CounterDocumentsTest, PullingADocumentReplacesTheCartAndForgetsTheHeldBil
 
     ASSERT_EQ(counter().lineCount(), 2);
     EXPECT_EQ(counter().cart().lines().at(0).product.id, u"p1"_s);
-    EXPECT_DOUBLE_EQ(counter().cart().lines().at(0).totalPrice, 40000);
+    EXPECT_DOUBLE_EQ(counter().cart().lines().at(0).totalPrice.toDouble(), 40000);
     EXPECT_EQ(counter().cart().lines().at(1).product.id, u"doc-QUO-0003-1"_s);
     EXPECT_FALSE(counter().cartModel().activeHold());
     EXPECT_EQ(root->messageBars()->currentText(), u"✅ ດຶງ QUO-0003 ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"_s);

@@ -82,7 +82,7 @@ TEST_F(CounterPickers, UnitPickerAddsThePackTimesTheQuantityAndTheGateJudgesTheP
     EXPECT_EQ(lines()[0].size, u"Pack"_s);
     EXPECT_EQ(lines()[0].quantity, 3);
     EXPECT_EQ(lines()[0].unitQty, 6);
-    EXPECT_EQ(lines()[0].totalPrice, 75000);
+    EXPECT_EQ(lines()[0].totalPrice.toDouble(), 75000);
 
     // A tracked product with 17 pieces cannot give 3 packs of 6 while negative stock is off.
     counter().clearCart();
@@ -133,7 +133,7 @@ TEST_F(CounterPickers, ChoosingAVariantCutsTheQuantityToItsStockUnlessNegativeSt
     press("variantConfirm");
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0].variantLabel, u"L · blue"_s);
-    EXPECT_EQ(lines()[0].totalPrice, 2 * 90000) << "a variant without a price sells at priceM";
+    EXPECT_EQ(lines()[0].totalPrice.toDouble(), 2 * 90000) << "a variant without a price sells at priceM";
 
     counter().clearCart();
     shop->saveShopConfig({{"allowNegativeStock", true}});
@@ -226,7 +226,7 @@ TEST_F(CounterPickers, OrderDialogNumbersItsSectionsAndBuildsTheLineItShows)
     EXPECT_EQ(line.ice, u"ປັ່ນ"_s);
     EXPECT_EQ(line.note, u"no sugar "_s) << "as typed";
     EXPECT_EQ(line.toppings.size(), 2);
-    EXPECT_EQ(line.totalPrice, 56000);
+    EXPECT_EQ(line.totalPrice.toDouble(), 56000);
 
     // Closing adds nothing.
     sell(latte);
@@ -255,7 +255,7 @@ TEST_F(CounterPickers, OrderDialogSizesAndSpicinessFollowTheShopsNames)
     EXPECT_EQ(lines()[0].note, u"ເຜັດ: ເຜັດຫຼາຍ"_s);
     EXPECT_EQ(lines()[0].sizeLabel, u"ຖ້ວຍກາງ"_s);
     EXPECT_EQ(lines()[0].ice, QString());
-    EXPECT_EQ(lines()[0].totalPrice, 30000);
+    EXPECT_EQ(lines()[0].totalPrice.toDouble(), 30000);
 }
 
 TEST_F(CounterPickers, ATwoAxisProductIsChosenThroughItsAxesAndTheQuantityFollowsTheChoice)
@@ -282,7 +282,7 @@ TEST_F(CounterPickers, ATwoAxisProductIsChosenThroughItsAxesAndTheQuantityFollow
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0].variantLabel, u"M · ແດງ"_s);
     EXPECT_EQ(lines()[0].quantity, 1);
-    EXPECT_EQ(lines()[0].totalPrice, 130000);
+    EXPECT_EQ(lines()[0].totalPrice.toDouble(), 130000);
 }
 
 TEST_F(CounterPickers, SerialSheetListsUnitsReceivedWhileItIsOpen)

@@ -61,7 +61,7 @@ TEST_F(CounterScan, AFastCodeEndedByEnterAddsTheProductAndRepeatsMergeUntilTheLi
     scan(u"885000000123"_s);
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0].quantity, 2);
-    EXPECT_EQ(lines()[0].totalPrice, 16000);
+    EXPECT_EQ(lines()[0].totalPrice.toDouble(), 16000);
 
     QList<core::CartItem> noted = lines();
     noted[0].note = u"ເຢັນ"_s;

@@ -21,6 +21,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/desk/counter_desk.h"
+#include "core/money/shop_currency.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -215,7 +216,7 @@ TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEn
         ++expected;
         ASSERT_EQ(lines().size(), 1);
         EXPECT_EQ(lines()[0].quantity, expected) << "Enter confirms";
-        EXPECT_EQ(lines()[0].totalPrice, 22000 * expected) << "the large price";
+        EXPECT_EQ(lines()[0].totalPrice.toDouble(), 22000 * expected) << "the large price";
         EXPECT_TRUE(testsupport::spinUntil([&] { return !find("orderDialog"); }));
     }
 }
@@ -266,7 +267,7 @@ TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
     open("Admin", 1024);
     core::HoldForm::Inputs in;
     in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2, 80000)};
-    in.total = 80000;
+    in.total = core::shopMoney(80000);
     in.staffName = u"Noy"_s;
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
@@ -425,7 +426,7 @@ TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter
         SCOPED_TRACE(c.status);
         core::Order order;
         order.id = u"ORD-1"_s;
-        order.finalAmount = 40000;
+        order.finalAmount = core::shopMoney(40000);
         order.status = QString::fromLatin1(c.status);
         auto *dialog = new ui::SuccessDialog(order, {});
         bool closed = false;
@@ -568,7 +569,7 @@ TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
 
     core::HoldForm::Inputs in;
     in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1, 18000)};
-    in.total = 18000;
+    in.total = core::shopMoney(18000);
     auto *hold = new ui::HoldCreateDialog(in, *shop, random);
     ASSERT_TRUE(hold->open(root.get()));
     testsupport::spin();

@@ -187,7 +187,7 @@ TEST_F(CounterScreen, CardsPlusMinusDeleteAndClearWorkTheCart)
     tapCard(0);
     ASSERT_EQ(counter().lineCount(), 1);
     EXPECT_EQ(counter().cart().lines().at(0).quantity, 2);
-    EXPECT_DOUBLE_EQ(counter().cart().lines().at(0).totalPrice, 50000);
+    EXPECT_DOUBLE_EQ(counter().cart().lines().at(0).totalPrice.toDouble(), 50000);
     EXPECT_EQ(inPanel<QLabel>("cartHeader")->text(), u"ລາຍການສັ່ງ (1)"_s);
 
     clickInPanel("cartLinePlus0");

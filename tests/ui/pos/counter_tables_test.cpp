@@ -26,6 +26,7 @@
 #include "ui/kit/page_registry.h"
 #include "ui/tables/spot_picker.h"
 #include "ui/tables/table_monitor_screen.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -301,7 +302,7 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     pull({u"TBL-1"_s});
     core::HoldForm::Inputs in;
     in.cart = {item("p5", 1, 4000)};
-    in.total = 4000;
+    in.total = core::shopMoney(4000);
     in.staffName = u"Noy"_s;
     core::HoldForm form(in);
     form.name = u"Keo"_s;

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "core/staff/perms.h"
 #include "data/repo_fixture.h"
+#include "core/money/shop_currency.h"
 
 #include <QStringList>
 
@@ -227,7 +228,7 @@ TEST_F(ShiftFlowsTest, FailingReadFallsBackToMemory)
     o.id = "INV-mem";
     o.date = core::DateTime::fromMs(openMs + 1000);
     o.paymentMethod = "Cash";
-    o.finalAmount = 30000;
+    o.finalAmount = core::shopMoney(30000);
     sales << o;
     const Json before = *shop->doc("shifts", id);
     prompts.countWith.reset(); // dismissed

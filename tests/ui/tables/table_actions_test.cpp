@@ -137,7 +137,7 @@ TEST_F(TableActions, PullHandsMergedLinesWithTheChargeFirstOnceTheRoundsAreMarke
     EXPECT_EQ(r.tableName, QStringLiteral("Table 1"));
     ASSERT_EQ(r.items.size(), 3);
     EXPECT_TRUE(r.items[0].product.id.startsWith(QStringLiteral("svc_table")));
-    EXPECT_DOUBLE_EQ(r.items[0].totalPrice, 10000);
+    EXPECT_DOUBLE_EQ(r.items[0].totalPrice.toDouble(), 10000);
     EXPECT_EQ(r.items[1].product.id, QStringLiteral("a"));
     EXPECT_EQ(r.items[1].quantity, 3) << "equal lines of two rounds merge";
     // The rounds stay stored until the sale that pays them, marked as this pull's.
@@ -173,7 +173,7 @@ TEST_F(TableActions, PullOfATimedTableWithoutRoundsStopsItsClockOnly)
     EXPECT_EQ(r.tableName, QStringLiteral("Table 1"));
     ASSERT_EQ(r.items.size(), 1);
     EXPECT_TRUE(core::isTimeLine(r.items[0]));
-    EXPECT_DOUBLE_EQ(r.items[0].totalPrice, 60000);
+    EXPECT_DOUBLE_EQ(r.items[0].totalPrice.toDouble(), 60000);
     ASSERT_TRUE(r.pulled.has_value());
     EXPECT_EQ(r.pulled->clockKey, QStringLiteral("1"));
     EXPECT_TRUE(r.pulled->roundIds.isEmpty());
