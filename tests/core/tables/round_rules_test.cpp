@@ -1,5 +1,6 @@
 #include "core/tables/round_rules.h"
 
+#include "core/tables/round_line_fixture.h"
 #include "core/tables/table_bills.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,9 @@
 
 using namespace core;
 using base::Json;
+using roundtest::roundLine;
 
 namespace {
-
-Json roundLine(const char *id, qint64 qty, double total, const char *addOnTo = "")
-{
-    return {{"product",
-                    {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
-                            {"category", "Food"}, {"image", ""}}},
-            {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
-            {"totalPrice", total}, {"note", "ໃຫ້ໄວ"}, {"addOnTo", addOnTo}};
-}
 
 struct EditCase
 {

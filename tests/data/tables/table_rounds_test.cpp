@@ -4,6 +4,7 @@
 #include "core/docstore/facade_fixture.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/tables/round_line_fixture.h"
 #include "core/tables/table_bills.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,10 @@
 
 using namespace core;
 using base::Json;
+using roundtest::roundLine;
 using data::TableRounds;
 
 namespace {
-
-Json roundLine(const char *id, qint64 qty, double total, const char *addOnTo = "")
-{
-    return {{"product",
-                    {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
-                            {"category", "Food"}, {"image", ""}}},
-            {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
-            {"totalPrice", total}, {"note", "ໃຫ້ໄວ"}, {"addOnTo", addOnTo}};
-}
 
 class FakeQueues : public QueueNumberSource
 {
