@@ -13,7 +13,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/tables/table_rounds.h"
+#include "data/tables/table_rounds.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/savepoint.h"
@@ -74,7 +74,7 @@ struct Store
     int query() const
     {
         core::FirebaseFirestore::useBackend(backend);
-        const core::TableRounds rounds(shopId);
+        const data::TableRounds rounds(core::FirebaseFirestore::instance(), shopId);
         return rounds.pendingOf(QStringLiteral("Table 5")).snapshotNow().size();
     }
 

@@ -264,7 +264,8 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 
 } // namespace
 
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds)
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+        ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -272,7 +273,8 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::G
             [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
-    pages.add(ui::pages::pos, [](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user); });
+    pages.add(ui::pages::pos,
+            [&docs](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, docs); });
     pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
@@ -292,7 +294,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::G
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
-    registerTableMonitorPage(pages);
+    registerTableMonitorPage(pages, docs, ticker);
     registerStockPages(pages, docs);
     registerRentPage(pages);
     registerAdminPage(pages);
@@ -475,7 +477,8 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::G
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
-        return new ui::TableQrScreen(args.user->shopId, plan.unitLabel, plan.tableNumbers,
+        return new ui::TableQrScreen(ui::PrintingServices::get(), args.user->shopId, plan.unitLabel,
+                plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
     pages.add(ui::pages::agri, [&docs](const ui::ShopArgs &args) -> QWidget * {
@@ -524,7 +527,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::G
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    registerTicketsPages(pages);
+    registerTicketsPages(pages, ticker);
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));

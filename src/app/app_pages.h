@@ -6,7 +6,8 @@
 
 namespace core {
 class FirebaseFirestore;
-}
+class SeatTicker;
+} // namespace core
 
 namespace ui {
 class GameSounds;
@@ -15,8 +16,10 @@ class PageRegistry;
 
 namespace app {
 
-// The pages read and write the shop's documents through `docs`; the reward games play through
-// `sounds` when given, else silently.
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds = nullptr);
+// The pages read and write the shop's documents through `docs` and show live seat clocks on
+// `ticker` (both outliving the pages); the reward games play through `sounds` when given,
+// else silently.
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+        ui::GameSounds *sounds = nullptr);
 
 } // namespace app

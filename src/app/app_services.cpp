@@ -23,9 +23,10 @@ AppServices::AppServices()
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
     , _reports(_prefs, _clock, core::FirebaseFirestore::instance())
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
+    , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, core::FirebaseFirestore::instance(), &_sounds);
+    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 

@@ -2,7 +2,7 @@
 
 // The composition root: the services of the process, made here once and handed down. The
 // clock, random source, preferences, credential store, network access, Bluetooth printer link,
-// sounds and the page registry are members; the runtime (device repository, document facade backend, auth facade,
+// sounds, the seat clocks' ticker and the page registry are members; the runtime (device repository, document facade backend, auth facade,
 // audit log) is opened over them by the start-up step initRuntime and installs its parts in
 // this object's service registry, which every static entry point (FirebaseAuth::instance,
 // Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
@@ -14,6 +14,7 @@
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "core/tables/seat_ticker.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
 #include "ui/kit/page_registry.h"
@@ -60,6 +61,7 @@ private:
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
+    core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     std::unique_ptr<QNetworkAccessManager> _network;
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
     // After what its parts borrow, so that they go first.

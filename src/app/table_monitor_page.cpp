@@ -3,25 +3,28 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/catalogue/category_kind.h"
-#include "core/tables/table_rounds.h"
 #include "core/tables/table_zone.h"
 #include "core/tables/table_prefs.h"
 #include "data/orders/repository_queue_source.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "data/tables/table_pulls.h"
+#include "data/tables/table_rounds.h"
 #include "ui/kit/page_registry.h"
+#include "ui/printing/printing_services.h"
 #include "ui/tables/table_monitor_screen.h"
 
 #include <memory>
 
 namespace app {
 
-void registerTableMonitorPage(ui::PageRegistry &pages)
+void registerTableMonitorPage(
+        ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker)
 {
     pages.add(ui::pages::tableMonitor,
-            [](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+            [&docs, &ticker](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
+        const ui::TablesServices services{&docs, &ticker, ui::PrintingServices::get()};
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         QList<core::Product> addOns;
         for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {
@@ -31,8 +34,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages)
         // Shared with the screen's callback, which lives as long as the screen.
         auto queues = std::make_shared<data::RepositoryQueueSource>(
                 &data::LegacyRuntime::repoFor(shopId));
-        auto rounds = std::make_shared<core::TableRounds>(shopId, queues.get());
-        auto *screen = new ui::TableMonitorScreen(
+        auto rounds = std::make_shared<data::TableRounds>(docs, shopId, queues.get());
+        auto *screen = new ui::TableMonitorScreen(services,
                 shopId, plan.unitLabel, core::parseSpots(plan.tableNumbers, 40), plan.zones,
                 std::move(addOns),
                 [](const core::Product &p) {

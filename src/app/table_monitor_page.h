@@ -4,12 +4,20 @@
 // preferences the counter writes whenever it applies the shop configuration, the shop's
 // add-on products, and rounds saved through the shop's store.
 
+namespace core {
+class FirebaseFirestore;
+class SeatTicker;
+} // namespace core
+
 namespace ui {
 class PageRegistry;
 }
 
 namespace app {
 
-void registerTableMonitorPage(ui::PageRegistry &pages);
+// The monitor reads and writes through `docs`, shows its clocks on `ticker` (both outliving
+// the page) and prints the check bill through the printing services of the moment it opens.
+void registerTableMonitorPage(
+        ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker);
 
 } // namespace app

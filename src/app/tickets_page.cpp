@@ -29,9 +29,9 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages)
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
 {
-    pages.add(ui::pages::tickets, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets, [&ticker](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -47,7 +47,7 @@ void registerTicketsPages(ui::PageRegistry &pages)
         out.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
         out.haptics = &parts->haptics;
         out.args = args;
-        out.ticker = &core::SeatTicker::instance();
+        out.ticker = &ticker;
         auto *screen = new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin(), std::move(out));
         share->setParent(screen);
         parts.release()->setParent(screen);

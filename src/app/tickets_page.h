@@ -1,5 +1,9 @@
 #pragma once
 
+namespace core {
+class SeatTicker;
+}
+
 namespace ui {
 class PageRegistry;
 }
@@ -8,7 +12,7 @@ namespace app {
 
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
-// user is an Admin, the printing, the desktop share and the shared seat ticker.
-void registerTicketsPages(ui::PageRegistry &pages);
+// user is an Admin, the printing, the desktop share and the program's seat ticker.
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker);
 
 } // namespace app

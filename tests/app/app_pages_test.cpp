@@ -3,6 +3,7 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "core/tables/seat_ticker.h"
 
 #include "ui/kit/page_registry.h"
 
@@ -13,7 +14,8 @@ using namespace Qt::StringLiterals;
 TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
-    app::registerPages(pages, core::FirebaseFirestore::instance());
+    core::SeatTicker ticker;
+    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -3,6 +3,7 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "core/tables/seat_ticker.h"
 
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
@@ -23,10 +24,12 @@ namespace {
 class LivePagesTest : public storefronttest::StorefrontRootTest
 {
 protected:
+    core::SeatTicker ticker; // the pages' live seat clocks
+
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, core::FirebaseFirestore::instance());
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker);
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

@@ -31,7 +31,8 @@ TEST_F(CupsTableQr, TenCodesAreThreeA4PagesOnTheQueue)
 {
     prefs.setString(QStringLiteral("doc_print_mode"), QStringLiteral("direct"));
     prefs.setString(QStringLiteral("doc_printer_name"), QStringLiteral("PDF"));
-    root->navigator()->push(new ui::TableQrScreen(QStringLiteral("s1"), QStringLiteral("ໂຕະ"), {}, {}));
+    root->navigator()->push(new ui::TableQrScreen(
+            ui::PrintingServices::get(), QStringLiteral("s1"), QStringLiteral("ໂຕະ"), {}, {}));
     testsupport::spin();
 
     const auto before = jobFiles();

@@ -8,6 +8,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
+#include "core/tables/seat_ticker.h"
 #include "core/staff/perms.h"
 #include "support/async_test.h"
 #include "ui/kit/app_colors.h"
@@ -48,7 +49,7 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance()); }
+    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance(), ticker); }
 
     void SetUp() override
     {
@@ -93,6 +94,8 @@ protected:
     }
 
     base::ManualClock clock;
+    // The live seat clocks' second, on the manual clock.
+    core::SeatTicker ticker{clock};
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

@@ -1,39 +1,22 @@
 #include "core/tables/seat_ticker.h"
 
-#include "base/service_registry.h"
-
-#include <memory>
-
 namespace core {
 
 namespace {
 
 constexpr qint64 tickMs = 1000;
 
-struct TickerSlot
-{
-    std::unique_ptr<SeatTicker> ticker;
-};
-
 } // namespace
 
-SeatTicker &SeatTicker::instance()
-{
-    auto &slot = base::ServiceRegistry::current().part<TickerSlot>();
-    if (!slot.ticker)
-        slot.ticker.reset(new SeatTicker);
-    return *slot.ticker;
-}
+SeatTicker::SeatTicker(base::Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _clock(&clock)
+{ }
 
-void SeatTicker::useClock(base::Clock *clock)
+SeatTicker::~SeatTicker()
 {
-    SeatTicker &t = instance();
-    if (t._timer)
-        t._clock->cancel(t._timer);
-    t._timer = 0;
-    t._count = 0;
-    t._now.reset();
-    t._clock = clock ? clock : &base::Clock::system();
+    if (_timer)
+        _clock->cancel(_timer);
 }
 
 qint64 SeatTicker::now()

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one-second ticker of every live seat clock in the process (table monitor, ticket and
-// parking screens): one periodic timer however many clocks are on screen. A screen calls
-// attach() when it opens and detach() when it closes, once each; the timer runs while the
-// count is above 0. Views read now() and refresh their texts on nowChanged. Process-wide;
-// UI thread.
+// The one-second ticker of the live seat clocks (table monitor, ticket and parking screens):
+// one periodic timer however many clocks are on screen. A screen calls attach() when it opens
+// and detach() when it closes, once each; the timer runs while the count is above 0. Views
+// read now() and refresh their texts on nowChanged. The program makes one (src/app) and hands
+// it to the screens that show clocks; UI thread.
 
 #include "base/clock.h"
 
@@ -19,10 +19,11 @@ class SeatTicker : public QObject
     Q_OBJECT
 
 public:
-    static SeatTicker &instance();
-    // The clock the ticker reads and times on (tests pass a ManualClock; null gives the
-    // system clock). Stops the ticker and forgets its time and count.
-    static void useClock(base::Clock *clock);
+    // Reads and times on `clock` (tests pass a ManualClock), which must outlive it.
+    explicit SeatTicker(base::Clock &clock = base::Clock::system(), QObject *parent = nullptr);
+    ~SeatTicker() override;
+    SeatTicker(const SeatTicker &) = delete;
+    SeatTicker &operator=(const SeatTicker &) = delete;
 
     // Epoch ms of the last tick; the clock's time when first read.
     qint64 now();
@@ -36,11 +37,10 @@ Q_SIGNALS:
     void nowChanged(qint64 nowMs);
 
 private:
-    SeatTicker() = default;
     void schedule();
     void tick();
 
-    base::Clock *_clock = &base::Clock::system();
+    base::Clock *_clock;
     std::optional<qint64> _now;
     int _count = 0;
     quint64 _timer = 0;

@@ -1,13 +1,9 @@
 #include "core/tables/table_settle.h"
 
 #include "base/json_reader.h"
-#include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query_snapshot.h"
-#include "core/docstore/write_batch.h"
 #include "core/sale/line_merge.h"
 #include "core/tables/seat_service.h"
 #include "core/tables/table_bills.h"
-#include "core/tables/table_rounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,72 +91,10 @@ QMap<QString, double> pendingAmounts(const std::vector<base::Json> &pending)
     return amounts;
 }
 
-TableSettlement::TableSettlement(QString shopId)
-    : _shopId(std::move(shopId))
-{ }
-
-QCoro::Task<std::vector<base::Json>> TableSettlement::pendingOrders(int limit) const
-{
-    const Query query = TableRounds(_shopId).allPending().limit(limit);
-    const QuerySnapshot snapshot = co_await query.get();
-    std::vector<base::Json> out;
-    for (const DocumentSnapshot &d : snapshot.docs())
-        out.push_back(d.data());
-    co_return out;
-}
-
-QCoro::Task<std::vector<DocumentSnapshot>> TableSettlement::roundsOf(QString tableName) const
-{
-    const Query query = TableRounds(_shopId).pendingOf(tableName);
-    const QuerySnapshot snapshot = co_await query.get();
-    co_return openRounds(snapshot.docs());
-}
-
 std::vector<DocumentSnapshot> openRounds(std::vector<DocumentSnapshot> rounds)
 {
     std::erase_if(rounds, [](const DocumentSnapshot &r) { return isPulled(r.data()); });
     return rounds;
-}
-
-QCoro::Task<TablePullMark> TableSettlement::markPulled(
-        QStringList roundIds, QString key, bool withClock, QString markId) const
-{
-    const CollectionReference orders = TableRounds(_shopId).orders();
-    const CollectionReference clocks = SeatTimerStore(_shopId).collection();
-    const base::Json mark{{kPulledByKey, base::toStd(markId)}};
-    WriteBatch batch = FirebaseFirestore::instance().batch();
-    // An update of a document that is gone fails the whole batch: a round deleted meanwhile
-    // is never pulled as if it were there.
-    for (const QString &id : roundIds)
-        batch.update(orders.doc(id), mark);
-    if (withClock)
-        batch.update(clocks.doc(TableTimer::docId(key)), mark);
-    if (batch.pendingCount() > 0)
-        co_await batch.commit();
-    co_return TablePullMark{markId, roundIds, withClock ? key : QString()};
-}
-
-QCoro::Task<bool> TableSettlement::relocate(
-        QStringList roundIds, QString tableName, QString fromKey, SeatTimers timers) const
-{
-    const CollectionReference orders = TableRounds(_shopId).orders();
-    const CollectionReference clocks = SeatTimerStore(_shopId).collection();
-    const QString toKey = keyOfTableName(tableName);
-    WriteBatch batch = FirebaseFirestore::instance().batch();
-    for (const QString &id : roundIds)
-        batch.update(orders.doc(id), base::Json{{"tableName", base::toStd(tableName)}});
-    bool clockMoves = false;
-    if (const auto source = timers.constFind(fromKey);
-            source != timers.constEnd() && fromKey != toKey && !timers.contains(toKey)) {
-        TableTimer copy = *source;
-        copy.key = toKey;
-        batch.set(clocks.doc(copy.id()), copy.toJson());
-        batch.remove(clocks.doc(TableTimer::docId(fromKey)));
-        clockMoves = true;
-    }
-    if (batch.pendingCount() > 0)
-        co_await batch.commit();
-    co_return clockMoves;
 }
 
 } // namespace core

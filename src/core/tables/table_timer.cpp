@@ -1,6 +1,7 @@
 #include "core/tables/table_timer.h"
 
 #include "core/common/field_reader.h"
+#include "core/tables/table_bills.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +99,29 @@ TableTimer TableTimer::resume(qint64 nowMs) const
         t.pausedMs += pause;
     t.pausedAtMs.reset();
     return t;
+}
+
+SeatTimers seatTimersOf(const std::vector<base::Json> &documents)
+{
+    SeatTimers timers;
+    for (const base::Json &doc : documents) {
+        if (isPulled(doc))
+            continue; // on a bill in a cart: the spot is free until it comes back
+        if (auto t = TableTimer::fromJson(doc))
+            timers.insert(t->key, std::move(*t));
+    }
+    return timers;
+}
+
+std::optional<TableTimer> carriedClock(
+        const SeatTimers &timers, const QString &from, const QString &to)
+{
+    const auto source = timers.constFind(from);
+    if (source == timers.constEnd() || from == to || timers.contains(to))
+        return std::nullopt;
+    TableTimer copy = *source;
+    copy.key = to;
+    return copy;
 }
 
 QString clockText(Duration duration)

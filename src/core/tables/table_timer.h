@@ -1,7 +1,7 @@
 #pragma once
 
 // The clock of one timed spot: when it started and how long it has been paused. Stored as a
-// document of the shop (seat_timer_store.h), so every device sees the same clocks and a clock
+// document of the shop (data/tables/seat_timer_store.h), so every device sees the same clocks and a clock
 // survives a restart. Operations return changed copies. Value type; any thread.
 //
 //   none --start--> running --pause+save--> paused --resume+save--> running ... --stop--> none
@@ -9,9 +9,11 @@
 #include "base/json.h"
 #include "core/tables/time_rate.h"
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -42,6 +44,17 @@ struct TableTimer
 
     bool operator==(const TableTimer &other) const = default;
 };
+
+using SeatTimers = QMap<QString, TableTimer>; // by spot key
+
+// The clocks of the stored timer documents by key: pulled clocks (core::isPulled) and
+// documents that do not parse are skipped, of two with one key the later wins. A pausedMs or
+// pausedAtMs of the wrong kind is a DecodeError.
+SeatTimers seatTimersOf(const std::vector<base::Json> &documents);
+// The clock a move from spot `from` to spot `to` carries: `from`'s, keyed `to`, when `from` has
+// one, `to` differs and has none; else none (a clock is never on two spots).
+std::optional<TableTimer> carriedClock(
+        const SeatTimers &timers, const QString &from, const QString &to);
 
 // "h:mm:ss" of the whole seconds; hours are not limited to two digits ("100:00:00").
 QString clockText(Duration duration);

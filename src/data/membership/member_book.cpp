@@ -87,6 +87,13 @@ std::optional<QString> MemberBook::add(const QString &name, const QString &phone
                     {"shopId", _repo.shopId().toStdString()}});
 }
 
+QString MemberBook::addAtPayment(const QString &name, const QString &phone)
+{
+    return _repo.addDoc(kMembers,
+            {{"name", base::toStd(name)}, {"phone", base::toStd(phone)}, {"points", 0},
+                    {"freeSpins", 0}, {"balance", 0}, {"rewardHistory", base::Json::array()}});
+}
+
 void MemberBook::setWholesale(const QString &memberId, bool wholesale)
 {
     _repo.atomically([&] {

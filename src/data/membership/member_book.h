@@ -50,6 +50,9 @@ public:
     // A new member with no points, spins or history; none (nothing written) when the trimmed
     // name or phone is empty.
     std::optional<QString> add(const QString &name, const QString &phone, bool wholesale);
+    // A member added from the payment sheet, its name and phone as given, with no points,
+    // spins, balance or history; gives its id.
+    QString addAtPayment(const QString &name, const QString &phone);
     void setWholesale(const QString &memberId, bool wholesale);
     // Adds `delta` points (taking away at most what is stored); the stored total after it.
     qint64 adjustPoints(const QString &memberId, qint64 delta);

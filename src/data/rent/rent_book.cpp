@@ -1,5 +1,6 @@
 #include "data/rent/rent_book.h"
 
+#include "base/clock.h"
 #include "base/random.h"
 #include "core/rent/rent_board.h"
 #include "core/tables/service_line.h"

@@ -60,4 +60,14 @@ void StorefrontSettingsStore::setBlocked(const QString &phone, bool on, const QS
     _guard.setBlocked(phone, on, by, name);
 }
 
+void saveStorefrontQrTexts(
+        PosRepository &repo, const QString &headline, const QString &subline, const QString &footer)
+{
+    repo.setDoc(kSfConfig, kSfDocId,
+            base::Json{{"qrHeadline", headline.trimmed().toStdString()},
+                    {"qrSubline", subline.trimmed().toStdString()},
+                    {"qrFooter", footer.trimmed().toStdString()}},
+            PosRepository::Merge::Yes);
+}
+
 } // namespace data

@@ -54,4 +54,9 @@ private:
     CodGuard _guard;
 };
 
+// The QR materials' texts, trimmed, merged into the stored storefront document at once as
+// `qrHeadline`, `qrSubline` and `qrFooter` (save() keeps what it finds there).
+void saveStorefrontQrTexts(
+        PosRepository &repo, const QString &headline, const QString &subline, const QString &footer);
+
 } // namespace data

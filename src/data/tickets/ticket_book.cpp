@@ -52,6 +52,14 @@ std::vector<core::Ticket> TicketBook::sell(const TicketSaleRequest &r, qint64 no
     return tickets;
 }
 
+void TicketBook::write(const core::Ticket &ticket, bool offline)
+{
+    base::Json doc = ticket.toJson();
+    if (offline)
+        doc["offline"] = true;
+    _repo.setDoc(kTicketDocs, ticket.code, doc);
+}
+
 void TicketBook::voidTicket(const QString &code, const QString &by, qint64 nowMs)
 {
     _repo.setDoc(kTicketDocs, code,

@@ -43,6 +43,9 @@ public:
     // The tickets in issue order.
     std::vector<core::Ticket> sell(const TicketSaleRequest &request, qint64 nowMs);
 
+    // Stores the ticket whole under its code (replacing it), marked `offline` when it was
+    // changed while the shop's server could not be asked.
+    void write(const core::Ticket &ticket, bool offline = false);
     // Marks the ticket "void" by `by` at `nowMs` (merged into its document). No money moves.
     void voidTicket(const QString &code, const QString &by, qint64 nowMs);
 

@@ -6,6 +6,7 @@
 #include "core/common/date_time.h"
 #include "core/common/field_reader.h"
 #include "core/staff/perms.h"
+#include "data/shift/shift_book.h"
 #include "data/store/pos_repository.h"
 
 #include <QPointer>
@@ -127,7 +128,7 @@ QCoro::Task<> ShiftManager::openShift()
         doc["isOpen"] = true;
         doc["openedBy"] = base::toStd(_s.actingName ? _s.actingName() : QString());
         doc["branchId"] = input->branchId ? base::Json(base::toStd(*input->branchId)) : base::Json();
-        _s.repo.addDoc(kShifts, doc); // invariant 1: the watch makes it current
+        data::ShiftBook(_s.repo).open(doc); // invariant 1: the watch makes it current
     } catch (const std::exception &e) {
         _prompts.showError(QStringLiteral("ເປີດກະບໍ່ສຳເລັດ"), base::errorText(e));
     }
@@ -192,10 +193,7 @@ QCoro::Task<> ShiftManager::writeClose(
             fields["countedForeign"] = amounts(count.countedForeign);
         fields["isOpen"] = false;
         fields["closedBy"] = base::toStd(closedBy);
-        _s.repo.setDoc(kShifts, shift.id.value_or(QString()), fields,
-                data::PosRepository::Merge::Yes);
-        _s.repo.setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
-                base::Json{{"openShiftId", nullptr}}, data::PosRepository::Merge::Yes);
+        data::ShiftBook(_s.repo).close(shift.id.value_or(QString()), fields);
     } catch (const std::exception &e) {
         _prompts.showError(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), base::errorText(e));
         co_return;
@@ -235,9 +233,7 @@ void ShiftManager::setBranch(std::optional<QString> branchId)
     _current->branchId = branchId;
     Q_EMIT shiftChanged();
     if (_current->id && !_current->id->isEmpty())
-        _s.repo.setDoc(kShifts, *_current->id,
-                base::Json{{"branchId", branchId ? base::Json(base::toStd(*branchId)) : base::Json()}},
-                data::PosRepository::Merge::Yes);
+        data::ShiftBook(_s.repo).setBranch(*_current->id, branchId);
 }
 
 } // namespace ui

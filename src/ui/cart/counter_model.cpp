@@ -10,6 +10,7 @@
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "core/tables/table_zone.h"
+#include "data/staff/profile_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_settings.h"
@@ -444,8 +445,7 @@ QString CounterModel::myPhoto() const
     if (uid.isEmpty())
         return {};
     try {
-        const auto doc = _repo.doc(QStringLiteral("profiles"), uid);
-        return doc ? jsonText(*doc, "photo") : QString();
+        return data::ProfileBook(_repo).photo(uid);
     } catch (const std::exception &) {
         return {}; // an unreadable profile shows no photo
     }
@@ -456,9 +456,7 @@ void CounterModel::saveProfilePhoto(const QString &photo)
     const QString uid = myUid();
     if (uid.isEmpty())
         return;
-    _repo.setDoc(QStringLiteral("profiles"), uid,
-            base::Json{{"photo", photo.toStdString()}, {"name", actingName().toStdString()}},
-            data::PosRepository::Merge::Yes);
+    data::ProfileBook(_repo).savePhoto(uid, photo, actingName());
     Q_EMIT changed();
 }
 

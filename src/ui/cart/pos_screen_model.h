@@ -24,6 +24,10 @@ class Prefs;
 class Random;
 } // namespace base
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -40,6 +44,7 @@ struct CounterServices
     base::Prefs *prefs = nullptr;
     base::Clock *clock = nullptr;
     base::Random *random = nullptr; // the secure source in the product
+    core::FirebaseFirestore *docs = nullptr; // the shop's documents (the tables' rounds)
 };
 
 class PosScreenModel : public QObject

@@ -10,6 +10,7 @@
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "data/images/image_loader.h"
+#include "data/membership/member_book.h"
 #include "data/orders/hold_changed_error.h"
 #include "data/store/pos_repository.h"
 #include "ui/checkout/payment_dialog.h"
@@ -204,10 +205,9 @@ void CheckoutFlow::openPaymentDialog()
     if (!_counter->cartModel().roundTable().isEmpty())
         model->setOrderType(QStringLiteral("Dine-in"));
     data::PosRepository *repo = _services.repo;
-    model->setAddMember([repo](const QString &name, const QString &phone) {
-        const QString id = repo->addDoc(QStringLiteral("members"),
-                {{"name", base::toStd(name)}, {"phone", base::toStd(phone)}, {"points", 0},
-                        {"freeSpins", 0}, {"balance", 0}, {"rewardHistory", base::Json::array()}});
+    base::Clock *clock = _services.clock;
+    model->setAddMember([repo, clock](const QString &name, const QString &phone) {
+        const QString id = data::MemberBook(*repo, *clock).addAtPayment(name, phone);
         return core::Member(id, name, phone);
     });
     auto *dialog = new PaymentDialog(model, p.shopQrPath);

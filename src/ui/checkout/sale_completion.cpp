@@ -7,6 +7,7 @@
 #include "base/with_timeout.h"
 #include "core/print/print_routes.h"
 #include "core/sale/line_merge.h"
+#include "data/display/display_board.h"
 #include "data/store/pos_repository.h"
 
 #include <QPointer>
@@ -27,7 +28,7 @@ SaleCompletion::SaleCompletion(SaleCompletionServices services, QObject *parent)
     , _s(std::move(services))
     , _display(*_s.clock, core::DisplaySource::Counter,
               [repo = _s.repo](const QString &key, const base::Json &doc) {
-                  repo->setDoc(QStringLiteral("displays"), key, doc);
+                  data::DisplayBoard(*repo).push(key, doc);
               })
 { }
 

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "core/catalogue/product.h"
+#include "data/display/display_board.h"
 #include "data/store/pos_repository.h"
 
 #include <exception>
@@ -49,7 +50,7 @@ void IdlePromoModel::load(data::PosRepository &repo)
 
 void IdlePromoModel::save(data::PosRepository &repo) const
 {
-    repo.setDoc(displays, configId, toJson(), data::PosRepository::Merge::No);
+    data::DisplayBoard(repo).saveIdlePromo(toJson());
 }
 
 bool IdlePromoModel::addPicture(const QString &dataUrl)

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "core/display/customer_display.h"
+#include "data/display/display_board.h"
 #include "data/orders/sale_booking.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_model.h"
@@ -27,7 +28,7 @@ DisplayPush::DisplayPush(Services services, QObject *parent)
     , _shopName(std::move(services.shopName))
     , _writer(services.clock, core::DisplaySource::Counter,
               [this](const QString &key, const base::Json &doc) {
-                  _repo.setDoc(u"displays"_s, key, doc, data::PosRepository::Merge::No);
+                  data::DisplayBoard(_repo).push(key, doc);
               })
 { }
 

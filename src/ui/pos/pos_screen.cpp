@@ -71,7 +71,7 @@ namespace ui {
 namespace {
 
 // The runtime's services for the signed-in shop, or none before the runtime started.
-CounterServices runtimeServices(const QString &shopId)
+CounterServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs)
 {
     CounterServices s;
     try {
@@ -79,6 +79,7 @@ CounterServices runtimeServices(const QString &shopId)
         s.prefs = &data::LegacyRuntime::prefs();
         s.clock = &base::Clock::system();
         s.random = &base::Random::secure();
+        s.docs = &docs;
     } catch (const std::exception &e) {
         base::logLine(u"PosScreen: no runtime for the counter: "_s + base::errorText(e));
         s = {};
@@ -169,8 +170,8 @@ private:
 
 } // namespace
 
-PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
-    : PosScreen(user, runtimeServices(user.shopId), parent)
+PosScreen::PosScreen(core::ShopUser user, core::FirebaseFirestore &docs, QWidget *parent)
+    : PosScreen(user, runtimeServices(user.shopId, docs), parent)
 { }
 
 PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "core/checkout/promotion_summary.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
+#include "data/promotions/promotion_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
@@ -245,13 +246,9 @@ bool PromotionEditorSheet::save()
         showMessageBar(*refusal, MessageKind::Error, 4000);
         return false;
     }
-    const QString collection = u"promotions"_s;
     try {
-        if (_draft.isNew())
-            _repo->addDoc(collection, _draft.document());
-        else
-            _repo->setDoc(
-                    collection, _draft.id(), _draft.document(), data::PosRepository::Merge::Yes);
+        // A new draft has no id yet and is added; an edited one is merged into its document.
+        data::PromotionBook(*_repo).save(_draft.id(), _draft.document());
     } catch (const std::exception &e) {
         showErrorDialog(this, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         return false;

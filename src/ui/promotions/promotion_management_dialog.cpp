@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "core/checkout/promotion_draft.h"
 #include "core/checkout/promotion_summary.h"
+#include "data/promotions/promotion_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
@@ -224,8 +225,7 @@ QWidget *PromotionManagementDialog::unreadableRow(const QString &id)
 void PromotionManagementDialog::setActive(const QString &id, bool on)
 {
     try {
-        _repo->setDoc(
-                kCollection, id, base::Json{{"isActive", on}}, data::PosRepository::Merge::Yes);
+        data::PromotionBook(*_repo).setActive(id, on);
     } catch (const std::exception &e) {
         showErrorDialog(this, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
     }
@@ -263,7 +263,7 @@ void PromotionManagementDialog::confirmDelete(const QString &id, const QString &
         if (!yes || !self)
             return;
         try {
-            self->_repo->deleteDoc(kCollection, id);
+            data::PromotionBook(*self->_repo).remove(id);
         } catch (const std::exception &e) {
             showErrorDialog(self, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         }

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "core/shop/branch.h"
+#include "data/shop/branch_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_locale.h"
@@ -94,7 +95,7 @@ void BranchManagementScreen::rebuild()
         active->setChecked(b.isActive);
         connect(active, &QCheckBox::clicked, this, [this, id = b.id](bool on) {
             try {
-                _shop.setDoc(kBranches, id, base::Json{{"isActive", on}}, data::PosRepository::Merge::Yes);
+                data::BranchBook(_shop).setActive(id, on);
             } catch (const std::exception &e) {
                 showErrorDialog(this, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
             }
@@ -144,19 +145,15 @@ void BranchManagementScreen::showSheet(const std::optional<core::Branch> &existi
     const std::optional<QString> id = existing ? std::optional<QString>(existing->id) : std::nullopt;
     connect(save, &QPushButton::clicked, sheet, [self, sheet, name, address, phone, id] {
         const QString trimmed = name->text().trimmed();
-        const base::Json fields{{"name", trimmed.toStdString()}, {"address", address->text().trimmed().toStdString()},
-                {"phone", phone->text().trimmed().toStdString()}};
+        const data::BranchFields fields{trimmed, address->text().trimmed(), phone->text().trimmed()};
         sheet->done(true);
         if (!self || trimmed.isEmpty())
             return;
         try {
-            if (id) {
-                self->_shop.setDoc(kBranches, *id, fields, data::PosRepository::Merge::Yes);
-            } else {
-                base::Json added = fields;
-                added["isActive"] = true;
-                self->_shop.addDoc(kBranches, added);
-            }
+            if (id)
+                data::BranchBook(self->_shop).update(*id, fields);
+            else
+                data::BranchBook(self->_shop).add(fields);
         } catch (const std::exception &e) {
             showErrorDialog(self, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
         }
@@ -179,7 +176,7 @@ void BranchManagementScreen::confirmDelete(const core::Branch &branch)
         if (!self || !yes)
             return;
         try {
-            self->_shop.deleteDoc(kBranches, id);
+            data::BranchBook(self->_shop).remove(id);
         } catch (const std::exception &e) {
             showErrorDialog(self, QStringLiteral("ລຶບບໍ່ໄດ້"), e);
         }

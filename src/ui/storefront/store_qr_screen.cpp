@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "data/images/image_loader.h"
 #include "data/store/pos_repository.h"
+#include "data/storefront/storefront_settings_store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
@@ -119,10 +120,7 @@ void StoreQrModel::stepStickers(int delta)
 
 void StoreQrModel::rememberTexts()
 {
-    _repo.setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
-            base::Json{{"qrHeadline", headline.trimmed().toStdString()}, {"qrSubline", subline.trimmed().toStdString()},
-                    {"qrFooter", footer.trimmed().toStdString()}},
-            data::PosRepository::Merge::Yes);
+    data::saveStorefrontQrTexts(_repo, headline, subline, footer);
 }
 
 QSizeF StoreQrModel::pageSizeOf(const QString &id)

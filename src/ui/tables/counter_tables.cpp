@@ -4,19 +4,19 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/docstore/state_error.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/print_routes.h"
 #include "core/sale/line_merge.h"
 #include "core/staff/active_cashier.h"
 #include "core/tables/table_bills.h"
-#include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
 #include "core/tables/table_zone.h"
 #include "data/orders/repository_queue_source.h"
 #include "data/store/pos_repository.h"
 #include "data/tables/table_pulls.h"
+#include "data/tables/table_rounds.h"
 #include "ui/cart/counter_model.h"
-#include "ui/notices/counter_notices.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/watches/counter_watches.h"
 #include "ui/kit/message_bar_host.h"
@@ -154,8 +154,10 @@ void CounterTables::applyResult(const ui::TableMonitorResult &result)
 QCoro::Task<QString> CounterTables::saveTableRound(QString tableName,
         QList<core::CartItem> lines, bool skipAlarm, core::TablePullMarks replaces)
 {
+    if (!_services.docs)
+        throw core::StateError(QStringLiteral("a table round without the document store"));
     QPointer<CounterTables> self(this);
-    core::RoundOptions options;
+    data::RoundOptions options;
     options.replaces = std::move(replaces);
     options.cashierName = _counter.actingName();
     options.cashierId = core::ActiveCashier::uid();
@@ -170,7 +172,7 @@ QCoro::Task<QString> CounterTables::saveTableRound(QString tableName,
             watches->addOwnRound(id, skipAlarm);
     };
     data::RepositoryQueueSource queues(_services.repo);
-    core::TableRounds rounds(_shopId, &queues, *_services.clock);
+    data::TableRounds rounds(*_services.docs, _shopId, &queues, *_services.clock);
     const QString id = co_await rounds.saveRound(tableName, std::move(lines), std::move(options));
     if (self) {
         base::spawn(self->printKitchenLater(id), QStringLiteral("⚠️ ໃບຄົວສົ່ງເຂົ້າໂຕະ: "));
@@ -184,9 +186,10 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
     base::Prefs *prefs = _services.prefs;
     base::Clock *clock = _services.clock;
     std::function<QCoro::Task<>(base::Json)> print = _printKitchen;
-    if (!print)
-        print = CounterOutputs::get().printKitchen;
-    const core::DocumentReference ref = core::TableRounds(_shopId).orders().doc(id);
+    if (!print && _watches)
+        print = _watches->kitchenPrinter(); // what orders from elsewhere print with
+    const core::DocumentReference ref =
+            data::TableRounds(*_services.docs, _shopId).orders().doc(id);
     try {
         if (!prefs || !core::PrintRoutes::load(*prefs).onTable)
             co_return;

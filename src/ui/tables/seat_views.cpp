@@ -76,9 +76,10 @@ QString timerGlyph(bool paused)
 
 // --- SeatClock
 
-SeatClock::SeatClock(core::TableTimer timer, std::optional<core::TimeRate> rate, QColor color,
-        QWidget *parent)
+SeatClock::SeatClock(core::SeatTicker &ticker, core::TableTimer timer,
+        std::optional<core::TimeRate> rate, QColor color, QWidget *parent)
     : QWidget(parent)
+    , _ticker(ticker)
     , _timer(std::move(timer))
     , _rate(std::move(rate))
 {
@@ -106,7 +107,7 @@ SeatClock::SeatClock(core::TableTimer timer, std::optional<core::TimeRate> rate,
         feeRow->addStretch();
         column->addLayout(feeRow);
     }
-    connect(&core::SeatTicker::instance(), &core::SeatTicker::nowChanged, this, &SeatClock::refresh);
+    connect(&_ticker, &core::SeatTicker::nowChanged, this, &SeatClock::refresh);
     refresh();
 }
 
@@ -119,7 +120,7 @@ void SeatClock::setTimer(const core::TableTimer &timer)
 
 void SeatClock::refresh()
 {
-    const core::Duration elapsed = _timer.elapsed(core::SeatTicker::instance().now());
+    const core::Duration elapsed = _timer.elapsed(_ticker.now());
     _clock->setText(core::clockText(elapsed));
     if (_fee)
         _fee->setText(core::svcMoney(double(_rate->charge(elapsed))));
@@ -127,9 +128,10 @@ void SeatClock::refresh()
 
 // --- SeatServiceRows
 
-SeatServiceRows::SeatServiceRows(core::TableZone zone, QString label,
+SeatServiceRows::SeatServiceRows(core::SeatTicker &ticker, core::TableZone zone, QString label,
         std::optional<core::TableTimer> timer, QWidget *parent)
     : QWidget(parent)
+    , _ticker(ticker)
     , _zone(std::move(zone))
     , _label(std::move(label))
     , _timer(std::move(timer))
@@ -137,7 +139,7 @@ SeatServiceRows::SeatServiceRows(core::TableZone zone, QString label,
 {
     setObjectName(QStringLiteral("seat-service-rows"));
     _layout->setContentsMargins(0, 0, 0, 0);
-    connect(&core::SeatTicker::instance(), &core::SeatTicker::nowChanged, this,
+    connect(&_ticker, &core::SeatTicker::nowChanged, this,
             &SeatServiceRows::refresh);
     rebuild();
 }
@@ -156,7 +158,7 @@ void SeatServiceRows::rebuild()
         delete item;
     }
     _rows.clear();
-    const auto lines = core::seatServiceLines(core::SeatTicker::instance().now(),
+    const auto lines = core::seatServiceLines(_ticker.now(),
             _zone.timeRate, _label, _zone.tableCharge, _timer);
     if (lines.isEmpty())
         return;
@@ -184,7 +186,7 @@ void SeatServiceRows::rebuild()
 
 void SeatServiceRows::refresh()
 {
-    const auto lines = core::seatServiceLines(core::SeatTicker::instance().now(),
+    const auto lines = core::seatServiceLines(_ticker.now(),
             _zone.timeRate, _label, _zone.tableCharge, _timer);
     if (lines.size() != _rows.size()) {
         rebuild();
@@ -198,9 +200,10 @@ void SeatServiceRows::refresh()
 
 // --- SeatTimerPanel
 
-SeatTimerPanel::SeatTimerPanel(
-        core::TableZone zone, std::optional<core::TableTimer> timer, QWidget *parent)
+SeatTimerPanel::SeatTimerPanel(core::SeatTicker &ticker, core::TableZone zone,
+        std::optional<core::TableTimer> timer, QWidget *parent)
     : QFrame(parent)
+    , _ticker(ticker)
     , _zone(std::move(zone))
     , _timer(std::move(timer))
     , _layout(new QVBoxLayout(this))
@@ -210,7 +213,7 @@ SeatTimerPanel::SeatTimerPanel(
     QPalette p = palette();
     p.setColor(QPalette::WindowText, zoneColor(_zone)); // the frame's line
     setPalette(p);
-    connect(&core::SeatTicker::instance(), &core::SeatTicker::nowChanged, this,
+    connect(&_ticker, &core::SeatTicker::nowChanged, this,
             &SeatTimerPanel::refresh);
     rebuild();
 }
@@ -301,7 +304,7 @@ void SeatTimerPanel::refresh()
 {
     if (!_timer || !_clock)
         return;
-    const core::Duration elapsed = _timer->elapsed(core::SeatTicker::instance().now());
+    const core::Duration elapsed = _timer->elapsed(_ticker.now());
     _clock->setText(core::clockText(elapsed));
     const qint64 fee = _zone.timeRate ? _zone.timeRate->charge(elapsed) : 0;
     _fee->setText(core::svcMoney(double(fee)) + u' ' + core::ccyWord());

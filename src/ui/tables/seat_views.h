@@ -2,7 +2,7 @@
 
 // The live views of seat service: a spot's clock with its fee, the rows of a spot's service
 // lines, the timer panel of the detail sheet and a zone's charge badges. Live parts follow
-// core::SeatTicker: a tick changes the texts of the labels built once, nothing is built per
+// the core::SeatTicker they are given: a tick changes the texts of the labels built once, nothing is built per
 // tick. The panel writes nothing; its requests go to whoever shows it. UI thread.
 
 #include "core/tables/table_timer.h"
@@ -21,6 +21,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+namespace core {
+class SeatTicker;
+}
+
 namespace ui {
 
 // The clock text of a timer and, with a rate, its fee ("seat-clock-fee").
@@ -29,13 +33,14 @@ class SeatClock : public QWidget
     Q_OBJECT
 
 public:
-    SeatClock(core::TableTimer timer, std::optional<core::TimeRate> rate, QColor color,
-            QWidget *parent = nullptr);
+    SeatClock(core::SeatTicker &ticker, core::TableTimer timer,
+            std::optional<core::TimeRate> rate, QColor color, QWidget *parent = nullptr);
     void setTimer(const core::TableTimer &timer);
 
 private:
     void refresh();
 
+    core::SeatTicker &_ticker;
     core::TableTimer _timer;
     std::optional<core::TimeRate> _rate;
     QLabel *_icon;
@@ -50,8 +55,8 @@ class SeatServiceRows : public QWidget
     Q_OBJECT
 
 public:
-    SeatServiceRows(core::TableZone zone, QString label, std::optional<core::TableTimer> timer,
-            QWidget *parent = nullptr);
+    SeatServiceRows(core::SeatTicker &ticker, core::TableZone zone, QString label,
+            std::optional<core::TableTimer> timer, QWidget *parent = nullptr);
     void setTimer(const std::optional<core::TableTimer> &timer);
     int rowCount() const { return int(_rows.size()); }
 
@@ -64,6 +69,7 @@ private:
         QLabel *name;
         QLabel *amount;
     };
+    core::SeatTicker &_ticker;
     core::TableZone _zone;
     QString _label;
     std::optional<core::TableTimer> _timer;
@@ -78,8 +84,8 @@ class SeatTimerPanel : public QFrame
     Q_OBJECT
 
 public:
-    SeatTimerPanel(core::TableZone zone, std::optional<core::TableTimer> timer,
-            QWidget *parent = nullptr);
+    SeatTimerPanel(core::SeatTicker &ticker, core::TableZone zone,
+            std::optional<core::TableTimer> timer, QWidget *parent = nullptr);
     void setTimer(const std::optional<core::TableTimer> &timer);
 
 Q_SIGNALS:
@@ -90,6 +96,7 @@ private:
     void rebuild();
     void refresh();
 
+    core::SeatTicker &_ticker;
     core::TableZone _zone;
     std::optional<core::TableTimer> _timer;
     QVBoxLayout *_layout;

@@ -85,8 +85,8 @@ QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetail
             model->pullOwner() + QLatin1Char(':') + QString::number(model->clock().nowMs());
     std::optional<core::TablePullMark> mark;
     try {
-        auto marking = core::TableSettlement(model->shopId())
-                               .markPulled(ids, key, model->timerOf(key).has_value(), markId);
+        auto marking =
+                model->settlement().markPulled(ids, key, model->timerOf(key).has_value(), markId);
         mark = co_await std::move(marking);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("pull mark: ") + base::errorText(e));
@@ -132,7 +132,9 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        const PrintingServices &services = PrintingServices::get();
+        const PrintingServices services = model->services().printing;
+        if (!services.prefs)
+            throw base::Error(QStringLiteral("ບໍ່ມີເຄື່ອງພິມ"), QStringLiteral("check bill without printing"));
         const base::Prefs &prefs = *services.prefs;
         core::ReceiptOptions options;
         options.provisional = true;
@@ -162,8 +164,7 @@ QCoro::Task<std::optional<QString>> pickTableNumber(
     QPointer<QWidget> ctx(context);
     BusySpots busy;
     try {
-        const std::vector<base::Json> pending =
-                co_await core::TableSettlement(model->shopId()).pendingOrders(300);
+        const std::vector<base::Json> pending = co_await model->settlement().pendingOrders(300);
         busy = core::pendingAmounts(pending);
     } catch (const std::exception &) {
         // The picker opens without amounts.
@@ -188,8 +189,8 @@ QCoro::Task<> moveTable(QPointer<TableMonitorModel> model, QPointer<TableDetailS
     if (!target || !model || !sheet)
         co_return;
     try {
-        co_await core::TableSettlement(model->shopId())
-                .relocate(roundIds(*sheet), core::tableNameOf(*target), key, model->timers());
+        co_await model->settlement().relocate(
+                roundIds(*sheet), core::tableNameOf(*target), key, model->timers());
     } catch (const std::exception &e) {
         showErrorDialog(sheet ? dialogContext(sheet) : nullptr, commonError, e);
         co_return;
@@ -211,7 +212,7 @@ QCoro::Task<> mergeIntoTable(QPointer<TableMonitorModel> model, QPointer<TableDe
         co_return;
     const QString sourceLabel = model->display(*source);
     try {
-        const core::TableSettlement settlement(model->shopId());
+        const data::TableSettlement settlement = model->settlement();
         // The source's rounds as stored at this moment.
         const std::vector<core::DocumentSnapshot> rounds =
                 co_await settlement.roundsOf(core::tableNameOf(*source));

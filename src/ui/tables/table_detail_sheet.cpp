@@ -49,6 +49,7 @@ QString suffix(int number, int index)
 TableDetailSheet::TableDetailSheet(TableMonitorModel &model, QString tableName)
     : ModalDialog(Placement::Bottom)
     , _model(&model)
+    , _ticker(&model.ticker())
     , _tableName(std::move(tableName))
     , _key(QString(_tableName).remove(core::tableNamePrefix))
     , _label(model.display(_key))
@@ -70,7 +71,7 @@ TableDetailSheet::TableDetailSheet(TableMonitorModel &model, QString tableName)
     // The monitor closing (a result handed back, or the page gone) takes the sheet with it.
     connect(&model, &TableMonitorModel::finished, this, [this] { done(false); });
     connect(&model, &QObject::destroyed, this, [this] { done(false); });
-    connect(&core::SeatTicker::instance(), &core::SeatTicker::nowChanged, this,
+    connect(_ticker, &core::SeatTicker::nowChanged, this,
             [this] { refreshTotal(); });
     rebuild();
 }
@@ -180,7 +181,7 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     col->addLayout(actions);
 
     if (_state.hasRate) {
-        auto *panel = new SeatTimerPanel(*zone, clock, _content);
+        auto *panel = new SeatTimerPanel(*_ticker, *zone, clock, _content);
         const QString key = _key;
         connect(panel, &SeatTimerPanel::startRequested, this, [this, key] {
             if (_model)
@@ -188,7 +189,7 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
         });
         connect(panel, &SeatTimerPanel::pauseResumeRequested, this, [this, key] {
             if (_model)
-                _model->pauseOrResume(key, core::SeatTicker::instance().now());
+                _model->pauseOrResume(key, _ticker->now());
         });
         col->addWidget(panel);
     }
@@ -202,7 +203,7 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     auto *v = new QVBoxLayout(list);
     v->setContentsMargins(0, 0, 0, 0);
     if (zone && _state.canSettle)
-        v->addWidget(new SeatServiceRows(*zone, _label, clock, list));
+        v->addWidget(new SeatServiceRows(*_ticker, *zone, _label, clock, list));
     const int roundCount = _rounds ? int(_rounds->size()) : 0;
     if (_rounds && roundCount == 0) {
         auto *hint = new QLabel(_state.hint, list);
@@ -359,7 +360,7 @@ void TableDetailSheet::refreshTotal()
     if (!_total || !_model)
         return;
     _total->setText(core::tableLiveTotal(_state, _model->zoneOf(_key), _label,
-            _model->timerOf(_key), core::SeatTicker::instance().now(), core::ccyWord()));
+            _model->timerOf(_key), _ticker->now(), core::ccyWord()));
 }
 
 void TableDetailSheet::orderMore()

@@ -29,6 +29,10 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace core {
+class SeatTicker;
+}
+
 namespace ui {
 
 class TableMonitorModel;
@@ -68,6 +72,7 @@ private:
     QCoro::Task<> addOn(core::CartItem line, QString title);
 
     QPointer<TableMonitorModel> _model;
+    core::SeatTicker *_ticker; // the monitor's, living as long as the program
     QString _tableName;
     QString _key;
     QString _label;

@@ -7,10 +7,23 @@
 
 namespace ui {
 
-TableMonitorModel::TableMonitorModel(QString shopId, QString unitLabel, QStringList tableNumbers,
+namespace {
+
+// The services, checked before the stores are made over them.
+const TablesServices &requireTables(const TablesServices &services)
+{
+    if (!services.docs || !services.ticker)
+        throw core::StateError(QStringLiteral("the table monitor without its document store or ticker"));
+    return services;
+}
+
+} // namespace
+
+TableMonitorModel::TableMonitorModel(TablesServices services, QString shopId, QString unitLabel, QStringList tableNumbers,
         QList<core::TableZone> zones, QList<core::Product> addOnProducts, KindOf kindOf,
         SaveRound saveRound, base::Clock &clock, QObject *parent)
     : QObject(parent)
+    , _services(requireTables(services))
     , _shopId(std::move(shopId))
     , _clock(clock)
     , _zones(zones.isEmpty() ? QList<core::TableZone>{core::legacyZone(
@@ -21,9 +34,14 @@ TableMonitorModel::TableMonitorModel(QString shopId, QString unitLabel, QStringL
     , _addOnProducts(std::move(addOnProducts))
     , _kindOf(std::move(kindOf))
     , _saveRound(std::move(saveRound))
-    , _timerStore(_shopId, clock)
-    , _rounds(_shopId, nullptr, clock)
+    , _timerStore(*_services.docs, _shopId, clock)
+    , _rounds(*_services.docs, _shopId, nullptr, clock)
 { }
+
+data::TableSettlement TableMonitorModel::settlement() const
+{
+    return data::TableSettlement(*_services.docs, _shopId);
+}
 
 void TableMonitorModel::start()
 {

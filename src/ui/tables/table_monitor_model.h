@@ -8,11 +8,14 @@
 #include "core/catalogue/product.h"
 #include "core/docstore/snapshot_listener.h"
 #include "core/sale/cart_item.h"
-#include "core/tables/seat_timer_store.h"
-#include "core/tables/table_bills.h"
-#include "core/tables/table_rounds.h"
-#include "core/tables/table_zone.h"
 #include "core/staff/shop_user.h"
+#include "core/tables/round_rules.h"
+#include "core/tables/table_bills.h"
+#include "core/tables/table_zone.h"
+#include "data/tables/seat_timer_store.h"
+#include "data/tables/table_rounds.h"
+#include "data/tables/table_settlement.h"
+#include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +27,22 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+class FirebaseFirestore;
+class SeatTicker;
+} // namespace core
+
 namespace ui {
+
+// What the tables' screens work with, made once by the program and handed down; borrowed,
+// living as long as the screens. The document store and the ticker are needed; without the
+// printing's preferences the check bill reports that it cannot print.
+struct TablesServices
+{
+    core::FirebaseFirestore *docs = nullptr; // the shop's documents (clocks, rounds)
+    core::SeatTicker *ticker = nullptr; // the live clocks' second
+    PrintingServices printing; // the check bill's printer
+};
 
 // What the monitor hands back to the counter when it closes.
 struct TableMonitorResult
@@ -55,16 +73,19 @@ class TableMonitorModel : public QObject
     Q_OBJECT
 
 public:
-    TableMonitorModel(QString shopId, QString unitLabel, QStringList tableNumbers,
-            QList<core::TableZone> zones, QList<core::Product> addOnProducts, KindOf kindOf,
-            SaveRound saveRound, base::Clock &clock = base::Clock::system(),
-            QObject *parent = nullptr);
+    // StateError when `services` lacks the document store or the ticker.
+    TableMonitorModel(TablesServices services, QString shopId, QString unitLabel,
+            QStringList tableNumbers, QList<core::TableZone> zones,
+            QList<core::Product> addOnProducts, KindOf kindOf, SaveRound saveRound,
+            base::Clock &clock = base::Clock::system(), QObject *parent = nullptr);
 
     // Subscribes to the seat clocks and the pending orders; cancel() ends both.
     void start();
     void cancel();
 
     const QString &shopId() const { return _shopId; }
+    const TablesServices &services() const { return _services; }
+    core::SeatTicker &ticker() const { return *_services.ticker; }
     // Who marks the bills pulled here (core::TablePullMark): the store's device and this run.
     void setPullOwner(QString owner) { _pullOwner = std::move(owner); }
     const QString &pullOwner() const { return _pullOwner; }
@@ -87,8 +108,10 @@ public:
     std::optional<core::TableTimer> timerOf(const QString &key) const;
     const QList<core::OtherPlace> &otherPlaces() const { return _others; }
 
-    core::SeatTimerStore &timerStore() { return _timerStore; }
-    core::TableRounds &rounds() { return _rounds; }
+    data::SeatTimerStore &timerStore() { return _timerStore; }
+    data::TableRounds &rounds() { return _rounds; }
+    // The shop's table-wide writes (pull marks, moves) and reads.
+    data::TableSettlement settlement() const;
     base::Clock &clock() const { return _clock; }
     core::Query pendingOf(const QString &tableName) const { return _rounds.pendingOf(tableName); }
 
@@ -117,6 +140,7 @@ Q_SIGNALS:
     void finished(const ui::TableMonitorResult &result);
 
 private:
+    TablesServices _services;
     QString _shopId;
     QString _pullOwner;
     base::Clock &_clock;
@@ -127,8 +151,8 @@ private:
     KindOf _kindOf;
     SaveRound _saveRound;
     std::optional<QString> _filter;
-    core::SeatTimerStore _timerStore;
-    core::TableRounds _rounds;
+    data::SeatTimerStore _timerStore;
+    data::TableRounds _rounds;
     core::SeatTimers _timers;
     QList<core::OtherPlace> _others;
     core::SnapshotListener _timerListener;

@@ -115,7 +115,7 @@ public:
         v->addWidget(name);
 
         if (_state.showClock) {
-            auto *seat = new SeatClock(*clock, _zone.timeRate, color, _content);
+            auto *seat = new SeatClock(_model.ticker(), *clock, _zone.timeRate, color, _content);
             seat->setObjectName(QStringLiteral("table-clock-") + _key);
             v->addWidget(seat);
         } else if (_state.showStart) {
@@ -216,11 +216,11 @@ public:
     SpotCard *card = nullptr;
 };
 
-TableMonitorScreen::TableMonitorScreen(QString shopId, QString unitLabel, QStringList tableNumbers,
-        QList<core::TableZone> zones, QList<core::Product> addOnProducts, KindOf kindOf,
-        SaveRound saveRound, base::Clock &clock, QWidget *parent)
+TableMonitorScreen::TableMonitorScreen(TablesServices services, QString shopId, QString unitLabel,
+        QStringList tableNumbers, QList<core::TableZone> zones, QList<core::Product> addOnProducts,
+        KindOf kindOf, SaveRound saveRound, base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new TableMonitorModel(std::move(shopId), std::move(unitLabel), std::move(tableNumbers),
+    , _model(new TableMonitorModel(services, std::move(shopId), std::move(unitLabel), std::move(tableNumbers),
               std::move(zones), std::move(addOnProducts), std::move(kindOf), std::move(saveRound),
               clock, this))
 {
@@ -268,7 +268,7 @@ TableMonitorScreen::TableMonitorScreen(QString shopId, QString unitLabel, QStrin
     connect(_model, &TableMonitorModel::finished, this,
             [this](const TableMonitorResult &r) { onFinished(r); });
 
-    core::SeatTicker::instance().attach();
+    _model->ticker().attach();
     _model->start();
     rebuildChips();
     rebuild();
@@ -277,7 +277,7 @@ TableMonitorScreen::TableMonitorScreen(QString shopId, QString unitLabel, QStrin
 TableMonitorScreen::~TableMonitorScreen()
 {
     _model->cancel();
-    core::SeatTicker::instance().detach();
+    _model->ticker().detach();
 }
 
 int TableMonitorScreen::columns() const

@@ -30,10 +30,10 @@ class TableMonitorScreen : public QWidget
     Q_OBJECT
 
 public:
-    TableMonitorScreen(QString shopId, QString unitLabel, QStringList tableNumbers,
-            QList<core::TableZone> zones, QList<core::Product> addOnProducts, KindOf kindOf,
-            SaveRound saveRound, base::Clock &clock = base::Clock::system(),
-            QWidget *parent = nullptr);
+    TableMonitorScreen(TablesServices services, QString shopId, QString unitLabel,
+            QStringList tableNumbers, QList<core::TableZone> zones,
+            QList<core::Product> addOnProducts, KindOf kindOf, SaveRound saveRound,
+            base::Clock &clock = base::Clock::system(), QWidget *parent = nullptr);
     ~TableMonitorScreen() override;
 
     TableMonitorModel &model() { return *_model; }

@@ -98,11 +98,20 @@ QString errorOf(const std::exception &e)
     return errorText(e);
 }
 
+// The screen's printing services; a base::Error (shown as a printer problem) without them.
+const PrintingServices &requirePrinting(const PrintingServices &printing)
+{
+    if (!printing.prefs)
+        throw base::Error(QStringLiteral("ບໍ່ມີເຄື່ອງພິມ"), QStringLiteral("table QR codes without printing"));
+    return printing;
+}
+
 } // namespace
 
-TableQrScreen::TableQrScreen(QString shopId, QString unitLabel, QString tableNumbers,
-        QList<core::TableZone> zones, QWidget *parent)
+TableQrScreen::TableQrScreen(PrintingServices printing, QString shopId, QString unitLabel,
+        QString tableNumbers, QList<core::TableZone> zones, QWidget *parent)
     : QWidget(parent)
+    , _printing(printing)
     , _plan(std::move(shopId), std::move(unitLabel), std::move(tableNumbers), std::move(zones))
     , _fontFile(QStringLiteral(":/fonts/NotoSansLao-Regular.ttf"))
 {
@@ -343,7 +352,7 @@ QCoro::Task<> TableQrScreen::printTableThermal(QString key)
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        core::BluetoothPrintService service(PrintingServices::get().printContext());
+        core::BluetoothPrintService service(requirePrinting(_printing).printContext());
         co_await service.printTableQr(payload, label);
     } catch (const std::exception &e) {
         failure = errorOf(e);
@@ -363,8 +372,8 @@ QCoro::Task<> TableQrScreen::printOneQr(QString key)
     try {
         const QString family = core::loadTableQrFont(_fontFile);
         core::PageDocument doc = core::tableQrPagePdf({_plan.label(key), qrDataFor(key)}, family);
-        co_await core::printDocumentPdf(std::move(doc), QStringLiteral("QR_Table_") + key,
-                PrintingServices::get().system());
+        co_await core::printDocumentPdf(
+                std::move(doc), QStringLiteral("QR_Table_") + key, requirePrinting(_printing).system());
     } catch (const std::exception &e) {
         failure = errorOf(e);
         cancelled = core::isPrintCancelled(e);
@@ -386,7 +395,8 @@ QCoro::Task<> TableQrScreen::printAllQrs()
         for (const QString &key : _plan.keys())
             codes.append({_plan.label(key), qrDataFor(key)});
         core::PageDocument doc = core::tableQrCardsPdf(codes, family);
-        co_await core::printDocumentPdf(std::move(doc), QStringLiteral("QR_Tables"), PrintingServices::get().system());
+        co_await core::printDocumentPdf(
+                std::move(doc), QStringLiteral("QR_Tables"), requirePrinting(_printing).system());
     } catch (const std::exception &e) {
         failure = errorOf(e);
         cancelled = core::isPrintCancelled(e);

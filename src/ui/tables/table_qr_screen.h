@@ -6,6 +6,7 @@
 // counts and payloads come from core::TableQrPlan; nothing is stored. UI thread.
 
 #include "core/tables/table_qr.h"
+#include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -25,8 +26,9 @@ class TableQrScreen : public QWidget
     Q_OBJECT
 
 public:
-    TableQrScreen(QString shopId, QString unitLabel, QString tableNumbers, QList<core::TableZone> zones,
-            QWidget *parent = nullptr);
+    // Prints through `printing` (the program's printing services).
+    TableQrScreen(PrintingServices printing, QString shopId, QString unitLabel,
+            QString tableNumbers, QList<core::TableZone> zones, QWidget *parent = nullptr);
 
     core::TableQrPlan &plan() { return _plan; }
     // The payload of spot key `key`.
@@ -53,6 +55,7 @@ private:
     // Runs an A4 print; a failure shows the printer-problem dialog.
     void runDocumentPrint(QCoro::Task<> task);
 
+    PrintingServices _printing;
     core::TableQrPlan _plan;
     QString _fontFile;
     QLabel *_title;

@@ -162,10 +162,7 @@ void TicketsModel::setBusy(bool busy)
 
 void TicketsModel::writeTicket(const core::Ticket &ticket, bool offline)
 {
-    base::Json doc = ticket.toJson();
-    if (offline)
-        doc["offline"] = true;
-    _s.repo.setDoc(kTickets, ticket.code, doc);
+    _book->write(ticket, offline);
     _tickets.insert(ticket.code, ticket); // as written, before the reload comes round
 }
 

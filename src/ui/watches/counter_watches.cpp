@@ -9,7 +9,10 @@
 #include "core/print/print_relay.h"
 #include "core/print/print_routes.h"
 #include "core/print/print_station_runner.h"
+#include "data/orders/order_meta_book.h"
+#include "data/print/print_job_book.h"
 #include "data/store/pos_repository.h"
+#include "data/tables/table_calls.h"
 #include "ui/watches/order_alarm.h"
 
 #include <cmath>
@@ -189,8 +192,7 @@ QCoro::Task<Json> CounterWatches::ensureOrderQueue(Json doc)
         copy["queueNumber"] = number;
         const QString id = idOf(copy);
         if (!id.isEmpty())
-            _repo.setDoc(u"orders_meta"_s, id, Json{{"queueNumber", number}},
-                    data::PosRepository::Merge::Yes);
+            data::OrderMetaBook(_repo).setQueueNumber(id, number);
     } catch (const std::exception &e) {
         copy = doc;
         base::logLine(
@@ -331,7 +333,7 @@ void CounterWatches::acknowledgeCall(const QString &callId)
     if (callId.isEmpty())
         return;
     try {
-        _repo.setDoc(u"calls"_s, callId, Json{{"status", "done"}}, data::PosRepository::Merge::Yes);
+        data::TableCalls(_repo).acknowledge(callId);
     } catch (const std::exception &e) {
         base::logLine(u"CounterWatches: acknowledging a call: "_s + base::errorText(e));
     }
@@ -384,7 +386,7 @@ void CounterWatches::applyPromotions()
 
 QCoro::Task<> CounterWatches::relaySink(QString jobId, Json job)
 {
-    _repo.setDoc(u"print_jobs"_s, jobId, job, data::PosRepository::Merge::No);
+    data::PrintJobBook(_repo).put(jobId, job);
     co_return;
 }
 
@@ -395,13 +397,13 @@ core::PrintRelay::Watch CounterWatches::relayWatch()
     watch.read = [self](QString id) -> std::optional<Json> {
         if (!self)
             throw base::Error(u"ໜ້າຂາຍປິດແລ້ວ"_s);
-        return self->_repo.doc(u"print_jobs"_s, id);
+        return data::PrintJobBook(self->_repo).job(id);
     };
     watch.remove = [self](QString id) {
         if (self)
-            self->_repo.deleteDoc(u"print_jobs"_s, id);
+            data::PrintJobBook(self->_repo).remove(id);
     };
-    watch.list = [self] { return self ? self->_repo.docs(u"print_jobs"_s) : std::vector<Json>(); };
+    watch.list = [self] { return self ? data::PrintJobBook(self->_repo).jobs() : std::vector<Json>(); };
     return watch;
 }
 
@@ -419,18 +421,19 @@ void CounterWatches::startPrintRelay(std::function<QCoro::Task<>(Json job)> prin
     core::PrintStationRunner::Callbacks cb;
     cb.changes = [this](QObject *context, std::function<void()> fired) {
         return _repo.changes(
-                context, [fired = std::move(fired)](const QString &) { fired(); }, u"print_jobs"_s);
+                context, [fired = std::move(fired)](const QString &) { fired(); },
+                data::PrintJobBook::collection());
     };
-    cb.listJobs = [this] { return _repo.docs(u"print_jobs"_s); };
+    cb.listJobs = [this] { return data::PrintJobBook(_repo).jobs(); };
     cb.onResult = [this](QString from, std::optional<QString> error) {
         if (error && shown())
             Q_EMIT relayFailed(
                     u"🖨️ ພິມງານຈາກ "_s + from + u" ບໍ່ອອກ: "_s + *error);
     };
     cb.printJob = std::move(printJob);
-    cb.deleteJob = [this](QString id) { _repo.deleteDoc(u"print_jobs"_s, id); };
+    cb.deleteJob = [this](QString id) { data::PrintJobBook(_repo).remove(id); };
     cb.updateJob = [this](QString id, Json fields) {
-        _repo.setDoc(u"print_jobs"_s, id, fields, data::PosRepository::Merge::Yes);
+        data::PrintJobBook(_repo).update(id, fields);
     };
     _printStation = new core::PrintStationRunner(
             std::move(cb), _prefs, _clock, base::Random::secure(), this);

@@ -91,6 +91,11 @@ public:
     void addOwnRound(const QString &orderId);
     // The same, ringing the alarm still unless `skipAlarm` (a round sent to a picked spot).
     void addOwnRound(const QString &orderId, bool skipAlarm);
+    // How the kitchen tickets of an order are printed here (Services::printKitchen).
+    const std::function<QCoro::Task<>(base::Json order)> &kitchenPrinter() const
+    {
+        return _printKitchen;
+    }
 
     // --- Online orders ----------------------------------------------------------------------
     void listenToOnlineOrders();

@@ -5,7 +5,7 @@
 
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/tables/seat_timer_store.h"
+#include "data/tables/seat_timer_store.h"
 #include "data/tables/zone_settings.h"
 #include "data/two_devices_fixture.h"
 #include "support/async_test.h"
@@ -51,7 +51,10 @@ protected:
             d.delivered = true;
         });
     }
-    core::SeatTimerStore store() { return core::SeatTimerStore(owner.shopId, clock); }
+    data::SeatTimerStore store()
+    {
+        return data::SeatTimerStore(core::FirebaseFirestore::instance(), owner.shopId, clock);
+    }
 
     Device counter;
     Device tablet;

@@ -63,7 +63,8 @@ protected:
         u.name = QStringLiteral("Noy");
         u.role = QString::fromLatin1(role);
         u.shopId = QStringLiteral("s1");
-        auto *screen = new ui::PosScreen(u, {shop, &prefs, &clock, &random});
+        auto *screen = new ui::PosScreen(
+                u, {shop, &prefs, &clock, &random, &core::FirebaseFirestore::instance()});
         screen->setOnboardingOpener([this]() -> QCoro::Task<> {
             ++wizards;
             co_return;

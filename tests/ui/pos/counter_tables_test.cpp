@@ -10,8 +10,8 @@
 #include "core/holds/hold_form.h"
 #include "core/sale/line_merge.h"
 #include "core/tables/table_bills.h"
-#include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
+#include "data/tables/table_settlement.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/orders/hold_book.h"
 #include "data/tables/table_pulls.h"
@@ -122,8 +122,9 @@ protected:
         pages.add(ui::pages::tableMonitor,
                 [this](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
                     ++monitorsOpened;
-                    auto *monitor = new ui::TableMonitorScreen(args.user.shopId, u"ໂຕະ"_s, {u"1-4"_s},
-                            {}, {}, {}, args.saveRound, clock);
+                    const ui::TablesServices services{&core::FirebaseFirestore::instance(), &ticker, {}};
+                    auto *monitor = new ui::TableMonitorScreen(services, args.user.shopId, u"ໂຕະ"_s,
+                            {u"1-4"_s}, {}, {}, {}, args.saveRound, clock);
                     QObject::connect(monitor, &ui::TableMonitorScreen::finished, monitor, std::move(done));
                     return monitor;
                 });
@@ -278,7 +279,7 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
         ui::TableMonitorResult pulled;
         pulled.kind = ui::TableMonitorResult::Kind::Pull;
         pulled.pulled = testsupport::run(
-                core::TableSettlement(u"s1"_s).markPulled(ids, u"6"_s, false, mark));
+                data::TableSettlement(core::FirebaseFirestore::instance(), u"s1"_s).markPulled(ids, u"6"_s, false, mark));
         pulled.items = {item("p1", 2 * ids.size(), 5000)};
         pulled.queue = 12;
         pulled.tableName = u"Table 6"_s;

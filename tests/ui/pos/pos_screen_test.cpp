@@ -42,7 +42,7 @@ protected:
 
 TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user()));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
     testsupport::spin();
     EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
     EXPECT_EQ(ui::currentShopIdNotifier().value(), u"shopA"_s);
@@ -57,7 +57,7 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 {
     root->navigator()->push(new QWidget);
-    root->navigator()->push(new ui::PosScreen(user()));
+    root->navigator()->push(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
     testsupport::spin();
     ASSERT_TRUE(secrets.peek(ui::AuthService::kRememberedLoginKey));
 
@@ -71,7 +71,7 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 
 TEST_F(PosScreenTest, SignOutLabelStandsOutFromItsButton)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user()));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
     testsupport::spin();
     auto *bar = find<QFrame>("posBar");
     auto *button = find<QPushButton>("posSignOut");

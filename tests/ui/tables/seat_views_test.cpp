@@ -151,9 +151,8 @@ TEST_F(ZoneServiceFieldsTest, StoredZone)
 class SeatTimerPanelTest : public testing::Test
 {
 protected:
-    void SetUp() override { core::SeatTicker::useClock(&clock); }
-    void TearDown() override { core::SeatTicker::useClock(nullptr); }
     base::ManualClock clock{t0};
+    core::SeatTicker ticker{clock};
 };
 
 TEST_F(SeatTimerPanelTest, StartPauseAndTicks)
@@ -161,7 +160,7 @@ TEST_F(SeatTimerPanelTest, StartPauseAndTicks)
     core::TableZone zone;
     zone.name = "K";
     zone.timeRate = core::TimeRate{60000};
-    SeatTimerPanel panel(zone, std::nullopt);
+    SeatTimerPanel panel(ticker, zone, std::nullopt);
     panel.show();
     QSignalSpy start(&panel, &SeatTimerPanel::startRequested);
     QSignalSpy toggle(&panel, &SeatTimerPanel::pauseResumeRequested);
@@ -169,7 +168,7 @@ TEST_F(SeatTimerPanelTest, StartPauseAndTicks)
     child<QPushButton>(panel, "seat-timer-start")->click();
     EXPECT_EQ(start.size(), 1);
 
-    core::SeatTicker::instance().attach();
+    ticker.attach();
     panel.setTimer(core::TableTimer{"K 1", t0});
     testsupport::spin();
     QLabel *clockLabel = child<QLabel>(panel, "seat-timer-clock");
@@ -187,19 +186,19 @@ TEST_F(SeatTimerPanelTest, StartPauseAndTicks)
     panel.setTimer(core::TableTimer{"K 1", t0, 0, t0 + 5 * minute});
     EXPECT_EQ(child<QPushButton>(panel, "seat-timer-pause")->text(), QStringLiteral("ນັບຕໍ່"));
     EXPECT_TRUE(child<QLabel>(panel, "seat-timer-heading")->text().endsWith(QStringLiteral("ພັກໂມງຢູ່")));
-    core::SeatTicker::instance().detach();
+    ticker.detach();
 }
 
 TEST_F(SeatTimerPanelTest, ClockRowsAndBadges)
 {
-    core::SeatTicker::instance().attach();
+    ticker.attach();
     core::TableZone zone;
     zone.name = "VIP";
     zone.tableCharge = 50000;
     zone.timeRate = core::TimeRate{60000};
     const core::TableTimer timer{"VIP 1", t0};
-    SeatClock clockView(timer, zone.timeRate, Qt::blue);
-    SeatServiceRows rows(zone, "VIP 1", timer);
+    SeatClock clockView(ticker, timer, zone.timeRate, Qt::blue);
+    SeatServiceRows rows(ticker, zone, "VIP 1", timer);
     EXPECT_EQ(rows.rowCount(), 2);
     clock.advance(65 * minute);
     EXPECT_EQ(child<QLabel>(clockView, "seat-clock-time")->text(), "1:05:00");
@@ -212,5 +211,5 @@ TEST_F(SeatTimerPanelTest, ClockRowsAndBadges)
     const auto badges = makeZoneBadges(zone, &host);
     ASSERT_EQ(badges.size(), 2);
     EXPECT_EQ(badges[0]->findChild<QLabel *>("zone-badge-text")->text(), QStringLiteral("ຄ່າ VIP 50,000"));
-    core::SeatTicker::instance().detach();
+    ticker.detach();
 }

@@ -5,7 +5,7 @@
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
 #include "core/tables/seat_service.h"
-#include "core/tables/seat_timer_store.h"
+#include "data/tables/seat_timer_store.h"
 #include "support/loopback_printer.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/label_text.h"
@@ -41,7 +41,9 @@ protected:
         TableMonitorTest::SetUp();
         flaky = std::make_shared<FlakyBackend>(*repo);
         core::FirebaseFirestore::useBackend(flaky);
+        timers.emplace(core::FirebaseFirestore::instance(), QStringLiteral("s1"), clock);
         ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+        monitorPrinting = {&prefs, &printing, &urls, &clock};
     }
     void TearDown() override
     {
@@ -58,12 +60,12 @@ protected:
         core::TableTimer t;
         t.key = QString::fromUtf8(key);
         t.startMs = startMs;
-        testsupport::run(timers.save(t));
+        testsupport::run(timers->save(t));
     }
     core::SeatTimers clocks()
     {
         core::SeatTimers out;
-        const core::QuerySnapshot s = testsupport::run(timers.collection().get());
+        const core::QuerySnapshot s = testsupport::run(timers->collection().get());
         for (const core::DocumentSnapshot &d : s.docs()) {
             if (auto t = core::TableTimer::fromJson(d.data()))
                 out.insert(t->key, *t);
@@ -113,7 +115,7 @@ protected:
     QString tableOf(const char *id) { return QString::fromStdString(stored(id).value("tableName", "")); }
 
     std::shared_ptr<FlakyBackend> flaky;
-    core::SeatTimerStore timers{QStringLiteral("s1"), clock};
+    std::optional<data::SeatTimerStore> timers;
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;

@@ -1,12 +1,12 @@
 #pragma once
 
 // The table monitor over a real store: a repository on a SQLite file with the facade's
-// repository backend installed, the seat ticker on the test's manual clock, and helpers that
+// repository backend installed, the root test's seat ticker on its manual clock, and helpers that
 // store rounds and read them back. The monitor is pushed onto the root window's navigator.
 
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/tables/seat_ticker.h"
+#include "data/tables/table_rounds.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/navigator.h"
@@ -59,7 +59,8 @@ protected:
                 {&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
         facade = std::make_shared<data::RepoFsBackend>(*repo);
         core::FirebaseFirestore::useBackend(facade);
-        core::SeatTicker::useClock(&clock);
+        // Made over the facade of this test's services (the root test resets them first).
+        rounds.emplace(core::FirebaseFirestore::instance(), QStringLiteral("s1"), &queues, clock);
     }
     void TearDown() override
     {
@@ -67,7 +68,7 @@ protected:
             delete screen.data();
         RootTest::TearDown();
         core::FirebaseFirestore::useBackend(nullptr);
-        core::SeatTicker::useClock(nullptr);
+        rounds.reset();
         facade.reset();
         repo.reset();
     }
@@ -75,14 +76,15 @@ protected:
     ui::TableMonitorScreen &open(QList<core::TableZone> zones,
             QStringList numbers = {QStringLiteral("1-4")}, QList<core::Product> addOns = {})
     {
-        screen = new ui::TableMonitorScreen(
-                QStringLiteral("s1"), QStringLiteral("ໂຕະ"), std::move(numbers), std::move(zones),
-                std::move(addOns), [](const core::Product &) { return QStringLiteral("food"); },
+        const ui::TablesServices services{
+                &core::FirebaseFirestore::instance(), &ticker, monitorPrinting};
+        screen = new ui::TableMonitorScreen(services, QStringLiteral("s1"), QStringLiteral("ໂຕະ"),
+                std::move(numbers), std::move(zones), std::move(addOns), [](const core::Product &) { return QStringLiteral("food"); },
                 [this](QString table, QList<core::CartItem> lines) {
                     saved.append({table, lines});
                     if (failSave)
                         throw base::Error(QStringLiteral("ບັນທຶກບໍ່ໄດ້"));
-                    return rounds.saveRound(std::move(table), std::move(lines));
+                    return rounds->saveRound(std::move(table), std::move(lines));
                 },
                 clock);
         QObject::connect(screen.data(), &ui::TableMonitorScreen::finished, screen.data(),
@@ -144,7 +146,8 @@ protected:
     std::unique_ptr<data::PosRepository> repo;
     std::shared_ptr<data::RepoFsBackend> facade;
     Queues queues;
-    core::TableRounds rounds{QStringLiteral("s1"), &queues, clock};
+    std::optional<data::TableRounds> rounds;
+    ui::PrintingServices monitorPrinting; // the check bill's; none by default
     QPointer<ui::TableMonitorScreen> screen;
     QList<ui::TableMonitorResult> results;
     QList<std::pair<QString, QList<core::CartItem>>> saved;

@@ -5,8 +5,9 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_ticker.h"
-#include "core/tables/table_rounds.h"
 #include "core/tables/table_settle.h"
+#include "data/tables/table_rounds.h"
+#include "data/tables/table_settlement.h"
 #include "data/two_devices_fixture.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
@@ -37,7 +38,6 @@ protected:
     void SetUp() override
     {
         openDevices(counter, "counter", tablet, "tablet");
-        core::SeatTicker::useClock(&clock);
         ui::RootWindow::Options options;
         options.home = [] { return new QWidget; };
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
@@ -48,10 +48,10 @@ protected:
     {
         root.reset();
         testsupport::spin();
-        core::SeatTicker::useClock(nullptr);
         TwoDevicesTest::TearDown();
     }
     static void use(testsupport::ServerDevice &d) { core::FirebaseFirestore::useBackend(d.facade); }
+    ui::TablesServices tables() { return {&core::FirebaseFirestore::instance(), &ticker, {}}; }
     QString text(const QString &name) const
     {
         auto *l = root->findChild<QLabel *>(name);
@@ -62,6 +62,7 @@ protected:
     testsupport::ServerDevice tablet;
     std::unique_ptr<ui::RootWindow> root;
     Queues queues;
+    core::SeatTicker ticker{clock};
 };
 
 TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEditsComeBack)
@@ -69,13 +70,13 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
     core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-6"));
     use(tablet);
     auto *screen = new ui::TableMonitorScreen(
-            owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
+            tables(), owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
     root->navigator()->push(screen);
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"ວ່າງ"; }));
 
     // The counter sends an order to table 2.
     use(counter);
-    core::TableRounds rounds(owner.shopId, &queues, clock);
+    data::TableRounds rounds(core::FirebaseFirestore::instance(), owner.shopId, &queues, clock);
     const base::Json line = {{"product",
                                      {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
                                              {"category", "Food"}, {"image", ""}}},
@@ -114,12 +115,12 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
             {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
             {"totalPrice", 25000}};
     use(counter);
-    core::TableRounds rounds(owner.shopId, &queues, clock);
+    data::TableRounds rounds(core::FirebaseFirestore::instance(), owner.shopId, &queues, clock);
     testsupport::run(rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
     const QString moving = testsupport::run(
             rounds.saveRound(QStringLiteral("Table 3"), {core::CartItem::fromJson(line)}));
     // The counter's own monitor, beside the tablet's.
-    auto counterMonitor = std::make_unique<ui::TableMonitorScreen>(
+    auto counterMonitor = std::make_unique<ui::TableMonitorScreen>(tables(),
             owner.shopId, QStringLiteral("ໂຕະ"), QStringList{}, QList<core::TableZone>{main},
             QList<core::Product>{}, ui::KindOf{}, ui::SaveRound{}, clock);
     counterMonitor->resize(900, 700);
@@ -134,7 +135,7 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
     use(tablet);
     QList<ui::TableMonitorResult> results;
     auto *screen = new ui::TableMonitorScreen(
-            owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
+            tables(), owner.shopId, QStringLiteral("ໂຕະ"), {}, {main}, {}, {}, {}, clock);
     QObject::connect(screen, &ui::TableMonitorScreen::finished, screen,
             [&](const ui::TableMonitorResult &r) { results << r; });
     root->navigator()->push(screen);
@@ -142,7 +143,7 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-3")) == u"1 ບິນ"; }));
     // The counter moves table 3 to table 5; the tablet sees the round there.
     use(counter);
-    testsupport::run(core::TableSettlement(owner.shopId)
+    testsupport::run(data::TableSettlement(core::FirebaseFirestore::instance(), owner.shopId)
                              .relocate({moving}, QStringLiteral("Table 5"), QStringLiteral("3"), {}));
     use(tablet);
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-5")) == u"1 ບິນ"; }))

@@ -114,10 +114,10 @@ TEST_F(TableMonitorTest, BackGivesNoResult)
     click(QStringLiteral("table-monitor-back"));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].kind, ui::TableMonitorResult::Kind::None);
-    EXPECT_EQ(core::SeatTicker::instance().attachCount(), 1);
+    EXPECT_EQ(ticker.attachCount(), 1);
     testsupport::spin(5);
     uitest::flushDeletes();
-    EXPECT_EQ(core::SeatTicker::instance().attachCount(), 0) << "the ticker is detached on close";
+    EXPECT_EQ(ticker.attachCount(), 0) << "the ticker is detached on close";
 }
 
 TEST_F(TableMonitorTest, LargeZoneBuildsOnlyTheCardsInView)

@@ -49,7 +49,8 @@ protected:
         if (screen) // one screen at a time, so names find this one's widgets
             root->navigator()->pop();
         settle();
-        screen = new ui::TableQrScreen(QStringLiteral("s1"), std::move(unitLabel), std::move(numbers),
+        screen = new ui::TableQrScreen(ui::PrintingServices::get(), QStringLiteral("s1"),
+                std::move(unitLabel), std::move(numbers),
                 std::move(zones));
         root->navigator()->push(screen);
         settle();
@@ -89,7 +90,7 @@ protected:
 
 TEST_F(TableQrScreenTest, PayloadCopiedEqualsTheCodeOnTheCard)
 {
-    EXPECT_EQ(ui::TableQrScreen("s1", "", "", {}).qrDataFor("A 3"),
+    EXPECT_EQ(ui::TableQrScreen({}, "s1", "", "", {}).qrDataFor("A 3"),
             data::LegacyRuntime::menuBaseUrl() + "/?q=czF8QSAz");
     open(QStringLiteral("ໂຕະ"), "", {qrZone("a", "A", "3", false), qrZone("b", "B", "5", true)});
     ASSERT_EQ(keys(), (QStringList{"A 3", "5"}));
@@ -250,8 +251,12 @@ TEST_F(TableQrScreenTest, ThermalTicket)
     EXPECT_TRUE(log.join('\n').contains(QStringLiteral("❌ Print QR slip error"))) << log.join('\n').toStdString();
     EXPECT_FALSE(problemShown());
 
-    // The printing services cannot be had: the printer-problem dialog.
-    ui::PrintingServices::reset();
+    // A screen made without printing services: the printer-problem dialog.
+    root->navigator()->pop();
+    settle();
+    screen = new ui::TableQrScreen({}, QStringLiteral("s1"), QStringLiteral("ໂຕະ"), "1-2", {});
+    root->navigator()->push(screen);
+    settle();
     testsupport::run(screen->printTableThermal("1"));
     settle();
     EXPECT_TRUE(problemShown());

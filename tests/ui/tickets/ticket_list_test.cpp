@@ -28,12 +28,6 @@ protected:
     {
         StorePageTest::SetUp();
         clock.setNowMs(QDateTime(QDate(2025, 6, 18), QTime(10, 0)).toMSecsSinceEpoch());
-        core::SeatTicker::useClock(&clock);
-    }
-    void TearDown() override
-    {
-        StorePageTest::TearDown();
-        core::SeatTicker::useClock(nullptr);
     }
     void putTypes(bool parking)
     {
@@ -69,7 +63,7 @@ protected:
         ui::TicketsModel::Setup setup{*shop, prefs, clock, QString(), [] { return std::optional<QString>(); }, u"Noy"_s,
                 u"sh1"_s, 3000, &random};
         ui::TicketsOutputs out;
-        out.ticker = &core::SeatTicker::instance();
+        out.ticker = &ticker;
         screen = new ui::TicketsScreen(std::move(setup), false, std::move(out));
         root->navigator()->push(screen);
         find<QTabWidget>("ticketsTabs")->setCurrentIndex(2);

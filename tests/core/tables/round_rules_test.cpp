@@ -1,8 +1,6 @@
-#include "core/tables/table_rounds.h"
+#include "core/tables/round_rules.h"
 
-#include "base/async.h"
-#include "core/docstore/facade_fixture.h"
-#include "core/docstore/firebase_exception.h"
+#include "core/tables/round_line_fixture.h"
 #include "core/tables/table_bills.h"
 
 #include <gtest/gtest.h>
@@ -12,53 +10,9 @@
 
 using namespace core;
 using base::Json;
+using roundtest::roundLine;
 
 namespace {
-
-Json roundLine(const char *id, qint64 qty, double total, const char *addOnTo = "")
-{
-    return {{"product",
-                    {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
-                            {"category", "Food"}, {"image", ""}}},
-            {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()}, {"quantity", qty},
-            {"totalPrice", total}, {"note", "ໃຫ້ໄວ"}, {"addOnTo", addOnTo}};
-}
-
-class FakeQueues : public QueueNumberSource
-{
-public:
-    QCoro::Task<qint64> nextDailyQueueNo(QString shopId) override
-    {
-        asked << shopId;
-        co_return next;
-    }
-    QStringList asked;
-    qint64 next = 17;
-};
-
-class TableRoundsTest : public facadetest::FacadeTest
-{
-protected:
-    DocumentReference doc(const QString &id) { return rounds.orders().doc(id); }
-    Json stored(const QString &id)
-    {
-        const DocumentSnapshot s = testsupport::run(doc(id).get());
-        return s.exists() ? s.data() : Json();
-    }
-    void putRound(const QString &id, const char *table, Json items, qint64 queue = 0,
-            const char *status = "pending")
-    {
-        double total = 0;
-        for (const Json &l : items)
-            total += l["totalPrice"].get<double>();
-        testsupport::run(doc(id).set({{"id", id.toStdString()}, {"tableName", table},
-                {"status", status}, {"items", std::move(items)}, {"totalAmount", total},
-                {"discount", 1000}, {"finalAmount", total}, {"queueNumber", queue}}));
-    }
-
-    FakeQueues queues;
-    TableRounds rounds{QStringLiteral("s1"), &queues, clock};
-};
 
 struct EditCase
 {
@@ -115,81 +69,34 @@ TEST(TableRoundEdit, Arithmetic)
     EXPECT_EQ(kept.items[0]["product"]["id"], "a");
 }
 
-TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
+// A new round takes the table's smallest queue number among its rounds still on the table:
+// a round pulled into a cart is off it, unless the new round is made of that very pull.
+TEST(TableRoundQueue, SmallestOfTheRoundsStillOnTheTable)
 {
-    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 1, 100)}), 0);
-    putRound("TBL-2", "Table 3", Json::array({roundLine("a", 1, 100)}), 7);
-    putRound("TBL-3", "Table 3", Json::array({roundLine("a", 1, 100)}), 5);
-    putRound("TBL-4", "Table 4", Json::array({roundLine("a", 1, 100)}), 2);
-    putRound("INV-1", "Table 3", Json::array({roundLine("a", 1, 100)}), 1, "completed");
+    auto stored = [](qint64 queue, const char *pulledBy = nullptr) {
+        Json r = {{"queueNumber", queue}};
+        if (pulledBy)
+            r["pulledBy"] = pulledBy;
+        return r;
+    };
+    const std::vector<Json> rounds{stored(7), stored(3, "d/r:1"), stored(0), stored(5)};
+    EXPECT_EQ(tableRoundQueue(rounds, {}), 5) << "the pulled round's 3 is not the table's";
+    EXPECT_EQ(tableRoundQueue(rounds, {TablePullMark{QStringLiteral("d/r:1"), {}, {}}}), 3);
+    EXPECT_EQ(tableRoundQueue(rounds, {TablePullMark{QStringLiteral("d/r:2"), {}, {}}}), 5);
+    EXPECT_EQ(tableRoundQueue({stored(0), stored(-2)}, {}), 0) << "no number: the day's next";
 
     const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000)),
             CartItem::fromJson(roundLine("b", 1, 5000))};
-    const QString id = testsupport::run(rounds.saveRound(QStringLiteral("Table 3"), lines));
-    EXPECT_EQ(id, QStringLiteral("TBL-%1").arg(clock.nowMs()));
-    const Json r = stored(id);
-    EXPECT_EQ(r["status"], "pending");
-    EXPECT_EQ(r["paymentMethod"], "Pending");
-    EXPECT_EQ(r["orderType"], "Dine-in");
-    EXPECT_EQ(r["kitchenStatus"], "waiting");
-    EXPECT_EQ(r["tableName"], "Table 3");
-    EXPECT_EQ(r["queueNumber"], 5) << "the smallest positive queue of the table's rounds";
-    EXPECT_DOUBLE_EQ(r["totalAmount"].get<double>(), 35000);
-    EXPECT_DOUBLE_EQ(r["finalAmount"].get<double>(), 35000);
-    EXPECT_EQ(r["items"].size(), 2u);
-    EXPECT_EQ(r["dateMs"], clock.nowMs());
-    EXPECT_TRUE(queues.asked.isEmpty());
-
-    const QString fresh = testsupport::run(rounds.saveRound(QStringLiteral("Table 9"), lines));
-    EXPECT_EQ(queues.asked, QStringList{QStringLiteral("s1")});
-    EXPECT_EQ(stored(fresh)["queueNumber"], 17) << "a table without rounds takes the day's next";
-    EXPECT_NE(fresh, id) << "a second round in the same millisecond gets its own id";
-    EXPECT_EQ(stored(id)["tableName"], "Table 3");
-}
-
-TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
-{
-    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 2, 30000), roundLine("b", 1, 5000)}));
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1));
-    Json r = stored("TBL-1");
-    EXPECT_EQ(r["items"][0]["quantity"], 3);
-    EXPECT_DOUBLE_EQ(r["items"][0]["totalPrice"].get<double>(), 45000);
-    EXPECT_DOUBLE_EQ(r["finalAmount"].get<double>(), 50000);
-    EXPECT_DOUBLE_EQ(r["totalAmount"].get<double>(), 50000);
-    EXPECT_EQ(r["discount"], 1000) << "other fields stay as stored";
-
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 0, LineEdit::Remove));
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, -1));
-    EXPECT_TRUE(stored("TBL-1").is_null()) << "the last line gone deletes the round";
-
-    EXPECT_THROW(
-            testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1)), FirebaseException);
-    EXPECT_EQ(rounds.pendingEdits(), 0);
-}
-
-TEST_F(TableRoundsTest, QueuedEditsEachStartFromTheStoredRound)
-{
-    putRound("TBL-1", "Table 3", Json::array({roundLine("a", 1, 10000)}));
-    putRound("TBL-2", "Table 3", Json::array({roundLine("a", 1, 10000)}));
-    // Three taps in one turn, as a quick cashier makes them: none may undo another.
-    bool done[4] = {};
-    auto tap = [&](const char *id, qint64 delta, int i) {
-        base::spawn(
-                [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
-                    co_await std::move(t);
-                    *flag = true;
-                }(rounds.editItem(QString::fromLatin1(id), 0, delta), &done[i]),
-                QStringLiteral("tap"));
-    };
-    tap("TBL-1", 1, 0);
-    tap("TBL-1", 1, 1);
-    tap("TBL-2", 1, 2);
-    tap("TBL-1", -1, 3);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return done[0] && done[1] && done[2] && done[3]; }));
-    EXPECT_EQ(stored("TBL-1")["items"][0]["quantity"], 2);
-    EXPECT_DOUBLE_EQ(stored("TBL-1")["finalAmount"].get<double>(), 20000);
-    EXPECT_EQ(stored("TBL-2")["items"][0]["quantity"], 2);
-    EXPECT_EQ(rounds.pendingEdits(), 0);
+    const Json round = tableRoundData(QStringLiteral("TBL-9"), QStringLiteral("Table 4"), lines,
+            {QStringLiteral("Noy"), QStringLiteral("u1"), QStringLiteral("b1")}, 1735689600000, 5);
+    EXPECT_EQ(round["id"], "TBL-9");
+    EXPECT_EQ(round["status"], "pending");
+    EXPECT_EQ(round["kitchenStatus"], "waiting");
+    EXPECT_EQ(round["orderType"], "Dine-in");
+    EXPECT_EQ(round["tableName"], "Table 4");
+    EXPECT_EQ(round["queueNumber"], 5);
+    EXPECT_DOUBLE_EQ(round["totalAmount"].get<double>(), 35000);
+    EXPECT_DOUBLE_EQ(round["finalAmount"].get<double>(), 35000);
 }
 
 TEST(TableBills, OtherPlacesAndCards)

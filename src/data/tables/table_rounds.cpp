@@ -1,4 +1,4 @@
-#include "core/tables/table_rounds.h"
+#include "data/tables/table_rounds.h"
 
 #include "base/async/shared_outcome.h"
 #include "base/error.h"
@@ -8,58 +8,28 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
 #include "core/docstore/write_batch.h"
-#include "core/sale/order.h"
-#include "core/tables/seat_timer_store.h"
 #include "core/tables/table_bills.h"
+#include "data/tables/seat_timer_store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <optional>
 
-namespace core {
+namespace data {
+
+using core::CollectionReference;
+using core::DocumentReference;
+using core::DocumentSnapshot;
+using core::Query;
+using core::QuerySnapshot;
 
 namespace {
 
-const QString pending = QStringLiteral("pending");
-
-double numberOr(const base::Json &map, const char *key, double fallback)
-{
-    const auto it = map.find(key);
-    return it != map.end() && it->is_number() ? it->get<double>() : fallback;
-}
+const QString pendingStatus = QStringLiteral("pending");
 
 } // namespace
-
-ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, LineEdit mode)
-{
-    ItemEdit out;
-    base::Json lines = items.is_array() ? items : base::Json::array();
-    if (lineIndex < 0 || lineIndex >= int(lines.size()) || !lines[size_t(lineIndex)].is_object())
-        return out;
-    base::Json &line = lines[size_t(lineIndex)];
-    const qint64 quantity = qint64(numberOr(line, "quantity", 1));
-    const double total = numberOr(line, "totalPrice", 0);
-    const double unit = total / double(quantity == 0 ? 1 : quantity);
-    const qint64 next = mode == LineEdit::Remove ? 0 : quantity + delta;
-    if (next > 0) {
-        line["quantity"] = next;
-        line["totalPrice"] = base::jReal(unit * double(next));
-    } else {
-        lines.erase(lines.begin() + lineIndex);
-    }
-    if (lines.empty()) {
-        out.result = ItemEdit::Result::Delete;
-        return out;
-    }
-    out.result = ItemEdit::Result::Update;
-    for (const base::Json &l : lines)
-        out.total += l.is_object() ? numberOr(l, "totalPrice", 0) : 0.0;
-    out.items = std::move(lines);
-    return out;
-}
 
 // One turn per round: each edit waits for the outcome of the edit queued before it.
 struct TableRounds::Turns
@@ -74,8 +44,10 @@ struct TableRounds::Turns
     int pending = 0;
 };
 
-TableRounds::TableRounds(QString shopId, QueueNumberSource *queues, base::Clock &clock)
-    : _shopId(std::move(shopId))
+TableRounds::TableRounds(core::FirebaseFirestore &docs, QString shopId,
+        core::QueueNumberSource *queues, base::Clock &clock)
+    : _docs(docs)
+    , _shopId(std::move(shopId))
     , _queues(queues)
     , _clock(clock)
     , _turns(std::make_shared<Turns>())
@@ -88,8 +60,7 @@ int TableRounds::pendingEdits() const
 
 CollectionReference TableRounds::orders() const
 {
-    return FirebaseFirestore::instance()
-            .collection(QStringLiteral("shops"))
+    return _docs.collection(QStringLiteral("shops"))
             .doc(_shopId)
             .collection(QStringLiteral("orders"));
 }
@@ -98,46 +69,39 @@ Query TableRounds::pendingOf(const QString &tableName) const
 {
     return orders()
             .where(QStringLiteral("tableName"), {.isEqualTo = base::jsonText(tableName)})
-            .where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pending)});
+            .where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
 }
 
 Query TableRounds::allPending() const
 {
-    return orders().where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pending)});
+    return orders().where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
 }
 
 QCoro::Task<QString> TableRounds::saveRound(
-        QString tableName, QList<CartItem> lines, RoundOptions options) const
+        QString tableName, QList<core::CartItem> lines, RoundOptions options) const
 {
     // Copied before the first suspension: this object may be gone when it resumes.
     const CollectionReference col = orders();
     const Query rounds = pendingOf(tableName);
-    QueueNumberSource *queues = _queues;
+    const CollectionReference clocks = SeatTimerStore(_docs, _shopId).collection();
+    core::QueueNumberSource *queues = _queues;
     const QString shopId = _shopId;
     const qint64 nowMs = _clock.nowMs();
 
     qint64 queue = 0;
     try {
         const QuerySnapshot held = co_await rounds.get();
-        for (const DocumentSnapshot &r : held.docs()) {
-            // A round pulled into some cart is off the table, unless this round replaces it.
-            if (isPulled(r.data())
-                    && !std::any_of(options.replaces.cbegin(), options.replaces.cend(),
-                            [&r](const TablePullMark &m) {
-                                return base::jTextOnly(r.data(), kPulledByKey) == m.id;
-                            }))
-                continue;
-            const qint64 q = qint64(numberOr(r.data(), "queueNumber", 0));
-            if (q > 0 && (queue == 0 || q < queue))
-                queue = q;
-        }
+        std::vector<base::Json> stored;
+        for (const DocumentSnapshot &r : held.docs())
+            stored.push_back(r.data());
+        queue = core::tableRoundQueue(stored, options.replaces);
     } catch (const std::exception &e) {
         // The table then takes a new number, as a table without rounds does.
         base::logLine(QStringLiteral("check table queue: ") + base::errorText(e));
     }
     if (queue == 0) {
         if (!queues)
-            throw StateError(QStringLiteral("no queue numbers for a new table round"));
+            throw core::StateError(QStringLiteral("no queue numbers for a new table round"));
         queue = co_await queues->nextDailyQueueNo(shopId);
     }
 
@@ -148,30 +112,18 @@ QCoro::Task<QString> TableRounds::saveRound(
     while ((co_await ref.get()).exists())
         ref = col.doc(QStringLiteral("TBL-%1").arg(++idMs));
 
-    base::Money total;
-    for (const CartItem &l : lines)
-        total += l.totalPrice;
-    Order round(ref.id(), options.cashierName, DateTime::fromMs(nowMs), lines,
-            QStringLiteral("Pending"), total, base::Money(), total, queue);
-    round.cashierId = options.cashierId;
-    round.branchId = options.branchId;
-    round.orderType = QStringLiteral("Dine-in");
-    round.status = pending;
-    round.tableName = tableName;
-    base::Json data = round.toJson();
-    data["kitchenStatus"] = "waiting";
+    base::Json data = core::tableRoundData(ref.id(), tableName, lines, options, nowMs, queue);
     // What of the pulled bills is still marked as theirs, read before the batch is made.
     std::vector<DocumentReference> replaced;
-    const CollectionReference clocks = SeatTimerStore(shopId).collection();
-    for (const TablePullMark &pull : options.replaces) {
+    for (const core::TablePullMark &pull : options.replaces) {
         std::vector<DocumentReference> refs;
         for (const QString &id : pull.roundIds)
             refs.push_back(col.doc(id));
         if (!pull.clockKey.isEmpty())
-            refs.push_back(clocks.doc(TableTimer::docId(pull.clockKey)));
+            refs.push_back(clocks.doc(core::TableTimer::docId(pull.clockKey)));
         for (const DocumentReference &r : refs) {
             const DocumentSnapshot stored = co_await r.get();
-            if (stored.exists() && base::jTextOnly(stored.data(), kPulledByKey) == pull.id)
+            if (stored.exists() && base::jTextOnly(stored.data(), core::kPulledByKey) == pull.id)
                 replaced.push_back(r);
         }
     }
@@ -181,7 +133,7 @@ QCoro::Task<QString> TableRounds::saveRound(
         co_await ref.set(std::move(data));
         co_return ref.id();
     }
-    WriteBatch batch;
+    core::WriteBatch batch;
     batch.set(ref, std::move(data));
     for (const DocumentReference &r : replaced)
         batch.remove(r);
@@ -189,7 +141,8 @@ QCoro::Task<QString> TableRounds::saveRound(
     co_return ref.id();
 }
 
-QCoro::Task<> TableRounds::editItem(QString roundId, int lineIndex, qint64 delta, LineEdit mode)
+QCoro::Task<> TableRounds::editItem(
+        QString roundId, int lineIndex, qint64 delta, core::LineEdit mode)
 {
     const std::shared_ptr<Turns> turns = _turns;
     const DocumentReference ref = orders().doc(roundId);
@@ -214,12 +167,12 @@ QCoro::Task<> TableRounds::editItem(QString roundId, int lineIndex, qint64 delta
 
     const DocumentSnapshot stored = co_await ref.get();
     if (!stored.exists())
-        throw FirebaseException::notFound(ref.segments());
-    ItemEdit edit = editItems(roundItems(stored.data()), lineIndex, delta, mode);
+        throw core::FirebaseException::notFound(ref.segments());
+    core::ItemEdit edit = core::editItems(core::roundItems(stored.data()), lineIndex, delta, mode);
     switch (edit.result) {
-    case ItemEdit::Result::Unchanged:
+    case core::ItemEdit::Result::Unchanged:
         break;
-    case ItemEdit::Result::Update: {
+    case core::ItemEdit::Result::Update: {
         base::Json fields = base::Json::object();
         fields["items"] = std::move(edit.items);
         fields["finalAmount"] = base::jReal(edit.total);
@@ -227,10 +180,10 @@ QCoro::Task<> TableRounds::editItem(QString roundId, int lineIndex, qint64 delta
         co_await ref.update(std::move(fields));
         break;
     }
-    case ItemEdit::Result::Delete:
+    case core::ItemEdit::Result::Delete:
         co_await ref.remove();
         break;
     }
 }
 
-} // namespace core
+} // namespace data

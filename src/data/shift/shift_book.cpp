@@ -1,0 +1,36 @@
+#include "data/shift/shift_book.h"
+
+#include "data/store/pos_repository.h"
+
+#include <nlohmann/json.hpp>
+
+namespace data {
+
+namespace {
+
+const QString kShiftDocs = QStringLiteral("shifts");
+
+} // namespace
+
+QString ShiftBook::open(const base::Json &shift) const
+{
+    return _repo->addDoc(kShiftDocs, shift);
+}
+
+void ShiftBook::close(const QString &shiftId, const base::Json &fields) const
+{
+    _repo->atomically([&] {
+        _repo->setDoc(kShiftDocs, shiftId, fields, PosRepository::Merge::Yes);
+        _repo->setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
+                base::Json{{"openShiftId", nullptr}}, PosRepository::Merge::Yes);
+    });
+}
+
+void ShiftBook::setBranch(const QString &shiftId, const std::optional<QString> &branchId) const
+{
+    _repo->setDoc(kShiftDocs, shiftId,
+            base::Json{{"branchId", branchId ? base::Json(base::toStd(*branchId)) : base::Json()}},
+            PosRepository::Merge::Yes);
+}
+
+} // namespace data
