@@ -221,9 +221,9 @@ private:
     Token _token = Token::Done;
     std::string_view _name;
     std::vector<Attr> _attrs;
-    std::vector<std::pair<size_t, size_t>>
-            _open; // qualified names of the open elements (offset, size)
-    bool _closeNext = false;             // a self-closing tag's end is the next token
+    // The qualified names of the open elements, as offset and size: the bytes may move.
+    std::vector<std::pair<size_t, size_t>> _open;
+    bool _closeNext = false; // a self-closing tag's end is the next token
     bool _rootSeen = false;
     // The current text token: a span of the part, or a CDATA section taken as it stands.
     size_t _textBegin = 0;
