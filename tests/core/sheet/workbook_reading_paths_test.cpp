@@ -307,6 +307,21 @@ TEST(WorkbookReadingPaths, RefusalsOnEitherThreadEndTheReading)
     expectRefused(rawXlsx(broken), concurrent(64, 16));
     expectRefused(rawXlsx(broken), concurrent(1, 1));
 
+    // A sheet without rows whose root ends early, stray text after it in later pieces.
+    core::ZipWriter stray;
+    stray.add(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" "
+            "r:id=\"rId1\"/></sheets></workbook>");
+    stray.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+            "Target=\"worksheets/sheet1.xml\"/>"
+            "</Relationships>");
+    stray.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<worksheet><cols/></worksheet>" + QByteArray(4000, ' ') + "stray");
+    const QByteArray strayBytes = stray.finish();
+    expectRefused(strayBytes, oneThread());
+    expectRefused(strayBytes, concurrent(16, 1));
+
     // What both threads inflate counts toward one total: each part alone is within it.
     core::WorkbookLimits small;
     const qint64 sheetBytes =
@@ -340,6 +355,49 @@ TEST(WorkbookReadingPaths, RefusalsOnEitherThreadEndTheReading)
     timer.start();
     expectRefused(bombBytes, core::SheetReading::forThisMachine(), tight);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(WorkbookReadingPaths, DamagedSheetsReadOrFailAlikeWhileTheyArrive)
+{
+    // Bytes changed, dropped or doubled anywhere in the sheet: read in pieces as it arrives,
+    // each still reads as it does inflated first, or fails as it does.
+    const RawBook book = mixedBook(12, true);
+    const QByteArray sheet = book.sheetData;
+    const auto reading = [](const QByteArray &bytes, const core::SheetReading &r) {
+        try {
+            return dump(core::readWorkbook(bytes, {}, r));
+        } catch (const base::DecodeError &e) {
+            return QStringLiteral("refused: ") + e.message();
+        }
+    };
+    quint32 seed = 79;
+    const auto next = [&seed] {
+        return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff;
+    };
+    const char damage[] = "<>/\"= \n&;x1";
+    int refused = 0;
+    for (int i = 0; i < 120; ++i) {
+        RawBook b = book;
+        const qsizetype at = qsizetype(next() % quint32(sheet.size()));
+        switch (next() % 3) {
+        case 0:
+            b.sheetData[at] = damage[next() % (sizeof damage - 1)];
+            break;
+        case 1:
+            b.sheetData.remove(at, 1 + next() % 8);
+            break;
+        default:
+            b.sheetData.insert(at, sheet.mid(next() % quint32(sheet.size()), 1 + next() % 40));
+        }
+        const QByteArray bytes = rawXlsx(b);
+        const QString expected = reading(bytes, oneThread());
+        refused += expected.startsWith(u"refused");
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reading(bytes, concurrent(16, 1)), expected);
+        EXPECT_EQ(reading(bytes, concurrent(50, 20)), expected);
+    }
+    EXPECT_GT(refused, 15); // the damage reaches both kinds of outcome
+    EXPECT_LT(refused, 105);
 }
 
 TEST(XmlScan, FirstBytesSettleTheEncodingOnlyWhenNoMoreCanChangeIt)
