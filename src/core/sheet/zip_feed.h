@@ -3,13 +3,13 @@
 // Entries of an archive inflated ahead on a thread of their own, in a given order, and handed
 // in pieces to the thread that reads them, so the reading of one entry's first bytes overlaps
 // the inflation of the rest (and whatever the reading thread does before it). When the reading
-// thread finds no piece waiting and the feed's thread is not inflating one just then, it
-// inflates the next piece itself rather than wait: a busy machine that leaves the feed's thread
-// no core costs the reading little more than inflating everything itself. The bounds are the
-// archive's own (zip_archive.h), counted together with the reader the feed was opened from;
-// the pieces waiting to be taken are capped too. A refusal on the feed's thread comes back to
-// the reading thread as the same exception at its next take (or check()); the feed's
-// destruction stops its thread within a piece and joins it.
+// thread finds no piece waiting and the feed's thread is not inflating one just then (it has
+// not started yet, say), it inflates the next piece itself rather than wait; only a piece the
+// feed's thread is inflating is waited for, which on a machine with no core to spare may take
+// a scheduler's turn. The bounds are the archive's own (zip_archive.h), counted together with
+// the reader the feed was opened from; the pieces waiting to be taken are capped too. A
+// refusal on the feed's thread comes back to the reading thread as the same exception at its
+// next take (or check()); the feed's destruction stops its thread within a piece and joins it.
 
 #include "core/sheet/zip_archive.h"
 
