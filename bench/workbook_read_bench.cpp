@@ -1,13 +1,17 @@
 // Reading every row of a 10,000-row, 12-column workbook (archive, shared strings, styles and
 // the sheet into typed cells, then each cell's text), beside only inflating the sheet's entry
 // of the same archive with minizip (the cost the reader is measured against) and beside only
-// running the byte reader over the inflated sheet (the floor of the sheet's reading).
+// running the byte reader over the inflated sheet (the floor of the sheet's reading). The
+// reading is measured as the importers call it (the sheet inflating on a second thread) and on
+// one thread; both report wall time and the process's CPU time.
 
 #include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/workbook_writer.h"
-#include "core/sheet/zip_archive.h"
 #include "core/sheet/xml_scan.h"
+#include "core/sheet/zip_archive.h"
+
+#include <limits>
 
 #include <benchmark/benchmark.h>
 
@@ -42,11 +46,11 @@ const QByteArray &tenThousandRows()
     return bytes;
 }
 
-void BM_ReadAllRows(benchmark::State &state)
+void readAllRows(benchmark::State &state, const core::SheetReading &reading)
 {
     const QByteArray &bytes = tenThousandRows();
     for (auto _ : state) {
-        const core::Workbook book = core::readWorkbook(bytes);
+        const core::Workbook book = core::readWorkbook(bytes, {}, reading);
         qint64 chars = 0;
         for (const core::SheetRow &row : book.sheets[0].rows)
             for (const core::SheetCell &c : row.cells)
@@ -54,7 +58,26 @@ void BM_ReadAllRows(benchmark::State &state)
         benchmark::DoNotOptimize(chars);
     }
 }
-BENCHMARK(BM_ReadAllRows)->Unit(benchmark::kMillisecond);
+
+// As the importers read: the sheet inflates on a second thread while this one reads. "Time" is
+// the wall time of a reading; "CPU" is the process's, both threads together.
+void BM_ReadAllRows(benchmark::State &state)
+{
+    readAllRows(state, core::SheetReading::forThisMachine());
+}
+BENCHMARK(BM_ReadAllRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same on one thread: the sheet inflated whole, then read.
+void BM_ReadAllRowsOneThread(benchmark::State &state)
+{
+    core::SheetReading reading;
+    reading.concurrentFromBytes = std::numeric_limits<qint64>::max();
+    readAllRows(state, reading);
+}
+BENCHMARK(BM_ReadAllRowsOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
 
 void BM_InflateSheetEntryOnly(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "core/sheet/xml_scan.h"
+#include "core/sheet/zip_feed.h"
 
 #include <QDir>
 #include <QHash>
@@ -11,6 +12,11 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace core {
 
@@ -261,20 +267,35 @@ void runText(XmlScan &xml, std::string &out, qint64 cap)
     checkCellLength(xml, out, cap);
 }
 
-std::vector<QString> parseSharedStrings(const QByteArray &bytes, const QString &part, const WorkbookLimits &lim)
+// `poll` is called now and then, to end the reading (by throwing) when other work has failed.
+std::vector<QString> parseSharedStrings(const QByteArray &bytes, const QString &part,
+        const WorkbookLimits &lim, const std::function<void()> &poll)
 {
     std::vector<QString> strings;
     XmlScan xml(bytes, part);
     qint64 chars = 0;
     std::string text;
-    for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
-        if (t != XmlScan::Token::Start || xml.name() != "si")
-            continue;
+    const size_t capBytes = capBytesOf(lim.maxCellChars);
+    for (;;) {
+        // Most strings are read whole at once; the others token by token.
+        text.clear();
+        const bool plain = xml.plainTextElement("si", "t", text, capBytes);
+        if (!plain) {
+            const XmlScan::Token t = xml.next();
+            if (t == XmlScan::Token::Done)
+                break;
+            if (t != XmlScan::Token::Start || xml.name() != "si")
+                continue;
+        }
         if (qint64(strings.size()) >= lim.maxSharedStrings)
             throwBookRead(QStringLiteral("more than %1 shared strings").arg(lim.maxSharedStrings));
-        text.clear();
+        if (poll && strings.size() % 4096 == 0)
+            poll();
         // Rich runs (<r><t>) join; phonetic runs (<rPh>) are not part of the value.
-        runText(xml, text, lim.maxCellChars);
+        if (plain)
+            checkCellLength(xml, text, lim.maxCellChars);
+        else
+            runText(xml, text, lim.maxCellChars);
         QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
         if (s.size() > lim.maxCellChars)
             throwBookRead(QStringLiteral("a shared string past %1 characters").arg(lim.maxCellChars));
@@ -311,6 +332,7 @@ std::optional<std::pair<QDate, qint64>> fromSerial(double serial, bool date1904)
 struct BookContext
 {
     const WorkbookLimits *limits = nullptr;
+    ZipFeed *feed = nullptr; // inflating sheets meanwhile, when one does
     const std::vector<QString> *shared = nullptr;
     std::vector<DateStyle> xfDates; // by cell format index
     bool date1904 = false;
@@ -465,10 +487,29 @@ std::optional<std::pair<int, qint64>> parseCellRefBytes(std::string_view ref)
 
 QString qText(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
+// A sheet's bytes as parseSheet reads them: all of them, or those a feed has handed over so far.
+struct SheetBytes
+{
+    QByteArray bytes;
+    ZipFeed *feed = nullptr; // with the entry's number in it, while `bytes` are not all
+    size_t entry = 0;
+    bool complete = true;
+    size_t runway = 0;
+
+    // What the feed has handed over, and more while fewer than `atLeast` bytes are here.
+    void takeUpTo(qsizetype atLeast)
+    {
+        complete = feed->take(entry, bytes, false);
+        while (!complete && bytes.size() < atLeast)
+            complete = feed->take(entry, bytes, true);
+    }
+};
+
+void parseSheet(SheetBytes &in, Sheet &sheet, BookContext &ctx)
 {
     const WorkbookLimits &lim = *ctx.limits;
-    XmlScan xml(bytes, sheet.part);
+    XmlScan xml(in.bytes, sheet.part);
+    xml.setPartial(!in.complete);
     qint64 nextRow = 1;
     SheetRow *row = nullptr;
     int nextColumn = 0;
@@ -477,150 +518,246 @@ void parseSheet(const QByteArray &bytes, Sheet &sheet, BookContext &ctx)
     std::string typeScratch;
     std::string value;
     std::string inlineText;
-    for (XmlScan::Token t = xml.next(); t != XmlScan::Token::Done; t = xml.next()) {
-        if (t == XmlScan::Token::End && xml.name() == "sheetData")
-            break;
-        if (t != XmlScan::Token::Start)
-            continue;
-        const std::string_view n = xml.name();
-        if (n == "row") {
-            std::optional<qint64> no;
-            for (const XmlScan::Attr &a : xml.attrs())
-                if (a.name == "r")
-                    no = wholeNumber(attrText(xml, a, scratch));
-            const qint64 rowNo = no && *no >= 1 && *no <= 1'048'576 ? *no : nextRow;
-            if (rowNo > 1'048'576)
-                throwBookRead(QStringLiteral("%1: a row past the format's last").arg(sheet.part));
-            // A stored row costs like a cell: empty rows cannot pile up unbounded.
-            if (++ctx.cells > lim.maxCells)
-                throwBookRead(QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
-            if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
-                sorted = false;
-            const size_t widthBefore = row ? row->cells.size() : 0;
-            sheet.rows.push_back(SheetRow{rowNo, {}});
-            row = &sheet.rows.back();
-            row->cells.reserve(widthBefore); // rows of a sheet tend to be alike
-            nextRow = rowNo + 1;
-            nextColumn = 0;
-            sheet.lastRowNo = std::max(sheet.lastRowNo, rowNo);
-        } else if (n == "c" && row) {
-            int column = nextColumn;
-            int style = 0;
-            bool styled = false;
-            bool badRef = false;
-            std::string_view type; // into the part's bytes or `typeScratch`
-            for (const XmlScan::Attr &a : xml.attrs()) {
-                if (a.name == "r") {
-                    // a cell naming another row stays in this one
-                    if (const auto ref = parseCellRefBytes(attrText(xml, a, scratch)))
-                        column = ref->first;
-                    else
-                        badRef = true;
-                } else if (a.name == "t") {
-                    type = attrText(xml, a, typeScratch);
-                } else if (a.name == "s") {
-                    const auto s = wholeNumber(attrText(xml, a, scratch));
-                    style = s && *s >= INT_MIN && *s <= INT_MAX ? int(*s) : 0;
-                    styled = style > 0;
+    XmlScan::PlainCell plainCell;
+    const size_t cellCapBytes = capBytesOf(lim.maxCellChars);
+    // While the bytes are still arriving, what was read up to their end goes back to the last
+    // mark and is read again over more of them; the reading is the same as over all at once.
+    struct Mark
+    {
+        XmlScan::Mark scan;
+        size_t rows = 0;
+        size_t rowCells = 0;
+        bool inRow = false;
+        qint64 nextRow = 1;
+        int nextColumn = 0;
+        bool sorted = true;
+        qint64 cells = 0;
+        int width = 0;
+        qint64 lastRowNo = 0;
+    } mark;
+    const auto markHere = [&] {
+        xml.mark(mark.scan);
+        mark.rows = sheet.rows.size();
+        mark.inRow = row != nullptr;
+        mark.rowCells = row ? row->cells.size() : 0;
+        mark.nextRow = nextRow;
+        mark.nextColumn = nextColumn;
+        mark.sorted = sorted;
+        mark.cells = ctx.cells;
+        mark.width = sheet.width;
+        mark.lastRowNo = sheet.lastRowNo;
+    };
+    const auto backToMark = [&] {
+        xml.restore(mark.scan);
+        sheet.rows.erase(sheet.rows.begin() + qsizetype(mark.rows), sheet.rows.end());
+        row = mark.inRow ? &sheet.rows.back() : nullptr;
+        if (row)
+            row->cells.erase(row->cells.begin() + qsizetype(mark.rowCells), row->cells.end());
+        nextRow = mark.nextRow;
+        nextColumn = mark.nextColumn;
+        sorted = mark.sorted;
+        ctx.cells = mark.cells;
+        sheet.width = mark.width;
+        sheet.lastRowNo = mark.lastRowNo;
+    };
+    if (!in.complete)
+        markHere();
+    for (;;) {
+        try {
+            for (;;) {
+                if (!in.complete && xml.unread() < in.runway) {
+                    // Between tokens: a place to come back to.
+                    in.takeUpTo(in.bytes.size() + qsizetype(in.runway - xml.unread()));
+                    xml.rebind(in.bytes);
+                    xml.setPartial(!in.complete);
+                    markHere();
                 }
-            }
-            nextColumn = column + 1;
-            value.clear();
-            inlineText.clear();
-            bool formula = false;
-            bool hasValue = false;
-            int depth = 1;
-            if (xml.plainChildText("v", value, capBytesOf(lim.maxCellChars))) {
-                checkCellLength(xml, value, lim.maxCellChars);
-                hasValue = true;
-                if (xml.endAsWritten())
-                    depth = 0; // the cell's end, read
-            }
-            while (depth > 0) {
-                const XmlScan::Token ct = xml.next();
-                if (ct == XmlScan::Token::Start) {
-                    const std::string_view cn = xml.name();
-                    if (cn == "v") {
-                        value.clear();
-                        xml.elementText(value, capBytesOf(lim.maxCellChars));
-                        checkCellLength(xml, value, lim.maxCellChars);
-                        hasValue = true;
-                    } else if (cn == "f") {
-                        formula = true;
-                        xml.skipElement();
-                    } else if (cn == "is") {
-                        runText(xml, inlineText, lim.maxCellChars);
-                        hasValue = true;
+                // Most cells are read whole at once; the others token by token.
+                const bool plain = row && xml.plainCell(plainCell, cellCapBytes);
+                std::string_view n = "c";
+                if (!plain) {
+                    const XmlScan::Token t = xml.next();
+                    if (t == XmlScan::Token::Done
+                            || (t == XmlScan::Token::End && xml.name() == "sheetData"))
+                        break;
+                    if (t != XmlScan::Token::Start)
+                        continue;
+                    n = xml.name();
+                }
+                if (n == "row") {
+                    std::optional<qint64> no;
+                    for (const XmlScan::Attr &a : xml.attrs())
+                        if (a.name == "r")
+                            no = wholeNumber(attrText(xml, a, scratch));
+                    const qint64 rowNo = no && *no >= 1 && *no <= 1'048'576 ? *no : nextRow;
+                    if (rowNo > 1'048'576)
+                        throwBookRead(
+                                QStringLiteral("%1: a row past the format's last").arg(sheet.part));
+                    // A stored row costs like a cell: empty rows cannot pile up unbounded.
+                    if (++ctx.cells > lim.maxCells)
+                        throwBookRead(
+                                QStringLiteral("more than %1 cells and rows").arg(lim.maxCells));
+                    if (!sheet.rows.empty() && rowNo <= sheet.rows.back().rowNo)
+                        sorted = false;
+                    const size_t widthBefore = row ? row->cells.size() : 0;
+                    sheet.rows.push_back(SheetRow{rowNo, {}});
+                    row = &sheet.rows.back();
+                    row->cells.reserve(widthBefore); // rows of a sheet tend to be alike
+                    nextRow = rowNo + 1;
+                    nextColumn = 0;
+                    sheet.lastRowNo = std::max(sheet.lastRowNo, rowNo);
+                } else if (n == "c" && row) {
+                    int column = nextColumn;
+                    int style = 0;
+                    bool styled = false;
+                    bool badRef = false;
+                    std::string_view type; // into the part's bytes or `typeScratch`
+                    const auto takeRef = [&](std::string_view r) {
+                        // a cell naming another row stays in this one
+                        if (const auto ref = parseCellRefBytes(r))
+                            column = ref->first;
+                        else
+                            badRef = true;
+                    };
+                    const auto takeStyle = [&](std::string_view v) {
+                        const auto s = wholeNumber(v);
+                        style = s && *s >= INT_MIN && *s <= INT_MAX ? int(*s) : 0;
+                        styled = style > 0;
+                    };
+                    bool formula = false;
+                    bool hasValue = false;
+                    std::string_view v; // the value's text: into the part's bytes or `value`
+                    if (plain) {
+                        if (plainCell.r.data())
+                            takeRef(plainCell.r);
+                        if (plainCell.s.data())
+                            takeStyle(plainCell.s);
+                        type = plainCell.t;
+                        nextColumn = column + 1;
+                        if (plainCell.hasValue) {
+                            checkCellLength(xml, plainCell.value, lim.maxCellChars);
+                            hasValue = true;
+                            v = plainCell.value;
+                        }
                     } else {
-                        xml.skipElement();
+                        for (const XmlScan::Attr &a : xml.attrs()) {
+                            if (a.name == "r")
+                                takeRef(attrText(xml, a, scratch));
+                            else if (a.name == "t")
+                                type = attrText(xml, a, typeScratch);
+                            else if (a.name == "s")
+                                takeStyle(attrText(xml, a, scratch));
+                        }
+                        nextColumn = column + 1;
+                        value.clear();
+                        inlineText.clear();
+                        int depth = 1;
+                        if (xml.plainChildText("v", value, cellCapBytes)) {
+                            checkCellLength(xml, value, lim.maxCellChars);
+                            hasValue = true;
+                            if (xml.endAsWritten())
+                                depth = 0; // the cell's end, read
+                        }
+                        while (depth > 0) {
+                            const XmlScan::Token ct = xml.next();
+                            if (ct == XmlScan::Token::Start) {
+                                const std::string_view cn = xml.name();
+                                if (cn == "v") {
+                                    value.clear();
+                                    xml.elementText(value, capBytesOf(lim.maxCellChars));
+                                    checkCellLength(xml, value, lim.maxCellChars);
+                                    hasValue = true;
+                                } else if (cn == "f") {
+                                    formula = true;
+                                    xml.skipElement();
+                                } else if (cn == "is") {
+                                    runText(xml, inlineText, lim.maxCellChars);
+                                    hasValue = true;
+                                } else {
+                                    xml.skipElement();
+                                }
+                            } else if (ct == XmlScan::Token::End) {
+                                --depth;
+                            }
+                        }
+                        v = value;
                     }
-                } else if (ct == XmlScan::Token::End) {
-                    --depth;
+                    if (badRef || !hasValue)
+                        continue;
+                    // The cell is made in its row's place and taken back when it holds no value.
+                    row->cells.emplace_back();
+                    SheetCell &slot = row->cells.back();
+                    slot.column = column;
+                    CellValue &cell = slot.value;
+                    bool have = false;
+                    if (type == "s") {
+                        const auto idx = wholeNumber(v);
+                        if (idx && *idx >= 0 && *idx < qint64(ctx.shared->size())) {
+                            // a copy moved in: shared by reference count, without QString's
+                            // out-of-line copy assignment
+                            cell.text = QString((*ctx.shared)[size_t(*idx)]);
+                            have = true;
+                        }
+                    } else if (type == "inlineStr") {
+                        cell.text = qText(inlineText);
+                        have = true;
+                    } else if (type == "str") {
+                        cell.text = qText(v);
+                        have = true;
+                    } else if (type == "b") {
+                        const std::string_view t = trimAscii(v);
+                        if (t == "1" || t == "0" || t == "true" || t == "false") {
+                            cell.kind = CellValue::Kind::Boolean;
+                            cell.boolean = t == "1" || t == "true";
+                            have = true;
+                        }
+                    } else if (type == "e") {
+                        // an error value reads as no value
+                    } else if (type == "d") {
+                        have = isoDateCell(qText(v), cell);
+                    } else {
+                        have = numberCell(v, style, ctx, cell);
+                    }
+                    if (formula) {
+                        CellValue f;
+                        f.kind = CellValue::Kind::Formula;
+                        if (have && cell.kind == CellValue::Kind::Text) {
+                            f.text = cell.text;
+                        } else if (have && cell.kind == CellValue::Kind::Boolean) {
+                            f.text =
+                                    cell.boolean ? QStringLiteral("true") : QStringLiteral("false");
+                        } else if (type.empty() || type == "n") {
+                            const auto d = realNumber(v);
+                            f.cachedNumber = d && std::isfinite(*d);
+                            f.number = f.cachedNumber ? *d : 0;
+                            f.text = f.cachedNumber ? qText(trimAscii(v)) : QString();
+                        }
+                        cell = std::move(f);
+                        have = true;
+                    }
+                    if (!have) {
+                        row->cells.pop_back();
+                        continue;
+                    }
+                    if (++ctx.cells > lim.maxCells)
+                        throwBookRead(QStringLiteral("more than %1 cells").arg(lim.maxCells));
+                    cell.styled = styled;
+                    cell.styleIndex = style;
+                    if (row->cells.size() > 1 && column <= row->cells[row->cells.size() - 2].column)
+                        sorted = false;
+                    sheet.width = std::max(sheet.width, column + 1);
                 }
             }
-            if (badRef || !hasValue)
-                continue;
-            // The cell is made in its row's place and taken back when it holds no value.
-            row->cells.emplace_back();
-            SheetCell &slot = row->cells.back();
-            slot.column = column;
-            CellValue &cell = slot.value;
-            bool have = false;
-            if (type == "s") {
-                const auto idx = wholeNumber(value);
-                if (idx && *idx >= 0 && *idx < qint64(ctx.shared->size())) {
-                    // a copy moved in: shared by reference count, without QString's
-                    // out-of-line copy assignment
-                    cell.text = QString((*ctx.shared)[size_t(*idx)]);
-                    have = true;
-                }
-            } else if (type == "inlineStr") {
-                cell.text = qText(inlineText);
-                have = true;
-            } else if (type == "str") {
-                cell.text = qText(value);
-                have = true;
-            } else if (type == "b") {
-                const std::string_view t = trimAscii(value);
-                if (t == "1" || t == "0" || t == "true" || t == "false") {
-                    cell.kind = CellValue::Kind::Boolean;
-                    cell.boolean = t == "1" || t == "true";
-                    have = true;
-                }
-            } else if (type == "e") {
-                // an error value reads as no value
-            } else if (type == "d") {
-                have = isoDateCell(qText(value), cell);
-            } else {
-                have = numberCell(value, style, ctx, cell);
-            }
-            if (formula) {
-                CellValue f;
-                f.kind = CellValue::Kind::Formula;
-                if (have && cell.kind == CellValue::Kind::Text) {
-                    f.text = cell.text;
-                } else if (have && cell.kind == CellValue::Kind::Boolean) {
-                    f.text = cell.boolean ? QStringLiteral("true") : QStringLiteral("false");
-                } else if (type.empty() || type == "n") {
-                    const auto d = realNumber(value);
-                    f.cachedNumber = d && std::isfinite(*d);
-                    f.number = f.cachedNumber ? *d : 0;
-                    f.text = f.cachedNumber ? qText(trimAscii(value)) : QString();
-                }
-                cell = std::move(f);
-                have = true;
-            }
-            if (!have) {
-                row->cells.pop_back();
-                continue;
-            }
-            if (++ctx.cells > lim.maxCells)
-                throwBookRead(QStringLiteral("more than %1 cells").arg(lim.maxCells));
-            cell.styled = styled;
-            cell.styleIndex = style;
-            if (row->cells.size() > 1 && column <= row->cells[row->cells.size() - 2].column)
-                sorted = false;
-            sheet.width = std::max(sheet.width, column + 1);
+            break;
+        } catch (const base::DecodeError &) {
+            if (in.complete)
+                throw;
+            // Read again from the mark over at least twice what lay beyond it (the bytes may move).
+            const qsizetype beyond = qsizetype(std::max(xml.bytesAfter(mark.scan), in.runway));
+            in.takeUpTo(in.bytes.size() + beyond);
+            xml.rebind(in.bytes);
+            xml.setPartial(!in.complete);
+            backToMark();
         }
     }
     if (!sorted) {
@@ -743,15 +880,59 @@ std::optional<std::pair<int, qint64>> parseCellRef(QStringView ref)
     return parseCellRefBytes({latin.constData(), size_t(latin.size())});
 }
 
+SheetReading SheetReading::forThisMachine()
+{
+    SheetReading r;
+    if (std::thread::hardware_concurrency() < 2)
+        r.concurrentFromBytes = std::numeric_limits<qint64>::max();
+    return r;
+}
+
 Workbook readWorkbook(const QByteArray &bytes, const WorkbookLimits &limits)
+{
+    static const SheetReading reading = SheetReading::forThisMachine();
+    return readWorkbook(bytes, limits, reading);
+}
+
+Workbook readWorkbook(
+        const QByteArray &bytes, const WorkbookLimits &limits, const SheetReading &reading)
 {
     ZipReader zip(bytes, limits.zip);
     const BookParts parts = locateParts(zip, limits);
+    // The large sheets inflate on a thread of their own from here on, while this one reads the
+    // styles, the shared strings and the sheets before them.
+    std::vector<QString> fedParts;
+    std::vector<qsizetype> fedAs(parts.sheets.size(), -1);
+    std::vector<qint64> reserveFor(parts.sheets.size(), 0);
+    for (size_t i = 0; i < parts.sheets.size(); ++i) {
+        for (const ZipReader::Entry &e : zip.entries()) {
+            if (e.name != parts.sheets[i].part)
+                continue;
+            if (e.size >= reading.concurrentFromBytes) {
+                fedAs[i] = qsizetype(fedParts.size());
+                fedParts.push_back(e.name);
+                const qint64 entryCap = std::min(limits.zip.maxEntryBytes,
+                        std::max(limits.zip.ratioFloorBytes, e.storedSize * limits.zip.maxRatio));
+                reserveFor[i] = std::clamp<qint64>(e.size, 0, std::min<qint64>(entryCap, 64 << 20));
+            }
+            break;
+        }
+    }
+    std::optional<ZipFeed> feed;
+    if (!fedParts.empty()) {
+        try {
+            feed.emplace(
+                    zip, fedParts, ZipFeed::Tuning{reading.pieceBytes, reading.maxWaitingBytes});
+        } catch (const std::system_error &) {
+            std::fill(fedAs.begin(), fedAs.end(), -1); // no thread to be had: one after the other
+        }
+    }
     Workbook book;
     book.date1904 = parts.date1904;
     BookContext ctx;
     ctx.limits = &limits;
     ctx.date1904 = parts.date1904;
+    ctx.feed = feed ? &*feed : nullptr;
     if (zip.contains(parts.styles)) {
         const SheetStyles styles = parseStyles(zip.read(parts.styles), parts.styles);
         std::vector<std::pair<int, DateStyle>> custom;
@@ -768,16 +949,40 @@ Workbook readWorkbook(const QByteArray &bytes, const WorkbookLimits &limits)
             ctx.xfDates.push_back(ds);
         }
     }
+    if (ctx.feed)
+        ctx.feed->check();
     std::vector<QString> shared;
     if (zip.contains(parts.sharedStrings))
-        shared = parseSharedStrings(zip.read(parts.sharedStrings), parts.sharedStrings, limits);
+        shared = parseSharedStrings(
+                zip.read(parts.sharedStrings), parts.sharedStrings, limits, [&ctx] {
+                    if (ctx.feed)
+                        ctx.feed->check();
+                });
     ctx.shared = &shared;
-    for (const BookParts::SheetRef &ref : parts.sheets) {
+    for (size_t i = 0; i < parts.sheets.size(); ++i) {
+        const BookParts::SheetRef &ref = parts.sheets[i];
         Sheet sheet;
         sheet.name = ref.name;
         sheet.part = ref.part;
-        if (zip.contains(ref.part))
-            parseSheet(zip.read(ref.part), sheet, ctx);
+        if (fedAs[i] >= 0) {
+            SheetBytes in;
+            in.feed = &*feed;
+            in.entry = size_t(fedAs[i]);
+            in.complete = false;
+            in.runway = size_t(std::max<qint64>(reading.runwayBytes, 1));
+            in.bytes.reserve(qsizetype(reserveFor[i]));
+            // The reader starts once the first bytes settle the part's encoding.
+            in.takeUpTo(qsizetype(in.runway));
+            while (!in.complete && !XmlScan::settledBy(in.bytes))
+                in.takeUpTo(in.bytes.size() + 1);
+            parseSheet(in, sheet, ctx);
+            if (!in.complete)
+                feed->finish(in.entry); // the rest inflated still, within the bounds and checked
+        } else if (zip.contains(ref.part)) {
+            SheetBytes in;
+            in.bytes = zip.read(ref.part);
+            parseSheet(in, sheet, ctx);
+        }
         book.sheets.push_back(std::move(sheet));
     }
     return book;

@@ -105,9 +105,27 @@ struct Workbook
     const Sheet *sheet(const QString &name) const;
 };
 
+// How the sheets are read. A sheet whose entry declares at least `concurrentFromBytes` is
+// inflated on a second thread, in pieces, from the start of the reading: this thread reads the
+// styles and shared strings meanwhile, then the sheet as its bytes arrive, keeping
+// `runwayBytes` of them unread ahead where it can. Smaller sheets are inflated first and read
+// after. The readings, bounds and errors are the same either way; the thread is joined before
+// the reading returns or throws. Tests shrink the figures to reach every path.
+struct SheetReading
+{
+    qint64 concurrentFromBytes = 256 * 1024;
+    qsizetype pieceBytes = 64 * 1024;
+    qint64 runwayBytes = 128 * 1024; // more than the longest cell text takes
+    qint64 maxWaitingBytes = 16LL * 1024 * 1024; // inflated ahead and not yet read
+    // The defaults; on a machine of one core no sheet is inflated on a thread of its own.
+    static SheetReading forThisMachine();
+};
+
 // Throws base::DecodeError (Lao message) when the bytes are no workbook, break a limit or
 // declare a custom number format under a built-in id (below 164).
 Workbook readWorkbook(const QByteArray &bytes, const WorkbookLimits &limits = {});
+Workbook readWorkbook(
+        const QByteArray &bytes, const WorkbookLimits &limits, const SheetReading &reading);
 
 // The style part and a sheet's column widths of a workbook, for checking how a file was
 // written. Same bounds as readWorkbook; no refusal of built-in ids.

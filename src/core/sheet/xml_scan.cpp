@@ -140,8 +140,53 @@ XmlScan::XmlScan(const QByteArray &bytes, QString part) : _part(std::move(part))
         _owned = text.toUtf8();
         src = &_owned;
     }
+    _skip = skip;
     _p = src->constData() + skip;
     _size = size_t(src->size() - skip);
+}
+
+bool XmlScan::settledBy(const QByteArray &head)
+{
+    // A head that could still grow into a mark or a declaration's start settles nothing.
+    for (const std::string_view start :
+            {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
+                    std::string_view("\xFE\xFF"), std::string_view("<?xml")})
+        if (size_t(head.size()) < start.size()
+                && start.starts_with(std::string_view(head.constData(), size_t(head.size()))))
+            return false;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return true;
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return false;
+    if (head.startsWith("<?xml") && !head.contains("?>"))
+        return false;
+    const QByteArray enc = declaredEncoding(head);
+    return enc.isEmpty() || enc.compare("UTF-8", Qt::CaseInsensitive) == 0
+            || enc.compare("UTF8", Qt::CaseInsensitive) == 0;
+}
+
+void XmlScan::rebind(const QByteArray &bytes)
+{
+    _p = bytes.constData() + _skip;
+    _size = size_t(bytes.size() - _skip);
+}
+
+void XmlScan::mark(Mark &m) const
+{
+    m.at = _at;
+    m.open = _open;
+    m.token = _token;
+    m.closeNext = _closeNext;
+    m.rootSeen = _rootSeen;
+}
+
+void XmlScan::restore(const Mark &m)
+{
+    _at = m.at;
+    _open = m.open;
+    _token = m.token;
+    _closeNext = m.closeNext;
+    _rootSeen = m.rootSeen;
 }
 
 void XmlScan::fail(const char *what) const

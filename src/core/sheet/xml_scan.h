@@ -146,8 +146,52 @@ public:
     // the next token would be; false, nothing read, otherwise.
     bool endAsWritten();
 
+    // When the cursor is at `<outer><inner>text</inner></outer>` as written, with a text of at
+    // most `capBytes` bytes and nothing to resolve: the text appended to `out` and the whole
+    // element read, as its tokens would read it; false, nothing read, otherwise. A shared
+    // string mostly takes this path.
+    bool plainTextElement(
+            std::string_view outer, std::string_view inner, std::string &out, size_t capBytes);
+
+    // A sheet's cell as most writers write it: `<c` and attributes named r, s or t (each once,
+    // one space before each, double quotes, nothing to resolve), then `/>`, `></c>` or
+    // `><v>text</v></c>` with a text of at most `capBytes` bytes and nothing to resolve.
+    struct PlainCell
+    {
+        std::string_view r, s, t; // null when not given
+        std::string_view value;
+        bool hasValue = false;
+    };
+    // When the cursor is at such a cell, the whole element read, as the tokens of next(),
+    // plainChildText and endAsWritten would read it, into `cell`; false, nothing read,
+    // otherwise (the tokens read it then).
+    bool plainCell(PlainCell &cell, size_t capBytes);
+
     const QString &part() const { return _part; }
     [[noreturn]] void fail(const char *what) const;
+
+    // Reading a part whose bytes are still arriving. The reader is made over the first bytes
+    // (when they settle its encoding, see `settledBy`) and told with `setPartial` that more is
+    // to come: reaching their end then fails instead of ending the document, so whatever read
+    // up to the end goes back to a mark (`mark`, `restore`) and is read again once `rebind`
+    // has the longer bytes (the same bytes, more of them; they may have moved).
+    struct Mark
+    {
+        size_t at = 0;
+        std::vector<std::pair<size_t, size_t>> open;
+        Token token = Token::Done;
+        bool closeNext = false;
+        bool rootSeen = false;
+    };
+    // Whether the first bytes of a part are enough to know how all of it is read: UTF-8 (with
+    // or without its mark), any declaration's end among them.
+    static bool settledBy(const QByteArray &head);
+    void setPartial(bool partial) { _partial = partial; }
+    void rebind(const QByteArray &bytes);
+    size_t unread() const { return _size - _at; }
+    size_t bytesAfter(const Mark &m) const { return _size - m.at; }
+    void mark(Mark &m) const;
+    void restore(const Mark &m);
 
 private:
     void readMarkup();
@@ -163,7 +207,12 @@ private:
     // its end tag follows as written, that text appended and the reader past the end tag.
     bool plainElementText(std::string &out);
 
+    // The innermost open element's qualified name.
+    std::string_view openName() const { return {_p + _open.back().first, _open.back().second}; }
+
     QByteArray _owned; // when the part had to be re-encoded
+    qsizetype _skip = 0; // a byte order mark before the text
+    bool _partial = false;
     const char *_p = nullptr;
     size_t _size = 0;
     size_t _at = 0;
@@ -172,8 +221,9 @@ private:
     Token _token = Token::Done;
     std::string_view _name;
     std::vector<Attr> _attrs;
-    std::vector<std::string_view> _open; // qualified names of the open elements
-    bool _closeNext = false;             // a self-closing tag's end is the next token
+    // The qualified names of the open elements, as offset and size: the bytes may move.
+    std::vector<std::pair<size_t, size_t>> _open;
+    bool _closeNext = false; // a self-closing tag's end is the next token
     bool _rootSeen = false;
     // The current text token: a span of the part, or a CDATA section taken as it stands.
     size_t _textBegin = 0;
@@ -186,14 +236,16 @@ inline XmlScan::Token XmlScan::next()
 {
     if (_closeNext) {
         _closeNext = false;
-        _name = detail::localOf(_open.back());
+        _name = detail::localOf(openName());
         _open.pop_back();
         return _token = Token::End;
     }
-    if (_token == Token::Done && _rootSeen && _open.empty() && _at >= _size)
+    if (_token == Token::Done && _rootSeen && _open.empty() && _at >= _size && !_partial)
         return Token::Done;
     for (;;) {
         if (_at >= _size) {
+            if (_partial)
+                fail("the end of the bytes read so far");
             if (!_open.empty())
                 fail("the part ends early");
             if (!_rootSeen)
@@ -334,7 +386,7 @@ inline void XmlScan::readStartTag()
         ++at; // the closing quote
     }
     _at = at;
-    _open.emplace_back(_p + nameBegin, qname.size());
+    _open.emplace_back(nameBegin, qname.size());
     _rootSeen = true;
     _name = qname.substr(colon);
     _token = Token::Start;
@@ -344,7 +396,7 @@ inline bool XmlScan::endAsWritten()
 {
     if (_closeNext || _open.empty() || _p[_at] != '<' || _p[_at + 1] != '/')
         return false;
-    const std::string_view open = _open.back();
+    const std::string_view open = openName();
     const size_t close = _at + 2 + open.size();
     if (close >= _size || _p[close] != '>'
         || !detail::sameBytes(_p + _at + 2, open.data(), open.size()))
@@ -352,6 +404,110 @@ inline bool XmlScan::endAsWritten()
     _at = close + 1;
     _open.pop_back();
     _name = detail::localOf(open);
+    _token = Token::End;
+    return true;
+}
+
+inline bool XmlScan::plainTextElement(
+        std::string_view outer, std::string_view inner, std::string &out, size_t capBytes)
+{
+    // Each byte is looked at only once the one before it matched: none lies past the closing NUL.
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    const auto tag = [&](size_t at, bool end, std::string_view name) {
+        if (u[at] != '<' || (end && u[at + 1] != '/'))
+            return size_t(0);
+        at += end ? 2 : 1;
+        if (!detail::sameBytes(_p + at, name.data(), name.size()) || u[at + name.size()] != '>')
+            return size_t(0);
+        return at + name.size() + 1;
+    };
+    if (_closeNext || _open.empty())
+        return false;
+    size_t at = tag(_at, false, outer);
+    if (at)
+        at = tag(at, false, inner);
+    if (!at)
+        return false;
+    const size_t begin = at;
+    const size_t end = detail::plainRunEnd(u, begin, _size);
+    at = tag(end, true, inner);
+    if (at)
+        at = tag(at, true, outer);
+    if (!at || end - begin > capBytes)
+        return false;
+    out.append(_p + begin, end - begin);
+    _at = at;
+    _name = outer;
+    _token = Token::End;
+    return true;
+}
+
+inline bool XmlScan::plainCell(PlainCell &cell, size_t capBytes)
+{
+    // Each byte is looked at only once the one before it matched: none lies past the closing NUL.
+    const auto *u = reinterpret_cast<const unsigned char *>(_p);
+    size_t at = _at;
+    if (_closeNext || _open.empty() || u[at] != '<' || u[at + 1] != 'c' || u[at + 2] != ' ')
+        return false;
+    at += 3;
+    cell = PlainCell();
+    unsigned seen = 0;
+    for (;;) {
+        std::string_view *slot = nullptr;
+        unsigned bit = 0;
+        switch (u[at]) {
+        case 'r':
+            slot = &cell.r;
+            bit = 1;
+            break;
+        case 's':
+            slot = &cell.s;
+            bit = 2;
+            break;
+        case 't':
+            slot = &cell.t;
+            bit = 4;
+            break;
+        default:
+            return false;
+        }
+        if ((seen & bit) || u[at + 1] != '=' || u[at + 2] != '"')
+            return false;
+        seen |= bit;
+        const size_t begin = at + 3;
+        const size_t end = detail::plainRunEnd(u, begin, _size);
+        if (u[end] != '"')
+            return false;
+        *slot = std::string_view(_p + begin, end - begin);
+        at = end + 1;
+        if (u[at] != ' ')
+            break;
+        ++at;
+    }
+    if (u[at] == '/') {
+        if (u[at + 1] != '>')
+            return false;
+        at += 2;
+    } else if (u[at] == '>') {
+        ++at;
+        if (u[at] == '<' && u[at + 1] == 'v' && u[at + 2] == '>') {
+            const size_t begin = at + 3;
+            const size_t end = detail::plainRunEnd(u, begin, _size);
+            if (u[end] != '<' || u[end + 1] != '/' || u[end + 2] != 'v' || u[end + 3] != '>'
+                    || end - begin > capBytes)
+                return false;
+            cell.value = std::string_view(_p + begin, end - begin);
+            cell.hasValue = true;
+            at = end + 4;
+        }
+        if (u[at] != '<' || u[at + 1] != '/' || u[at + 2] != 'c' || u[at + 3] != '>')
+            return false;
+        at += 4;
+    } else {
+        return false;
+    }
+    _at = at;
+    _name = std::string_view("c");
     _token = Token::End;
     return true;
 }
@@ -367,7 +523,7 @@ inline void XmlScan::readEndTag()
     if (_at >= _size || _p[_at] != '>')
         fail("a malformed end tag");
     ++_at;
-    if (_open.empty() || _open.back() != qname)
+    if (_open.empty() || openName() != qname)
         fail("an end tag that does not match its start");
     _open.pop_back();
     _name = detail::localOf(qname);
@@ -434,7 +590,7 @@ inline bool XmlScan::plainElementText(std::string &out)
     const size_t end = detail::plainRunEnd(u, _at, _size);
     if (u[end] != '<' || u[end + 1] != '/')
         return false;
-    const std::string_view open = _open.back();
+    const std::string_view open = openName();
     if (end + 2 + open.size() >= _size || !detail::sameBytes(_p + end + 2, open.data(), open.size())
         || _p[end + 2 + open.size()] != '>')
         return false;

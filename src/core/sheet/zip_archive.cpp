@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <cstring>
 
 namespace core {
@@ -113,7 +114,13 @@ struct ZipReader::State
     QByteArray bytes;
     ZipLimits limits;
     unzFile file = nullptr;
-    qint64 inflatedTotal = 0;
+    // The entry read piece by piece, while one is.
+    bool pieceOpen = false;
+    QString pieceEntry;
+    qint64 pieceCap = 0;
+    qint64 pieceInflated = 0;
+    // What this reader and those opened again from it have inflated in all.
+    std::shared_ptr<std::atomic<qint64>> inflatedTotal = std::make_shared<std::atomic<qint64>>(0);
 };
 
 ZipReader::ZipReader(QByteArray bytes, ZipLimits limits) : _state(std::make_unique<State>())
@@ -163,7 +170,14 @@ bool ZipReader::contains(const QString &name) const
     return false;
 }
 
-QByteArray ZipReader::read(const QString &name)
+std::unique_ptr<ZipReader> ZipReader::openAgain() const
+{
+    auto again = std::make_unique<ZipReader>(_state->bytes, _state->limits);
+    again->_state->inflatedTotal = _state->inflatedTotal;
+    return again;
+}
+
+qint64 ZipReader::openEntry(const QString &name, qint64 &declared)
 {
     const QByteArray utf8 = name.toUtf8();
     // Case-sensitive look-up (1), as the package format names its parts.
@@ -175,10 +189,33 @@ QByteArray ZipReader::read(const QString &name)
     if (unzOpenCurrentFile(_state->file) != UNZ_OK)
         throwZipRead(QStringLiteral("cannot open entry %1").arg(name));
     const ZipLimits &lim = _state->limits;
+    declared = qint64(fi.uncompressed_size);
     const qint64 ratioCap = std::max(lim.ratioFloorBytes, qint64(fi.compressed_size) * lim.maxRatio);
-    const qint64 cap = std::min({lim.maxEntryBytes, ratioCap, lim.maxTotalBytes - _state->inflatedTotal});
+    return std::min(lim.maxEntryBytes, ratioCap);
+}
+
+void ZipReader::countInflated(const QString &name, qint64 n)
+{
+    const qint64 before = _state->inflatedTotal->fetch_add(n, std::memory_order_relaxed);
+    if (before + n > _state->limits.maxTotalBytes) {
+        _state->pieceOpen = false;
+        unzCloseCurrentFile(_state->file);
+        throwZipRead(QStringLiteral("entry %1 inflates past the total of %2 bytes")
+                             .arg(name)
+                             .arg(_state->limits.maxTotalBytes));
+    }
+}
+
+QByteArray ZipReader::read(const QString &name)
+{
+    closePieces();
+    qint64 declared = 0;
+    const qint64 cap = openEntry(name, declared);
+    const qint64 totalLeft =
+            _state->limits.maxTotalBytes - _state->inflatedTotal->load(std::memory_order_relaxed);
     QByteArray out;
-    out.reserve(qsizetype(std::clamp<qint64>(qint64(fi.uncompressed_size), 0, std::min<qint64>(cap, 64 << 20))));
+    out.reserve(qsizetype(
+            std::clamp<qint64>(declared, 0, std::min<qint64>({cap, totalLeft, 64 << 20}))));
     char chunk[64 * 1024];
     for (;;) {
         const int n = unzReadCurrentFile(_state->file, chunk, sizeof chunk);
@@ -192,12 +229,66 @@ QByteArray ZipReader::read(const QString &name)
             unzCloseCurrentFile(_state->file);
             throwZipRead(QStringLiteral("entry %1 inflates past %2 bytes").arg(name).arg(cap));
         }
+        countInflated(name, n);
         out.append(chunk, n);
     }
     if (unzCloseCurrentFile(_state->file) != UNZ_OK)
         throwZipRead(QStringLiteral("bad checksum in %1").arg(name));
-    _state->inflatedTotal += out.size();
     return out;
+}
+
+void ZipReader::openPieces(const QString &name)
+{
+    closePieces();
+    qint64 declared = 0;
+    _state->pieceCap = openEntry(name, declared);
+    _state->pieceEntry = name;
+    _state->pieceInflated = 0;
+    _state->pieceOpen = true;
+}
+
+void ZipReader::closePieces()
+{
+    if (_state->pieceOpen)
+        unzCloseCurrentFile(_state->file);
+    _state->pieceOpen = false;
+}
+
+bool ZipReader::readPiece(QByteArray &piece, qsizetype pieceBytes)
+{
+    if (!_state->pieceOpen)
+        return false;
+    const QString &name = _state->pieceEntry;
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
+    piece.resize(pieceBytes); // in place when the array is large enough and not shared
+    qsizetype filled = 0;
+    // A piece is filled from as many of minizip's reads as it takes.
+    while (filled < pieceBytes) {
+        const int n = unzReadCurrentFile(_state->file, piece.data() + filled,
+                unsigned(std::min<qsizetype>(pieceBytes - filled, 1 << 20)));
+        if (n < 0) {
+            closePieces();
+            throwZipRead(QStringLiteral("corrupt entry %1 (%2)").arg(name).arg(n));
+        }
+        if (n == 0)
+            break;
+        if (_state->pieceInflated + n > _state->pieceCap) {
+            closePieces();
+            throwZipRead(QStringLiteral("entry %1 inflates past %2 bytes")
+                                 .arg(name)
+                                 .arg(_state->pieceCap));
+        }
+        countInflated(name, n);
+        _state->pieceInflated += n;
+        filled += n;
+    }
+    piece.truncate(filled);
+    if (filled > 0)
+        return true;
+    _state->pieceOpen = false;
+    if (unzCloseCurrentFile(_state->file) != UNZ_OK)
+        throwZipRead(QStringLiteral("bad checksum in %1").arg(name));
+    return false;
 }
 
 struct ZipWriter::State

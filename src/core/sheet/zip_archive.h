@@ -49,9 +49,24 @@ public:
     // The inflated content of the entry; throws base::DecodeError when it is missing, corrupt
     // or past a limit (counting toward the total of this reader).
     QByteArray read(const QString &name);
+    // The same content piece by piece: after openPieces, each readPiece inflates the next
+    // `pieceBytes` (fewer at the end) into `piece`, reusing its array when that is large enough
+    // and not shared, until it returns false at the entry's end (its checksum checked). Same
+    // bounds and errors as read(); reading anything else ends the piece by piece reading.
+    void openPieces(const QString &name);
+    bool readPiece(QByteArray &piece, qsizetype pieceBytes);
+    // A second reader over the same bytes, for another thread: what either inflates counts
+    // toward one total (kept atomically), so two readers together stay within the limits.
+    std::unique_ptr<ZipReader> openAgain() const;
 
 private:
     struct State;
+    // Opens the entry as minizip's current file; the bytes it may inflate to (the entry's own
+    // bounds; the total is counted as it goes). `declared` is the size the directory gives.
+    qint64 openEntry(const QString &name, qint64 &declared);
+    // Counts `n` more inflated bytes toward the total; throws past the total's limit.
+    void countInflated(const QString &name, qint64 n);
+    void closePieces();
     std::unique_ptr<State> _state;
     std::vector<Entry> _entries;
 };
