@@ -49,11 +49,12 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance(), ticker); }
-
+    // The pages are registered after the reset, so that they hold this test's document store,
+    // not the one the reset destroyed.
     void SetUp() override
     {
         resetShellState();
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker);
         makeRoot();
     }
     void TearDown() override
