@@ -1,6 +1,7 @@
 #include "data/shift/shift_totals.h"
 
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 #include "core/shift/drawer_tally.h"
 #include "data/store/pos_repository.h"
 
@@ -10,19 +11,30 @@ namespace data {
 
 namespace {
 
-ShiftTotals fromTally(const core::DrawerTally &tally, double totalExpenses, double cashExpenses)
+// An amount of the base currency as a stored expense map or a core::Expense carries it,
+// rounded once to the unit (rule 4).
+base::Money expenseMoney(double amount)
 {
+    return base::Money::fromDouble(amount, core::ShopCurrency::code());
+}
+
+ShiftTotals fromTally(const core::DrawerTally &tally, const base::Money &totalExpenses,
+        const base::Money &cashExpenses)
+{
+    const QString &currency = core::ShopCurrency::code();
     ShiftTotals t;
-    t.totalSales = tally.totalSales;
-    t.cashSales = tally.cashSales;
-    t.depositCash = tally.depositCash;
-    t.foreignCash = tally.foreignCash;
+    t.totalSales = base::Money::fromDouble(tally.totalSales, currency);
+    t.cashSales = base::Money::fromDouble(tally.cashSales, currency);
+    t.depositCash = base::Money::fromDouble(tally.depositCash, currency);
+    for (const auto &[code, amount] : tally.foreignCash)
+        t.foreignCash.insert(code, base::Money::fromDouble(amount, code));
     t.totalExpenses = totalExpenses;
     t.cashExpenses = cashExpenses;
     return t;
 }
 
-void addExpense(double amount, const QString &method, double &total, double &cash)
+void addExpense(const base::Money &amount, const QString &method, base::Money &total,
+        base::Money &cash)
 {
     total += amount;
     if (method != QLatin1String("transfer"))
@@ -64,13 +76,13 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
         tally.addHoldMap(hold, belongs);
 
     // Rule 3.
-    double totalExpenses = 0;
-    double cashExpenses = 0;
+    base::Money totalExpenses;
+    base::Money cashExpenses;
     for (const base::Json &expense : repo.docs(QStringLiteral("expenses"))) {
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;
-        addExpense(r.real("amount"), r.anyText("paymentMethod", QStringLiteral("cash")),
+        addExpense(expenseMoney(r.real("amount")), r.anyText("paymentMethod", QStringLiteral("cash")),
                 totalExpenses, cashExpenses);
     }
     return fromTally(tally, totalExpenses, cashExpenses);
@@ -103,11 +115,11 @@ ShiftTotals shiftTotalsFromMemory(
         v.holdDepositMethod = o.holdDepositMethod;
         tally.addOrder(v);
     }
-    double totalExpenses = 0;
-    double cashExpenses = 0;
+    base::Money totalExpenses;
+    base::Money cashExpenses;
     for (const core::Expense &e : expenses)
         if (e.date.toMs() > openMs)
-            addExpense(e.amount, e.paymentMethod, totalExpenses, cashExpenses);
+            addExpense(expenseMoney(e.amount), e.paymentMethod, totalExpenses, cashExpenses);
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 
