@@ -59,7 +59,8 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
                                const QString &prefix = QString()) {
         const double size = bold ? big : body;
         kit.rowLR(kit.mk(label, size, {.w = bold ? 700 : 400}),
-                kit.mk(prefix + nf(amount.toDouble()), size, {.a = Qt::AlignRight, .w = bold ? 700 : 600}));
+                kit.mk(prefix + nf(amount.toDouble()), size,
+                        {.a = Qt::AlignRight, .w = bold ? 700 : 600}));
     };
     const auto gapSpace = [&] { kit.space(g.gap); };
 
@@ -110,7 +111,8 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
                 {.c = kSlipGrey, .w = 700}));
         const auto row = [&](const QString &label, const base::Money &amount, int weight) {
             kit.rowLR(kit.mk(label, body, {.w = weight}),
-                    kit.mk(nf(amount.toDouble()) + u' ' + unit, body, {.a = Qt::AlignRight, .w = weight}));
+                    kit.mk(nf(amount.toDouble()) + u' ' + unit, body,
+                            {.a = Qt::AlignRight, .w = weight}));
         };
         if (start.isPositive())
             row(QStringLiteral("ເງິນທອນເລີ່ມກະ:"), start, 400);

@@ -18,16 +18,22 @@ base::Money expenseMoney(double amount)
     return base::Money::fromDouble(amount, core::ShopCurrency::code());
 }
 
+// An amount as a core::Order carries it: a number of the base currency, or of `currency` for
+// a foreign payment, rounded once to the unit (rule 4). The memory road's one conversion of
+// an order's amounts.
+base::Money orderMoney(double amount, const QString &currency = core::ShopCurrency::code())
+{
+    return base::Money::fromDouble(amount, currency);
+}
+
 ShiftTotals fromTally(const core::DrawerTally &tally, const base::Money &totalExpenses,
         const base::Money &cashExpenses)
 {
-    const QString &currency = core::ShopCurrency::code();
     ShiftTotals t;
-    t.totalSales = base::Money::fromDouble(tally.totalSales, currency);
-    t.cashSales = base::Money::fromDouble(tally.cashSales, currency);
-    t.depositCash = base::Money::fromDouble(tally.depositCash, currency);
-    for (const auto &[code, amount] : tally.foreignCash)
-        t.foreignCash.insert(code, base::Money::fromDouble(amount, code));
+    t.totalSales = tally.totalSales;
+    t.cashSales = tally.cashSales;
+    t.depositCash = tally.depositCash;
+    t.foreignCash = tally.foreignCash;
     t.totalExpenses = totalExpenses;
     t.cashExpenses = cashExpenses;
     return t;
@@ -45,7 +51,7 @@ void addExpense(const base::Money &amount, const QString &method, base::Money &t
 
 ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qint64 openMs)
 {
-    core::DrawerTally tally;
+    core::DrawerTally tally(core::ShopCurrency::code());
     std::set<QString> counted;
     const auto idOf = [](const base::Json &order) { return core::FieldReader(order).anyText("id"); };
 
@@ -82,8 +88,8 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;
-        addExpense(expenseMoney(r.real("amount")), r.anyText("paymentMethod", QStringLiteral("cash")),
-                totalExpenses, cashExpenses);
+        addExpense(expenseMoney(r.real("amount")),
+                r.anyText("paymentMethod", QStringLiteral("cash")), totalExpenses, cashExpenses);
     }
     return fromTally(tally, totalExpenses, cashExpenses);
 }
@@ -91,27 +97,28 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
 ShiftTotals shiftTotalsFromMemory(
         const QList<core::Order> &sales, const QList<core::Expense> &expenses, qint64 openMs)
 {
-    core::DrawerTally tally;
+    core::DrawerTally tally(core::ShopCurrency::code());
     for (const core::Order &o : sales) {
         if (o.date.toMs() <= openMs)
             continue;
         core::DrawerTally::OrderValues v;
         v.status = o.status;
         v.paymentMethod = o.paymentMethod;
-        v.finalAmount = o.finalAmount;
+        v.finalAmount = orderMoney(o.finalAmount);
         v.paidCurrency = o.paidCurrency;
-        v.paidForeignAmount = o.paidForeignAmount;
-        v.amountReceived = o.amountReceived;
+        v.paidForeignAmount = orderMoney(o.paidForeignAmount, o.paidCurrency);
+        v.amountReceived = orderMoney(o.amountReceived);
         if (o.splitPayments && o.splitPayments->is_object()) {
             const core::FieldReader s(*o.splitPayments);
-            v.splitCash = s.numeric("Cash").value_or(0);
-            v.splitTransfer = s.numeric("Transfer").value_or(0);
+            v.splitCash = orderMoney(s.numeric("Cash").value_or(0));
+            v.splitTransfer = orderMoney(s.numeric("Transfer").value_or(0));
         }
-        v.creditBalance = o.creditBalance;
+        v.creditBalance = orderMoney(o.creditBalance);
         v.changeCcy = o.changeCcy;
-        v.changeForeign = o.changeForeign;
-        v.paidKipExtra = o.paidKipExtra;
-        v.holdDeposit = o.holdDeposit;
+        v.changeForeign = o.changeCcy.isEmpty() ? orderMoney(o.changeForeign)
+                                                : orderMoney(o.changeForeign, o.changeCcy);
+        v.paidKipExtra = orderMoney(o.paidKipExtra);
+        v.holdDeposit = orderMoney(o.holdDeposit);
         v.holdDepositMethod = o.holdDepositMethod;
         tally.addOrder(v);
     }

@@ -85,8 +85,10 @@ qint64 pieces(const QLineEdit *edit)
 base::Money countedIn(const QMap<int, QLineEdit *> &fields, const QString &currency)
 {
     base::Money sum = base::Money::ofUnits(0, currency);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        sum += base::Money::fromDouble(double(it.key()), currency).times(double(pieces(it.value())));
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const base::Money piece = base::Money::fromDouble(double(it.key()), currency);
+        sum += piece.times(double(pieces(it.value())));
+    }
     return sum;
 }
 

@@ -84,6 +84,24 @@ TEST_F(ShiftTotalsTest, DepositsAndExpensesOfTheShift)
     EXPECT_EQ(t.expectedCash(kip(0)), kip(6000 - 300));
 }
 
+// Amounts stored with fractions by older devices count as what each shows, rounded once as
+// read: the expected cash is the exact sum of the rows the count dialog lists.
+TEST_F(ShiftTotalsTest, StoredFractionsCountAsTheWholeAmountsEachRecordShows)
+{
+    sale("INV-1", kOpen + kHour, 1000.4);
+    sale("INV-2", kOpen + kHour, 1000.4);
+    sale("INV-3", kOpen + kHour, 1000.4);
+    hold("HLD-1", 999.5, kOpen + kHour);
+    expense("E1", kOpen + kHour, 100.5);
+    expense("E2", kOpen + kHour, 100.5);
+    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    EXPECT_EQ(t.cashSales, kip(3000));
+    EXPECT_EQ(t.totalSales, kip(3000));
+    EXPECT_EQ(t.depositCash, kip(1000));
+    EXPECT_EQ(t.cashExpenses, kip(202));
+    EXPECT_EQ(t.expectedCash(kip(500)), kip(500 + 3000 + 1000 - 202));
+}
+
 TEST_F(ShiftTotalsTest, UnreadableRecordFailsTheStoreRoad)
 {
     sale("INV-1", kOpen + kHour, 700000);
