@@ -37,10 +37,10 @@ base::Money lineCost(const CostMap &costById, const CartItem &line)
             * double(line.unitQty));
 }
 
-double unitCost(const CostMap &costById, const QString &productId, double lineCost)
+double unitCost(const CostMap &costById, const QString &productId, double storedCost)
 {
     const double current = costById.value(productId, 0);
-    return current > 0 ? current : lineCost;
+    return current > 0 ? current : storedCost;
 }
 
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,

@@ -52,7 +52,6 @@ private:
     QHash<QString, int> _index;
 };
 
-// A fresh set is all zero and empty (the dashboard's empty template).
 // The bills and sales of one table key.
 struct TableSums
 {
@@ -60,6 +59,7 @@ struct TableSums
     base::Money sales;
 };
 
+// A fresh set is all zero and empty (the dashboard's empty template).
 struct DetailFigures
 {
     KeyedSums<qint64> qty; // product name -> quantity sold
@@ -93,7 +93,7 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
 base::Money recordMoney(double amount);
 
 // A line's unit cost: the catalogue's when above 0, else the cost stored with the line.
-double unitCost(const CostMap &costById, const QString &productId, double lineCost);
+double unitCost(const CostMap &costById, const QString &productId, double storedCost);
 // What a line cost: its quantity times its unit cost times its unit quantity, rounded once.
 base::Money lineCost(const CostMap &costById, const CartItem &line);
 
