@@ -19,18 +19,19 @@ QString timeText(const DateTime &t)
 }
 
 // Over, short or exact: "ເກີນ +2,000", "ຂາດ -5,000", "ພໍດີ".
-QString resultText(double difference)
+QString resultText(const base::Money &difference)
 {
-    if (difference > 0)
-        return QStringLiteral("ເກີນ +") + nf(difference);
-    if (difference < 0)
-        return QStringLiteral("ຂາດ ") + nf(difference);
+    if (difference.isPositive())
+        return QStringLiteral("ເກີນ +") + nf(difference.toDouble());
+    if (difference.isNegative())
+        return QStringLiteral("ຂາດ ") + nf(difference.toDouble());
     return QStringLiteral("ພໍດີ");
 }
 
 // Uncounted foreign cash: two decimals only with a fraction, never grouped.
-QString plainAmount(double amount)
+QString plainAmount(const base::Money &money)
 {
+    const double amount = money.toDouble();
     return base::formatNumber(amount, amount != std::floor(amount) ? u"0.00" : u"0");
 }
 
@@ -54,11 +55,12 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
     const Qt::Alignment centre = Qt::AlignHCenter;
     const MkOptions greySmall{.c = kSlipGrey};
 
-    const auto money = [&](const QString &label, double amount, bool bold = false,
+    const auto money = [&](const QString &label, const base::Money &amount, bool bold = false,
                                const QString &prefix = QString()) {
         const double size = bold ? big : body;
         kit.rowLR(kit.mk(label, size, {.w = bold ? 700 : 400}),
-                kit.mk(prefix + nf(amount), size, {.a = Qt::AlignRight, .w = bold ? 700 : 600}));
+                kit.mk(prefix + nf(amount.toDouble()), size,
+                        {.a = Qt::AlignRight, .w = bold ? 700 : 600}));
     };
     const auto gapSpace = [&] { kit.space(g.gap); };
 
@@ -87,7 +89,7 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
     kit.space(2);
     money(QStringLiteral("ເງິນເລີ່ມກະ:"), shift.startCash);
     money(QStringLiteral("+ ຂາຍເງິນສົດ:"), shift.cashSales);
-    if (shift.depositCash != 0)
+    if (!shift.depositCash.isZero())
         money(QStringLiteral("+ ມັດຈຳໃບຮັບງານ:"), shift.depositCash);
     money(QStringLiteral("− ຈ່າຍເງິນສົດ:"), shift.cashExpenses, false, QStringLiteral("-"));
     gapSpace();
@@ -101,29 +103,32 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
 
     for (const auto &[code, counted] : shift.countedForeign) {
         const QString unit = code == u"THB" ? QStringLiteral("ບາດ") : code;
-        const double start = shift.startForeign.value(code, 0);
-        const double expected = start + shift.foreignCash.value(code, 0);
+        const base::Money zero = base::Money::ofUnits(0, code);
+        const base::Money start = shift.startForeign.value(code, zero);
+        const base::Money expected = start + shift.foreignCash.value(code, zero);
         kit.dashed();
         kit.left(kit.mk(QStringLiteral("ເງິນ") + unit + QStringLiteral("ໃນລິ້ນຊັກ:"), small,
                 {.c = kSlipGrey, .w = 700}));
-        const auto row = [&](const QString &label, double amount, int weight) {
+        const auto row = [&](const QString &label, const base::Money &amount, int weight) {
             kit.rowLR(kit.mk(label, body, {.w = weight}),
-                    kit.mk(nf(amount) + u' ' + unit, body, {.a = Qt::AlignRight, .w = weight}));
+                    kit.mk(nf(amount.toDouble()) + u' ' + unit, body,
+                            {.a = Qt::AlignRight, .w = weight}));
         };
-        if (start > 0)
+        if (start.isPositive())
             row(QStringLiteral("ເງິນທອນເລີ່ມກະ:"), start, 400);
         row(QStringLiteral("ຕ້ອງມີ:"), expected, 400);
         row(QStringLiteral("ນັບໄດ້ຈິງ:"), counted, 700);
-        const double diff = counted - expected;
-        const QString result = diff > 0 ? unit + QStringLiteral(" ເກີນ +") + nf(diff)
-                : diff < 0              ? unit + QStringLiteral(" ຂາດ ") + nf(diff)
-                                        : unit + QStringLiteral(" ພໍດີ");
+        const base::Money diff = counted - expected;
+        const QString result = diff.isPositive()
+                ? unit + QStringLiteral(" ເກີນ +") + nf(diff.toDouble())
+                : diff.isNegative() ? unit + QStringLiteral(" ຂາດ ") + nf(diff.toDouble())
+                                    : unit + QStringLiteral(" ພໍດີ");
         kit.center(kit.mk(result, body, {.a = centre, .w = 700}));
     }
 
-    QList<std::pair<QString, double>> uncounted;
+    QList<std::pair<QString, base::Money>> uncounted;
     for (const auto &[code, amount] : shift.foreignCash)
-        if (amount > 0 && !shift.countedForeign.contains(code))
+        if (amount.isPositive() && !shift.countedForeign.contains(code))
             uncounted.append({code, amount});
     if (!uncounted.isEmpty()) {
         kit.dashed();

@@ -94,19 +94,21 @@ std::vector<TotalRow> totalRows(const Order &o)
 {
     const QString minus = QStringLiteral("− ");
     std::vector<TotalRow> rows;
-    rows.push_back({QStringLiteral("subtotal"), QStringLiteral("ຍອດຍ່ອຍ"), {}, o.totalAmount.abs().toDouble(), false});
+    rows.push_back({QStringLiteral("subtotal"), QStringLiteral("ຍອດຍ່ອຍ"), {}, o.totalAmount.abs(), false});
     if (o.promoDiscount.isPositive()) {
         const QString label = o.promoFreeQty >= 1
                 ? QStringLiteral("ໂປຣໂມຊັນ (ຟຣີ ") + QString::number(o.promoFreeQty) + QLatin1Char(')')
                 : QStringLiteral("ໂປຣໂມຊັນ");
-        rows.push_back({QStringLiteral("promo"), label, minus, o.promoDiscount.abs().toDouble(), true});
+        rows.push_back({QStringLiteral("promo"), label, minus, o.promoDiscount.abs(), true});
     }
-    if ((o.discount - o.promoDiscount).isPositive())
-        rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus, (o.discount - o.promoDiscount).toDouble(), true});
+    if (o.discount - o.promoDiscount.isPositive())
+        rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus,
+                (o.discount - o.promoDiscount).abs(), true});
     if (o.pointsRedeemed > 0)
-        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, double(o.pointsRedeemed), true});
+        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, billMoney(double(o.pointsRedeemed)), true});
     if (o.deliveryFee.isPositive())
-        rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "), o.deliveryFee.toDouble(), false});
+        rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "),
+                o.deliveryFee.abs(), false});
     return rows;
 }
 
@@ -119,21 +121,28 @@ QString firstChoice(const Order &order)
     return QStringLiteral("QR");
 }
 
-double startCash(const Order &order)
+base::Money billMoney(double amount)
+{
+    return base::Money::fromDouble(amount, ShopCurrency::code());
+}
+
+base::Money startCash(const Order &order)
 {
     if (order.splitPayments && order.splitPayments->is_object()) {
         const auto cash = order.splitPayments->find("Cash");
         if (cash != order.splitPayments->end() && cash->is_number())
-            return cash->get<double>();
+            return billMoney(cash->get<double>());
     }
-    return order.finalAmount.toDouble();
+    return order.finalAmount;
 }
 
-PayParts payParts(const QString &cashText, double total)
+PayParts payParts(const QString &cashText, const base::Money &total)
 {
-    const double typed = tryParseDouble(stripThousands(cashText)).value_or(0.0);
+    const base::Money typed = base::Money::fromDouble(
+            tryParseDouble(stripThousands(cashText)).value_or(0.0), total.currency());
+    const base::Money zero = base::Money::ofUnits(0, total.currency());
     PayParts p;
-    p.cash = std::clamp(typed, 0.0, std::max(0.0, total));
+    p.cash = std::clamp(typed, zero, std::max(zero, total));
     p.transfer = total - p.cash;
     return p;
 }

@@ -3,8 +3,10 @@
 // One sold bill as text and as choices: the plain text copied or sent to a chat, the chat
 // link with the customer's number in Lao international form, the payment method's words, the
 // totals rows of the bill dialog, and the payment change's first choice and cash / transfer
-// parts. Pure functions; any thread.
+// parts. Amounts are base::Money in the shop's base currency, an order's rounded once to the
+// unit as they are read (billMoney). Pure functions; the thread that sets core::ShopCurrency.
 
+#include "base/money.h"
 #include "core/sale/order.h"
 
 #include <QString>
@@ -29,12 +31,16 @@ QByteArray encodeComponent(const QString &text);
 // "ເງິນສົດ", "ເງິນໂອນ", "ຄ້າງຊຳລະ", "ແຍກຈ່າຍ", else the method as stored.
 QString methodText(const QString &method);
 
+// An amount as an order carries it (a number of the base currency), rounded once to the unit:
+// the bill rules' one conversion of an order's amounts.
+base::Money billMoney(double amount);
+
 struct TotalRow
 {
     QString key; // "subtotal", "promo", "discount", "points", "delivery"
     QString label;
     QString prefix; // "− ", "+ " or empty
-    double amount = 0; // shown without its sign
+    base::Money amount; // shown without its sign
     bool green = false;
 };
 std::vector<TotalRow> totalRows(const Order &order);
@@ -42,13 +48,14 @@ std::vector<TotalRow> totalRows(const Order &order);
 // The payment change: "Split" for a split bill, "Cash" for cash, "QR" for anything else.
 QString firstChoice(const Order &order);
 // The cash the field starts with: the split's "Cash", else the bill total.
-double startCash(const Order &order);
+base::Money startCash(const Order &order);
 struct PayParts
 {
-    double cash = 0;
-    double transfer = 0;
+    base::Money cash;
+    base::Money transfer; // the rest: cash and transfer make the total exactly
 };
-// The field's text read (commas removed; 0 when not a number), held in 0..total.
-PayParts payParts(const QString &cashText, double total);
+// The field's text read (commas removed; 0 when not a number), rounded once to the unit and
+// held in 0..total.
+PayParts payParts(const QString &cashText, const base::Money &total);
 
 } // namespace core::bill

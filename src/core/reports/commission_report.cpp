@@ -9,17 +9,19 @@ namespace core {
 
 namespace {
 
-double commissionNumber(const base::Json &doc, std::string_view key)
+base::Money commissionAmount(const base::Json &doc, std::string_view key, const QString &currency)
 {
     const base::Json *v = FieldReader(doc).find(key);
-    return v ? FieldReader::numberOf(*v).value_or(0.0) : 0.0;
+    return base::Money::fromDouble(v ? FieldReader::numberOf(*v).value_or(0.0) : 0.0, currency);
 }
 
 } // namespace
 
-CommissionReport CommissionReport::tally(const std::vector<base::Json> &orders)
+CommissionReport CommissionReport::tally(
+        const std::vector<base::Json> &orders, const QString &currency)
 {
     CommissionReport report;
+    report.commission = base::Money::ofUnits(0, currency);
     report.limitReached = orders.size() >= size_t(kLimit);
     std::map<QString, size_t> index;
     for (const base::Json &doc : orders) {
@@ -35,11 +37,12 @@ CommissionReport CommissionReport::tally(const std::vector<base::Json> &orders)
             continue;
         auto [it, added] = index.emplace(name, report.workers.size());
         if (added)
-            report.workers.push_back({name});
+            report.workers.push_back(
+                    {name, 0, base::Money::ofUnits(0, currency), base::Money::ofUnits(0, currency)});
         WorkerCommission &w = report.workers[it->second];
         ++w.bills;
-        w.commission += commissionNumber(doc, "workerCommission");
-        w.sales += commissionNumber(doc, "finalAmount");
+        w.commission += commissionAmount(doc, "workerCommission", currency);
+        w.sales += commissionAmount(doc, "finalAmount", currency);
     }
     std::stable_sort(report.workers.begin(), report.workers.end(),
             [](const WorkerCommission &a, const WorkerCommission &b) { return a.commission > b.commission; });

@@ -1,5 +1,6 @@
 #include "core/reports/daily_rollup.h"
 
+#include "base/money.h"
 #include "core/money/ccy_split.h"
 
 #include <QDateTime>
@@ -101,8 +102,12 @@ PaymentSplit paymentSplit(const Json &order, double finalAmount)
 }
 
 bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
-        const CostMap &costForeignById)
+        const CostMap &costForeignById, const QString &currency)
 {
+    // An amount as the order carries it, rounded once to the unit of the base currency.
+    const auto whole = [&currency](double amount) {
+        return base::Money::fromDouble(amount, currency).toDouble();
+    };
     if (!order.is_object() || !isCountedStatus(textAt(order, "status")))
         return false;
     try {
@@ -113,7 +118,7 @@ bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
             day[7] += ccy.thbCogs;
             day[8] += ccy.thbCogsKip;
         }
-        const double amount = numberAt(order, "finalAmount", 0);
+        const double amount = whole(numberAt(order, "finalAmount", 0));
         day[0] += amount;
         day[1] += 1;
         const auto items = order.find("items");
@@ -131,12 +136,12 @@ bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
                 const double current = costById.value(id, 0);
                 if (current > 0)
                     cost = current;
-                day[2] += cost * numberAt(line, "quantity", 1) * numberAt(line, "unitQty", 1);
+                day[2] += whole(cost * numberAt(line, "quantity", 1) * numberAt(line, "unitQty", 1));
             }
         }
         const PaymentSplit pay = paymentSplit(order, amount);
-        day[3] += pay.cash;
-        day[4] += pay.transfer;
+        day[3] += whole(pay.cash);
+        day[4] += whole(pay.transfer);
     } catch (const std::exception &) {
         // The rest of a bad document is skipped; see the header.
     }

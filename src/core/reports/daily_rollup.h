@@ -8,9 +8,11 @@
 // thbSales, thbSalesKip, thbCogs, thbCogsKip. A record read back keeps its own order and
 // gains missing members at its end. Readers look members up by name, a missing one 0.
 //
-// Figures are numbers of the base currency as the stored maps and orders carry them (the
-// baht members in baht); they are sums, rounded only where the orders' amounts were made.
-// Any thread.
+// Figures are numbers of the base currency (the baht members in baht). Each order's amount,
+// its payment parts and each line's cost are rounded once to the unit of the base currency
+// as they are read (as the dashboard's detail reads them), so a day holds whole units and a
+// period's sum is the exact sum of its days; the baht members are the currency split's sums
+// as it made them. Any thread.
 
 #include "base/json.h"
 #include "core/reports/cost_maps.h"
@@ -45,12 +47,13 @@ struct DayFigures
     double operator[](size_t i) const { return v[i]; }
 };
 
-// Adds one stored order map to `day` (which the caller picked by the order's day key).
-// Returns false, adding nothing, for an order that does not count. A field of the wrong
-// kind ends the order where it stands: what was added for it stays (the figures of a bad
-// document are kept as far as they were read), and the failure is swallowed.
+// Adds one stored order map to `day` (which the caller picked by the order's day key), its
+// amounts in `currency`, the shop's base currency. Returns false, adding nothing, for an
+// order that does not count. A field of the wrong kind ends the order where it stands: what
+// was added for it stays (the figures of a bad document are kept as far as they were read),
+// and the failure is swallowed.
 bool addOrder(DayFigures &day, const base::Json &order, const CostMap &costById,
-        const CostMap &costForeignById);
+        const CostMap &costForeignById, const QString &currency);
 
 // `stored` (a record read back, or anything else) plus `page`: an object keeps its member
 // order and gains missing members at its end; anything else starts from a fresh record.

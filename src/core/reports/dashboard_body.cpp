@@ -75,22 +75,22 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
     f.dFee = source.dFee;
     f.dSales = source.dSales;
     for (const Expense &e : expenses)
-        f.expenseTotal += e.amount;
+        f.expenseTotal += recordMoney(e.amount);
     f.profit = f.sales - f.cogs - f.expenseTotal;
     for (const auto &[name, qty] : source.qty.entries()) {
-        const double *rev = source.rev.find(name);
-        f.ranking.push_back({name, qty, rev ? *rev : 0.0});
+        const base::Money *rev = source.rev.find(name);
+        f.ranking.push_back({name, qty, rev ? *rev : base::Money()});
     }
     std::stable_sort(f.ranking.begin(), f.ranking.end(), [](const RankRow &a, const RankRow &b) { return a.qty > b.qty; });
     return f;
 }
 
-std::vector<std::pair<QString, double>> expensesByCategory(const QList<Expense> &expenses)
+std::vector<std::pair<QString, base::Money>> expensesByCategory(const QList<Expense> &expenses)
 {
-    KeyedSums<double> sums;
+    KeyedSums<base::Money> sums;
     for (const Expense &e : expenses)
-        sums[e.category] += e.amount;
-    std::vector<std::pair<QString, double>> out = sums.entries();
+        sums[e.category] += recordMoney(e.amount);
+    std::vector<std::pair<QString, base::Money>> out = sums.entries();
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     return out;
 }
@@ -102,13 +102,18 @@ double shareOf(double part, double whole)
     return std::clamp(part / whole, 0.0, 1.0);
 }
 
-double expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId)
+double shareOf(const base::Money &part, const base::Money &whole)
 {
-    double sum = 0;
+    return shareOf(double(part.units()), double(whole.units()));
+}
+
+base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId)
+{
+    base::Money sum;
     for (const Expense &e : all) {
         const qint64 ms = e.date.toMs();
         if (ms >= fromMs && ms <= toMs && (!branchId || e.branchId == branchId))
-            sum += e.amount;
+            sum += recordMoney(e.amount);
     }
     return sum;
 }
@@ -120,12 +125,12 @@ QString percentText(double percent)
     return QString::number(base::roundHalfAway(percent, 1), 'f', 1);
 }
 
-std::vector<ShareRow> shareRows(const QList<ProfitShare> &shares, double netProfit)
+std::vector<ShareRow> shareRows(const QList<ProfitShare> &shares, const base::Money &netProfit)
 {
     std::vector<ShareRow> out;
     for (const ProfitShare &s : shares)
         out.push_back({s.name + QStringLiteral("  ·  ") + percentText(s.percent) + QLatin1Char('%'),
-                base::roundHalfAway(s.percent * netProfit / 100.0, 0)});
+                netProfit.percent(s.percent)});
     return out;
 }
 
@@ -139,11 +144,12 @@ std::optional<QString> shareWarning(const QList<ProfitShare> &shares)
     return QStringLiteral("⚠️ ລວມ ") + percentText(sum) + QStringLiteral("% (ຄວນເປັນ 100%)");
 }
 
-std::vector<ZoneRow> zoneRows(const KeyedSums<std::array<double, 2>> &tbl, const QList<TableZone> &zones, double sales)
+std::vector<ZoneRow> zoneRows(
+        const KeyedSums<TableSums> &tbl, const QList<TableZone> &zones, const base::Money &sales)
 {
     std::vector<ZoneRow> rows;
     for (const TableZone &z : zones)
-        rows.push_back({z, 0, 0, 0, 0});
+        rows.push_back({z, 0, base::Money(), 0, 0});
     std::vector<bool> got(rows.size(), false);
     for (const auto &[key, figures] : tbl.entries()) {
         const std::optional<TableZone> zone = zoneOfKey(key, zones);
@@ -151,8 +157,8 @@ std::vector<ZoneRow> zoneRows(const KeyedSums<std::array<double, 2>> &tbl, const
             continue;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].zone.id == zone->id && rows[i].zone.name == zone->name) {
-                rows[i].bills += figures[0];
-                rows[i].sales += figures[1];
+                rows[i].bills += figures.bills;
+                rows[i].sales += figures.sales;
                 got[i] = true;
                 break;
             }
@@ -164,7 +170,9 @@ std::vector<ZoneRow> zoneRows(const KeyedSums<std::array<double, 2>> &tbl, const
             continue;
         ZoneRow r = rows[i];
         r.share = shareOf(r.sales, sales);
-        r.percent = sales > 0 ? qint64(base::roundHalfAway(r.sales * 100 / sales, 0)) : 0;
+        r.percent = sales.isPositive()
+                ? qint64(base::roundHalfAway(double(r.sales.units()) * 100 / double(sales.units()), 0))
+                : 0;
         out.push_back(r);
     }
     return out;

@@ -5,9 +5,11 @@
 // list first, then the rollup's, then the detail's when they are in), the ranking of
 // products, expenses by category, the comparison period's expenses, the partners' shares of
 // the net profit, sales by table zone, the two currency blocks and the all-product sheet's
-// rows. Amounts are numbers of the base currency as the stored orders carry them. Pure
-// functions; any thread.
+// rows. Amounts are base::Money in the shop's base currency, each record's rounded once as
+// it is read (core::dashboard::recordMoney), so totals are exact sums of their rows; shares
+// and percents stay ratios. Pure functions; the thread that sets core::ShopCurrency.
 
+#include "base/money.h"
 #include "core/reports/cost_maps.h"
 #include "core/reports/dashboard_detail.h"
 #include "core/reports/dashboard_period.h"
@@ -38,32 +40,32 @@ QList<Expense> periodExpenses(const QList<Expense> &expenses, const std::optiona
 // The rollup's share of the headline: present when its figures cover days of the period.
 struct RollupHeadline
 {
-    double sales = 0;
+    base::Money sales;
     double bills = 0;
-    double cogs = 0;
-    double cash = 0;
-    double transfer = 0;
+    base::Money cogs;
+    base::Money cash;
+    base::Money transfer;
 };
 
 struct RankRow
 {
     QString name;
     qint64 qty = 0;
-    double rev = 0;
+    base::Money rev;
 };
 
 struct BodyFigures
 {
-    double sales = 0;
-    double cogs = 0;
+    base::Money sales;
+    base::Money cogs;
     qint64 bills = 0;
-    double expenseTotal = 0;
-    double profit = 0;
-    double cash = 0;
-    double transfer = 0;
+    base::Money expenseTotal;
+    base::Money profit;
+    base::Money cash;
+    base::Money transfer;
     qint64 dCount = 0;
-    double dFee = 0;
-    double dSales = 0;
+    base::Money dFee;
+    base::Money dSales;
     std::vector<RankRow> ranking; // by quantity, highest first
 };
 
@@ -73,22 +75,23 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
         const std::optional<RollupHeadline> &rollup, const std::optional<DetailFigures> &detail);
 
 // (category key, sum) by sum, largest first.
-std::vector<std::pair<QString, double>> expensesByCategory(const QList<Expense> &expenses);
+std::vector<std::pair<QString, base::Money>> expensesByCategory(const QList<Expense> &expenses);
 // A bar's share, held in 0..1 (0 when the whole is not above 0).
 double shareOf(double part, double whole);
+double shareOf(const base::Money &part, const base::Money &whole);
 
 // Every expense of the branch dated within [fromMs, toMs].
-double expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId);
+base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId);
 
 struct ShareRow
 {
     QString label; // name, "  ·  ", the percent and "%"
-    double amount = 0; // rounded half away from zero
+    base::Money amount; // the percent of the net profit, rounded once
 };
 
 // "33.3" with one decimal, "50" when whole.
 QString percentText(double percent);
-std::vector<ShareRow> shareRows(const QList<ProfitShare> &shares, double netProfit);
+std::vector<ShareRow> shareRows(const QList<ProfitShare> &shares, const base::Money &netProfit);
 // The warning under the rows when the percents do not add up to 100 (within 0.01).
 std::optional<QString> shareWarning(const QList<ProfitShare> &shares);
 
@@ -96,12 +99,13 @@ std::optional<QString> shareWarning(const QList<ProfitShare> &shares);
 struct ZoneRow
 {
     TableZone zone;
-    double bills = 0;
-    double sales = 0;
+    qint64 bills = 0;
+    base::Money sales;
     double share = 0; // of all sales, held in 0..1
     qint64 percent = 0; // of all sales, rounded
 };
-std::vector<ZoneRow> zoneRows(const KeyedSums<std::array<double, 2>> &tbl, const QList<TableZone> &zones, double sales);
+std::vector<ZoneRow> zoneRows(
+        const KeyedSums<TableSums> &tbl, const QList<TableZone> &zones, const base::Money &sales);
 
 // The two currency blocks of the profit section; none when there is nothing in baht.
 struct CcyBlock

@@ -1,6 +1,7 @@
 #include "core/reports/dashboard_detail.h"
 
 #include "core/common/report_range.h"
+#include "core/money/shop_currency.h"
 #include "core/reports/daily_rollup.h"
 #include "core/sale/order.h"
 
@@ -17,7 +18,7 @@ void addSums(KeyedSums<V> &into, const KeyedSums<V> &from)
         into[key] += value;
 }
 
-void addMap(std::map<int, double> &into, const std::map<int, double> &from)
+void addMap(std::map<int, base::Money> &into, const std::map<int, base::Money> &from)
 {
     for (const auto &[key, value] : from)
         into[key] += value;
@@ -25,10 +26,21 @@ void addMap(std::map<int, double> &into, const std::map<int, double> &from)
 
 } // namespace
 
-double unitCost(const CostMap &costById, const QString &productId, double lineCost)
+base::Money recordMoney(double amount)
+{
+    return base::Money::fromDouble(amount, ShopCurrency::code());
+}
+
+base::Money lineCost(const CostMap &costById, const CartItem &line)
+{
+    return recordMoney(double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
+            * double(line.unitQty));
+}
+
+double unitCost(const CostMap &costById, const QString &productId, double storedCost)
 {
     const double current = costById.value(productId, 0);
-    return current > 0 ? current : lineCost;
+    return current > 0 ? current : storedCost;
 }
 
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
@@ -41,7 +53,7 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         set.ccy.thbCogs += ccy.thbCogs;
         set.ccy.thbCogsKip += ccy.thbCogsKip;
 
-        const double amount = order.finalAmount.toDouble();
+        const base::Money amount = order.finalAmount;
         set.sales += amount;
         set.bills += 1;
         // The stored time (dateMs, the store's column) is the sale's; a map read without a
@@ -53,32 +65,33 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         set.hour[when.time().hour()] += amount;
         const QDate d = when.date();
         set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;
+        const base::Money creditBalance = recordMoney(order.creditBalance);
         if (order.paymentMethod == u"Credit")
-            set.credit += order.creditBalance.toDouble();
+            set.credit += creditBalance;
+        // The split's parts are the stored numbers; the cash part of a credit bill is what its
+        // rounded amount leaves above its rounded balance.
         const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
-                order.splitPayments ? &*order.splitPayments : nullptr, amount,
-                order.creditBalance.toDouble());
-        set.cash += pay.cash;
-        set.transfer += pay.transfer;
+                order.splitPayments ? &*order.splitPayments : nullptr, amount.toDouble(),
+                creditBalance.toDouble());
+        set.cash += recordMoney(pay.cash);
+        set.transfer += recordMoney(pay.transfer);
 
-        for (const CartItem &line : order.items) {
-            set.cogs += double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
-                    * double(line.unitQty);
-        }
+        for (const CartItem &line : order.items)
+            set.cogs += lineCost(costById, line);
         for (const CartItem &line : order.items) {
             set.qty[line.product.name] += line.quantity;
-            set.rev[line.product.name] += line.totalPrice.toDouble();
+            set.rev[line.product.name] += line.totalPrice;
         }
         if (order.orderType == u"Delivery") {
             set.dCount += 1;
-            set.dFee += order.deliveryFee.toDouble();
+            set.dFee += order.deliveryFee;
             set.dSales += amount;
         }
         const QString table = order.tableName.value_or(QString());
         if (table.startsWith(QLatin1String("Table "))) {
-            std::array<double, 2> &t = set.tbl[table.mid(6)];
-            t[0] += 1;
-            t[1] += amount;
+            TableSums &t = set.tbl[table.mid(6)];
+            t.bills += 1;
+            t.sales += amount;
         }
     } catch (const std::exception &) {
         // The rest of a bad document is skipped; what it added stays.
@@ -112,9 +125,9 @@ std::optional<DetailFigures> detailFor(const std::optional<DetailByBranch> &byBr
         addMap(out.hour, set.hour);
         addMap(out.day, set.day);
         for (const auto &[key, t] : set.tbl.entries()) {
-            std::array<double, 2> &into = out.tbl[key];
-            into[0] += t[0];
-            into[1] += t[1];
+            TableSums &into = out.tbl[key];
+            into.bills += t.bills;
+            into.sales += t.sales;
         }
     }
     return out;
@@ -145,7 +158,8 @@ ChartSeries chartData(const std::optional<DetailFigures> &detail,
         }
         for (int h = lo; h <= hi; ++h) {
             const auto it = detail->hour.find(h);
-            out.points.emplace_back(QString::number(h), it == detail->hour.end() ? 0.0 : it->second);
+            out.points.emplace_back(
+                    QString::number(h), it == detail->hour.end() ? 0.0 : it->second.toDouble());
         }
         return out;
     }
@@ -156,18 +170,18 @@ ChartSeries chartData(const std::optional<DetailFigures> &detail,
             const QDate day = d.date();
             const auto it = detail->day.find(day.year() * 10000 + day.month() * 100 + day.day());
             out.points.emplace_back(QStringLiteral("%1/%2").arg(day.day()).arg(day.month()),
-                    it == detail->day.end() ? 0.0 : it->second);
+                    it == detail->day.end() ? 0.0 : it->second.toDouble());
         }
         return out;
     }
     out.title = QStringLiteral("ຂາຍລາຍເດືອນ");
-    std::map<int, double> months;
+    std::map<int, base::Money> months;
     for (const auto &[key, value] : detail->day)
         months[key / 100] += value;
     for (QDate m(s.date().year(), s.date().month(), 1); m <= last; m = m.addMonths(1)) {
         const auto it = months.find(m.year() * 100 + m.month());
         out.points.emplace_back(QStringLiteral("%1/%2").arg(m.month()).arg(m.year() % 100),
-                it == months.end() ? 0.0 : it->second);
+                it == months.end() ? 0.0 : it->second.toDouble());
     }
     return out;
 }

@@ -22,6 +22,7 @@
 
 namespace core {
 
+struct CartItem;
 struct Order;
 
 // Sums by text key, kept in the order the keys first came.
@@ -51,24 +52,31 @@ private:
     QHash<QString, int> _index;
 };
 
+// The bills and sales of one table key.
+struct TableSums
+{
+    qint64 bills = 0;
+    base::Money sales;
+};
+
 // A fresh set is all zero and empty (the dashboard's empty template).
 struct DetailFigures
 {
     KeyedSums<qint64> qty; // product name -> quantity sold
-    KeyedSums<double> rev; // product name -> line totals
+    KeyedSums<base::Money> rev; // product name -> line totals
     CcySplit ccy; // the baht-priced part
-    double sales = 0;
-    double cogs = 0;
+    base::Money sales;
+    base::Money cogs;
     qint64 bills = 0;
-    double cash = 0;
-    double transfer = 0;
+    base::Money cash;
+    base::Money transfer;
     qint64 dCount = 0; // delivery bills
-    double dFee = 0;
-    double dSales = 0;
-    KeyedSums<std::array<double, 2>> tbl; // table key -> [bills, sales]
-    std::map<int, double> hour; // 0..23 -> sales
-    std::map<int, double> day; // yyyymmdd -> sales
-    double credit = 0; // left on credit
+    base::Money dFee;
+    base::Money dSales;
+    KeyedSums<TableSums> tbl; // table key -> bills and sales
+    std::map<int, base::Money> hour; // 0..23 -> sales
+    std::map<int, base::Money> day; // yyyymmdd -> sales
+    base::Money credit; // left on credit
 };
 
 using DetailByBranch = std::vector<std::pair<QString, DetailFigures>>;
@@ -80,8 +88,14 @@ namespace dashboard {
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const CostMap &costById, const CostMap &costForeignById);
 
+// An amount as an order, its lines or an expense carry it (a number of the base currency),
+// rounded once to the unit: the dashboard's one conversion of the records' amounts.
+base::Money recordMoney(double amount);
+
 // A line's unit cost: the catalogue's when above 0, else the cost stored with the line.
-double unitCost(const CostMap &costById, const QString &productId, double lineCost);
+double unitCost(const CostMap &costById, const QString &productId, double storedCost);
+// What a line cost: its quantity times its unit cost times its unit quantity, rounded once.
+base::Money lineCost(const CostMap &costById, const CartItem &line);
 
 // The sets of the current load and branch filter merged; none when nothing is loaded or what
 // is loaded belongs to another load key. A branch without sales gives the zero set.

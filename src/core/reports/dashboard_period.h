@@ -6,6 +6,8 @@
 // period runs from 00:00:00.000 of its first day to 23:59:59.999 of its last, local time.
 // Pure functions; any thread.
 
+#include "base/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -49,9 +51,9 @@ QString compareLabelOf(const QString &preset);
 // Comparison figures of one branch ("" for orders without a branch).
 struct PrevFigures
 {
-    double sales = 0;
+    base::Money sales;
     double bills = 0;
-    double cogs = 0;
+    base::Money cogs;
 };
 using PrevByBranch = std::vector<std::pair<QString, PrevFigures>>;
 

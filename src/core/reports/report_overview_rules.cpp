@@ -57,10 +57,23 @@ double averageBill(double sales, qint64 bills)
     return bills < 1 ? 0.0 : sales / double(bills);
 }
 
+namespace {
+
+// A figure as the tiles and their badges compare it.
+std::optional<double> kpiNumber(const std::optional<base::Money> &amount)
+{
+    return amount ? std::optional<double>(amount->toDouble()) : std::nullopt;
+}
+
+} // namespace
+
 QList<KpiTile> kpiTiles(const ReportData &d, int columns)
 {
     QList<KpiTile> tiles;
-    const double net = d.sales - d.cogs - d.expenses;
+    const double sales = d.sales.toDouble();
+    const double cogs = d.cogs.toDouble();
+    const double expenses = d.expenses.toDouble();
+    const double net = (d.sales - d.cogs - d.expenses).toDouble();
     if (d.showProfit) {
         KpiTile t;
         t.kind = KpiKind::NetProfit;
@@ -69,17 +82,17 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         t.value = net;
         t.tone = net >= 0 ? KpiTone::Green : KpiTone::Red;
         t.hasDelta = true;
-        t.delta = pctChange(d.prevProfit, net);
+        t.delta = pctChange(kpiNumber(d.prevProfit), net);
         tiles.append(t);
 
         KpiTile c;
         c.kind = KpiKind::Cogs;
         c.icon = QStringLiteral("inventory_2");
         c.label = QStringLiteral("ຕົ້ນທຶນສິນຄ້າ");
-        c.value = d.cogs;
+        c.value = cogs;
         c.tone = KpiTone::Brown;
-        if (d.sales > 0)
-            c.caption = QString::number(wholePercent(d.cogs * 100 / d.sales)) + QStringLiteral("% ຂອງຍອດ");
+        if (sales > 0)
+            c.caption = QString::number(wholePercent(cogs * 100 / sales)) + QStringLiteral("% ຂອງຍອດ");
         tiles.append(c);
     }
     {
@@ -87,11 +100,11 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         e.kind = KpiKind::Expenses;
         e.icon = QStringLiteral("receipt_long");
         e.label = QStringLiteral("ລາຍຈ່າຍ");
-        e.value = d.expenses;
+        e.value = expenses;
         e.tone = KpiTone::Red;
         e.hasDelta = true;
         e.invert = true;
-        e.delta = pctChange(d.prevExpenses, d.expenses);
+        e.delta = pctChange(kpiNumber(d.prevExpenses), expenses);
         tiles.append(e);
     }
     {
@@ -99,12 +112,12 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         a.kind = KpiKind::AverageBill;
         a.icon = QStringLiteral("shopping_basket");
         a.label = QStringLiteral("ສະເລ່ຍ / ບິນ");
-        a.value = averageBill(d.sales, d.bills);
+        a.value = averageBill(sales, d.bills);
         a.tone = KpiTone::Blue;
         a.hasDelta = true;
         std::optional<double> prevAverage;
         if (d.prevSales && d.prevBills && *d.prevBills >= 1)
-            prevAverage = *d.prevSales / double(*d.prevBills);
+            prevAverage = d.prevSales->toDouble() / double(*d.prevBills);
         a.delta = pctChange(prevAverage, a.value);
         tiles.append(a);
     }
@@ -113,10 +126,10 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         g.kind = KpiKind::GrossProfit;
         g.icon = QStringLiteral("trending_up");
         g.label = QStringLiteral("ກຳໄລຈາກສິນຄ້າ");
-        g.value = d.sales - d.cogs;
+        g.value = (d.sales - d.cogs).toDouble();
         g.tone = KpiTone::Green;
-        if (d.sales > 0)
-            g.caption = QStringLiteral("ມາຣ໌ຈິ້ນ ") + QString::number(wholePercent((d.sales - d.cogs) * 100 / d.sales))
+        if (sales > 0)
+            g.caption = QStringLiteral("ມາຣ໌ຈິ້ນ ") + QString::number(wholePercent(g.value * 100 / sales))
                     + QLatin1Char('%');
         tiles.append(g);
     }

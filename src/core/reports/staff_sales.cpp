@@ -15,6 +15,16 @@ double staffNumber(const base::Json &row, std::string_view key)
     return v ? FieldReader::numberOf(*v).value_or(0.0) : 0.0;
 }
 
+base::Money staffAmount(const base::Json &row, std::string_view key, const QString &currency)
+{
+    return base::Money::fromDouble(staffNumber(row, key), currency);
+}
+
+QString staffMoneyText(const base::Money &amount)
+{
+    return base::formatWhole(amount.toDouble());
+}
+
 QString staffText(const base::Json &row, std::string_view key)
 {
     const base::Json *v = FieldReader(row).find(key);
@@ -57,19 +67,21 @@ QString staffCashierName(const base::Json &row)
 }
 
 StaffSalesView StaffSalesView::build(const std::vector<base::Json> &cashiers,
-        const std::vector<base::Json> &items, const QString &label, const QString &currencyWord)
+        const std::vector<base::Json> &items, const QString &label, const QString &currency,
+        const QString &currencyWord)
 {
     StaffSalesView view;
     view.empty = cashiers.empty();
     view.emptyText = QStringLiteral("ບໍ່ມີການຂາຍໃນ") + label;
     view.headline = QStringLiteral("ຍອດຂາຍ ") + label;
-    double total = 0;
+    base::Money total = base::Money::ofUnits(0, currency);
     qint64 bills = 0;
     for (const base::Json &row : cashiers) {
-        total += staffNumber(row, "sales");
+        total += staffAmount(row, "sales", currency);
         bills += qint64(staffNumber(row, "bills"));
     }
-    view.totalText = base::formatWhole(total) + QLatin1Char(' ') + currencyWord;
+    view.total = total;
+    view.totalText = staffMoneyText(total) + QLatin1Char(' ') + currencyWord;
     view.countsText = QStringLiteral("%1 ຄົນ · %2 ບິນ").arg(cashiers.size()).arg(bills);
 
     for (size_t i = 0; i < cashiers.size(); ++i) {
@@ -80,20 +92,21 @@ StaffSalesView StaffSalesView::build(const std::vector<base::Json> &cashiers,
         card.badge = staffMedal(int(i));
         card.name = staffCashierName(row);
         card.billsLine = QStringLiteral("%1 ບິນ · ສະເລ່ຍ ").arg(qint64(staffNumber(row, "bills")))
-                + base::formatWhole(staffNumber(row, "avgBill"));
-        const double sales = staffNumber(row, "sales");
-        card.salesText = base::formatWhole(sales);
-        const double share = total > 0 ? sales / total : 0.0;
+                + staffMoneyText(staffAmount(row, "avgBill", currency));
+        card.sales = staffAmount(row, "sales", currency);
+        card.salesText = staffMoneyText(card.sales);
+        const double share =
+                total.isPositive() ? double(card.sales.units()) / double(total.units()) : 0.0;
         card.shareText = staffShareText(share);
         card.bar = std::clamp(share, 0.0, 1.0);
-        const double discount = staffNumber(row, "discount");
-        if (discount > 0)
-            card.discountPill = QStringLiteral("ສ່ວນຫຼຸດ ") + base::formatWhole(discount);
+        const base::Money discount = staffAmount(row, "discount", currency);
+        if (discount.isPositive())
+            card.discountPill = QStringLiteral("ສ່ວນຫຼຸດ ") + staffMoneyText(discount);
         const qint64 voided = qint64(staffNumber(row, "voided"));
         if (voided > 0)
             card.voidedPill = QStringLiteral("ຍົກເລີກ %1 ບິນ (%2)")
                                       .arg(voided)
-                                      .arg(base::formatWhole(staffNumber(row, "voidedAmount")));
+                                      .arg(staffMoneyText(staffAmount(row, "voidedAmount", currency)));
         QStringList best;
         for (const base::Json &item : items) {
             if (best.size() == 3)

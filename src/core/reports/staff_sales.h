@@ -3,9 +3,11 @@
 // What the staff-sales screen shows for one period, made from the repository's rows of sales
 // by cashier and items by cashier (the forms of `PosRepository::salesByCashier` and
 // `itemsByCashier`): the headline and one card per cashier in the order the rows came.
-// Pure; value type.
+// Amounts are base::Money in the shop's base currency, each row's rounded once to the unit as
+// it is read, so the headline total is exactly the sum of the cards. Pure; value type.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QRgb>
 #include <QString>
@@ -21,6 +23,7 @@ struct StaffSalesCard
     QRgb badge = 0;       // gold, silver, bronze, then grey
     QString name;         // never empty
     QString billsLine;    // "3 ບິນ · ສະເລ່ຍ 5,000"
+    base::Money sales;
     QString salesText;    // "15,000"
     QString shareText;    // "46%", "5.0%"
     double bar = 0;       // the share held within 0..1
@@ -34,13 +37,16 @@ struct StaffSalesView
     bool empty = true;
     QString emptyText; // "ບໍ່ມີການຂາຍໃນ" + the period's label
     QString headline;  // "ຍອດຂາຍ " + label
-    QString totalText; // the sum of sales and the currency word
+    base::Money total; // the sum of the cards' sales
+    QString totalText; // the total and the currency word
     QString countsText; // "2 ຄົນ · 7 ບິນ"
     std::vector<StaffSalesCard> cards;
     bool groupedByName = false; // some rows are keyed by name (bills from before cashier ids)
 
+    // `currency`: the base currency the rows' amounts are in; `currencyWord` follows the total.
     static StaffSalesView build(const std::vector<base::Json> &cashiers,
-            const std::vector<base::Json> &items, const QString &label, const QString &currencyWord);
+            const std::vector<base::Json> &items, const QString &label, const QString &currency,
+            const QString &currencyWord);
 };
 
 // A share of the total as shown: whole per cent at 0 and from 10 % up, one decimal below.

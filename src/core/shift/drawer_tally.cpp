@@ -10,10 +10,12 @@ const QString kCash = QStringLiteral("Cash");
 
 } // namespace
 
-void DrawerTally::addForeign(const QString &code, double amount)
-{
-    foreignCash.insert(code, foreignCash.value(code, 0.0) + amount);
-}
+DrawerTally::DrawerTally(const QString &currency)
+    : totalSales(base::Money::ofUnits(0, currency))
+    , cashSales(base::Money::ofUnits(0, currency))
+    , depositCash(base::Money::ofUnits(0, currency))
+    , _currency(currency)
+{ }
 
 void DrawerTally::addOrder(const OrderValues &o)
 {
@@ -21,10 +23,10 @@ void DrawerTally::addOrder(const OrderValues &o)
             || o.status == QLatin1String("pending"))
         return;
     totalSales += o.finalAmount;
-    const double deposit = o.holdDeposit > 0 ? o.holdDeposit : 0;
-    double amount = o.finalAmount;
-    double credit = o.creditBalance;
-    if (deposit > 0) {
+    const base::Money deposit = o.holdDeposit.atLeastZero();
+    base::Money amount = o.finalAmount;
+    base::Money credit = o.creditBalance;
+    if (deposit.isPositive()) {
         // A settled held bill is stored with the deposit folded into its payment; the deposit
         // already entered depositCash of the shift that took it.
         if (o.paymentMethod == kCash) {
@@ -41,29 +43,30 @@ void DrawerTally::addOrder(const OrderValues &o)
     addMethod(o, amount, credit);
 }
 
-void DrawerTally::addMethod(const OrderValues &o, double amount, double creditBalance)
+void DrawerTally::addMethod(
+        const OrderValues &o, const base::Money &amount, const base::Money &creditBalance)
 {
     if (o.paymentMethod == kCash) {
-        const bool bahtChange = o.changeCcy == QLatin1String("THB") && o.changeForeign > 0;
-        if (o.paidCurrency != QLatin1String("LAK") && o.paidForeignAmount > 0) {
-            addForeign(o.paidCurrency, o.paidForeignAmount);
+        const bool bahtChange = o.changeCcy == QLatin1String("THB") && o.changeForeign.isPositive();
+        if (o.paidCurrency != QLatin1String("LAK") && o.paidForeignAmount.isPositive()) {
+            addTo(foreignCash, o.paidForeignAmount);
             cashSales += o.paidKipExtra;
-            if (!bahtChange && o.amountReceived - amount > 0)
+            if (!bahtChange && o.amountReceived > amount)
                 cashSales -= o.amountReceived - amount; // the change was paid in kip
         } else {
             cashSales += bahtChange && o.amountReceived > amount ? o.amountReceived : amount;
         }
         if (bahtChange)
-            addForeign(QStringLiteral("THB"), -o.changeForeign);
+            addTo(foreignCash, -o.changeForeign);
     } else if (o.paymentMethod == QLatin1String("Split")) {
         // The change of a split payment comes out of its cash part.
-        const double over = o.splitCash + o.splitTransfer - amount;
-        cashSales += over > 0 ? o.splitCash - over : o.splitCash;
+        const base::Money over = o.splitCash + o.splitTransfer - amount;
+        cashSales += over.isPositive() ? o.splitCash - over : o.splitCash;
     } else if (o.paymentMethod == QLatin1String("Credit")) {
-        const double paidNow = amount - creditBalance;
-        if (paidNow > 0) {
-            if (o.paidCurrency != QLatin1String("LAK") && o.paidForeignAmount > 0)
-                addForeign(o.paidCurrency, o.paidForeignAmount);
+        const base::Money paidNow = amount - creditBalance;
+        if (paidNow.isPositive()) {
+            if (o.paidCurrency != QLatin1String("LAK") && o.paidForeignAmount.isPositive())
+                addTo(foreignCash, o.paidForeignAmount);
             else
                 cashSales += paidNow;
         }
@@ -76,20 +79,21 @@ void DrawerTally::addOrderMap(const base::Json &order)
     OrderValues o;
     o.status = r.anyText("status");
     o.paymentMethod = r.anyText("paymentMethod");
-    o.finalAmount = r.real("finalAmount");
+    o.finalAmount = money(r.real("finalAmount"));
     o.paidCurrency = r.anyText("paidCurrency", QStringLiteral("LAK"));
-    o.paidForeignAmount = r.real("paidForeignAmount");
-    o.amountReceived = r.real("amountReceived");
+    o.paidForeignAmount = base::Money::fromDouble(r.real("paidForeignAmount"), o.paidCurrency);
+    o.amountReceived = money(r.real("amountReceived"));
     if (const base::Json *split = r.find("splitPayments"); split && split->is_object()) {
         const FieldReader s(*split);
-        o.splitCash = s.real("Cash");
-        o.splitTransfer = s.real("Transfer");
+        o.splitCash = money(s.real("Cash"));
+        o.splitTransfer = money(s.real("Transfer"));
     }
-    o.creditBalance = r.real("creditBalance");
+    o.creditBalance = money(r.real("creditBalance"));
     o.changeCcy = r.anyText("changeCcy");
-    o.changeForeign = r.real("changeForeign");
-    o.paidKipExtra = r.real("paidKipExtra");
-    o.holdDeposit = r.real("holdDeposit");
+    o.changeForeign = base::Money::fromDouble(
+            r.real("changeForeign"), o.changeCcy.isEmpty() ? _currency : o.changeCcy);
+    o.paidKipExtra = money(r.real("paidKipExtra"));
+    o.holdDeposit = money(r.real("holdDeposit"));
     o.holdDepositMethod = r.anyText("holdDepositMethod", kCash);
     addOrder(o);
 }
@@ -97,25 +101,25 @@ void DrawerTally::addOrderMap(const base::Json &order)
 void DrawerTally::addHoldMap(const base::Json &hold, const Belongs &belongs)
 {
     const FieldReader r(hold);
-    const double deposit = r.real("deposit");
+    const base::Money deposit = money(r.real("deposit"));
     const qint64 depositMs = r.truncated("depositMs");
-    if (deposit > 0 && depositMs > 0 && belongs(depositMs, r.anyText("depositShiftId")))
+    if (deposit.isPositive() && depositMs > 0 && belongs(depositMs, r.anyText("depositShiftId")))
         addDeposit(r.anyText("depositMethod", kCash), deposit);
-    const double refund = r.real("refund");
+    const base::Money refund = money(r.real("refund"));
     const qint64 refundMs = r.truncated("refundMs");
-    if (refund > 0 && refundMs > 0 && belongs(refundMs, r.anyText("refundShiftId")))
+    if (refund.isPositive() && refundMs > 0 && belongs(refundMs, r.anyText("refundShiftId")))
         addRefund(r.anyText("refundMethod", kCash), refund);
 }
 
-void DrawerTally::addDeposit(const QString &method, double amount)
+void DrawerTally::addDeposit(const QString &method, const base::Money &amount)
 {
-    if (method == kCash && amount > 0)
+    if (method == kCash && amount.isPositive())
         depositCash += amount;
 }
 
-void DrawerTally::addRefund(const QString &method, double amount)
+void DrawerTally::addRefund(const QString &method, const base::Money &amount)
 {
-    if (method == kCash && amount > 0)
+    if (method == kCash && amount.isPositive())
         depositCash -= amount;
 }
 

@@ -5,10 +5,13 @@
 // net cash deposits of held bills. Made empty by one closing run, fed once (orders, then held
 // bills) and read once. Methods, statuses and currency codes compare as exact texts ("Cash",
 // not "cash"), and paid currency is tested against "LAK" itself, not the shop's base currency.
-// Value type; any thread.
+// Amounts are base::Money: those of the drawer in the base currency the tally was made with,
+// foreign cash in its own currency. A stored map's amount is rounded once to its unit as it is
+// read; the sums are exact. Value type; any thread.
 
 #include "base/json.h"
-#include "core/common/ordered_map.h"
+#include "base/money.h"
+#include "core/money/money_map.h"
 
 #include <QString>
 
@@ -19,32 +22,36 @@ namespace core {
 class DrawerTally
 {
 public:
-    // The values of one order that reach the drawer.
+    // The values of one order that reach the drawer: amounts in the base currency but for
+    // `paidForeignAmount` (in `paidCurrency`) and `changeForeign` (in `changeCcy`).
     struct OrderValues
     {
         QString status;
         QString paymentMethod;
-        double finalAmount = 0;
+        base::Money finalAmount;
         QString paidCurrency = QStringLiteral("LAK");
-        double paidForeignAmount = 0;
-        double amountReceived = 0;
-        double splitCash = 0; // the "Cash" part of a split payment
-        double splitTransfer = 0;
-        double creditBalance = 0;
+        base::Money paidForeignAmount;
+        base::Money amountReceived;
+        base::Money splitCash; // the "Cash" part of a split payment
+        base::Money splitTransfer;
+        base::Money creditBalance;
         QString changeCcy;
-        double changeForeign = 0;
-        double paidKipExtra = 0;
-        double holdDeposit = 0; // taken earlier on the held bill this sale settles
+        base::Money changeForeign;
+        base::Money paidKipExtra;
+        base::Money holdDeposit; // taken earlier on the held bill this sale settles
         QString holdDepositMethod = QStringLiteral("Cash");
     };
     // Whether a deposit or refund event (its time in epoch ms, its shift id) belongs to the
     // shift being closed.
     using Belongs = std::function<bool(qint64 ms, const QString &shiftId)>;
 
-    double totalSales = 0;
-    double cashSales = 0; // may go down: kip change for foreign cash, a deposit counted earlier
-    AmountMap foreignCash; // may go negative: baht change given for a kip payment
-    double depositCash = 0;
+    // `currency`: the shop's base currency, that of the drawer's amounts and stored maps.
+    explicit DrawerTally(const QString &currency);
+
+    base::Money totalSales;
+    base::Money cashSales; // may go down: kip change for foreign cash, a deposit counted earlier
+    MoneyMap foreignCash; // may go negative: baht change given for a kip payment
+    base::Money depositCash;
 
     // Voided, awaiting and pending orders are not counted at all.
     void addOrder(const OrderValues &order);
@@ -53,12 +60,15 @@ public:
     // A held-bill document: its deposit and its refund are judged separately by `belongs`.
     // base::DecodeError for a number field holding another kind.
     void addHoldMap(const base::Json &hold, const Belongs &belongs);
-    void addDeposit(const QString &method, double amount);
-    void addRefund(const QString &method, double amount);
+    void addDeposit(const QString &method, const base::Money &amount);
+    void addRefund(const QString &method, const base::Money &amount);
 
 private:
-    void addMethod(const OrderValues &order, double amount, double creditBalance);
-    void addForeign(const QString &code, double amount);
+    void addMethod(const OrderValues &order, const base::Money &amount,
+            const base::Money &creditBalance);
+    base::Money money(double amount) const { return base::Money::fromDouble(amount, _currency); }
+
+    QString _currency;
 };
 
 } // namespace core

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "core/common/field_reader.h"
 #include "core/common/record_docs.h"
+#include "core/money/shop_currency.h"
 
 #include <cmath>
 
@@ -39,9 +40,9 @@ std::optional<DateTime> readTime(const FieldReader &r, std::string_view key, Sou
     return readAnyTime(v);
 }
 
-AmountMap readAmounts(const FieldReader &r, std::string_view key, Source source)
+MoneyMap readAmounts(const FieldReader &r, std::string_view key, Source source)
 {
-    AmountMap out;
+    MoneyMap out;
     const base::Json *v = r.find(key);
     if (!v)
         return out;
@@ -50,40 +51,37 @@ AmountMap readAmounts(const FieldReader &r, std::string_view key, Source source)
             return out;
         FieldReader::fail(key, "map", v);
     }
-    for (const auto &[code, amount] : v->items()) {
+    for (const auto &[name, amount] : v->items()) {
+        const QString code = base::toQ(name);
         if (amount.is_number())
-            out.insert(base::toQ(code), amount.get<double>());
+            out.insert(code, base::Money::fromDouble(amount.get<double>(), code));
         else if (source == Source::StoredMap && amount.is_null())
-            out.insert(base::toQ(code), 0.0);
+            out.insert(code, base::Money::ofUnits(0, code));
         else if (source == Source::StoredMap)
             FieldReader::fail(key, "map of amounts", &amount);
     }
     return out;
 }
 
-base::Json writeAmounts(const AmountMap &map)
-{
-    base::Json out = base::Json::object();
-    for (const auto &[code, amount] : map)
-        out[base::toStd(code)] = base::jReal(amount);
-    return out;
-}
-
 Shift read(const base::Json &map, Source source, const base::Clock &clock)
 {
     const FieldReader r(map);
+    const QString &currency = ShopCurrency::code();
+    const auto money = [&r, &currency](std::string_view key) {
+        return base::Money::fromDouble(r.real(key), currency);
+    };
     Shift s;
     s.openTime = readTime(r, "openTime", source).value_or(DateTime::now(clock));
     s.closeTime = readTime(r, "closeTime", source);
-    s.startCash = r.real("startCash");
-    s.endCash = r.real("endCash");
-    s.expectedCash = r.real("expectedCash");
-    s.totalSales = r.real("totalSales");
-    s.totalExpenses = r.real("totalExpenses");
-    s.cashSales = r.real("cashSales");
-    s.cashExpenses = r.real("cashExpenses");
-    s.cashDifference = r.real("cashDifference");
-    s.depositCash = r.real("depositCash");
+    s.startCash = money("startCash");
+    s.endCash = money("endCash");
+    s.expectedCash = money("expectedCash");
+    s.totalSales = money("totalSales");
+    s.totalExpenses = money("totalExpenses");
+    s.cashSales = money("cashSales");
+    s.cashExpenses = money("cashExpenses");
+    s.cashDifference = money("cashDifference");
+    s.depositCash = money("depositCash");
     s.foreignCash = readAmounts(r, "foreignCash", source);
     s.startForeign = readAmounts(r, "startForeign", source);
     s.countedForeign = readAmounts(r, "countedForeign", source);
@@ -126,21 +124,21 @@ base::Json Shift::toJson() const
     base::Json out = base::Json::object();
     out["openTime"] = openTime.toTimestampValue();
     out["closeTime"] = closeTime ? closeTime->toTimestampValue() : base::Json();
-    out["startCash"] = base::jReal(startCash);
-    out["endCash"] = base::jReal(endCash);
-    out["expectedCash"] = base::jReal(expectedCash);
-    out["totalSales"] = base::jReal(totalSales);
-    out["totalExpenses"] = base::jReal(totalExpenses);
-    out["cashSales"] = base::jReal(cashSales);
-    out["cashExpenses"] = base::jReal(cashExpenses);
-    out["cashDifference"] = base::jReal(cashDifference);
-    if (depositCash != 0)
-        out["depositCash"] = base::jReal(depositCash);
-    out["foreignCash"] = writeAmounts(foreignCash);
+    out["startCash"] = base::jReal(startCash.toDouble());
+    out["endCash"] = base::jReal(endCash.toDouble());
+    out["expectedCash"] = base::jReal(expectedCash.toDouble());
+    out["totalSales"] = base::jReal(totalSales.toDouble());
+    out["totalExpenses"] = base::jReal(totalExpenses.toDouble());
+    out["cashSales"] = base::jReal(cashSales.toDouble());
+    out["cashExpenses"] = base::jReal(cashExpenses.toDouble());
+    out["cashDifference"] = base::jReal(cashDifference.toDouble());
+    if (!depositCash.isZero())
+        out["depositCash"] = base::jReal(depositCash.toDouble());
+    out["foreignCash"] = moneyMapJson(foreignCash);
     if (!startForeign.isEmpty())
-        out["startForeign"] = writeAmounts(startForeign);
+        out["startForeign"] = moneyMapJson(startForeign);
     if (!countedForeign.isEmpty())
-        out["countedForeign"] = writeAmounts(countedForeign);
+        out["countedForeign"] = moneyMapJson(countedForeign);
     out["isOpen"] = isOpen;
     out["branchId"] = branchId ? base::Json(base::toStd(*branchId)) : base::Json();
     out["openedBy"] = base::toStd(openedBy);

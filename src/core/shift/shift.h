@@ -1,11 +1,17 @@
 #pragma once
 
 // A cash-drawer shift, stored in the shop's collection "shifts". Opening and closing times are
-// written in the stored timestamp form ({"__ts": ms}) that shop documents use. Value type.
+// written in the stored timestamp form ({"__ts": ms}) that shop documents use. Amounts are
+// base::Money: the drawer's in the shop's base currency (core::ShopCurrency when read), the
+// foreign ones each in its own currency. Stored maps keep plain numbers; an amount read is
+// rounded once to its currency's unit (a fraction an older device stored, 1000.5 kip, reads as
+// 1,001), so writing a shift back writes the whole amounts it holds. Value type; the thread
+// that sets ShopCurrency (reading).
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/common/date_time.h"
-#include "core/common/ordered_map.h"
+#include "core/money/money_map.h"
 
 #include <QString>
 
@@ -22,18 +28,18 @@ struct Shift
     std::optional<QString> id; // document id
     DateTime openTime;
     std::optional<DateTime> closeTime; // none while open
-    double startCash = 0;
-    double endCash = 0;
-    double expectedCash = 0;
-    double totalSales = 0;
-    double totalExpenses = 0;
-    double cashSales = 0;
-    double cashExpenses = 0;
-    double cashDifference = 0; // counted minus expected
-    double depositCash = 0; // deposits on held bills taken during the shift
-    AmountMap foreignCash; // currency code -> cash taken in that currency
-    AmountMap startForeign;
-    AmountMap countedForeign;
+    base::Money startCash;
+    base::Money endCash;
+    base::Money expectedCash;
+    base::Money totalSales;
+    base::Money totalExpenses;
+    base::Money cashSales;
+    base::Money cashExpenses;
+    base::Money cashDifference; // counted minus expected
+    base::Money depositCash; // deposits on held bills taken during the shift
+    MoneyMap foreignCash; // currency code -> cash taken in that currency
+    MoneyMap startForeign;
+    MoneyMap countedForeign;
     bool isOpen = false;
     std::optional<QString> branchId;
     QString openedBy;

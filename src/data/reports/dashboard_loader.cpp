@@ -225,13 +225,10 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
     core::dashboard::PrevByBranch byBranch;
     sumByBranch(docs, byBranch,
             [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
-                f.sales += order.finalAmount.toDouble();
+                f.sales += order.finalAmount;
                 f.bills += 1;
-                for (const core::CartItem &line : order.items) {
-                    f.cogs += double(line.quantity)
-                            * core::dashboard::unitCost(costs, line.product.id, line.product.cost)
-                            * double(line.unitQty);
-                }
+                for (const core::CartItem &line : order.items)
+                    f.cogs += core::dashboard::lineCost(costs, line);
             });
     if (_shown && _loadKey == key) {
         _prevByBranch = std::move(byBranch);

@@ -7,6 +7,7 @@
 #include "base/prefs.h"
 #include "core/common/report_range.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "data/reports/order_day_journal.h"
 #include "local_core/box_store.h"
 
@@ -72,7 +73,8 @@ void addDocument(std::map<QString, DayFigures> &days, const Json &doc, qint64 da
     if (!doc.is_object() || !core::rollup::isCountedStatus(statusText(doc)))
         return;
     DayFigures &day = days[core::rollup::dayKeyOfMs(dateMs)];
-    core::rollup::addOrder(day, doc, options.costById, options.costForeignById);
+    core::rollup::addOrder(
+            day, doc, options.costById, options.costForeignById, core::ShopCurrency::code());
 }
 
 // A record read back as JSON, or none.

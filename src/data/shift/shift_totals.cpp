@@ -1,6 +1,7 @@
 #include "data/shift/shift_totals.h"
 
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 #include "core/shift/drawer_tally.h"
 #include "data/store/pos_repository.h"
 
@@ -10,7 +11,23 @@ namespace data {
 
 namespace {
 
-ShiftTotals fromTally(const core::DrawerTally &tally, double totalExpenses, double cashExpenses)
+// An amount of the base currency as a stored expense map or a core::Expense carries it,
+// rounded once to the unit (rule 4).
+base::Money expenseMoney(double amount)
+{
+    return base::Money::fromDouble(amount, core::ShopCurrency::code());
+}
+
+// An amount as a core::Order carries it: a number of the base currency, or of `currency` for
+// a foreign payment, rounded once to the unit (rule 4). The memory road's one conversion of
+// an order's amounts.
+base::Money orderMoney(double amount, const QString &currency = core::ShopCurrency::code())
+{
+    return base::Money::fromDouble(amount, currency);
+}
+
+ShiftTotals fromTally(const core::DrawerTally &tally, const base::Money &totalExpenses,
+        const base::Money &cashExpenses)
 {
     ShiftTotals t;
     t.totalSales = tally.totalSales;
@@ -22,7 +39,8 @@ ShiftTotals fromTally(const core::DrawerTally &tally, double totalExpenses, doub
     return t;
 }
 
-void addExpense(double amount, const QString &method, double &total, double &cash)
+void addExpense(const base::Money &amount, const QString &method, base::Money &total,
+        base::Money &cash)
 {
     total += amount;
     if (method != QLatin1String("transfer"))
@@ -33,7 +51,7 @@ void addExpense(double amount, const QString &method, double &total, double &cas
 
 ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qint64 openMs)
 {
-    core::DrawerTally tally;
+    core::DrawerTally tally(core::ShopCurrency::code());
     std::set<QString> counted;
     const auto idOf = [](const base::Json &order) { return core::FieldReader(order).anyText("id"); };
 
@@ -64,14 +82,14 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
         tally.addHoldMap(hold, belongs);
 
     // Rule 3.
-    double totalExpenses = 0;
-    double cashExpenses = 0;
+    base::Money totalExpenses;
+    base::Money cashExpenses;
     for (const base::Json &expense : repo.docs(QStringLiteral("expenses"))) {
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;
-        addExpense(r.real("amount"), r.anyText("paymentMethod", QStringLiteral("cash")),
-                totalExpenses, cashExpenses);
+        addExpense(expenseMoney(r.real("amount")),
+                r.anyText("paymentMethod", QStringLiteral("cash")), totalExpenses, cashExpenses);
     }
     return fromTally(tally, totalExpenses, cashExpenses);
 }
@@ -79,35 +97,35 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
 ShiftTotals shiftTotalsFromMemory(
         const QList<core::Order> &sales, const QList<core::Expense> &expenses, qint64 openMs)
 {
-    core::DrawerTally tally;
+    core::DrawerTally tally(core::ShopCurrency::code());
     for (const core::Order &o : sales) {
         if (o.date.toMs() <= openMs)
             continue;
         core::DrawerTally::OrderValues v;
         v.status = o.status;
         v.paymentMethod = o.paymentMethod;
-        v.finalAmount = o.finalAmount.toDouble();
+        v.finalAmount = o.finalAmount;
         v.paidCurrency = o.paidCurrency;
-        v.paidForeignAmount = o.paidForeignAmount.toDouble();
-        v.amountReceived = o.amountReceived.toDouble();
+        v.paidForeignAmount = o.paidForeignAmount;
+        v.amountReceived = o.amountReceived;
         if (o.splitPayments && o.splitPayments->is_object()) {
             const core::FieldReader s(*o.splitPayments);
-            v.splitCash = s.numeric("Cash").value_or(0);
-            v.splitTransfer = s.numeric("Transfer").value_or(0);
+            v.splitCash = orderMoney(s.numeric("Cash").value_or(0));
+            v.splitTransfer = orderMoney(s.numeric("Transfer").value_or(0));
         }
-        v.creditBalance = o.creditBalance.toDouble();
+        v.creditBalance = o.creditBalance;
         v.changeCcy = o.changeCcy;
-        v.changeForeign = o.changeForeign.toDouble();
-        v.paidKipExtra = o.paidKipExtra.toDouble();
-        v.holdDeposit = o.holdDeposit.toDouble();
+        v.changeForeign = o.changeForeign;
+        v.paidKipExtra = o.paidKipExtra;
+        v.holdDeposit = o.holdDeposit;
         v.holdDepositMethod = o.holdDepositMethod;
         tally.addOrder(v);
     }
-    double totalExpenses = 0;
-    double cashExpenses = 0;
+    base::Money totalExpenses;
+    base::Money cashExpenses;
     for (const core::Expense &e : expenses)
         if (e.date.toMs() > openMs)
-            addExpense(e.amount, e.paymentMethod, totalExpenses, cashExpenses);
+            addExpense(expenseMoney(e.amount), e.paymentMethod, totalExpenses, cashExpenses);
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 

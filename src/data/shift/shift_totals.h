@@ -11,9 +11,13 @@
 //     carrying none, when it was taken at or after the opening.
 //  3. Expenses count from the opening on; those paid by "transfer" raise the total expenses
 //     but not the cash expenses, so they never lower the expected cash.
+//  4. Amounts are base::Money in the shop's base currency (core::ShopCurrency), each order's
+//     and expense's amount rounded once to the unit as it is read; the foreign cash each in its
+//     own currency. The sums are exact.
 // Stateless functions; event-loop thread (the store's).
 
-#include "core/common/ordered_map.h"
+#include "base/money.h"
+#include "core/money/money_map.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 
@@ -26,15 +30,15 @@ class PosRepository;
 
 struct ShiftTotals
 {
-    double totalSales = 0;
-    double cashSales = 0;
-    double depositCash = 0; // net cash deposits of held bills
-    core::AmountMap foreignCash;
-    double totalExpenses = 0;
-    double cashExpenses = 0;
+    base::Money totalSales;
+    base::Money cashSales;
+    base::Money depositCash; // net cash deposits of held bills
+    core::MoneyMap foreignCash;
+    base::Money totalExpenses;
+    base::Money cashExpenses;
 
     // startCash + cash sales + deposit cash - cash expenses.
-    double expectedCash(double startCash) const
+    base::Money expectedCash(const base::Money &startCash) const
     {
         return startCash + cashSales + depositCash - cashExpenses;
     }

@@ -25,9 +25,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString amount(double v)
+const QString kBaht = QStringLiteral("THB");
+
+QString amount(const base::Money &v)
 {
-    return base::formatWhole(v);
+    return base::formatWhole(v.toDouble());
+}
+
+QString noteText(int note)
+{
+    return base::formatWhole(note);
+}
+
+base::Money bahtOf(const core::MoneyMap &map)
+{
+    return map.value(kBaht, base::Money::ofUnits(0, kBaht));
 }
 
 QString foreignSign(const QString &code)
@@ -64,12 +76,24 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-double pieces(const QLineEdit *edit)
+qint64 pieces(const QLineEdit *edit)
 {
-    return double(core::tryParseInt(edit->text().remove(u',')).value_or(0));
+    return core::tryParseInt(edit->text().remove(u',')).value_or(0);
 }
 
-void showResult(QLabel *box, double counted, double expected, const QString &prefix,
+// The value of the pieces counted in `fields` (note or coin -> its field), in `currency`.
+base::Money countedIn(const QMap<int, QLineEdit *> &fields, const QString &currency)
+{
+    base::Money sum = base::Money::ofUnits(0, currency);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const base::Money piece = base::Money::fromDouble(double(it.key()), currency);
+        sum += piece.times(double(pieces(it.value())));
+    }
+    return sum;
+}
+
+void showResult(QLabel *box, const base::Money &counted, const base::Money &expected,
+        const QString &prefix,
         const QString &unit)
 {
     box->setText(prefix + countResultText(counted - expected, unit));
@@ -78,10 +102,10 @@ void showResult(QLabel *box, double counted, double expected, const QString &pre
 
 } // namespace
 
-QString countResultText(double diff, const QString &unit)
+QString countResultText(const base::Money &diff, const QString &unit)
 {
     const QString word = unit.isEmpty() ? QString() : u' ' + unit;
-    switch (countResult(diff, 0)) {
+    switch (countResult(diff, base::Money())) {
     case CountResult::Equal:
         return u"ພໍດີ ✓"_s;
     case CountResult::Over:
@@ -105,17 +129,18 @@ QString countResultRole(CountResult result)
     return u"countShort"_s;
 }
 
-QString foreignAmountText(double v)
+QString foreignAmountText(const base::Money &money)
 {
+    const double v = money.toDouble();
     return v == std::trunc(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
 }
 
-CountResult countResult(double counted, double expected)
+CountResult countResult(const base::Money &counted, const base::Money &expected)
 {
-    const double diff = counted - expected;
-    if (diff == 0)
+    const base::Money diff = counted - expected;
+    if (diff.isZero())
         return CountResult::Equal;
-    return diff > 0 ? CountResult::Over : CountResult::Short;
+    return diff.isPositive() ? CountResult::Over : CountResult::Short;
 }
 
 const QList<int> &CloseShiftDialog::kipNotes()
@@ -161,7 +186,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
     auto *summaryGrid = new QGridLayout;
     addRow(summaryGrid, body, u"ເງິນເລີ່ມກະ"_s, label(body, amount(_summary.shift.startCash) + u' ' + ccy));
     addRow(summaryGrid, body, u"+ ຂາຍເງິນສົດ"_s, label(body, amount(t.cashSales) + u' ' + ccy, u"success"_s));
-    if (t.depositCash != 0) {
+    if (!t.depositCash.isZero()) {
         auto *deposit = label(body, amount(t.depositCash) + u' ' + ccy, u"success"_s);
         deposit->setObjectName(u"closeShiftDeposit"_s);
         addRow(summaryGrid, body, u"+ ມັດຈຳໃບຮັບງານ"_s, deposit);
@@ -177,7 +202,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
 
     QStringList foreign;
     for (const auto &[code, value] : t.foreignCash)
-        if (value > 0 && !(code == QLatin1String("THB") && countsBaht()))
+        if (value.isPositive() && !(code == QLatin1String("THB") && countsBaht()))
             foreign << u"   "_s + foreignSign(code) + u' ' + foreignAmountText(value) + u"  "_s + code;
     if (!foreign.isEmpty()) {
         auto *box = label(body, u"💱 ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:\n"_s + foreign.join(u'\n'), u"tintCard"_s);
@@ -202,7 +227,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
             auto *sub = label(body, u"0"_s, u"muted"_s);
             sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const int row = grid->rowCount();
-            grid->addWidget(label(body, amount(v) + u"  ×  "_s), row, 0);
+            grid->addWidget(label(body, noteText(v) + u"  ×  "_s), row, 0);
             grid->addWidget(edit, row, 1);
             grid->addWidget(sub, row, 2);
             fields.insert(v, edit);
@@ -233,9 +258,9 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
         sl->addWidget(label(section, u"💱 ນັບເງິນບາດໃນລິ້ນຊັກ (ໃສ່ຈຳນວນໃບ/ຫຼຽນ)"_s, u"strong"_s));
         auto *g = new QGridLayout;
         addRow(g, section, u"ເງິນທອນບາດເລີ່ມກະ"_s,
-                label(section, amount(_summary.shift.startForeign.value(u"THB"_s, 0.0)) + u" ບາດ"_s));
+                label(section, amount(bahtOf(_summary.shift.startForeign)) + u" ບາດ"_s));
         addRow(g, section, u"+ ຮັບບາດ − ທອນບາດ"_s,
-                label(section, amount(t.foreignCash.value(u"THB"_s, 0.0)) + u" ບາດ"_s, u"success"_s));
+                label(section, amount(bahtOf(t.foreignCash)) + u" ບາດ"_s, u"success"_s));
         addRow(g, section, u"ຕ້ອງມີໃນລິ້ນຊັກ (ບາດ)"_s, label(section, amount(bahtExpected()) + u" ບາດ"_s, u"accent"_s));
         sl->addLayout(g);
         layout->addWidget(section);
@@ -268,30 +293,23 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
 
 bool CloseShiftDialog::countsBaht() const
 {
-    return _summary.shift.startForeign.value(u"THB"_s, 0.0) != 0
-            || _summary.totals.foreignCash.value(u"THB"_s, 0.0) != 0;
+    return !bahtOf(_summary.shift.startForeign).isZero()
+            || !bahtOf(_summary.totals.foreignCash).isZero();
 }
 
-double CloseShiftDialog::counted() const
+base::Money CloseShiftDialog::counted() const
 {
-    double sum = 0;
-    for (auto it = _kip.begin(); it != _kip.end(); ++it)
-        sum += pieces(it.value()) * it.key();
-    return sum;
+    return countedIn(_kip, core::ShopCurrency::code());
 }
 
-double CloseShiftDialog::bahtCounted() const
+base::Money CloseShiftDialog::bahtCounted() const
 {
-    double sum = 0;
-    for (auto it = _baht.begin(); it != _baht.end(); ++it)
-        sum += pieces(it.value()) * it.key();
-    return sum;
+    return countedIn(_baht, kBaht);
 }
 
-double CloseShiftDialog::bahtExpected() const
+base::Money CloseShiftDialog::bahtExpected() const
 {
-    return _summary.shift.startForeign.value(u"THB"_s, 0.0)
-            + _summary.totals.foreignCash.value(u"THB"_s, 0.0);
+    return bahtOf(_summary.shift.startForeign) + bahtOf(_summary.totals.foreignCash);
 }
 
 CloseShiftCount CloseShiftDialog::count() const
@@ -299,7 +317,7 @@ CloseShiftCount CloseShiftDialog::count() const
     CloseShiftCount c;
     c.counted = counted();
     if (countsBaht())
-        c.countedForeign.insert(u"THB"_s, bahtCounted());
+        c.countedForeign.insert(kBaht, bahtCounted());
     return c;
 }
 
@@ -307,9 +325,9 @@ void CloseShiftDialog::refresh()
 {
     const QString ccy = core::ccyWord();
     for (auto it = _kip.begin(); it != _kip.end(); ++it)
-        _subtotals[it.value()]->setText(amount(pieces(it.value()) * it.key()));
+        _subtotals[it.value()]->setText(base::formatWhole(double(pieces(it.value())) * it.key()));
     for (auto it = _baht.begin(); it != _baht.end(); ++it)
-        _subtotals[it.value()]->setText(amount(pieces(it.value()) * it.key()));
+        _subtotals[it.value()]->setText(base::formatWhole(double(pieces(it.value())) * it.key()));
     _counted->setText(amount(counted()) + u' ' + ccy);
     showResult(_result, counted(), expected(), {}, ccy);
     if (_bahtCounted) {

@@ -28,14 +28,14 @@ namespace ui {
 
 // The reading of a counted difference: equal, over or short.
 enum class CountResult { Equal, Over, Short };
-CountResult countResult(double counted, double expected);
+CountResult countResult(const base::Money &counted, const base::Money &expected);
 // "ພໍດີ ✓", "ເກີນ 1,500" or "ຂາດ 50,000" (the shortfall without its sign) for counted minus
 // expected, followed by a blank and `unit` when one is given.
-QString countResultText(double diff, const QString &unit = {});
+QString countResultText(const base::Money &diff, const QString &unit = {});
 // The theme role of a result box or pill: "countEqual", "countOver", "countShort".
 QString countResultRole(CountResult result);
 // A foreign amount: whole when it has no fraction, else two decimals; no groups.
-QString foreignAmountText(double v);
+QString foreignAmountText(const base::Money &v);
 
 class CloseShiftDialog : public ModalDialog
 {
@@ -46,11 +46,12 @@ public:
 
     explicit CloseShiftDialog(CloseShiftSummary summary);
 
-    double counted() const;
-    double expected() const { return _summary.expectedCash; }
+    // In the base currency (core::ShopCurrency).
+    base::Money counted() const;
+    base::Money expected() const { return _summary.expectedCash; }
     bool countsBaht() const;
-    double bahtCounted() const;
-    double bahtExpected() const;
+    base::Money bahtCounted() const;
+    base::Money bahtExpected() const;
     // The counts as "ປິດກະ" gives them.
     CloseShiftCount count() const;
 

@@ -131,8 +131,9 @@ void OpenShiftDialog::reloadBranches()
 OpenShiftInput OpenShiftDialog::input() const
 {
     OpenShiftInput in;
-    in.startCash = parsed(_cash);
-    if (const double baht = parsed(_baht); baht > 0)
+    // Typed amounts are rounded once, here, to the unit of their currency.
+    in.startCash = base::Money::fromDouble(parsed(_cash), core::ShopCurrency::code());
+    if (const auto baht = base::Money::fromDouble(parsed(_baht), u"THB"_s); baht.isPositive())
         in.startForeign.insert(u"THB"_s, baht);
     if (_branch->currentIndex() >= 0)
         in.branchId = _branch->currentData().toString();

@@ -39,14 +39,14 @@ QString shiftTime(const core::DateTime &t)
     return t.toQDateTime().toLocalTime().toString(kShiftTimeFormat);
 }
 
-QString shiftMoney(double v)
+QString shiftMoney(const base::Money &v)
 {
-    return base::formatWhole(v) + u' ' + core::ccyWord();
+    return base::formatWhole(v.toDouble()) + u' ' + core::ccyWord();
 }
 
 CountResult shiftResult(const core::Shift &s)
 {
-    return countResult(s.cashDifference, 0);
+    return countResult(s.cashDifference, base::Money());
 }
 
 kit::LaoLabel *shiftLabel(const QString &text, kit::Tone tone, const QString &key, QWidget *parent)
@@ -207,7 +207,7 @@ void ShiftHistoryScreen::showDetail(const core::Shift &shift)
     auto *cash = new QGridLayout;
     shiftRow(cash, dialog->card(), u"ເງິນເລີ່ມກະ"_s, shiftMoney(shift.startCash));
     shiftRow(cash, dialog->card(), u"+ ຂາຍເງິນສົດ"_s, shiftMoney(shift.cashSales), kit::Tone::Success);
-    if (shift.depositCash != 0)
+    if (!shift.depositCash.isZero())
         shiftRow(cash, dialog->card(), u"+ ມັດຈຳໃບຮັບງານ"_s, shiftMoney(shift.depositCash), kit::Tone::Success,
                 u"shiftDetailDeposit"_s);
     shiftRow(cash, dialog->card(), u"− ຈ່າຍເງິນສົດ"_s, shiftMoney(-shift.cashExpenses), kit::Tone::Error);
@@ -231,7 +231,7 @@ void ShiftHistoryScreen::showDetail(const core::Shift &shift)
 
     QStringList foreign;
     for (const auto &[code, amount] : shift.foreignCash)
-        if (amount > 0)
+        if (amount.isPositive())
             foreign << foreignAmountText(amount) + u' ' + code;
     if (!foreign.isEmpty())
         layout->addWidget(shiftLabel(u"💱 "_s + foreign.join(u"  ·  "_s), kit::Tone::Body,

@@ -18,14 +18,6 @@ namespace {
 
 const QString kShifts = QStringLiteral("shifts");
 
-base::Json amounts(const core::AmountMap &map)
-{
-    base::Json out = base::Json::object();
-    for (const auto &[code, amount] : map)
-        out[base::toStd(code)] = base::jReal(amount);
-    return out;
-}
-
 bool anyOpen(const std::vector<base::Json> &shifts)
 {
     for (const base::Json &s : shifts)
@@ -118,9 +110,9 @@ QCoro::Task<> ShiftManager::openShift()
         }
         base::Json doc = base::Json::object();
         doc["openTime"] = core::DateTime::now(_s.clock).toTimestampValue();
-        doc["startCash"] = base::jReal(input->startCash);
+        doc["startCash"] = base::jReal(input->startCash.toDouble());
         if (!input->startForeign.isEmpty())
-            doc["startForeign"] = amounts(input->startForeign);
+            doc["startForeign"] = core::moneyMapJson(input->startForeign);
         doc["endCash"] = 0;
         doc["expectedCash"] = 0;
         doc["totalSales"] = 0;
@@ -157,7 +149,7 @@ QCoro::Task<> ShiftManager::closeShift()
         _prompts.showBar(QStringLiteral("⚠️ ດຶງຍອດຈາກ Cloud ບໍ່ໄດ້ (ເນັດ?) — ຍອດທີ່ສະແດງອາດບໍ່ຄົບ "
                                         "ລອງໃໝ່ອີກເທື່ອ"),
                 ShiftPrompts::Bar::Error, 5000);
-    const double expected = g.totals.expectedCash(shift.startCash);
+    const base::Money expected = g.totals.expectedCash(shift.startCash);
     QPointer self(this);
     // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
     // expression (a by-value argument among them) twice.
@@ -171,26 +163,26 @@ QCoro::Task<> ShiftManager::closeShift()
 }
 
 QCoro::Task<> ShiftManager::writeClose(
-        core::Shift shift, data::ShiftTotals totals, double expected, CloseShiftCount count)
+        core::Shift shift, data::ShiftTotals totals, base::Money expected, CloseShiftCount count)
 {
     const QString closedBy = _s.actingName ? _s.actingName() : QString();
     const core::DateTime now = core::DateTime::now(_s.clock);
-    const double difference = count.counted - expected;
+    const base::Money difference = count.counted - expected;
     try {
         base::Json fields = base::Json::object();
         fields["closeTime"] = now.toTimestampValue();
-        fields["endCash"] = base::jReal(count.counted);
-        fields["expectedCash"] = base::jReal(expected);
-        fields["cashSales"] = base::jReal(totals.cashSales);
-        fields["cashExpenses"] = base::jReal(totals.cashExpenses);
-        if (totals.depositCash != 0)
-            fields["depositCash"] = base::jReal(totals.depositCash);
-        fields["cashDifference"] = base::jReal(difference);
-        fields["totalSales"] = base::jReal(totals.totalSales);
-        fields["totalExpenses"] = base::jReal(totals.totalExpenses);
-        fields["foreignCash"] = amounts(totals.foreignCash);
+        fields["endCash"] = base::jReal(count.counted.toDouble());
+        fields["expectedCash"] = base::jReal(expected.toDouble());
+        fields["cashSales"] = base::jReal(totals.cashSales.toDouble());
+        fields["cashExpenses"] = base::jReal(totals.cashExpenses.toDouble());
+        if (!totals.depositCash.isZero())
+            fields["depositCash"] = base::jReal(totals.depositCash.toDouble());
+        fields["cashDifference"] = base::jReal(difference.toDouble());
+        fields["totalSales"] = base::jReal(totals.totalSales.toDouble());
+        fields["totalExpenses"] = base::jReal(totals.totalExpenses.toDouble());
+        fields["foreignCash"] = core::moneyMapJson(totals.foreignCash);
         if (!count.countedForeign.isEmpty())
-            fields["countedForeign"] = amounts(count.countedForeign);
+            fields["countedForeign"] = core::moneyMapJson(count.countedForeign);
         fields["isOpen"] = false;
         fields["closedBy"] = base::toStd(closedBy);
         data::ShiftBook(_s.repo).close(shift.id.value_or(QString()), fields);

@@ -14,7 +14,8 @@
 //  3. A failed report print never reopens or rewrites the closed shift; it is only logged.
 // Owned by the counter screen; event-loop thread.
 
-#include "core/common/ordered_map.h"
+#include "base/money.h"
+#include "core/money/money_map.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 #include "core/shift/shift.h"
@@ -43,8 +44,8 @@ namespace ui {
 // What the float dialog gives back.
 struct OpenShiftInput
 {
-    double startCash = 0;
-    core::AmountMap startForeign; // only amounts above 0
+    base::Money startCash;
+    core::MoneyMap startForeign; // only amounts above 0
     std::optional<QString> branchId;
 };
 
@@ -53,14 +54,14 @@ struct CloseShiftSummary
 {
     core::Shift shift;
     data::ShiftTotals totals;
-    double expectedCash = 0;
+    base::Money expectedCash;
 };
 
 // What the count dialog gives back.
 struct CloseShiftCount
 {
-    double counted = 0;
-    core::AmountMap countedForeign; // empty when no foreign cash was counted
+    base::Money counted;
+    core::MoneyMap countedForeign; // empty when no foreign cash was counted
 };
 
 class ShiftPrompts
@@ -131,7 +132,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> openShift();
     QCoro::Task<> closeShift();
-    QCoro::Task<> writeClose(core::Shift shift, data::ShiftTotals totals, double expected,
+    QCoro::Task<> writeClose(core::Shift shift, data::ShiftTotals totals, base::Money expected,
             CloseShiftCount count);
 
     Services _s;

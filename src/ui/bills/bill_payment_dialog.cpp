@@ -18,7 +18,7 @@
 namespace ui {
 
 BillPaymentDialog::BillPaymentDialog(const core::Order &order)
-    : _total(order.finalAmount.toDouble())
+    : _total(order.finalAmount)
     , _choice(core::bill::firstChoice(order))
 {
     setObjectName(QStringLiteral("billPaymentDialog"));
@@ -29,7 +29,7 @@ BillPaymentDialog::BillPaymentDialog(const core::Order &order)
     auto *title = new QLabel(QStringLiteral("ແກ້ວິທີຊຳລະ"), card());
     kit::setRole(title, QStringLiteral("dialogTitle"));
     col->addWidget(title);
-    auto *total = new QLabel(QStringLiteral("ຍອດບິນ ") + base::formatNumber(_total, u"#,###") + QLatin1Char(' ')
+    auto *total = new QLabel(QStringLiteral("ຍອດບິນ ") + base::formatNumber(_total.toDouble(), u"#,###") + QLatin1Char(' ')
                     + core::ccyWord(),
             card());
     total->setObjectName(QStringLiteral("payTotal"));
@@ -54,7 +54,7 @@ BillPaymentDialog::BillPaymentDialog(const core::Order &order)
     auto *cashLabel = new QLabel(QStringLiteral("ເງິນສົດ"), _splitBox);
     kit::setRole(cashLabel, QStringLiteral("inputLabel"));
     split->addWidget(cashLabel);
-    _cash = new QLineEdit(core::groupThousands(QString::number(qint64(base::roundHalfAway(core::bill::startCash(order), 0)))),
+    _cash = new QLineEdit(core::groupThousands(QString::number(qint64(base::roundHalfAway(core::bill::startCash(order).toDouble(), 0)))),
             _splitBox);
     _cash->setObjectName(QStringLiteral("payCashField"));
     kit::nameInput(_cash, cashLabel);
@@ -96,8 +96,8 @@ std::optional<base::Json> BillPaymentDialog::split() const
         return std::nullopt;
     const core::bill::PayParts p = core::bill::payParts(_cash->text(), _total);
     base::Json m = base::Json::object();
-    m["Cash"] = p.cash;
-    m["Transfer"] = p.transfer;
+    m["Cash"] = p.cash.toDouble();
+    m["Transfer"] = p.transfer.toDouble();
     return m;
 }
 
@@ -107,7 +107,7 @@ void BillPaymentDialog::render()
         kit::selectChip(chip, chip->property("key").toString() == _choice);
     _splitBox->setVisible(_choice == u"Split");
     const core::bill::PayParts p = core::bill::payParts(_cash->text(), _total);
-    _transfer->setText(QStringLiteral("ໂອນ = ") + base::formatNumber(p.transfer, u"#,###") + QLatin1Char(' ')
+    _transfer->setText(QStringLiteral("ໂອນ = ") + base::formatNumber(p.transfer.toDouble(), u"#,###") + QLatin1Char(' ')
             + core::ccyWord() + QStringLiteral(" (ສ່ວນທີ່ເຫຼືອ)"));
     relayout();
 }

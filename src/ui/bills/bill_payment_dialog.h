@@ -8,6 +8,7 @@
 // "payTotal", "payCancel", "paySave".
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/sale/order.h"
 #include "ui/kit/modal_dialog.h"
 
@@ -36,7 +37,7 @@ private:
     void choose(const QString &key);
     void render();
 
-    double _total;
+    base::Money _total;
     QString _choice;
     QList<QPushButton *> _chips;
     QWidget *_splitBox;

@@ -189,7 +189,7 @@ void ReceiptDialog::build()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(billLabel(t.label, row, "billTotalLabel", QStringLiteral("muted")), 1);
-        h->addWidget(billLabel(t.prefix + billAmount(t.amount), row, "billTotalAmount",
+        h->addWidget(billLabel(t.prefix + billAmount(t.amount.toDouble()), row, "billTotalAmount",
                 t.green ? QStringLiteral("success") : QString()));
         totals->addWidget(row);
     }

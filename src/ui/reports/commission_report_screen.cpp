@@ -114,7 +114,7 @@ void CommissionReportScreen::watch()
                     orders.reserve(snap.docs().size());
                     for (const core::QueryDocumentSnapshot &doc : snap.docs())
                         orders.push_back(doc.data());
-                    showReport(core::CommissionReport::tally(orders));
+                    showReport(core::CommissionReport::tally(orders, core::ShopCurrency::code()));
                 },
                 [this](std::exception_ptr error) {
                     try {
@@ -160,7 +160,7 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
     bills->setObjectName(u"commissionBills"_s);
     sumRow->addWidget(bills, 1);
     auto *total = new kit::LaoLabel(
-            u"ຄ່າຄອມ %1 %2"_s.arg(base::formatWhole(report.commission), core::ccyWord()), kit::Tone::Accent,
+            u"ຄ່າຄອມ %1 %2"_s.arg(base::formatWhole(report.commission.toDouble()), core::ccyWord()), kit::Tone::Accent,
             summary);
     total->setObjectName(u"commissionTotal"_s);
     sumRow->addWidget(total);
@@ -182,13 +182,13 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
         name->setObjectName(u"workerName"_s);
         text->addWidget(name);
         auto *line = new kit::LaoLabel(
-                u"%1 ຄັນ · ຍອດຂາຢ %2 %3"_s.arg(w.bills).arg(base::formatWhole(w.sales), word),
+                u"%1 ຄັນ · ຍອດຂາຢ %2 %3"_s.arg(w.bills).arg(base::formatWhole(w.sales.toDouble()), word),
                 kit::Tone::Muted, card);
         line->setObjectName(u"workerLine"_s);
         text->addWidget(line);
         row->addLayout(text, 1);
         auto *commission = new kit::LaoLabel(
-                base::formatWhole(w.commission) + u' ' + word, kit::Tone::Success, card);
+                base::formatWhole(w.commission.toDouble()) + u' ' + word, kit::Tone::Success, card);
         commission->setObjectName(u"workerCommission"_s);
         QFont bold = commission->font();
         bold.setBold(true);

@@ -113,9 +113,12 @@ QWidget *dashboardSectionHeader(QWidget *parent)
     return row;
 }
 
-QWidget *expenseByCategoryCard(
-        const std::vector<std::pair<QString, double>> &entries, double total, const QString &ccySign, QWidget *parent)
+QWidget *expenseByCategoryCard(const std::vector<std::pair<QString, base::Money>> &entries,
+        const QString &ccySign, QWidget *parent)
 {
+    base::Money total;
+    for (const auto &[key, amount] : entries)
+        total += amount;
     kit::Card *card = reportCard(QStringLiteral("expenseCategoryCard"), parent);
     card->body()->addWidget(reportLabel(QStringLiteral("ແຍກຕາມໝວດ"), card, report::strong(), 14, true));
     for (const auto &[key, amount] : entries) {
@@ -131,7 +134,7 @@ QWidget *expenseByCategoryCard(
         auto *label = reportLabel(cat.label.toString(), block, report::strong(), 13);
         label->setObjectName(QStringLiteral("categoryLabel"));
         row->addWidget(label, 1);
-        row->addWidget(reportLabel(QStringLiteral("-") + reportAmount(amount) + QLatin1Char(' ') + ccySign, block,
+        row->addWidget(reportLabel(QStringLiteral("-") + reportAmount(amount.toDouble()) + QLatin1Char(' ') + ccySign, block,
                 color, 13, true));
         col->addLayout(row);
         auto *bar = new ShareBarWidget(core::dashboard::shareOf(amount, total), report::faded(color, 0.7),
@@ -146,7 +149,8 @@ QWidget *expenseByCategoryCard(
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(reportLabel(QStringLiteral("ລວມລາຍຈ່າຍ"), card, report::strong(), 13, true));
     totalRow->addStretch(1);
-    auto *sum = reportLabel(QStringLiteral("-") + reportAmount(total) + QLatin1Char(' ') + ccySign, card, report::red(), 14, true);
+    auto *sum = reportLabel(QStringLiteral("-") + reportAmount(total.toDouble()) + QLatin1Char(' ') + ccySign, card,
+            report::red(), 14, true);
     sum->setObjectName(QStringLiteral("expenseCategoryTotal"));
     totalRow->addWidget(sum);
     card->body()->addLayout(totalRow);
@@ -211,7 +215,7 @@ void CcyProfitSection::place()
     }
 }
 
-QWidget *profitShareSection(const QList<core::ProfitShare> &shares, double netProfit, const QString &ccySign,
+QWidget *profitShareSection(const QList<core::ProfitShare> &shares, const base::Money &netProfit, const QString &ccySign,
         std::function<void()> onEdit, QWidget *parent)
 {
     auto *box = new CardOutlineBox(report::faded(kCardPurple, 0.06), report::faded(kCardPurple, 0.25), 16, parent);
@@ -245,10 +249,10 @@ QWidget *profitShareSection(const QList<core::ProfitShare> &shares, double netPr
         auto *label = reportLabel(r.label, row, report::strong(), 13);
         label->setObjectName(QStringLiteral("shareLabel"));
         h->addWidget(label, 1);
-        auto *amount = reportLabel(reportAmount(r.amount) + QLatin1Char(' ') + ccySign, row,
-                netProfit >= 0 ? kCardGreen : kCardRed, 14, true);
+        auto *amount = reportLabel(reportAmount(r.amount.toDouble()) + QLatin1Char(' ') + ccySign, row,
+                netProfit.isNegative() ? kCardRed : kCardGreen, 14, true);
         amount->setObjectName(QStringLiteral("shareAmount"));
-        amount->setProperty("loss", netProfit < 0);
+        amount->setProperty("loss", netProfit.isNegative());
         h->addWidget(amount);
         col->addWidget(row);
     }
@@ -279,7 +283,7 @@ QWidget *zoneSalesCard(const std::vector<core::dashboard::ZoneRow> &rows, const 
         col->setSpacing(4);
         auto *line = new QHBoxLayout;
         line->addWidget(reportLabel(z.zone.name, block, color, 13, true), 1);
-        auto *sales = reportLabel(reportAmount(z.sales) + QLatin1Char(' ') + ccySign, block, report::strong(), 13, true);
+        auto *sales = reportLabel(reportAmount(z.sales.toDouble()) + QLatin1Char(' ') + ccySign, block, report::strong(), 13, true);
         sales->setObjectName(QStringLiteral("zoneSales"));
         line->addWidget(sales);
         col->addLayout(line);

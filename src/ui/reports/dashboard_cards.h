@@ -22,8 +22,9 @@ class QGridLayout;
 namespace ui {
 
 QWidget *dashboardSectionHeader(QWidget *parent);
-QWidget *expenseByCategoryCard(
-        const std::vector<std::pair<QString, double>> &entries, double total, const QString &ccySign, QWidget *parent);
+// The categories' rows and their total, which is the sum of the rows.
+QWidget *expenseByCategoryCard(const std::vector<std::pair<QString, base::Money>> &entries,
+        const QString &ccySign, QWidget *parent);
 
 // Lays its two blocks side by side when wider than 720, else one above the other.
 class CcyProfitSection : public QWidget
@@ -45,7 +46,7 @@ private:
     bool _placed = false;
 };
 
-QWidget *profitShareSection(const QList<core::ProfitShare> &shares, double netProfit, const QString &ccySign,
+QWidget *profitShareSection(const QList<core::ProfitShare> &shares, const base::Money &netProfit, const QString &ccySign,
         std::function<void()> onEdit, QWidget *parent);
 QWidget *zoneSalesCard(const std::vector<core::dashboard::ZoneRow> &rows, const QString &ccySign, QWidget *parent);
 

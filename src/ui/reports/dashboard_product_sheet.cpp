@@ -43,13 +43,13 @@ DashboardProductSheet::DashboardProductSheet(std::vector<core::dashboard::RankRo
     col->addWidget(band);
 
     qint64 totalQty = 0;
-    double totalRev = 0;
+    base::Money totalRev;
     for (const core::dashboard::RankRow &r : _rows) {
         totalQty += r.qty;
         totalRev += r.rev;
     }
     auto *summary = reportLabel(QString::number(_rows.size()) + QStringLiteral(" ລາຍການ · ຂາຍ ")
-                    + reportAmount(double(totalQty)) + QStringLiteral(" ຊິ້ນ · ") + reportAmount(totalRev)
+                    + reportAmount(double(totalQty)) + QStringLiteral(" ຊິ້ນ · ") + reportAmount(totalRev.toDouble())
                     + QLatin1Char(' ') + _ccySign,
             card(), AppColors::isDark() ? QColor(0xFF, 0xA2, 0x4D) : report::deepOrange(), 13, true);
     summary->setObjectName(QStringLiteral("productSheetSummary"));
@@ -129,7 +129,7 @@ void DashboardProductSheet::render()
         qty->setObjectName(QStringLiteral("productSheetQty"));
         qty->setAlignment(Qt::AlignRight);
         figures->addWidget(qty);
-        auto *rev = reportLabel(reportAmount(r.rev) + QLatin1Char(' ') + _ccySign, row, report::muted(), 11);
+        auto *rev = reportLabel(reportAmount(r.rev.toDouble()) + QLatin1Char(' ') + _ccySign, row, report::muted(), 11);
         rev->setAlignment(Qt::AlignRight);
         figures->addWidget(rev);
         h->addLayout(figures);

@@ -188,8 +188,9 @@ void SalesDashboardScreen::rebuild()
     const bool rollupInUse = stats && stats->days > 0 && !branchId;
     std::optional<core::dashboard::RollupHeadline> rollup;
     if (rollupInUse)
-        rollup = core::dashboard::RollupHeadline{std::max(0.0, stats->sales), std::max(0.0, stats->bills), stats->cogs,
-                stats->cash, stats->transfer};
+        rollup = core::dashboard::RollupHeadline{core::dashboard::recordMoney(std::max(0.0, stats->sales)),
+                std::max(0.0, stats->bills), core::dashboard::recordMoney(stats->cogs),
+                core::dashboard::recordMoney(stats->cash), core::dashboard::recordMoney(stats->transfer)};
     const std::optional<core::DetailFigures> detail = loader.detailFor(branchId);
     const core::CostMap costs = loader.costMap();
     const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
@@ -209,20 +210,20 @@ void SalesDashboardScreen::rebuild()
         d.prevSales = prev->sales;
         d.prevBills = qint64(prev->bills);
         const auto [prevStart, prevEnd] = core::dashboard::prevRange(_model->preset(), _model->range(), _model->now());
-        const double prevExpenses = core::dashboard::expensesBetween(_model->allExpenses(), prevStart, prevEnd, branchId);
+        const base::Money prevExpenses = core::dashboard::expensesBetween(_model->allExpenses(), prevStart, prevEnd, branchId);
         d.prevExpenses = prevExpenses;
         d.prevProfit = prev->sales - prev->cogs - prevExpenses;
     }
     d.cash = f.cash;
     d.transfer = f.transfer;
-    d.credit = detail ? detail->credit : 0;
-    d.outstanding = _model->outstanding();
+    d.credit = detail ? detail->credit : base::Money();
+    d.outstanding = core::dashboard::recordMoney(_model->outstanding());
     const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), _model->now().date());
     d.chartPoints = chart.points;
     d.chartTitle = chart.title;
     for (size_t i = 0; i < f.ranking.size() && i < 5; ++i)
         d.topProducts.append(QVariantMap{{QStringLiteral("name"), f.ranking[i].name},
-                {QStringLiteral("qty"), f.ranking[i].qty}, {QStringLiteral("rev"), f.ranking[i].rev}});
+                {QStringLiteral("qty"), f.ranking[i].qty}, {QStringLiteral("rev"), f.ranking[i].rev.toDouble()}});
     if (f.ranking.size() > 5) {
         QPointer<SalesDashboardScreen> self(this);
         d.onSeeAll = [self] {
@@ -240,9 +241,9 @@ void SalesDashboardScreen::rebuild()
         // The currency section's source: the detail with sales, else the listed bills while
         // the rollup covers no day, else the rollup's baht sums.
         core::CcySplit split;
-        double sales = f.sales;
-        double cogs = f.cogs;
-        if (detail && detail->sales > 0) {
+        base::Money sales = f.sales;
+        base::Money cogs = f.cogs;
+        if (detail && detail->sales.isPositive()) {
             split = detail->ccy;
             sales = detail->sales;
             cogs = detail->cogs;
@@ -260,7 +261,8 @@ void SalesDashboardScreen::rebuild()
         } else {
             split = {stats->thbSales, stats->thbSalesKip, stats->thbCogs, stats->thbCogsKip};
         }
-        if (const auto blocks = core::dashboard::ccyBlocks(split, sales, cogs, f.expenseTotal, expenses))
+        if (const auto blocks = core::dashboard::ccyBlocks(
+                    split, sales.toDouble(), cogs.toDouble(), f.expenseTotal.toDouble(), expenses))
             d.extraSections.append(new CcyProfitSection(*blocks));
         // The shares split the net profit: shown only to whom may see it.
         QPointer<SalesDashboardScreen> self(this);
@@ -381,10 +383,7 @@ QWidget *SalesDashboardScreen::expensePage(const QList<core::Expense> &expenses)
         col->addStretch(1);
         return page;
     }
-    double total = 0;
-    for (const core::Expense &e : expenses)
-        total += e.amount;
-    col->addWidget(expenseByCategoryCard(core::dashboard::expensesByCategory(expenses), total, sign, page));
+    col->addWidget(expenseByCategoryCard(core::dashboard::expensesByCategory(expenses), sign, page));
     col->addWidget(reportLabel(QStringLiteral("ລາຍການທັງໝົດ"), page, report::strong(), 14, true));
     for (const core::Expense &e : expenses) {
         const core::ExpenseCat &cat = core::expenseCatOf(e.category);

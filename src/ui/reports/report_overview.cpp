@@ -124,12 +124,13 @@ QWidget *overviewHero(const core::ReportData &d, QWidget *parent)
     title->addWidget(reportGlyph(QStringLiteral("trending_up"), report::white(), 20, card));
     title->addWidget(reportLabel(QStringLiteral("ຍອດຂາຍ") + d.periodLabel, card, report::white(), 15, true));
     title->addStretch(1);
-    auto *delta = new OverviewDelta(core::overview::pctChange(d.prevSales, d.sales), false, true,
+    auto *delta = new OverviewDelta(core::overview::pctChange(
+            d.prevSales ? std::optional<double>(d.prevSales->toDouble()) : std::nullopt, d.sales.toDouble()), false, true,
             QStringLiteral(" ") + d.compareLabel, card);
     delta->setObjectName(QStringLiteral("heroDelta"));
     title->addWidget(delta);
     col->addLayout(title);
-    auto *amount = new FitLabel(reportAmount(d.sales) + QLatin1Char(' ') + d.currencySign, 36, card);
+    auto *amount = new FitLabel(reportAmount(d.sales.toDouble()) + QLatin1Char(' ') + d.currencySign, 36, card);
     amount->setObjectName(QStringLiteral("report-sales"));
     QFont f = amount->font();
     f.setBold(true);
@@ -144,10 +145,10 @@ QWidget *overviewHero(const core::ReportData &d, QWidget *parent)
         stats->addWidget(l);
     };
     stat(reportAmount(double(d.bills)) + QStringLiteral(" ບິນ"), "heroBills");
-    stat(QStringLiteral("ສະເລ່ຍ ") + reportAmount(core::overview::averageBill(d.sales, d.bills)) + QStringLiteral("/ບິນ"),
+    stat(QStringLiteral("ສະເລ່ຍ ") + reportAmount(core::overview::averageBill(d.sales.toDouble(), d.bills)) + QStringLiteral("/ບິນ"),
             "heroAverage");
     if (d.prevSales)
-        stat(QStringLiteral("ຊ່ວງກ່ອນ ") + reportAmount(*d.prevSales), "heroPrevious");
+        stat(QStringLiteral("ຊ່ວງກ່ອນ ") + reportAmount(d.prevSales->toDouble()), "heroPrevious");
     stats->addStretch(1);
     col->addLayout(stats);
     return card;
@@ -233,13 +234,14 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
 {
     auto *card = reportCard(QStringLiteral("payCard"), parent);
     reportTitle(card, QStringLiteral("account_balance_wallet"), QStringLiteral("ຊ່ອງທາງຮັບເງິນ"));
-    const core::overview::PayFigures f = core::overview::payFigures(d.cash, d.transfer, d.credit);
+    const core::overview::PayFigures f = core::overview::payFigures(
+            d.cash.toDouble(), d.transfer.toDouble(), d.credit.toDouble());
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
     auto *ring = new kit::DonutChart(card);
     ring->setObjectName(QStringLiteral("payRing"));
     ring->setFixedSize(96, 96);
-    ring->setSegments(kit::paymentRingSegments(d.cash, d.transfer, d.credit),
+    ring->setSegments(kit::paymentRingSegments(d.cash.toDouble(), d.transfer.toDouble(), d.credit.toDouble()),
             kit::paymentRingEmptyColor(AppColors::isDark()));
     auto *centre = new QVBoxLayout(ring);
     centre->setSpacing(0);
@@ -572,12 +574,12 @@ void ReportOverview::build()
     if (_data.deliveryCount > 0)
         side->addWidget(overviewLineCard("deliveryCard", QStringLiteral("delivery_dining"), report::purple(),
                 QStringLiteral("Delivery · ") + reportAmount(double(_data.deliveryCount)) + QStringLiteral(" ບິນ"),
-                QStringLiteral("ຄ່າສົ່ງ ") + reportAmount(_data.deliveryFee) + QLatin1Char(' ') + _data.currencySign,
-                reportAmount(_data.deliverySales) + QLatin1Char(' ') + _data.currencySign, report::purple(), _content));
-    if (_data.outstanding > 0)
+                QStringLiteral("ຄ່າສົ່ງ ") + reportAmount(_data.deliveryFee.toDouble()) + QLatin1Char(' ') + _data.currencySign,
+                reportAmount(_data.deliverySales.toDouble()) + QLatin1Char(' ') + _data.currencySign, report::purple(), _content));
+    if (_data.outstanding.isPositive())
         side->addWidget(overviewLineCard("outstandingCard", QStringLiteral("credit_card"), report::red(),
                 QStringLiteral("ໜີ້ຄ້າງທັງຮ້ານ"), QStringLiteral("ລູກຄ້າທີ່ຍັງຄ້າງຈ່າຍ (ຕອນນີ້)"),
-                reportAmount(_data.outstanding) + QLatin1Char(' ') + _data.currencySign, report::darkRed(), _content));
+                reportAmount(_data.outstanding.toDouble()) + QLatin1Char(' ') + _data.currencySign, report::darkRed(), _content));
 
     if (_wide) {
         auto *columns = new QHBoxLayout;

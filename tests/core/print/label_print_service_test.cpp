@@ -58,9 +58,9 @@ core::Shift shift()
     core::Shift s;
     s.openTime = core::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(7, 0)));
     s.closeTime = core::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(22, 30)));
-    s.startCash = 100000;
-    s.expectedCash = 100000;
-    s.endCash = 100000;
+    s.startCash = base::Money::ofUnits(100000, "LAK");
+    s.expectedCash = base::Money::ofUnits(100000, "LAK");
+    s.endCash = base::Money::ofUnits(100000, "LAK");
     return s;
 }
 

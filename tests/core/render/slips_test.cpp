@@ -7,6 +7,7 @@
 #include "core/sale/cart_item.h"
 
 #include "core/render/trace_helpers.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ using namespace core;
 using rendertest::findText;
 using rendertest::rightOf;
 using rendertest::texts;
+using testmoney::kip;
+using testmoney::money;
 
 namespace {
 
@@ -146,13 +149,13 @@ Shift closedShift()
     s.closeTime = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(22, 30)));
     s.openedBy = "ແສງ";
     s.closedBy = "ພອນ";
-    s.startCash = 100000;
-    s.cashSales = 900000;
-    s.expectedCash = 1000000;
-    s.endCash = 995000;
-    s.cashDifference = -5000;
-    s.totalSales = 1500000;
-    s.totalExpenses = 20000;
+    s.startCash = kip(100000);
+    s.cashSales = kip(900000);
+    s.expectedCash = kip(1000000);
+    s.endCash = kip(995000);
+    s.cashDifference = kip(-5000);
+    s.totalSales = kip(1500000);
+    s.totalExpenses = kip(20000);
     return s;
 }
 
@@ -180,20 +183,20 @@ TEST(ShiftReport, Rows)
                         s.closeTime.reset();
                         s.openedBy.clear();
                         s.closedBy.clear();
-                        s.cashDifference = 2000;
-                        s.depositCash = -1000;
+                        s.cashDifference = kip(2000);
+                        s.depositCash = kip(-1000);
                     },
                     {"ເປີດກະ: 01/03/25  07:00", "ເກີນ +2,000"}, {"   ໂດຍ: ແສງ", "ປິດກະ: 01/03/25  22:30"},
                     {{"+ ມັດຈຳໃບຮັບງານ:", "-1,000"}}},
-            {"exact", [](Shift &s) { s.cashDifference = 0; }, {"ພໍດີ"}, {}, {}},
+            {"exact", [](Shift &s) { s.cashDifference = kip(0); }, {"ພໍດີ"}, {}, {}},
             {"foreign cash",
                     [](Shift &s) {
-                        s.foreignCash.insert("USD", 12.5);
-                        s.foreignCash.insert("THB", 1500);
-                        s.foreignCash.insert("CNY", 0);
-                        s.countedForeign.insert("THB", 1400);
-                        s.startForeign.insert("THB", 100);
-                        s.countedForeign.insert("CNY", 30);
+                        s.foreignCash.insert("USD", money(12.5, "USD"));
+                        s.foreignCash.insert("THB", money(1500, "THB"));
+                        s.foreignCash.insert("CNY", money(0, "CNY"));
+                        s.countedForeign.insert("THB", money(1400, "THB"));
+                        s.startForeign.insert("THB", money(100, "THB"));
+                        s.countedForeign.insert("CNY", money(30, "CNY"));
                     },
                     {"ເງິນບາດໃນລິ້ນຊັກ:", "ບາດ ຂາດ -200", "ເງິນCNYໃນລິ້ນຊັກ:", "CNY ເກີນ +30",
                             "ເງິນຕ່າງປະເທດໃນລິ້ນຊັກ:", "   $12.50  USD"},
@@ -201,9 +204,9 @@ TEST(ShiftReport, Rows)
                     {{"ເງິນທອນເລີ່ມກະ:", "100 ບາດ"}, {"ຕ້ອງມີ:", "1,600 ບາດ"}}},
             {"uncounted baht and counted dollars",
                     [](Shift &s) {
-                        s.foreignCash.insert("THB", 1500);
-                        s.foreignCash.insert("USD", 10);
-                        s.countedForeign.insert("USD", 12.5);
+                        s.foreignCash.insert("THB", money(1500, "THB"));
+                        s.foreignCash.insert("USD", money(10, "USD"));
+                        s.countedForeign.insert("USD", money(12.5, "USD"));
                     },
                     {"ເງິນUSDໃນລິ້ນຊັກ:", "   1500  THB"}, {"ເງິນທອນເລີ່ມກະ:"},
                     {{"ນັບໄດ້ຈິງ:", "995,000"}, {"ຕ້ອງມີ:", "10 USD"}}},
@@ -227,7 +230,7 @@ TEST(ShiftReport, CountedForeignRoundsAndLayout)
 {
     base::ManualClock clock;
     Shift s = closedShift();
-    s.countedForeign.insert("USD", 12.5);
+    s.countedForeign.insert("USD", money(12.5, "USD"));
     const Picture p = buildShiftReportPicture(std::nullopt, s, "ຮ້ານ", false, clock);
     // Counted dollars, never taken: no start row, expected 0, the count whole (halves away).
     QStringList counted;

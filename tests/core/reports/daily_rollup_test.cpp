@@ -9,6 +9,8 @@ using namespace core::rollup;
 
 namespace {
 
+const QString kKip = QStringLiteral("LAK");
+
 qint64 localMs(int y, int mo, int d, int h, int mi)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi)).toMSecsSinceEpoch();
@@ -61,6 +63,15 @@ TEST(DailyRollup, AddsAnOrderByItsPayment)
                     100000, 0, 60000, 0},
             {"line cost from the order", {{"finalAmount", 1000}, {"items", Json::array({line})}},
                     1000, 1800, 1000, 0},
+            // Fractions an older device stored: each amount, part and line cost is rounded once
+            // as read, so the day holds what each bill shows.
+            {"fractions",
+                    {{"finalAmount", 1000.5}, {"paymentMethod", "Split"},
+                            {"splitPayments", {{"Cash", 400.4}, {"Transfer", 600.1}}},
+                            {"items",
+                                    Json::array({{{"product", {{"id", "P1"}, {"cost", 2.5}}},
+                                            {"quantity", 3}}})}},
+                    1001, 8, 400, 600},
             // The amount is read, then the lines stop at a text quantity: the sale stays
             // counted with what was added before.
             {"bad line", {{"finalAmount", 500}, {"items", Json::array({{{"quantity", "x"}}})}}, 500,
@@ -69,7 +80,7 @@ TEST(DailyRollup, AddsAnOrderByItsPayment)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DayFigures day;
-        EXPECT_TRUE(addOrder(day, c.order, {}, {}));
+        EXPECT_TRUE(addOrder(day, c.order, {}, {}, kKip));
         EXPECT_DOUBLE_EQ(day[0], c.sales);
         EXPECT_DOUBLE_EQ(day[1], 1);
         EXPECT_DOUBLE_EQ(day[2], c.cogs);
@@ -85,7 +96,7 @@ TEST(DailyRollup, CatalogueCostAboveZeroReplacesTheLineCost)
                     Json::array({{{"product", {{"id", "P1"}, {"cost", 300}}}, {"quantity", 2}},
                             {{"product", {{"id", "P2"}, {"cost", 100}}}, {"quantity", 1}}})}};
     DayFigures day;
-    addOrder(day, order, {{QStringLiteral("P1"), 500}, {QStringLiteral("P2"), 0}}, {});
+    addOrder(day, order, {{QStringLiteral("P1"), 500}, {QStringLiteral("P2"), 0}}, {}, kKip);
     EXPECT_DOUBLE_EQ(day[2], 2 * 500 + 100);
 }
 
@@ -93,7 +104,7 @@ TEST(DailyRollup, SkippedStatusesAndMerge)
 {
     for (const char *s : {"voided", "pending", "awaiting"}) {
         DayFigures day;
-        EXPECT_FALSE(addOrder(day, {{"status", s}, {"finalAmount", 10}}, {}, {})) << s;
+        EXPECT_FALSE(addOrder(day, {{"status", s}, {"finalAmount", 10}}, {}, {}, kKip)) << s;
         EXPECT_FALSE(isCountedStatus(QString::fromLatin1(s)));
     }
     EXPECT_TRUE(isCountedStatus({}));

@@ -5,12 +5,14 @@
 #include "core/reports/dashboard_body.h"
 #include "core/reports/profit_shares.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace core::dashboard;
+using testmoney::kip;
 
 qint64 bodyMs(int y, int m, int d, int h, int mi = 0, int s = 0)
 {
@@ -74,25 +76,25 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     core::Expense e;
     e.amount = 25;
     BodyFigures f = bodyFigures(listed, {e}, {}, std::nullopt, std::nullopt);
-    EXPECT_EQ(f.sales, 130); // the voided bill counts nowhere
+    EXPECT_EQ(f.sales, kip(130)); // the voided bill counts nowhere
     EXPECT_EQ(f.bills, 2);
-    EXPECT_EQ(f.cogs, 40);
-    EXPECT_EQ(f.profit, 130 - 40 - 25);
+    EXPECT_EQ(f.cogs, kip(40));
+    EXPECT_EQ(f.profit, kip(130 - 40 - 25));
     ASSERT_EQ(f.ranking.size(), 2u);
 
-    f = bodyFigures(listed, {e}, {}, RollupHeadline{300, 3, 60, 200, 100}, std::nullopt);
-    EXPECT_EQ(f.sales, 300);
+    f = bodyFigures(listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)}, std::nullopt);
+    EXPECT_EQ(f.sales, kip(300));
     EXPECT_EQ(f.bills, 3);
     EXPECT_EQ(f.ranking.size(), 2u); // the rollup has no products: the live list's stay
     core::DetailFigures detail;
-    detail.sales = 500;
+    detail.sales = kip(500);
     detail.bills = 300;
     detail.qty[QStringLiteral("X")] = 7;
-    f = bodyFigures(listed, {e}, {}, RollupHeadline{300, 3, 60, 200, 100}, detail);
-    EXPECT_EQ(f.sales, 500);
+    f = bodyFigures(listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)}, detail);
+    EXPECT_EQ(f.sales, kip(500));
     EXPECT_EQ(f.bills, 300);
     ASSERT_EQ(f.ranking.size(), 1u);
-    EXPECT_EQ(f.ranking[0].rev, 0); // no revenue entry
+    EXPECT_EQ(f.ranking[0].rev, kip(0)); // no revenue entry
 
     core::Expense before;
     before.amount = 40;
@@ -102,21 +104,53 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     inPeriod.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
     const QList<core::Expense> expenses = {before, inPeriod};
     EXPECT_EQ(periodExpenses(expenses, day, std::nullopt).size(), 1);
-    EXPECT_EQ(expensesBetween(expenses, bodyMs(2025, 3, 4, 0), bodyMs(2025, 3, 5, 0) - 1, std::nullopt), 40);
+    EXPECT_EQ(expensesBetween(expenses, bodyMs(2025, 3, 4, 0), bodyMs(2025, 3, 5, 0) - 1, std::nullopt), kip(40));
+}
+
+// Bills an older device stored with fractions count as what each shows: the headline, the
+// hours of the chart and the products' revenue are exact sums of rounded amounts, and the
+// expense card's total is the sum of its categories.
+TEST(DashboardBody, TotalsAreTheSumsOfTheRowsAsShown)
+{
+    const QList<core::Order> listed = {bill("A", bodyMs(2025, 3, 5, 9), 1000.4),
+            bill("B", bodyMs(2025, 3, 5, 9), 1000.4), bill("C", bodyMs(2025, 3, 5, 10), 1000.4)};
+    core::DetailFigures detail;
+    for (const core::Order &o : listed)
+        addToDetail(detail, o.toJson(), o, {}, {});
+    EXPECT_EQ(detail.sales, kip(3000)) << "not the 3,001 of the unrounded sum";
+    EXPECT_EQ(detail.hour[9] + detail.hour[10], detail.sales);
+    EXPECT_EQ(detail.cash, kip(3000));
+    base::Money revenue;
+    for (const auto &[name, rev] : detail.rev.entries())
+        revenue += rev;
+    EXPECT_EQ(revenue, kip(3000));
+    const BodyFigures f = bodyFigures(listed, {}, {}, std::nullopt, std::nullopt);
+    EXPECT_EQ(f.sales, kip(3000));
+    EXPECT_EQ(f.cogs, kip(60)) << "each line's cost, 2 x 10";
+
+    core::Expense a;
+    a.category = QStringLiteral("rent");
+    a.amount = 10.4;
+    a.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
+    core::Expense b = a;
+    b.category = QStringLiteral("food");
+    const auto byCat = expensesByCategory({a, b, a});
+    EXPECT_EQ(byCat[0].second + byCat[1].second, kip(30));
+    EXPECT_EQ(expensesBetween({a, b, a}, 0, bodyMs(2030, 1, 1, 0), std::nullopt), kip(30));
 }
 
 TEST(DashboardCards, PartnersShares)
 {
-    auto rows = shareRows({{"A", 60}, {"B", 40}}, 1000);
-    EXPECT_EQ(rows[0].amount, 600);
-    EXPECT_EQ(rows[1].amount, 400);
+    auto rows = shareRows({{"A", 60}, {"B", 40}}, kip(1000));
+    EXPECT_EQ(rows[0].amount, kip(600));
+    EXPECT_EQ(rows[1].amount, kip(400));
     EXPECT_EQ(rows[0].label, QStringLiteral("A  ·  60%"));
     EXPECT_FALSE(shareWarning({{"A", 60}, {"B", 40}}));
     const QList<core::ProfitShare> thirds = {{"A", 33.3}, {"B", 33.3}, {"C", 33.3}};
-    EXPECT_EQ(shareRows(thirds, 0)[0].label, QStringLiteral("A  ·  33.3%"));
+    EXPECT_EQ(shareRows(thirds, kip(0))[0].label, QStringLiteral("A  ·  33.3%"));
     EXPECT_EQ(shareWarning(thirds), QStringLiteral("⚠️ ລວມ 99.9% (ຄວນເປັນ 100%)"));
-    rows = shareRows({{"A", 50}, {"B", 50}}, -500);
-    EXPECT_EQ(rows[1].amount, -250);
+    rows = shareRows({{"A", 50}, {"B", 50}}, kip(-500));
+    EXPECT_EQ(rows[1].amount, kip(-250));
 }
 
 TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
@@ -129,11 +163,11 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     vip.id = QStringLiteral("z2");
     vip.name = QStringLiteral("VIP");
     vip.numbers = QStringLiteral("1-3");
-    core::KeyedSums<std::array<double, 2>> tbl;
-    tbl[QStringLiteral("VIP 1")] = {2, 300};
-    tbl[QStringLiteral("Hall 2")] = {1, 100};
-    tbl[QStringLiteral("Gone 9")] = {1, 600};
-    const std::vector<ZoneRow> zones = zoneRows(tbl, {hall, vip}, 1000);
+    core::KeyedSums<core::TableSums> tbl;
+    tbl[QStringLiteral("VIP 1")] = {2, kip(300)};
+    tbl[QStringLiteral("Hall 2")] = {1, kip(100)};
+    tbl[QStringLiteral("Gone 9")] = {1, kip(600)};
+    const std::vector<ZoneRow> zones = zoneRows(tbl, {hall, vip}, kip(1000));
     ASSERT_EQ(zones.size(), 2u);
     EXPECT_EQ(zones[0].zone.name, QStringLiteral("Hall")); // the zones' own order
     EXPECT_EQ(zones[1].percent, 30);
@@ -160,15 +194,15 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     b.amount = 30;
     const auto byCat = expensesByCategory({a, b, a});
     EXPECT_EQ(byCat[0].first, QStringLiteral("food"));
-    EXPECT_EQ(byCat[1].second, 20);
+    EXPECT_EQ(byCat[1].second, kip(20));
     EXPECT_EQ(shareOf(5, 0), 0);
     EXPECT_EQ(shareOf(-5, 10), 0);
 }
 
 TEST(DashboardSheet, SearchAndOrder)
 {
-    const std::vector<RankRow> rows = {{"Iced Coffee", 3, 900}, {"Cafe", 9, 100}, {"coffee beans", 5, 50},
-            {"Tea cup", 1, 2000}};
+    const std::vector<RankRow> rows = {{"Iced Coffee", 3, kip(900)}, {"Cafe", 9, kip(100)},
+            {"coffee beans", 5, kip(50)}, {"Tea cup", 1, kip(2000)}};
     auto names = [](const std::vector<RankRow> &r) {
         QStringList out;
         for (const RankRow &x : r)

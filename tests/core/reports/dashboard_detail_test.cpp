@@ -1,9 +1,12 @@
 #include "core/reports/dashboard_detail.h"
 
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 using core::DayRange;
 using core::DetailFigures;
+using testmoney::kip;
 namespace dash = core::dashboard;
 
 namespace {
@@ -20,7 +23,7 @@ DetailFigures withHours(std::initializer_list<int> hours)
 {
     DetailFigures d;
     for (const int h : hours)
-        d.hour[h] = 100;
+        d.hour[h] = kip(100);
     return d;
 }
 
@@ -52,7 +55,7 @@ TEST(DashboardChart, HourlyWindowIsAtLeastEightHours)
 TEST(DashboardChart, DailyUpToTodayThenMonthly)
 {
     DetailFigures d;
-    d.day[20250305] = 70;
+    d.day[20250305] = kip(70);
     const dash::ChartSeries march = dash::chartData(d, DayRange{{2025, 3, 1}, {2025, 3, 31}}, {2025, 3, 15});
     EXPECT_EQ(march.title, QStringLiteral("ຂາຍລາຍວັນ"));
     EXPECT_EQ(labels(march).size(), 15);
@@ -67,8 +70,8 @@ TEST(DashboardChart, DailyUpToTodayThenMonthly)
             QStringLiteral("ຂາຍລາຍເດືອນ"));
 
     DetailFigures y;
-    y.day[20260110] = 5;
-    y.day[20260320] = 7;
+    y.day[20260110] = kip(5);
+    y.day[20260320] = kip(7);
     const dash::ChartSeries year = dash::chartData(y, DayRange{{2026, 1, 1}, {2026, 12, 31}}, {2026, 3, 15});
     EXPECT_EQ(labels(year), (QStringList{QStringLiteral("1/26"), QStringLiteral("2/26"), QStringLiteral("3/26")}));
     EXPECT_DOUBLE_EQ(year.points[2].second, 7);
@@ -77,25 +80,26 @@ TEST(DashboardChart, DailyUpToTodayThenMonthly)
 TEST(DashboardDetail, MergesTheFilteredBranches)
 {
     DetailFigures a;
-    a.sales = 100;
+    a.sales = kip(100);
     a.bills = 2;
     a.qty[QStringLiteral("Tea")] = 3;
-    a.tbl[QStringLiteral("A1")] = {1, 50};
-    a.hour[9] = 100;
+    a.tbl[QStringLiteral("A1")] = {1, kip(50)};
+    a.hour[9] = kip(100);
     DetailFigures b;
-    b.sales = 40;
+    b.sales = kip(40);
     b.bills = 1;
     b.qty[QStringLiteral("Tea")] = 1;
-    b.tbl[QStringLiteral("A1")] = {1, 40};
+    b.tbl[QStringLiteral("A1")] = {1, kip(40)};
     const core::DetailByBranch loaded = {{QString(), a}, {QStringLiteral("B1"), b}};
 
     EXPECT_FALSE(dash::detailFor(loaded, QStringLiteral("1-2"), QStringLiteral("3-4"), std::nullopt));
     const auto all = dash::detailFor(loaded, QStringLiteral("1-2"), QStringLiteral("1-2"), std::nullopt);
     ASSERT_TRUE(all);
-    EXPECT_DOUBLE_EQ(all->sales, 140);
+    EXPECT_EQ(all->sales, kip(140));
     EXPECT_EQ(all->bills, 3);
     EXPECT_EQ(*all->qty.find(QStringLiteral("Tea")), 4);
-    EXPECT_DOUBLE_EQ((*all->tbl.find(QStringLiteral("A1")))[1], 90);
+    EXPECT_EQ(all->tbl.find(QStringLiteral("A1"))->sales, kip(90));
+    EXPECT_EQ(all->tbl.find(QStringLiteral("A1"))->bills, 2);
     const auto other = dash::detailFor(loaded, QStringLiteral("1-2"), QStringLiteral("1-2"), QStringLiteral("B9"));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->bills, 0);

@@ -3,6 +3,8 @@
 
 #include "core/reports/report_overview_rules.h"
 
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,8 +76,8 @@ QStringList labelsOf(const QList<KpiTile> &tiles)
 TEST(OverviewTiles, SetsByWidthAndRight)
 {
     core::ReportData d;
-    d.sales = 1000;
-    d.cogs = 125;
+    d.sales = testmoney::kip(1000);
+    d.cogs = testmoney::kip(125);
     d.bills = 4;
     const QStringList bare = {QStringLiteral("ລາຍຈ່າຍ"), QStringLiteral("ສະເລ່ຍ / ບິນ"), QStringLiteral("ຈຳນວນບິນ")};
     EXPECT_EQ(labelsOf(kpiTiles(d, 2)), bare);
@@ -87,9 +89,9 @@ TEST(OverviewTiles, SetsByWidthAndRight)
     EXPECT_EQ(wide[1].caption, QStringLiteral("13% ຂອງຍອດ")); // 12.5 half away
     EXPECT_EQ(wide[4].caption, QStringLiteral("ມາຣ໌ຈິ້ນ 88%")); // 87.5
     EXPECT_EQ(wide[0].tone, KpiTone::Green);
-    d.expenses = 2000;
+    d.expenses = testmoney::kip(2000);
     EXPECT_EQ(kpiTiles(d, 3)[0].tone, KpiTone::Red);
-    d.sales = 0;
+    d.sales = testmoney::kip(0);
     EXPECT_FALSE(kpiTiles(d, 3)[1].caption.has_value());
     EXPECT_DOUBLE_EQ(kpiTileWidth(860, 3), 280);
 }
@@ -100,7 +102,7 @@ TEST(OverviewTiles, AverageBadgeNeedsAPreviousAverage)
     const auto averageTile = [&d] { return kpiTiles(d, 2)[1]; };
     EXPECT_EQ(averageTile().value, 0);
     EXPECT_FALSE(averageTile().delta.has_value());
-    d.prevSales = 1.0;
+    d.prevSales = testmoney::kip(1);
     d.prevBills = 4; // previous average 0.25
     EXPECT_FALSE(averageTile().delta.has_value());
     d.prevBills = 2; // 0.5

@@ -1,5 +1,6 @@
 #include "core/common/report_range.h"
 #include "core/reports/dashboard_period.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -85,14 +86,17 @@ TEST(DashboardPeriod, LabelsAndStaleComparison)
     EXPECT_EQ(dash::periodLabelOf(QStringLiteral("Custom"), std::nullopt), QString());
     EXPECT_EQ(dash::compareLabelOf(QStringLiteral("Other")), QStringLiteral("ທຽບຊ່ວງກ່ອນ"));
 
-    const dash::PrevByBranch loaded = {{QString(), {100, 2, 30}}, {QStringLiteral("B1"), {50, 1, 10}}};
+    using testmoney::kip;
+    const dash::PrevByBranch loaded = {{QString(), {kip(100), 2, kip(30)}},
+            {QStringLiteral("B1"), {kip(50), 1, kip(10)}}};
     EXPECT_FALSE(dash::prevFor(loaded, QStringLiteral("1-2"), QStringLiteral("3-4"), std::nullopt));
     EXPECT_FALSE(dash::prevFor(std::nullopt, QStringLiteral("1-2"), QStringLiteral("1-2"), std::nullopt));
     const auto all = dash::prevFor(loaded, QStringLiteral("1-2"), QStringLiteral("1-2"), std::nullopt);
     ASSERT_TRUE(all);
-    EXPECT_DOUBLE_EQ(all->sales, 150);
+    EXPECT_EQ(all->sales, kip(150));
+    EXPECT_EQ(all->cogs, kip(40));
     EXPECT_DOUBLE_EQ(all->bills, 3);
     const auto none = dash::prevFor(loaded, QStringLiteral("1-2"), QStringLiteral("1-2"), QStringLiteral("B9"));
     ASSERT_TRUE(none);
-    EXPECT_DOUBLE_EQ(none->sales, 0);
+    EXPECT_EQ(none->sales, kip(0));
 }

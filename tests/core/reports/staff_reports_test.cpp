@@ -3,6 +3,7 @@
 #include "core/common/report_range.h"
 #include "core/reports/commission_report.h"
 #include "core/reports/staff_sales.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using base::Json;
+using testmoney::kip;
+
+const QString kKip = QStringLiteral("LAK");
 
 Json cashierRow(const char *key, const char *name, int bills, double sales, double discount = 0,
         int voided = 0, double voidedAmount = 0)
@@ -50,7 +54,7 @@ TEST(StaffSales, CardsSharesPillsAndBestSellers)
             {{"cashier", "id:u1"}, {"name", "Soup"}, {"qty", 1}, {"revenue", 1}},
             {{"cashier", "id:u1"}, {"name", "Rice"}, {"qty", 1}, {"revenue", 1}},
             {{"cashier", "name:Bo"}, {"name", "Tea"}, {"qty", 1}, {"revenue", 1}}};
-    const auto view = core::StaffSalesView::build(rows, items, QStringLiteral("ມື້ນີ້"), QStringLiteral("ກີບ"));
+    const auto view = core::StaffSalesView::build(rows, items, QStringLiteral("ມື້ນີ້"), kKip, QStringLiteral("ກີບ"));
     EXPECT_FALSE(view.empty);
     EXPECT_EQ(view.headline, QStringLiteral("ຍອດຂາຍ ມື້ນີ້"));
     EXPECT_EQ(view.totalText, QStringLiteral("20,000 ກີບ"));
@@ -78,15 +82,37 @@ TEST(StaffSales, OnlyVoidedBillsShareNothingAndNoRowsIsEmpty)
 {
     const auto voided = core::StaffSalesView::build(
             {cashierRow("id:u1", "Ann", 0, 0, 0, 1, 500), cashierRow("id:u2", "Bo", 0, 0, 0, 2, 900)}, {},
-            QStringLiteral("7 ວັນ"), QStringLiteral("ກີບ"));
+            QStringLiteral("7 ວັນ"), kKip, QStringLiteral("ກີບ"));
     for (const auto &card : voided.cards) {
         EXPECT_EQ(card.shareText, QStringLiteral("0%"));
         EXPECT_EQ(card.bar, 0.0);
     }
     EXPECT_FALSE(voided.groupedByName);
-    const auto none = core::StaffSalesView::build({}, {}, QStringLiteral("7 ວັນ"), QStringLiteral("ກີບ"));
+    const auto none = core::StaffSalesView::build({}, {}, QStringLiteral("7 ວັນ"), kKip, QStringLiteral("ກີບ"));
     EXPECT_TRUE(none.empty);
     EXPECT_EQ(none.emptyText, QStringLiteral("ບໍ່ມີການຂາຍໃນ7 ວັນ"));
+}
+
+// Rows the store summed with fractions (bills of older devices) show whole; the headline is the
+// exact sum of what the cards show and the shares are of that sum.
+TEST(StaffSales, TheTotalIsTheSumOfTheCardsAsShown)
+{
+    const auto view = core::StaffSalesView::build(
+            {cashierRow("id:u1", "Ann", 1, 1000.4), cashierRow("id:u2", "Bo", 1, 1000.4),
+                    cashierRow("id:u3", "Noy", 1, 1000.4)},
+            {}, QStringLiteral("ມື້ນີ້"), kKip, QStringLiteral("ກີບ"));
+    EXPECT_EQ(view.totalText, QStringLiteral("3,000 ກີບ")) << "not the 3,001 of the unrounded sum";
+    EXPECT_EQ(view.total, kip(3000));
+    base::Money cards = kip(0);
+    for (const auto &card : view.cards) {
+        EXPECT_EQ(card.salesText, QStringLiteral("1,000"));
+        EXPECT_EQ(card.shareText, QStringLiteral("33%"));
+        cards += card.sales;
+    }
+    EXPECT_EQ(cards, view.total);
+    const auto baht = core::StaffSalesView::build({cashierRow("id:u1", "Ann", 1, 99.5)}, {},
+            QStringLiteral("ມື້ນີ້"), QStringLiteral("THB"), QStringLiteral("ບາດ"));
+    EXPECT_EQ(baht.total, testmoney::baht(100));
 }
 
 TEST(StaffSales, RangeMillisecondsOfLocalMidnightAndDayEnd)
@@ -112,28 +138,39 @@ TEST(CommissionReport, CountsWorkersByTrimmedNameAndSkipsVoidedAwaitingAndBlank)
             washBill("paid", " W1 ", 2000, 20000), washBill("paid", "   ", 7000, 70000),
             washBill("paid", nullptr, 7000, 70000), washBill("credit", "W2", std::nullopt, 30000),
             washBill("paid", "W3", 8000, 10000)};
-    const auto report = core::CommissionReport::tally(orders);
+    const auto report = core::CommissionReport::tally(orders, kKip);
     ASSERT_EQ(report.workers.size(), 3u);
     EXPECT_EQ(report.workers[0].name, QStringLiteral("W3"));
     EXPECT_EQ(report.workers[1].name, QStringLiteral("W1"));
     EXPECT_EQ(report.workers[1].bills, 2);
-    EXPECT_DOUBLE_EQ(report.workers[1].commission, 7000);
-    EXPECT_DOUBLE_EQ(report.workers[1].sales, 70000);
+    EXPECT_EQ(report.workers[1].commission, kip(7000));
+    EXPECT_EQ(report.workers[1].sales, kip(70000));
     EXPECT_EQ(report.workers[2].name, QStringLiteral("W2"));
     EXPECT_EQ(report.workers[2].bills, 1);
-    EXPECT_DOUBLE_EQ(report.workers[2].commission, 0);
-    EXPECT_DOUBLE_EQ(report.workers[2].sales, 30000);
+    EXPECT_EQ(report.workers[2].commission, kip(0));
+    EXPECT_EQ(report.workers[2].sales, kip(30000));
     EXPECT_EQ(report.bills, 4);
-    EXPECT_DOUBLE_EQ(report.commission, 15000);
+    EXPECT_EQ(report.commission, kip(15000));
     EXPECT_FALSE(report.limitReached);
+
+    // Fractions a bill was stored with are rounded once per bill: the total is the sum of
+    // the workers' rows as shown.
+    const auto fractions = core::CommissionReport::tally(
+            {washBill("paid", "W1", 1000.4, 5000.5), washBill("paid", "W2", 1000.4, 5000.5),
+                    washBill("paid", "W1", 1000.4, 5000.5)},
+            kKip);
+    EXPECT_EQ(fractions.workers[0].commission, kip(2000));
+    EXPECT_EQ(fractions.workers[0].sales, kip(10002));
+    EXPECT_EQ(fractions.commission, kip(3000));
+    EXPECT_EQ(fractions.commission, fractions.workers[0].commission + fractions.workers[1].commission);
 }
 
 TEST(CommissionReport, TheLimitCountsSkippedBillsToo)
 {
     std::vector<Json> orders(2999, washBill("paid", "", 1, 1));
-    EXPECT_FALSE(core::CommissionReport::tally(orders).limitReached);
+    EXPECT_FALSE(core::CommissionReport::tally(orders, kKip).limitReached);
     orders.push_back(washBill("voided", "W1", 1, 1));
-    const auto full = core::CommissionReport::tally(orders);
+    const auto full = core::CommissionReport::tally(orders, kKip);
     EXPECT_TRUE(full.limitReached);
     EXPECT_TRUE(full.workers.empty());
 }

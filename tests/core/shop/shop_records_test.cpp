@@ -5,7 +5,9 @@
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
 #include "core/shift/shift.h"
+#include "core/money/shop_currency.h"
 #include "core/staff/shop_user.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,7 @@ TEST(Shift, ForeignCashRulesDifferByReader)
             Json::parse(R"({"id":"sh2","foreignCash":{"THB":500,"CNY":null},"isOpen":"yes"})"));
     EXPECT_EQ(json.id, QStringLiteral("sh2"));
     EXPECT_EQ(json.foreignCash.keys(), (QStringList{"THB", "CNY"}));
-    EXPECT_EQ(json.foreignCash.value("CNY", -1), 0.0);
+    EXPECT_EQ(json.foreignCash.value("CNY", testmoney::kip(-1)), testmoney::money(0, "CNY"));
     EXPECT_FALSE(json.isOpen);
     EXPECT_TRUE(Shift::fromDoc("x", Json::parse(R"({"foreignCash":[1]})")).foreignCash.isEmpty());
     EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})")), base::DecodeError);
@@ -81,7 +83,7 @@ TEST(Shift, WritesTimestampsAndOptionalKeys)
     Shift s;
     s.id = "sh1";
     s.openTime = DateTime::fromMs(openMs);
-    s.startCash = 100000;
+    s.startCash = testmoney::kip(100000);
     s.isOpen = true;
     s.openedBy = "Noy";
     EXPECT_EQ(base::dumpJson(s.toJson()),
@@ -91,15 +93,81 @@ TEST(Shift, WritesTimestampsAndOptionalKeys)
                     R"("cashExpenses":0.0,"cashDifference":0.0,"foreignCash":{},"isOpen":true,)"
                     R"("branchId":null,"openedBy":"Noy","closedBy":""})"));
     s.closeTime = DateTime::fromMs(openMs + 1000);
-    s.depositCash = 5000;
-    s.startForeign.insert("THB", 100);
-    s.countedForeign.insert("THB", 90.5);
+    s.depositCash = testmoney::kip(5000);
+    s.startForeign.insert("THB", testmoney::baht(100));
+    s.countedForeign.insert("USD", testmoney::money(90.5, "USD"));
     s.branchId = "b1";
     const Json out = s.toJson();
     EXPECT_EQ(out["depositCash"].dump(), "5000.0");
     EXPECT_EQ(out["startForeign"].dump(), R"({"THB":100.0})");
+    EXPECT_EQ(out["countedForeign"].dump(), R"({"USD":90.5})");
     const Shift back = Shift::fromDoc("sh1", out);
     EXPECT_EQ(base::dumpJson(back.toJson()), base::dumpJson(out));
+}
+
+// Stored shift maps read and written back: whole amounts come back as the same numbers; a
+// fraction an older device stored is rounded once, to the unit of its currency, as it is read
+// (half away from zero), and stays that number from then on. Drawer amounts are in the shop's
+// base currency, foreign ones in their own.
+TEST(Shift, StoredMapsRoundTripInWholeUnitsOfTheirCurrency)
+{
+    struct Case
+    {
+        const char *name;
+        const char *shopCurrency;
+        const char *stored;
+        const char *written; // the amounts of the map written back, in stored order
+    };
+    const Case cases[] = {
+            {"WholeKip", "LAK",
+                    R"({"startCash":500000,"endCash":1739000.0,"expectedCash":1740000,"totalSales":2500000,)"
+                    R"("totalExpenses":30000,"cashSales":1270000,"cashExpenses":30000,"cashDifference":-1000,)"
+                    R"("depositCash":20000,"foreignCash":{"THB":300,"USD":20.5},"startForeign":{"THB":100},)"
+                    R"("countedForeign":{"THB":400}})",
+                    R"({"startCash":500000.0,"endCash":1739000.0,"expectedCash":1740000.0,"totalSales":2500000.0,)"
+                    R"("totalExpenses":30000.0,"cashSales":1270000.0,"cashExpenses":30000.0,"cashDifference":-1000.0,)"
+                    R"("depositCash":20000.0,"foreignCash":{"THB":300.0,"USD":20.5},"startForeign":{"THB":100.0},)"
+                    R"("countedForeign":{"THB":400.0}})"},
+            {"LegacyFractions", "LAK",
+                    R"({"startCash":100000.4,"endCash":99999.5,"expectedCash":100000.5,"totalSales":9005.4,)"
+                    R"("totalExpenses":0.49,"cashSales":-2.5,"cashExpenses":0.5,"cashDifference":-1.0000001,)"
+                    R"("depositCash":0.4,"foreignCash":{"THB":90.5,"USD":12.345,"CNY":-0.005},)"
+                    R"("startForeign":{"USD":1.004},"countedForeign":{"THB":89.49}})",
+                    R"({"startCash":100000.0,"endCash":100000.0,"expectedCash":100001.0,"totalSales":9005.0,)"
+                    R"("totalExpenses":0.0,"cashSales":-3.0,"cashExpenses":1.0,"cashDifference":-1.0,)"
+                    R"("foreignCash":{"THB":91.0,"USD":12.35,"CNY":-0.01},)"
+                    R"("startForeign":{"USD":1.0},"countedForeign":{"THB":89.0}})"},
+            {"BahtShop", "THB",
+                    R"({"startCash":1000.5,"endCash":2000,"expectedCash":2000,"totalSales":3000.25,)"
+                    R"("totalExpenses":0,"cashSales":999.5,"cashExpenses":0,"cashDifference":0,)"
+                    R"("foreignCash":{"LAK":50000.5}})",
+                    R"({"startCash":1001.0,"endCash":2000.0,"expectedCash":2000.0,"totalSales":3000.0,)"
+                    R"("totalExpenses":0.0,"cashSales":1000.0,"cashExpenses":0.0,"cashDifference":0.0,)"
+                    R"("foreignCash":{"LAK":50001.0}})"},
+    };
+    const auto amountsOf = [](const Json &map) {
+        Json out = Json::object();
+        for (const char *key : {"startCash", "endCash", "expectedCash", "totalSales", "totalExpenses",
+                     "cashSales", "cashExpenses", "cashDifference", "depositCash", "foreignCash",
+                     "startForeign", "countedForeign"})
+            if (map.contains(key))
+                out[key] = map[key];
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopCurrency::setCode(QString::fromLatin1(c.shopCurrency));
+        const Json stored = Json::parse(c.stored);
+        const Shift fromMap = Shift::fromJson(stored);
+        const Shift fromDoc = Shift::fromDoc("sh1", stored);
+        EXPECT_EQ(fromMap.startCash.currency(), QString::fromLatin1(c.shopCurrency));
+        const Json written = fromMap.toJson();
+        EXPECT_EQ(amountsOf(written).dump(), std::string(c.written));
+        EXPECT_EQ(amountsOf(fromDoc.toJson()).dump(), std::string(c.written));
+        // Read again, the written map gives itself back.
+        EXPECT_EQ(base::dumpJson(Shift::fromJson(written).toJson()), base::dumpJson(written));
+    }
+    ShopCurrency::setCode(ShopCurrency::kip);
 }
 
 TEST(Expense, CurrencyAndDateRules)

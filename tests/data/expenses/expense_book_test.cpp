@@ -2,6 +2,7 @@
 
 #include "data/repo_fixture.h"
 #include "data/shift/shift_totals.h"
+#include "support/money_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,6 @@ TEST_F(ExpenseBookTest, FeedsTheShiftClose)
     book.add(bookExpense("cash", 300));
     book.add(bookExpense("bank", 500, "transfer"));
     const data::ShiftTotals totals = data::shiftTotalsFromStore(*shop, QStringLiteral("sh1"), 1740000000000);
-    EXPECT_EQ(totals.totalExpenses, 800);
-    EXPECT_EQ(totals.cashExpenses, 300);
+    EXPECT_EQ(totals.totalExpenses, testmoney::kip(800));
+    EXPECT_EQ(totals.cashExpenses, testmoney::kip(300));
 }

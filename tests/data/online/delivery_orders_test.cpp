@@ -6,6 +6,7 @@
 
 #include "data/orders/booking_fixture.h"
 #include "data/shift/shift_totals.h"
+#include "support/money_values.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
     EXPECT_EQ(shiftField("totalSales"), 500.0);
     EXPECT_EQ(order("D1")["paymentMethod"], "Cash");
     EXPECT_EQ(order("D1")["status"], "completed");
-    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), clock.nowMs() + 1000).cashSales, 500)
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), clock.nowMs() + 1000).cashSales, testmoney::kip(500))
             << "the open shift counts an order placed before it";
 
     putDelivery(QStringLiteral("D2"), {});
@@ -126,7 +127,7 @@ TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
     EXPECT_EQ(stockOf("cup"), 10);
     EXPECT_EQ(order("D2")["deliveryStatus"], "Cancelled");
     EXPECT_EQ(order("D2")["voidReason"], q("ຍົກເລີກການຈັດສົ່ງ"));
-    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0).cashSales, 0) << "its money is out again";
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0).cashSales, testmoney::kip(0)) << "its money is out again";
     putDelivery(QStringLiteral("D3"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
     ASSERT_TRUE(orders.cancel(QStringLiteral("D3"), QStringLiteral("no answer")));
     EXPECT_EQ(stockOf("cup"), 10);

@@ -5,12 +5,14 @@
 #include "data/reports/dashboard_loader.h"
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
+#include "support/money_values.h"
 
 namespace {
 
 using base::Json;
 using core::DayRange;
 using statstest::StatsTest;
+using testmoney::kip;
 
 class DashboardLoad : public StatsTest
 {
@@ -106,17 +108,17 @@ TEST_F(DashboardLoad, DetailOfThePeriod)
     const auto all = loader->detailFor(std::nullopt);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->bills, 5);
-    EXPECT_DOUBLE_EQ(all->sales, 500 + 300 + 200 + 100000 + 600);
-    EXPECT_DOUBLE_EQ(all->credit, 40000);
-    EXPECT_DOUBLE_EQ(all->cash, 500 + 300 + 200 + 60000 + 600);
+    EXPECT_EQ(all->sales, kip(500 + 300 + 200 + 100000 + 600));
+    EXPECT_EQ(all->credit, kip(40000));
+    EXPECT_EQ(all->cash, kip(500 + 300 + 200 + 60000 + 600));
     EXPECT_EQ(all->dCount, 1);
-    EXPECT_DOUBLE_EQ(all->dFee, 5000);
+    EXPECT_EQ(all->dFee, kip(5000));
     // Four lines of one piece at 1,000, and 2 x 6 at 1,000.
-    EXPECT_DOUBLE_EQ(all->cogs, 4 * 1000 + 12000);
+    EXPECT_EQ(all->cogs, kip(4 * 1000 + 12000));
     ASSERT_EQ(all->tbl.entries().size(), 1u);
     EXPECT_EQ(all->tbl.entries()[0].first, QStringLiteral("A1"));
-    EXPECT_DOUBLE_EQ(all->hour.at(11), 500 + 300 + 200 + 100000);
-    EXPECT_DOUBLE_EQ(all->day.at(20250314), all->sales);
+    EXPECT_EQ(all->hour.at(11), kip(500 + 300 + 200 + 100000));
+    EXPECT_EQ(all->day.at(20250314), all->sales);
 
     const auto none = loader->detailFor(QString());
     const auto b1 = loader->detailFor(QStringLiteral("B1"));
@@ -125,7 +127,7 @@ TEST_F(DashboardLoad, DetailOfThePeriod)
     EXPECT_EQ(b1->bills, 2);
     // The rollup was brought up to date meanwhile and its figures installed.
     ASSERT_TRUE(loader->stats());
-    EXPECT_DOUBLE_EQ(loader->stats()->sales, all->sales);
+    EXPECT_DOUBLE_EQ(loader->stats()->sales, all->sales.toDouble());
     EXPECT_EQ(loader->stats()->days, 1);
 }
 

@@ -2,8 +2,10 @@
 
 #include "data/repo_fixture.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 using namespace repotest;
+using testmoney::kip;
 
 namespace {
 
@@ -47,10 +49,10 @@ TEST_F(ShiftTotalsTest, ExpectedCashOfAShift)
     hold("HLD-1", 100000, kOpen + kHour);
     expense("E1", kOpen + kHour, 50000);
     const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
-    EXPECT_DOUBLE_EQ(t.cashSales, 1200000);
-    EXPECT_DOUBLE_EQ(t.depositCash, 100000);
-    EXPECT_DOUBLE_EQ(t.cashExpenses, 50000);
-    EXPECT_DOUBLE_EQ(t.expectedCash(500000), 1750000);
+    EXPECT_EQ(t.cashSales, kip(1200000));
+    EXPECT_EQ(t.depositCash, kip(100000));
+    EXPECT_EQ(t.cashExpenses, kip(50000));
+    EXPECT_EQ(t.expectedCash(kip(500000)), kip(1750000));
 }
 
 TEST_F(ShiftTotalsTest, CountsEachOrderOfTheShiftOnce)
@@ -62,8 +64,8 @@ TEST_F(ShiftTotalsTest, CountsEachOrderOfTheShiftOnce)
     sale("INV-before", kOpen - kHour, 160000); // no shift, before the opening
     sale("INV-transfer", kOpen + kHour, 320000, "S1", "Transfer");
     const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
-    EXPECT_DOUBLE_EQ(t.totalSales, 10000 + 20000 + 40000 + 320000);
-    EXPECT_DOUBLE_EQ(t.cashSales, 10000 + 20000 + 40000);
+    EXPECT_EQ(t.totalSales, kip(10000 + 20000 + 40000 + 320000));
+    EXPECT_EQ(t.cashSales, kip(10000 + 20000 + 40000));
 }
 
 TEST_F(ShiftTotalsTest, DepositsAndExpensesOfTheShift)
@@ -77,10 +79,28 @@ TEST_F(ShiftTotalsTest, DepositsAndExpensesOfTheShift)
     expense("E-transfer", kOpen + kHour, 400, "transfer");
     expense("E-before", kOpen - kHour, 800);
     const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
-    EXPECT_DOUBLE_EQ(t.depositCash, 2000 + 4000);
-    EXPECT_DOUBLE_EQ(t.totalExpenses, 700) << "transfer expenses raise the total";
-    EXPECT_DOUBLE_EQ(t.cashExpenses, 300) << "but not the cash ones";
-    EXPECT_DOUBLE_EQ(t.expectedCash(0), 6000 - 300);
+    EXPECT_EQ(t.depositCash, kip(2000 + 4000));
+    EXPECT_EQ(t.totalExpenses, kip(700)) << "transfer expenses raise the total";
+    EXPECT_EQ(t.cashExpenses, kip(300)) << "but not the cash ones";
+    EXPECT_EQ(t.expectedCash(kip(0)), kip(6000 - 300));
+}
+
+// Amounts stored with fractions by older devices count as what each shows, rounded once as
+// read: the expected cash is the exact sum of the rows the count dialog lists.
+TEST_F(ShiftTotalsTest, StoredFractionsCountAsTheWholeAmountsEachRecordShows)
+{
+    sale("INV-1", kOpen + kHour, 1000.4);
+    sale("INV-2", kOpen + kHour, 1000.4);
+    sale("INV-3", kOpen + kHour, 1000.4);
+    hold("HLD-1", 999.5, kOpen + kHour);
+    expense("E1", kOpen + kHour, 100.5);
+    expense("E2", kOpen + kHour, 100.5);
+    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    EXPECT_EQ(t.cashSales, kip(3000));
+    EXPECT_EQ(t.totalSales, kip(3000));
+    EXPECT_EQ(t.depositCash, kip(1000));
+    EXPECT_EQ(t.cashExpenses, kip(202));
+    EXPECT_EQ(t.expectedCash(kip(500)), kip(500 + 3000 + 1000 - 202));
 }
 
 TEST_F(ShiftTotalsTest, UnreadableRecordFailsTheStoreRoad)
@@ -118,11 +138,11 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
     e.paymentMethod = "cash";
     expenses << e;
     const data::ShiftTotals t = data::shiftTotalsFromMemory(sales, expenses, kOpen);
-    EXPECT_DOUBLE_EQ(t.totalSales, 190000);
-    EXPECT_DOUBLE_EQ(t.cashSales, 140000);
-    EXPECT_DOUBLE_EQ(t.depositCash, 0);
-    EXPECT_DOUBLE_EQ(t.totalExpenses, 10000);
-    EXPECT_DOUBLE_EQ(t.cashExpenses, 5000);
+    EXPECT_EQ(t.totalSales, kip(190000));
+    EXPECT_EQ(t.cashSales, kip(140000));
+    EXPECT_EQ(t.depositCash, kip(0));
+    EXPECT_EQ(t.totalExpenses, kip(10000));
+    EXPECT_EQ(t.cashExpenses, kip(5000));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "support/loopback_printer.h"
+#include "support/money_values.h"
 #include "ui/kit/navigator.h"
 #include "ui/facade_page_fixture.h"
 
@@ -36,18 +37,18 @@ protected:
         printing.dialogAnswer = false;
         urls.answer = false;
     }
-    core::Shift closed(int minute, double difference)
+    core::Shift closed(int minute, qint64 difference)
     {
         core::Shift s;
         s.openTime = core::DateTime::fromMs(QDateTime(QDate(2025, 3, 1), QTime(8, 0)).toMSecsSinceEpoch());
         s.closeTime = core::DateTime::fromMs(
                 QDateTime(QDate(2025, 3, 1), QTime(8, 0)).addSecs(60 * minute).toMSecsSinceEpoch());
-        s.startCash = 500000;
-        s.cashSales = 1000000;
-        s.expectedCash = 1500000;
-        s.endCash = 1500000 + difference;
-        s.cashDifference = difference;
-        s.totalSales = 1200000;
+        s.startCash = testmoney::kip(500000);
+        s.cashSales = testmoney::kip(1000000);
+        s.expectedCash = testmoney::kip(1500000);
+        s.endCash = testmoney::kip(1500000 + difference);
+        s.cashDifference = testmoney::kip(difference);
+        s.totalSales = testmoney::kip(1200000);
         s.isOpen = false;
         return s;
     }
@@ -98,10 +99,10 @@ TEST_F(ShiftHistoryTest, ClosedShiftsWithTheirStoredResults)
 
     core::Shift shortOne = closed(30, -50000);
     shortOne.closedBy = u"Noy"_s;
-    shortOne.foreignCash = core::AmountMap{{u"THB"_s, 500.0}, {u"USD"_s, 0.0}};
+    shortOne.foreignCash = core::MoneyMap{{u"THB"_s, testmoney::baht(500)}, {u"USD"_s, testmoney::money(0, "USD")}};
     save(u"short"_s, shortOne);
     core::Shift even = closed(10, 0);
-    even.depositCash = 20000;
+    even.depositCash = testmoney::kip(20000);
     save(u"even"_s, even);
     ASSERT_TRUE(testsupport::spinUntil([&] { return find("shiftCard1") != nullptr; }));
     settle();

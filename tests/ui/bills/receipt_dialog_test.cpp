@@ -232,6 +232,11 @@ TEST_F(ReceiptDialogTest, PaymentChange)
     EXPECT_EQ(*pay.split(), (base::Json{{"Cash", 100000.0}, {"Transfer", 0.0}}));
     field->clear();
     EXPECT_EQ(*pay.split(), (base::Json{{"Cash", 0.0}, {"Transfer", 100000.0}}));
+    // A typed fraction is rounded once: what is shown is what is stored, and the parts make
+    // the total.
+    field->setText(u"1,000.5"_s);
+    EXPECT_EQ(*pay.split(), (base::Json{{"Cash", 1001.0}, {"Transfer", 98999.0}}));
+    EXPECT_EQ(pay.findChild<QLabel *>(u"payTransferLine"_s)->text(), u"ໂອນ = 98,999 ກີບ (ສ່ວນທີ່ເຫຼືອ)"_s);
     pay.findChild<QPushButton *>(u"payCash"_s)->click();
     EXPECT_EQ(pay.choice(), u"Cash"_s);
     EXPECT_FALSE(pay.split());

@@ -22,6 +22,7 @@
 #include "ui/kit/page_bar.h"
 #include "ui/desk/counter_desk.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -310,7 +311,7 @@ TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
     type(u"200000"_s);
     key(Qt::Key_Return);
     ASSERT_TRUE(got) << "Enter opens the shift";
-    EXPECT_EQ(got->startCash, 200000);
+    EXPECT_EQ(got->startCash, testmoney::kip(200000));
     EXPECT_FALSE(find("actionDialog")) << "the digits never reached the scanner";
 }
 
@@ -398,7 +399,7 @@ TEST_F(CounterScreenFit, TwoProductsAreSoldAndTheShiftOpenedByKeysAlone)
 
     const std::optional<core::Shift> shift = screen()->desk()->shift().currentShift();
     ASSERT_TRUE(shift);
-    EXPECT_DOUBLE_EQ(shift->startCash, 200000);
+    EXPECT_EQ(shift->startCash, testmoney::kip(200000));
     const std::vector<base::Json> orders = shop->orderDocs();
     ASSERT_EQ(orders.size(), 1u);
     const base::Json &o = orders[0];

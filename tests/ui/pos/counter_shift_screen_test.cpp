@@ -9,6 +9,7 @@
 #include "core/staff/staff_pin.h"
 #include "data/orders/sale_booking.h"
 #include "ui/ui_fixture.h"
+#include "support/money_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +70,7 @@ TEST_F(CounterShiftScreen, PillOpensAndClosesThroughTheDialogs)
     settle();
     ASSERT_TRUE(shift().isOpen());
     EXPECT_EQ(pill->text(), u"ປິດກະ"_s);
-    EXPECT_DOUBLE_EQ(shift().currentShift()->startCash, 500000);
+    EXPECT_EQ(shift().currentShift()->startCash, testmoney::kip(500000));
 
     click("posShiftPill");
     ASSERT_TRUE(openDialog("closeShiftDialog"));
@@ -92,8 +93,8 @@ TEST_F(CounterShiftScreen, PillOpensAndClosesThroughTheDialogs)
     EXPECT_FALSE(shift().isOpen());
     EXPECT_EQ(pill->text(), u"ເປີດກະ"_s);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_DOUBLE_EQ(printed[0].endCash, 500500);
-    EXPECT_DOUBLE_EQ(printed[0].cashDifference, 500);
+    EXPECT_EQ(printed[0].endCash, testmoney::kip(500500));
+    EXPECT_EQ(printed[0].cashDifference, testmoney::kip(500));
     EXPECT_EQ(root->messageBars()->currentText(), u"ປິດກະສຳເລັດ (Online)!"_s);
 }
 

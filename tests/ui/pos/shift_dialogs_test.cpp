@@ -4,6 +4,7 @@
 #include "ui/kit/label_text.h"
 #include "ui/store_page_fixture.h"
 #include "ui/ui_fixture.h"
+#include "support/money_values.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,19 +12,22 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testmoney::baht;
+using testmoney::kip;
+using testmoney::money;
 
 namespace {
 
-ui::CloseShiftSummary summaryWith(double startThb, core::AmountMap foreign)
+ui::CloseShiftSummary summaryWith(qint64 startThb, core::MoneyMap foreign)
 {
     ui::CloseShiftSummary s;
-    s.shift.startCash = 500000;
+    s.shift.startCash = kip(500000);
     if (startThb != 0)
-        s.shift.startForeign.insert(u"THB"_s, startThb);
-    s.totals.cashSales = 1200000;
-    s.totals.cashExpenses = 100000;
+        s.shift.startForeign.insert(u"THB"_s, baht(startThb));
+    s.totals.cashSales = kip(1200000);
+    s.totals.cashExpenses = kip(100000);
     s.totals.foreignCash = std::move(foreign);
-    s.expectedCash = 1600000;
+    s.expectedCash = kip(1600000);
     return s;
 }
 
@@ -40,7 +44,7 @@ void count(QWidget &w, const char *name, const char *pieces)
 
 TEST(CloseShiftDialog, CountsPiecesAndBahtOnlyWhenTheShiftHoldsBaht)
 {
-    ui::CloseShiftDialog plain(summaryWith(0, {{"USD", 20.5}}));
+    ui::CloseShiftDialog plain(summaryWith(0, {{"USD", money(20.5, "USD")}}));
     EXPECT_FALSE(plain.findChild<QWidget *>(u"closeShiftDeposit"_s)) << "no deposit row at 0";
     EXPECT_FALSE(plain.countsBaht());
     EXPECT_TRUE(textOf(plain, "closeShiftForeign").contains(u"$ 20.50  USD"_s));
@@ -57,12 +61,17 @@ TEST(CloseShiftDialog, CountsPiecesAndBahtOnlyWhenTheShiftHoldsBaht)
 
     ui::CloseShiftDialog baht(summaryWith(1000, {}));
     ASSERT_TRUE(baht.countsBaht());
-    EXPECT_DOUBLE_EQ(baht.bahtExpected(), 1000);
-    EXPECT_EQ(baht.count().countedForeign, (core::AmountMap{{"THB", 0.0}})) << "baht counted as 0";
+    EXPECT_EQ(baht.bahtExpected(), testmoney::baht(1000));
+    EXPECT_EQ(baht.count().countedForeign, (core::MoneyMap{{"THB", testmoney::baht(0)}}))
+            << "baht counted as 0";
+    count(baht, "count-thb-100", "9");
+    count(baht, "count-thb-5", "3");
+    EXPECT_EQ(baht.count().countedForeign.value("THB"), testmoney::baht(915));
+    EXPECT_EQ(baht.count().countedForeign.value("THB").currency(), u"THB"_s);
 
-    ui::CloseShiftDialog change(summaryWith(0, {{"THB", -20}}));
+    ui::CloseShiftDialog change(summaryWith(0, {{"THB", testmoney::baht(-20)}}));
     ASSERT_TRUE(change.countsBaht());
-    EXPECT_DOUBLE_EQ(change.bahtExpected(), -20);
+    EXPECT_EQ(change.bahtExpected(), testmoney::baht(-20));
 }
 
 class OpenShiftDialogTest : public uitest::StorePageTest
@@ -82,7 +91,7 @@ TEST_F(OpenShiftDialogTest, FloatsBahtAndBranchesAsTheyChange)
     {
         ui::OpenShiftDialog at_once(*shop, prefs);
         const ui::OpenShiftInput in = at_once.input();
-        EXPECT_EQ(in.startCash, 0);
+        EXPECT_EQ(in.startCash, kip(0));
         EXPECT_TRUE(in.startForeign.isEmpty());
         EXPECT_FALSE(in.branchId);
         EXPECT_FALSE(at_once.findChild<QLineEdit *>(u"openShiftBaht"_s));
@@ -120,8 +129,11 @@ TEST_F(OpenShiftDialogTest, FloatsBahtAndBranchesAsTheyChange)
     auto *baht = dialog.findChild<QLineEdit *>(u"openShiftBaht"_s);
     ASSERT_TRUE(baht);
     QTest::keyClicks(baht, u"2000"_s);
-    EXPECT_EQ(dialog.input().startCash, 500000);
-    EXPECT_EQ(dialog.input().startForeign, (core::AmountMap{{u"THB"_s, 2000.0}}));
+    EXPECT_EQ(dialog.input().startCash, kip(500000));
+    EXPECT_EQ(dialog.input().startForeign, (core::MoneyMap{{u"THB"_s, testmoney::baht(2000)}}));
+    // A typed fraction is rounded once, where the amount is made.
+    QTest::keyClicks(baht, u".5"_s);
+    EXPECT_EQ(dialog.input().startForeign.value(u"THB"_s), testmoney::baht(2001));
     baht->clear();
     QTest::keyClicks(baht, u"0"_s);
     EXPECT_TRUE(dialog.input().startForeign.isEmpty());

@@ -5,10 +5,13 @@
 #include "core/staff/perms.h"
 #include "data/repo_fixture.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <QStringList>
 
 using namespace repotest;
+using testmoney::baht;
+using testmoney::kip;
 
 namespace {
 
@@ -57,7 +60,7 @@ public:
     void openBranchManagement() override { shown << "branchManagement"; }
     void showSwitched() override { shown << "switched"; }
 
-    std::optional<ui::OpenShiftInput> openWith = ui::OpenShiftInput{500000, {}, std::nullopt};
+    std::optional<ui::OpenShiftInput> openWith = ui::OpenShiftInput{kip(500000), {}, std::nullopt};
     std::optional<ui::CloseShiftCount> countWith;
     std::optional<ui::CloseShiftSummary> summary;
     std::optional<QString> chooseBranch;
@@ -127,7 +130,7 @@ protected:
 
 TEST_F(ShiftFlowsTest, OpensWithItsFieldsInOrderAndRefusesASecond)
 {
-    prompts.openWith = ui::OpenShiftInput{500000, {{"THB", 2000}}, QStringLiteral("B1")};
+    prompts.openWith = ui::OpenShiftInput{kip(500000), {{"THB", baht(2000)}}, QStringLiteral("B1")};
     manage();
     ASSERT_TRUE(manager->isOpen()) << "the watch made the new shift current";
     const Json doc = shiftDoc();
@@ -176,12 +179,12 @@ TEST_F(ShiftFlowsTest, ClosesWithTheCountedDrawer)
     shop->setDoc("holds", "HLD-1", {{"deposit", 100000}, {"depositMs", openMs + 1000}});
     shop->setDoc("expenses", "E1", {{"amount", 50000}, {"dateMs", openMs + 1000}});
     shop->setDoc("expenses", "E2", {{"amount", 9000}, {"dateMs", openMs + 1000}, {"paymentMethod", "transfer"}});
-    prompts.countWith = ui::CloseShiftCount{1740000, {{"THB", 300}}};
+    prompts.countWith = ui::CloseShiftCount{kip(1740000), {{"THB", baht(300)}}};
     prompts.shown.clear();
     manage();
 
     ASSERT_TRUE(prompts.summary);
-    EXPECT_DOUBLE_EQ(prompts.summary->expectedCash, 1750000);
+    EXPECT_EQ(prompts.summary->expectedCash, kip(1750000));
     EXPECT_FALSE(manager->isOpen());
     const Json doc = *shop->doc("shifts", id);
     EXPECT_EQ(doc["isOpen"], false);
@@ -198,7 +201,7 @@ TEST_F(ShiftFlowsTest, ClosesWithTheCountedDrawer)
     EXPECT_TRUE(prompts.bars.contains(QStringLiteral("ປິດກະສຳເລັດ (Online)!")));
     EXPECT_TRUE(prompts.redBars.isEmpty());
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_DOUBLE_EQ(printed[0].cashDifference, -10000);
+    EXPECT_EQ(printed[0].cashDifference, kip(-10000));
     EXPECT_EQ(printed[0].closedBy, "Noy");
     EXPECT_FALSE(printed[0].isOpen);
 }
@@ -207,7 +210,7 @@ TEST_F(ShiftFlowsTest, NoDepositAndNoForeignCountWriteNoKeys)
 {
     manage();
     const QString id = *manager->currentShift()->id;
-    prompts.countWith = ui::CloseShiftCount{500000, {}};
+    prompts.countWith = ui::CloseShiftCount{kip(500000), {}};
     printFails = true;
     manage();
     const Json doc = *shop->doc("shifts", id);
@@ -234,7 +237,7 @@ TEST_F(ShiftFlowsTest, FailingReadFallsBackToMemory)
     prompts.countWith.reset(); // dismissed
     manage();
     ASSERT_TRUE(prompts.summary) << "the count dialog still opens";
-    EXPECT_DOUBLE_EQ(prompts.summary->totals.cashSales, 30000);
+    EXPECT_EQ(prompts.summary->totals.cashSales, kip(30000));
     EXPECT_EQ(prompts.redBars, QList<int>{5000});
     EXPECT_EQ(log.filter("shift totals from cloud failed").size(), 1);
     EXPECT_EQ(*shop->doc("shifts", id), before) << "dismissing writes nothing";
@@ -276,7 +279,7 @@ protected:
     }
     void openOn(std::optional<QString> branch)
     {
-        prompts.openWith = ui::OpenShiftInput{0, {}, branch};
+        prompts.openWith = ui::OpenShiftInput{kip(0), {}, branch};
         manage();
         ASSERT_TRUE(manager->isOpen());
         prompts.shown.clear();

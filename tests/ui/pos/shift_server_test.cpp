@@ -11,6 +11,7 @@
 #include "core/print/fake_printing.h"
 #include "core/staff/perms.h"
 #include "data/two_devices_fixture.h"
+#include "support/money_values.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,7 +24,7 @@ public:
     void showNoCloseRight() override { shown << "noRight"; }
     QCoro::Task<std::optional<ui::OpenShiftInput>> askOpenShift() override
     {
-        co_return ui::OpenShiftInput{300000, {}, std::nullopt};
+        co_return ui::OpenShiftInput{testmoney::kip(300000), {}, std::nullopt};
     }
     void showShiftAlreadyOpen() override { shown << "alreadyOpen"; }
     void showError(const QString &title, const QString &) override { shown << title; }
@@ -74,7 +75,7 @@ TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
     ASSERT_TRUE(pumpUntil([&] { return a->isOpen(); }));
     ASSERT_TRUE(pumpUntil([&] { return b->isOpen(); })) << "the shift reaches the second device";
     EXPECT_EQ(b->currentShift()->id, a->currentShift()->id);
-    EXPECT_DOUBLE_EQ(b->currentShift()->startCash, 300000);
+    EXPECT_EQ(b->currentShift()->startCash, testmoney::kip(300000));
 
     // A counter of the second device that had not seen it yet tries to open one.
     Prompts late;
@@ -100,8 +101,8 @@ TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
 
     testsupport::run(a->manageShift()); // an open shift: the close
     ASSERT_TRUE(pumpUntil([&] { return history.shifts().size() == 1; })) << "the closed shift reaches the open screen";
-    EXPECT_DOUBLE_EQ(history.shifts().front().startCash, 300000);
-    EXPECT_EQ(history.shifts().front().cashDifference, 0);
+    EXPECT_EQ(history.shifts().front().startCash, testmoney::kip(300000));
+    EXPECT_EQ(history.shifts().front().cashDifference, testmoney::kip(0));
 }
 
 // --- The shift report on the network printer ------------------------------------------------

@@ -20,6 +20,7 @@
 #include "ui/reports/dashboard_product_sheet.h"
 #include "ui/reports/dashboard_screen.h"
 #include "ui/reports/profit_share_dialog.h"
+#include "support/money_values.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -105,7 +106,7 @@ TEST_F(DashboardScreenTest, ListsFiftyAndCountsAllWithBranches)
     for (QPushButton *r : listed)
         EXPECT_NE(r->property("orderId").toString(), u"INV-wait"_s);
     EXPECT_EQ(screen->reportData().bills, 300);
-    EXPECT_EQ(screen->reportData().sales, 300000);
+    EXPECT_EQ(screen->reportData().sales, testmoney::kip(300000));
     const QString note = screen->findChild<QLabel *>(u"dashListNote"_s)->text();
     EXPECT_TRUE(note.startsWith(u"ໂຊ 49 ບິນລ່າສຸດ"_s)) << note.toStdString();
     EXPECT_TRUE(note.contains(u"ນັບຄົບທັງ 300 ບິນ"_s));
@@ -120,7 +121,7 @@ TEST_F(DashboardScreenTest, ListsFiftyAndCountsAllWithBranches)
     screen->model().setBranchId(u"b1"_s);
     // That branch's detail, not the shop-wide live count or rollup.
     EXPECT_EQ(screen->reportData().bills, 100);
-    EXPECT_EQ(screen->reportData().sales, 100000);
+    EXPECT_EQ(screen->reportData().sales, testmoney::kip(100000));
     screen->model().setBranchId(std::nullopt);
     EXPECT_EQ(screen->reportData().bills, 300); // orders without a branch included
 }
@@ -159,9 +160,9 @@ TEST_F(DashboardScreenTest, SeeAllZonesAndTheComparisonsExpenses)
     testsupport::spinUntil([this] { return screen->reportData().prevSales.has_value(); });
     EXPECT_FALSE(screen->reportData().onSeeAll); // five products
     EXPECT_EQ(screen->reportData().zoneCard, nullptr); // one zone
-    EXPECT_EQ(screen->reportData().expenses, 0);
+    EXPECT_EQ(screen->reportData().expenses, testmoney::kip(0));
     ASSERT_TRUE(screen->reportData().prevExpenses.has_value());
-    EXPECT_EQ(*screen->reportData().prevExpenses, 12500);
+    EXPECT_EQ(*screen->reportData().prevExpenses, testmoney::kip(12500));
 
     core::TableZone vip;
     vip.id = u"z2"_s;
@@ -236,8 +237,8 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
     const auto rowsNow = screen->findChildren<QPushButton *>(u"billRow"_s);
     ASSERT_EQ(rowsNow.size(), 2);
     EXPECT_TRUE(rowsNow[1]->property("voided").toBool());
-    testsupport::spinUntil([this] { return screen->reportData().sales == 2000; });
-    EXPECT_EQ(screen->reportData().sales, 2000); // the figures without it
+    testsupport::spinUntil([this] { return screen->reportData().sales == testmoney::kip(2000); });
+    EXPECT_EQ(screen->reportData().sales, testmoney::kip(2000)); // the figures without it
 
     // A bill deleted meanwhile: the store's own error, nothing written.
     ui::BillArgs gone = screen->billArgs(screen->model().orders().front());
@@ -362,7 +363,9 @@ TEST(ProfitShareDialogScreen, RowsTotalsAndSave)
 
 TEST(DashboardProductSheetScreen, SearchRanksAndTotals)
 {
-    ui::DashboardProductSheet sheet({{u"Iced Coffee"_s, 1250, 90000}, {u"Cafe"_s, 3, 100}, {u"coffee beans"_s, 5, 500}},
+    using testmoney::kip;
+    ui::DashboardProductSheet sheet(
+            {{u"Iced Coffee"_s, 1250, kip(90000)}, {u"Cafe"_s, 3, kip(100)}, {u"coffee beans"_s, 5, kip(500)}},
             u"₭"_s);
     EXPECT_EQ(sheet.findChild<QLabel *>(u"productSheetSummary"_s)->text(), u"3 ລາຍການ · ຂາຍ 1,258 ຊິ້ນ · 90,600 ₭"_s);
     sheet.findChild<QLineEdit *>(u"productSheetSearch"_s)->setText(u"COFFEE"_s);
@@ -377,7 +380,8 @@ TEST(DashboardProductSheetScreen, SearchRanksAndTotals)
 
 TEST(DashboardCardsScreen, SharesAndCurrencyBlocks)
 {
-    std::unique_ptr<QWidget> shares(ui::profitShareSection({{u"A"_s, 50}, {u"B"_s, 50}}, -500, u"₭"_s, {}, nullptr));
+    std::unique_ptr<QWidget> shares(ui::profitShareSection(
+            {{u"A"_s, 50}, {u"B"_s, 50}}, testmoney::kip(-500), u"₭"_s, {}, nullptr));
     const auto amounts = shares->findChildren<QLabel *>(u"shareAmount"_s);
     ASSERT_EQ(amounts.size(), 2);
     EXPECT_EQ(amounts[0]->text(), u"-250 ₭"_s);

@@ -5,6 +5,8 @@
 #include "ui/reports/report_overview.h"
 #include "ui/reports/report_period_bar.h"
 
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,10 +28,10 @@ core::ReportData someData()
 {
     core::ReportData d;
     d.currencySign = QStringLiteral("₭");
-    d.sales = 1200000;
+    d.sales = testmoney::kip(1200000);
     d.bills = 40;
-    d.cogs = 400000;
-    d.prevSales = 1000000.0;
+    d.cogs = testmoney::kip(400000);
+    d.prevSales = testmoney::kip(1000000);
     d.compareLabel = QStringLiteral("ທຽບມື້ວານ");
     return d;
 }
@@ -113,8 +115,8 @@ TEST(ReportOverviewScreen, ChartBarsMeasured)
 TEST(ReportOverviewScreen, NothingPaidAndBestSellers)
 {
     core::ReportData d = someData();
-    d.cash = 0;
-    d.transfer = 0;
+    d.cash = testmoney::kip(0);
+    d.transfer = testmoney::kip(0);
     for (int i = 0; i < 8; ++i)
         d.topProducts.append({{"name", QStringLiteral("P%1").arg(i)}, {"qty", 10 - i}, {"rev", 1000}});
     {
@@ -132,7 +134,7 @@ TEST(ReportOverviewScreen, NothingPaidAndBestSellers)
     d.topProducts = {QVariantMap{{"name", "One"}, {"qty", 3}, {"rev", 90}}};
     int seen = 0;
     d.onSeeAll = [&seen] { ++seen; };
-    d.outstanding = 50000;
+    d.outstanding = testmoney::kip(50000);
     ui::ReportOverview overview(d);
     const auto bars = overview.findChildren<QWidget *>(QStringLiteral("topBar"));
     ASSERT_EQ(bars.size(), 1);
