@@ -101,7 +101,7 @@ std::vector<TotalRow> totalRows(const Order &o)
                 : QStringLiteral("ໂປຣໂມຊັນ");
         rows.push_back({QStringLiteral("promo"), label, minus, o.promoDiscount.abs(), true});
     }
-    if (o.discount - o.promoDiscount.isPositive())
+    if ((o.discount - o.promoDiscount).isPositive())
         rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus,
                 (o.discount - o.promoDiscount).abs(), true});
     if (o.pointsRedeemed > 0)

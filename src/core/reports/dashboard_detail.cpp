@@ -65,7 +65,7 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         set.hour[when.time().hour()] += amount;
         const QDate d = when.date();
         set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;
-        const base::Money creditBalance = recordMoney(order.creditBalance);
+        const base::Money creditBalance = order.creditBalance;
         if (order.paymentMethod == u"Credit")
             set.credit += creditBalance;
         // The split's parts are the stored numbers; the cash part of a credit bill is what its
