@@ -16,6 +16,7 @@
 #include "base/json_reader.h"
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/shop/shop_prefs.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
@@ -514,9 +515,9 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         if (tools)
             in.openForSale = tools->openProductForSale;
         const base::Prefs &prefs = data::LegacyRuntime::prefs();
-        in.shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
-        in.phone = prefs.getString(QStringLiteral("shop_phone"));
-        in.logo = prefs.getString(QStringLiteral("shop_logo_path"));
+        in.shopName = core::shopPrefs::shopName.read(prefs);
+        in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
+        in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
         return new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr, &shopImages()}, std::move(in));
     });
     pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/common/field_reader.h"
+#include "core/shop/shop_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "data/images/file_share.h"
 #include "data/runtime/legacy_runtime.h"
@@ -46,7 +47,7 @@ void registerRentPage(ui::PageRegistry &pages)
         rent.repo = &repo;
         const QString cashier = core::ActiveCashier::name();
         rent.by = cashier.isEmpty() ? args.user->name : cashier;
-        rent.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        rent.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
         rent.shiftId = openShiftId(repo);
         const QString role = core::ActiveCashier::role();
         rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";

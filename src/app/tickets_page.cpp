@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/shop/shop_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/perms.h"
@@ -44,7 +45,7 @@ void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
         ui::TicketsOutputs out;
         out.printing = ui::PrintingServices::get();
         out.share = &share->share;
-        out.shopName = data::LegacyRuntime::prefs().getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
+        out.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
         out.haptics = &parts->haptics;
         out.args = args;
         out.ticker = &ticker;

@@ -9,12 +9,6 @@
 
 namespace app {
 
-namespace {
-
-const QString kGeometryKey = QStringLiteral("window_geometry");
-
-} // namespace
-
 WindowPlacement::WindowPlacement(QWidget &window, base::Prefs &prefs)
     : QObject(&window)
     , _window(window)
@@ -30,7 +24,7 @@ void WindowPlacement::restore()
         _window.setWindowState(Qt::WindowFullScreen);
         return;
     }
-    const QByteArray saved = QByteArray::fromBase64(_prefs.getString(kGeometryKey).toLatin1());
+    const QByteArray saved = QByteArray::fromBase64(core::devicePrefs::windowGeometry.read(_prefs).toLatin1());
     // Qt puts a saved place that no screen shows any more back on a screen.
     if (!saved.isEmpty() && _window.restoreGeometry(saved))
         return;
@@ -41,7 +35,7 @@ void WindowPlacement::save()
 {
     if (_window.windowState() & Qt::WindowFullScreen)
         return; // chosen by the shop, not a size to remember
-    _prefs.setString(kGeometryKey, QString::fromLatin1(_window.saveGeometry().toBase64()));
+    core::devicePrefs::windowGeometry.write(_prefs, QString::fromLatin1(_window.saveGeometry().toBase64()));
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 #include "core/documents/doc_image_util.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
+#include "core/shop/shop_prefs.h"
 #include "data/images/image_loader.h"
 #include "data/store/pos_repository.h"
 
@@ -31,10 +32,11 @@ QString baseDocCurrency()
 }
 
 // The preference when it exists (even empty), else the configuration's key, else empty.
-QString prefOrConfig(const base::Prefs &prefs, const QString &pref, const base::Json &config,
+template <class T>
+QString prefOrConfig(const base::Prefs &prefs, const base::PrefKey<T> &pref, const base::Json &config,
         const char *configKey)
 {
-    if (const auto v = prefs.value(pref))
+    if (const auto v = prefs.value(QString(pref.name)))
         return core::docValueText(*v);
     if (config.is_object()) {
         const auto it = config.find(configKey);
@@ -75,15 +77,15 @@ QCoro::Task<core::CompanySettings> loadDocCompany(DocHostSources sources,
     const base::Json config = sources.repo->shopConfig();
     const data::DocPrefs docPrefs = data::DocPrefs::of(config);
     core::CompanySettings co;
-    if (const auto emv = prefs.value(QStringLiteral("payment_emv")))
+    if (const auto emv = prefs.value(QString(core::shopPrefs::paymentEmv.name)))
         co.paymentEmv = core::docValueText(*emv).trimmed();
-    co.shopName = prefOrConfig(prefs, QStringLiteral("shop_name"), config, "shopName");
-    co.shopPhone = prefOrConfig(prefs, QStringLiteral("shop_phone"), config, "shopPhone");
-    co.shopAddress = prefOrConfig(prefs, QStringLiteral("shop_address"), config, "shopAddress");
+    co.shopName = prefOrConfig(prefs, core::shopPrefs::shopName, config, "shopName");
+    co.shopPhone = prefOrConfig(prefs, core::shopPrefs::shopPhone, config, "shopPhone");
+    co.shopAddress = prefOrConfig(prefs, core::shopPrefs::shopAddress, config, "shopAddress");
     co.bankText = docPrefs.docBank;
     co.termsText = docPrefs.docTerms.value(core::docTypeName(type));
-    const QString logoRef = prefs.getString(QStringLiteral("shop_logo_path"));
-    const QString qrRef = prefs.getString(QStringLiteral("shop_qr_path"));
+    const QString logoRef = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
+    const QString qrRef = core::shopPrefs::shopQrPath.read(prefs).value_or(QString());
     co.logoB64 = co_await docPictureAt(images, logoRef);
     co.qrB64 = co_await docPictureAt(images, qrRef);
     if (!core::ShopCurrency::isKip() || !core::laoQrIsValid(co.paymentEmv))

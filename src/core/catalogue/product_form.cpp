@@ -11,6 +11,7 @@
 #include "core/catalogue/sizes_to_variants.h"
 #include "core/common/date_time.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/foreign_ccy.h"
 
 #include <algorithm>
@@ -321,10 +322,10 @@ TextMap ProductForm::collectSpecs() const
 void ProductForm::loadRates(const base::Prefs &prefs)
 {
     _rates = {};
-    if (!prefs.getBool(QStringLiteral("multi_currency"), false))
+    if (!currencyPrefs::multiCurrency.read(prefs))
         return;
     for (const ForeignCcy &c : ForeignCcy::all())
-        _rates.insert(c.code, prefs.getDouble(c.ratePrefKey, 0.0));
+        _rates.insert(c.code, c.rate->read(prefs));
 }
 
 bool ProductForm::showsCurrencyRow() const

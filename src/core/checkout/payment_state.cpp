@@ -5,6 +5,7 @@
 #include "base/prefs.h"
 #include "core/checkout/promotion_engine.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/foreign_ccy.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
@@ -38,10 +39,10 @@ double PaymentState::fieldNumber(const QString &text)
 
 void PaymentState::loadPrefs(const base::Prefs &prefs)
 {
-    multiCurrency = prefs.getBool(QStringLiteral("multi_currency"), false);
+    multiCurrency = currencyPrefs::multiCurrency.read(prefs);
     rates.clear();
     for (const ForeignCcy &c : ForeignCcy::all())
-        rates[c.code] = prefs.getDouble(c.ratePrefKey, 0.0);
+        rates[c.code] = c.rate->read(prefs);
 }
 
 base::Money PaymentState::money(double amount)

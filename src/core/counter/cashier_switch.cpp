@@ -1,6 +1,7 @@
 #include "core/counter/cashier_switch.h"
 
 #include "base/prefs.h"
+#include "core/counter/counter_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 
@@ -13,7 +14,7 @@ bool pinSwitchOnFor(const base::Json &config, const QString &loginRole)
 
 QString cashierPrefKey(const QString &shopId)
 {
-    return QStringLiteral("active_cashier_") + shopId;
+    return counterPrefs::activeCashier.key(shopId);
 }
 
 std::optional<StaffPin> staffPinOf(const base::Json &config, const QString &uid)
@@ -45,9 +46,9 @@ void becomeCashier(const std::optional<StaffPin> &entry, const base::Json &confi
     Perms::setRole(role.isEmpty() ? ActiveCashier::loginRole() : role);
     Perms::setOverrides(Perms::ofShop(config, ActiveCashier::uid()));
     if (ActiveCashier::switched())
-        prefs.setString(cashierPrefKey(shopId), ActiveCashier::uid());
+        counterPrefs::activeCashier.write(prefs, shopId, ActiveCashier::uid());
     else
-        prefs.remove(cashierPrefKey(shopId));
+        counterPrefs::activeCashier.clear(prefs, shopId);
 }
 
 } // namespace core

@@ -5,8 +5,30 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/shop/shop_prefs.h"
 
 namespace core {
+
+namespace counterPrefs {
+
+const base::PrefKey<bool> useTableOrders{QLatin1String("use_table_orders"), base::boolOr<false>, base::boolJson};
+const base::PrefKey<bool> useHoldBills{QLatin1String("use_hold_bills"), base::boolOr<false>, base::boolJson};
+const base::PrefKey<QString> holdKind{QLatin1String("hold_kind"),
+        [](const std::optional<base::Json> &stored) { return base::prefText(stored).value_or(QStringLiteral("repair")); },
+        base::textJson};
+const base::PrefKey<QString> holdA5Style{QLatin1String("hold_a5_style"),
+        [](const std::optional<base::Json> &stored) { return base::prefText(stored).value_or(QStringLiteral("classic")); },
+        base::textJson};
+const base::PrefKey<QString> holdTerms{QLatin1String("hold_terms"), base::textOrEmpty, base::textJson};
+const base::PrefKey<bool> carWashMode{QLatin1String("carwash_mode"), base::boolOr<false>, base::boolJson};
+const base::PrefKey<QString> carWashWorkers{QLatin1String("carwash_workers"), base::textOrEmpty, base::textJson};
+const base::PrefKey<double> carWashCommission{QLatin1String("carwash_commission"), base::doubleOr0, base::doubleJson};
+const base::PrefKey<bool> customerDisplayOn{QLatin1String("customer_display_on"), base::boolOr<false>, base::boolJson};
+const base::PrefKey<QString> displayKey{QLatin1String("display_key"), base::textOrEmpty, base::textJson};
+const base::PrefFamily<QString> activeCashier{QLatin1String("active_cashier_"), base::textOrEmpty, base::textJson};
+const base::PrefFamily<bool> localOrders{QLatin1String("use_local_orders_"), base::boolOr<false>, base::boolJson};
+
+} // namespace counterPrefs
 
 QStringList splitWorkers(const QString &text)
 {
@@ -23,23 +45,23 @@ CounterPrefs CounterPrefs::read(const base::Prefs &p)
     c.pointValue = devicePrefs::pointValue.read(p);
     c.autoPrint = devicePrefs::autoPrint.read(p);
     c.printTwoCopies = devicePrefs::printTwoCopies.read(p);
-    c.useTableOrders = p.getBool(QStringLiteral("use_table_orders"));
-    c.useHoldBills = p.getBool(QStringLiteral("use_hold_bills"));
-    c.holdKind = p.getString(QStringLiteral("hold_kind"), c.holdKind);
-    c.holdA5Style = p.getString(QStringLiteral("hold_a5_style"), c.holdA5Style);
-    c.holdTerms = p.getString(QStringLiteral("hold_terms"));
-    c.carWashMode = p.getBool(QStringLiteral("carwash_mode"));
-    c.carWashWorkers = splitWorkers(p.getString(QStringLiteral("carwash_workers")));
-    c.carWashCommission = p.getDouble(QStringLiteral("carwash_commission"));
+    c.useTableOrders = counterPrefs::useTableOrders.read(p);
+    c.useHoldBills = counterPrefs::useHoldBills.read(p);
+    c.holdKind = counterPrefs::holdKind.read(p);
+    c.holdA5Style = counterPrefs::holdA5Style.read(p);
+    c.holdTerms = counterPrefs::holdTerms.read(p);
+    c.carWashMode = counterPrefs::carWashMode.read(p);
+    c.carWashWorkers = splitWorkers(counterPrefs::carWashWorkers.read(p));
+    c.carWashCommission = counterPrefs::carWashCommission.read(p);
     c.printerSize = devicePrefs::printerSize.read(p);
-    c.shopName = p.getString(QStringLiteral("shop_name"), c.shopName);
-    c.shopAddress = p.getString(QStringLiteral("shop_address"));
-    c.shopPhone = p.getString(QStringLiteral("shop_phone"));
-    c.shopLogoPath = p.getStringOpt(QStringLiteral("shop_logo_path"));
-    c.shopQrPath = p.getStringOpt(QStringLiteral("shop_qr_path"));
+    c.shopName = shopPrefs::shopName.read(p);
+    c.shopAddress = shopPrefs::shopAddress.read(p).value_or(QString());
+    c.shopPhone = shopPrefs::shopPhone.read(p).value_or(QString());
+    c.shopLogoPath = shopPrefs::shopLogoPath.read(p);
+    c.shopQrPath = shopPrefs::shopQrPath.read(p);
     c.notificationSound = devicePrefs::notificationSound.read(p);
-    c.customerDisplayOn = p.getBool(QStringLiteral("customer_display_on"));
-    c.displayKey = p.getString(QStringLiteral("display_key"));
+    c.customerDisplayOn = counterPrefs::customerDisplayOn.read(p);
+    c.displayKey = counterPrefs::displayKey.read(p);
     return c;
 }
 

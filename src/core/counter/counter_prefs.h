@@ -2,6 +2,10 @@
 
 // The device preferences the counter reads when it opens, with their defaults, and the
 // customer display key a device keeps for as long as its preference exists. Value type.
+// The counter's own keys are declared once here (counterPrefs); the others come from their
+// areas (devicePrefs, shopPrefs).
+
+#include "base/pref_key.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +19,24 @@ class Random;
 } // namespace base
 
 namespace core {
+
+namespace counterPrefs {
+extern const base::PrefKey<bool> useTableOrders; // "use_table_orders", false
+extern const base::PrefKey<bool> useHoldBills; // "use_hold_bills", false
+extern const base::PrefKey<QString> holdKind; // "hold_kind", "repair"
+extern const base::PrefKey<QString> holdA5Style; // "hold_a5_style", "classic"
+extern const base::PrefKey<QString> holdTerms; // "hold_terms", empty
+extern const base::PrefKey<bool> carWashMode; // "carwash_mode", false
+extern const base::PrefKey<QString> carWashWorkers; // "carwash_workers", a comma list, empty
+extern const base::PrefKey<double> carWashCommission; // "carwash_commission", 0
+extern const base::PrefKey<bool> customerDisplayOn; // "customer_display_on", false
+extern const base::PrefKey<QString> displayKey; // "display_key", empty
+// Per shop, by its id: the cashier switched in by PIN ("active_cashier_<shop>", empty: the
+// signed-in account) and whether the shop keeps its orders on this device
+// ("use_local_orders_<shop>", false).
+extern const base::PrefFamily<QString> activeCashier;
+extern const base::PrefFamily<bool> localOrders;
+} // namespace counterPrefs
 
 struct CounterPrefs
 {

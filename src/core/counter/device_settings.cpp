@@ -53,6 +53,16 @@ const base::PrefKey<QString> printerSize{QLatin1String("printerSize"),
 const base::PrefKey<QString> notificationSound{QLatin1String("notification_sound"),
         [](const std::optional<base::Json> &stored) { return storedString(stored, QStringLiteral("bell.mp3")); },
         base::textJson};
+const base::PrefKey<QString> windowGeometry{QLatin1String("window_geometry"), base::textOrEmpty, base::textJson};
+const base::PrefKey<bool> gameMuted{QLatin1String("game_muted"), storedBool<false>, boolJson};
+const base::PrefKey<QString> aiModel{QLatin1String("gemini_model"),
+        [](const std::optional<base::Json> &stored) {
+            const QString model = storedString(stored, QString());
+            return model.isEmpty() ? QStringLiteral("gemini-2.5-flash") : model;
+        },
+        base::textJson};
+const base::PrefKey<QString> ticketGate{QLatin1String("ticket_gate"), base::textOrEmpty, base::textJson};
+const base::PrefKey<bool> ingredientIntroSeen{QLatin1String("seen_ingredient_intro"), storedBool<false>, boolJson};
 
 } // namespace devicePrefs
 

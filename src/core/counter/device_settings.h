@@ -27,6 +27,14 @@ extern const base::PrefKey<bool> receiptQueueCorner; // "receipt_queue_corner", 
 extern const base::PrefKey<bool> receiptGroupCategory; // "receipt_group_category", false
 extern const base::PrefKey<QString> printerSize; // "printerSize", "80mm"
 extern const base::PrefKey<QString> notificationSound; // "notification_sound", "bell.mp3"
+// The window's last place and size as Qt saves it, base64 ("window_geometry", empty).
+extern const base::PrefKey<QString> windowGeometry;
+extern const base::PrefKey<bool> gameMuted; // "game_muted", false: the reward games' sound
+// The AI assistant's model ("gemini_model"), "gemini-2.5-flash" when missing or blank; its
+// key is a secret, kept in the credential store.
+extern const base::PrefKey<QString> aiModel;
+extern const base::PrefKey<QString> ticketGate; // "ticket_gate", empty: the gate this device checks
+extern const base::PrefKey<bool> ingredientIntroSeen; // "seen_ingredient_intro", false
 } // namespace devicePrefs
 
 // The new-order sounds a shop can choose from, as file names.

@@ -13,7 +13,7 @@ namespace core {
 
 namespace {
 
-QString money(const base::Money &amount)
+QString shareMoney(const base::Money &amount)
 {
     return amount.format() + u' ' + ccyWord();
 }
@@ -35,7 +35,7 @@ QString holdLinkMessage(const HoldTicket &ticket, const QString &statusUrl,
         head += QStringLiteral(" (") + shopName + u')';
     lines << head + QStringLiteral(": ") + holdJobOf(ticket.job, ticket.kind).text();
     if (ticket.isOpen())
-        lines << QStringLiteral("ຍອດທີ່ຕ້ອງຈ່າຍ: ") + money(stillDue(ticket));
+        lines << QStringLiteral("ຍອດທີ່ຕ້ອງຈ່າຍ: ") + shareMoney(stillDue(ticket));
     lines << QStringLiteral("ເບິ່ງສະຖານະ: ") + statusUrl;
     return lines.join(u'\n');
 }
@@ -48,9 +48,9 @@ QString holdShareTitle(const HoldTicket &ticket)
 
 QString holdShareLine(const HoldTicket &ticket)
 {
-    QString line = ticket.customerName + QStringLiteral(" · ") + money(ticket.total);
+    QString line = ticket.customerName + QStringLiteral(" · ") + shareMoney(ticket.total);
     if (ticket.deposit.isPositive())
-        line += QStringLiteral(" · ມັດຈຳ ") + money(ticket.deposit);
+        line += QStringLiteral(" · ມັດຈຳ ") + shareMoney(ticket.deposit);
     return line;
 }
 

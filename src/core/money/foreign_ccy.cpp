@@ -1,17 +1,18 @@
 #include "core/money/foreign_ccy.h"
 
 #include "base/money.h"
+#include "core/money/currency_prefs.h"
 
 namespace core {
 
 const QList<ForeignCcy> &ForeignCcy::all()
 {
     static const QList<ForeignCcy> table = {
-            {QStringLiteral("THB"), QString(), QStringLiteral("ບາດ"), QStringLiteral("rate_thb")},
+            {QStringLiteral("THB"), QString(), QStringLiteral("ບາດ"), &currencyPrefs::rateThb},
             {QStringLiteral("USD"), QStringLiteral("$"), QStringLiteral("ໂດລາ"),
-                    QStringLiteral("rate_usd")},
+                    &currencyPrefs::rateUsd},
             {QStringLiteral("CNY"), QStringLiteral("¥"), QStringLiteral("ຢວນ"),
-                    QStringLiteral("rate_cny")},
+                    &currencyPrefs::rateCny},
     };
     return table;
 }

@@ -4,6 +4,8 @@
 // "¥100", "1,234 ບາດ"). The rate preference of each row holds its exchange rate to kip; the
 // payment dialog and the product editors read it. Stateless; any thread.
 
+#include "base/pref_key.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,7 +16,7 @@ struct ForeignCcy
     QString code;
     QString symbol; // empty for baht, which is written after the amount as a word
     QString laoWord;
-    QString ratePrefKey;
+    const base::PrefKey<double> *rate; // its kip rate (core/money/currency_prefs.h)
 
     // "THB", "USD", "CNY", in that order.
     static const QList<ForeignCcy> &all();

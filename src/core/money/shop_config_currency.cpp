@@ -2,6 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/common/field_reader.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/shop_currency.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ void applyShopCurrency(const base::Json &config, base::Prefs &prefs)
             code = FieldReader::textOf(*it);
     }
     ShopCurrency::setCode(code);
-    prefs.setString(QStringLiteral("base_currency"), ShopCurrency::code());
+    currencyPrefs::baseCurrency.write(prefs, ShopCurrency::code());
 }
 
 } // namespace core

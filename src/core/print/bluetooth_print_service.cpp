@@ -3,11 +3,14 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/money.h"
+#include "core/counter/device_settings.h"
 #include "core/money/lao_qr.h"
 #include "core/print/escpos.h"
+#include "core/print/print_prefs.h"
 #include "core/print/print_units.h"
 #include "core/print/qr_image.h"
 #include "core/render/image_png.h"
+#include "core/shop/shop_prefs.h"
 #include "core/tables/table_prefs.h"
 #include "core/tables/table_zone.h"
 
@@ -46,7 +49,7 @@ std::optional<QImage> BluetoothPrintService::qrImage(const QString &payload) { r
 
 int BluetoothPrintService::densityLevel() const
 {
-    return int(_ctx.prefs.getInt(QStringLiteral("print_density"), 0));
+    return int(printPrefs::density.read(_ctx.prefs));
 }
 
 QCoro::Task<std::optional<QImage>> BluetoothPrintService::loadLogo(std::optional<QString> path)
@@ -112,9 +115,9 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
         co_return OutputRoute::Relayed;
     }
     const int density = densityLevel();
-    const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
+    const QString host = printPrefs::netIp.read(_ctx.prefs);
     if (!host.isEmpty()) {
-        const int port = int(_ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort));
+        const int port = int(printPrefs::netPort.read(_ctx.prefs));
         if (const std::optional<QImage> picture = decodeUiImage(png)) {
             std::optional<QImage> qr;
             if (qrPng)
@@ -138,10 +141,10 @@ QCoro::Task<SendOutcome> BluetoothPrintService::sendBytes(QByteArray bytes, QStr
         co_await PrintRelay::sendRaw(_ctx.relay(), bytes, paper);
         co_return SendOutcome::Relayed;
     }
-    const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
+    const QString host = printPrefs::netIp.read(_ctx.prefs);
     if (host.isEmpty())
         co_return SendOutcome::NoPrinter;
-    const int port = int(_ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort));
+    const int port = int(printPrefs::netPort.read(_ctx.prefs));
     const bool sent = co_await sendToNetworkPrinter(host, port, bytes, _ctx.net, _ctx.clock);
     co_return sent ? SendOutcome::Sent : SendOutcome::SendFailed;
 }
@@ -155,16 +158,16 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
         const std::optional<QImage> logo = co_await loadLogo(logoPath);
         const base::Prefs &prefs = _ctx.prefs;
         std::optional<TextMap> categoryLabels;
-        if (prefs.getBool(QStringLiteral("receipt_group_category"), false))
-            categoryLabels = receiptCategoryLabels(prefs.getStringOpt(QStringLiteral("category_labels")));
+        if (devicePrefs::receiptGroupCategory.read(prefs))
+            categoryLabels = receiptCategoryLabels(shopPrefs::categoryLabels.read(prefs));
         const QString unitLabel = tablePrefs::unitLabel.read(prefs);
 
         // One payment QR per receipt: the per-amount code, else the static picture.
         std::optional<QByteArray> qrPng;
         std::optional<QString> qrData;
         std::optional<QImage> staticQr;
-        if (prefs.getBool(QStringLiteral("receipt_show_qr"), true)) {
-            const QString emv = prefs.getString(QStringLiteral("payment_emv"));
+        if (devicePrefs::receiptShowQr.read(prefs)) {
+            const QString emv = shopPrefs::paymentEmv.read(prefs);
             const qint64 amount = qint64(base::roundHalfAway(order.finalAmount.toDouble()));
             if (!emv.trimmed().isEmpty() && amount >= 1 && laoQrIsValid(emv)) {
                 const QString payload = laoQrWithAmount(emv, amount);
@@ -197,7 +200,7 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
             request.unitLabel = unitLabel;
             request.zones = readTablePlan(prefs).zones;
             request.copyLabel = copyLabel;
-            request.queueCorner = prefs.getBool(QStringLiteral("receipt_queue_corner"), false);
+            request.queueCorner = devicePrefs::receiptQueueCorner.read(prefs);
             request.categoryLabels = categoryLabels;
             QByteArray png = buildReceiptPng(request);
             auto printing = output(std::move(png), paper, qrPng, qrData);

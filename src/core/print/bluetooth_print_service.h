@@ -15,6 +15,7 @@
 #include "core/print/net_print_io.h"
 #include "core/print/page_document.h"
 #include "core/print/print_compat_io.h"
+#include "core/print/print_prefs.h"
 #include "core/print/print_relay.h"
 #include "core/print/print_routes.h"
 #include "core/print/system_printing.h"
@@ -154,9 +155,9 @@ public:
     // PUQU printers over the Bluetooth link. A printer speaks PUQU when `bt_proto_<address>` is
     // "puqu", ESC/POS for any other stored text, and by its name when nothing is stored.
     static bool isPuquPrinter(const base::Prefs &prefs, const QString &address, const std::optional<QString> &name);
-    static QString protoKey(const QString &address) { return QStringLiteral("bt_proto_") + address; }
-    static QString puquAlignKey(const QString &address) { return QStringLiteral("puqu_align_") + address; }
-    static QString puquOffsetKey(const QString &address) { return QStringLiteral("puqu_offset_mm_") + address; }
+    static QString protoKey(const QString &address) { return printPrefs::btProto.key(address); }
+    static QString puquAlignKey(const QString &address) { return printPrefs::puquAlign.key(address); }
+    static QString puquOffsetKey(const QString &address) { return printPrefs::puquOffsetMm.key(address); }
     // Completes when printing may go ahead: this device sends its jobs to a print station.
     // Otherwise it throws the message that leads to the printer settings.
     QCoro::Task<> ensureBtConnected(QString address);

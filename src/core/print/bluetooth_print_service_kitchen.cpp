@@ -6,8 +6,11 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/common/field_reader.h"
+#include "core/counter/device_settings.h"
+#include "core/kitchen/kitchen_prefs.h"
 #include "core/print/escpos.h"
 #include "core/print/escpos_check.h"
+#include "core/print/print_prefs.h"
 #include "core/print/usb_print_io.h"
 #include "core/render/image_png.h"
 #include "core/render/kitchen_slip.h"
@@ -132,7 +135,7 @@ base::Json testOrder(const QDateTime &now)
 
 QString BluetoothPrintService::paper() const
 {
-    return _ctx.prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+    return devicePrefs::printerSize.read(_ctx.prefs);
 }
 
 QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
@@ -146,9 +149,7 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
     // Unreadable stations send the whole order to the main kitchen rather than nowhere.
     QList<KitchenStation> stations;
     try {
-        if (const auto list = base::tryParseJson(
-                    _ctx.prefs.getString(QStringLiteral("kitchen_stations"), QStringLiteral("[]"))
-                            .toUtf8()))
+        if (const auto list = base::tryParseJson(kitchenPrefs::stationsJson.read(_ctx.prefs).toUtf8()))
             stations = KitchenStation::listFrom(*list);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen stations not read: ") + base::errorText(e));
@@ -302,9 +303,8 @@ QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
             throw relayedJobError(QStringLiteral("ສະຖານີພິມນີ້ບໍ່ມີເຄື່ອງພິມ LAN/WiFi — ໃສ່ IP ເຄື່ອງພິມກ່ອນ"),
                     QStringLiteral("no network printer for a raw job"));
         case SendOutcome::SendFailed: {
-            const QString host = _ctx.prefs.getString(QStringLiteral("net_printer_ip")).trimmed();
-            const qint64 port =
-                    _ctx.prefs.getInt(QStringLiteral("net_printer_port"), kRawPrintPort);
+            const QString host = printPrefs::netIp.read(_ctx.prefs);
+            const qint64 port = printPrefs::netPort.read(_ctx.prefs);
             throw relayedJobError(
                     QStringLiteral("ຕໍ່ %1:%2 ບໍ່ໄດ້ — ເຊັກ IP + ຢູ່ WiFi ວົງດຽວກັນ").arg(host).arg(port),
                     QStringLiteral("network printer refused a raw job"));

@@ -1,4 +1,5 @@
 #include "core/print/bluetooth_print_service.h"
+#include "core/print/print_prefs.h"
 #include "core/print/puqu_protocol.h"
 
 #include "base/error.h"
@@ -17,7 +18,7 @@ constexpr qint64 kBytesPerSecond = 12000;
 bool BluetoothPrintService::isPuquPrinter(
         const base::Prefs &prefs, const QString &address, const std::optional<QString> &name)
 {
-    if (const std::optional<QString> stored = prefs.getStringOpt(protoKey(address)))
+    if (const std::optional<QString> stored = printPrefs::btProto.read(prefs, address))
         return *stored == u"puqu";
     return looksLikePuqu(name);
 }
@@ -47,8 +48,8 @@ QCoro::Task<> BluetoothPrintService::printPuquImage(QImage picture)
         const QImage band = height <= kBandRows ? picture : picture.copy(0, start, picture.width(), rows);
         // Read for each band: a setting changed meanwhile holds for the rest.
         const int paper = puquPaperDots(name);
-        const PuquAlign align = puquAlignOf(_ctx.prefs.getStringOpt(puquAlignKey(address)), name);
-        const int offset = int(std::lround(_ctx.prefs.getDouble(puquOffsetKey(address), 0) * 8));
+        const PuquAlign align = puquAlignOf(printPrefs::puquAlign.read(_ctx.prefs, address), name);
+        const int offset = int(std::lround(printPrefs::puquOffsetMm.read(_ctx.prefs, address) * 8));
         const QList<QByteArray> packets = puquPackets(band, align, false, offset, paper);
         qint64 total = 0;
         for (qsizetype i = 0; i < packets.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "core/print/doc_printer.h"
+#include "core/print/print_prefs.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -30,8 +31,8 @@ void drawFitted(PageDocument &doc, const QImage &image, QRectF area)
 
 QCoro::Task<> printDocumentPdf(PageDocument doc, QString jobName, PrintSystem sys, PageFormat format)
 {
-    const QString mode = sys.prefs.getString(QStringLiteral("doc_print_mode"), QStringLiteral("ask"));
-    const QString printer = sys.prefs.getString(QStringLiteral("doc_printer_name")).trimmed();
+    const QString mode = printPrefs::docPrintMode.read(sys.prefs);
+    const QString printer = printPrefs::docPrinter.read(sys.prefs).trimmed();
     if (mode == QLatin1String("direct") && !printer.isEmpty()) {
         if (co_await printPdfDirect(doc, printer, jobName, sys))
             co_return;

@@ -1,36 +1,29 @@
 #include "core/print/main_target.h"
+#include "core/print/print_prefs.h"
 
 namespace core {
 
 namespace {
 
-const QString kNetIp = QStringLiteral("net_printer_ip");
-const QString kNetPort = QStringLiteral("net_printer_port");
-const QString kBtAddress = QStringLiteral("printer_address");
-const QString kBtName = QStringLiteral("printer_name");
-const QString kUsbName = QStringLiteral("usb_printer_name");
-const QString kUsbVid = QStringLiteral("usb_printer_vid");
-const QString kUsbPid = QStringLiteral("usb_printer_pid");
-
 void clearUsb(base::Prefs &prefs)
 {
-    prefs.remove(kUsbName);
-    prefs.remove(kUsbVid);
-    prefs.remove(kUsbPid);
+    printPrefs::usbName.clear(prefs);
+    printPrefs::usbVid.clear(prefs);
+    printPrefs::usbPid.clear(prefs);
 }
 
 } // namespace
 
 std::optional<PrintTarget> mainTargetFrom(const base::Prefs &prefs)
 {
-    const QString host = prefs.getString(kNetIp).trimmed();
+    const QString host = printPrefs::netIp.read(prefs);
     if (!host.isEmpty()) {
-        const qint64 port = prefs.getInt(kNetPort, 9100);
+        const qint64 port = printPrefs::netPort.read(prefs);
         return PrintTarget(QStringLiteral("lan"), host + u':' + QString::number(port), host);
     }
-    const QString address = prefs.getString(kBtAddress).trimmed();
+    const QString address = printPrefs::btAddress.read(prefs).value_or(QString()).trimmed();
     if (!address.isEmpty())
-        return PrintTarget(QStringLiteral("bt"), address, prefs.getString(kBtName, QStringLiteral("Bluetooth")));
+        return PrintTarget(QStringLiteral("bt"), address, printPrefs::btName.read(prefs));
     return std::nullopt;
 }
 
@@ -38,21 +31,21 @@ void setMainTarget(base::Prefs &prefs, const PrintTarget &target)
 {
     if (target.kind() == u"usb") {
         const PrintTarget::UsbIds ids = target.usbIds();
-        prefs.setString(kUsbName, target.name());
-        prefs.setString(kUsbVid, ids.vendorId);
-        prefs.setString(kUsbPid, ids.productId);
+        printPrefs::usbName.write(prefs, target.name());
+        printPrefs::usbVid.write(prefs, ids.vendorId);
+        printPrefs::usbPid.write(prefs, ids.productId);
         return;
     }
     clearUsb(prefs);
     if (target.kind() == u"lan") {
         const PrintTarget::LanHost lan = target.lanHost();
-        prefs.setString(kNetIp, lan.host);
-        prefs.setInt(kNetPort, lan.port);
+        printPrefs::netIp.write(prefs, lan.host);
+        printPrefs::netPort.write(prefs, lan.port);
         return;
     }
-    prefs.remove(kNetIp);
-    prefs.setString(kBtAddress, target.address());
-    prefs.setString(kBtName, target.name());
+    printPrefs::netIp.clear(prefs);
+    printPrefs::btAddress.write(prefs, target.address());
+    printPrefs::btName.write(prefs, target.name());
 }
 
 TypedAddress typedNetworkAddress(const QString &text)

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/with_timeout.h"
+#include "core/print/print_prefs.h"
 
 #include <QFile>
 #include <QUrl>
@@ -69,7 +70,7 @@ QCoro::Task<PdfOutcome> printPdf(PageDocument doc, PrintSystem sys)
 {
     // 1. Directly on the chosen printer.
     try {
-        const QString wanted = sys.prefs.getString(QStringLiteral("win_printer_name")).trimmed();
+        const QString wanted = printPrefs::systemPrinter.read(sys.prefs).trimmed();
         const QList<SystemPrinter> printers = sys.printing.printers();
         if (!printers.isEmpty()) {
             const QString name = chooseReceiptPrinter(printers, wanted);

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/json_reader.h"
 #include "base/service_registry.h"
+#include "core/print/print_prefs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,10 +13,6 @@ namespace core {
 
 namespace {
 
-const QString kNameKey = QStringLiteral("print_relay_device_name");
-const QString kIdKey = QStringLiteral("print_relay_device_id");
-const QString kSendKey = QStringLiteral("print_relay_send");
-const QString kStationKey = QStringLiteral("print_relay_station");
 constexpr QStringView kIdAlphabet = u"abcdefghijkmnpqrstuvwxyz23456789";
 constexpr quint32 kIdRandomBound = 1048576; // 0 … 1,048,575
 
@@ -63,24 +60,24 @@ bool PrintRelay::hasWriter() { return bool(slot().writer); }
 
 bool PrintRelay::sending(const base::Prefs &prefs)
 {
-    return hasWriter() && prefs.getBool(kSendKey, false);
+    return hasWriter() && printPrefs::relaySend.read(prefs);
 }
 
-bool PrintRelay::isStation(const base::Prefs &prefs) { return prefs.getBool(kStationKey, false); }
+bool PrintRelay::isStation(const base::Prefs &prefs) { return printPrefs::relayStation.read(prefs); }
 
 QString PrintRelay::deviceId(base::Prefs &prefs, base::Random &random)
 {
-    QString id = prefs.getString(kIdKey);
+    QString id = printPrefs::relayDeviceId.read(prefs);
     if (id.isEmpty()) {
         id = random.chars(10, kIdAlphabet);
-        prefs.setString(kIdKey, id);
+        printPrefs::relayDeviceId.write(prefs, id);
     }
     return id;
 }
 
 QCoro::Task<QString> PrintRelay::deviceName(base::Prefs &prefs, base::Random &random)
 {
-    const QString name = prefs.getString(kNameKey).trimmed();
+    const QString name = printPrefs::relayDeviceName.read(prefs).trimmed();
     if (!name.isEmpty())
         co_return name;
     co_return QStringLiteral("Windows · ") + deviceId(prefs, random).left(4).toUpper();

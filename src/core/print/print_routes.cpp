@@ -2,18 +2,11 @@
 
 #include "base/json_reader.h"
 #include "core/common/field_reader.h"
+#include "core/print/print_prefs.h"
 
 namespace core {
 
 namespace {
-
-const QString kKitchenKey = QStringLiteral("print_route_kitchen_v2");
-const QString kStationsKey = QStringLiteral("print_route_stations_v2");
-const QString kOnPayKey = QStringLiteral("kitchen_on_pay");
-const QString kOnTableKey = QStringLiteral("kitchen_on_table");
-const QString kOnRemoteKey = QStringLiteral("kitchen_on_remote");
-const QString kOldAddressKey = QStringLiteral("kitchen_printer_address");
-const QString kOldAutoKey = QStringLiteral("pos_auto_print_orders");
 
 std::optional<PrintRoute::Mode> modeFrom(const QString &text)
 {
@@ -130,9 +123,9 @@ base::Json PrintRoute::toJson() const
 PrintRoutes PrintRoutes::load(const base::Prefs &prefs)
 {
     PrintRoutes routes;
-    if (!prefs.contains(kKitchenKey)) {
-        const QString old = prefs.getString(kOldAddressKey).trimmed();
-        const bool autoPrint = prefs.getBool(kOldAutoKey, false);
+    if (!printPrefs::kitchenRoute.isSet(prefs)) {
+        const QString old = printPrefs::kitchenBtAddress.read(prefs).value_or(QString()).trimmed();
+        const bool autoPrint = printPrefs::oldAutoPrintOrders.read(prefs);
         if (!old.isEmpty()) {
             routes.kitchen = PrintRoute::to(
                     PrintTarget(QStringLiteral("bt"), old, QStringLiteral("ເຄື່ອງຄົວ")));
@@ -149,7 +142,7 @@ PrintRoutes PrintRoutes::load(const base::Prefs &prefs)
     // Every value of a stored station map reads (the fallback covers the rest), so only text
     // that is no JSON object leaves the stations empty.
     const std::optional<base::Json> stations =
-            base::tryParseJson(prefs.getString(kStationsKey, QStringLiteral("{}")).toUtf8());
+            base::tryParseJson(printPrefs::stationRoutes.read(prefs).toUtf8());
     if (stations && stations->is_object()) {
         for (const auto &[id, value] : stations->items())
             routes.setStation(
@@ -157,29 +150,29 @@ PrintRoutes PrintRoutes::load(const base::Prefs &prefs)
     }
 
     const std::optional<base::Json> kitchen =
-            base::tryParseJson(prefs.getString(kKitchenKey).toUtf8());
+            base::tryParseJson(printPrefs::kitchenRoute.read(prefs).toUtf8());
     routes.kitchen = kitchen ? PrintRoute::fromJson(*kitchen) : PrintRoute::none();
-    routes.onPay = prefs.getBool(kOnPayKey, true);
-    routes.onTable = prefs.getBool(kOnTableKey, true);
-    routes.onRemote = prefs.getBool(kOnRemoteKey, true);
+    routes.onPay = printPrefs::kitchenOnPay.read(prefs);
+    routes.onTable = printPrefs::kitchenOnTable.read(prefs);
+    routes.onRemote = printPrefs::kitchenOnRemote.read(prefs);
     return routes;
 }
 
 void PrintRoutes::save(base::Prefs &prefs) const
 {
-    prefs.setString(kKitchenKey, QString::fromUtf8(base::dumpJson(kitchen.toJson())));
+    printPrefs::kitchenRoute.write(prefs, QString::fromUtf8(base::dumpJson(kitchen.toJson())));
     base::Json map = base::Json::object();
     for (const auto &[id, route] : stations)
         map[id.toStdString()] = route.toJson();
-    prefs.setString(kStationsKey, QString::fromUtf8(base::dumpJson(map)));
-    prefs.setBool(kOnPayKey, onPay);
-    prefs.setBool(kOnTableKey, onTable);
-    prefs.setBool(kOnRemoteKey, onRemote);
+    printPrefs::stationRoutes.write(prefs, QString::fromUtf8(base::dumpJson(map)));
+    printPrefs::kitchenOnPay.write(prefs, onPay);
+    printPrefs::kitchenOnTable.write(prefs, onTable);
+    printPrefs::kitchenOnRemote.write(prefs, onRemote);
     if (kitchen.mode() == PrintRoute::Mode::Target && kitchen.target()
             && kitchen.target()->kind() == u"bt")
-        prefs.setString(kOldAddressKey, kitchen.target()->address());
+        printPrefs::kitchenBtAddress.write(prefs, kitchen.target()->address());
     else
-        prefs.remove(kOldAddressKey);
+        printPrefs::kitchenBtAddress.clear(prefs);
 }
 
 PrintRoute PrintRoutes::stationRoute(const QString &stationId) const

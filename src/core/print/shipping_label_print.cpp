@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/pref_key.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/doc_printer.h"
 #include "core/print/print_compat_io.h"
@@ -39,9 +40,6 @@ const base::PrefKey<QString> kShipLabelSticker{QLatin1String("ship_label_sticker
 const base::PrefKey<bool> kShipLabelShowPaid{QLatin1String("ship_label_show_paid"),
         [](const std::optional<base::Json> &v) { return v && v->is_boolean() ? v->get<bool>() : true; },
         [](const bool &v) { return base::Json(v); }};
-const base::PrefKey<QString> kLabelPrinterSize{QLatin1String("printerSize"),
-        [](const std::optional<base::Json> &v) { return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QStringLiteral("58mm"); },
-        [](const QString &v) { return base::textJson(v); }};
 
 // The picture of a label for a box of boxW × boxH (any unit), turned when that fits better.
 QImage labelImageFor(const ShippingLabel &label, bool showPaid, double boxW, double boxH)
@@ -248,7 +246,7 @@ QCoro::Task<std::optional<QString>> printShippingLabels(QList<ShippingLabel> lab
             break;
         }
         case LabelFormat::Thermal: {
-            const QString paper = kLabelPrinterSize.read(prefs);
+            const QString paper = devicePrefs::printerSize.read(prefs);
             const int width = paper == QLatin1String("80mm") ? 576 : 384;
             for (const ShippingLabel &label : labels) {
                 auto t = output.printPng(buildShippingLabelPng(label, width, layout.showPaid), paper);

@@ -4,6 +4,7 @@
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
 #include "core/render/text_box.h"
+#include "core/shop/shop_prefs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,9 +80,11 @@ QString LabelStyle::presetId() const
     return {};
 }
 
+const base::PrefKey<QString> LabelStyle::prefKey{QLatin1String("label_style_v1"), base::textOrEmpty, base::textJson};
+
 LabelStyle LabelStyle::load(const base::Prefs &prefs)
 {
-    const QString text = prefs.getString(prefKey);
+    const QString text = prefKey.read(prefs);
     if (text.isEmpty())
         return {};
     const std::optional<base::Json> parsed = base::tryParseJson(text.toUtf8());
@@ -92,7 +95,7 @@ LabelStyle LabelStyle::load(const base::Prefs &prefs)
 
 void LabelStyle::save(base::Prefs &prefs) const
 {
-    prefs.setString(prefKey, QString::fromUtf8(base::dumpJson(toJson())));
+    prefKey.write(prefs, QString::fromUtf8(base::dumpJson(toJson())));
 }
 
 size_t qHash(const LabelStyle &s, size_t seed)
@@ -125,7 +128,7 @@ const QList<LabelPreset> &labelPresets()
 
 QString labelShopName(const base::Prefs &prefs)
 {
-    return prefs.getString(QStringLiteral("shop_name"));
+    return shopPrefs::shopName.read(prefs);
 }
 
 QString labelPriceText(const QString &price)

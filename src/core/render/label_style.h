@@ -4,6 +4,8 @@
 // device-wide style of what labels show, its presets and storage, and the texts labels are
 // made of. The style is kept in the preference `label_style_v1` as JSON. Value types.
 
+#include "base/pref_key.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -41,7 +43,7 @@ public:
     bool shop = false;
     QString code = QStringLiteral("barcode"); // "barcode" (Code 128), "qr" or "none"
 
-    static inline const QString prefKey = QStringLiteral("label_style_v1");
+    static const base::PrefKey<QString> prefKey; // "label_style_v1", empty
 
     // name, sub, price, codeText on unless exactly false; shop on only when exactly true; an
     // unknown code is "barcode".

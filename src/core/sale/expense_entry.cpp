@@ -3,6 +3,7 @@
 #include "base/money.h"
 #include "base/prefs.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/expense_cat.h"
 
@@ -26,9 +27,9 @@ QString expenseAmountText(const Expense &e)
 
 double expenseBahtRate(const base::Prefs &prefs)
 {
-    if (!ShopCurrency::isKip() || !prefs.getBool(QStringLiteral("multi_currency")))
+    if (!ShopCurrency::isKip() || !currencyPrefs::multiCurrency.read(prefs))
         return 0;
-    const double rate = prefs.getDouble(QStringLiteral("rate_thb"));
+    const double rate = currencyPrefs::rateThb.read(prefs);
     return rate > 0 ? rate : 0;
 }
 

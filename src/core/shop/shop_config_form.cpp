@@ -5,9 +5,13 @@
 #include "core/common/field_reader.h"
 #include "core/common/num_input.h"
 #include "core/counter/counter_config.h"
+#include "core/counter/counter_prefs.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_location.h"
+#include "core/shop/shop_prefs.h"
+#include "core/tables/table_prefs.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -87,29 +91,30 @@ const std::array<QString, 3> &ShopConfigForm::rateCodes()
 
 void ShopConfigForm::applyPrefs(const base::Prefs &prefs)
 {
-    shopName = prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
-    shopAddress = prefs.getString(QStringLiteral("shop_address"));
-    shopPhone = prefs.getString(QStringLiteral("shop_phone"));
-    logo = prefs.getStringOpt(QStringLiteral("shop_logo_path"));
-    qr = prefs.getStringOpt(QStringLiteral("shop_qr_path"));
-    paymentEmv = prefs.getString(QStringLiteral("payment_emv"));
-    unitLabel = prefs.getString(QStringLiteral("unit_label"), kDefaultUnit);
-    tableNumbers = prefs.getString(QStringLiteral("table_numbers"));
-    zones = zonesFromJson(prefs.getString(QStringLiteral("table_zones")), tableNumbers, unitLabel);
-    multiCurrency = prefs.getBool(QStringLiteral("multi_currency"));
-    baseCurrency = prefs.getString(QStringLiteral("base_currency"), QStringLiteral("LAK"));
-    agriMode = prefs.getBool(QStringLiteral("agri_mode"));
-    useTableOrders = prefs.getBool(QStringLiteral("use_table_orders"));
-    useHoldBills = prefs.getBool(QStringLiteral("use_hold_bills"));
-    carWashMode = prefs.getBool(QStringLiteral("carwash_mode"));
-    holdKind = prefs.getString(QStringLiteral("hold_kind"), QStringLiteral("repair"));
-    holdA5Style = prefs.getString(QStringLiteral("hold_a5_style"), QStringLiteral("classic"));
-    holdTerms = prefs.getString(QStringLiteral("hold_terms"));
-    carWashWorkers = prefs.getString(QStringLiteral("carwash_workers"));
-    carWashCommission = commissionFieldText(prefs.getDouble(QStringLiteral("carwash_commission")));
-    const std::array<QString, 3> keys{QStringLiteral("rate_thb"), QStringLiteral("rate_usd"), QStringLiteral("rate_cny")};
+    shopName = shopPrefs::shopName.read(prefs);
+    shopAddress = shopPrefs::shopAddress.read(prefs).value_or(QString());
+    shopPhone = shopPrefs::shopPhone.read(prefs).value_or(QString());
+    logo = shopPrefs::shopLogoPath.read(prefs);
+    qr = shopPrefs::shopQrPath.read(prefs);
+    paymentEmv = shopPrefs::paymentEmv.read(prefs);
+    const TablePlan plan = readTablePlan(prefs);
+    unitLabel = plan.unitLabel;
+    tableNumbers = plan.tableNumbers;
+    zones = plan.zones;
+    multiCurrency = currencyPrefs::multiCurrency.read(prefs);
+    baseCurrency = currencyPrefs::baseCurrency.read(prefs);
+    agriMode = shopPrefs::agriMode.read(prefs);
+    useTableOrders = counterPrefs::useTableOrders.read(prefs);
+    useHoldBills = counterPrefs::useHoldBills.read(prefs);
+    carWashMode = counterPrefs::carWashMode.read(prefs);
+    holdKind = counterPrefs::holdKind.read(prefs);
+    holdA5Style = counterPrefs::holdA5Style.read(prefs);
+    holdTerms = counterPrefs::holdTerms.read(prefs);
+    carWashWorkers = counterPrefs::carWashWorkers.read(prefs);
+    carWashCommission = commissionFieldText(counterPrefs::carWashCommission.read(prefs));
+    const std::array<const base::PrefKey<double> *, 3> keys{&currencyPrefs::rateThb, &currencyPrefs::rateUsd, &currencyPrefs::rateCny};
     for (size_t i = 0; i < keys.size(); ++i)
-        rates[i] = rateFieldText(prefs.getDouble(keys[i]));
+        rates[i] = rateFieldText(keys[i]->read(prefs));
 }
 
 void ShopConfigForm::applyDocument(const base::Json &doc)
@@ -222,34 +227,34 @@ QString ShopConfigForm::snap() const
 
 void ShopConfigForm::savePrefs(base::Prefs &prefs)
 {
-    prefs.setString(QStringLiteral("shop_name"), shopName);
-    prefs.setString(QStringLiteral("shop_address"), shopAddress);
-    prefs.setString(QStringLiteral("shop_phone"), shopPhone);
+    shopPrefs::shopName.write(prefs, shopName);
+    shopPrefs::shopAddress.write(prefs, shopAddress);
+    shopPrefs::shopPhone.write(prefs, shopPhone);
     if (logo)
-        prefs.setString(QStringLiteral("shop_logo_path"), *logo);
+        shopPrefs::shopLogoPath.write(prefs, *logo);
     if (qr)
-        prefs.setString(QStringLiteral("shop_qr_path"), *qr);
-    prefs.setString(QStringLiteral("payment_emv"), validEmv(paymentEmv));
-    prefs.setString(QStringLiteral("unit_label"), unitOrDefault(unitLabel));
-    prefs.setString(QStringLiteral("table_numbers"), tableNumbers.trimmed());
-    prefs.setString(QStringLiteral("table_zones"), zonesToJson(zones));
+        shopPrefs::shopQrPath.write(prefs, *qr);
+    shopPrefs::paymentEmv.write(prefs, validEmv(paymentEmv));
+    tablePrefs::unitLabel.write(prefs, unitOrDefault(unitLabel));
+    tablePrefs::tableNumbers.write(prefs, tableNumbers.trimmed());
+    tablePrefs::zonesText.write(prefs, zonesToJson(zones));
     if (baseCurrency != u"LAK")
         multiCurrency = false;
-    prefs.setBool(QStringLiteral("multi_currency"), multiCurrency);
-    prefs.setString(QStringLiteral("base_currency"), baseCurrency);
+    currencyPrefs::multiCurrency.write(prefs, multiCurrency);
+    currencyPrefs::baseCurrency.write(prefs, baseCurrency);
     ShopCurrency::setCode(baseCurrency);
-    prefs.setBool(QStringLiteral("agri_mode"), agriMode);
-    prefs.setBool(QStringLiteral("use_table_orders"), useTableOrders);
-    prefs.setBool(QStringLiteral("use_hold_bills"), useHoldBills);
-    prefs.setString(QStringLiteral("hold_kind"), holdKind);
-    prefs.setString(QStringLiteral("hold_a5_style"), holdA5Style);
-    prefs.setString(QStringLiteral("hold_terms"), holdTerms.trimmed());
-    prefs.setBool(QStringLiteral("carwash_mode"), carWashMode);
-    prefs.setString(QStringLiteral("carwash_workers"), carWashWorkers.trimmed());
-    prefs.setDouble(QStringLiteral("carwash_commission"), parsedField(carWashCommission));
-    const std::array<QString, 3> keys{QStringLiteral("rate_thb"), QStringLiteral("rate_usd"), QStringLiteral("rate_cny")};
+    shopPrefs::agriMode.write(prefs, agriMode);
+    counterPrefs::useTableOrders.write(prefs, useTableOrders);
+    counterPrefs::useHoldBills.write(prefs, useHoldBills);
+    counterPrefs::holdKind.write(prefs, holdKind);
+    counterPrefs::holdA5Style.write(prefs, holdA5Style);
+    counterPrefs::holdTerms.write(prefs, holdTerms.trimmed());
+    counterPrefs::carWashMode.write(prefs, carWashMode);
+    counterPrefs::carWashWorkers.write(prefs, carWashWorkers.trimmed());
+    counterPrefs::carWashCommission.write(prefs, parsedField(carWashCommission));
+    const std::array<const base::PrefKey<double> *, 3> keys{&currencyPrefs::rateThb, &currencyPrefs::rateUsd, &currencyPrefs::rateCny};
     for (size_t i = 0; i < keys.size(); ++i)
-        prefs.setDouble(keys[i], parsedField(rates[i]));
+        keys[i]->write(prefs, parsedField(rates[i]));
 }
 
 base::Json ShopConfigForm::mergeMap(std::optional<qint64> bahtSinceMs) const

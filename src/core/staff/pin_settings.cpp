@@ -1,12 +1,23 @@
 #include "core/staff/pin_settings.h"
 
+#include "base/pref_key.h"
 #include "base/prefs.h"
 
 namespace core {
 
+namespace {
+
+const base::PrefKey<QString> kLegacySaltPref{QLatin1String("pin_legacy_salt"),
+        [](const std::optional<base::Json> &stored) {
+            return base::prefText(stored).value_or(PinSettings::defaultLegacySalt());
+        },
+        base::textJson};
+
+} // namespace
+
 QString PinSettings::legacySaltKey()
 {
-    return QStringLiteral("pin_legacy_salt");
+    return QString(kLegacySaltPref.name);
 }
 
 QString PinSettings::defaultLegacySalt()
@@ -19,7 +30,7 @@ QString PinSettings::defaultLegacySalt()
 PinSettings PinSettings::fromPrefs(const base::Prefs &prefs)
 {
     PinSettings s;
-    s.legacySalt = prefs.getString(legacySaltKey(), defaultLegacySalt());
+    s.legacySalt = kLegacySaltPref.read(prefs);
     return s;
 }
 

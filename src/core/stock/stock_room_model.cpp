@@ -6,6 +6,7 @@
 #include "core/catalogue/category_list.h"
 #include "core/catalogue/expiry_overview.h"
 #include "core/docstore/query_watch.h"
+#include "core/shop/shop_prefs.h"
 #include "core/staff/perms.h"
 
 #include <QPointer>
@@ -97,7 +98,7 @@ QCoro::Task<> StockRoomModel::loadCategories(CategoryStore *store)
 
 void StockRoomModel::loadShopName(const base::Prefs &prefs)
 {
-    const QString name = prefs.getString(QStringLiteral("shop_name")).trimmed();
+    const QString name = shopPrefs::shopName.read(prefs).trimmed();
     if (!name.isEmpty())
         _shopName = name;
 }

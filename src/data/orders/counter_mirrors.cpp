@@ -6,6 +6,8 @@ namespace data {
 
 namespace {
 
+constexpr char kRewards[] = "rewards";
+
 template<typename T>
 void save(base::Prefs &prefs, const char *key, const QList<T> &records)
 {
@@ -37,9 +39,14 @@ void CounterMirrors::saveExpenses(base::Prefs &prefs, const QList<core::Expense>
     save(prefs, "expenses", expenses);
 }
 
+QString CounterMirrors::rewardsText(const base::Prefs &prefs)
+{
+    return prefs.getString(QString::fromLatin1(kRewards));
+}
+
 void CounterMirrors::saveRewards(base::Prefs &prefs, const QList<core::Reward> &rewards)
 {
-    save(prefs, "rewards", rewards);
+    save(prefs, kRewards, rewards);
 }
 
 } // namespace data

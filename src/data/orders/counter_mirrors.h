@@ -28,6 +28,8 @@ public:
     static void saveMembers(base::Prefs &prefs, const QList<core::Member> &members);
     static void saveExpenses(base::Prefs &prefs, const QList<core::Expense> &expenses);
     static void saveRewards(base::Prefs &prefs, const QList<core::Reward> &rewards);
+    // The rewards list's text as last saved; empty when none was.
+    static QString rewardsText(const base::Prefs &prefs);
 };
 
 } // namespace data

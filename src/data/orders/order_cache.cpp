@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/counter/counter_prefs.h"
 #include "data/orders/order_count_source.h"
 
 namespace data {
@@ -14,13 +15,13 @@ OrderCache::OrderCache(base::Prefs *prefs, OrderCountSource *counter)
 
 QString OrderCache::prefKey(const QString &shopId)
 {
-    return QStringLiteral("use_local_orders_") + shopId;
+    return core::counterPrefs::localOrders.key(shopId);
 }
 
 bool OrderCache::isEnabled(const QString &shopId) const
 {
     try {
-        return _prefs && _prefs->getBool(prefKey(shopId), false);
+        return _prefs && core::counterPrefs::localOrders.read(*_prefs, shopId);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("OrderCache.isEnabled: ") + base::errorText(e));
         return false;
@@ -31,7 +32,7 @@ void OrderCache::setEnabled(const QString &shopId, bool enabled)
 {
     try {
         if (_prefs)
-            _prefs->setBool(prefKey(shopId), enabled);
+            core::counterPrefs::localOrders.write(*_prefs, shopId, enabled);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("OrderCache.setEnabled: ") + base::errorText(e));
     }

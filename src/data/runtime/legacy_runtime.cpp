@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "core/auth/auth_prefs.h"
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
@@ -31,7 +32,6 @@ namespace data {
 
 namespace {
 
-const QString kServerUrlKey = QStringLiteral("pb_server_url");
 const QString kUsersCollection = QStringLiteral("root:users");
 
 void retire(std::unique_ptr<PosRepository> root);
@@ -118,7 +118,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     RuntimeState &s = state();
     s.options = options;
     const std::optional<QString> stored =
-            migrateServerUrl(options.prefs->getStringOpt(kServerUrlKey));
+            migrateServerUrl(core::authPrefs::serverUrl.read(*options.prefs));
     s.serverUrl = stored && !ServerSettings::get().pinned ? *stored : defaultServerUrl();
     if (options.network) {
         s.network = options.network;
@@ -199,7 +199,7 @@ QCoro::Task<> LegacyRuntime::setServerUrl(QString text)
         PocketBaseAuth::guard(url);
     base::Prefs &store = prefs();
     state().serverUrl = url;
-    store.setString(kServerUrlKey, url);
+    core::authPrefs::serverUrl.write(store, url);
     onSession(core::FirebaseAuth::instance().session());
     co_return;
 }

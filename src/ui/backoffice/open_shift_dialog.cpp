@@ -2,6 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
@@ -62,7 +63,7 @@ OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &p
     layout->addWidget(cashLabel);
     layout->addWidget(_cash);
     const bool takesBaht = core::ShopCurrency::isKip()
-            && prefs.getBool(u"multi_currency"_s, false) && prefs.getDouble(u"rate_thb"_s, 0) > 0;
+            && core::currencyPrefs::multiCurrency.read(prefs) && core::currencyPrefs::rateThb.read(prefs) > 0;
     if (takesBaht) {
         auto *bahtLabel = new QLabel(u"ເງິນທອນບາດເລີ່ມຕົ້ນ (ບາດ)"_s, card());
         kit::setRole(bahtLabel, u"inputLabel"_s);

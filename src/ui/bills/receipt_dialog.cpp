@@ -5,11 +5,13 @@
 #include "base/log.h"
 #include "base/money.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/kitchen_station.h"
 #include "core/print/system_printing.h"
 #include "core/reports/bill_rules.h"
+#include "core/shop/shop_prefs.h"
 #include "core/staff/perms.h"
 #include "ui/bills/bill_payment_dialog.h"
 #include "ui/kit/app_colors.h"
@@ -316,11 +318,11 @@ QCoro::Task<> ReceiptDialog::runPrint(bool kitchen)
             co_await run;
         } else {
             base::Prefs &prefs = *_printing.prefs;
-            auto run = service.printReceipt(prefs.getStringOpt(QStringLiteral("shop_logo_path")), order,
-                    prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
-                    prefs.getStringOpt(QStringLiteral("shop_address")),
-                    prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi")),
-                    prefs.getStringOpt(QStringLiteral("shop_phone")));
+            auto run = service.printReceipt(core::shopPrefs::shopLogoPath.read(prefs), order,
+                    core::devicePrefs::printerSize.read(prefs),
+                    core::shopPrefs::shopAddress.read(prefs),
+                    core::shopPrefs::shopName.read(prefs),
+                    core::shopPrefs::shopPhone.read(prefs));
             co_await run;
         }
     } catch (const std::exception &e) {

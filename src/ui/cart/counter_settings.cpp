@@ -1,5 +1,8 @@
 #include "ui/cart/counter_settings.h"
 
+#include "core/counter/counter_prefs.h"
+#include "core/kitchen/kitchen_prefs.h"
+#include "core/money/currency_prefs.h"
 #include "core/tables/table_prefs.h"
 #include "base/clock.h"
 #include "base/log.h"
@@ -89,7 +92,7 @@ QCoro::Task<> CounterSettings::loadPrefs()
     _p = core::CounterPrefs::read(_prefStore);
     if (_p.displayKey.isEmpty()) {
         _p.displayKey = core::newDisplayKey(_clock, _random);
-        _prefStore.setString(QStringLiteral("display_key"), _p.displayKey);
+        core::counterPrefs::displayKey.write(_prefStore, _p.displayKey);
     }
     _prefsLoaded = true;
     Q_EMIT prefsChanged();
@@ -195,16 +198,16 @@ void CounterSettings::applyShopConfig()
 
     // The mirrors printing, receipts and the payment dialog read.
     core::writeTablePlan(_prefStore, _tableZones, _unitLabel, _tableNumbers);
-    _prefStore.setString(QStringLiteral("kitchen_stations"), c.stationsJson);
-    _prefStore.setString(QStringLiteral("payment_emv"), _paymentEmv);
+    core::kitchenPrefs::stationsJson.write(_prefStore, c.stationsJson);
+    core::shopPrefs::paymentEmv.write(_prefStore, _paymentEmv);
     if (const auto multi = c.multiCurrencyFor(kip))
-        _prefStore.setBool(QStringLiteral("multi_currency"), *multi);
+        core::currencyPrefs::multiCurrency.write(_prefStore, *multi);
     if (c.rateThb)
-        _prefStore.setDouble(QStringLiteral("rate_thb"), *c.rateThb);
+        core::currencyPrefs::rateThb.write(_prefStore, *c.rateThb);
     if (c.rateUsd)
-        _prefStore.setDouble(QStringLiteral("rate_usd"), *c.rateUsd);
+        core::currencyPrefs::rateUsd.write(_prefStore, *c.rateUsd);
     if (c.rateCny)
-        _prefStore.setDouble(QStringLiteral("rate_cny"), *c.rateCny);
+        core::currencyPrefs::rateCny.write(_prefStore, *c.rateCny);
     Q_EMIT configApplied();
 }
 
@@ -214,21 +217,21 @@ void CounterSettings::applyHeader(const QString &name, const QString &address,
     if (name.isEmpty() && address.isEmpty() && phone.isEmpty() && logo.isEmpty() && qr.isEmpty())
         return;
     core::clearShopPrefsIfOtherShop(_prefStore, _user.shopId); // invariant 2
-    auto keep = [this](const QString &value, const char *key, QString &field) {
+    auto keep = [this](const QString &value, const auto &key, QString &field) {
         if (value.isEmpty()) // invariant 1
             return;
-        _prefStore.setString(QString::fromLatin1(key), value);
+        key.write(_prefStore, value);
         field = value;
     };
-    keep(name, "shop_name", _p.shopName);
-    keep(address, "shop_address", _p.shopAddress);
-    keep(phone, "shop_phone", _p.shopPhone);
+    keep(name, core::shopPrefs::shopName, _p.shopName);
+    keep(address, core::shopPrefs::shopAddress, _p.shopAddress);
+    keep(phone, core::shopPrefs::shopPhone, _p.shopPhone);
     if (!logo.isEmpty()) {
-        _prefStore.setString(QStringLiteral("shop_logo_path"), logo);
+        core::shopPrefs::shopLogoPath.write(_prefStore, logo);
         _p.shopLogoPath = logo;
     }
     if (!qr.isEmpty()) {
-        _prefStore.setString(QStringLiteral("shop_qr_path"), qr);
+        core::shopPrefs::shopQrPath.write(_prefStore, qr);
         _p.shopQrPath = qr;
     }
     Q_EMIT prefsChanged();
@@ -252,7 +255,7 @@ void CounterSettings::cacheCategoryLabels(const QList<core::CategoryDef> &list)
     if (text == lastCategoryLabels())
         return;
     lastCategoryLabels() = text;
-    _prefStore.setString(QStringLiteral("category_labels"), text);
+    core::shopPrefs::categoryLabels.write(_prefStore, text);
 }
 
 void CounterSettings::syncPinSwitch(const base::Json &config)
@@ -264,7 +267,7 @@ void CounterSettings::syncPinSwitch(const base::Json &config)
         break;
     case core::PinSync::Restore: {
         _pinRestoreDone = true;
-        const QString saved = _prefStore.getString(core::cashierPrefKey(_user.shopId));
+        const QString saved = core::counterPrefs::activeCashier.read(_prefStore, _user.shopId);
         if (!saved.isEmpty() && saved != core::ActiveCashier::uid()) {
             const base::Json current = _repo.shopConfig();
             if (const auto entry = core::staffPinOf(current, saved))

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/counter/counter_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
@@ -148,7 +149,7 @@ QCoro::Task<> PosScreenModel::signOut()
     currentShopIdNotifier().clear();
     // The cashier switched in by PIN must not come back at the next sign-in.
     if (_services.prefs)
-        _services.prefs->remove(core::cashierPrefKey(_user.shopId));
+        core::counterPrefs::activeCashier.clear(*_services.prefs, _user.shopId);
     core::ActiveCashier::reset();
     co_await AuthService::logout();
     if (!self)

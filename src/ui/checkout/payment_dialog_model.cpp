@@ -3,8 +3,10 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/checkout/member_search.h"
+#include "core/counter/counter_prefs.h"
 #include "core/display/customer_display.h"
 #include "core/money/shop_currency.h"
+#include "core/shop/shop_prefs.h"
 
 namespace ui {
 
@@ -32,9 +34,8 @@ PaymentDialogModel::~PaymentDialogModel()
 void PaymentDialogModel::loadPrefs(const base::Prefs &prefs)
 {
     _state.loadPrefs(prefs);
-    _display.setTarget(prefs.getBool(QStringLiteral("customer_display_on")),
-            prefs.getString(QStringLiteral("display_key")));
-    const QString name = prefs.getString(QStringLiteral("shop_name"));
+    _display.setTarget(core::counterPrefs::customerDisplayOn.read(prefs), core::counterPrefs::displayKey.read(prefs));
+    const QString name = core::shopPrefs::shopName.read(prefs);
     _shopName = name.isEmpty() ? core::defaultDisplayShopName() : name;
     redraw();
 }

@@ -6,6 +6,7 @@
 #include "core/holds/hold_share.h"
 #include "core/print/doc_printer.h"
 #include "core/print/print_compat_io.h"
+#include "core/print/print_prefs.h"
 #include "core/render/hold_a5.h"
 #include "core/render/image_png.h"
 #include "core/render/receipt_image.h"
@@ -101,7 +102,7 @@ QCoro::Task<> HoldOutputs::printHoldA5(QPointer<QWidget> context, core::HoldTick
     try {
         const QByteArray png = co_await holdA5Png(ticket);
         const core::PrintContext ctx = _s.printContext();
-        const QString paper = ctx.prefs.getString(u"hold_a5_paper"_s, u"a4x2"_s);
+        const QString paper = core::printPrefs::holdA5Paper.read(ctx.prefs);
         auto [doc, format] = core::a5SheetPdf(png, paper);
         co_await core::printDocumentPdf(std::move(doc), core::holdPrintJobName(ticket), ctx.system(),
                 format);

@@ -7,6 +7,7 @@
 #include "core/catalogue/ingredient_rules.h"
 #include "core/catalogue/recipe_rules.h"
 #include "core/common/num_input.h"
+#include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
 #include "data/stock/ingredient_book.h"
 #include "data/store/pos_repository.h"
@@ -39,8 +40,6 @@
 namespace ui {
 
 namespace {
-
-const QString kIntroSeen = QStringLiteral("seen_ingredient_intro");
 
 QString ingredientFigure(double value)
 {
@@ -342,7 +341,7 @@ void IngredientScreen::openReport()
 
 void IngredientScreen::maybeIntro()
 {
-    if (_s.prefs.getBool(kIntroSeen))
+    if (core::devicePrefs::ingredientIntroSeen.read(_s.prefs))
         return;
     QTimer::singleShot(kIntroDelayMs, this, [this] {
         if (!isMounted(this))
@@ -359,7 +358,7 @@ void IngredientScreen::maybeIntro()
             return;
         dialog->setObjectName(QStringLiteral("ingredientIntro"));
         base::Prefs &prefs = _s.prefs;
-        connect(dialog, &ModalDialog::finished, dialog, [&prefs] { prefs.setBool(kIntroSeen, true); });
+        connect(dialog, &ModalDialog::finished, dialog, [&prefs] { core::devicePrefs::ingredientIntroSeen.write(prefs, true); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/kitchen/kitchen_prefs.h"
 #include "core/kitchen/kitchen_printer.h"
 #include "core/kitchen/order_queue.h"
 #include "ui/kitchen/display_wake.h"
@@ -16,10 +17,6 @@ namespace ui {
 
 namespace {
 
-const QString kSoundKey = QStringLiteral("kitchen_sound");
-const QString kAutoPrintKey = QStringLiteral("kitchen_auto_print");
-const QString kStationKey = QStringLiteral("kitchen_station_id");
-const QString kStationsKey = QStringLiteral("kitchen_stations");
 
 } // namespace
 
@@ -53,9 +50,9 @@ void KitchenMonitorModel::open()
         return;
     _opened = true;
     if (base::Prefs *prefs = _services.prefs) {
-        _soundOn = prefs->getBool(kSoundKey, true);
-        _autoPrintOn = prefs->getBool(kAutoPrintKey, false);
-        _board.setStationId(prefs->getString(kStationKey));
+        _soundOn = core::kitchenPrefs::sound.read(*prefs);
+        _autoPrintOn = core::kitchenPrefs::autoPrint.read(*prefs);
+        _board.setStationId(core::kitchenPrefs::stationId.read(*prefs));
     }
     if (_services.sounds)
         _player = _services.sounds();
@@ -102,7 +99,7 @@ void KitchenMonitorModel::onShop(const std::optional<base::Json> &data, bool del
 {
     _board.applyShop(data, delivered);
     if (const std::optional<QString> text = _board.takeStationsJson(); text && _services.prefs)
-        _services.prefs->setString(kStationsKey, *text);
+        core::kitchenPrefs::stationsJson.write(*_services.prefs, *text);
     subscribeOrders();
     rebuild();
 }
@@ -242,7 +239,7 @@ void KitchenMonitorModel::selectStation(const QString &stationId)
     _board.setStationId(stationId);
     rebuild();
     if (_services.prefs)
-        _services.prefs->setString(kStationKey, stationId);
+        core::kitchenPrefs::stationId.write(*_services.prefs, stationId);
 }
 
 void KitchenMonitorModel::toggleSound()
@@ -250,7 +247,7 @@ void KitchenMonitorModel::toggleSound()
     _soundOn = !_soundOn;
     rebuild();
     if (_services.prefs)
-        _services.prefs->setBool(kSoundKey, _soundOn);
+        core::kitchenPrefs::sound.write(*_services.prefs, _soundOn);
 }
 
 void KitchenMonitorModel::toggleAutoPrint()
@@ -258,7 +255,7 @@ void KitchenMonitorModel::toggleAutoPrint()
     _autoPrintOn = !_autoPrintOn;
     rebuild();
     if (_services.prefs)
-        _services.prefs->setBool(kAutoPrintKey, _autoPrintOn);
+        core::kitchenPrefs::autoPrint.write(*_services.prefs, _autoPrintOn);
     Q_EMIT messageRequested(_autoPrintOn ? QStringLiteral("🖨️ ເປີດພິມໃບຄົວອັດຕະໂນມັຕິ (ອໍເດີໃໝ່)")
                                          : QStringLiteral("ປິດພິມໃບຄົວອັດຕະໂນມັດ"),
             2000);

@@ -1,6 +1,7 @@
 #include "ui/labels/product_label_print.h"
 
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/doc_printer.h"
 #include "core/print/label_printer.h"
@@ -77,7 +78,7 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
             auto printed = core::printLabelsOnLabelPrinter(records, std::nullopt, printing.system());
             showMessageBar(co_await printed);
         } else if (destination == 1) {
-            const QString size = printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("58mm"));
+            const QString size = core::devicePrefs::printerSize.read(*printing.prefs);
             showMessageBar(QStringLiteral("🧾 ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
             core::BluetoothPrintService service(printing.printContext());
             auto printed = service.printLabels(records, size);

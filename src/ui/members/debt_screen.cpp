@@ -3,6 +3,7 @@
 #include "base/money.h"
 #include "base/prefs.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
@@ -200,7 +201,7 @@ private:
 DebtScreen::DebtScreen(data::PosRepository &repo, const base::Clock &clock, const base::Prefs &prefs, QWidget *parent)
     : QWidget(parent)
     , _book(repo, clock)
-    , _rate(prefs.getDouble(u"rate_thb"_s, 0))
+    , _rate(core::currencyPrefs::rateThb.read(prefs))
 {
     setObjectName(u"debtScreen"_s);
     auto *outer = new QVBoxLayout(this);

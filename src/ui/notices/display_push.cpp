@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/prefs.h"
+#include "core/counter/counter_prefs.h"
 #include "core/display/customer_display.h"
 #include "data/display/display_board.h"
 #include "data/orders/sale_booking.h"
@@ -45,7 +46,7 @@ void DisplayPush::setTarget(bool on, const QString &displayKey)
 
 void DisplayPush::setDisplayOn(bool on)
 {
-    _prefs.setBool(u"customer_display_on"_s, on);
+    core::counterPrefs::customerDisplayOn.write(_prefs, on);
     _writer.setTarget(on, _writer.displayKey());
     if (!on)
         return;

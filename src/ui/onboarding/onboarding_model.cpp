@@ -8,6 +8,7 @@
 #include "core/docstore/set_options.h"
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
+#include "core/shop/shop_prefs.h"
 #include "ui/onboarding/onboarding_pictures.h"
 
 #include <QPointer>
@@ -61,21 +62,21 @@ QCoro::Task<> writeAll(Writes w, core::DocumentReference doc, base::Prefs *prefs
     if (w.menuConfig)
         co_await merge(doc, std::move(*w.menuConfig));
     if (!w.name.isEmpty()) {
-        prefs->setString(u"shop_name"_s, w.name);
+        core::shopPrefs::shopName.write(*prefs, w.name);
         co_await merge(doc, field("shopName", base::toStd(w.name)));
     }
     if (!w.address.isEmpty())
-        prefs->setString(u"shop_address"_s, w.address);
+        core::shopPrefs::shopAddress.write(*prefs, w.address);
     if (!w.phone.isEmpty())
-        prefs->setString(u"shop_phone"_s, w.phone);
+        core::shopPrefs::shopPhone.write(*prefs, w.phone);
     if (w.logo) {
-        prefs->setString(u"shop_logo_path"_s, *w.logo);
+        core::shopPrefs::shopLogoPath.write(*prefs, *w.logo);
         // Only an inline or web picture means anything on the shop's other devices.
         if (w.logo->startsWith(u"data:"_s) || w.logo->startsWith(u"http"_s))
             co_await merge(doc, field("logo", base::toStd(*w.logo)));
     }
     if (w.qrPath)
-        prefs->setString(u"shop_qr_path"_s, *w.qrPath);
+        core::shopPrefs::shopQrPath.write(*prefs, *w.qrPath);
     co_await mergeOnboarded(doc);
 }
 

@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/with_timeout.h"
+#include "core/onboarding/onboarding_prefs.h"
+#include "core/print/print_prefs.h"
 #include "data/store/pos_repository.h"
 
 #include <QPointer>
@@ -39,14 +41,15 @@ QString GettingStartedModel::key(const QString &name) const
 
 void GettingStartedModel::load()
 {
-    _active = _prefs.getBool(key(QStringLiteral("gs_active")), false);
-    _expanded = _prefs.getBool(key(QStringLiteral("gs_expanded")), true);
-    _noPrinter = _prefs.getBool(key(QStringLiteral("gs_noprinter")), false);
-    _online = _prefs.getBool(key(QStringLiteral("gs_online")), false);
+    _active = core::onboardingPrefs::active.read(_prefs, _shopId);
+    _expanded = core::onboardingPrefs::expanded.read(_prefs, _shopId);
+    _noPrinter = core::onboardingPrefs::noPrinter.read(_prefs, _shopId);
+    _online = core::onboardingPrefs::online.read(_prefs, _shopId);
     _printerConfigured = false;
-    for (const char *pref : {"printer_address", "net_printer_ip", "usb_printer_name",
-                 "usb_printer_vid", "win_printer_name"}) {
-        if (!_prefs.getString(QString::fromLatin1(pref)).trimmed().isEmpty())
+    for (const QString &printer : {core::printPrefs::btAddress.read(_prefs).value_or(QString()),
+                 core::printPrefs::netIp.read(_prefs), core::printPrefs::usbName.read(_prefs),
+                 core::printPrefs::usbVid.read(_prefs), core::printPrefs::systemPrinter.read(_prefs)}) {
+        if (!printer.trimmed().isEmpty())
             _printerConfigured = true;
     }
     Q_EMIT changed();
@@ -54,7 +57,9 @@ void GettingStartedModel::load()
 
 void GettingStartedModel::setFlag(const QString &name, bool value)
 {
-    _prefs.setBool(key(name), value);
+    for (const base::PrefFamily<bool> *flag : {&core::onboardingPrefs::active, &core::onboardingPrefs::expanded, &core::onboardingPrefs::noPrinter, &core::onboardingPrefs::online})
+        if (flag->key(_shopId) == key(name))
+            flag->write(_prefs, _shopId, value);
     load();
 }
 

@@ -2,15 +2,15 @@
 
 #include "base/prefs.h"
 #include "core/print/doc_printer.h"
+#include "core/print/print_prefs.h"
 
 namespace ui {
 
 namespace {
 
-const QString kMode = QStringLiteral("doc_print_mode");
-const QString kPrinter = QStringLiteral("doc_printer_name");
-const QString kReceiptPrinter = QStringLiteral("win_printer_name");
-const QString kPaper = QStringLiteral("hold_a5_paper");
+const base::PrefKey<QString> &kMode = core::printPrefs::docPrintMode;
+const base::PrefKey<QString> &kPrinter = core::printPrefs::docPrinter;
+const base::PrefKey<QString> &kPaper = core::printPrefs::holdA5Paper;
 
 } // namespace
 
@@ -34,17 +34,17 @@ DocPrinterSettingsModel::DocPrinterSettingsModel(PrintingServices services, QObj
 void DocPrinterSettingsModel::load()
 {
     const base::Prefs &p = *_services.prefs;
-    _mode = p.getString(kMode, QStringLiteral("ask"));
-    _printer = p.getString(kPrinter);
-    _receiptPrinter = p.getString(kReceiptPrinter);
-    _paper = p.getString(kPaper, QStringLiteral("a4x2"));
+    _mode = kMode.read(p);
+    _printer = kPrinter.read(p);
+    _receiptPrinter = core::printPrefs::systemPrinter.read(p);
+    _paper = kPaper.read(p);
     _loaded = true;
     Q_EMIT loaded();
 }
 
-void DocPrinterSettingsModel::write(const QString &key, const QString &value)
+void DocPrinterSettingsModel::write(const base::PrefKey<QString> &key, const QString &value)
 {
-    _services.prefs->setString(key, value);
+    key.write(*_services.prefs, value);
 }
 
 void DocPrinterSettingsModel::setAsk()

@@ -6,6 +6,7 @@
 // chosen for documents). Every change is written to the preferences at once. Event-loop
 // thread.
 
+#include "base/pref_key.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>
@@ -65,7 +66,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void write(const QString &key, const QString &value);
+    void write(const base::PrefKey<QString> &key, const QString &value);
 
     PrintingServices _services;
     QString _mode = QStringLiteral("ask");

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
 #include "ui/kit/shared_dialogs.h"
 
@@ -15,7 +16,7 @@ QCoro::Task<> printPictures(PrintingServices printing, QPointer<QWidget> context
             throw base::Error(QStringLiteral("ພິມບໍ່ໄດ້"), QStringLiteral("no printing services"));
         core::BluetoothPrintService service(printing.printContext());
         for (int i = 0; i < count; ++i) {
-            const QString paper = printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+            const QString paper = core::devicePrefs::printerSize.read(*printing.prefs);
             QByteArray png = picture(i, paper);
             auto run = service.printPng(std::move(png), paper);
             co_await run;

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "base/prefs.h"
+#include "core/kitchen/kitchen_prefs.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/main_target.h"
 
@@ -22,7 +23,7 @@ void PrintRolesModel::load()
     core::PrintRoutes routes = core::PrintRoutes::load(prefs);
     QList<core::KitchenStation> stations;
     try {
-        const QString text = prefs.getString(QStringLiteral("kitchen_stations"), QStringLiteral("[]"));
+        const QString text = core::kitchenPrefs::stationsJson.read(prefs);
         stations = core::KitchenStation::listFrom(base::parseJson(text.toUtf8()));
     } catch (const std::exception &) {
         stations.clear(); // a list that does not read shows no stations

@@ -6,6 +6,7 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/main_target.h"
 #include "core/print/net_print_io.h"
+#include "core/print/print_prefs.h"
 #include "core/print/print_relay.h"
 #include "core/print/print_routes.h"
 
@@ -15,16 +16,6 @@
 namespace ui {
 
 namespace {
-
-const QString kMainAddress = QStringLiteral("printer_address");
-const QString kKitchenAddress = QStringLiteral("kitchen_printer_address");
-const QString kNetIp = QStringLiteral("net_printer_ip");
-const QString kNetPort = QStringLiteral("net_printer_port");
-const QString kWinPrinter = QStringLiteral("win_printer_name");
-const QString kDensity = QStringLiteral("print_density");
-const QString kRelaySend = QStringLiteral("print_relay_send");
-const QString kRelayStation = QStringLiteral("print_relay_station");
-const QString kRelayName = QStringLiteral("print_relay_device_name");
 
 class GrantingPermissions final : public PrinterPermissions
 {
@@ -97,14 +88,14 @@ QCoro::Task<> PrinterSettingsModel::load()
         co_return;
 
     const base::Prefs &prefs = *_services.prefs;
-    const std::optional<QString> mainAddress = prefs.getStringOpt(kMainAddress);
-    const std::optional<QString> kitchenAddress = prefs.getStringOpt(kKitchenAddress);
-    _ipText = prefs.getString(kNetIp).trimmed();
-    _winPrinterName = prefs.getString(kWinPrinter);
-    _portText = QString::number(prefs.getInt(kNetPort, 9100));
-    _usbVid = prefs.getString(QStringLiteral("usb_printer_vid"));
-    _usbPid = prefs.getString(QStringLiteral("usb_printer_pid"));
-    const int density = static_cast<int>(prefs.getInt(kDensity, 0));
+    const std::optional<QString> mainAddress = core::printPrefs::btAddress.read(prefs);
+    const std::optional<QString> kitchenAddress = core::printPrefs::kitchenBtAddress.read(prefs);
+    _ipText = core::printPrefs::netIp.read(prefs);
+    _winPrinterName = core::printPrefs::systemPrinter.read(prefs);
+    _portText = QString::number(core::printPrefs::netPort.read(prefs));
+    _usbVid = core::printPrefs::usbVid.read(prefs);
+    _usbPid = core::printPrefs::usbPid.read(prefs);
+    const int density = static_cast<int>(core::printPrefs::density.read(prefs));
     Q_EMIT fieldsChanged();
 
     auto find = [&devices](const std::optional<QString> &address) -> std::optional<core::PairedPrinter> {
@@ -133,19 +124,19 @@ void PrinterSettingsModel::loadMainProto()
     const QString address = _mainDevice ? _mainDevice->address : QString();
     const std::optional<QString> name = nameOf(_mainDevice);
     _mainIsPuqu = _mainDevice && core::BluetoothPrintService::isPuquPrinter(prefs, address, name);
-    _puquAlign = core::puquAlignOf(prefs.getStringOpt(core::BluetoothPrintService::puquAlignKey(address)), name);
-    _puquOffsetMm = prefs.getDouble(core::BluetoothPrintService::puquOffsetKey(address), 0);
-    const QString paperKey = QStringLiteral("puqu_paper_") + address;
-    _puquPaper = prefs.contains(paperKey) ? std::optional<int>(static_cast<int>(prefs.getInt(paperKey))) : std::nullopt;
-    _puquDarkness = static_cast<int>(prefs.getInt(QStringLiteral("puqu_darkness_") + address, 11));
+    _puquAlign = core::puquAlignOf(core::printPrefs::puquAlign.read(prefs, address), name);
+    _puquOffsetMm = core::printPrefs::puquOffsetMm.read(prefs, address);
+    const std::optional<qint64> paper = core::printPrefs::puquPaper.read(prefs, address);
+    _puquPaper = paper ? std::optional<int>(static_cast<int>(*paper)) : std::nullopt;
+    _puquDarkness = static_cast<int>(core::printPrefs::puquDarkness.read(prefs, address));
 }
 
 QCoro::Task<> PrinterSettingsModel::loadRelay()
 {
     QPointer<PrinterSettingsModel> self(this);
     base::Prefs &prefs = *_services.prefs;
-    const bool send = prefs.getBool(kRelaySend);
-    const bool station = prefs.getBool(kRelayStation);
+    const bool send = core::printPrefs::relaySend.read(prefs);
+    const bool station = core::printPrefs::relayStation.read(prefs);
     const QString name = co_await core::PrintRelay::deviceName(prefs);
     if (!self)
         co_return;
@@ -185,7 +176,7 @@ bool PrinterSettingsModel::otherMethodsConfigured() const
 
 void PrinterSettingsModel::setMainPrinter(const core::PairedPrinter &device)
 {
-    _services.prefs->setString(kMainAddress, device.address);
+    core::printPrefs::btAddress.write(*_services.prefs, device.address);
     _mainDevice = device;
     loadMainProto();
     Q_EMIT changed();
@@ -194,7 +185,7 @@ void PrinterSettingsModel::setMainPrinter(const core::PairedPrinter &device)
 
 void PrinterSettingsModel::clearMainPrinter()
 {
-    _services.prefs->remove(kMainAddress);
+    core::printPrefs::btAddress.clear(*_services.prefs);
     _mainDevice.reset();
     loadMainProto();
     Q_EMIT changed();
@@ -203,7 +194,7 @@ void PrinterSettingsModel::clearMainPrinter()
 void PrinterSettingsModel::setKitchenPrinter(const core::PairedPrinter &device)
 {
     base::Prefs &prefs = *_services.prefs;
-    prefs.setString(kKitchenAddress, device.address);
+    core::printPrefs::kitchenBtAddress.write(prefs, device.address);
     core::PrintRoutes routes = core::PrintRoutes::load(prefs);
     routes.kitchen = core::PrintRoute::to(core::PrintTarget(QStringLiteral("bt"), device.address, device.name));
     routes.save(prefs);
@@ -215,7 +206,7 @@ void PrinterSettingsModel::setKitchenPrinter(const core::PairedPrinter &device)
 void PrinterSettingsModel::clearKitchenPrinter()
 {
     base::Prefs &prefs = *_services.prefs;
-    prefs.remove(kKitchenAddress);
+    core::printPrefs::kitchenBtAddress.clear(prefs);
     core::PrintRoutes routes = core::PrintRoutes::load(prefs);
     if (routes.kitchen.mode() == core::PrintRoute::Mode::Target && routes.kitchen.target()
             && routes.kitchen.target()->kind() == u"bt") {
@@ -230,8 +221,7 @@ void PrinterSettingsModel::setMainProto(bool puqu)
 {
     if (!_mainDevice)
         return;
-    _services.prefs->setString(core::BluetoothPrintService::protoKey(_mainDevice->address),
-            puqu ? QStringLiteral("puqu") : QStringLiteral("escpos"));
+    core::printPrefs::btProto.write(*_services.prefs, _mainDevice->address, puqu ? QStringLiteral("puqu") : QStringLiteral("escpos"));
     _mainIsPuqu = puqu;
     Q_EMIT changed();
 }
@@ -243,7 +233,7 @@ QStringList PrinterSettingsModel::systemPrinters() const
 
 void PrinterSettingsModel::setWinPrinter(const QString &name)
 {
-    _services.prefs->setString(kWinPrinter, name);
+    core::printPrefs::systemPrinter.write(*_services.prefs, name);
     _winPrinterName = name;
     Q_EMIT changed();
     Q_EMIT message(name.isEmpty() ? QStringLiteral("ໃຊ້ເຄຣື່ອງພິມພ໌ Default") : QStringLiteral("ຕັ້ງເຄື່ອງພິມ: ") + name,
@@ -255,7 +245,7 @@ bool PrinterSettingsModel::saveNetPrinter()
     base::Prefs &prefs = *_services.prefs;
     const QString address = _ipText.trimmed();
     if (address.isEmpty()) {
-        prefs.remove(kNetIp);
+        core::printPrefs::netIp.clear(prefs);
         _netActive = false;
         Q_EMIT changed();
         Q_EMIT message(QStringLiteral("ປິດເຄື່ອງພິມ network (ກັບໄປໃຊ້ Bluetooth/PDF)"), false);
@@ -272,8 +262,8 @@ bool PrinterSettingsModel::saveNetPrinter()
         return false;
     }
     const core::PrintTarget::LanHost lan = typed.target->lanHost();
-    prefs.setString(kNetIp, lan.host);
-    prefs.setInt(kNetPort, lan.port);
+    core::printPrefs::netIp.write(prefs, lan.host);
+    core::printPrefs::netPort.write(prefs, lan.port);
     _netActive = true;
     Q_EMIT changed();
     Q_EMIT message(QStringLiteral("ບັນທຶກເຄື່ອງພິມ network: ") + lan.host + u':' + QString::number(lan.port), false);
@@ -312,14 +302,14 @@ QCoro::Task<> PrinterSettingsModel::setRelay(std::optional<bool> send, std::opti
     QPointer<PrinterSettingsModel> self(this);
     base::Prefs &prefs = *_services.prefs;
     if (send) {
-        prefs.setBool(kRelaySend, *send);
+        core::printPrefs::relaySend.write(prefs, *send);
         if (*send)
-            prefs.setBool(kRelayStation, false);
+            core::printPrefs::relayStation.write(prefs, false);
     }
     if (station) {
-        prefs.setBool(kRelayStation, *station);
+        core::printPrefs::relayStation.write(prefs, *station);
         if (*station)
-            prefs.setBool(kRelaySend, false);
+            core::printPrefs::relaySend.write(prefs, false);
     }
     co_await loadRelay();
     if (!self)
@@ -332,7 +322,7 @@ QCoro::Task<> PrinterSettingsModel::setRelay(std::optional<bool> send, std::opti
 
 QCoro::Task<> PrinterSettingsModel::renameRelay(QString name)
 {
-    _services.prefs->setString(kRelayName, name.trimmed());
+    core::printPrefs::relayDeviceName.write(*_services.prefs, name.trimmed());
     co_await loadRelay();
 }
 
@@ -340,7 +330,7 @@ void PrinterSettingsModel::setDensity(int level)
 {
     if (level < 0 || level >= densityLabels().size())
         return;
-    _services.prefs->setInt(kDensity, level);
+    core::printPrefs::density.write(*_services.prefs, level);
     _density = level;
     Q_EMIT changed();
     Q_EMIT message(level > 0 ? QStringLiteral("ຕັ້ງຄວາມເຂັ້ມແລ້ວ — ພິມບິນໃໝ່ເພື່ອເຫັນຜົນ") : QStringLiteral("ໃຊ້ຄ່າໂຮງງານຂອງເຄື່ອງພິມ"),

@@ -10,6 +10,7 @@
 #include "core/print/print_compat_io.h"
 #include "core/print/printer_test_page.h"
 #include "core/print/puqu_protocol.h"
+#include "core/shop/shop_prefs.h"
 
 #include <QPointer>
 
@@ -66,7 +67,7 @@ QCoro::Task<> PrinterSettingsModel::testQr()
     QPointer<PrinterSettingsModel> self(this);
     setBusy(true);
     try {
-        const QString emv = _services.prefs->getString(QStringLiteral("payment_emv"));
+        const QString emv = core::shopPrefs::paymentEmv.read(*_services.prefs);
         if (emv.trimmed().isEmpty()) {
             Q_EMIT message(QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງ QR ຮັບເງິນ (ໄປ ຕັ້ງຄ່າຮ້ານ)"), false);
             setBusy(false);

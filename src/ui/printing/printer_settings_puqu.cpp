@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
+#include "core/print/print_prefs.h"
 #include "core/print/puqu_protocol.h"
 
 #include <QPointer>
@@ -20,8 +21,6 @@ constexpr qint64 kPaperSettleMs = 600;
 constexpr qint64 kDarknessSettleMs = 300;
 constexpr double kMaxOffsetMm = 30;
 
-QString paperKey(const QString &address) { return QStringLiteral("puqu_paper_") + address; }
-QString darknessKey(const QString &address) { return QStringLiteral("puqu_darkness_") + address; }
 
 const QString kCannotSet = QStringLiteral("❌ ຕັ້ງບໍ່ໄດ້: ");
 
@@ -59,7 +58,7 @@ QCoro::Task<> PrinterSettingsModel::setPuquPaper(int paper)
         co_await service.ensureBtConnected(address);
         co_await service.writePuquCommand(core::puquSettingsCommand(darkness, paper));
         co_await base::delay(waits, kPaperSettleMs);
-        prefs->setInt(paperKey(address), paper);
+        core::printPrefs::puquPaper.write(*prefs, address, paper);
         if (self) {
             _btConnected = true;
             _puquPaper = paper;
@@ -94,8 +93,8 @@ QCoro::Task<> PrinterSettingsModel::setPuquDarkness(int darkness)
         co_await service.ensureBtConnected(address);
         co_await service.writePuquCommand(core::puquSettingsCommand(darkness, paper));
         co_await base::delay(waits, kDarknessSettleMs);
-        prefs->setInt(darknessKey(address), darkness);
-        prefs->setInt(paperKey(address), paper);
+        core::printPrefs::puquDarkness.write(*prefs, address, darkness);
+        core::printPrefs::puquPaper.write(*prefs, address, paper);
         if (self) {
             _btConnected = true;
             _puquPaper = paper;
@@ -116,8 +115,8 @@ void PrinterSettingsModel::setPuquPlace(core::PuquAlign align, double mm)
         return;
     mm = std::clamp(mm, -kMaxOffsetMm, kMaxOffsetMm);
     const QString &address = _mainDevice->address;
-    _services.prefs->setString(core::BluetoothPrintService::puquAlignKey(address), core::puquAlignName(align));
-    _services.prefs->setDouble(core::BluetoothPrintService::puquOffsetKey(address), mm);
+    core::printPrefs::puquAlign.write(*_services.prefs, address, core::puquAlignName(align));
+    core::printPrefs::puquOffsetMm.write(*_services.prefs, address, mm);
     _puquAlign = align;
     _puquOffsetMm = mm;
     Q_EMIT changed();

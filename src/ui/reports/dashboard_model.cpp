@@ -5,7 +5,9 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/sale/expense_cat.h"
+#include "core/shop/shop_prefs.h"
 #include "core/tables/table_prefs.h"
 #include "data/reports/local_stats.h"
 #include "docs/excel_service.h"
@@ -157,11 +159,11 @@ QCoro::Task<> SalesDashboardModel::loadShopInfo()
     QPointer self(this);
     if (!_open)
         co_return;
-    _shop.name = _prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi"));
-    _shop.address = _prefs.getString(QStringLiteral("shop_address"));
-    _shop.phone = _prefs.getString(QStringLiteral("shop_phone"));
-    _shop.logoPath = _prefs.getStringOpt(QStringLiteral("shop_logo_path"));
-    _shop.printerSize = _prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
+    _shop.name = core::shopPrefs::shopName.read(_prefs);
+    _shop.address = core::shopPrefs::shopAddress.read(_prefs).value_or(QString());
+    _shop.phone = core::shopPrefs::shopPhone.read(_prefs).value_or(QString());
+    _shop.logoPath = core::shopPrefs::shopLogoPath.read(_prefs);
+    _shop.printerSize = core::devicePrefs::printerSize.read(_prefs);
     try {
         auto read = _source.loadProfitShares();
         const std::optional<QList<core::ProfitShare>> shares = co_await read;

@@ -3,12 +3,12 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
+#include "core/counter/device_settings.h"
 
 namespace ui {
 
 namespace {
 const QString keyName = QStringLiteral("gemini_key");
-const QString modelName = QStringLiteral("gemini_model");
 } // namespace
 
 AiService::AiService(base::SecretStore &secrets, base::Prefs &prefs)
@@ -38,8 +38,7 @@ QCoro::Task<std::optional<QString>> AiService::getKey()
 
 QString AiService::getModel() const
 {
-    const QString model = _prefs.getString(modelName);
-    return model.isEmpty() ? QStringLiteral("gemini-2.5-flash") : model;
+    return core::devicePrefs::aiModel.read(_prefs);
 }
 
 } // namespace ui

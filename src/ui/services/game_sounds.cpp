@@ -1,12 +1,9 @@
 #include "ui/services/game_sounds.h"
 
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 
 namespace ui {
-
-namespace {
-const QString mutedKey = QStringLiteral("game_muted");
-}
 
 GameSounds::GameSounds(base::Prefs &prefs, SoundPlayerFactory players, Haptics &haptics)
     : _prefs(prefs)
@@ -18,13 +15,13 @@ GameSounds::~GameSounds() = default;
 
 void GameSounds::load()
 {
-    _muted = _prefs.getBool(mutedKey, false);
+    _muted = core::devicePrefs::gameMuted.read(_prefs);
 }
 
 void GameSounds::setMuted(bool muted)
 {
     _muted = muted;
-    _prefs.setBool(mutedKey, muted);
+    core::devicePrefs::gameMuted.write(_prefs, muted);
     if (muted) {
         stop(_loop);
         stop(_bgm);

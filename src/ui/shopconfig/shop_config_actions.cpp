@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/common/num_input.h"
+#include "core/money/currency_prefs.h"
 #include "core/money/thousands_formatter.h"
 #include "core/print/system_printing.h"
 #include "core/shop/shop_location.h"
@@ -107,7 +108,7 @@ ModalDialog *ShopConfigDialog::bahtConvertDialog(const QList<base::Json> &produc
 {
     double startRate = thbRateNow();
     if (!(startRate > 0))
-        startRate = _prefs.getDouble(QStringLiteral("rate_thb"), 0);
+        startRate = core::currencyPrefs::rateThb.read(_prefs);
     const bool startTick = core::BahtConvertPlan::of(products, true, startRate).looksKip;
 
     auto *content = new QWidget;

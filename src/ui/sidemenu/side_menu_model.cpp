@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/staff/perms.h"
+#include "data/orders/counter_mirrors.h"
 #include "ui/kit/page_registry.h"
 
 #include <QHash>
@@ -141,7 +142,7 @@ QList<core::Reward> rewardsFromPrefs(const base::Prefs &prefs)
 {
     QList<core::Reward> out;
     const std::optional<base::Json> list
-            = base::tryParseJson(prefs.getString(u"rewards"_s).toUtf8());
+            = base::tryParseJson(data::CounterMirrors::rewardsText(prefs).toUtf8());
     if (!list || !list->is_array())
         return out;
     for (const base::Json &element : *list) {

@@ -1,6 +1,7 @@
 #include "ui/signin/shop_profile.h"
 
 #include "base/prefs.h"
+#include "core/auth/auth_prefs.h"
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
 
@@ -44,14 +45,14 @@ QCoro::Task<std::optional<core::ShopUser>> readShopUser(QString uid)
 
 std::optional<core::ShopUser> cachedShopUser(const base::Prefs &prefs, const QString &uid)
 {
-    if (prefs.getStringOpt(QStringLiteral("cached_uid")) != uid)
+    if (core::authPrefs::cachedUid.read(prefs) != uid)
         return std::nullopt;
     core::ShopUser user;
-    user.username = prefs.getString(QStringLiteral("cached_email"));
-    user.name = prefs.getString(QStringLiteral("cached_name"), QStringLiteral("Owner"));
-    user.role = prefs.getString(QStringLiteral("cached_role"), QStringLiteral("Admin"));
-    user.shopId = prefs.getString(QStringLiteral("cached_shopId"), uid);
-    user.superAdmin = prefs.getBool(QStringLiteral("cached_super"));
+    user.username = core::authPrefs::cachedEmail.read(prefs);
+    user.name = core::authPrefs::cachedName.read(prefs);
+    user.role = core::authPrefs::cachedRole.read(prefs);
+    user.shopId = core::authPrefs::cachedShopId.read(prefs).value_or(uid);
+    user.superAdmin = core::authPrefs::cachedSuper.read(prefs);
     return user;
 }
 

@@ -4,6 +4,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/prefs.h"
+#include "core/auth/auth_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
@@ -199,19 +200,17 @@ QCoro::Task<> SplashModel::refreshProfileCache(QString uid)
         if (!doc.exists())
             co_return;
         const base::Json &profile = doc.data();
-        prefs->setString(QStringLiteral("cached_uid"), uid);
-        prefs->setString(QStringLiteral("cached_shopId"), profileText(profile, "shopId", uid));
-        prefs->setString(QStringLiteral("cached_name"),
-                profileText(profile, "name", QStringLiteral("Owner")));
+        core::authPrefs::cachedUid.write(*prefs, uid);
+        core::authPrefs::cachedShopId.write(*prefs, profileText(profile, "shopId", uid));
+        core::authPrefs::cachedName.write(*prefs, profileText(profile, "name", QStringLiteral("Owner")));
         const QString role = profileText(profile, "role", QStringLiteral("Admin"));
-        prefs->setString(QStringLiteral("cached_role"), role);
+        core::authPrefs::cachedRole.write(*prefs, role);
         // A cashier who opened the till with a PIN keeps their own rights: the account's role
         // applies only while nobody is switched in.
         if (!core::ActiveCashier::switched())
             core::Perms::setRole(role);
-        prefs->setString(QStringLiteral("cached_email"), profileText(profile, "email", QString()));
-        prefs->setBool(QStringLiteral("cached_super"),
-                shopUserFromProfile(uid, profile, QString()).superAdmin);
+        core::authPrefs::cachedEmail.write(*prefs, profileText(profile, "email", QString()));
+        core::authPrefs::cachedSuper.write(*prefs, shopUserFromProfile(uid, profile, QString()).superAdmin);
         base::bootLog(QStringLiteral("splash(bg): profile cache refreshed"));
     } catch (const std::exception &e) {
         base::bootLog(QStringLiteral("splash(bg): refresh failed: ") + QString::fromUtf8(e.what()));

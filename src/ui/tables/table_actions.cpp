@@ -4,8 +4,10 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/print_compat_io.h"
+#include "core/shop/shop_prefs.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"
 #include "ui/printing/printing_services.h"
@@ -42,13 +44,6 @@ QStringList roundIds(const std::vector<core::DocumentSnapshot> &rounds)
 QStringList roundIds(const TableDetailSheet &sheet)
 {
     return sheet.rounds() ? roundIds(*sheet.rounds()) : QStringList();
-}
-
-std::optional<QString> optionalText(const base::Prefs &prefs, const QString &key)
-{
-    if (!prefs.contains(key))
-        return std::nullopt;
-    return prefs.getString(key);
 }
 
 } // namespace
@@ -138,15 +133,15 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         const base::Prefs &prefs = *services.prefs;
         core::ReceiptOptions options;
         options.provisional = true;
-        options.qrPath = optionalText(prefs, QStringLiteral("shop_qr_path"));
+        options.qrPath = core::shopPrefs::shopQrPath.read(prefs);
         core::BluetoothPrintService service(services.printContext());
         core::Order bill = core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total);
-        auto printing = service.printReceipt(optionalText(prefs, QStringLiteral("shop_logo_path")),
+        auto printing = service.printReceipt(core::shopPrefs::shopLogoPath.read(prefs),
                 std::move(bill),
-                prefs.getString(QStringLiteral("printerSize"), QStringLiteral("80mm")),
-                optionalText(prefs, QStringLiteral("shop_address")),
-                prefs.getString(QStringLiteral("shop_name"), QStringLiteral("Vexlo Plondi")),
-                optionalText(prefs, QStringLiteral("shop_phone")), options);
+                core::devicePrefs::printerSize.read(prefs),
+                core::shopPrefs::shopAddress.read(prefs),
+                core::shopPrefs::shopName.read(prefs),
+                core::shopPrefs::shopPhone.read(prefs), options);
         co_await std::move(printing);
     } catch (const std::exception &e) {
         failure = base::errorText(e);

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/counter/device_settings.h"
 #include "core/tables/service_line.h"
 #include "core/tables/time_rate.h"
 #include "data/orders/service_sale.h"
@@ -18,7 +19,6 @@ namespace ui {
 
 namespace {
 
-const QString kGateKey = QStringLiteral("ticket_gate");
 const QString kTickets = QStringLiteral("tickets");
 
 } // namespace
@@ -30,7 +30,7 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
     , _api(std::make_unique<data::TicketsApi>(_s.serverUrl, _s.token, *_nam, _s.timeoutMs))
     , _book(std::make_unique<data::TicketBook>(_s.repo, _s.random ? *_s.random : base::Random::secure()))
 {
-    _gate = _s.prefs.getString(kGateKey);
+    _gate = core::devicePrefs::ticketGate.read(_s.prefs);
     load();
     _s.repo.changeDetails(this, [this](const local_core::StoreChange &change) { queueChange(change); }, kTickets);
     _s.repo.changes(this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
@@ -134,7 +134,7 @@ void TicketsModel::voidTicket(const QString &code)
 void TicketsModel::setGate(const QString &name)
 {
     _gate = name.trimmed().left(kGateMaxChars);
-    _s.prefs.setString(kGateKey, _gate);
+    core::devicePrefs::ticketGate.write(_s.prefs, _gate);
     Q_EMIT changed();
 }
 

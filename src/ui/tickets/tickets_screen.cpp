@@ -1,6 +1,7 @@
 #include "ui/tickets/tickets_screen.h"
 
 #include "base/async.h"
+#include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
 #include "core/tables/service_line.h"
 #include "core/tables/time_rate.h"
@@ -546,8 +547,7 @@ QCoro::Task<> TicketsScreen::sell(core::TicketType type)
 
 QByteArray TicketsScreen::ticketPng(const core::Ticket &ticket) const
 {
-    const QString paper = _out.printing.prefs ? _out.printing.prefs->getString(QStringLiteral("printerSize"), QStringLiteral("80mm"))
-                                              : QStringLiteral("80mm");
+    const QString paper = _out.printing.prefs ? core::devicePrefs::printerSize.read(*_out.printing.prefs) : QStringLiteral("80mm");
     return core::buildTicketPng(ticket, core::ccyWord(), _model->event(), _model->shopId(), _out.shopName,
             paper == u"80mm");
 }

@@ -36,7 +36,7 @@ TEST(MoneyLabels, ProductPriceLabels)
     EXPECT_EQ(fmtForeign("EUR", 1234), QStringLiteral("₭1,234"));
     EXPECT_EQ(fmtForeign("THB", 1234.567), QStringLiteral("1,234.57 ບາດ"));
     EXPECT_EQ(ccySymbol("LAK"), QStringLiteral("₭"));
-    EXPECT_EQ(ForeignCcy::all().at(1).ratePrefKey, QStringLiteral("rate_usd"));
+    EXPECT_EQ(QString(ForeignCcy::all().at(1).rate->name), QStringLiteral("rate_usd"));
 }
 
 TEST(MoneyLabels, AmountTextFollowsShopCurrency)

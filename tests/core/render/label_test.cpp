@@ -53,7 +53,7 @@ TEST(LabelStyle, JsonPresetsAndStorage)
 
     base::MemoryPrefs prefs;
     EXPECT_EQ(LabelStyle::load(prefs), LabelStyle());
-    prefs.setString(LabelStyle::prefKey, "not json");
+    LabelStyle::prefKey.write(prefs, QStringLiteral("not json"));
     EXPECT_EQ(LabelStyle::load(prefs), LabelStyle());
     const LabelStyle qr = def.copyWith({.code = "qr", .shop = true});
     qr.save(prefs);
