@@ -264,15 +264,16 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 
 } // namespace
 
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds)
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs,
+        const ui::SignInServices &signIn, ui::GameSounds *sounds)
 {
-    pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
+    pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::labelPrinterSettings,
             [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
-    pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
-    pages.add(ui::pages::pos, [](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user); });
+    pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
+    pages.add(ui::pages::pos, [&signIn](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, signIn); });
     pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));

@@ -11,12 +11,15 @@ class FirebaseFirestore;
 namespace ui {
 class GameSounds;
 class PageRegistry;
+struct SignInServices;
 } // namespace ui
 
 namespace app {
 
-// The pages read and write the shop's documents through `docs`; the reward games play through
-// `sounds` when given, else silently.
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, ui::GameSounds *sounds = nullptr);
+// The pages read and write the shop's documents through `docs`; the login, new-shop and sale
+// pages work with `signIn`, read when a page is made (it must outlive the registry); the
+// reward games play through `sounds` when given, else silently.
+void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs,
+        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

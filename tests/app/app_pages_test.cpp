@@ -3,6 +3,7 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
 
@@ -13,7 +14,8 @@ using namespace Qt::StringLiterals;
 TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
-    app::registerPages(pages, core::FirebaseFirestore::instance());
+    const ui::SignInServices signInServices;
+    app::registerPages(pages, core::FirebaseFirestore::instance(), signInServices);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

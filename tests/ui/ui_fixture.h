@@ -18,6 +18,7 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/theme_notifier.h"
+#include "ui/signin/signin_services.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance()); }
+    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance(), signInServices); }
 
     void SetUp() override
     {
@@ -93,6 +94,9 @@ protected:
     }
 
     base::ManualClock clock;
+    // What the sign-in pages and the sale screen the pages make are given; empty unless a
+    // fixture fills it in.
+    ui::SignInServices signInServices;
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

@@ -169,13 +169,14 @@ private:
 
 } // namespace
 
-PosScreen::PosScreen(core::ShopUser user, QWidget *parent)
-    : PosScreen(user, runtimeServices(user.shopId), parent)
+PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent)
+    : PosScreen(user, signIn, runtimeServices(user.shopId), parent)
 { }
 
-PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *parent)
+PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
+        QWidget *parent)
     : QWidget(parent)
-    , _model(new PosScreenModel(std::move(user), this))
+    , _model(new PosScreenModel(std::move(user), signIn, this))
     , _services(services)
 {
     setObjectName(u"posScreen"_s);

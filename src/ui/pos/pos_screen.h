@@ -75,8 +75,10 @@ public:
 
     // The counter over the runtime's repository and preferences; without a runtime only the
     // bar shows (the session still starts and signs out).
-    explicit PosScreen(core::ShopUser user, QWidget *parent = nullptr);
-    PosScreen(core::ShopUser user, CounterServices services, QWidget *parent = nullptr);
+    // The session is the one of `signIn` (its account, server and sign-out).
+    PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent = nullptr);
+    PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
+            QWidget *parent = nullptr);
     ~PosScreen() override;
 
     PosScreenModel *model() const { return _model; }
