@@ -44,6 +44,7 @@ QCoro::Task<> AppServices::initRuntime()
     data::LegacyRuntime::Options options;
     options.prefs = &_prefs;
     options.secrets = &_secrets;
+    options.auth = &core::FirebaseAuth::instance();
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();

@@ -50,6 +50,7 @@ protected:
         data::LegacyRuntime::Options o;
         o.prefs = prefs.get();
         o.secrets = &secrets;
+        o.auth = &core::FirebaseAuth::instance();
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
