@@ -184,7 +184,7 @@ PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterS
     _model->openCounter(_services);
     if (_model->lists()) {
         _counter = new CounterModel(*_services.repo, *_model->lists(), *_model->settings(),
-                _model->user().name, _model->user().username, this);
+                _model->user().name, _model->user().username, signIn.auth, signIn.docs, this);
         _gs = new GettingStartedModel({*_services.repo, *_services.prefs, *_services.clock, {}},
                 _model->user().shopId, this);
         _counter->listenToMyRole();
