@@ -49,11 +49,12 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    RootTest() { app::registerPages(pages, core::FirebaseFirestore::instance(), signInServices); }
-
     void SetUp() override
     {
         resetShellState();
+        // After the reset: the pages borrow the document facade of the services the test runs
+        // with, not one the reset has destroyed.
+        app::registerPages(pages, core::FirebaseFirestore::instance(), signInServices);
         makeRoot();
     }
     void TearDown() override
