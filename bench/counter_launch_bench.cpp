@@ -18,6 +18,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
+#include "core/auth/firebase_auth.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -108,7 +109,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         services.serverUrl = [] { return QString(); };
         services.defaultServerUrl = [] { return QString(); };
         services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-        ui::SignInServices::install(std::move(services));
+        services.auth = &core::FirebaseAuth::instance();
+        services.docs = &core::FirebaseFirestore::instance();
         ui::RootWindow root(clock, ui::RootWindow::Options{});
         root.resize(1366, 768);
         root.show();
@@ -125,7 +127,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         user.name = QStringLiteral("Owner");
         user.role = QStringLiteral("Admin");
         user.shopId = kLaunchShop;
-        auto *screen = new ui::PosScreen(user, {&shop, &prefs, &clock, &random});
+        auto *screen = new ui::PosScreen(user, services, {&shop, &prefs, &clock, &random});
         root.navigator()->replaceAll(screen);
         auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
         QTimer turn;

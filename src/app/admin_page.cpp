@@ -17,7 +17,7 @@ void registerAdminPage(ui::PageRegistry &pages)
 {
     pages.add(ui::pages::admin, [](const ui::ShopArgs &) -> QWidget * {
         static QNetworkAccessManager consoleNetwork;
-        const data::ServerSettings &settings = data::ServerSettings::get();
+        const data::ServerSettings &settings = data::LegacyRuntime::serverSettings();
         ui::AdminPanelTools tools;
         tools.api = std::make_shared<const data::AdminApi>(
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, consoleNetwork);

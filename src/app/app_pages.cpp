@@ -266,21 +266,20 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 } // namespace
 
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        ui::GameSounds *sounds)
+        const ui::SignInServices &signIn, ui::GameSounds *sounds)
 {
-    pages.add(ui::pages::login, [](const ui::NoArgs &) { return new ui::CloudLoginScreen; });
+    pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::labelPrinterSettings,
             [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
-    pages.add(ui::pages::shopSignUp, [](const ui::NoArgs &) { return new ui::ShopSignUpScreen; });
-    pages.add(ui::pages::pos,
-            [&docs](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, docs); });
-    pages.add(ui::pages::pendingPayments, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
+    pages.add(ui::pages::pos, [&signIn](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, signIn); });
+    pages.add(ui::pages::pendingPayments, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
-                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name);
+                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name, docs);
     });
     pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -288,10 +287,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
-        return new ui::KitchenMonitorScreen(args.user->shopId);
+        return new ui::KitchenMonitorScreen(args.user->shopId, docs);
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });

@@ -12,14 +12,16 @@ class SeatTicker;
 namespace ui {
 class GameSounds;
 class PageRegistry;
+struct SignInServices;
 } // namespace ui
 
 namespace app {
 
 // The pages read and write the shop's documents through `docs` and show live seat clocks on
-// `ticker` (both outliving the pages); the reward games play through `sounds` when given,
-// else silently.
+// `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
+// read when a page is made (it must outlive the registry); the reward games play through
+// `sounds` when given, else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        ui::GameSounds *sounds = nullptr);
+        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
@@ -26,7 +27,7 @@ AppServices::AppServices()
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, &_sounds);
+    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, _signIn, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -44,11 +45,13 @@ QCoro::Task<> AppServices::initRuntime()
     data::LegacyRuntime::Options options;
     options.prefs = &_prefs;
     options.secrets = &_secrets;
+    options.auth = &core::FirebaseAuth::instance();
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
     co_await data::LegacyRuntime::init(std::move(options));
-    ui::SignInServices::install(ui::SignInServices::fromRuntime(&_secrets));
+    _signIn = ui::SignInServices::fromRuntime(
+            _secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
 }
 
 QCoro::Task<> AppServices::initBoxStore()
@@ -67,7 +70,7 @@ StartupSteps AppServices::startupSteps()
     steps.buildRoot = [this] {
         ui::RootWindow::Options options;
         // The splash decides between the sale screen and the login page while the intro plays.
-        options.home = [] { return new ui::SplashScreen(true); };
+        options.home = [this] { return new ui::SplashScreen(_signIn, true); };
         options.sounds = ui::QtSoundPlayer::factory();
         options.pages = &_pages;
         auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));

@@ -18,6 +18,7 @@
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
 #include "ui/kit/page_registry.h"
+#include "ui/signin/signin_services.h"
 
 #include <memory>
 
@@ -66,6 +67,9 @@ private:
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
     // After what its parts borrow, so that they go first.
     base::ServiceRegistry _registry;
+    // The sign-in pages' and the sale screen's services, set once the runtime is open (the
+    // pages read them when they are made, after start-up).
+    ui::SignInServices _signIn;
     ui::PageRegistry _pages;
 };
 

@@ -18,6 +18,7 @@
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/doc_pages.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 #include "ui/kit/page_registry.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
@@ -70,7 +71,8 @@ QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEd
 void openBillDocument(const QString &shopId, const core::Order &order, QList<core::Product> products,
         core::DocType type)
 {
-    ui::Navigator *nav = ui::Navigator::of(nullptr);
+    ui::RootWindow *root = ui::RootWindow::instance();
+    ui::Navigator *nav = root ? root->navigator() : nullptr;
     if (!nav)
         return;
     docs::DocHostSources sources;

@@ -4,6 +4,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "core/tables/seat_ticker.h"
+#include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
 
@@ -15,7 +16,8 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
     core::SeatTicker ticker;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker);
+    const ui::SignInServices signInServices;
+    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -6,6 +6,7 @@
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -114,6 +115,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         data::LegacyRuntime::Options options;
         options.prefs = &prefs;
         options.secrets = &secrets;
+        options.auth = &core::FirebaseAuth::instance();
         options.clock = &clock;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
         return data::LegacyRuntime::init(std::move(options));
@@ -160,6 +162,7 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         data::LegacyRuntime::Options options;
         options.prefs = &prefs;
         options.secrets = &secrets;
+        options.auth = &core::FirebaseAuth::instance();
         options.clock = &clock;
         options.databasePath = file;
         return data::LegacyRuntime::init(std::move(options));

@@ -11,6 +11,7 @@
 #include "core/staff/perms.h"
 #include "core/money/shop_currency.h"
 #include "core/staff/shop_user.h"
+#include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
@@ -101,6 +102,7 @@ protected:
         data::LegacyRuntime::Options o;
         o.prefs = &prefs;
         o.secrets = &secrets;
+        o.auth = &core::FirebaseAuth::instance();
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);

@@ -19,6 +19,7 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/theme_notifier.h"
+#include "ui/signin/signin_services.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,12 @@ inline void resetShellState()
 class RootTest : public testing::Test
 {
 protected:
-    // The pages are registered after the reset, so that they hold this test's document store,
-    // not the one the reset destroyed.
     void SetUp() override
     {
         resetShellState();
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker);
+        // After the reset: the pages borrow the document facade of the services the test runs
+        // with, not one the reset has destroyed.
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
         makeRoot();
     }
     void TearDown() override
@@ -97,6 +98,9 @@ protected:
     base::ManualClock clock;
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
+    // What the sign-in pages and the sale screen the pages make are given; empty unless a
+    // fixture fills it in.
+    ui::SignInServices signInServices;
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

@@ -36,10 +36,9 @@ qint64 nextHoldNo(PosRepository &repo)
     return v < 1 ? 1 : v;
 }
 
-core::HoldLinkHosts holdLinkHosts()
+core::HoldLinkHosts holdLinkHosts(const ServerSettings &settings)
 {
-    const ServerSettings &s = ServerSettings::get();
-    return {s.defaultServerUrl, s.publicWebUrl};
+    return {settings.defaultServerUrl, settings.publicWebUrl};
 }
 
 QList<core::HoldTicket> loadHolds(PosRepository &repo)

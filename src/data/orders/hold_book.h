@@ -25,12 +25,13 @@ class Random;
 namespace data {
 
 class PosRepository;
+struct ServerSettings;
 
 // Adds 1 to "n" of "meta/hold_seq" and reads it back; 1 when the count is missing or below 1.
 qint64 nextHoldNo(PosRepository &repo);
 
 // The hosts of the status link from the server settings.
-core::HoldLinkHosts holdLinkHosts();
+core::HoldLinkHosts holdLinkHosts(const ServerSettings &settings);
 
 // Every ticket of the shop, newest createdMs first.
 QList<core::HoldTicket> loadHolds(PosRepository &repo);

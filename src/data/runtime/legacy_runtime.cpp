@@ -107,8 +107,9 @@ void retire(std::unique_ptr<PosRepository> root)
 
 QCoro::Task<> LegacyRuntime::init(Options options)
 {
-    BASE_CHECK(options.prefs && options.secrets,
-            throw core::StateError(QStringLiteral("LegacyRuntime.init(): prefs and secrets required")));
+    BASE_CHECK(options.prefs && options.secrets && options.auth,
+            throw core::StateError(
+                    QStringLiteral("LegacyRuntime.init(): prefs, secrets and auth required")));
     BASE_CHECK(!state().root, reset());
     if (!options.clock)
         options.clock = &base::Clock::system();
@@ -119,7 +120,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     s.options = options;
     const std::optional<QString> stored =
             migrateServerUrl(core::authPrefs::serverUrl.read(*options.prefs));
-    s.serverUrl = stored && !ServerSettings::get().pinned ? *stored : defaultServerUrl();
+    s.serverUrl = stored && !s.options.settings.pinned ? *stored : defaultServerUrl();
     if (options.network) {
         s.network = options.network;
     } else {
@@ -154,7 +155,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     if (state().generation != generation)
         co_return;
     // It swallows its own failures: offline start-up keeps the saved session.
-    base::spawn(core::FirebaseAuth::instance().refreshSession(), QStringLiteral("refreshSession"));
+    base::spawn(options.auth->refreshSession(), QStringLiteral("refreshSession"));
 }
 
 PosRepository &LegacyRuntime::root()
@@ -176,7 +177,12 @@ QString LegacyRuntime::serverUrl()
 
 QString LegacyRuntime::defaultServerUrl()
 {
-    return ServerSettings::get().defaultServerUrl;
+    return serverSettings().defaultServerUrl;
+}
+
+const ServerSettings &LegacyRuntime::serverSettings()
+{
+    return state().options.settings;
 }
 
 QString LegacyRuntime::menuBaseUrl()
@@ -187,7 +193,7 @@ QString LegacyRuntime::menuBaseUrl()
 
 std::optional<QString> LegacyRuntime::migrateServerUrl(const std::optional<QString> &stored)
 {
-    return ServerSettings::get().migrate(stored);
+    return serverSettings().migrate(stored);
 }
 
 QCoro::Task<> LegacyRuntime::setServerUrl(QString text)
@@ -200,7 +206,7 @@ QCoro::Task<> LegacyRuntime::setServerUrl(QString text)
     base::Prefs &store = prefs();
     state().serverUrl = url;
     core::authPrefs::serverUrl.write(store, url);
-    onSession(core::FirebaseAuth::instance().session());
+    onSession(state().options.auth->session());
     co_return;
 }
 
@@ -303,10 +309,10 @@ void LegacyRuntime::reset()
 
 std::optional<QString> LegacyRuntime::currentToken()
 {
-    const auto &session = core::FirebaseAuth::instance().session();
-    if (!session)
+    const core::FirebaseAuth *auth = state().options.auth;
+    if (!auth || !auth->session())
         return std::nullopt;
-    return session->token;
+    return auth->session()->token;
 }
 
 } // namespace data

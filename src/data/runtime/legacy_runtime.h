@@ -19,6 +19,7 @@
 //                            for the next sign-in
 
 #include "base/json.h"
+#include "data/runtime/server_settings.h"
 #include "data/sync/sync_links.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +37,8 @@ class SecretStore;
 
 namespace core {
 struct AuthSession;
-}
+class FirebaseAuth;
+} // namespace core
 
 class QNetworkAccessManager;
 
@@ -52,6 +54,11 @@ public:
     {
         base::Prefs *prefs = nullptr;         // required
         base::SecretStore *secrets = nullptr; // the credential store of the session; required
+        // The default instance of the auth facade, which the runtime configures and follows;
+        // required. It stays the same object until reset().
+        core::FirebaseAuth *auth = nullptr;
+        // The built-in and former server addresses; the settings file's unless given.
+        ServerSettings settings = ServerSettings::load();
         base::Clock *clock = nullptr;         // the system's when none
         base::Random *random = nullptr;       // the secure one when none
         QString databasePath;                 // "vexlo_pos.db" in the app data folder when empty
@@ -77,6 +84,8 @@ public:
     // The token of the signed-in session; none when no one is signed in.
     static std::optional<QString> currentToken();
     static QString defaultServerUrl();
+    // The settings given to init (before init, the settings file's).
+    static const ServerSettings &serverSettings();
     // The base of the shop's online menu links: the server address, or the default one when
     // there is no server, followed by "/menu".
     static QString menuBaseUrl();

@@ -2,15 +2,12 @@
 
 #include "base/json.h"
 #include "base/log.h"
-#include "base/service_registry.h"
 
 #include <QFile>
 
 namespace data {
 
-namespace {
-
-ServerSettings load()
+ServerSettings ServerSettings::load()
 {
     ServerSettings s;
     QFile f(QStringLiteral(":/runtime/config/server.json"));
@@ -38,19 +35,6 @@ ServerSettings load()
         s.pinned = qEnvironmentVariable("VEXLO_SERVER_URL_PINNED") == QLatin1String("1");
     }
     return s;
-}
-
-struct SettingsPart
-{
-    ServerSettings settings = load();
-};
-
-} // namespace
-
-const ServerSettings &ServerSettings::get()
-{
-    // Read once per registry: the settings file and the environment do not change meanwhile.
-    return base::ServiceRegistry::current().part<SettingsPart>().settings;
 }
 
 std::optional<QString> ServerSettings::migrate(const std::optional<QString> &stored) const

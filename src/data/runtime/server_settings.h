@@ -26,7 +26,8 @@ struct ServerSettings
     QString chatLinkUrl;
     QMap<QString, QString> migrations;
 
-    static const ServerSettings &get();
+    // Reads the settings file and the environment (the runtime does, once per start).
+    static ServerSettings load();
     // The table's replacement for `stored`, else `stored` itself (none stays none).
     std::optional<QString> migrate(const std::optional<QString> &stored) const;
 };

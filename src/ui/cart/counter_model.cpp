@@ -51,13 +51,16 @@ QList<LowIngredient> lowIngredientsOf(const QList<core::Product> &products)
 }
 
 CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
-        CounterSettings &settings, QString loginName, QString username, QObject *parent)
+        CounterSettings &settings, QString loginName, QString username, core::FirebaseAuth *auth,
+        core::FirebaseFirestore *docs, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _lists(lists)
     , _settings(settings)
     , _loginName(std::move(loginName))
     , _username(std::move(username))
+    , _auth(auth)
+    , _docs(docs)
     , _cartModel(new CartModel(this))
 {
     connect(_cartModel, &CartModel::cartChanged, this, [this] {
@@ -393,15 +396,12 @@ void CounterModel::requestCartDocument()
 
 void CounterModel::listenToMyRole()
 {
-    const auto account = core::FirebaseAuth::instance().currentUser();
-    if (!account || account->uid.isEmpty() || _disposed)
+    const auto account = _auth ? _auth->currentUser() : std::nullopt;
+    if (!account || account->uid.isEmpty() || _disposed || !_docs)
         return;
     const QString fallback = core::ActiveCashier::loginRole();
     try {
-        auto watch = core::FirebaseFirestore::instance()
-                             .collection(QStringLiteral("users"))
-                             .doc(account->uid)
-                             .snapshots();
+        auto watch = _docs->collection(QStringLiteral("users")).doc(account->uid).snapshots();
         _roleWatch = watch->listen(
                 this,
                 [this, fallback](const core::DocumentSnapshot &doc) {
@@ -433,7 +433,7 @@ QString CounterModel::myUid() const
     const QString active = core::ActiveCashier::uid();
     if (!active.isEmpty())
         return active;
-    const auto account = core::FirebaseAuth::instance().currentUser();
+    const auto account = _auth ? _auth->currentUser() : std::nullopt;
     if (account && !account->uid.isEmpty())
         return account->uid;
     return _username;

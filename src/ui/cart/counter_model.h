@@ -32,6 +32,11 @@ class Clock;
 class Prefs;
 } // namespace base
 
+namespace core {
+class FirebaseAuth;
+class FirebaseFirestore;
+} // namespace core
+
 namespace data {
 class PosRepository;
 }
@@ -61,8 +66,11 @@ class CounterModel : public QObject
 public:
     static constexpr int kNarrowBelow = 800;
 
+    // The signed-in account is `auth`'s, its live role read from `docs`; without them there
+    // is no account (the role stays as it started).
     CounterModel(data::PosRepository &repo, CounterLists &lists, CounterSettings &settings,
-            QString loginName, QString username, QObject *parent = nullptr);
+            QString loginName, QString username, core::FirebaseAuth *auth,
+            core::FirebaseFirestore *docs, QObject *parent = nullptr);
     ~CounterModel() override;
 
     // --- The frame ---------------------------------------------------------------------------
@@ -183,6 +191,8 @@ private:
     CounterSettings &_settings;
     QString _loginName;
     QString _username;
+    core::FirebaseAuth *_auth;
+    core::FirebaseFirestore *_docs;
     int _width = 1280;
     bool _shiftOpen = false;
     QString _searchQuery;

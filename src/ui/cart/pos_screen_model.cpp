@@ -20,7 +20,6 @@
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/shop_profile.h"
-#include "ui/signin/signin_services.h"
 
 #include <QPointer>
 
@@ -28,22 +27,20 @@ namespace ui {
 
 namespace {
 
-QString currentToken()
+QCoro::Task<> startPush(QString serverUrl, core::FirebaseAuth *auth)
 {
-    const auto &session = core::FirebaseAuth::instance().session();
-    return session ? session->token : QString();
-}
-
-QCoro::Task<> startPush(QString serverUrl)
-{
-    co_await PushService::start(std::move(serverUrl), &currentToken);
+    co_await PushService::start(std::move(serverUrl), [auth] {
+        const auto &session = auth->session();
+        return session ? session->token : QString();
+    });
 }
 
 } // namespace
 
-PosScreenModel::PosScreenModel(core::ShopUser user, QObject *parent)
+PosScreenModel::PosScreenModel(core::ShopUser user, SignInServices signIn, QObject *parent)
     : QObject(parent)
     , _user(std::move(user))
+    , _signIn(std::move(signIn))
 { }
 
 PosScreenModel::~PosScreenModel()
@@ -115,19 +112,17 @@ void PosScreenModel::start()
     base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
     currentShopIdNotifier().setValue(_user.shopId);
     core::Perms::setRole(_user.role);
-    const auto account = core::FirebaseAuth::instance().currentUser();
+    const auto account = _signIn.auth->currentUser();
     core::ActiveCashier::signIn(_user.name, _user.role, account ? account->uid : QString());
-    const SignInServices &services = SignInServices::get();
-    const QString serverUrl = services.serverUrl ? services.serverUrl() : QString();
-    base::spawn(startPush(serverUrl), QStringLiteral("PosScreen: push start"));
+    const QString serverUrl = _signIn.serverUrl ? _signIn.serverUrl() : QString();
+    base::spawn(startPush(serverUrl, _signIn.auth), QStringLiteral("PosScreen: push start"));
 }
 
 QCoro::Task<> PosScreenModel::loadShopName()
 {
     QPointer<PosScreenModel> self(this);
-    const core::DocumentReference ref = core::FirebaseFirestore::instance()
-                                                .collection(QStringLiteral("shops"))
-                                                .doc(_user.shopId);
+    const core::DocumentReference ref
+            = _signIn.docs->collection(QStringLiteral("shops")).doc(_user.shopId);
     try {
         const core::DocumentSnapshot doc = co_await ref.get();
         if (!self || !doc.exists())
@@ -151,7 +146,8 @@ QCoro::Task<> PosScreenModel::signOut()
     if (_services.prefs)
         core::counterPrefs::activeCashier.clear(*_services.prefs, _user.shopId);
     core::ActiveCashier::reset();
-    co_await AuthService::logout();
+    const AuthService session(_signIn);
+    co_await session.logout();
     if (!self)
         co_return;
     Q_EMIT signedOut();

@@ -11,6 +11,7 @@
 // dispose() every watch is stopped and late completions change nothing.
 
 #include "core/staff/shop_user.h"
+#include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -51,7 +52,8 @@ class PosScreenModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit PosScreenModel(core::ShopUser user, QObject *parent = nullptr);
+    // The session is the one of `signIn`: its account, its server and its sign-out.
+    PosScreenModel(core::ShopUser user, SignInServices signIn, QObject *parent = nullptr);
     ~PosScreenModel() override;
 
     const core::ShopUser &user() const { return _user; }
@@ -92,6 +94,7 @@ private:
     QString _shopName;
     bool _started = false;
     bool _signingOut = false;
+    SignInServices _signIn;
     CounterServices _services;
     CounterLists *_lists = nullptr;
     CounterSettings *_settings = nullptr;

@@ -12,10 +12,9 @@ namespace ui {
 
 namespace {
 
-core::CollectionReference ordersOf(const QString &shopId)
+core::CollectionReference ordersOf(const core::FirebaseFirestore &docs, const QString &shopId)
 {
-    return core::FirebaseFirestore::instance()
-            .collection(QStringLiteral("shops"))
+    return docs.collection(QStringLiteral("shops"))
             .doc(shopId)
             .collection(QStringLiteral("orders"));
 }
@@ -30,10 +29,11 @@ PendingPaymentModel::Result resultOf(data::OrderCorrections::Outcome outcome)
 } // namespace
 
 PendingPaymentModel::PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
-        QObject *parent)
+        core::FirebaseFirestore &docs, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
     , _repo(repo)
+    , _docs(docs)
     , _who(std::move(who))
 { }
 
@@ -43,7 +43,7 @@ void PendingPaymentModel::watch()
 {
     core::Query::Where awaiting;
     awaiting.isEqualTo = base::Json("awaiting");
-    const core::Query query = ordersOf(_shopId)
+    const core::Query query = ordersOf(_docs, _shopId)
                                       .where(QStringLiteral("status"), awaiting)
                                       .orderBy(QStringLiteral("dateMs"), core::Query::Direction::Descending)
                                       .limit(core::pendingListCap);

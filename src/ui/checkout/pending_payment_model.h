@@ -22,6 +22,7 @@ class PosRepository;
 }
 
 namespace core {
+class FirebaseFirestore;
 class QueryWatch;
 }
 
@@ -31,9 +32,10 @@ class PendingPaymentModel : public QObject
 {
     Q_OBJECT
 public:
-    // `who` is the acting name written on the stock movements of a cancelled sale.
+    // `who` is the acting name written on the stock movements of a cancelled sale; the orders
+    // are watched in `docs`.
     PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
-            QObject *parent = nullptr);
+            core::FirebaseFirestore &docs, QObject *parent = nullptr);
     ~PendingPaymentModel() override;
 
     // Starts the live query; nothing without a document backend (the list stays loading).
@@ -67,6 +69,7 @@ Q_SIGNALS:
 private:
     QString _shopId;
     data::PosRepository *_repo;
+    core::FirebaseFirestore &_docs;
     QString _who;
     std::shared_ptr<core::QueryWatch> _watch;
     core::SnapshotListener _listener;

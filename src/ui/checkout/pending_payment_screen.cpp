@@ -40,8 +40,9 @@ QLabel *pendingLabel(const QString &text, const QString &role, QWidget *parent)
 } // namespace
 
 PendingPaymentScreen::PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
-        QWidget *parent)
-    : PendingPaymentScreen(new PendingPaymentModel(std::move(shopId), repo, std::move(who)), parent)
+        core::FirebaseFirestore &docs, QWidget *parent)
+    : PendingPaymentScreen(
+              new PendingPaymentModel(std::move(shopId), repo, std::move(who), docs), parent)
 {
     _model->watch();
 }

@@ -15,6 +15,10 @@ class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -27,9 +31,9 @@ class PendingPaymentScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // Watches the shop's awaiting orders at once.
+    // Watches the shop's awaiting orders in `docs` at once.
     PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
-            QWidget *parent = nullptr);
+            core::FirebaseFirestore &docs, QWidget *parent = nullptr);
     // Over a model the caller feeds (tests); takes it as its child.
     explicit PendingPaymentScreen(PendingPaymentModel *model, QWidget *parent = nullptr);
 

@@ -35,7 +35,7 @@ CounterEntry::CounterEntry(QWidget *screen, CounterModel &counter, CounterSettin
     , _settings(settings)
     , _repo(repo)
     , _user(std::move(user))
-    , _keys(new ScanKeyFilter(clock,
+    , _keys(new ScanKeyFilter(clock, screen,
               [this](const QString &code) {
                   // The filter sees the whole application: a code scanned while another page
                   // (a ticket gate, the stock screen) is pushed over the counter is not its.

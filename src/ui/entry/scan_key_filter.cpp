@@ -34,11 +34,12 @@ bool isEditableText(const QWidget *widget)
     return false;
 }
 
-bool isDialogOpen()
+bool isDialogOpen(const QWidget *screen)
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
-    if (RootWindow *root = RootWindow::instance(); root && !root->openDialogs().isEmpty())
+    const auto *root = screen ? qobject_cast<const RootWindow *>(screen->window()) : nullptr;
+    if (root && !root->openDialogs().isEmpty())
         return true;
     // A dialog window of its own (the menu editor, the set-up wizard), or the focus inside a
     // dialog layer.
@@ -51,10 +52,11 @@ bool isDialogOpen()
     return false;
 }
 
-ScanKeyFilter::ScanKeyFilter(const base::Clock &clock,
+ScanKeyFilter::ScanKeyFilter(const base::Clock &clock, const QWidget *screen,
         std::function<void(const QString &)> onCode, QObject *parent)
     : QObject(parent)
     , _wedge(clock)
+    , _screen(screen)
     , _onCode(std::move(onCode))
 {
     qApp->installEventFilter(this);
@@ -81,7 +83,7 @@ bool ScanKeyFilter::eventFilter(QObject *watched, QEvent *event)
     // Over a dialog a scan goes to the dialog's own text field or nowhere: the code is not
     // looked up (a line added under the payment dialog would be booked unpaid), and its
     // Enter is still swallowed so it cannot press the dialog's focused button.
-    if (r.code && _onCode && !isDialogOpen())
+    if (r.code && _onCode && !isDialogOpen(_screen))
         _onCode(*r.code);
     return r.handled;
 }

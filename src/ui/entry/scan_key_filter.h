@@ -11,6 +11,8 @@
 #include "core/sale/scan_wedge.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -18,22 +20,21 @@ namespace base {
 class Clock;
 }
 
-class QWidget;
-
 namespace ui {
 
 // Whether `widget` (the focus widget) is, or lies inside, a text field that can be edited.
 bool isEditableText(const QWidget *widget);
-// Whether a dialog is open over the counter: a dialog layer of the root window, a modal or
-// popup widget, an active dialog window, or the focus inside a dialog.
-bool isDialogOpen();
+// Whether a dialog is open over the counter `screen`: a dialog layer of the root window it is
+// shown in, a modal or popup widget, an active dialog window, or the focus inside a dialog.
+bool isDialogOpen(const QWidget *screen);
 
 class ScanKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    ScanKeyFilter(const base::Clock &clock, std::function<void(const QString &)> onCode,
-            QObject *parent = nullptr);
+    // `screen` is the counter the codes are for: its window's dialogs hold them back.
+    ScanKeyFilter(const base::Clock &clock, const QWidget *screen,
+            std::function<void(const QString &)> onCode, QObject *parent = nullptr);
     ~ScanKeyFilter() override;
 
 protected:
@@ -41,6 +42,7 @@ protected:
 
 private:
     core::ScanWedge _wedge;
+    QPointer<const QWidget> _screen;
     std::function<void(const QString &)> _onCode;
 };
 

@@ -77,7 +77,8 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
     };
     const QString shopId = _user.shopId;
     s.statusUrl = [shopId](const core::HoldTicket &t) {
-        return core::holdStatusUrl(data::LegacyRuntime::serverUrl(), shopId, t.id, data::holdLinkHosts());
+        return core::holdStatusUrl(data::LegacyRuntime::serverUrl(), shopId, t.id,
+                data::holdLinkHosts(data::LegacyRuntime::serverSettings()));
     };
     // The counter's printing is read at each output; once it is gone, the defaults.
     auto fallbackPrefs = _services.prefs;

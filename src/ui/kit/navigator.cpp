@@ -16,12 +16,14 @@ Navigator::Navigator(QWidget *parent)
 
 Navigator *Navigator::of(QWidget *context)
 {
+    // Up through the parents, across the windows a widget's dialogs open in: a page's own
+    // navigator, else the root window's (for the root, its dialog layers and their owners).
     for (QWidget *w = context; w; w = w->parentWidget()) {
         if (auto *nav = qobject_cast<Navigator *>(w))
             return nav;
+        if (auto *root = qobject_cast<RootWindow *>(w))
+            return root->navigator();
     }
-    if (RootWindow *root = RootWindow::instance())
-        return root->navigator();
     return nullptr;
 }
 

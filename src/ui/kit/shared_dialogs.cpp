@@ -123,7 +123,7 @@ ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
     QObject::connect(dialog, &ModalDialog::finished, anchor, [used](bool chosen) {
         if (!chosen || !used)
             return;
-        if (used.data() != static_cast<QWidget *>(RootWindow::instance()) && !isMounted(used))
+        if (!qobject_cast<RootWindow *>(used.data()) && !isMounted(used))
             return;
         if (Navigator *nav = Navigator::of(used))
             try {

@@ -80,7 +80,7 @@ void KitchenMonitorModel::open()
 
 core::DocumentReference KitchenMonitorModel::shopRef() const
 {
-    return core::FirebaseFirestore::instance().collection(QStringLiteral("shops")).doc(_shopId);
+    return _services.docs->collection(QStringLiteral("shops")).doc(_shopId);
 }
 
 core::DocumentReference KitchenMonitorModel::orderRef(const QString &orderId) const

@@ -34,6 +34,7 @@ class Prefs;
 
 namespace core {
 class DocumentSnapshot;
+class FirebaseFirestore;
 class KitchenPrinter;
 class OrderQueue;
 class QuerySnapshot;
@@ -49,6 +50,7 @@ class DisplayWake;
 // finish even when it has closed meanwhile.
 struct KitchenServices
 {
+    core::FirebaseFirestore *docs = nullptr; // the shop's orders and settings; required
     base::Prefs *prefs = nullptr;
     base::Clock *clock = nullptr;
     SoundPlayerFactory sounds;

@@ -39,9 +39,10 @@ using core::KitchenBoard;
 
 namespace {
 
-KitchenServices runtimeServices(const QString &shopId)
+KitchenServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs)
 {
     KitchenServices s;
+    s.docs = &docs;
     s.clock = &base::Clock::system();
     s.sounds = QtSoundPlayer::factory();
     s.wake = DisplayWake::platform();
@@ -92,8 +93,8 @@ QColor rgb(quint32 argb)
 
 } // namespace
 
-KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, QWidget *parent)
-    : KitchenMonitorScreen(shopId, runtimeServices(shopId), parent)
+KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, QWidget *parent)
+    : KitchenMonitorScreen(shopId, runtimeServices(shopId, docs), parent)
 { }
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices services,

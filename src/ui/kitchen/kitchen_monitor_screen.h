@@ -22,8 +22,8 @@ class KitchenMonitorScreen : public QWidget
 public:
     static constexpr int wideFrom = 900;
 
-    // The runtime's services for `shopId`.
-    explicit KitchenMonitorScreen(QString shopId, QWidget *parent = nullptr);
+    // The runtime's services for `shopId`, over the documents of `docs`.
+    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

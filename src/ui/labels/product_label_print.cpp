@@ -67,7 +67,7 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
         if (labelScreenShown(self)) {
             core::LabelPrintData sample = core::labelPrintData({items.first()}).first();
             sample.copies = 1;
-            auto picking = pickLabelDestination(self, std::move(sample));
+            auto picking = pickLabelDestination(self, *printing.prefs, std::move(sample));
             destination = co_await picking;
         }
         if (destination <= 0)

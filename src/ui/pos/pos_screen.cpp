@@ -170,13 +170,14 @@ private:
 
 } // namespace
 
-PosScreen::PosScreen(core::ShopUser user, core::FirebaseFirestore &docs, QWidget *parent)
-    : PosScreen(user, runtimeServices(user.shopId, docs), parent)
+PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent)
+    : PosScreen(user, signIn, runtimeServices(user.shopId, *signIn.docs), parent)
 { }
 
-PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *parent)
+PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
+        QWidget *parent)
     : QWidget(parent)
-    , _model(new PosScreenModel(std::move(user), this))
+    , _model(new PosScreenModel(std::move(user), signIn, this))
     , _services(services)
 {
     setObjectName(u"posScreen"_s);
@@ -184,7 +185,7 @@ PosScreen::PosScreen(core::ShopUser user, CounterServices services, QWidget *par
     _model->openCounter(_services);
     if (_model->lists()) {
         _counter = new CounterModel(*_services.repo, *_model->lists(), *_model->settings(),
-                _model->user().name, _model->user().username, this);
+                _model->user().name, _model->user().username, signIn.auth, signIn.docs, this);
         _gs = new GettingStartedModel({*_services.repo, *_services.prefs, *_services.clock, {}},
                 _model->user().shopId, this);
         _counter->listenToMyRole();

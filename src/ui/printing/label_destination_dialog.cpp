@@ -258,11 +258,11 @@ int LabelDestinationDialog::cardHeightForWidth(int width) const
     return 18 + _title->sizeHint().height() + 10 + body + 10 + _actions->sizeHint().height() + 12;
 }
 
-QCoro::Task<int> pickLabelDestination(QWidget *context, core::LabelPrintData sample)
+QCoro::Task<int> pickLabelDestination(QWidget *context, base::Prefs &prefs, core::LabelPrintData sample)
 {
     QPointer<QWidget> view(context);
     while (view && isMounted(view)) {
-        auto *dialog = new LabelDestinationDialog(*PrintingServices::get().prefs, sample);
+        auto *dialog = new LabelDestinationDialog(prefs, sample);
         // The code outlives the dialog, which deletes itself once it has finished.
         auto code = std::make_shared<std::optional<int>>();
         QObject::connect(dialog, &LabelDestinationDialog::destinationChosen, dialog,

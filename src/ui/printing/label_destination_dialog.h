@@ -84,7 +84,7 @@ private:
 // Opens the dialog over `context` until it closes with a destination: −1 pushes the label
 // printer settings page and opens the dialog again, with the roll, style and shop name as they
 // are then, once that page has closed. 0 when the dialog is cancelled or dismissed, or when
-// `context` is no longer shown.
-QCoro::Task<int> pickLabelDestination(QWidget *context, core::LabelPrintData sample);
+// `context` is no longer shown. The roll and style are read from `prefs`.
+QCoro::Task<int> pickLabelDestination(QWidget *context, base::Prefs &prefs, core::LabelPrintData sample);
 
 } // namespace ui

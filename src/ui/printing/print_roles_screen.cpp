@@ -40,6 +40,7 @@ struct SwitchText
 
 PrintRolesScreen::PrintRolesScreen(const PrintingServices &services, QWidget *parent)
     : QWidget(parent)
+    , _printing(services)
     , _model(new PrintRolesModel(services, this))
 {
     setObjectName(QStringLiteral("printRolesScreen"));
@@ -244,7 +245,8 @@ void PrintRolesScreen::follow()
 QCoro::Task<> PrintRolesScreen::pickMain()
 {
     QPointer<PrintRolesScreen> self(this);
-    const std::optional<core::PrintRoute> route = co_await showPrintTargetPicker(this, QStringLiteral("ເຄື່ອງພິມໃບບິນໜ້າຮ້ານ"));
+    const std::optional<core::PrintRoute> route = co_await showPrintTargetPicker(
+            this, _printing, QStringLiteral("ເຄື່ອງພິມໃບບິນໜ້າຮ້ານ"));
     if (!self || !route || !route->target())
         co_return;
     showMessageBar(_model->chooseMain(*route->target()));
@@ -254,7 +256,7 @@ QCoro::Task<> PrintRolesScreen::pickKitchen()
 {
     QPointer<PrintRolesScreen> self(this);
     const std::optional<core::PrintRoute> route = co_await showPrintTargetPicker(
-            this, QStringLiteral("ເຄື່ອງພິມໃບຄົວ"), TargetChoices{.allowSame = true, .allowNone = true});
+            this, _printing, QStringLiteral("ເຄື່ອງພິມໃບຄົວ"), TargetChoices{.allowSame = true, .allowNone = true});
     if (!self || !route)
         co_return;
     _model->setKitchen(*route);
@@ -263,7 +265,7 @@ QCoro::Task<> PrintRolesScreen::pickKitchen()
 QCoro::Task<> PrintRolesScreen::pickStation(core::KitchenStation station)
 {
     QPointer<PrintRolesScreen> self(this);
-    const std::optional<core::PrintRoute> route = co_await showPrintTargetPicker(this,
+    const std::optional<core::PrintRoute> route = co_await showPrintTargetPicker(this, _printing,
             QStringLiteral("ເຄື່ອງພິມຂອງ ") + station.name,
             TargetChoices{.allowSame = true, .allowNone = true, .allowKitchen = true});
     if (!self || !route)

@@ -13,6 +13,8 @@
 
 #include "core/print/kitchen_station.h"
 
+#include "ui/printing/printing_services.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QHash>
@@ -55,6 +57,7 @@ private:
     QCoro::Task<> pickKitchen();
     QCoro::Task<> pickStation(core::KitchenStation station);
 
+    PrintingServices _printing;
     PrintRolesModel *_model;
     QStackedWidget *_stack;
     QWidget *_content = nullptr;

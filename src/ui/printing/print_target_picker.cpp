@@ -287,11 +287,11 @@ void PrintTargetPicker::pick(core::PrintRoute route)
     done(true);
 }
 
-QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *context, QString title,
-        TargetChoices choices)
+QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *context,
+        PrintingServices services, QString title, TargetChoices choices)
 {
     co_return co_await dialogValue<core::PrintRoute>(
-            new PrintTargetPicker(std::move(title), choices, PrintingServices::get()), context,
+            new PrintTargetPicker(std::move(title), choices, services), context,
             [](const PrintTargetPicker &p) { return p.picked(); });
 }
 

@@ -104,8 +104,9 @@ private:
     std::optional<core::PrintRoute> _picked;
 };
 
-// Opens the sheet over the root window of `context`; the chosen route, or none.
-QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *context, QString title,
-        TargetChoices choices = {});
+// Opens the sheet over the root window of `context`, looking for printers through `services`;
+// the chosen route, or none.
+QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *context,
+        PrintingServices services, QString title, TargetChoices choices = {});
 
 } // namespace ui

@@ -5,7 +5,6 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "base/with_timeout.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
@@ -20,16 +19,6 @@ namespace {
 
 const QString kSavedEmail = QStringLiteral("saved_email");
 const QString kSavedPassword = QStringLiteral("saved_pw");
-
-struct DemoLoginPart
-{
-    bool taken = false;
-};
-
-bool &demoTaken()
-{
-    return base::ServiceRegistry::current().part<DemoLoginPart>().taken;
-}
 
 QString decodeLegacy(const QString &base64)
 {
@@ -57,23 +46,13 @@ std::optional<RememberedLogin> loginOf(const QString &entry)
             QString::fromStdString(secret->get<std::string>())};
 }
 
-QString currentToken()
-{
-    const auto &session = core::FirebaseAuth::instance().session();
-    return session ? session->token : QString();
-}
-
-QString serverUrlNow()
-{
-    const auto &services = SignInServices::get();
-    return services.serverUrl ? services.serverUrl() : QString();
-}
+// The coroutines below take the services by value: the frame keeps its own copy, whatever
+// becomes of the AuthService that started them.
 
 // A remembered login the store refuses to keep only costs the next automatic sign-in; the
 // sign-in itself has succeeded and is not undone for it.
-QCoro::Task<> remember(RememberedLogin login)
+QCoro::Task<> remember(base::SecretStore *secrets, RememberedLogin login)
 {
-    base::SecretStore *secrets = SignInServices::get().secrets;
     const QString entry = entryOf(login);
     try {
         co_await secrets->write(AuthService::kRememberedLoginKey, entry);
@@ -82,54 +61,50 @@ QCoro::Task<> remember(RememberedLogin login)
     }
 }
 
-} // namespace
-
-QCoro::Task<std::optional<QString>> AuthService::login(QString email, QString password)
+QCoro::Task<std::optional<AuthService::LoginFailure>> signInWith(
+        SignInServices services, QString email, QString password)
 {
-    const std::optional<LoginFailure> failure
-            = co_await signIn(std::move(email), std::move(password));
+    try {
+        core::FirebaseAuth &auth = *services.auth;
+        co_await auth.signInWithEmailAndPassword(email, password);
+        const auto user = auth.currentUser();
+        if (user) {
+            base::Json profile = base::Json::object();
+            profile["email"] = email.toStdString();
+            profile["lastLogin"] = core::FieldValue::serverTimestamp();
+            const core::DocumentReference ref
+                    = services.docs->collection(QStringLiteral("users")).doc(user->uid);
+            co_await ref.set(std::move(profile), core::SetOptions::merged());
+        }
+        // A named value: GCC 12 destroys a braced temporary in an awaited call twice.
+        const RememberedLogin login{email, password};
+        co_await remember(services.secrets, login);
+        co_return std::nullopt;
+    } catch (const core::FirebaseAuthException &e) {
+        const bool serverProblem = e.code() == QLatin1String("network-request-failed")
+                || e.code() == QLatin1String("not-configured");
+        co_return AuthService::LoginFailure{QStringLiteral("Login ບໍ່ຜ່ານ: ") + e.message(), serverProblem};
+    } catch (const std::exception &e) {
+        co_return AuthService::LoginFailure{QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e)};
+    }
+}
+
+QCoro::Task<std::optional<QString>> loginWith(SignInServices services, QString email, QString password)
+{
+    const std::optional<AuthService::LoginFailure> failure
+            = co_await signInWith(std::move(services), std::move(email), std::move(password));
     if (failure)
         co_return failure->text;
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<AuthService::LoginFailure>> AuthService::signIn(
-        QString email, QString password)
+QCoro::Task<std::optional<RememberedLogin>> rememberedLoginWith(SignInServices services)
 {
-    try {
-        auto &auth = core::FirebaseAuth::instance();
-        co_await auth.signInWithEmailAndPassword(email, password);
-        const auto user = core::FirebaseAuth::instance().currentUser();
-        if (user) {
-            base::Json profile = base::Json::object();
-            profile["email"] = email.toStdString();
-            profile["lastLogin"] = core::FieldValue::serverTimestamp();
-            const core::DocumentReference ref = core::FirebaseFirestore::instance()
-                                                        .collection(QStringLiteral("users"))
-                                                        .doc(user->uid);
-            co_await ref.set(std::move(profile), core::SetOptions::merged());
-        }
-        // A named value: GCC 12 destroys a braced temporary in an awaited call twice.
-        const RememberedLogin login{email, password};
-        co_await remember(login);
-        co_return std::nullopt;
-    } catch (const core::FirebaseAuthException &e) {
-        const bool serverProblem = e.code() == QLatin1String("network-request-failed")
-                || e.code() == QLatin1String("not-configured");
-        co_return LoginFailure{QStringLiteral("Login ບໍ່ຜ່ານ: ") + e.message(), serverProblem};
-    } catch (const std::exception &e) {
-        co_return LoginFailure{QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e)};
-    }
-}
-
-QCoro::Task<std::optional<RememberedLogin>> AuthService::rememberedLogin()
-{
-    const SignInServices &services = SignInServices::get();
     base::SecretStore *secrets = services.secrets;
     base::Prefs *prefs = services.prefs;
     std::optional<QString> entry;
     try {
-        entry = co_await secrets->read(kRememberedLoginKey);
+        entry = co_await secrets->read(AuthService::kRememberedLoginKey);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("AuthService: credential store unreadable: ")
                 + base::errorText(e));
@@ -143,76 +118,116 @@ QCoro::Task<std::optional<RememberedLogin>> AuthService::rememberedLogin()
     RememberedLogin legacy{decodeLegacy(*email), decodeLegacy(*password)};
     prefs->remove(kSavedEmail);
     prefs->remove(kSavedPassword);
-    co_await remember(legacy);
+    co_await remember(secrets, legacy);
     co_return legacy;
 }
 
-QCoro::Task<std::optional<core::User>> AuthService::tryAutoLogin()
+QCoro::Task<std::optional<core::User>> tryAutoLoginWith(SignInServices services)
 {
-    if (auto user = core::FirebaseAuth::instance().currentUser())
+    core::FirebaseAuth &auth = *services.auth;
+    if (auto user = auth.currentUser())
         co_return user;
-    base::Clock *clock = SignInServices::get().clock;
+    base::Clock *clock = services.clock;
     try {
-        const std::optional<RememberedLogin> login = co_await rememberedLogin();
+        const std::optional<RememberedLogin> login = co_await rememberedLoginWith(services);
         if (!login || login->email.isEmpty() || login->password.isEmpty())
             co_return std::nullopt;
-        auto &auth = core::FirebaseAuth::instance();
-        co_await base::withTimeout(clock, kAutoLoginTimeoutMs,
+        co_await base::withTimeout(clock, AuthService::kAutoLoginTimeoutMs,
                 auth.signInWithEmailAndPassword(login->email, login->password));
-        co_return core::FirebaseAuth::instance().currentUser();
+        co_return auth.currentUser();
     } catch (const std::exception &e) {
         base::printConsole(QStringLiteral("auto-login failed: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
 }
 
-std::optional<RememberedLogin> AuthService::takeDemoLogin()
+QCoro::Task<> clearCredsWith(SignInServices services)
 {
-    if (demoTaken())
-        return std::nullopt;
-    demoTaken() = true;
-    const SignInServices &services = SignInServices::get();
-    if (!services.demoEmail || !services.demoPassword)
-        return std::nullopt;
-    return RememberedLogin{*services.demoEmail, *services.demoPassword};
-}
-
-void AuthService::resetDemoLogin()
-{
-    demoTaken() = false;
-}
-
-QCoro::Task<> AuthService::logout()
-{
-    demoTaken() = true;
-    base::Clock *clock = SignInServices::get().clock;
-    try {
-        co_await base::withTimeout(
-                clock, kPushStopTimeoutMs, PushService::stop(serverUrlNow(), &currentToken));
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("AuthService: push stop: ") + base::errorText(e));
-    }
-    // Signing out goes ahead even when the credential store cannot forget the login: the
-    // user asked to leave, and leaving must not depend on the store.
-    try {
-        co_await clearCreds();
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("AuthService: remembered login not cleared: ")
-                + base::errorText(e));
-    }
-    core::FirebaseAuth::instance().signOut();
-}
-
-QCoro::Task<> AuthService::clearCreds()
-{
-    const SignInServices &services = SignInServices::get();
     base::Prefs *prefs = services.prefs;
     base::SecretStore *secrets = services.secrets;
     if (prefs->contains(kSavedEmail))
         prefs->remove(kSavedEmail);
     if (prefs->contains(kSavedPassword))
         prefs->remove(kSavedPassword);
-    co_await secrets->remove(kRememberedLoginKey);
+    co_await secrets->remove(AuthService::kRememberedLoginKey);
+}
+
+QCoro::Task<> logoutWith(SignInServices services)
+{
+    *services.demoTaken = true;
+    core::FirebaseAuth &auth = *services.auth;
+    const QString serverUrl = services.serverUrl ? services.serverUrl() : QString();
+    const auto currentToken = [facade = &auth] {
+        const auto &session = facade->session();
+        return session ? session->token : QString();
+    };
+    try {
+        co_await base::withTimeout(
+                services.clock, AuthService::kPushStopTimeoutMs, PushService::stop(serverUrl, currentToken));
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("AuthService: push stop: ") + base::errorText(e));
+    }
+    // Signing out goes ahead even when the credential store cannot forget the login: the
+    // user asked to leave, and leaving must not depend on the store.
+    try {
+        co_await clearCredsWith(services);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("AuthService: remembered login not cleared: ")
+                + base::errorText(e));
+    }
+    auth.signOut();
+}
+
+} // namespace
+
+AuthService::AuthService(SignInServices services)
+    : _services(std::move(services))
+{ }
+
+QCoro::Task<std::optional<QString>> AuthService::login(QString email, QString password) const
+{
+    return loginWith(_services, std::move(email), std::move(password));
+}
+
+QCoro::Task<std::optional<AuthService::LoginFailure>> AuthService::signIn(
+        QString email, QString password) const
+{
+    return signInWith(_services, std::move(email), std::move(password));
+}
+
+QCoro::Task<std::optional<RememberedLogin>> AuthService::rememberedLogin() const
+{
+    return rememberedLoginWith(_services);
+}
+
+QCoro::Task<std::optional<core::User>> AuthService::tryAutoLogin() const
+{
+    return tryAutoLoginWith(_services);
+}
+
+std::optional<RememberedLogin> AuthService::takeDemoLogin() const
+{
+    if (*_services.demoTaken)
+        return std::nullopt;
+    *_services.demoTaken = true;
+    if (!_services.demoEmail || !_services.demoPassword)
+        return std::nullopt;
+    return RememberedLogin{*_services.demoEmail, *_services.demoPassword};
+}
+
+void AuthService::resetDemoLogin() const
+{
+    *_services.demoTaken = false;
+}
+
+QCoro::Task<> AuthService::logout() const
+{
+    return logoutWith(_services);
+}
+
+QCoro::Task<> AuthService::clearCreds() const
+{
+    return clearCredsWith(_services);
 }
 
 } // namespace ui

@@ -11,12 +11,9 @@
 
 namespace ui {
 
-namespace {
-
-} // namespace
-
-CloudLoginModel::CloudLoginModel(QObject *parent)
+CloudLoginModel::CloudLoginModel(SignInServices services, QObject *parent)
     : QObject(parent)
+    , _services(std::move(services))
 { }
 
 void CloudLoginModel::togglePasswordHidden()
@@ -43,21 +40,22 @@ QCoro::Task<> CloudLoginModel::doLogin(QString email, QString password)
         if (self)
             self->setBusy(false);
     });
+    const AuthService auth(_services);
     const std::optional<AuthService::LoginFailure> failure
-            = co_await AuthService::signIn(email.trimmed(), password.trimmed());
+            = co_await auth.signIn(email.trimmed(), password.trimmed());
     if (!self)
         co_return;
     if (failure) {
         Q_EMIT loginFailed(failure->text, failure->serverProblem);
         co_return;
     }
-    const auto user = core::FirebaseAuth::instance().currentUser();
+    const auto user = _services.auth->currentUser();
     if (!user)
         co_return;
     std::optional<core::ShopUser> shopUser;
     std::optional<QString> readError;
     try {
-        shopUser = co_await readShopUser(user->uid);
+        shopUser = co_await readShopUser(*_services.docs, user->uid);
     } catch (const std::exception &e) {
         readError = QStringLiteral("ເກີດຂໍ້ຜິດພາດ: ") + base::errorText(e);
     }
@@ -80,8 +78,7 @@ QCoro::Task<CloudLoginModel::ResetOutcome> CloudLoginModel::sendPasswordReset(QS
     ResetOutcome out;
     out.email = email.trimmed();
     try {
-        auto &auth = core::FirebaseAuth::instance();
-        co_await auth.sendPasswordResetEmail(out.email);
+        co_await _services.auth->sendPasswordResetEmail(out.email);
         out.kind = ResetOutcome::Kind::Sent;
     } catch (const core::FirebaseAuthException &e) {
         out.kind = ResetOutcome::Kind::Refused;
@@ -100,14 +97,15 @@ QCoro::Task<CloudLoginModel::ResetOutcome> CloudLoginModel::sendPasswordReset(QS
 
 QCoro::Task<> CloudLoginModel::signInDemoOnce()
 {
-    const std::optional<RememberedLogin> demo = AuthService::takeDemoLogin();
+    const AuthService auth(_services);
+    const std::optional<RememberedLogin> demo = auth.takeDemoLogin();
     if (!demo)
         co_return;
     const QString email = demo->email;
     const QString password = demo->password;
     QPointer<CloudLoginModel> self(this);
-    const std::optional<RememberedLogin> remembered = co_await AuthService::rememberedLogin();
-    if (!self || remembered || core::FirebaseAuth::instance().currentUser())
+    const std::optional<RememberedLogin> remembered = co_await auth.rememberedLogin();
+    if (!self || remembered || _services.auth->currentUser())
         co_return;
     Q_EMIT demoFillRequested(email, password);
     co_await doLogin(email, password);

@@ -5,6 +5,7 @@
 // to show; the page holds no rules. Event-loop thread.
 
 #include "core/staff/shop_user.h"
+#include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,7 +27,7 @@ public:
         QString message; // Refused: the Lao reason; Failed: the error's text
     };
 
-    explicit CloudLoginModel(QObject *parent = nullptr);
+    explicit CloudLoginModel(SignInServices services, QObject *parent = nullptr);
 
     bool isBusy() const { return _busy; }
     bool isPasswordHidden() const { return _passwordHidden; }
@@ -56,6 +57,7 @@ Q_SIGNALS:
 private:
     void setBusy(bool busy);
 
+    SignInServices _services;
     bool _busy = false;
     bool _passwordHidden = true;
 };

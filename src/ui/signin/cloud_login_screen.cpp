@@ -52,9 +52,10 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-CloudLoginScreen::CloudLoginScreen(QWidget *parent)
+CloudLoginScreen::CloudLoginScreen(SignInServices services, QWidget *parent)
     : QWidget(parent)
-    , _model(new CloudLoginModel(this))
+    , _services(std::move(services))
+    , _model(new CloudLoginModel(_services, this))
 {
     setObjectName(u"cloudLoginScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -124,7 +125,7 @@ QWidget *CloudLoginScreen::buildHeader()
     subtitle->setAlignment(Qt::AlignCenter);
     kit::setTone(subtitle, kit::Tone::OnBrandSubtitle);
     layout->addWidget(subtitle);
-    _server = new ServerSettingsButton(header);
+    _server = new ServerSettingsButton(_services, header);
     layout->addWidget(_server, 0, Qt::AlignHCenter);
     return header;
 }
@@ -270,7 +271,7 @@ void CloudLoginScreen::onLoginFailed(const QString &message, bool serverProblem)
     connect(dialog, &ModalDialog::finished, this, [self, typing](bool openSettings) {
         if (!self || !openSettings)
             return;
-        ServerSettingsDialog *settings = showServerSettingsDialog(self);
+        ServerSettingsDialog *settings = showServerSettingsDialog(self, self->_services);
         if (!settings)
             return;
         bindDialogKeys(settings, nullptr, typing);

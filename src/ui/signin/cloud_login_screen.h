@@ -11,6 +11,7 @@
 // that was being typed in.
 
 #include "core/staff/shop_user.h"
+#include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,7 +31,7 @@ class CloudLoginScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CloudLoginScreen(QWidget *parent = nullptr);
+    explicit CloudLoginScreen(SignInServices services, QWidget *parent = nullptr);
 
     CloudLoginModel *model() const { return _model; }
 
@@ -50,7 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-
+    SignInServices _services;
     CloudLoginModel *_model;
     QLineEdit *_email = nullptr;
     QLineEdit *_password = nullptr;

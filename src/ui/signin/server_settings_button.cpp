@@ -4,8 +4,6 @@
 #include "ui/kit/material_icons.h"
 #include "ui/signin/dialog_keys.h"
 #include "ui/signin/server_settings_dialog.h"
-#include "ui/signin/server_settings_model.h"
-#include "ui/signin/signin_services.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -16,8 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-ServerSettingsButton::ServerSettingsButton(QWidget *parent)
+ServerSettingsButton::ServerSettingsButton(SignInServices services, QWidget *parent)
     : QWidget(parent)
+    , _services(std::move(services))
+    , _model(_services)
     , _button(new QPushButton(this))
 {
     setObjectName(u"serverSettingsButton"_s);
@@ -41,7 +41,7 @@ bool ServerSettingsButton::isButtonShown() const
 
 void ServerSettingsButton::refresh()
 {
-    const auto mode = ServerSettingsModel::buttonMode();
+    const auto mode = _model.buttonMode();
     if (mode == ServerSettingsModel::ButtonMode::Hidden) {
         _button->hide();
         setFixedSize(160, 36);
@@ -62,7 +62,7 @@ void ServerSettingsButton::mousePressEvent(QMouseEvent *event)
     }
     event->accept();
     cancelPress();
-    _pressTimer = SignInServices::get().clock->callAfter(kLongPressMs, this, [this] {
+    _pressTimer = _services.clock->callAfter(kLongPressMs, this, [this] {
         _pressTimer = 0;
         openDialog();
     });
@@ -77,14 +77,14 @@ void ServerSettingsButton::mouseReleaseEvent(QMouseEvent *event)
 void ServerSettingsButton::cancelPress()
 {
     if (_pressTimer)
-        SignInServices::get().clock->cancel(_pressTimer);
+        _services.clock->cancel(_pressTimer);
     _pressTimer = 0;
 }
 
 void ServerSettingsButton::openDialog()
 {
     QWidget *before = window()->focusWidget();
-    ServerSettingsDialog *dialog = showServerSettingsDialog(this);
+    ServerSettingsDialog *dialog = showServerSettingsDialog(this, _services);
     if (!dialog)
         return;
     bindDialogKeys(dialog, nullptr, before);

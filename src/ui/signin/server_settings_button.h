@@ -6,6 +6,8 @@
 // rebuilds when the dialog closes, so a newly set address shows or hides the button at once.
 // Keys: serverSettingsButton (the control), serverButton (the visible button).
 
+#include "ui/signin/server_settings_model.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -18,7 +20,7 @@ class ServerSettingsButton : public QWidget
 public:
     static constexpr qint64 kLongPressMs = 500;
 
-    explicit ServerSettingsButton(QWidget *parent = nullptr);
+    explicit ServerSettingsButton(SignInServices services, QWidget *parent = nullptr);
 
     // Shows the control for the current address.
     void refresh();
@@ -32,6 +34,8 @@ private:
     void openDialog();
     void cancelPress();
 
+    SignInServices _services;
+    ServerSettingsModel _model;
     QPushButton *_button;
     quint64 _pressTimer = 0;
 };

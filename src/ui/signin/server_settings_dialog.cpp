@@ -4,7 +4,6 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
-#include "ui/signin/server_settings_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,8 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-ServerSettingsDialog::ServerSettingsDialog()
+ServerSettingsDialog::ServerSettingsDialog(SignInServices services)
     : ModalDialog(Placement::Center)
+    , _model(std::move(services))
     , _field(new QLineEdit(card()))
     , _error(new QLabel(card()))
     , _save(new QPushButton(u"ບັນທຶກ"_s, card()))
@@ -36,7 +36,7 @@ ServerSettingsDialog::ServerSettingsDialog()
     layout->addWidget(title);
 
     _field->setObjectName(u"serverUrlField"_s);
-    _field->setText(ServerSettingsModel::currentUrl());
+    _field->setText(_model.currentUrl());
     _field->setPlaceholderText(u"https://pos.example.la"_s);
     _field->setInputMethodHints(
             Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
@@ -75,7 +75,7 @@ QCoro::Task<> ServerSettingsDialog::save()
     QPointer<ServerSettingsDialog> self(this);
     const QString text = _field->text();
     _save->setEnabled(false);
-    const std::optional<QString> refusal = co_await ServerSettingsModel::save(text);
+    const std::optional<QString> refusal = co_await _model.save(text);
     if (!self || isFinished())
         co_return;
     _save->setEnabled(true);
@@ -88,9 +88,9 @@ QCoro::Task<> ServerSettingsDialog::save()
     relayout();
 }
 
-ServerSettingsDialog *showServerSettingsDialog(QWidget *context)
+ServerSettingsDialog *showServerSettingsDialog(QWidget *context, SignInServices services)
 {
-    auto *dialog = new ServerSettingsDialog;
+    auto *dialog = new ServerSettingsDialog(std::move(services));
     if (!dialog->open(context))
         return nullptr;
     dialog->field()->setFocus();

@@ -6,6 +6,7 @@
 // Keys: serverUrlField, serverUrlError, serverCancel, serverSave.
 
 #include "ui/kit/modal_dialog.h"
+#include "ui/signin/server_settings_model.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,19 +18,20 @@ class ServerSettingsDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    ServerSettingsDialog();
+    explicit ServerSettingsDialog(SignInServices services);
 
     QLineEdit *field() const { return _field; }
 
 private:
     QCoro::Task<> save();
 
+    ServerSettingsModel _model;
     QLineEdit *_field;
     QLabel *_error;
     QPushButton *_save;
 };
 
 // Opens the dialog over `context`'s root window; null when there is none.
-ServerSettingsDialog *showServerSettingsDialog(QWidget *context);
+ServerSettingsDialog *showServerSettingsDialog(QWidget *context, SignInServices services);
 
 } // namespace ui

@@ -7,9 +7,47 @@
 
 namespace ui {
 
-ServerSettingsModel::ButtonMode ServerSettingsModel::buttonMode()
+namespace {
+
+QString currentUrlOf(const SignInServices &services)
 {
-    const SignInServices &services = SignInServices::get();
+    return services.serverUrl ? services.serverUrl() : QString();
+}
+
+QCoro::Task<std::optional<QString>> saveWith(SignInServices services, QString text)
+{
+    if (ServerSettingsModel::normalised(text) == currentUrlOf(services))
+        co_return std::nullopt;
+    const auto setServerUrl = services.setServerUrl;
+    if (!setServerUrl)
+        co_return ServerSettingsModel::invalidAddressText();
+    const QString url = ServerSettingsModel::normalised(text);
+    const QString scheme = url.section(QLatin1Char(':'), 0, 0).toLower();
+    const bool webAddress = url.contains(QLatin1String("://"))
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    try {
+        co_await setServerUrl(std::move(text));
+        co_return std::nullopt;
+    } catch (const base::Error &e) {
+        base::logLine(QStringLiteral("server address refused: ") + base::errorText(e));
+        if (webAddress && !e.message().isEmpty())
+            co_return e.message();
+        co_return ServerSettingsModel::invalidAddressText();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("server address refused: ") + base::errorText(e));
+        co_return ServerSettingsModel::invalidAddressText();
+    }
+}
+
+} // namespace
+
+ServerSettingsModel::ServerSettingsModel(SignInServices services)
+    : _services(std::move(services))
+{ }
+
+ServerSettingsModel::ButtonMode ServerSettingsModel::buttonMode() const
+{
+    const SignInServices &services = _services;
     const QString url = currentUrl();
     const QString builtIn = services.defaultServerUrl ? services.defaultServerUrl() : QString();
     if (url == builtIn)
@@ -22,10 +60,9 @@ QString ServerSettingsModel::buttonLabel(ButtonMode mode)
     return mode == ButtonMode::Unset ? QStringLiteral("ຕັ້ງທີ່ຢູ່ເຊີເວີ") : QStringLiteral("ເຊີເວີ");
 }
 
-QString ServerSettingsModel::currentUrl()
+QString ServerSettingsModel::currentUrl() const
 {
-    const SignInServices &services = SignInServices::get();
-    return services.serverUrl ? services.serverUrl() : QString();
+    return currentUrlOf(_services);
 }
 
 QString ServerSettingsModel::invalidAddressText()
@@ -41,28 +78,9 @@ QString ServerSettingsModel::normalised(const QString &text)
     return url;
 }
 
-QCoro::Task<std::optional<QString>> ServerSettingsModel::save(QString text)
+QCoro::Task<std::optional<QString>> ServerSettingsModel::save(QString text) const
 {
-    if (normalised(text) == currentUrl())
-        co_return std::nullopt;
-    const auto setServerUrl = SignInServices::get().setServerUrl;
-    if (!setServerUrl)
-        co_return invalidAddressText();
-    const QString scheme = normalised(text).section(QLatin1Char(':'), 0, 0).toLower();
-    const bool webAddress = normalised(text).contains(QLatin1String("://"))
-            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    try {
-        co_await setServerUrl(std::move(text));
-        co_return std::nullopt;
-    } catch (const base::Error &e) {
-        base::logLine(QStringLiteral("server address refused: ") + base::errorText(e));
-        if (webAddress && !e.message().isEmpty())
-            co_return e.message();
-        co_return invalidAddressText();
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("server address refused: ") + base::errorText(e));
-        co_return invalidAddressText();
-    }
+    return saveWith(_services, std::move(text));
 }
 
 } // namespace ui

@@ -33,10 +33,9 @@ core::ShopUser shopUserFromProfile(
     return user;
 }
 
-QCoro::Task<std::optional<core::ShopUser>> readShopUser(QString uid)
+QCoro::Task<std::optional<core::ShopUser>> readShopUser(core::FirebaseFirestore &docs, QString uid)
 {
-    const core::DocumentReference ref
-            = core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(uid);
+    const core::DocumentReference ref = docs.collection(QStringLiteral("users")).doc(uid);
     const core::DocumentSnapshot doc = co_await ref.get();
     if (!doc.exists())
         co_return std::nullopt;

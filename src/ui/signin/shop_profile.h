@@ -21,6 +21,10 @@ namespace base {
 class Prefs;
 }
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 
 // The name a profile without one gets when read at sign-in; the cache uses "Owner".
@@ -39,9 +43,9 @@ QString profileText(const base::Json &profile, const char *key, const QString &f
 core::ShopUser shopUserFromProfile(
         const QString &uid, const base::Json &profile, const QString &nameFallback);
 
-// Reads "users/<uid>" through the facade; none when the document does not exist. Facade
+// Reads "users/<uid>" through `docs`; none when the document does not exist. Facade
 // failures reach the caller.
-QCoro::Task<std::optional<core::ShopUser>> readShopUser(QString uid);
+QCoro::Task<std::optional<core::ShopUser>> readShopUser(core::FirebaseFirestore &docs, QString uid);
 
 // The cached shop user when the cache belongs to `uid`, else none.
 std::optional<core::ShopUser> cachedShopUser(const base::Prefs &prefs, const QString &uid);

@@ -29,8 +29,9 @@ base::Json text(const QString &value)
 
 } // namespace
 
-ShopSignUpModel::ShopSignUpModel(QObject *parent)
+ShopSignUpModel::ShopSignUpModel(SignInServices services, QObject *parent)
     : QObject(parent)
+    , _services(std::move(services))
 { }
 
 void ShopSignUpModel::setBusy(bool busy)
@@ -73,12 +74,14 @@ QCoro::Task<> ShopSignUpModel::signUp(Form form)
     }
     setBusy(true);
     QPointer<ShopSignUpModel> self(this);
+    // Kept in the frame: the writes go on after the account is made even if the page went.
+    core::FirebaseAuth &auth = *_services.auth;
+    core::FirebaseFirestore &docs = *_services.docs;
     std::optional<QString> failure;
     try {
         base::Json extra = base::Json::object();
         extra["name"] = text(form.name.trimmed());
         extra["phone"] = text(form.phone.trimmed());
-        auto &auth = core::FirebaseAuth::instance();
         const core::UserCredential credential = co_await auth.createUserWithEmailAndPassword(
                 form.email.trimmed(), form.password.trimmed(), std::move(extra));
         if (!credential.user)
@@ -94,7 +97,7 @@ QCoro::Task<> ShopSignUpModel::signUp(Form form)
         profile["shopId"] = text(uid);
         profile["createdAt"] = core::FieldValue::serverTimestamp();
         const core::DocumentReference userDoc
-                = core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(uid);
+                = docs.collection(QStringLiteral("users")).doc(uid);
         co_await userDoc.set(std::move(profile));
 
         base::Json shop = base::Json::object();
@@ -102,7 +105,7 @@ QCoro::Task<> ShopSignUpModel::signUp(Form form)
         shop["ownerId"] = text(uid);
         shop["createdAt"] = core::FieldValue::serverTimestamp();
         const core::DocumentReference shopDoc
-                = core::FirebaseFirestore::instance().collection(QStringLiteral("shops")).doc(uid);
+                = docs.collection(QStringLiteral("shops")).doc(uid);
         co_await shopDoc.set(std::move(shop));
     } catch (const std::exception &e) {
         failure = failureText(e);

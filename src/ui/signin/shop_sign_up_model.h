@@ -4,6 +4,8 @@
 // the shop's server (which signs it in), then writes the owner's profile "users/<uid>" and the
 // shop document "shops/<uid>"; the new shop's id is the owner's uid. Event-loop thread.
 
+#include "ui/signin/signin_services.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QObject>
@@ -25,7 +27,7 @@ public:
         QString password;
     };
 
-    explicit ShopSignUpModel(QObject *parent = nullptr);
+    explicit ShopSignUpModel(SignInServices services, QObject *parent = nullptr);
 
     bool isBusy() const { return _busy; }
 
@@ -45,6 +47,7 @@ Q_SIGNALS:
 private:
     void setBusy(bool busy);
 
+    SignInServices _services;
     bool _busy = false;
 };
 

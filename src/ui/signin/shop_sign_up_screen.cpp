@@ -79,9 +79,9 @@ private:
 
 } // namespace
 
-ShopSignUpScreen::ShopSignUpScreen(QWidget *parent)
+ShopSignUpScreen::ShopSignUpScreen(SignInServices services, QWidget *parent)
     : QWidget(parent)
-    , _model(new ShopSignUpModel(this))
+    , _model(new ShopSignUpModel(std::move(services), this))
 {
     setObjectName(u"shopSignUpScreen"_s);
     auto *outer = new QVBoxLayout(this);

@@ -8,6 +8,8 @@
 // Keyboard: the owner name field has the focus when the page opens; Enter walks the form and
 // sends it from the last field; Enter or Escape in the success dialog goes on to the login.
 
+#include "ui/signin/signin_services.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -21,7 +23,7 @@ class ShopSignUpScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ShopSignUpScreen(QWidget *parent = nullptr);
+    explicit ShopSignUpScreen(SignInServices services, QWidget *parent = nullptr);
 
     ShopSignUpModel *model() const { return _model; }
 

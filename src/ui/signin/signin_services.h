@@ -2,11 +2,11 @@
 
 // What the sign-in screens and AuthService use of the rest of the program: the device
 // preferences (profile cache, former login keys), the credential store (the remembered
-// login), the clock of their time-outs and timers, and the server address of the runtime.
-// The composition root installs the set among the process's services (base/service_registry.h)
-// and the screens read it from there; when none was installed it is the runtime's
-// (LegacyRuntime), the operating system's credential store and the system clock. Tests install
-// their own. Event-loop thread only.
+// login), the clock of their time-outs and timers, the authentication and document facades,
+// and the server address of the runtime. The composition root makes the set once, over the
+// runtime (fromRuntime), and hands it to the sign-in pages and the sale screen by
+// constructor; tests make their own. A copy borrows the same objects, which must outlive it.
+// Event-loop thread only.
 
 #include <QCoro/QCoroTask>
 
@@ -15,11 +15,18 @@
 #include <functional>
 #include <optional>
 
+#include <memory>
+
 namespace base {
 class Clock;
 class Prefs;
 class SecretStore;
 } // namespace base
+
+namespace core {
+class FirebaseAuth;
+class FirebaseFirestore;
+} // namespace core
 
 namespace ui {
 
@@ -28,6 +35,10 @@ struct SignInServices
     base::Prefs *prefs = nullptr;
     base::SecretStore *secrets = nullptr;
     base::Clock *clock = nullptr;
+    // The default authentication facade: the signed-in session, signing in and out.
+    core::FirebaseAuth *auth = nullptr;
+    // The documents the profiles and the new shop are read from and written to.
+    core::FirebaseFirestore *docs = nullptr;
     // The address every server client uses now; empty means no server.
     std::function<QString()> serverUrl;
     // The built-in address, the one the login page keeps its server button hidden for.
@@ -38,17 +49,15 @@ struct SignInServices
     // remembered (the demo shop of `make run`); both or none.
     std::optional<QString> demoEmail;
     std::optional<QString> demoPassword;
+    // Whether the demo login was handed out (AuthService::takeDemoLogin); shared by every copy
+    // of the set, so it is handed out once for the set's whole life.
+    std::shared_ptr<bool> demoTaken = std::make_shared<bool>(false);
 
-    // The installed set; the runtime's on first use when none was installed.
-    static const SignInServices &get();
-    static void install(SignInServices services);
-    // Back to the runtime's set on next use (tests).
-    static void reset();
-    // The runtime's set: its preferences and server address, `secrets` (the operating
-    // system's credential store when none), the system clock, and the demo login from
-    // VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The runtime must have been initialised
-    // (core::StateError otherwise).
-    static SignInServices fromRuntime(base::SecretStore *secrets = nullptr);
+    // The runtime's set: its preferences and server address, `secrets`, the system clock, the
+    // given facades, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The
+    // runtime must have been initialised (core::StateError otherwise).
+    static SignInServices fromRuntime(
+            base::SecretStore &secrets, core::FirebaseAuth &auth, core::FirebaseFirestore &docs);
 };
 
 } // namespace ui

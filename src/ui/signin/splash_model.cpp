@@ -60,9 +60,10 @@ struct FirstAnswerAwaiter
 
 } // namespace
 
-SplashModel::SplashModel(QObject *parent)
+SplashModel::SplashModel(SignInServices services, QObject *parent)
     : QObject(parent)
-    , _clock(SignInServices::get().clock)
+    , _services(std::move(services))
+    , _clock(_services.clock)
 { }
 
 SplashModel::~SplashModel()
@@ -109,7 +110,8 @@ QCoro::Task<std::optional<core::User>> SplashModel::firstAuthState()
     // meanwhile answers "no answer", so the decision never stays suspended.
     auto *context = new QObject(this);
     connect(context, &QObject::destroyed, [state] { answer(state, std::nullopt); });
-    core::FirebaseAuth::instance().authStateChanges(
+    core::FirebaseAuth *auth = _services.auth;
+    auth->authStateChanges(
             context, [state](const std::optional<core::User> &user) { answer(state, user); });
     base::Clock *clock = _clock;
     const quint64 timer
@@ -123,7 +125,7 @@ QCoro::Task<std::optional<core::User>> SplashModel::firstAuthState()
     if (state->value)
         co_return *state->value;
     // No auth state in time: whatever the facade holds now.
-    co_return core::FirebaseAuth::instance().currentUser();
+    co_return auth->currentUser();
 }
 
 QCoro::Task<> SplashModel::checkCloudAuth()
@@ -135,7 +137,8 @@ QCoro::Task<> SplashModel::checkCloudAuth()
         co_return;
     base::bootLog(QStringLiteral("splash: auth resolved user=") + uidText(user));
     if (!user) {
-        user = co_await AuthService::tryAutoLogin();
+        const AuthService signIn(_services);
+        user = co_await signIn.tryAutoLogin();
         if (!self)
             co_return;
     }
@@ -145,18 +148,18 @@ QCoro::Task<> SplashModel::checkCloudAuth()
         try {
             base::printConsole(QStringLiteral("User found: ") + uid);
             std::optional<core::ShopUser> shopUser
-                    = cachedShopUser(*SignInServices::get().prefs, uid);
+                    = cachedShopUser(*_services.prefs, uid);
             if (!shopUser) {
                 // The cache is another account's (or empty): never open the sale screen with
                 // its name, role or shop.
-                shopUser = co_await readShopUser(uid);
+                shopUser = co_await readShopUser(*_services.docs, uid);
                 if (!self)
                     co_return;
             }
             if (shopUser) {
                 base::bootLog(QStringLiteral("splash: -> PosScreen (cache/fallback, no blocking read)"));
                 base::spawn(go(std::move(shopUser)), QStringLiteral("splash: go"));
-                base::spawn(refreshProfileCache(uid), QStringLiteral("splash(bg)"));
+                base::spawn(refreshProfileCache(_services, uid), QStringLiteral("splash(bg)"));
                 co_return;
             }
         } catch (const std::exception &e) {
@@ -188,14 +191,13 @@ QCoro::Task<> SplashModel::go(std::optional<core::ShopUser> user)
     Q_EMIT navigateRequested(std::move(user));
 }
 
-QCoro::Task<> SplashModel::refreshProfileCache(QString uid)
+QCoro::Task<> SplashModel::refreshProfileCache(SignInServices services, QString uid)
 {
-    const SignInServices &services = SignInServices::get();
     base::Prefs *prefs = services.prefs;
     base::Clock *clock = services.clock;
     try {
         const core::DocumentReference ref
-                = core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(uid);
+                = services.docs->collection(QStringLiteral("users")).doc(uid);
         const core::DocumentSnapshot doc = co_await base::withTimeout(clock, kRefreshTimeoutMs, ref.get());
         if (!doc.exists())
             co_return;

@@ -13,20 +13,17 @@
 //   navigated by then.
 //
 // Invariants: the decision runs once; navigation happens at most once and never before the
-// intro is done. Owned by its page; timers on SignInServices' clock. Event-loop thread.
+// intro is done. Owned by its page; timers on the sign-in services' clock. Event-loop thread.
 
 #include "core/auth/auth_session.h"
 #include "core/staff/shop_user.h"
+#include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QObject>
 
 #include <optional>
-
-namespace base {
-class Clock;
-}
 
 namespace ui {
 
@@ -39,7 +36,7 @@ public:
     static constexpr qint64 kAuthStateWaitMs = 10000;
     static constexpr qint64 kRefreshTimeoutMs = 25000;
 
-    explicit SplashModel(QObject *parent = nullptr);
+    explicit SplashModel(SignInServices services, QObject *parent = nullptr);
     ~SplashModel() override;
 
     // The page's start: the decision begins, and without an intro the intro counts as done
@@ -52,10 +49,10 @@ public:
     bool isNavigated() const { return _navigated; }
     bool isWaiting() const { return _waiting; }
 
-    // Rewrites the profile cache from "users/<uid>" (at most 25 s); never fails, a failure is
-    // logged and keeps what the cache held. Outlives the splash (it runs while the sale screen
-    // starts), so it holds nothing of the model.
-    static QCoro::Task<> refreshProfileCache(QString uid);
+    // Rewrites the profile cache in the services' preferences from "users/<uid>" (at most
+    // 25 s); never fails, a failure is logged and keeps what the cache held. Outlives the
+    // splash (it runs while the sale screen starts), so it holds nothing of the model.
+    static QCoro::Task<> refreshProfileCache(SignInServices services, QString uid);
 
 Q_SIGNALS:
     void introDoneChanged(bool done);
@@ -70,7 +67,8 @@ private:
     QCoro::Task<> go(std::optional<core::ShopUser> user);
     void setWaiting(bool waiting);
 
-    base::Clock *_clock; // the services' clock, kept: the model may outlive their installation
+    SignInServices _services;
+    base::Clock *_clock; // the services' clock
     bool _started = false;
     bool _introDone = false;
     bool _navigated = false;

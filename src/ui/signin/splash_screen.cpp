@@ -10,7 +10,6 @@
 #include "ui/kit/material_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/signin/progress_ring.h"
-#include "ui/signin/signin_services.h"
 #include "ui/signin/splash_model.h"
 
 #include <QLabel>
@@ -22,10 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
+SplashScreen::SplashScreen(SignInServices services, bool showIntro, QWidget *parent)
     : QWidget(parent)
     , _showIntro(showIntro)
-    , _model(new SplashModel(this))
+    , _clock(services.clock)
+    , _model(new SplashModel(std::move(services), this))
 {
     setObjectName(u"splashScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -36,7 +36,7 @@ SplashScreen::SplashScreen(bool showIntro, QWidget *parent)
         _intro = new AppIntro([model = QPointer<SplashModel>(_model)] {
             if (model)
                 model->onIntroFinished();
-        }, *SignInServices::get().clock, {}, this);
+        }, *_clock, {}, this);
         layout->addWidget(_intro);
         _waitingRing = new ProgressRing(AppColors::onFill(), 28, this);
         _waitingRing->setObjectName(u"splashWaiting"_s);
@@ -113,7 +113,7 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
     // The intro plays its exit while the next page fades in over it.
     if (_intro)
         _intro->setExiting(true);
-    navigator->replace(introRoute(next, *SignInServices::get().clock));
+    navigator->replace(introRoute(next, *_clock));
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 // navigation never returns to it. Event-loop thread.
 
 #include "core/staff/shop_user.h"
+#include "ui/signin/signin_services.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class SplashScreen : public QWidget
 public:
     static constexpr unsigned kIntroOrange = 0xFFE36B28;
 
-    explicit SplashScreen(bool showIntro, QWidget *parent = nullptr);
+    SplashScreen(SignInServices services, bool showIntro, QWidget *parent = nullptr);
 
     SplashModel *model() const { return _model; }
     bool showsIntro() const { return _showIntro; }
@@ -36,6 +37,7 @@ private:
     void placeRing();
 
     bool _showIntro;
+    base::Clock *_clock; // the sign-in services' clock
     SplashModel *_model;
     AppIntro *_intro = nullptr;
     ProgressRing *_waitingRing = nullptr;

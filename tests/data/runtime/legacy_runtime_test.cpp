@@ -99,6 +99,7 @@ protected:
         LegacyRuntime::Options o;
         o.prefs = prefs.get();
         o.secrets = &secrets;
+        o.auth = &core::FirebaseAuth::instance();
         o.clock = &clock;
         o.random = &random;
         o.databasePath = path(QStringLiteral("vexlo_pos.db"));
@@ -144,7 +145,7 @@ TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
 {
     const QString def = LegacyRuntime::defaultServerUrl();
     ASSERT_FALSE(def.isEmpty());
-    const auto &migrations = data::ServerSettings::get().migrations;
+    const auto migrations = LegacyRuntime::serverSettings().migrations;
     ASSERT_FALSE(migrations.isEmpty());
     const struct
     {

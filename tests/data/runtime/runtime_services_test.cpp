@@ -28,7 +28,7 @@ TEST(PrintRelay, DeviceNameFromPreferenceOrStableDeviceId)
 
 TEST(ServerSettings, DefaultAndMigrationTableComeFromSettings)
 {
-    const auto &s = data::ServerSettings::get();
+    const data::ServerSettings s = data::ServerSettings::load();
     EXPECT_FALSE(s.defaultServerUrl.isEmpty());
     ASSERT_FALSE(s.migrations.isEmpty());
     const QString former = s.migrations.firstKey();

@@ -346,7 +346,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     book(false);
     EXPECT_EQ(shop->productById(u"p1"_s)->stock, 4);
 
-    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s);
+    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, core::FirebaseFirestore::instance());
     root->navigator()->push(screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->isLoaded(); }));
     testsupport::spin();

@@ -42,6 +42,7 @@ protected:
     void open(int width = 1000)
     {
         ui::KitchenServices s;
+        s.docs = &core::FirebaseFirestore::instance();
         s.prefs = &prefs;
         s.clock = &clock;
         s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };
@@ -150,6 +151,7 @@ TEST_F(KitchenMonitor, BusyUntilTheFirstResultThenTwoColumnsFrom900)
 TEST_F(KitchenMonitor, ShowsTheLoadingPaneBeforeAnyResult)
 {
     ui::KitchenServices s;
+    s.docs = &core::FirebaseFirestore::instance();
     s.prefs = &prefs;
     s.clock = &clock;
     screen = std::make_unique<ui::KitchenMonitorScreen>(QStringLiteral("s1"), std::move(s));

@@ -65,6 +65,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     kitchenPrefs.setBool(QStringLiteral("kitchen_auto_print"), true);
 
     ui::KitchenServices s;
+    s.docs = &core::FirebaseFirestore::instance();
     s.prefs = &kitchenPrefs;
     s.clock = &clock;
     s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };

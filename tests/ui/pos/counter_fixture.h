@@ -50,7 +50,7 @@ protected:
         account.record = base::Json{{"role", role}, {"shopId", "s1"}};
         auth->accounts[QStringLiteral("noy@shop.example")] = account;
         configureAuth(auth);
-        ASSERT_FALSE(testsupport::run(ui::AuthService::login(
+        ASSERT_FALSE(testsupport::run(authService().login(
                 QStringLiteral("noy@shop.example"), QStringLiteral("secret123"))));
     }
 
@@ -63,8 +63,8 @@ protected:
         u.name = QStringLiteral("Noy");
         u.role = QString::fromLatin1(role);
         u.shopId = QStringLiteral("s1");
-        auto *screen = new ui::PosScreen(
-                u, {shop, &prefs, &clock, &random, &core::FirebaseFirestore::instance()});
+        auto *screen = new ui::PosScreen(u, signInServices,
+                {shop, &prefs, &clock, &random, &core::FirebaseFirestore::instance()});
         screen->setOnboardingOpener([this]() -> QCoro::Task<> {
             ++wizards;
             co_return;

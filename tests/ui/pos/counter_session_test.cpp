@@ -49,7 +49,7 @@ protected:
     // Opens the counter and lets the preference read finish.
     void open(const char *role = "Admin")
     {
-        model = std::make_unique<ui::PosScreenModel>(user(role));
+        model = std::make_unique<ui::PosScreenModel>(user(role), ui::SignInServices{});
         core::ActiveCashier::signIn("Owner", role, "owner");
         model->openCounter({shop, prefs.get(), &clock, &random});
         clock.advance(0);
@@ -138,7 +138,7 @@ TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
     EXPECT_EQ(model->lists()->sales().size(), 2) << "a reload replaces, never appends";
 
     // Closing while the preferences are on their way: nothing is applied afterwards.
-    model = std::make_unique<ui::PosScreenModel>(user());
+    model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{});
     model->openCounter({shop, prefs.get(), &clock, &random});
     model->dispose();
     clock.advance(0);

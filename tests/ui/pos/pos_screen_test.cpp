@@ -24,7 +24,7 @@ protected:
         auto auth = std::make_shared<signintest::FakeAuthBackend>();
         auth->accounts[u"owner@shop.example"_s] = {u"secret123"_s, u"uid1"_s};
         configureAuth(auth);
-        ASSERT_FALSE(testsupport::run(ui::AuthService::login(u"owner@shop.example"_s, u"secret123"_s)));
+        ASSERT_FALSE(testsupport::run(authService().login(u"owner@shop.example"_s, u"secret123"_s)));
         backend->set({u"shops"_s, u"shopA"_s}, base::Json{{"shopName", "ຮ້ານນ້ອຍ"}},
                 core::FsSetMode::Replace);
     }
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices));
     testsupport::spin();
     EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
     EXPECT_EQ(ui::currentShopIdNotifier().value(), u"shopA"_s);
@@ -57,7 +57,7 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 {
     root->navigator()->push(new QWidget);
-    root->navigator()->push(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
+    root->navigator()->push(new ui::PosScreen(user(), signInServices));
     testsupport::spin();
     ASSERT_TRUE(secrets.peek(ui::AuthService::kRememberedLoginKey));
 
@@ -71,7 +71,7 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 
 TEST_F(PosScreenTest, SignOutLabelStandsOutFromItsButton)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user(), core::FirebaseFirestore::instance()));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices));
     testsupport::spin();
     auto *bar = find<QFrame>("posBar");
     auto *button = find<QPushButton>("posSignOut");

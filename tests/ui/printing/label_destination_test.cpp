@@ -19,9 +19,9 @@ namespace {
 const core::LabelPrintData kSample{QStringLiteral("ນ້ຳດື່ມ"), QStringLiteral("600ml"), QStringLiteral("8851234567890"),
         QStringLiteral("5,000"), 1};
 
-QCoro::Task<> pickInto(QWidget *context, std::optional<int> &out)
+QCoro::Task<> pickInto(QWidget *context, base::Prefs &prefs, std::optional<int> &out)
 {
-    out = co_await ui::pickLabelDestination(context, kSample);
+    out = co_await ui::pickLabelDestination(context, prefs, kSample);
 }
 
 class LabelDestination : public uitest::PrintingTest
@@ -37,7 +37,7 @@ protected:
 
     void open(QWidget *context = nullptr)
     {
-        task.emplace(pickInto(context ? context : root->navigator()->top(), result));
+        task.emplace(pickInto(context ? context : root->navigator()->top(), prefs, result));
         testsupport::spin();
     }
     ui::LabelDestinationDialog *dialog() const { return find<ui::LabelDestinationDialog>("labelDestinationDialog"); }

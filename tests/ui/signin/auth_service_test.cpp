@@ -64,7 +64,7 @@ protected:
 TEST_F(AuthServiceTest, LoginRemembersTheLoginInTheCredentialStoreOnlyAndStampsTheProfile)
 {
     const auto owner = server->createShopOwner();
-    const auto error = testsupport::run(ui::AuthService::login(owner.email, owner.password));
+    const auto error = testsupport::run(authService().login(owner.email, owner.password));
     ASSERT_FALSE(error) << error->toStdString();
 
     const auto remembered = storedLogin(secrets);
@@ -103,7 +103,7 @@ TEST_F(AuthServiceTest, RefusedOrFailedLoginsGiveTheirTextAndRememberNothing)
         core::FirebaseFirestore::useBackend(
                 c.arrange == Arrange::NoFacade ? nullptr : std::shared_ptr<core::FsBackend>(backend));
         core::FirebaseAuth::instance().signOut();
-        const auto error = testsupport::run(ui::AuthService::login(owner.email, c.password));
+        const auto error = testsupport::run(authService().login(owner.email, c.password));
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->startsWith(c.expected)) << error->toStdString();
         EXPECT_FALSE(storedLogin(secrets));
@@ -113,17 +113,17 @@ TEST_F(AuthServiceTest, RefusedOrFailedLoginsGiveTheirTextAndRememberNothing)
 TEST_F(AuthServiceTest, AutoLoginUsesTheCurrentUserElseTheRememberedLogin)
 {
     const auto owner = server->createShopOwner();
-    EXPECT_FALSE(testsupport::run(ui::AuthService::tryAutoLogin())) << "nothing remembered";
+    EXPECT_FALSE(testsupport::run(authService().tryAutoLogin())) << "nothing remembered";
 
     testsupport::run(secrets.write(ui::AuthService::kRememberedLoginKey,
             QString::fromUtf8(base::dumpJson(base::Json{{"user", owner.email.toStdString()},
                     {"secret", owner.password.toStdString()}}))));
-    const auto user = testsupport::run(ui::AuthService::tryAutoLogin());
+    const auto user = testsupport::run(authService().tryAutoLogin());
     ASSERT_TRUE(user);
     EXPECT_EQ(user->uid, owner.uid);
 
     server->stop();
-    const auto again = testsupport::run(ui::AuthService::tryAutoLogin());
+    const auto again = testsupport::run(authService().tryAutoLogin());
     ASSERT_TRUE(again) << "a signed-in user needs no server";
     EXPECT_EQ(again->uid, owner.uid);
 }
@@ -134,7 +134,7 @@ TEST_F(AuthServiceTest, AutoLoginWithARefusedPasswordGivesNoneAndKeepsTheLogin)
     testsupport::run(secrets.write(ui::AuthService::kRememberedLoginKey,
             QString::fromUtf8(base::dumpJson(base::Json{
                     {"user", owner.email.toStdString()}, {"secret", "changed-since"}}))));
-    EXPECT_FALSE(testsupport::run(ui::AuthService::tryAutoLogin()));
+    EXPECT_FALSE(testsupport::run(authService().tryAutoLogin()));
     ASSERT_TRUE(storedLogin(secrets));
     EXPECT_EQ(storedLogin(secrets)->password, u"changed-since"_s);
 }
@@ -150,7 +150,7 @@ TEST_F(AuthServiceTest, FormerPreferenceLoginMovesToTheCredentialStoreAndSignsIn
         prefs.setString(u"saved_pw"_s, base64(owner.password));
         secrets.failWrites = storeRefuses;
 
-        const auto user = testsupport::run(ui::AuthService::tryAutoLogin());
+        const auto user = testsupport::run(authService().tryAutoLogin());
         ASSERT_TRUE(user);
         EXPECT_EQ(user->uid, owner.uid);
         EXPECT_FALSE(prefs.contains(u"saved_email"_s));
@@ -167,16 +167,16 @@ TEST_F(AuthServiceTest, FormerPreferenceLoginMovesToTheCredentialStoreAndSignsIn
 TEST_F(AuthServiceTest, LogoutForgetsTheLoginEverywhereAndSignsOut)
 {
     const auto owner = server->createShopOwner();
-    ASSERT_FALSE(testsupport::run(ui::AuthService::login(owner.email, owner.password)));
+    ASSERT_FALSE(testsupport::run(authService().login(owner.email, owner.password)));
     prefs.setString(u"saved_email"_s, base64(owner.email));
     prefs.setString(u"saved_pw"_s, base64(owner.password));
 
-    testsupport::run(ui::AuthService::logout());
+    testsupport::run(authService().logout());
     EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
     EXPECT_FALSE(storedLogin(secrets));
     EXPECT_FALSE(prefs.contains(u"saved_email"_s));
     EXPECT_FALSE(prefs.contains(u"saved_pw"_s));
-    EXPECT_FALSE(testsupport::run(ui::AuthService::tryAutoLogin()));
+    EXPECT_FALSE(testsupport::run(authService().tryAutoLogin()));
 }
 
 TEST_F(SignInTest, AutoLoginGivesUpAfterTwelveSeconds)
@@ -190,10 +190,9 @@ TEST_F(SignInTest, AutoLoginGivesUpAfterTwelveSeconds)
             uR"({"user":"owner@shop.example","secret":"secret123"})"_s));
 
     std::optional<std::optional<core::User>> result;
-    auto attempt = [](std::optional<std::optional<core::User>> *out) -> QCoro::Task<> {
-        *out = co_await ui::AuthService::tryAutoLogin();
-    };
-    auto running = attempt(&result);
+    auto attempt = [](ui::AuthService auth, std::optional<std::optional<core::User>> *out)
+            -> QCoro::Task<> { *out = co_await auth.tryAutoLogin(); };
+    auto running = attempt(authService(), &result);
     testsupport::spin();
     clock.advance(ui::AuthService::kAutoLoginTimeoutMs - 1);
     testsupport::spin();

@@ -35,7 +35,7 @@ protected:
     // The login page as the only page of the stack.
     void openLogin()
     {
-        root->navigator()->replaceAll(new ui::CloudLoginScreen);
+        root->navigator()->replaceAll(new ui::CloudLoginScreen(signInServices));
         testsupport::spin();
         uitest::flushDeletes();
     }
@@ -71,7 +71,7 @@ TEST_F(LoginScreenTest, SignInTrimsTheFieldsAndReplacesTheStackWithTheSaleScreen
 {
     const auto owner = server->createShopOwner({}, u"secret123"_s, base::Json{{"name", "Noy"}});
     root->navigator()->push(new QWidget); // a page below the login page
-    root->navigator()->push(new ui::CloudLoginScreen);
+    root->navigator()->push(new ui::CloudLoginScreen(signInServices));
     testsupport::spin();
 
     signIn(u"  "_s + owner.email + u" "_s, u" secret123  "_s);
@@ -207,7 +207,7 @@ class ServerButtonTest : public signintest::SignInTest,
 TEST_P(ServerButtonTest, ShowsForTheAddressInUse)
 {
     serverUrl = QString::fromUtf8(GetParam().url);
-    root->navigator()->replaceAll(new ui::CloudLoginScreen);
+    root->navigator()->replaceAll(new ui::CloudLoginScreen(signInServices));
     testsupport::spin();
     auto *control = find<ui::ServerSettingsButton>("serverSettingsButton");
     ASSERT_TRUE(control);

@@ -3,6 +3,8 @@
 
 #include "base/boot_log.h"
 #include "base/random.h"
+#include "core/auth/firebase_auth.h"
+#include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
 #include "data/store/pos_repository.h"
 #include "data/runtime/legacy_runtime.h"
@@ -48,16 +50,16 @@ protected:
         data::LegacyRuntime::Options o;
         o.prefs = prefs.get();
         o.secrets = &secrets;
+        o.auth = &core::FirebaseAuth::instance();
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
-        ui::SignInServices services = ui::SignInServices::fromRuntime();
-        services.secrets = &secrets;
-        services.clock = &clock;
-        services.demoEmail.reset();
-        services.demoPassword.reset();
-        ui::SignInServices::install(std::move(services));
+        signInServices = ui::SignInServices::fromRuntime(
+                secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
+        signInServices.clock = &clock;
+        signInServices.demoEmail.reset();
+        signInServices.demoPassword.reset();
     }
 
     void shutDown()
@@ -90,7 +92,7 @@ protected:
     {
         shown.clear();
         ui::RootWindow::Options options;
-        options.home = [] { return new ui::SplashScreen(true); };
+        options.home = [this] { return new ui::SplashScreen(signInServices, true); };
         makeRoot(std::move(options));
         QObject::connect(root->navigator(), &ui::Navigator::topChanged, root.get(),
                 [this](QWidget *page) { shown << page->objectName(); });

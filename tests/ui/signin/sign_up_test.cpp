@@ -67,7 +67,7 @@ protected:
         SignInTest::SetUp();
         serverUrl = server->baseUrl();
         configureAuth(std::make_shared<data::LazyAuth>([this] { return serverUrl; }, nam));
-        root->navigator()->replaceAll(new ui::CloudLoginScreen);
+        root->navigator()->replaceAll(new ui::CloudLoginScreen(signInServices));
         testsupport::spin();
         find<QPushButton>("newShopButton")->click();
         testsupport::spin();

@@ -111,10 +111,13 @@ protected:
 
     static void resetSignInState() { base::ServiceRegistry::current().reset(); }
 
-    // The services over this fixture's stores; `serverUrl` is what the runtime holds.
+    // The services over this fixture's stores, as the pages get them (`signInServices`);
+    // `serverUrl` is what the runtime holds.
     virtual void installServices()
     {
         ui::SignInServices s;
+        s.auth = &core::FirebaseAuth::instance();
+        s.docs = &core::FirebaseFirestore::instance();
         s.prefs = &prefs;
         s.secrets = &secrets;
         s.clock = &clock;
@@ -125,8 +128,11 @@ protected:
         };
         s.demoEmail = demoEmail;
         s.demoPassword = demoPassword;
-        ui::SignInServices::install(std::move(s));
+        signInServices = std::move(s);
     }
+
+    // Signing in and out over the fixture's services.
+    ui::AuthService authService() const { return ui::AuthService(signInServices); }
 
     // The runtime's check of an address (empty for no server), counting what it stores.
     QCoro::Task<> applyServerUrl(QString text)
@@ -180,6 +186,8 @@ protected:
         });
         testsupport::run(core::FirebaseAuth::configure(
                 authBackend, std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
+        // The facade made anew: the pages made from here on get this one.
+        signInServices.auth = &core::FirebaseAuth::instance();
     }
 
     // The profile copy of `uid`, or null.

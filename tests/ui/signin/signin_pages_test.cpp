@@ -66,8 +66,8 @@ TEST_F(SignInPagesTest, AtSmallScreensFieldsHoldWholeLinesAndEveryControlScrolls
         const char *last; // the lowest control of the page
     };
     const Page pagesToTry[] = {
-            {"login", [] { return new ui::CloudLoginScreen; }, "newShopButton"},
-            {"sign-up", [] { return new ui::ShopSignUpScreen; }, "signUpConfirm"},
+            {"login", [this] { return new ui::CloudLoginScreen(signInServices); }, "newShopButton"},
+            {"sign-up", [this] { return new ui::ShopSignUpScreen(signInServices); }, "signUpConfirm"},
     };
     for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
         root->resize(size);
@@ -98,7 +98,7 @@ TEST_F(SignInPagesTest, AtSmallScreensFieldsHoldWholeLinesAndEveryControlScrolls
 
 TEST_F(SignInPagesTest, EveryTextOfTheSignInPagesAndTheirDialogsDraws)
 {
-    open(new ui::CloudLoginScreen);
+    open(new ui::CloudLoginScreen(signInServices));
     expectNoMissingGlyph("login page");
 
     field("loginEmail")->setText(u"noy@shop.example"_s);
@@ -120,7 +120,7 @@ TEST_F(SignInPagesTest, EveryTextOfTheSignInPagesAndTheirDialogsDraws)
     openDialog("actionDialog")->done(false);
     uitest::flushDeletes();
 
-    open(new ui::ShopSignUpScreen);
+    open(new ui::ShopSignUpScreen(signInServices));
     expectNoMissingGlyph("sign-up page");
     field("signUpName")->setText(u"Noy"_s);
     field("signUpPhone")->setText(u"020 5555 1234"_s);
@@ -154,7 +154,8 @@ int inkOf(QWidget *window, QWidget *w)
 TEST_F(SignInPagesTest, EveryButtonOfTheSignInPagesShowsItsLabelOrIcon)
 {
     for (const bool signUp : {false, true}) {
-        QWidget *page = signUp ? open(new ui::ShopSignUpScreen) : open(new ui::CloudLoginScreen);
+        QWidget *page = signUp ? open(new ui::ShopSignUpScreen(signInServices))
+                               : open(new ui::CloudLoginScreen(signInServices));
         for (QPushButton *button : page->findChildren<QPushButton *>()) {
             if (!button->isVisible())
                 continue;

@@ -71,7 +71,7 @@ protected:
     ui::SplashScreen *startSplash(bool showIntro)
     {
         ui::RootWindow::Options options;
-        options.home = [showIntro] { return new ui::SplashScreen(showIntro); };
+        options.home = [this, showIntro] { return new ui::SplashScreen(signInServices, showIntro); };
         makeRoot(std::move(options));
         return find<ui::SplashScreen>("splashScreen");
     }
@@ -269,7 +269,7 @@ TEST_F(SplashTest, RefreshRewritesTheProfileCache)
                     core::FsSetMode::Replace);
         else
             backend->remove({u"users"_s, kUid});
-        testsupport::run(ui::SplashModel::refreshProfileCache(kUid));
+        testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
         if (!c.profile) {
             EXPECT_TRUE(prefs.keys().isEmpty());
             continue;
@@ -291,12 +291,12 @@ TEST_F(SplashTest, RefreshGivesNoRightsToACashierSwitchedInByPin)
     core::ActiveCashier::set(u"staff7"_s, u"Kham"_s, u"Cashier"_s);
     core::Perms::setRole(u"Cashier"_s);
 
-    testsupport::run(ui::SplashModel::refreshProfileCache(kUid));
+    testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
     EXPECT_EQ(prefs.getString(u"cached_role"_s), u"Admin"_s);
     EXPECT_EQ(core::Perms::role(), u"Cashier"_s);
 
     core::ActiveCashier::backToLogin();
-    testsupport::run(ui::SplashModel::refreshProfileCache(kUid));
+    testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
     EXPECT_EQ(core::Perms::role(), u"Admin"_s);
 }
 
@@ -304,7 +304,7 @@ TEST_F(SplashTest, AFailedRefreshKeepsTheCacheAndIsOnlyLogged)
 {
     cacheProfile(kUid, u"Kept"_s, u"Manager"_s, u"shopA"_s, kEmail, false);
     backend->failReads(std::make_exception_ptr(base::Error(u"ອ່ານບໍ່ໄດ້"_s)));
-    testsupport::run(ui::SplashModel::refreshProfileCache(kUid));
+    testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
     EXPECT_EQ(prefs.getString(u"cached_name"_s), u"Kept"_s);
     EXPECT_TRUE(base::bootLogText().contains(u"splash(bg): refresh failed: ອ່ານບໍ່ໄດ້"_s))
             << base::bootLogText().toStdString();
