@@ -15,6 +15,7 @@
 #include "local_core/store/pulls_store.h"
 #include "local_core/store/reports_store.h"
 #include "local_core/store_open_error.h"
+#include "local_core/wal_checkpointer.h"
 
 #include <QFileInfo>
 
@@ -277,15 +278,22 @@ std::unique_ptr<LocalDb> LocalDb::open(
 
     try {
         db->exec("PRAGMA foreign_keys = ON");
+        bool wal = false;
         try {
             // A file system without shared memory refuses WAL; the store then goes on in the
             // default rollback journal, which is as durable.
-            db->exec("PRAGMA journal_mode = WAL");
+            base::Statement mode(db->handle(), "PRAGMA journal_mode = WAL");
+            wal = mode.step() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         } catch (const base::SqlError &) { }
         // Invariant 2: NORMAL may roll back committed transactions after a power loss.
         db->exec("PRAGMA synchronous = FULL");
 
         std::unique_ptr<LocalDb> store(new LocalDb(std::move(db), clock, random));
+        if (wal) {
+            store->_walJournal = true;
+            store->_checkpointer =
+                    std::make_unique<WalCheckpointer>(store->_db->handle(), store->_db->path());
+        }
         store->migrate();
         return store;
     } catch (const base::SqlError &e) {

@@ -8,7 +8,10 @@
 //  1. A local change and the outbox job that carries it to the server are written in one
 //     transaction: there is no sale without its job and no job without its change.
 //  2. The file is durable at every commit: write-ahead journal with synchronous=FULL, so a
-//     committed sale survives a power cut, not only a crash of the application.
+//     committed sale survives a power cut, not only a crash of the application. Only a
+//     pulled page (atomicallyPulled), which the server gives again, commits without waiting
+//     for the disk; a power cut may take back the last such pages with their cursors (never a
+//     page while keeping a later one), and none once a later commit waited for the disk.
 //  3. The change stream fires only after the write committed; its events are queued to the
 //     event loop and reach listeners after the writing call returned, in write order.
 //  4. A job is completed only while its stored payload is still the one that was pushed; a
@@ -57,6 +60,7 @@ class OutboxStore;
 class PullsStore;
 class ReportsStore;
 class StoreArea;
+class WalCheckpointer;
 
 class LocalDb : public QObject
 {
@@ -101,6 +105,8 @@ public:
 
     // The connection itself, for diagnostics, tests and benchmarks.
     base::Database &database() { return *_db; }
+    // The worker copying the write-ahead log back into the file (none without the log).
+    WalCheckpointer *walCheckpointer() { return _checkpointer.get(); }
 
     // Raised whenever the catalogue changes other than in stock; starts at 0 at each opening.
     int productsRevision() const { return _productsRevision; }
@@ -228,6 +234,13 @@ public:
     // The change stream hears the block once per collection it wrote, after it committed
     // (nothing when it failed), not once per record.
     void atomically(const std::function<void()> &fn);
+    // The same for records the server gives again (a pulled page with its cursor), committed
+    // without waiting for the disk (synchronous=NORMAL for this commit alone): the write-ahead
+    // log keeps its commits in order, so a power cut takes back only the last of these
+    // commits, each whole with its cursor, and the pull fetches them again; the next commit
+    // that waits for the disk (every other write) makes them durable with it. Inside another
+    // block, or without the write-ahead log, it is atomically().
+    void atomicallyPulled(const std::function<void()> &fn);
 
     std::optional<QString> pullCursor(const QString &shopId);
     void setPullCursor(const QString &shopId, const QString &cursor);
@@ -320,6 +333,9 @@ private:
     bool orderBelongsToOtherShop(const QString &orderId, const QString &shopId);
 
     std::unique_ptr<base::Database> _db;
+    // Ends before the connection closes (members end in reverse order).
+    std::unique_ptr<WalCheckpointer> _checkpointer;
+    bool _walJournal = false;
     base::Clock &_clock;
     base::Random &_random;
     int _productsRevision = 0;

@@ -31,6 +31,23 @@ void LocalDb::atomically(const std::function<void()> &fn)
         fire(std::move(change));
 }
 
+void LocalDb::atomicallyPulled(const std::function<void()> &fn)
+{
+    if (!_walJournal || _atomicDepth > 0 || _db->inTransaction()) {
+        atomically(fn);
+        return;
+    }
+    // Invariant 2: for this commit alone.
+    _db->exec("PRAGMA synchronous = NORMAL");
+    try {
+        atomically(fn);
+    } catch (...) {
+        _db->exec("PRAGMA synchronous = FULL");
+        throw;
+    }
+    _db->exec("PRAGMA synchronous = FULL");
+}
+
 Json LocalDb::remoteRaw(const Json &payload)
 {
     return PullsStore::remoteRaw(payload);

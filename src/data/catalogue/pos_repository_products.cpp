@@ -45,15 +45,24 @@ double columnReal(const Json &row, const char *name)
     return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// Sets a text only where it differs: a product copied from a decoded one, whose texts came
+// from the same columns, goes on sharing them with it (the repository's cache and a list
+// holding the whole catalogue would otherwise hold every name twice).
+void overlayText(QString &field, QString value)
+{
+    if (field != value || field.isNull() != value.isNull())
+        field = std::move(value);
+}
+
 // The column values of a products row, which win over the stored JSON; a managed product
 // shows this device's warehouse stock.
 void overlayColumns(core::Product &p, const Json &row, const std::map<QString, qint64> &stocks)
 {
-    p.id = columnText(row, "id");
-    p.name = columnText(row, "name");
-    p.category = columnText(row, "category");
+    overlayText(p.id, columnText(row, "id"));
+    overlayText(p.name, columnText(row, "name"));
+    overlayText(p.category, columnText(row, "category"));
     p.cost = columnReal(row, "cost");
-    p.barcode = columnText(row, "barcode");
+    overlayText(p.barcode, columnText(row, "barcode"));
     p.priceM = columnReal(row, "price_m");
     const auto warehouse = stocks.find(p.id);
     p.stock = warehouse != stocks.end() ? double(warehouse->second) : columnReal(row, "stock");

@@ -339,7 +339,7 @@ QString docRecordId(const RemoteDoc &d)
 // Records written in one go at the start of a pull, and the time one slice of a page should
 // hold the event loop.
 constexpr size_t kFirstSlice = 100;
-constexpr qint64 kSliceBudgetMs = 12;
+constexpr qint64 kSliceBudgetMs = 8;
 
 // The next slice from what the last one cost: about kSliceBudgetMs of work, never more than
 // the page nor fewer than 10 records.
@@ -550,7 +550,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     std::function<PageResult(std::vector<RemoteDoc>, QString)> applyDocs =
             [this, &db, shopId, docsKind](std::vector<RemoteDoc> docs, QString cursor) {
                 PageResult r;
-                db.atomically([&] {
+                db.atomicallyPulled([&] {
                     for (const RemoteDoc &d : docs)
                         applyOrQuarantine(
                                 db, shopId, kDocsStream, docRecordId(d), [&d] { return docJson(d); },
@@ -578,7 +578,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     std::function<PageResult(std::vector<RemoteStockMove>, QString)> applyMoves =
             [&db, &target, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
                 markOpenings(target, shopId, moves);
-                const LocalDb::StockPageResult r = db.applyRemoteStockPage(shopId, moves, cursor);
+                LocalDb::StockPageResult r;
+                db.atomicallyPulled([&] { r = db.applyRemoteStockPage(shopId, moves, cursor); });
                 return PageResult{r.applied, r.skipped};
             };
     QCoro::Task<PullReport> stockTask = pullStream<RemoteStockMove>(std::move(fetchMoves),
@@ -598,7 +599,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     std::function<PageResult(std::vector<RemoteOrder>, QString)> applyOrders =
             [&db, shopId](std::vector<RemoteOrder> orders, QString cursor) {
                 PageResult r;
-                db.atomically([&] {
+                db.atomicallyPulled([&] {
                     for (const RemoteOrder &o : orders)
                         applyOrQuarantine(
                                 db, shopId, kOrdersStream, o.orderUid, [&o] { return orderJson(o); },

@@ -26,7 +26,8 @@
 // A pull runs three streams in order, each page by page from its cursor through one loop
 // (pullStream) with a fetch and an apply step per stream: documents (and products), stock
 // movements, orders. A page is written with its cursor in one transaction, and the next page
-// is on its way meanwhile. Local changes that still wait in the outbox win: a
+// is on its way meanwhile. Pages commit without waiting for the disk (LocalDb::atomicallyPulled):
+// a power cut may take back the last pages with their cursors, which the next pull fetches again. Local changes that still wait in the outbox win: a
 // remote record for something with a waiting job is passed over, and comes back with a
 // newer cursor once the local change has reached the server.
 //

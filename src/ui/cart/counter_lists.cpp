@@ -80,9 +80,10 @@ void CounterLists::applyStep()
     // burst ends (a clock set back counts as the time gone by); the next batch starts at the
     // next turn.
     const qint64 sinceMerge = _clock.nowMs() - _lastMergeMs;
-    if (!_loading && !_decoded.empty() && (_lastMergeMs < 0 || sinceMerge >= kMergeEveryMs || sinceMerge < 0)
+    if (!_loading && !_merging && !_decoded.empty()
+            && (_lastMergeMs < 0 || sinceMerge >= kMergeEveryMs || sinceMerge < 0)
             && !_pendingIds.isEmpty()) {
-        finishDecoding();
+        finishDecoding(true);
         _applyTimer->start(0);
         return;
     }
@@ -92,8 +93,8 @@ void CounterLists::applyStep()
             _applyTimer->start(0);
         return;
     }
-    if (_batches.empty())
-        finishDecoding();
+    if (_batches.empty() && !_merging)
+        finishDecoding(true); // a merge under way comes back here when done
 }
 
 bool CounterLists::startBatch()
@@ -207,6 +208,7 @@ void CounterLists::applyPendingNow()
         _applyTimer->stop();
     }
     takeBatchesNow();
+    takeMergeNow();
     while (!_loadQueue.isEmpty() || !_pendingIds.isEmpty())
         decodeSome(int(_loadQueue.size() + _pendingIds.size()));
     finishDecoding();
@@ -240,7 +242,7 @@ void CounterLists::decodeSome(int most)
     }
 }
 
-void CounterLists::finishDecoding()
+void CounterLists::finishDecoding(bool onWorker)
 {
     _lastApply.start();
     _lastMergeMs = _clock.nowMs();
@@ -254,6 +256,10 @@ void CounterLists::finishDecoding()
         setCatalogue(std::move(all));
     }
     if (!_decoded.empty()) {
+        if (onWorker && !_disposed && _decoded.size() > size_t(kLoopMergeMost)) {
+            startMerge(); // productsTouched follows the merge
+            return;
+        }
         std::vector<data::CatalogueUpdate> updates = std::move(_decoded);
         _decoded.clear();
         applyProductUpdates(std::move(updates));
@@ -268,6 +274,7 @@ void CounterLists::reloadProducts()
     _applyTimer->stop();
     _pendingReload = false;
     dropBatches();
+    dropMerge();
     // Changes heard before this read are in it.
     _pendingIds.clear();
     _decoded.clear();
@@ -332,6 +339,15 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
 {
     if (_disposed || updates.empty())
         return;
+    takeMergeNow();
+    install(mergeCatalogue(_products, _sortOrders, _rowOf, std::move(updates)));
+}
+
+CounterLists::Merged CounterLists::mergeCatalogue(const QList<core::Product> &current,
+        const QList<qint64> &currentOrders, const QHash<QString, qsizetype> &rowOf,
+        std::vector<data::CatalogueUpdate> updates)
+{
+    Merged out;
     {
         // An id decoded twice (changed again meanwhile) counts with its last reading.
         QSet<QString> seen;
@@ -344,7 +360,7 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
         updates = std::move(last);
     }
     QSet<QString> changed;
-    std::vector<bool> leaving(size_t(_products.size()), false); // rows replaced or removed
+    std::vector<bool> leaving(size_t(current.size()), false); // rows replaced or removed
     // Every product listed, none new or gone: each keeps its row as long as it still sorts
     // between its neighbours (a sale's stock, a price, a rename that keeps the order), and
     // the rows, their orders and the index by id stay as they are.
@@ -352,8 +368,8 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
     QHash<qsizetype, data::CatalogueEntry *> replaced; // row -> what it holds now
     for (data::CatalogueUpdate &u : updates) {
         changed.insert(u.id);
-        const auto row = _rowOf.constFind(u.id);
-        if (row == _rowOf.constEnd()) {
+        const auto row = rowOf.constFind(u.id);
+        if (row == rowOf.constEnd()) {
             if (u.now)
                 inPlace = false;
             continue;
@@ -368,34 +384,34 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
         const auto sortsBefore = [&](qsizetype a, qsizetype b) {
             const auto ea = replaced.constFind(a);
             const auto eb = replaced.constFind(b);
-            const qint64 oa = ea != replaced.constEnd() ? (*ea)->sortOrder : _sortOrders.at(a);
-            const qint64 ob = eb != replaced.constEnd() ? (*eb)->sortOrder : _sortOrders.at(b);
+            const qint64 oa = ea != replaced.constEnd() ? (*ea)->sortOrder : currentOrders.at(a);
+            const qint64 ob = eb != replaced.constEnd() ? (*eb)->sortOrder : currentOrders.at(b);
             if (oa != ob)
                 return oa < ob;
-            const QString &na = ea != replaced.constEnd() ? (*ea)->product.name : _products.at(a).name;
-            const QString &nb = eb != replaced.constEnd() ? (*eb)->product.name : _products.at(b).name;
+            const QString &na = ea != replaced.constEnd() ? (*ea)->product.name : current.at(a).name;
+            const QString &nb = eb != replaced.constEnd() ? (*eb)->product.name : current.at(b).name;
             return na < nb;
         };
         for (auto it = replaced.constBegin(); it != replaced.constEnd() && inPlace; ++it) {
             const qsizetype row = it.key();
             if ((row > 0 && sortsBefore(row, row - 1))
-                    || (row + 1 < _products.size() && sortsBefore(row + 1, row)))
+                    || (row + 1 < current.size() && sortsBefore(row + 1, row)))
                 inPlace = false;
         }
     }
     if (inPlace) {
         if (replaced.isEmpty())
-            return; // none of them is in this list (another shop's, an ingredient)
-        QList<core::Product> products = _products; // shared until the first write below
+            return out; // none of them is in this list (another shop's, an ingredient)
+        out.listed = true;
+        out.inPlace = true;
+        out.products = current; // shared until the first write below
+        out.orders = currentOrders;
         for (auto it = replaced.constBegin(); it != replaced.constEnd(); ++it) {
-            _sortOrders[it.key()] = (*it)->sortOrder;
-            products[it.key()] = std::move((*it)->product);
+            out.orders[it.key()] = (*it)->sortOrder;
+            out.products[it.key()] = std::move((*it)->product);
         }
-        QList<core::Product> before = std::exchange(_products, std::move(products));
-        _lastChanged = std::move(changed);
-        Q_EMIT productsChanged();
-        releaseOffLoop(std::move(before), {});
-        return;
+        out.changed = std::move(changed);
+        return out;
     }
 
     // The incoming entries in the store's order, merged with the rows that stay. Sorted by
@@ -409,10 +425,10 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
             [](const data::CatalogueEntry *a, const data::CatalogueEntry *b) {
                 return data::catalogueBefore(*a, *b);
             });
-    QList<core::Product> products; // a new list, never edited
-    QList<qint64> orders;
-    QHash<QString, qsizetype> rows;
-    const qsizetype size = _products.size() + qsizetype(incoming.size());
+    QList<core::Product> &products = out.products; // a new list, never edited
+    QList<qint64> &orders = out.orders;
+    QHash<QString, qsizetype> &rows = out.rows;
+    const qsizetype size = current.size() + qsizetype(incoming.size());
     products.reserve(size);
     orders.reserve(size);
     rows.reserve(size);
@@ -422,11 +438,11 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
         products.append(std::forward<decltype(p)>(p));
     };
     auto next = incoming.begin();
-    for (qsizetype i = 0; i < _products.size(); ++i) {
+    for (qsizetype i = 0; i < current.size(); ++i) {
         if (leaving[size_t(i)])
             continue;
-        const core::Product &kept = _products.at(i);
-        const qint64 order = _sortOrders.at(i);
+        const core::Product &kept = current.at(i);
+        const qint64 order = currentOrders.at(i);
         while (next != incoming.end()
                 && ((*next)->sortOrder < order
                         || ((*next)->sortOrder == order && (*next)->product.name < kept.name))) {
@@ -437,13 +453,71 @@ void CounterLists::applyProductUpdates(std::vector<data::CatalogueUpdate> update
     }
     for (; next != incoming.end(); ++next)
         append(std::move((*next)->product), (*next)->sortOrder);
-    QList<core::Product> before = std::exchange(_products, std::move(products));
-    QHash<QString, qsizetype> rowsBefore = std::exchange(_rowOf, std::move(rows));
-    _sortOrders = std::move(orders);
-    _lastChanged = std::move(changed);
-    _loadingProducts = false;
+    out.listed = true;
+    out.changed = std::move(changed);
+    return out;
+}
+
+void CounterLists::install(Merged merged)
+{
+    if (_disposed || !merged.listed)
+        return;
+    QList<core::Product> before = std::exchange(_products, std::move(merged.products));
+    QHash<QString, qsizetype> rowsBefore;
+    if (!merged.inPlace) {
+        rowsBefore = std::exchange(_rowOf, std::move(merged.rows));
+        _loadingProducts = false;
+    }
+    _sortOrders = std::move(merged.orders);
+    _lastChanged = std::move(merged.changed);
     Q_EMIT productsChanged();
     releaseOffLoop(std::move(before), std::move(rowsBefore));
+}
+
+void CounterLists::startMerge()
+{
+    std::vector<data::CatalogueUpdate> updates = std::move(_decoded);
+    _decoded.clear();
+    auto *watcher = new QFutureWatcher<Merged>(this);
+    _merging = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { onMergeDone(watcher); });
+    // The worker gets its own references to the list, its orders and index: the loop never
+    // edits a list in place (each change makes a new one), so both may read them at once.
+    watcher->setFuture(QtConcurrent::run(&_decoder,
+            [products = _products, orders = _sortOrders, rows = _rowOf,
+                    updates = std::move(updates)]() mutable {
+                return mergeCatalogue(products, orders, rows, std::move(updates));
+            }));
+}
+
+void CounterLists::onMergeDone(QFutureWatcher<Merged> *watcher)
+{
+    if (_disposed || watcher != _merging)
+        return;
+    takeMergeNow();
+    Q_EMIT productsTouched();
+    if (!_applyTimer->isActive() && (!_decoded.empty() || !_pendingIds.isEmpty() || !_batches.empty()))
+        _applyTimer->start(0);
+}
+
+void CounterLists::takeMergeNow()
+{
+    QFutureWatcher<Merged> *watcher = std::exchange(_merging, nullptr);
+    if (!watcher)
+        return;
+    watcher->waitForFinished();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    install(watcher->result());
+}
+
+void CounterLists::dropMerge()
+{
+    QFutureWatcher<Merged> *watcher = std::exchange(_merging, nullptr);
+    if (!watcher)
+        return;
+    watcher->disconnect(this);
+    watcher->deleteLater(); // the worker's result, if it still comes, goes nowhere
 }
 
 void CounterLists::reloadMembers()
@@ -497,8 +571,10 @@ void CounterLists::setProducts(QList<core::Product> products)
 {
     if (_disposed)
         return;
-    // A load still under way would replace this list when done: it is dropped.
+    // A load still under way would replace this list when done: it is dropped. A merge made
+    // from the list before is taken in first, so this list replaces it.
     dropBatches(true);
+    takeMergeNow();
     _loading = false;
     _loadQueue.clear();
     _firstScreen.clear();
@@ -559,6 +635,7 @@ void CounterLists::dispose()
     _disposed = true;
     _applyTimer->stop();
     dropBatches();
+    dropMerge();
     QObject::disconnect(_productsSub);
     QObject::disconnect(_membersSub);
 }

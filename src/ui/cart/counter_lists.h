@@ -13,9 +13,12 @@
 // on a worker thread: the event loop reads a batch of rows from the store (about
 // kSliceBudgetMs of reading), the worker decodes it and hands the products back to the loop,
 // which reads the next batch meanwhile (kBatchesInFlight); the list takes them in one merge when
-// no more are waiting, or every kMergeEveryMs while a burst goes on. A whole load decodes its
-// first kFirstScreen products at once, shows them, and the rest when all are decoded.
-// applyPendingNow does everything on the calling thread.
+// no more are waiting, or every kMergeEveryMs while a burst goes on. A merge of more than
+// kLoopMergeMost changes (a new list of the whole catalogue, its orders and its index) is made
+// on the worker too, from the list as it is; the loop only takes the new list in. One merge is made at a time, and whatever changes
+// the list on the loop meanwhile (applyProductUpdates, setProducts, applyPendingNow) takes the
+// merge in first. A whole load decodes its first kFirstScreen products at once, shows them,
+// and the rest when all are decoded. applyPendingNow does everything on the calling thread.
 
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
@@ -67,6 +70,7 @@ public:
     static constexpr int kMaxBatch = 2000;     // rows handed to the worker at once
     static constexpr int kMergeEveryMs = 250;  // decoded changes wait at most this for more
     static constexpr int kBatchesInFlight = 2; // one decoding, the next read meanwhile
+    static constexpr int kLoopMergeMost = 64;  // changes merged on the loop (a sale's); more on the worker
 
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
             QObject *parent = nullptr);
@@ -85,8 +89,8 @@ public:
     void watch();
     // Reads the whole catalogue again: the first screenful at once, the rest in slices.
     void reloadProducts();
-    // Merges what the listed products are now into the catalogue, in the store's order;
-    // productsChanged follows when anything was listed.
+    // Merges what the listed products are now into the catalogue, in the store's order, on
+    // the calling thread; productsChanged follows when anything was listed.
     void applyProductUpdates(std::vector<data::CatalogueUpdate> updates);
     // Decodes and applies everything gathered so far (a load under way included) now.
     void applyPendingNow();
@@ -117,6 +121,28 @@ Q_SIGNALS:
     void rewardsChanged();
 
 private:
+    // A list with updates merged in, made from the list as it was (mergeCatalogue).
+    struct Merged
+    {
+        bool listed = false; // some update is in the list (or joins it)
+        bool inPlace = false; // every row kept its place: the index stands
+        QList<core::Product> products;
+        QList<qint64> orders;
+        QHash<QString, qsizetype> rows; // empty when inPlace
+        QSet<QString> changed;
+    };
+    // Touches only its arguments: the worker runs it.
+    static Merged mergeCatalogue(const QList<core::Product> &products, const QList<qint64> &orders,
+            const QHash<QString, qsizetype> &rowOf, std::vector<data::CatalogueUpdate> updates);
+    // Takes a merge in (on the loop): the list, its orders and index, and productsChanged.
+    void install(Merged merged);
+    // The decoded changes merged on the worker; onMergeDone takes the list in.
+    void startMerge();
+    void onMergeDone(QFutureWatcher<Merged> *watcher);
+    // A merge on the worker, waited for and taken in now.
+    void takeMergeNow();
+    void dropMerge();
+
     void onProductsChange(const local_core::StoreChange &change);
     void applyStep();
     void decodeSome(int most);
@@ -129,7 +155,9 @@ private:
     void takeBatchesNow();
     // Forgets the batches on the worker (those of the whole load only, with `loadOnly`).
     void dropBatches(bool loadOnly = false);
-    void finishDecoding();
+    // Takes in a whole load's list and merges the decoded changes, here, or with `onWorker` on
+    // the worker when they are more than kLoopMergeMost.
+    void finishDecoding(bool onWorker = false);
     void setCatalogue(std::vector<data::CatalogueEntry> entries);
     // Frees a list (and its index) taken out of use on the worker, after the loop let go of it.
     void releaseOffLoop(QList<core::Product> products, QHash<QString, qsizetype> rows);
@@ -158,6 +186,7 @@ private:
         bool load = false;
     };
     std::deque<Batch> _batches;
+    QFutureWatcher<Merged> *_merging = nullptr; // the merge on the worker
     double _rowReadNs = 20000; // reading one row from the store, as last measured
     QThreadPool _decoder; // one thread; its end waits for a batch under way
     QSet<QString> _lastChanged;

@@ -252,4 +252,60 @@ TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
     }
 }
 
+// While a first pull's pages come in, the merges run on the worker from the list as it was.
+// A change the loop makes to the list meanwhile (here a product renamed in memory at every
+// turn) must not be undone by a merge made before it: the merge is taken in first.
+TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanwhile)
+{
+    constexpr int kPages = 5;
+    constexpr int kPage = 1000;
+    const auto idOf = [](int i) { return u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')); };
+    local_core::LocalDb &db = store();
+    db.applyRemoteProduct(u"s1"_s, u"kept"_s, item(u"kept"_s, u"A kept item"_s).toJson());
+    deliver();
+    watchLoaded();
+    for (int page = 0; page < kPages; ++page)
+        db.atomically([&] {
+            for (int k = 0; k < kPage; ++k) {
+                const int i = page * kPage + k;
+                db.applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
+            }
+        });
+    int renames = 0;
+    double lastSet = 0; // the price the loop set last
+    double setting = 0; // the price being set now
+    int undone = 0; // lists shown with another price
+    QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(), [&] {
+        const core::Product &first = lists->products().front();
+        if (lastSet > 0
+                && (first.id != u"kept"_s || (first.priceM != lastSet && first.priceM != setting)))
+            ++undone;
+    });
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+        clock.advance(ui::CounterLists::kMergeEveryMs);
+        setting = 1000 + ++renames;
+        data::CatalogueUpdate u{u"kept"_s, data::CatalogueEntry{item(u"kept"_s, u"A kept item"_s), 0}};
+        u.now->product.priceM = setting;
+        lists->applyProductUpdates({u});
+        lastSet = std::exchange(setting, 0);
+    });
+    turn.start();
+    ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return lists->products().size() == 1 + kPages * kPage; }, 60000));
+    turn.stop();
+    lists->applyPendingNow();
+
+    EXPECT_GT(updates, renames + 1); // merges came in while the loop renamed
+    EXPECT_EQ(undone, 0);
+    ASSERT_FALSE(lists->products().isEmpty());
+    EXPECT_EQ(lists->products().front().id, u"kept"_s);
+    EXPECT_EQ(lists->products().front().priceM, lastSet) << "the last change stands";
+    const std::vector<core::Product> stored = shop->loadProducts();
+    ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;
+}
+
 } // namespace

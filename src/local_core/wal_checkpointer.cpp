@@ -1,0 +1,70 @@
+#include "local_core/wal_checkpointer.h"
+
+#include "base/sqlite.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+namespace local_core {
+
+WalCheckpointer::WalCheckpointer(sqlite3 *db, QString path) : _db(db), _path(std::move(path))
+{
+    _worker.setMaxThreadCount(1);
+    sqlite3_wal_hook(_db, &WalCheckpointer::onCommit, this);
+}
+
+WalCheckpointer::~WalCheckpointer()
+{
+    sqlite3_wal_hook(_db, nullptr, nullptr);
+    _worker.waitForDone();
+    _own.reset();
+}
+
+void WalCheckpointer::waitIdle()
+{
+    _worker.waitForDone();
+}
+
+int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *name, int pages)
+{
+    auto *me = static_cast<WalCheckpointer *>(self);
+    if (pages < kPages)
+        return SQLITE_OK;
+    if (me->_failed.load()) {
+        // What SQLite's own hook does: a passive copy in the commit.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    if (!me->_asked.exchange(true))
+        me->_worker.start([me] { me->copy(); });
+    return SQLITE_OK;
+}
+
+void WalCheckpointer::copy()
+{
+    // Cleared first: a commit past the mark while this copy runs asks for one more.
+    _asked.store(false);
+    try {
+        if (!_own) {
+            _own = std::make_unique<base::Database>(_path);
+            // The copy flushes the file to the disk, as the loop's connection would.
+            _own->exec("PRAGMA synchronous = FULL");
+        }
+    } catch (const base::SqlError &e) {
+        qWarning().noquote() << "store: the write-ahead log is copied back by the commits:"
+                             << e.message() << e.detail();
+        _own.reset();
+        _failed.store(true);
+        return;
+    }
+    const int rc = sqlite3_wal_checkpoint_v2(
+            _own->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        _copies.fetch_add(1);
+    else if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        qWarning().noquote() << "store: copying the write-ahead log back failed:"
+                             << QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace local_core

@@ -1,0 +1,100 @@
+// How a pulled page commits (without waiting for the disk, that commit alone), and the worker
+// that copies the write-ahead log back into the store's file off the event loop.
+
+#include "local_core/wal_checkpointer.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include "store_fixture.h"
+
+using namespace storetest;
+
+namespace {
+
+class PulledCommit : public StoreTest
+{
+protected:
+    // The connection's setting now: 1 is NORMAL (no wait for the disk), 2 is FULL.
+    int synchronous() { return int(count("PRAGMA synchronous")); }
+};
+
+// Only the pulled page's own commit leaves the disk alone: inside another block it is part of
+// that block's durable commit, and after it (a failed page too) every write waits again.
+TEST_F(PulledCommit, OnlyAPulledPagesOwnCommitSkipsWaitingForTheDisk)
+{
+    ASSERT_NE(db->walCheckpointer(), nullptr);
+    EXPECT_EQ(synchronous(), 2);
+    std::vector<local_core::StoreChange> heard;
+    db->changeDetails(&*db, [&](const local_core::StoreChange &c) { heard.push_back(c); });
+
+    int during = 0;
+    db->atomicallyPulled([&] {
+        db->applyRemoteProduct(q("s1"), q("p1"), Json{{"id", "p1"}, {"name", "Tea"}});
+        db->applyRemoteProduct(q("s1"), q("p2"), Json{{"id", "p2"}, {"name", "Rice"}});
+        db->setPullCursorFor(q("s1"), q("docs"), q("c2"));
+        during = synchronous();
+    });
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(synchronous(), 2);
+    deliver();
+    ASSERT_EQ(heard.size(), 1u); // one event for the page, after its commit, naming its ids
+    EXPECT_EQ(heard[0].collection, q("products"));
+    EXPECT_EQ(heard[0].ids, (QStringList{q("p1"), q("p2")}));
+
+    db->atomically([&] {
+        db->atomicallyPulled([&] {
+            db->setPullCursorFor(q("s1"), q("docs"), q("c3"));
+            during = synchronous();
+        });
+    });
+    EXPECT_EQ(during, 2);
+
+    EXPECT_THROW(db->atomicallyPulled([&] {
+        db->applyRemoteProduct(q("s1"), q("p3"), Json{{"id", "p3"}, {"name", "Salt"}});
+        db->setPullCursorFor(q("s1"), q("docs"), q("c4"));
+        throw std::runtime_error("the page could not be written");
+    }),
+            std::runtime_error);
+    EXPECT_EQ(synchronous(), 2);
+    EXPECT_EQ(db->pullCursorFor(q("s1"), q("docs")), q("c3")); // the cursor went back with its rows
+    EXPECT_FALSE(db->productRow(q("s1"), q("p3")));
+
+    db->saveSale(sale(q("o1"), 1735689600000));
+    reopen();
+    EXPECT_TRUE(db->orderExists(q("s1"), q("o1")));
+    EXPECT_TRUE(db->productRow(q("s1"), q("p2")));
+}
+
+// Commits past SQLite's mark no longer copy the log back themselves: the worker does, on its
+// own connection, and what was written reads back whole after reopening.
+TEST_F(PulledCommit, TheLogIsCopiedBackIntoTheFileByTheWorker)
+{
+    local_core::WalCheckpointer *worker = db->walCheckpointer();
+    ASSERT_NE(worker, nullptr);
+    const QString big(64 * 1024, QLatin1Char('x'));
+    constexpr int kRounds = 40;
+    constexpr int kPerRound = 8; // 40 x 8 x 64 KB: about five times SQLite's mark
+    for (int round = 0; round < kRounds; ++round) {
+        const auto write = [&] {
+            for (int k = 0; k < kPerRound; ++k)
+                db->setMeta(QStringLiteral("k%1-%2").arg(round).arg(k), big + QString::number(round));
+        };
+        if (round % 2)
+            db->atomically(write);
+        else
+            db->atomicallyPulled(write);
+    }
+    worker->waitIdle();
+    EXPECT_GE(worker->copies(), 1);
+    // Pages reach the file itself only by being copied back from the log.
+    const qint64 written = qint64(kRounds) * kPerRound * big.size();
+    EXPECT_GT(QFileInfo(path(q("vexlo_pos.db"))).size(), written / 2);
+
+    reopen();
+    EXPECT_EQ(db->getMeta(q("k0-0")), big + q("0"));
+    EXPECT_EQ(db->getMeta(q("k39-7")), big + q("39"));
+}
+
+} // namespace
