@@ -63,7 +63,7 @@ class LocalDb : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     enum class Merge { No, Yes };
     // Which products a catalogue read returns: all but ingredients, all, or ingredients alone.
