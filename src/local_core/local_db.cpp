@@ -131,8 +131,15 @@ const char *const kMigration5[] = {
         " PRIMARY KEY (shop_id, stream, record_id))",
 };
 
+// The day's highest queue number (OrdersStore::nextDailyQueueNo), asked at every sale, read
+// from the index alone: through the date index each of the day's orders is a row lookup.
+const char *const kMigration6[] = {
+        "CREATE INDEX IF NOT EXISTS ix_orders_day_queue ON orders(shop_id, date_ms, queue_no)"
+        " WHERE queue_no IS NOT NULL",
+};
+
 const std::span<const char *const> kMigrations[] = {
-        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5};
+        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

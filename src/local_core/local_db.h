@@ -67,7 +67,7 @@ class LocalDb : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     enum class Merge { No, Yes };
     // Which products a catalogue read returns: all but ingredients, all, or ingredients alone.
@@ -175,6 +175,10 @@ public:
     std::optional<base::Json> doc(const QString &shopId, const QString &col, const QString &id);
     void putDoc(const QString &shopId, const QString &col, const QString &id,
             const base::Json &data, Merge merge = Merge::No);
+    // putDoc of a document under a new id: the same row and job, without reading what a
+    // new id cannot hold. An id stored already (even deleted) is put as putDoc puts it.
+    void addDoc(const QString &shopId, const QString &col, const QString &id,
+            const base::Json &data);
     void deleteDoc(const QString &shopId, const QString &col, const QString &id);
     // Adds the number `delta` to one field and queues a doc_inc carrying `delta` itself, so
     // increments from several devices add up on the server. Throws base::DecodeError when

@@ -89,6 +89,11 @@ void LocalDb::putDoc(
     _documents->putDoc(shopId, col, id, data, merge);
 }
 
+void LocalDb::addDoc(const QString &shopId, const QString &col, const QString &id, const Json &data)
+{
+    _documents->addDoc(shopId, col, id, data);
+}
+
 void LocalDb::deleteDoc(const QString &shopId, const QString &col, const QString &id)
 {
     _documents->deleteDoc(shopId, col, id);

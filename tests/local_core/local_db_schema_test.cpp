@@ -37,17 +37,18 @@ protected:
     }
 };
 
-TEST_F(SchemaTest, NewFileHasEightTablesTenIndexesAndVersion5)
+TEST_F(SchemaTest, NewFileHasEightTablesElevenIndexesAndVersion6)
 {
     EXPECT_EQ(names("table"),
             (QStringList{q("docs"), q("meta"), q("order_items"), q("orders"), q("orphan_stock"),
                     q("outbox"), q("products"), q("pull_quarantine")}));
     EXPECT_EQ(names("index"),
-            (QStringList{q("ix_docs_col"), q("ix_items_product"), q("ix_orders_shift"),
+            (QStringList{q("ix_docs_col"), q("ix_items_product"), q("ix_orders_day_queue"),
+                    q("ix_orders_shift"),
                     q("ix_orders_shop_date"), q("ix_orders_status"), q("ix_orders_unsynced"),
                     q("ix_products_cat"), q("ix_products_shop"), q("ux_outbox_op_ref"),
                     q("ux_products_barcode")}));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), q("wal"));
     EXPECT_EQ(scalar("PRAGMA synchronous"), q("2")); // FULL
     EXPECT_EQ(scalar("PRAGMA foreign_keys"), q("1"));
@@ -89,7 +90,7 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("table").contains(q("docs")));
     EXPECT_TRUE(names("table").contains(q("orphan_stock")));
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
     EXPECT_EQ((*db->orderById(q("o1")))["raw_json"], "{\"a\":1}");
     EXPECT_EQ((*db->productRow(q("s1"), q("p1")))["stock"], 7);
@@ -100,7 +101,7 @@ TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
     db->upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("5"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
     EXPECT_EQ(db->products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
 }
 
@@ -145,7 +146,7 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
                     [](const QString &f) {
                         base::Database d(f);
                         d.exec("CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
-                               "INSERT INTO meta VALUES ('schema_version', '6');");
+                               "INSERT INTO meta VALUES ('schema_version', '7');");
                     }},
             {"zero bytes", StoreOpenError::Kind::Empty,
                     [](const QString &f) {
@@ -218,6 +219,10 @@ TEST_F(SchemaTest, HotQueriesUseTheirIndexes)
     EXPECT_TRUE(
             plan("SELECT * FROM orders WHERE shop_id = 's1' AND date_ms >= 0 ORDER BY date_ms DESC")
                     .contains(q("ix_orders_shop_date")));
+    // The day's highest queue number, asked at every sale, never reads the orders' rows.
+    EXPECT_TRUE(plan("SELECT MAX(queue_no) FROM orders WHERE shop_id = 's1' AND date_ms >= 0"
+                     " AND queue_no IS NOT NULL")
+                        .contains(q("COVERING INDEX ix_orders_day_queue")));
     EXPECT_TRUE(
             plan("SELECT 1 FROM outbox WHERE op = 'doc_inc' AND ref_id >= 'a#' AND ref_id < 'a$'")
                     .contains(q("ux_outbox_op_ref")));

@@ -1,5 +1,7 @@
 #include <QRegularExpression>
 
+#include <map>
+
 #include "store_fixture.h"
 
 using namespace storetest;
@@ -97,6 +99,44 @@ TEST_F(OutboxTest, AWholePutKeepsTheBaseOfItsFirstWaitingChange)
         if (e.refId == q("s1/members/m2"))
             EXPECT_FALSE(e.payload.contains("base"));
     }
+}
+
+// A document added under a new id is stored and queued as a put of that id would be; an id
+// stored already, even deleted, is put as an ordinary put.
+TEST_F(OutboxTest, AnAddedDocumentIsWrittenAsAPutOfItsNewId)
+{
+    const QString col = q("stock_movements");
+    const Json data{{"productId", "p1"}, {"quantityChange", -2}, {"id", "ignored"}};
+    db->putDoc(q("s1"), col, q("put1"), data);
+    db->addDoc(q("s1"), col, q("add1"), data);
+    std::map<QString, Json> payloads;
+    for (const auto &e : db->outboxTake(100)) {
+        ASSERT_EQ(e.op, q("doc_put"));
+        Json p = e.payload;
+        p.erase("id");
+        payloads[e.refId] = p;
+    }
+    ASSERT_EQ(payloads.size(), 2u);
+    EXPECT_EQ(payloads[q("s1/stock_movements/add1")], payloads[q("s1/stock_movements/put1")]);
+    EXPECT_EQ(payloads[q("s1/stock_movements/add1")]["base"], Json::object());
+    Json added = *db->doc(q("s1"), col, q("add1"));
+    Json put = *db->doc(q("s1"), col, q("put1"));
+    EXPECT_EQ(added["id"], "add1");
+    added.erase("id");
+    put.erase("id");
+    EXPECT_EQ(added, put);
+
+    db->deleteDoc(q("s1"), col, q("add1"));
+    db->addDoc(q("s1"), col, q("add1"), Json{{"note", "again"}});
+    EXPECT_EQ((*db->doc(q("s1"), col, q("add1")))["note"], "again");
+    QStringList forAdd1;
+    for (const auto &e : db->outboxTake(100)) {
+        if (e.refId == q("s1/stock_movements/add1")) {
+            forAdd1 << e.op;
+            EXPECT_FALSE(e.payload.contains("base")) << "a waiting delete leaves a replacement";
+        }
+    }
+    EXPECT_EQ(forAdd1, QStringList{q("doc_put")});
 }
 
 TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)

@@ -35,7 +35,8 @@ void PosRepository::setDoc(
 QString PosRepository::addDoc(const QString &collection, const Json &data)
 {
     const QString id = newId();
-    setDoc(collection, id, data);
+    _shared.store->addDoc(_shopId, collection, id, core::encodeFsMap(data));
+    afterWrite();
     return id;
 }
 

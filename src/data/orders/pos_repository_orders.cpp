@@ -191,6 +191,11 @@ Json linesJson(const std::vector<local_core::LocalOrderItem> &items)
 
 void PosRepository::saveOrderMap(const Json &order)
 {
+    writeOrderMap(order, std::nullopt);
+}
+
+void PosRepository::writeOrderMap(const Json &order, const std::optional<QString> &absentId)
+{
     if (!order.is_object())
         wrongKind("order", "a map");
     const Json enc = core::encodeFsMap(order);
@@ -209,7 +214,9 @@ void PosRepository::saveOrderMap(const Json &order)
     const Lines lines = linesOf(itemsValue ? *itemsValue : Json());
 
     local_core::LocalDb &store = *_shared.store;
-    if (store.orderExists(_shopId, id)) {
+    // An id the caller has just found in no shop is not looked up again.
+    const bool knownAbsent = absentId && *absentId == id;
+    if (!knownAbsent && store.orderExists(_shopId, id)) {
         if (AuditLog::enabled()) {
             if (const std::optional<Json> before = orderDoc(id))
                 AuditLog::orderUpdated(id, *before, order);
@@ -231,8 +238,11 @@ void PosRepository::saveOrderMap(const Json &order)
                 rewriteOrderLines(id, *itemsValue);
         });
     } else {
-        if (const std::optional<Json> row = store.orderById(id); row && shopOf(*row) != _shopId)
-            throwTaken(id, _shopId); // invariant 3
+        if (!knownAbsent) {
+            if (const std::optional<Json> row = store.orderById(id);
+                    row && shopOf(*row) != _shopId)
+                throwTaken(id, _shopId); // invariant 3
+        }
 
         local_core::LocalOrder o;
         o.id = id;
@@ -427,12 +437,16 @@ qint64 PosRepository::peekQueueNo()
 void PosRepository::createOrderMap(const Json &order)
 {
     // A new sale never merges into a stored one, whatever clock gave its id.
-    if (const std::optional<QString> id = order.is_object() ? text(order, "id") : std::nullopt;
-            id && !id->isEmpty() && _shared.store->orderById(*id)) {
+    const std::optional<QString> id = order.is_object() ? text(order, "id") : std::nullopt;
+    if (!id || id->isEmpty()) {
+        saveOrderMap(order);
+        return;
+    }
+    if (_shared.store->orderById(*id)) {
         throw OrderIdTakenError(QStringLiteral("ເລກບິນ %1 ມີຢູ່ແລ້ວ").arg(*id),
                 QStringLiteral("order %1 exists; a new sale is never merged into it").arg(*id));
     }
-    saveOrderMap(order);
+    writeOrderMap(order, *id);
 }
 
 } // namespace data

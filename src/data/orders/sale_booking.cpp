@@ -4,7 +4,6 @@
 #include "base/json_reader.h"
 #include "base/money.h"
 #include "core/catalogue/device_unit.h"
-#include "core/holds/hold_items.h"
 #include "core/holds/hold_settlement.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/hold_changed_error.h"
@@ -182,9 +181,11 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     StockBook stock(_repo, request.cashierName);
     _repo.atomically([&] {
         // The held bill is read again first: another counter may have paid or cancelled it,
-        // or changed its deposit, since it was loaded into this cart.
+        // or changed its deposit, since it was loaded into this cart. What is read here is
+        // what the sale completes below, in the same transaction.
+        std::optional<core::HoldTicket> storedHold;
         if (hold)
-            checkHold(*hold);
+            storedHold = checkHold(*hold);
         // The id and the queue number are taken inside the transaction: a failed booking
         // leaves no gap in the day's numbers.
         order.id = _repo.counterSaleId();
@@ -194,7 +195,8 @@ BookedSale SaleBooking::book(const SaleRequest &request)
             const qint64 next = _repo.nextQueueNo();
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
-        _repo.createOrderMap(storedMap(order, request));
+        const base::Json stored = storedMap(order, request);
+        _repo.createOrderMap(stored);
         // The table's rounds leave it with the sale that now holds their lines, not before: a
         // booking that fails or never happens leaves them on the table.
         TablePulls(_repo).settle(request.pulls);
@@ -207,8 +209,8 @@ BookedSale SaleBooking::book(const SaleRequest &request)
             _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("points"),
                     base::Json(earned - pay.pointsRedeemed));
         }
-        if (hold)
-            completeHold(*hold, order, request.lines);
+        if (storedHold)
+            completeHold(*storedHold, order, stored.at("items"));
         if (pay.method == u"Credit" && member && creditBalance.isPositive()) {
             _repo.addDoc(QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
                     {{"type", "charge"}, {"amount", base::jReal(creditBalance.toDouble())},
@@ -234,7 +236,7 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     return out;
 }
 
-void SaleBooking::checkHold(const core::HoldTicket &hold)
+core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold)
 {
     const std::optional<base::Json> stored = _repo.doc(QStringLiteral("holds"), hold.id);
     if (!stored)
@@ -252,30 +254,21 @@ void SaleBooking::checkHold(const core::HoldTicket &hold)
                 QStringLiteral("ເງິນມັດຈຳຂອງບິນພັກ %1 ປ່ຽນແລ້ວ — ກວດຍອດແລ້ວຊຳລະໃໝ່")
                         .arg(ticket.label()),
                 ticket);
+    return ticket;
 }
 
-void SaleBooking::completeHold(const core::HoldTicket &hold, const core::Order &order,
-        const QList<core::CartItem> &lines)
+void SaleBooking::completeHold(
+        const core::HoldTicket &ticket, const core::Order &order, const base::Json &items)
 {
-    // The stored ticket, not the one loaded into the cart: a job step set meanwhile keeps
-    // its history entry, and a ticket paid or cancelled meanwhile on another counter is
-    // never written again.
-    const std::optional<base::Json> stored = _repo.doc(QStringLiteral("holds"), hold.id);
-    if (!stored)
-        return;
-    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored);
-    if (!ticket.isOpen())
-        return;
+    // The stored ticket, read by checkHold in this transaction, not the one loaded into the
+    // cart: a job step set meanwhile keeps its history entry.
     const qint64 now = order.date.toMs();
-    base::Json items = base::Json::array();
-    for (const base::Json &item : core::holdItemsFromCart(lines))
-        items.push_back(item);
     base::Json history = base::Json::array();
     for (const base::Json &entry : ticket.history)
         history.push_back(entry);
     history.push_back(core::HoldTicket::historyEntry(
             QStringLiteral("picked"), now, order.cashierName));
-    _repo.setDoc(QStringLiteral("holds"), hold.id,
+    _repo.setDoc(QStringLiteral("holds"), ticket.id,
             {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
                     {"doneMs", now}, {"items", items}, {"total", base::jReal(order.finalAmount.toDouble())},
                     {"history", history}},

@@ -73,10 +73,13 @@ public:
     static base::Json storedMap(const core::Order &order, const SaleRequest &request);
 
 private:
-    void checkHold(const core::HoldTicket &hold);
+    // The held bill as stored, when it is still open with the deposit the cart counted.
+    core::HoldTicket checkHold(const core::HoldTicket &hold);
     void markUnitSold(const core::CartItem &line, const core::Order &order);
-    void completeHold(const core::HoldTicket &hold, const core::Order &order,
-            const QList<core::CartItem> &lines);
+    // `items`: the lines as the order stores them (inline pictures emptied), which are the
+    // held bill's lines as well (core::holdItemsFromCart).
+    void completeHold(
+            const core::HoldTicket &ticket, const core::Order &order, const base::Json &items);
 
     PosRepository &_repo;
 };

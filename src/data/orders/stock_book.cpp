@@ -87,10 +87,13 @@ void StockBook::deductRecipe(const QList<core::RecipeLine> &recipe, const QStrin
 {
     const QString fullReason = reason + QStringLiteral(": ") + ownerName;
     for (const SaleLineStock::Change &c : SaleLineStock::recipeChanges(recipe, size, quantity)) {
+        if (c.productId.isEmpty() || c.quantity == 0)
+            continue;
+        // One read gives the name and the stock the movement starts from (invariant 1).
         const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(c.productId);
         // The ingredient's own name when the shop holds it, else the name the recipe kept.
         const QString name = stored && !stored->name.isEmpty() ? stored->name : c.productName;
-        move(c.productId, name, c.quantity, fullReason);
+        record({c.productId, name, c.quantity, stored ? stored->stock : 0.0, fullReason, _user});
     }
 }
 

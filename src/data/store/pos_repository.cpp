@@ -107,11 +107,16 @@ QString PosRepository::counterSaleId()
 qint64 PosRepository::refreshPending()
 {
     const qint64 count = _shared.store->unsyncedOrders();
+    setPending(count);
+    return count;
+}
+
+void PosRepository::setPending(qint64 count)
+{
     if (count != _pending) {
         _pending = count;
         Q_EMIT pendingChanged(count);
     }
-    return count;
 }
 
 void PosRepository::setLastError(std::optional<QString> error)

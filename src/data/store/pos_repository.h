@@ -342,6 +342,11 @@ private:
     void moveBackdatedLine(StockBook &book, const core::CartItem &item, qint64 amount,
             const QString &reason, const QString &user);
 
+    // saveOrderMap; `absentId`, when it is the map's id, was found in no shop just before,
+    // so the map is stored as a new sale without looking it up again.
+    void writeOrderMap(const base::Json &order, const std::optional<QString> &absentId);
+    // Takes `count` as the store's pending orders, telling listeners when it changed.
+    void setPending(qint64 count);
     std::map<QString, qint64> branchStocks();
     std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);
     std::optional<core::Product> productFrom(

@@ -20,8 +20,10 @@ PosRepository::PushHold::~PushHold()
     if (--shared.pushHolds > 0)
         return;
     if (std::exchange(shared.pendingStale, false)) {
+        // The count is of the whole store: one read serves every repository.
+        const qint64 count = shared.store->unsyncedOrders();
         for (const auto &[id, repo] : shared.repos)
-            repo->refreshPending();
+            repo->setPending(count);
     }
     if (!shared.heldPushRequester)
         return;

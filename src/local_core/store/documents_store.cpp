@@ -95,6 +95,35 @@ void DocumentsStore::putDoc(
     fire(col, {id});
 }
 
+void DocumentsStore::addDoc(
+        const QString &shopId, const QString &col, const QString &id, const Json &data)
+{
+    // What putDoc writes for an id never stored here: the body without its id, and a job
+    // whose base is the empty document the device held. The insert tells whether the id
+    // is new; one stored already, even deleted, takes the ordinary put.
+    Json body = Json::object();
+    if (data.is_object()) {
+        for (auto it = data.begin(); it != data.end(); ++it)
+            body[it.key()] = it.value();
+    }
+    body.erase("id");
+
+    Savepoint tx(*_db);
+    _db->cached("INSERT OR IGNORE INTO docs (shop_id, col, id, json, updated_ms, deleted)"
+                " VALUES (?, ?, ?, ?, ?, 0)")
+            .bindAll(shopId, col, id, dumpText(body), _clock.nowMs())
+            .run();
+    if (_db->changes() == 0) {
+        putDoc(shopId, col, id, data, Merge::No);
+        tx.release();
+        return;
+    }
+    enqueueDocPut(shopId, col, id, body, std::nullopt, Json::object());
+    tx.release();
+
+    fire(col, {id});
+}
+
 void DocumentsStore::deleteDoc(const QString &shopId, const QString &col, const QString &id)
 {
     Savepoint tx(*_db);

@@ -17,6 +17,7 @@ public:
     std::optional<Json> doc(const QString &shopId, const QString &col, const QString &id);
     std::optional<Json> liveDocFields(const QString &shopId, const QString &col, const QString &id);
     void putDoc(const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge);
+    void addDoc(const QString &shopId, const QString &col, const QString &id, const Json &data);
     void deleteDoc(const QString &shopId, const QString &col, const QString &id);
     void incDocField(const QString &shopId, const QString &col, const QString &id, const QString &field, const Json &delta);
 };

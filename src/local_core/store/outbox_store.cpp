@@ -106,46 +106,47 @@ void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const
     Savepoint tx(*_db);
     // The base of the change: the document as this device held it before its first change
     // still waiting. A waiting put already knows that older base; a waiting delete, or a put
-    // that knew none, leaves the folded put a plain replacement.
-    std::optional<Json> keptBase = before;
+    // that knew none, leaves the folded put a plain replacement. Each kind is looked up by
+    // its own key (a list of kinds costs a temporary table at every run), and a document
+    // with neither waiting (a new one, mostly) costs no delete.
+    std::optional<Json> putWaiting;
     {
-        auto &st = _db->cached("SELECT op, payload FROM outbox WHERE op IN ('doc_put', 'doc_delete')"
-                               " AND ref_id = ?");
-        ResetOnExit reset(st);
-        st.bind(1, ref);
-        while (st.step()) {
-            if (st.textStd(0) == "doc_delete") {
-                keptBase.reset();
-                break;
-            }
-            const Json waiting = decodeObject(st.textStd(1)).value_or(Json::object());
-            const auto waitingBase = waiting.find("base");
-            if (waitingBase != waiting.end() && waitingBase->is_object())
-                keptBase = *waitingBase;
-            else
-                keptBase.reset();
-        }
-    }
-    std::optional<QStringList> keys = mergeKeys;
-    if (keys) {
         auto &st = _db->cached("SELECT payload FROM outbox WHERE op = 'doc_put' AND ref_id = ?");
         ResetOnExit reset(st);
         st.bind(1, ref);
-        if (st.step()) {
-            const Json waiting = decodeObject(st.textStd(0)).value_or(Json::object());
-            const auto waitingKeys = waiting.find("mergeKeys");
-            if (waitingKeys == waiting.end() || !waitingKeys->is_array()) {
-                // The waiting job writes the whole document; so must the folded one.
-                keys.reset();
-            } else {
-                for (const Json &k : *waitingKeys)
-                    keys->append(textOf(k));
-            }
+        if (st.step())
+            putWaiting = decodeObject(st.textStd(0)).value_or(Json::object());
+    }
+    const bool deleteWaiting = hasJob(QStringLiteral("doc_delete"), ref);
+    std::optional<Json> keptBase = before;
+    if (deleteWaiting) {
+        keptBase.reset();
+    } else if (putWaiting) {
+        const auto waitingBase = putWaiting->find("base");
+        if (waitingBase != putWaiting->end() && waitingBase->is_object())
+            keptBase = *waitingBase;
+        else
+            keptBase.reset();
+    }
+    std::optional<QStringList> keys = mergeKeys;
+    if (keys && putWaiting) {
+        const auto waitingKeys = putWaiting->find("mergeKeys");
+        if (waitingKeys == putWaiting->end() || !waitingKeys->is_array()) {
+            // The waiting job writes the whole document; so must the folded one.
+            keys.reset();
+        } else {
+            for (const Json &k : *waitingKeys)
+                keys->append(textOf(k));
         }
     }
-    _db->cached("DELETE FROM outbox WHERE op IN ('doc_put', 'doc_delete') AND ref_id = ?")
-            .bindAll(ref)
-            .run();
+    if (putWaiting) {
+        _db->cached("DELETE FROM outbox WHERE op = 'doc_put' AND ref_id = ?").bindAll(ref).run();
+    }
+    if (deleteWaiting) {
+        _db->cached("DELETE FROM outbox WHERE op = 'doc_delete' AND ref_id = ?")
+                .bindAll(ref)
+                .run();
+    }
     Json payload = {{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
             {"id", id.toStdString()}, {"data", data}};
     if (keys) {

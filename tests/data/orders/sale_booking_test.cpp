@@ -208,7 +208,9 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
                                     core::HoldTicket::historyEntry("ready", 2, "Keo")})}},
             data::PosRepository::Merge::Yes);
 
-    data::SaleRequest r = request({lineOf(tracked("phone", "Phone case", 9), 1, 100000)});
+    core::CartItem caseLine = lineOf(tracked("phone", "Phone case", 9), 1, 100000);
+    caseLine.product.image = QStringLiteral("data:image/png;base64,AAAA");
+    data::SaleRequest r = request({caseLine});
     r.payment.method = QStringLiteral("QR");
     r.hold = hold;
     const data::BookedSale sale = data::SaleBooking(*shop).book(r);
@@ -229,6 +231,10 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     ASSERT_EQ(done["history"].size(), 3u) << "the step set meanwhile is kept";
     EXPECT_EQ(done["history"][2]["job"], "picked");
     EXPECT_EQ(done["history"][2]["by"], "Noy");
+    // The ticket keeps the lines as the order stores them, without the inline picture.
+    ASSERT_EQ(done["items"].size(), 1u);
+    EXPECT_EQ(done["items"][0]["product"]["image"], "");
+    EXPECT_EQ(done["items"], o["items"]);
 
     // The same ticket paid once more from a second cart: refused, nothing stored.
     clearOutbox();
