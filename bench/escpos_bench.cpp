@@ -1,7 +1,7 @@
 // Encoding a long receipt picture as the printer's column image, beside Qt's own conversion of
 // the same picture to one bit per pixel (the cost the encoder is measured against).
 
-#include "core/print/escpos.h"
+#include "core/print/escpos/escpos.h"
 
 #include <QImage>
 #include <QPainter>

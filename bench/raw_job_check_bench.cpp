@@ -3,10 +3,10 @@
 // the printer test sheets build them. Both run in one program run, so the two figures compare.
 
 #include "bench/bench_main.h"
-#include "core/print/escpos.h"
-#include "core/print/escpos_check.h"
-#include "core/print/escpos_text.h"
-#include "core/print/net_print_io.h"
+#include "core/print/escpos/escpos.h"
+#include "core/print/escpos/escpos_check.h"
+#include "core/print/escpos/escpos_text.h"
+#include "core/print/transport/net_print_io.h"
 
 #include <QCoro/QCoroTask>
 

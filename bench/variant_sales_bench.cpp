@@ -12,7 +12,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "core/catalogue/product.h"
-#include "core/catalogue/variant_sales.h"
+#include "core/catalogue/variants/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/sale/order.h"
 #include "data/catalogue/variant_sales_reader.h"

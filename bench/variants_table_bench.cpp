@@ -2,7 +2,7 @@
 // the report follow each key, so the cost must not grow with the whole table. Compare the
 // 240-row table (10 shoe sizes × 24 eye values) with the 24-row one in the same run.
 
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 #include "ui/catalogue/variants_editor.h"
 #include "bench/bench_main.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/admin/admin_api.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/server_settings.h"

@@ -5,7 +5,7 @@
 // that complete when the socket has handed the bytes on. Without an adapter nothing is
 // paired and connecting fails with a Lao message.
 
-#include "core/print/bluetooth_link.h"
+#include "core/print/transport/bluetooth_link.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/prefs.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/tables/table_zone.h"
 #include "core/tables/table_prefs.h"
 #include "data/orders/repository_queue_source.h"

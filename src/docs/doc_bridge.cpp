@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "base/money.h"
 #include "base/prefs.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/documents/doc_image_util.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"

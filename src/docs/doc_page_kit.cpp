@@ -6,7 +6,7 @@
 #include "core/documents/doc_format.h"
 #include "core/documents/doc_image_util.h"
 #include "core/money/lao_qr.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/qr_image.h"
 #include "core/render/image_png.h"
 
 #include <QFont>

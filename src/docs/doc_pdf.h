@@ -5,7 +5,7 @@
 // pixel. Pictures are decoded while the page is laid out, so nothing waits for a redraw.
 
 #include "core/documents/doc_models.h"
-#include "core/print/page_document.h"
+#include "core/print/pages/page_document.h"
 
 #include <QCoro/QCoroTask>
 

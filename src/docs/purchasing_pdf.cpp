@@ -5,7 +5,7 @@
 #include "base/money.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
-#include "core/print/flow_pages.h"
+#include "core/print/pages/flow_pages.h"
 
 #include <QDateTime>
 

@@ -9,7 +9,7 @@
 // supplierPhone, creditDays, fromName, toName).
 
 #include "base/json.h"
-#include "core/print/page_document.h"
+#include "core/print/pages/page_document.h"
 #include "core/render/picture.h"
 
 #include <QString>

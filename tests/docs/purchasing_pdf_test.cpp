@@ -4,7 +4,7 @@
 #include "docs/purchasing_pdf.h"
 
 #include "base/error.h"
-#include "core/print/flow_pages.h"
+#include "core/print/pages/flow_pages.h"
 #include "docs/doc_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // number in the text (tests/system/cups_queue.h).
 
 #include "base/prefs.h"
-#include "core/print/doc_printer.h"
+#include "core/print/pages/doc_printer.h"
 #include "docs/doc_pdf.h"
 #include "support/async_test.h"
 #include "ui/documents/doc_preview_screen.h"

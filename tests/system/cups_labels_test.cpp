@@ -3,12 +3,12 @@
 // catalogue's print, and a batch of parcel labels on A4.
 
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/shipping_label_print.h"
+#include "core/print/pages/shipping_label_print.h"
 #include "support/loopback_printer.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
 #include "ui/kit/navigator.h"
-#include "ui/printing/label_destination_dialog.h"
+#include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"
 #include "system/cups_queue.h"
 #include "ui/store_page_fixture.h"

@@ -1,9 +1,9 @@
 // Printing through a real print queue (tests/system/cups_queue.h).
 
 #include "base/prefs.h"
-#include "core/print/doc_printer.h"
-#include "core/print/label_printer.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/pages/doc_printer.h"
+#include "core/print/pages/label_printer.h"
+#include "core/print/transport/print_compat_io.h"
 #include "support/async_test.h"
 #include "system/cups_queue.h"
 

@@ -2,7 +2,7 @@
 // queue receives one A4 job named after the record, whose text reads back from the spool copy
 // (tests/system/cups_queue.h), against the stand-in server.
 
-#include "core/print/doc_printer.h"
+#include "core/print/pages/doc_printer.h"
 #include "system/cups_queue.h"
 #include "ui/purchasing/document_card.h"
 #include "ui/purchasing/purchasing_fixture.h"

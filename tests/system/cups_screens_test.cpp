@@ -2,12 +2,12 @@
 // (tests/system/cups_queue.h) and the platform's printing.
 
 #include "core/render/label_paper.h"
-#include "ui/printing/doc_printer_settings_model.h"
-#include "ui/printing/doc_printer_settings_screen.h"
-#include "ui/printing/label_printer_settings_model.h"
-#include "ui/printing/label_printer_settings_screen.h"
-#include "ui/printing/printer_settings_model.h"
-#include "ui/printing/printer_settings_screen.h"
+#include "ui/printing/settings/doc_printer_settings_model.h"
+#include "ui/printing/settings/doc_printer_settings_screen.h"
+#include "ui/printing/settings/label_printer_settings_model.h"
+#include "ui/printing/settings/label_printer_settings_screen.h"
+#include "ui/printing/settings/printer_settings_model.h"
+#include "ui/printing/settings/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"

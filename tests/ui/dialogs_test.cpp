@@ -4,7 +4,7 @@
 #include "ui/kit/line_clamp_label.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
-#include "ui/printing/printer_settings_screen.h"
+#include "ui/printing/settings/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/styled_dialog.h"

@@ -1,6 +1,6 @@
 #include "core/catalogue/category_def.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/common/field_reader.h"
 
 namespace core {

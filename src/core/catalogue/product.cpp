@@ -1,9 +1,9 @@
 #include "core/catalogue/product.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/common/field_reader.h"
 #include "core/common/record_docs.h"
-#include "core/catalogue/variant_axes.h"
+#include "core/catalogue/variants/variant_axes.h"
 
 namespace core {
 

@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 
 #include <QList>
 #include <QString>

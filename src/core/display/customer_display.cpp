@@ -1,6 +1,6 @@
 #include "core/display/customer_display.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/docstore/field_value.h"
 #include "core/sale/cart_item.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/docstore/argument_error.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/fs_backend.h"
+#include "core/docstore/backend/fs_backend.h"
 
 namespace core {
 

@@ -5,7 +5,7 @@
 
 #include "base/json.h"
 #include "core/docstore/document_reference.h"
-#include "core/docstore/query.h"
+#include "core/docstore/query/query.h"
 
 #include <QCoro/QCoroTask>
 

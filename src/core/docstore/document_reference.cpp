@@ -3,9 +3,9 @@
 #include "core/docstore/argument_error.h"
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/document_snapshot.h"
-#include "core/docstore/document_watch.h"
+#include "core/docstore/watch/document_watch.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/fs_backend.h"
+#include "core/docstore/backend/fs_backend.h"
 
 namespace core {
 

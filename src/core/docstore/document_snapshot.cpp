@@ -1,7 +1,7 @@
 #include "core/docstore/document_snapshot.h"
 
-#include "core/docstore/field_path.h"
-#include "core/docstore/fs_values.h"
+#include "core/docstore/query/field_path.h"
+#include "core/docstore/backend/fs_values.h"
 #include "core/docstore/state_error.h"
 
 namespace core {

@@ -2,8 +2,8 @@
 
 #include "base/service_registry.h"
 #include "core/docstore/argument_error.h"
-#include "core/docstore/fs_backend.h"
-#include "core/docstore/snapshot_watch.h"
+#include "core/docstore/backend/fs_backend.h"
+#include "core/docstore/watch/snapshot_watch.h"
 #include "core/docstore/state_error.h"
 
 namespace core {

@@ -9,10 +9,10 @@
 // useBackend replaces the slot. Also holds the lookup of shared live snapshots by key.
 // UI thread only. Including this header brings the whole facade.
 
-#include "core/docstore/aggregate_query.h"
+#include "core/docstore/query/aggregate_query.h"
 #include "core/docstore/collection_reference.h"
-#include "core/docstore/document_watch.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/document_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/docstore/write_batch.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "core/docstore/document_reference.h"
-#include "core/docstore/fs_backend.h"
+#include "core/docstore/backend/fs_backend.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "core/holds/hold_share.h"
 
 #include "base/money.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/holds/hold_items.h"
 #include "core/money/shop_currency.h"
 

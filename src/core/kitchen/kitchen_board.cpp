@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/common/field_reader.h"
 #include "core/docstore/timestamp.h"
 

@@ -8,9 +8,9 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/money/lao_qr.h"
-#include "core/print/escpos.h"
-#include "core/print/escpos_text.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/escpos.h"
+#include "core/print/escpos/escpos_text.h"
+#include "core/print/escpos/qr_image.h"
 #include "core/render/image_png.h"
 #include "core/render/picture.h"
 

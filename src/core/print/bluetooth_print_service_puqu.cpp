@@ -1,6 +1,6 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/print_prefs.h"
-#include "core/print/puqu_protocol.h"
+#include "core/print/escpos/puqu_protocol.h"
 
 #include "base/error.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "core/print/print_units.h"
+#include "core/print/pages/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "core/render/qr_slip.h"

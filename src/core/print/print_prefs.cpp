@@ -1,6 +1,6 @@
 #include "core/print/print_prefs.h"
 
-#include "core/print/net_print_io.h"
+#include "core/print/transport/net_print_io.h"
 
 namespace core {
 

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/money.h"
-#include "core/catalogue/product_specs.h"
+#include "core/catalogue/form/product_specs.h"
 #include "core/money/shop_currency.h"
 #include "core/render/image_png.h"
 

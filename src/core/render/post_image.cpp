@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/qr_image.h"
 
 #include <QBuffer>
 #include <QImage>

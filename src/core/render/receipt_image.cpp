@@ -3,7 +3,7 @@
 #include "base/json.h"
 #include "base/json_reader.h"
 #include "base/money.h"
-#include "core/catalogue/product_specs.h"
+#include "core/catalogue/form/product_specs.h"
 #include "core/money/ccy_split.h"
 #include "core/money/shop_currency.h"
 #include "core/render/image_png.h"

@@ -2,7 +2,7 @@
 
 #include "base/money.h"
 #include "core/money/shop_currency.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/qr_image.h"
 #include "core/render/image_png.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/sale/cart_item.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/common/field_reader.h"
 #include "core/money/shop_currency.h"
 

@@ -1,7 +1,7 @@
 #include "core/sale/order_options.h"
 
 #include "base/money.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/sale/sale_route.h"
 
 namespace core {

@@ -1,6 +1,6 @@
 #include "core/sale/sale_route.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 
 namespace core {
 

@@ -7,7 +7,7 @@
 // builders; any thread.
 
 #include "core/catalogue/product.h"
-#include "core/catalogue/category_choice.h"
+#include "core/catalogue/categories/category_choice.h"
 #include "core/sheet/import_row.h"
 #include "core/sheet/workbook_writer.h"
 

@@ -1,7 +1,7 @@
 #include "core/shop/shop_config_form.h"
 
 #include "base/prefs.h"
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/common/field_reader.h"
 #include "core/common/num_input.h"
 #include "core/counter/counter_config.h"

@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
-#include "core/catalogue/category_list.h"
-#include "core/catalogue/expiry_overview.h"
-#include "core/docstore/query_watch.h"
+#include "core/catalogue/categories/category_list.h"
+#include "core/catalogue/lists/expiry_overview.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/shop/shop_prefs.h"
 #include "core/staff/perms.h"
 

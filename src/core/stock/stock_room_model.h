@@ -5,7 +5,7 @@
 // A filter change re-filters the last answers without reading again. UI thread.
 
 #include "core/catalogue/category_def.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/stock/stock_list.h"
 
 #include <QCoro/QCoroTask>

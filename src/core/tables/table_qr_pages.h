@@ -4,7 +4,7 @@
 // code as cut-out cards, two by two on each page. All text is set in the bundled Lao regular
 // face (also where bold is asked for). UI thread (fonts).
 
-#include "core/print/page_document.h"
+#include "core/print/pages/page_document.h"
 
 #include <QList>
 #include <QString>

@@ -13,8 +13,8 @@
 #include "core/agri/crop_session.h"
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query.h"
-#include "core/docstore/query_snapshot.h"
+#include "core/docstore/query/query.h"
+#include "core/docstore/query/query_snapshot.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -9,7 +9,7 @@
 //
 // Borrows the repository, which must outlive it; event-loop thread.
 
-#include "core/catalogue/label_items.h"
+#include "core/catalogue/lists/label_items.h"
 
 #include <QList>
 

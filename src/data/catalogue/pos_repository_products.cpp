@@ -3,7 +3,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
-#include "core/docstore/fs_values.h"
+#include "core/docstore/backend/fs_values.h"
 #include "core/catalogue/product.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"

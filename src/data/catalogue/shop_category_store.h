@@ -4,7 +4,7 @@
 // through the document store it was handed (borrowed, living as long as the program).
 // UI thread.
 
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 
 namespace core {
 class FirebaseFirestore;

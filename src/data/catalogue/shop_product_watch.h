@@ -3,7 +3,7 @@
 // The shop's products as a live query of its documents (`shops/<shopId>/products`), through
 // the document store it was handed (borrowed, living as long as the program). UI thread.
 
-#include "core/catalogue/expiry_overview.h"
+#include "core/catalogue/lists/expiry_overview.h"
 
 namespace core {
 class FirebaseFirestore;

@@ -1,6 +1,6 @@
 #include "data/catalogue/variant_sales_reader.h"
 
-#include "core/catalogue/expiry_overview.h"
+#include "core/catalogue/lists/expiry_overview.h"
 #include "core/docstore/firebase_firestore.h"
 
 namespace data {

@@ -1,7 +1,7 @@
 // Shop documents of a repository: reads decode stored facade values, writes encode them and
 // end like every write (invariant 1); documents received from elsewhere queue nothing.
 
-#include "core/docstore/fs_values.h"
+#include "core/docstore/backend/fs_values.h"
 #include "data/store/pos_repository.h"
 #include "data/store/pos_repository_shared.h"
 

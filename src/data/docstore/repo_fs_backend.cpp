@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "core/docstore/firebase_exception.h"
-#include "core/docstore/fs_values.h"
+#include "core/docstore/backend/fs_values.h"
 #include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 

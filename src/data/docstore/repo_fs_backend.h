@@ -15,7 +15,7 @@
 // Installed once at start-up over the device scope; shop repositories are looked up through
 // forShop at every call. Event-loop thread; everything but the change feeds is synchronous.
 
-#include "core/docstore/fs_backend.h"
+#include "core/docstore/backend/fs_backend.h"
 #include "local_core/order_filter.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/sqlite.h"
 #include "core/common/date_time.h"
-#include "core/docstore/fs_values.h"
+#include "core/docstore/backend/fs_values.h"
 #include "core/common/field_reader.h"
 #include "data/audit/audit_log.h"
 #include "data/orders/order_id_taken_error.h"

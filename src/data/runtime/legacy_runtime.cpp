@@ -12,7 +12,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/audit/audit_log.h"
 #include "data/audit/audit_queue_store.h"
 #include "data/auth/pocketbase_auth.h"

@@ -1,7 +1,7 @@
 #include "data/stock/ingredient_book.h"
 
 #include "base/error.h"
-#include "core/catalogue/ingredient_rules.h"
+#include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
 #include "data/audit/audit_log.h"
 #include "data/orders/stock_book.h"

@@ -1,8 +1,8 @@
 #include "data/stock/stock_ledger_reader.h"
 
-#include "core/catalogue/expiry_overview.h"
+#include "core/catalogue/lists/expiry_overview.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query_snapshot.h"
+#include "core/docstore/query/query_snapshot.h"
 #include "core/stock/stock_ledger_view.h"
 
 namespace data {

@@ -1,7 +1,7 @@
 #include "data/stock/stock_room_watch.h"
 
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "data/catalogue/shop_product_watch.h"
 
 namespace data {

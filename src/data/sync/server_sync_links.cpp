@@ -1,6 +1,6 @@
 #include "data/sync/sync_links.h"
 
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/pocketbase_realtime.h"
 

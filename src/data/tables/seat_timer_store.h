@@ -8,7 +8,7 @@
 
 #include "base/clock.h"
 #include "core/docstore/collection_reference.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/tables/table_timer.h"
 
 #include <QCoro/QCoroTask>

@@ -20,7 +20,7 @@
 
 #include "base/clock.h"
 #include "core/docstore/collection_reference.h"
-#include "core/docstore/query.h"
+#include "core/docstore/query/query.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/queue_number_source.h"
 #include "core/sale/table_pull_mark.h"

@@ -1,7 +1,7 @@
 #include "data/tables/table_settlement.h"
 
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query_snapshot.h"
+#include "core/docstore/query/query_snapshot.h"
 #include "core/docstore/write_batch.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"

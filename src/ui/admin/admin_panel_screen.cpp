@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "core/admin/console_rules.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/admin/admin_dialogs.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"

@@ -1,7 +1,7 @@
 #include "ui/agri/agri_buying_model.h"
 
 #include "base/error.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 
 #include <QPointer>
 

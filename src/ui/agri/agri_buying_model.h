@@ -6,7 +6,7 @@
 // snapshot; a write's failure reaches the caller. Event-loop thread.
 
 #include "core/agri/crop_session.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "data/agri/crop_session_book.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "core/agri/crop_texts.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/agri/agri_buying_model.h"
 #include "ui/kit/buttons.h"

@@ -6,7 +6,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 #include "ui/backoffice/close_shift_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"

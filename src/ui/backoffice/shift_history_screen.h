@@ -10,7 +10,7 @@
 // "shiftDetailDeposit", "shiftDetailResult", "shiftDetailForeign", "shiftDetailClose",
 // "shiftDetailReprint". Event-loop thread.
 
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/shift/shift.h"
 
 #include <QWidget>

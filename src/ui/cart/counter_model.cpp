@@ -2,9 +2,9 @@
 
 #include "base/money.h"
 #include "core/auth/firebase_auth.h"
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "core/catalogue/product_labels.h"
-#include "core/docstore/document_watch.h"
+#include "core/docstore/watch/document_watch.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/staff/active_cashier.h"

@@ -17,7 +17,7 @@
 // Owned by PosScreen; event-loop thread.
 
 #include "core/catalogue/product.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/sale/cart.h"
 #include "ui/cart/cart_model.h"
 

@@ -6,7 +6,7 @@
 // outside close without one. UI thread.
 
 #include "core/catalogue/category_def.h"
-#include "core/catalogue/category_edit_state.h"
+#include "core/catalogue/categories/category_edit_state.h"
 #include "ui/kit/modal_dialog.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "ui/catalogue/category_manager_screen.h"
 
 #include "base/async.h"
-#include "core/catalogue/category_kind.h"
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_kind.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/onboarding/shop_type_presets.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/category_edit_dialog.h"

@@ -1,7 +1,7 @@
 #include "ui/catalogue/expiry_screen.h"
 
 #include "base/clock.h"
-#include "core/catalogue/expiry_overview.h"
+#include "core/catalogue/lists/expiry_overview.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"

@@ -2,8 +2,8 @@
 
 #include "core/common/num_input.h"
 #include "base/async.h"
-#include "core/catalogue/device_details.h"
-#include "core/catalogue/sale_mode.h"
+#include "core/catalogue/form/device_details.h"
+#include "core/catalogue/form/sale_mode.h"
 #include "core/money/thousands_formatter.h"
 #include "data/images/image_loader.h"
 #include "data/images/image_picker.h"

@@ -1,6 +1,6 @@
 #include "ui/catalogue/product_mode_selector.h"
 
-#include "core/catalogue/sale_mode.h"
+#include "core/catalogue/form/sale_mode.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
 

@@ -1,6 +1,6 @@
 #include "ui/catalogue/recipe_section.h"
 
-#include "core/catalogue/recipe_rules.h"
+#include "core/catalogue/form/recipe_rules.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"

@@ -1,6 +1,6 @@
 #include "ui/catalogue/size_names_widgets.h"
 
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
 #include "ui/kit/label_text.h"

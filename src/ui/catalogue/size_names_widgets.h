@@ -5,7 +5,7 @@
 // The row and the hint keep nothing: the dialog passes its state again with setState. UI
 // thread.
 
-#include "core/catalogue/size_names_choice.h"
+#include "core/catalogue/form/size_names_choice.h"
 #include "core/common/ordered_map.h"
 #include "ui/kit/modal_dialog.h"
 

@@ -6,7 +6,7 @@
 // callback. Rows with a blank name stay on screen but are not reported. UI thread.
 
 #include "core/catalogue/product_unit.h"
-#include "core/catalogue/unit_rows.h"
+#include "core/catalogue/form/unit_rows.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/catalogue/variant_axis_picker.h"
 
-#include "core/catalogue/variant_axes.h"
-#include "core/catalogue/variant_pick.h"
+#include "core/catalogue/variants/variant_axes.h"
+#include "core/catalogue/variants/variant_pick.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
 #include "ui/kit/label_text.h"

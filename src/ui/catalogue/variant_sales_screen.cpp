@@ -1,8 +1,8 @@
 #include "ui/catalogue/variant_sales_screen.h"
 
 #include "base/clock.h"
-#include "core/catalogue/color_names.h"
-#include "core/catalogue/variant_sales.h"
+#include "core/catalogue/variants/color_names.h"
+#include "core/catalogue/variants/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"

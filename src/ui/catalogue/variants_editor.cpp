@@ -1,6 +1,6 @@
 #include "ui/catalogue/variants_editor.h"
 
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/catalogue/catalogue_widgets.h"

@@ -9,7 +9,7 @@
 // when they come or go, so the entry being typed in is never recreated. UI thread.
 
 #include "core/catalogue/product_variant.h"
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 #include "core/common/ordered_map.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "ui/catalogue/variants_editor_page.h"
 
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/variants_editor.h"
 #include "base/async/shared_outcome.h"

@@ -1,6 +1,6 @@
 #include "ui/catalogue/variants_summary_card.h"
 
-#include "core/catalogue/variant_pick.h"
+#include "core/catalogue/variants/variant_pick.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
 

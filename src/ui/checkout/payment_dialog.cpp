@@ -3,7 +3,7 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/qr_image.h"
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"

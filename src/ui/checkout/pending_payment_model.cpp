@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/staff/perms.h"
 #include "data/orders/order_corrections.h"
 #include "data/store/pos_repository.h"

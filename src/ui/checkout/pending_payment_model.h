@@ -9,7 +9,7 @@
 // again. Owned by PendingPaymentScreen; borrows the repository; event-loop thread.
 
 #include "core/checkout/pending_payments.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/with_timeout.h"
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 #include "core/sale/line_merge.h"
 #include "data/display/display_board.h"
 #include "data/store/pos_repository.h"

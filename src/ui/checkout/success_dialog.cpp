@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/material_icons.h"

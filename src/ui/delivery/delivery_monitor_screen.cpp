@@ -7,7 +7,7 @@
 #include "core/common/phone_links.h"
 #include "core/money/shop_currency.h"
 #include "core/online/delivery_view.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"

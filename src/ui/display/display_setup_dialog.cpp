@@ -1,6 +1,6 @@
 #include "ui/display/display_setup_dialog.h"
 
-#include "core/print/qr_image.h"
+#include "core/print/escpos/qr_image.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/message_bar_host.h"

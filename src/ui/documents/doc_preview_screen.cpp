@@ -1,7 +1,7 @@
 #include "ui/documents/doc_preview_screen.h"
 
 #include "base/async.h"
-#include "core/print/doc_printer.h"
+#include "core/print/pages/doc_printer.h"
 #include "data/images/file_share.h"
 #include "docs/doc_page_kit.h"
 #include "docs/doc_pdf.h"

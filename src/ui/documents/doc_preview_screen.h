@@ -6,8 +6,8 @@
 // the action and leaves the screen usable. The document is changed in place and not saved:
 // the screen that opened the preview saves it when the preview closes.
 
-#include "core/print/page_document.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/pages/page_document.h"
+#include "core/print/transport/print_compat_io.h"
 #include "docs/invoice_document.h"
 #include "ui/documents/doc_preview_model.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
-#include "core/catalogue/variant_axes.h"
-#include "core/catalogue/variant_pick.h"
+#include "core/catalogue/variants/variant_axes.h"
+#include "core/catalogue/variants/variant_pick.h"
 #include "ui/catalogue/flow_layout.h"
 #include "ui/catalogue/variant_axis_picker.h"
 #include "ui/kit/buttons.h"

@@ -4,7 +4,7 @@
 #include "core/holds/hold_kind.h"
 #include "core/holds/hold_list.h"
 #include "core/holds/hold_refusal.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/holds/hold_list_model.h"
 #include "ui/holds/hold_list_screen.h"
 #include "ui/kit/buttons.h"

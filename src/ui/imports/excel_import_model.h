@@ -5,7 +5,7 @@
 // build the mode's template, save). Rights are asked of core::Perms when a step needs them.
 // Borrows the import's store, which must outlive it. Event-loop thread.
 
-#include "core/catalogue/category_choice.h"
+#include "core/catalogue/categories/category_choice.h"
 #include "core/sheet/import_row.h"
 
 #include <QByteArray>

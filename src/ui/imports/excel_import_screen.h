@@ -5,7 +5,7 @@
 // checking (ticks, category fixes, the duplicate choice) and saves the ready rows, then closes
 // itself. The state and its rules are ExcelImportModel's. Event-loop thread.
 
-#include "core/catalogue/category_choice.h"
+#include "core/catalogue/categories/category_choice.h"
 #include "core/sheet/import_row.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/money.h"
-#include "core/catalogue/ingredient_rules.h"
+#include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
 #include "data/stock/ingredient_book.h"
 #include "ui/kit/app_colors.h"

@@ -13,7 +13,7 @@
 // helpers, and the same test fails once it is registered, so the mark is kept true).
 
 #include "core/menu/menu_hidden_set.h"
-#include "core/catalogue/category_choice.h"
+#include "core/catalogue/categories/category_choice.h"
 #include "core/staff/shop_user.h"
 #include "core/staff/staff_position.h"
 #include "ui/kit/counter_tools.h"

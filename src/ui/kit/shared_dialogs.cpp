@@ -1,7 +1,7 @@
 #include "ui/kit/shared_dialogs.h"
 
 #include "base/error.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 #include "core/staff/perms.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/message_bar_host.h"

@@ -15,7 +15,7 @@
 
 #include "base/json.h"
 #include "core/docstore/document_reference.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/kitchen/kitchen_board.h"
 #include "ui/kit/sound_player.h"
 

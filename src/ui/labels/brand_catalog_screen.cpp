@@ -2,9 +2,9 @@
 
 #include "base/async.h"
 #include "base/money.h"
-#include "core/catalogue/product_specs.h"
+#include "core/catalogue/form/product_specs.h"
 #include "core/money/shop_currency.h"
-#include "core/print/doc_printer.h"
+#include "core/print/pages/doc_printer.h"
 #include "core/render/catalog_pages.h"
 #include "core/render/image_png.h"
 #include "data/images/file_share.h"

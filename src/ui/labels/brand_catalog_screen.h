@@ -5,7 +5,7 @@
 // tapped that is not sold out closes the page and opens for sale at the counter. It reads
 // nothing from the store: it works on the lists it is given. Event-loop thread.
 
-#include "core/catalogue/brand_catalog.h"
+#include "core/catalogue/lists/brand_catalog.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>

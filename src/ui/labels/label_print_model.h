@@ -4,8 +4,8 @@
 // change), the category and search filters, the selection in the order it was ticked, the copy
 // mode and its count. Borrows the repository, which must outlive it. Event-loop thread.
 
-#include "core/catalogue/category_choice.h"
-#include "core/catalogue/label_items.h"
+#include "core/catalogue/categories/category_choice.h"
+#include "core/catalogue/lists/label_items.h"
 
 #include <QHash>
 #include <QList>

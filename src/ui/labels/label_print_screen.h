@@ -4,7 +4,7 @@
 // by one or all shown at once, and printed with one label each, a fixed count or by stock
 // (printProductLabels). The state is LabelPrintModel's. Event-loop thread.
 
-#include "core/catalogue/category_choice.h"
+#include "core/catalogue/categories/category_choice.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>

@@ -3,14 +3,14 @@
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/doc_printer.h"
-#include "core/print/label_printer.h"
+#include "core/print/pages/doc_printer.h"
+#include "core/print/pages/label_printer.h"
 #include "data/catalogue/label_code_book.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/shared_dialogs.h"
-#include "ui/printing/label_destination_dialog.h"
+#include "ui/printing/labels/label_destination_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -6,7 +6,7 @@
 // the label printer, the receipt printer or A4 sheets. Failures show the printer problem
 // dialog. For the label print page and the stock screen's label action. Event-loop thread.
 
-#include "core/catalogue/label_items.h"
+#include "core/catalogue/lists/label_items.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>

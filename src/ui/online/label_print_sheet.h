@@ -7,7 +7,7 @@
 // "label-height", "label-size-error", "label-paid", "label-preview", "label-preview-image",
 // "label-summary", "label-print", "label-title".
 
-#include "core/print/shipping_label_print.h"
+#include "core/print/pages/shipping_label_print.h"
 #include "ui/kit/modal_dialog.h"
 
 #include <QByteArray>

@@ -7,7 +7,7 @@
 #include "core/money/thousands_formatter.h"
 #include "core/online/chat_address_parser.h"
 #include "core/online/online_orders_view.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/images/file_share.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"

@@ -4,7 +4,7 @@
 #include "base/json_reader.h"
 #include "core/common/phone_links.h"
 #include "core/online/couriers.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "core/render/image_png.h"
 #include "core/storefront/live_text.h"
 #include "data/online/cod_guard.h"

@@ -1,8 +1,8 @@
 #include "ui/printing/print_target_picker.h"
 
 #include "base/async.h"
-#include "core/print/main_target.h"
-#include "core/print/net_print_io.h"
+#include "core/print/transport/main_target.h"
+#include "core/print/transport/net_print_io.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/section_header.h"

@@ -10,9 +10,9 @@
 // "pick-loading", "pick-usb-empty", "pick-bt-empty", "pick-bt" rows (property "address"),
 // "pick-lan-field", "pick-lan-use", "pick-search", "pick-host" rows (property "host").
 
-#include "core/print/bluetooth_link.h"
-#include "core/print/print_routes.h"
-#include "core/print/usb_print_io.h"
+#include "core/print/transport/bluetooth_link.h"
+#include "core/print/relay/print_routes.h"
+#include "core/print/transport/usb_print_io.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/modal_dialog.h"
 

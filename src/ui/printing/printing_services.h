@@ -7,7 +7,7 @@
 // when none was installed it is the runtime's preferences and the platform's printing. Tests
 // install their own. Event-loop thread only.
 
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 
 namespace base {
 class Clock;

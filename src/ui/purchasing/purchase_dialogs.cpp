@@ -1,6 +1,6 @@
 #include "ui/purchasing/purchase_dialogs.h"
 
-#include "core/catalogue/recipe_rules.h"
+#include "core/catalogue/form/recipe_rules.h"
 
 #include "base/money.h"
 #include "core/money/thousands_formatter.h"

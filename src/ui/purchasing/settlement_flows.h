@@ -9,7 +9,7 @@
 // core::purchasing's (settlement.h).
 
 #include "base/json.h"
-#include "core/print/page_document.h"
+#include "core/print/pages/page_document.h"
 #include "core/purchasing/settlement.h"
 
 #include <QCoro/QCoroTask>

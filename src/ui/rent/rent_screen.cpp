@@ -5,7 +5,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "core/render/ticket_image.h"
 #include "core/tables/service_line.h"
 #include "data/images/file_share.h"

@@ -9,7 +9,7 @@
 // "commissionBills", "commissionTotal", cards "commissionWorker<i>" with "workerName",
 // "workerLine", "workerCommission". Event-loop thread.
 
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/reports/commission_report.h"
 
 #include <QDateTime>

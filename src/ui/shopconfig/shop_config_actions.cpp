@@ -10,7 +10,7 @@
 #include "core/common/num_input.h"
 #include "core/money/currency_prefs.h"
 #include "core/money/thousands_formatter.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "core/shop/shop_location.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"

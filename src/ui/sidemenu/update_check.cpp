@@ -5,7 +5,7 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "core/counter/app_version.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"

@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/money.h"
-#include "core/catalogue/color_names.h"
+#include "core/catalogue/variants/color_names.h"
 #include "core/catalogue/device_unit.h"
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"

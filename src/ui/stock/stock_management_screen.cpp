@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/money.h"
 #include "base/prefs.h"
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "data/images/image_loader.h"

@@ -2,7 +2,7 @@
 
 #include "base/async.h"
 #include "base/clock.h"
-#include "core/catalogue/variant_axes.h"
+#include "core/catalogue/variants/variant_axes.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "data/storefront/listing_store.h"

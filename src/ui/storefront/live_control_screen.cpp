@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "core/storefront/live_claims.h"
 #include "core/storefront/live_control.h"
 #include "core/storefront/live_setup.h"

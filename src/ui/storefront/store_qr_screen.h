@@ -6,8 +6,8 @@
 // or shared as a PNG rendered at its canvas × scale. One print or share runs at a time; the
 // texts are stored (trimmed) when one starts.
 
-#include "core/print/page_document.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/pages/page_document.h"
+#include "core/print/transport/print_compat_io.h"
 #include "core/render/store_qr_materials.h"
 
 #include <QCoro/QCoroTask>

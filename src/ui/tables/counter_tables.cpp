@@ -6,7 +6,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 #include "core/sale/line_merge.h"
 #include "core/staff/active_cashier.h"
 #include "core/tables/table_bills.h"

@@ -6,7 +6,7 @@
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 #include "core/shop/shop_prefs.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"

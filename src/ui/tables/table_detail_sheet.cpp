@@ -2,7 +2,7 @@
 
 #include "base/async.h"
 #include "base/money.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/add_on.h"
 #include "core/sale/line_merge.h"

@@ -13,7 +13,7 @@
 // table-check-bill, table-pull. UI thread.
 
 #include "core/docstore/document_snapshot.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/sale/cart_item.h"
 #include "core/tables/table_bills.h"
 #include "ui/kit/modal_dialog.h"

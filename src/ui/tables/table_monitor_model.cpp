@@ -1,7 +1,7 @@
 #include "ui/tables/table_monitor_model.h"
 
 #include "base/async.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/docstore/state_error.h"
 #include "core/sale/add_on.h"
 

@@ -6,7 +6,7 @@
 // closes with. The screen and its detail sheet draw from it. UI thread.
 
 #include "core/catalogue/product.h"
-#include "core/docstore/snapshot_listener.h"
+#include "core/docstore/watch/snapshot_listener.h"
 #include "core/sale/cart_item.h"
 #include "core/staff/shop_user.h"
 #include "core/tables/round_rules.h"

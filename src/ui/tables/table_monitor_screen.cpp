@@ -1,6 +1,6 @@
 #include "ui/tables/table_monitor_screen.h"
 
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/money/shop_currency.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/kit/app_colors.h"

@@ -20,7 +20,7 @@
 
 #include "base/json.h"
 #include "core/checkout/promotion.h"
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 
 #include <QCoro/QCoroTask>
 

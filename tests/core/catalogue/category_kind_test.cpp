@@ -1,4 +1,4 @@
-#include "core/catalogue/category_kind.h"
+#include "core/catalogue/categories/category_kind.h"
 
 #include "core/money/shop_currency.h"
 

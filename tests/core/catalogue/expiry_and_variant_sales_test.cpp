@@ -1,11 +1,11 @@
 // Colour words, the grouping of products by expiry and the tally of sales by variant.
 
 #include "base/clock.h"
-#include "core/catalogue/color_names.h"
-#include "core/catalogue/expiry_overview.h"
-#include "core/catalogue/variant_sales.h"
+#include "core/catalogue/variants/color_names.h"
+#include "core/catalogue/lists/expiry_overview.h"
+#include "core/catalogue/variants/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "core/money/shop_currency.h"
 #include "support/async_test.h"
 

@@ -1,4 +1,4 @@
-#include "core/catalogue/label_items.h"
+#include "core/catalogue/lists/label_items.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // saves, prices in foreign currencies, device details and the switch from sizes to variants.
 
 #include "base/prefs.h"
-#include "core/catalogue/device_details.h"
-#include "core/catalogue/product_form.h"
-#include "core/catalogue/product_specs.h"
-#include "core/catalogue/sizes_to_variants.h"
+#include "core/catalogue/form/device_details.h"
+#include "core/catalogue/form/product_form.h"
+#include "core/catalogue/form/product_specs.h"
+#include "core/catalogue/variants/sizes_to_variants.h"
 
 #include <gtest/gtest.h>
 

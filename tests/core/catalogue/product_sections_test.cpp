@@ -1,10 +1,10 @@
 // Rules behind the shared sections of the product dialogs: the proposed sale mode, recipe
 // quantities, size names and pack-unit rows.
 
-#include "core/catalogue/recipe_rules.h"
-#include "core/catalogue/sale_mode.h"
-#include "core/catalogue/size_names_choice.h"
-#include "core/catalogue/unit_rows.h"
+#include "core/catalogue/form/recipe_rules.h"
+#include "core/catalogue/form/sale_mode.h"
+#include "core/catalogue/form/size_names_choice.h"
+#include "core/catalogue/form/unit_rows.h"
 
 #include <gtest/gtest.h>
 

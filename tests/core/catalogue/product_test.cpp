@@ -1,7 +1,7 @@
 #include "core/catalogue/product.h"
 
-#include "core/catalogue/product_specs.h"
-#include "core/catalogue/variant_axes.h"
+#include "core/catalogue/form/product_specs.h"
+#include "core/catalogue/variants/variant_axes.h"
 
 #include <gtest/gtest.h>
 

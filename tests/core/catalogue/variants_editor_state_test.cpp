@@ -1,8 +1,8 @@
 // The variants page's state: loading, pairs and active rows, values added and removed, the
 // table's bulk fill, steps, deletes and restore, and the counter picker's rules.
 
-#include "core/catalogue/variant_pick.h"
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variant_pick.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

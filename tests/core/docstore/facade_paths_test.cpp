@@ -1,7 +1,7 @@
 #include "core/docstore/argument_error.h"
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/document_snapshot.h"
-#include "core/docstore/field_path.h"
+#include "core/docstore/query/field_path.h"
 #include "core/docstore/state_error.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "core/docstore/fs_values.h"
+#include "core/docstore/backend/fs_values.h"
 
 #include "base/clock.h"
 #include "core/docstore/field_value.h"

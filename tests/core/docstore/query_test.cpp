@@ -1,6 +1,6 @@
-#include "core/docstore/aggregate_query.h"
+#include "core/docstore/query/aggregate_query.h"
 #include "core/docstore/collection_reference.h"
-#include "core/docstore/query_snapshot.h"
+#include "core/docstore/query/query_snapshot.h"
 #include "core/docstore/timestamp.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/docstore/collection_reference.h"
-#include "core/docstore/document_watch.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/document_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/docstore/state_error.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/field_value.h"
 #include "core/docstore/firebase_exception.h"
-#include "core/docstore/query_watch.h"
+#include "core/docstore/watch/query_watch.h"
 #include "core/docstore/state_error.h"
 
 #include "facade_fixture.h"

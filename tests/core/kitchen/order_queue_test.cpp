@@ -3,7 +3,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

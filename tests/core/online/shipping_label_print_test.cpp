@@ -2,12 +2,12 @@
 // sticker pages, the thermal widths and the three error texts, over a recording output; and the
 // thermal labels as the network receipt printer receives them.
 
-#include "core/print/shipping_label_print.h"
+#include "core/print/pages/shipping_label_print.h"
 
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/escpos.h"
+#include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
 #include "core/render/shipping_label_image.h"
 #include "support/async_test.h"

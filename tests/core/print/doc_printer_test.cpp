@@ -1,4 +1,4 @@
-#include "core/print/doc_printer.h"
+#include "core/print/pages/doc_printer.h"
 
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"

@@ -1,10 +1,10 @@
 // The station's check of relayed raw printer bytes: what passes, what refuses the whole job,
 // and that the system's own streams still pass.
 
-#include "core/print/escpos_check.h"
+#include "core/print/escpos/escpos_check.h"
 
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/escpos.h"
+#include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
 #include "support/async_test.h"
 

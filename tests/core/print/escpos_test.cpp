@@ -1,5 +1,5 @@
-#include "core/print/escpos.h"
-#include "core/print/qr_image.h"
+#include "core/print/escpos/escpos.h"
+#include "core/print/escpos/qr_image.h"
 
 #include <QImage>
 

@@ -5,8 +5,8 @@
 
 #include "base/async.h"
 #include "base/clock.h"
-#include "core/print/net_print_io.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/net_print_io.h"
+#include "core/print/transport/system_printing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "core/print/kitchen_station.h"
+#include "core/print/relay/kitchen_station.h"
 
 #include "base/log.h"
 #include "core/print/bluetooth_print_service.h"

@@ -5,7 +5,7 @@
 #include "base/async.h"
 #include "base/log.h"
 #include "core/print/fake_printing.h"
-#include "core/print/print_units.h"
+#include "core/print/pages/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "support/async_test.h"

@@ -1,8 +1,8 @@
-#include "core/print/label_printer.h"
+#include "core/print/pages/label_printer.h"
 
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
-#include "core/print/print_units.h"
+#include "core/print/pages/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_row.h"
 #include "support/async_test.h"

@@ -1,4 +1,4 @@
-#include "core/print/main_target.h"
+#include "core/print/transport/main_target.h"
 
 #include <gtest/gtest.h>
 

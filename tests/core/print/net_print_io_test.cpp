@@ -1,4 +1,4 @@
-#include "core/print/net_print_io.h"
+#include "core/print/transport/net_print_io.h"
 
 #include "base/async.h"
 #include "support/async_test.h"

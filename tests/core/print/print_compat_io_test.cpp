@@ -1,4 +1,4 @@
-#include "core/print/print_compat_io.h"
+#include "core/print/transport/print_compat_io.h"
 
 #include "base/async.h"
 #include "base/prefs.h"

@@ -1,4 +1,4 @@
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 
 #include "base/prefs.h"
 

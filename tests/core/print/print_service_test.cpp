@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "core/money/lao_qr.h"
-#include "core/print/escpos.h"
+#include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
 #include "core/render/image_png.h"
 #include "support/async_test.h"

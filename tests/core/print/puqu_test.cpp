@@ -1,5 +1,5 @@
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/puqu_protocol.h"
+#include "core/print/escpos/puqu_protocol.h"
 
 #include "base/clock.h"
 #include "base/error.h"

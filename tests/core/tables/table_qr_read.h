@@ -2,7 +2,7 @@
 
 // Reading table QR codes back from pictures and documents.
 
-#include "core/print/page_document.h"
+#include "core/print/pages/page_document.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>

@@ -1,7 +1,7 @@
 // The category list saved on one device reaches a second device of the shop through the real
 // stand-in server on loopback.
 
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/two_devices_fixture.h"

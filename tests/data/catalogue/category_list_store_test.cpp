@@ -2,7 +2,7 @@
 // read (one bad entry skipped, not the whole list), the merge that saves only `categories`,
 // and the refusal to save after the shop document could not be read.
 
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/onboarding/shop_type_presets.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"

@@ -1,6 +1,6 @@
 // The relay's jobs as the shop's repository stores them in `print_jobs`.
 
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/repo_fixture.h"
 
 #include <nlohmann/json.hpp>

@@ -13,7 +13,7 @@
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/audit/audit_log.h"
 #include "core/docstore/argument_error.h"
 #include "core/docstore/firebase_firestore.h"

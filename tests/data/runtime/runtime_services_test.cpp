@@ -1,4 +1,4 @@
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/runtime/server_settings.h"
 #include "data/runtime/trusted_roots.h"
 #include "support/async_test.h"

@@ -2,7 +2,7 @@
 // and cost, a count taken against the stock stored at saving, an edit that writes only what
 // changed, and the rules the screens show (uses, low, usage from sales, portion cost).
 
-#include "core/catalogue/ingredient_rules.h"
+#include "core/catalogue/lists/ingredient_rules.h"
 #include "data/orders/booking_fixture.h"
 #include "data/stock/ingredient_book.h"
 

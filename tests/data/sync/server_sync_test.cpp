@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "core/print/print_relay.h"
+#include "core/print/relay/print_relay.h"
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"

@@ -6,7 +6,7 @@
 
 #include "base/boot_log.h"
 #include "base/random.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "support/server_process.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"

@@ -2,7 +2,7 @@
 // on a SQLite store.
 
 #include "base/random.h"
-#include "core/catalogue/category_list.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/audit/audit_log.h"

@@ -3,9 +3,9 @@
 
 #include "base/error.h"
 #include "base/random.h"
-#include "core/catalogue/expiry_overview.h"
+#include "core/catalogue/lists/expiry_overview.h"
 #include "core/catalogue/product.h"
-#include "core/catalogue/variant_sales.h"
+#include "core/catalogue/variants/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"

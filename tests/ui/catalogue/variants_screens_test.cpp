@@ -2,7 +2,7 @@
 // widgets, typed into and pressed as a user would.
 
 #include "core/catalogue/product.h"
-#include "core/catalogue/variants_editor_state.h"
+#include "core/catalogue/variants/variants_editor_state.h"
 #include "ui/catalogue/typing.h"
 #include "ui/catalogue/variant_axis_picker.h"
 #include "ui/catalogue/variants_editor.h"

@@ -3,7 +3,7 @@
 
 #include "ui/delivery/delivery_monitor_screen.h"
 
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/repo_fixture.h"
 #include "ui/kit/locale_notifier.h"
 #include "ui/kit/navigator.h"

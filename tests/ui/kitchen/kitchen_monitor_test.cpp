@@ -3,7 +3,7 @@
 
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/kit/state_view.h"

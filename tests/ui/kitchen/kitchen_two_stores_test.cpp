@@ -9,7 +9,7 @@
 #include "core/kitchen/kitchen_printer.h"
 #include "data/orders/repository_queue_source.h"
 #include "core/sale/order.h"
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 #include "data/two_devices_fixture.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"

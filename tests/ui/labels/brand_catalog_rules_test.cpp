@@ -1,7 +1,7 @@
 // The brand catalogue's rules: the grouping it opens with, its chips, its sections for a chip
 // and a search, and the export's file name.
 
-#include "core/catalogue/brand_catalog.h"
+#include "core/catalogue/lists/brand_catalog.h"
 #include "core/render/catalog_pages.h"
 
 #include <gtest/gtest.h>

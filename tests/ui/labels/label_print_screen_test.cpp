@@ -8,7 +8,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/labels/label_print_model.h"
-#include "ui/printing/label_destination_dialog.h"
+#include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"
 #include "ui/labels/product_picture_cases.h"
 #include "ui/store_page_fixture.h"

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "ui/onboarding/onboarding_pictures.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "base/async.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/print/fake_printing.h"
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 #include "core/holds/hold_form.h"
 #include "core/sale/line_merge.h"
 #include "core/tables/table_bills.h"

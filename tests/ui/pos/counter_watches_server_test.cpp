@@ -5,7 +5,7 @@
 
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/print_routes.h"
+#include "core/print/relay/print_routes.h"
 #include "data/two_devices_fixture.h"
 #include "ui/watches/counter_watches.h"
 #include "ui/watches/order_alarm.h"

@@ -2,7 +2,7 @@
 // written into the server's data folder.
 
 #include "base/async.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/sidemenu/counter_menu.h"
 #include "ui/sidemenu/update_check.h"
 #include "ui/kit/message_bar_host.h"

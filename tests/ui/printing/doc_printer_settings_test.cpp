@@ -1,5 +1,5 @@
-#include "ui/printing/doc_printer_settings_model.h"
-#include "ui/printing/doc_printer_settings_screen.h"
+#include "ui/printing/settings/doc_printer_settings_model.h"
+#include "ui/printing/settings/doc_printer_settings_screen.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 

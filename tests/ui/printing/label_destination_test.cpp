@@ -1,8 +1,8 @@
 #include "core/render/label_paper.h"
 #include "core/render/label_style.h"
-#include "ui/printing/label_destination_dialog.h"
-#include "ui/printing/label_destination_model.h"
-#include "ui/printing/label_preview_box.h"
+#include "ui/printing/labels/label_destination_dialog.h"
+#include "ui/printing/labels/label_destination_model.h"
+#include "ui/printing/labels/label_preview_box.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 

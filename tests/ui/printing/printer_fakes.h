@@ -5,9 +5,9 @@
 
 #include "base/async/shared_outcome.h"
 #include "base/error.h"
-#include "core/print/bluetooth_link.h"
-#include "core/print/print_relay.h"
-#include "ui/printing/printer_settings_model.h"
+#include "core/print/transport/bluetooth_link.h"
+#include "core/print/relay/print_relay.h"
+#include "ui/printing/settings/printer_settings_model.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,7 +1,7 @@
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/print_routes.h"
-#include "ui/printing/printer_settings_model.h"
+#include "core/print/relay/print_routes.h"
+#include "ui/printing/settings/printer_settings_model.h"
 
 #include "support/async_test.h"
 #include "core/print/fake_printing.h"

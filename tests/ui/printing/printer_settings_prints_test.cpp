@@ -3,9 +3,9 @@
 
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/print/printer_test_page.h"
-#include "core/print/puqu_protocol.h"
-#include "ui/printing/printer_settings_model.h"
+#include "core/print/pages/printer_test_page.h"
+#include "core/print/escpos/puqu_protocol.h"
+#include "ui/printing/settings/printer_settings_model.h"
 
 #include "core/print/fake_printing.h"
 #include "printer_fakes.h"

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "data/orders/booking_fixture.h"

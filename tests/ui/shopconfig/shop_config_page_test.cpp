@@ -8,7 +8,7 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "ui/kit/modal_dialog.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/images/image_picker.h"
 #include "ui/kit/root_window.h"
 #include "ui/shopconfig/location_source.h"

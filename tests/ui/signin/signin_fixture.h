@@ -14,7 +14,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/docstore/memory_fs_backend.h"
+#include "core/docstore/backend/memory_fs_backend.h"
 #include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
 #include "ui/kit/modal_dialog.h"

@@ -4,7 +4,7 @@
 #include "ui/storefront/live_control_screen.h"
 
 #include "base/async.h"
-#include "core/print/system_printing.h"
+#include "core/print/transport/system_printing.h"
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
 #include "storefront_root_fixture.h"

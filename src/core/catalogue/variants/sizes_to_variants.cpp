@@ -1,0 +1,39 @@
+#include "core/catalogue/variants/sizes_to_variants.h"
+
+#include "core/catalogue/categories/category_kind.h"
+#include "core/catalogue/form/size_names_choice.h"
+
+namespace core {
+
+namespace {
+
+QString defaultName(const QString &code, bool threeSizes)
+{
+    if (code == u"S")
+        return QStringLiteral("ນ້ອຍ");
+    if (code == u"M")
+        return threeSizes ? QStringLiteral("ກາງ") : QStringLiteral("ນ້ອຍ");
+    return QStringLiteral("ໃຫຍ່");
+}
+
+} // namespace
+
+QList<ProductVariant> variantsFromSizes(const TextMap &categoryNames, const QString &saleMode,
+        const AmountMap &prices, const TextMap &productNames)
+{
+    const bool threeSizes = saleMode == u"sml";
+    const SizeMode mode = saleMode == u"ml" ? SizeMode::TwoSizes : SizeMode::ThreeSizes;
+    QList<ProductVariant> out;
+    for (const QString &code : sizeCodesOf(saleMode)) {
+        const double price = prices.value(code, 0.0);
+        if (!(price > 0) && code != u"M")
+            continue;
+        QString name = sizeName(code, categoryNames, productNames, mode);
+        if (name == code)
+            name = defaultName(code, threeSizes);
+        out.append(ProductVariant(name, QString(), 0, QString(), price, 0));
+    }
+    return out;
+}
+
+} // namespace core
