@@ -105,7 +105,7 @@ std::vector<TotalRow> totalRows(const Order &o)
         rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus,
                 (o.discount - o.promoDiscount).abs(), true});
     if (o.pointsRedeemed > 0)
-        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, billMoney(double(o.pointsRedeemed)), true});
+        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, shopMoney(double(o.pointsRedeemed)), true});
     if (o.deliveryFee.isPositive())
         rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "),
                 o.deliveryFee.abs(), false});
@@ -121,17 +121,12 @@ QString firstChoice(const Order &order)
     return QStringLiteral("QR");
 }
 
-base::Money billMoney(double amount)
-{
-    return base::Money::fromDouble(amount, ShopCurrency::code());
-}
-
 base::Money startCash(const Order &order)
 {
     if (order.splitPayments && order.splitPayments->is_object()) {
         const auto cash = order.splitPayments->find("Cash");
         if (cash != order.splitPayments->end() && cash->is_number())
-            return billMoney(cash->get<double>());
+            return shopMoney(cash->get<double>());
     }
     return order.finalAmount;
 }

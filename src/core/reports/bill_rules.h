@@ -4,7 +4,7 @@
 // link with the customer's number in Lao international form, the payment method's words, the
 // totals rows of the bill dialog, and the payment change's first choice and cash / transfer
 // parts. Amounts are base::Money in the shop's base currency, an order's rounded once to the
-// unit as they are read (billMoney). Pure functions; the thread that sets core::ShopCurrency.
+// unit as they are read (core::shopMoney). Pure functions; the thread that sets core::ShopCurrency.
 
 #include "base/money.h"
 #include "core/sale/order.h"
@@ -30,10 +30,6 @@ QByteArray encodeComponent(const QString &text);
 
 // "ເງິນສົດ", "ເງິນໂອນ", "ຄ້າງຊຳລະ", "ແຍກຈ່າຍ", else the method as stored.
 QString methodText(const QString &method);
-
-// An amount as an order carries it (a number of the base currency), rounded once to the unit:
-// the bill rules' one conversion of an order's amounts.
-base::Money billMoney(double amount);
 
 struct TotalRow
 {

@@ -1,6 +1,7 @@
 #include "core/reports/dashboard_body.h"
 
 #include "base/money.h"
+#include "core/money/shop_currency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,7 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
     f.dFee = source.dFee;
     f.dSales = source.dSales;
     for (const Expense &e : expenses)
-        f.expenseTotal += recordMoney(e.amount);
+        f.expenseTotal += shopMoney(e.amount);
     f.profit = f.sales - f.cogs - f.expenseTotal;
     for (const auto &[name, qty] : source.qty.entries()) {
         const base::Money *rev = source.rev.find(name);
@@ -89,7 +90,7 @@ std::vector<std::pair<QString, base::Money>> expensesByCategory(const QList<Expe
 {
     KeyedSums<base::Money> sums;
     for (const Expense &e : expenses)
-        sums[e.category] += recordMoney(e.amount);
+        sums[e.category] += shopMoney(e.amount);
     std::vector<std::pair<QString, base::Money>> out = sums.entries();
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     return out;
@@ -113,7 +114,7 @@ base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toM
     for (const Expense &e : all) {
         const qint64 ms = e.date.toMs();
         if (ms >= fromMs && ms <= toMs && (!branchId || e.branchId == branchId))
-            sum += recordMoney(e.amount);
+            sum += shopMoney(e.amount);
     }
     return sum;
 }

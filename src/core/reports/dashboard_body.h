@@ -6,7 +6,7 @@
 // products, expenses by category, the comparison period's expenses, the partners' shares of
 // the net profit, sales by table zone, the two currency blocks and the all-product sheet's
 // rows. Amounts are base::Money in the shop's base currency, each record's rounded once as
-// it is read (core::dashboard::recordMoney), so totals are exact sums of their rows; shares
+// it is read (core::shopMoney), so totals are exact sums of their rows; shares
 // and percents stay ratios. Pure functions; the thread that sets core::ShopCurrency.
 
 #include "base/money.h"

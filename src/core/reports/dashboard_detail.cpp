@@ -26,14 +26,9 @@ void addMap(std::map<int, base::Money> &into, const std::map<int, base::Money> &
 
 } // namespace
 
-base::Money recordMoney(double amount)
-{
-    return base::Money::fromDouble(amount, ShopCurrency::code());
-}
-
 base::Money lineCost(const CostMap &costById, const CartItem &line)
 {
-    return recordMoney(double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
+    return shopMoney(double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
             * double(line.unitQty));
 }
 
@@ -73,8 +68,8 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
                 order.splitPayments ? &*order.splitPayments : nullptr, amount.toDouble(),
                 creditBalance.toDouble());
-        set.cash += recordMoney(pay.cash);
-        set.transfer += recordMoney(pay.transfer);
+        set.cash += shopMoney(pay.cash);
+        set.transfer += shopMoney(pay.transfer);
 
         for (const CartItem &line : order.items)
             set.cogs += lineCost(costById, line);

@@ -88,10 +88,6 @@ namespace dashboard {
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const CostMap &costById, const CostMap &costForeignById);
 
-// An amount as an order, its lines or an expense carry it (a number of the base currency),
-// rounded once to the unit: the dashboard's one conversion of the records' amounts.
-base::Money recordMoney(double amount);
-
 // A line's unit cost: the catalogue's when above 0, else the cost stored with the line.
 double unitCost(const CostMap &costById, const QString &productId, double storedCost);
 // What a line cost: its quantity times its unit cost times its unit quantity, rounded once.

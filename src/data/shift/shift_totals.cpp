@@ -11,21 +11,6 @@ namespace data {
 
 namespace {
 
-// An amount of the base currency as a stored expense map or a core::Expense carries it,
-// rounded once to the unit (rule 4).
-base::Money expenseMoney(double amount)
-{
-    return base::Money::fromDouble(amount, core::ShopCurrency::code());
-}
-
-// An amount as a core::Order carries it: a number of the base currency, or of `currency` for
-// a foreign payment, rounded once to the unit (rule 4). The memory road's one conversion of
-// an order's amounts.
-base::Money orderMoney(double amount, const QString &currency = core::ShopCurrency::code())
-{
-    return base::Money::fromDouble(amount, currency);
-}
-
 ShiftTotals fromTally(const core::DrawerTally &tally, const base::Money &totalExpenses,
         const base::Money &cashExpenses)
 {
@@ -88,7 +73,7 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;
-        addExpense(expenseMoney(r.real("amount")),
+        addExpense(core::shopMoney(r.real("amount")),
                 r.anyText("paymentMethod", QStringLiteral("cash")), totalExpenses, cashExpenses);
     }
     return fromTally(tally, totalExpenses, cashExpenses);
@@ -110,8 +95,8 @@ ShiftTotals shiftTotalsFromMemory(
         v.amountReceived = o.amountReceived;
         if (o.splitPayments && o.splitPayments->is_object()) {
             const core::FieldReader s(*o.splitPayments);
-            v.splitCash = orderMoney(s.numeric("Cash").value_or(0));
-            v.splitTransfer = orderMoney(s.numeric("Transfer").value_or(0));
+            v.splitCash = core::shopMoney(s.numeric("Cash").value_or(0));
+            v.splitTransfer = core::shopMoney(s.numeric("Transfer").value_or(0));
         }
         v.creditBalance = o.creditBalance;
         v.changeCcy = o.changeCcy;
@@ -125,7 +110,7 @@ ShiftTotals shiftTotalsFromMemory(
     base::Money cashExpenses;
     for (const core::Expense &e : expenses)
         if (e.date.toMs() > openMs)
-            addExpense(expenseMoney(e.amount), e.paymentMethod, totalExpenses, cashExpenses);
+            addExpense(core::shopMoney(e.amount), e.paymentMethod, totalExpenses, cashExpenses);
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 

@@ -188,9 +188,9 @@ void SalesDashboardScreen::rebuild()
     const bool rollupInUse = stats && stats->days > 0 && !branchId;
     std::optional<core::dashboard::RollupHeadline> rollup;
     if (rollupInUse)
-        rollup = core::dashboard::RollupHeadline{core::dashboard::recordMoney(std::max(0.0, stats->sales)),
-                std::max(0.0, stats->bills), core::dashboard::recordMoney(stats->cogs),
-                core::dashboard::recordMoney(stats->cash), core::dashboard::recordMoney(stats->transfer)};
+        rollup = core::dashboard::RollupHeadline{core::shopMoney(std::max(0.0, stats->sales)),
+                std::max(0.0, stats->bills), core::shopMoney(stats->cogs),
+                core::shopMoney(stats->cash), core::shopMoney(stats->transfer)};
     const std::optional<core::DetailFigures> detail = loader.detailFor(branchId);
     const core::CostMap costs = loader.costMap();
     const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
@@ -217,7 +217,7 @@ void SalesDashboardScreen::rebuild()
     d.cash = f.cash;
     d.transfer = f.transfer;
     d.credit = detail ? detail->credit : base::Money();
-    d.outstanding = core::dashboard::recordMoney(_model->outstanding());
+    d.outstanding = core::shopMoney(_model->outstanding());
     const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), _model->now().date());
     d.chartPoints = chart.points;
     d.chartTitle = chart.title;
