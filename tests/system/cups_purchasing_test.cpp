@@ -56,7 +56,10 @@ TEST_F(CupsPurchasing, OrderCardPrintsItsJobReadableFromTheSpool)
     EXPECT_EQ(job.field(QStringLiteral("Pages")), QStringLiteral("1")) << job.info.toStdString();
     const QString text = tool(QStringLiteral("pdftotext"), {job.file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("PURCHASE ORDER"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Vexlo POS | ") + id)) << text.toStdString();
+    // pdftotext writes "ff", "fi" and "fl" of a random id as ligatures (U+FB00…): compared
+    // folded, as the printed text reads.
+    EXPECT_TRUE(text.normalized(QString::NormalizationForm_KC).contains(QStringLiteral("Vexlo POS | ") + id))
+            << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Rice")));
     EXPECT_TRUE(text.contains(QStringLiteral("Farm")));
     testsupport::spin();
