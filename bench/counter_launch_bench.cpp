@@ -99,6 +99,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
     }
     double readyMs = 0, wholeMs = 0, longest = 0, rss = 0;
     for (auto _ : state) {
+        core::FirebaseFirestore firestore;
+        core::FirebaseAuth auth;
         base::MemoryPrefs prefs;
         base::MemorySecretStore secrets;
         // The session's services as the program's start-up installs them; no server.
@@ -109,8 +111,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         services.serverUrl = [] { return QString(); };
         services.defaultServerUrl = [] { return QString(); };
         services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-        services.auth = &core::FirebaseAuth::instance();
-        services.docs = &core::FirebaseFirestore::instance();
+        services.auth = &auth;
+        services.docs = &firestore;
         ui::RootWindow root(clock, ui::RootWindow::Options{});
         root.resize(1366, 768);
         root.show();
@@ -121,7 +123,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
         PosRepository &shop = device->forShop(kLaunchShop);
         // The document facade over the same store, as the runtime binds it.
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
         core::ShopUser user;
         user.username = QStringLiteral("owner@shop.example");
         user.name = QStringLiteral("Owner");
@@ -155,7 +157,6 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         root.navigator()->replaceAll(new QWidget);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        core::FirebaseFirestore::useBackend(nullptr);
     }
     state.counters["ready_ms"] = readyMs;
     state.counters["whole_ms"] = wholeMs;

@@ -40,10 +40,9 @@ YearShop &yearShop()
 void FacadeYearRead(benchmark::State &state)
 {
     YearShop &y = yearShop();
-    (void)y;
     for (auto _ : state) {
         const core::QuerySnapshot docs = QCoro::waitFor(
-                core::FirebaseFirestore::instance()
+                y.s.firestore
                         .collection(QStringLiteral("shops/s1/orders"))
                         .where(QStringLiteral("dateMs"),
                                 {.isLessThanOrEqualTo = Json(Shop::yearEnd()),
@@ -71,7 +70,7 @@ BENCHMARK(FirstFigures)->Unit(benchmark::kMillisecond);
 void DetailLoad(benchmark::State &state)
 {
     YearShop &y = yearShop();
-    data::DashboardLoader loader(core::FirebaseFirestore::instance(), *y.s.stats, *y.count, QStringLiteral("s1"), {});
+    data::DashboardLoader loader(y.s.firestore, *y.s.stats, *y.count, QStringLiteral("s1"), {});
     loader.setPeriod(QStringLiteral("Year"), core::DayRange{{2025, 1, 1}, {2025, 12, 31}},
             QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
     QCoro::waitFor(loader.loadStats()); // sets the load key

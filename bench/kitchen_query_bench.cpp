@@ -63,15 +63,15 @@ struct Store
             shop.saveOrderMap(orderOf(i, now - qint64(i) * 60000));
         tx.release();
         backend = std::make_shared<data::RepoFsBackend>(*device);
+        firestore.useBackend(backend);
     }
 
     int runQuery() const
     {
-        core::FirebaseFirestore::useBackend(backend);
         const QDateTime midnight(clock.nowLocal().date(), QTime(0, 0));
         core::Query::Where from;
         from.isGreaterThanOrEqualTo = Json(midnight.toMSecsSinceEpoch());
-        const core::QuerySnapshot s = core::FirebaseFirestore::instance()
+        const core::QuerySnapshot s = firestore
                                               .collection(QStringLiteral("shops/shop1/orders"))
                                               .where(QStringLiteral("dateMs"), from)
                                               .orderBy(QStringLiteral("dateMs"),
@@ -86,6 +86,7 @@ struct Store
     base::SeededRandom random{1};
     std::unique_ptr<PosRepository> device;
     std::shared_ptr<data::RepoFsBackend> backend;
+    core::FirebaseFirestore firestore; // this store's own facade
 };
 
 // Built once per size and closed before the application goes.
@@ -157,7 +158,6 @@ BENCHMARK(BM_KitchenTodayRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
-        core::FirebaseFirestore::useBackend(nullptr);
         stores().clear();
     });
 }

@@ -34,7 +34,7 @@ void FacadePages(benchmark::State &state)
 {
     Shop &s = bigShop();
     for (auto _ : state)
-        benchmark::DoNotOptimize(statsbench::readPages(0));
+        benchmark::DoNotOptimize(statsbench::readPages(s.firestore, 0));
     (void)s;
 }
 BENCHMARK(FacadePages)->Unit(benchmark::kMillisecond)->Iterations(3);

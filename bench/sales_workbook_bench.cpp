@@ -61,7 +61,7 @@ struct SalesFixture
         }
         tx.release();
         backend = std::make_shared<data::RepoFsBackend>(*repo);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         for (int p = 0; p < 300; ++p) {
             core::Product product;
             product.id = QStringLiteral("p%1").arg(p);
@@ -79,6 +79,7 @@ struct SalesFixture
     base::SeededRandom random{5};
     std::unique_ptr<data::PosRepository> repo;
     std::shared_ptr<data::RepoFsBackend> backend;
+    core::FirebaseFirestore firestore;
     docs::SalesWorkbookInput input;
 };
 
@@ -93,7 +94,7 @@ void BM_SalesWorkbookExport(benchmark::State &state)
     SalesFixture &f = salesFixture();
     BenchShareUi ui(f.dir.filePath(QStringLiteral("out.xlsx")));
     data::FileShare share(&ui, f.dir.path());
-    docs::ExcelService excel(share, f.clock, core::FirebaseFirestore::instance());
+    docs::ExcelService excel(share, f.clock, f.firestore);
     excel.setPagePauseMs(0);
     for (auto _ : state) {
         int read = 0;
@@ -109,7 +110,7 @@ QCoro::Task<int> readAllPages()
     from.isGreaterThanOrEqualTo = Json(QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
     core::Query::Where to;
     to.isLessThanOrEqualTo = Json(QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 999)).toMSecsSinceEpoch());
-    const core::Query orders = core::FirebaseFirestore::instance()
+    const core::Query orders = salesFixture().firestore
                                    .collection(QStringLiteral("shops"))
                                    .doc(QStringLiteral("s1"))
                                    .collection(QStringLiteral("orders"))
@@ -147,6 +148,6 @@ int main(int argc, char **argv)
 {
     return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
         salesFixture().backend.reset();
-        core::FirebaseFirestore::useBackend(nullptr);
+        salesFixture().firestore.useBackend(nullptr);
     });
 }

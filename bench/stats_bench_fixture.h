@@ -46,14 +46,14 @@ struct Shop
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("s1"));
         backend = std::make_shared<data::RepoFsBackend>(*device);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         journal = std::make_unique<data::OrderDayJournal>(device->localDb());
         boxes = std::make_unique<local_core::BoxStore>(
                 QDir(dir.path()).filePath(QStringLiteral("boxes.db")));
         boxes->open();
         data::LocalStats::Options o;
         o.boxes = boxes.get();
-        o.docs = &core::FirebaseFirestore::instance();
+        o.docs = &firestore;
         o.prefs = &prefs;
         o.clock = &clock;
         o.journal = journal.get();
@@ -61,7 +61,6 @@ struct Shop
         stats = std::make_unique<data::LocalStats>(o);
         add(orders, yearStart(), 365LL * 86400000 / std::max(orders, 1));
     }
-    ~Shop() { core::FirebaseFirestore::useBackend(nullptr); }
 
     static qint64 yearStart() { return QDateTime(QDate(2025, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(); }
     static qint64 yearEnd() { return QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)).toMSecsSinceEpoch(); }
@@ -108,19 +107,20 @@ struct Shop
     std::unique_ptr<data::PosRepository> device;
     data::PosRepository *shop = nullptr;
     std::shared_ptr<core::FsBackend> backend;
+    core::FirebaseFirestore firestore; // the shop's own facade over `backend`
     std::unique_ptr<data::OrderDayJournal> journal;
     std::unique_ptr<local_core::BoxStore> boxes;
     std::unique_ptr<data::LocalStats> stats;
     int _next = 0;
 };
 
-// Every page of 25 above `mark`, through the facade alone, as the download reads them.
-inline int readPages(qint64 mark)
+// Every page of 25 above `mark`, through `firestore` alone, as the download reads them.
+inline int readPages(core::FirebaseFirestore &firestore, qint64 mark)
 {
     int n = 0;
     std::optional<core::DocumentSnapshot> cursor;
     for (;;) {
-        core::Query q = core::FirebaseFirestore::instance()
+        core::Query q = firestore
                                 .collection(QStringLiteral("shops/s1/orders"))
                                 .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
                                 .orderBy(QStringLiteral("dateMs"))

@@ -35,7 +35,7 @@ struct LedgerStore
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("shop1"));
         backend = std::make_shared<data::RepoFsBackend>(*device);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         shop->atomically([&] {
             for (int i = 0; i < kLedgerProducts; ++i) {
                 core::Product p(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')),
@@ -65,6 +65,7 @@ struct LedgerStore
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
     std::shared_ptr<data::RepoFsBackend> backend;
+    core::FirebaseFirestore firestore;
 };
 
 LedgerStore &ledgerStore()
@@ -76,7 +77,7 @@ LedgerStore &ledgerStore()
 void BM_LedgerLoadOneMonth(benchmark::State &state)
 {
     LedgerStore &s = ledgerStore();
-    data::StockLedgerReader reader(core::FirebaseFirestore::instance());
+    data::StockLedgerReader reader(s.firestore);
     const core::StockLedgerRange march = core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
     std::size_t rows = 0;
     for (auto _ : state) {

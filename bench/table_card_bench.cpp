@@ -68,13 +68,13 @@ struct Store
             order(paid + i, true);
         tx.release();
         backend = std::make_shared<data::RepoFsBackend>(*device);
+        firestore.useBackend(backend);
     }
 
     // One run of a card's query against this store.
     int query() const
     {
-        core::FirebaseFirestore::useBackend(backend);
-        const data::TableRounds rounds(core::FirebaseFirestore::instance(), shopId);
+        const data::TableRounds rounds(firestore, shopId);
         return rounds.pendingOf(QStringLiteral("Table 5")).snapshotNow().size();
     }
 
@@ -83,6 +83,7 @@ struct Store
     base::SeededRandom random{1};
     std::unique_ptr<PosRepository> device;
     std::shared_ptr<data::RepoFsBackend> backend;
+    mutable core::FirebaseFirestore firestore; // this store's own; the rounds take it to read
 };
 
 // Made once the application exists and closed before it goes.
@@ -136,7 +137,6 @@ int main(int argc, char **argv)
         std::printf(
                 "card query with 20000 paid orders / pending alone: %.2f (limit 1.50)\n", ratio);
         verdict = ratio <= 1.5 ? 0 : 1;
-        core::FirebaseFirestore::useBackend(nullptr);
         full.reset();
         pendingOnly.reset();
     });

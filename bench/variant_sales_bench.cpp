@@ -43,7 +43,7 @@ struct Fixture
         device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("shop1"));
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
 
         const QStringList sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
         const QStringList colours = {QStringLiteral("ດຳ"), QStringLiteral("red"), QStringLiteral("ຟ້າ")};
@@ -80,13 +80,13 @@ struct Fixture
             shop->saveOrderMap(o.toJson());
         }
     }
-    ~Fixture() { core::FirebaseFirestore::useBackend(nullptr); }
 
     QTemporaryDir dir;
     base::ManualClock clock;
     base::SeededRandom random{1};
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
+    core::FirebaseFirestore firestore;
     core::SalesPeriod period{QDate(2025, 6, 1), QDate(2025, 6, 28)};
 };
 
@@ -98,7 +98,7 @@ Fixture &fixture()
 
 QCoro::Task<int> readOrders(core::SalesPeriod period)
 {
-    const auto snapshot = co_await core::FirebaseFirestore::instance()
+    const auto snapshot = co_await fixture().firestore
                                   .collection(QStringLiteral("shops/shop1/orders"))
                                   .where(QStringLiteral("dateMs"),
                                           {.isGreaterThanOrEqualTo = base::Json(period.startMs())})
@@ -123,7 +123,7 @@ BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond);
 void BM_LoadReport(benchmark::State &state)
 {
     Fixture &f = fixture();
-    data::VariantSalesReader reader(core::FirebaseFirestore::instance());
+    data::VariantSalesReader reader(f.firestore);
     for (auto _ : state) {
         const QList<core::VarAgg> rows
                 = QCoro::waitFor(reader.load(QStringLiteral("shop1"), f.period));

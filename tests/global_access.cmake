@@ -1,7 +1,8 @@
 # No process-wide accessors outside the composition root (run by ctest as global_access):
 #   cmake -DSOURCE_DIR=<tree> -P tests/global_access.cmake
 # Services are made once in src/app and handed down by constructor; a `X::instance()`,
-# `X::get()` or `ServiceRegistry::current()` anywhere under src/ but src/app fails the check.
+# `X::get()` or `ServiceRegistry::current()` anywhere under src/ but src/app fails the check
+# (the definition of a const member named get() or instance() is no such call).
 # tests/global_access_allowed.txt lists the sources that still reach one, with how many
 # times: a source not listed, or one reaching more often than listed, fails; one reaching
 # less often than listed fails too, until its figure is lowered (the list only shrinks).
@@ -21,8 +22,12 @@ foreach(_source ${_sources})
         continue()
     endif()
     file(READ ${SOURCE_DIR}/${_source} _text)
-    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*::(instance|get)\\(\\)|ServiceRegistry::current\\(\\)" _uses "${_text}")
+    # A const member's definition (`QCoro::Task<QuerySnapshot> Query::get() const`, a read of
+    # a document) reaches nothing: matched with its `const` and dropped; a static call is never
+    # followed by one.
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*::(instance|get)\\(\\)([ \t\r\n]*const)?|ServiceRegistry::current\\(\\)" _uses "${_text}")
     list(FILTER _uses EXCLUDE REGEX "^Q[A-Z]")
+    list(FILTER _uses EXCLUDE REGEX "const$")
     list(LENGTH _uses _count)
     set(_allowed 0)
     if(DEFINED _allowed_${_source})

@@ -266,7 +266,7 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 } // namespace
 
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds)
+        const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -301,25 +301,26 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
     registerDocumentPages(pages);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
-    pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onboarding, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
-        auto *screen = new ui::OnboardingScreen(
+        auto *screen = new ui::OnboardingScreen(docs,
                 args.user->shopId, &data::LegacyRuntime::prefs(), &filePictures());
         filePictures().setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::expiryOverview, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    // The readers below are made once with the registry, over its `docs`.
+    pages.add(ui::pages::expiryOverview,
+            [products = std::make_shared<data::ShopProductWatch>(docs)](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
-        static data::ShopProductWatch products(docs);
-        return new ui::ExpiryScreen(args.user->shopId, products);
+        return new ui::ExpiryScreen(args.user->shopId, *products);
     });
-    pages.add(ui::pages::variantSales, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::variantSales,
+            [reader = std::make_shared<data::VariantSalesReader>(docs)](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
-        static data::VariantSalesReader reader(docs);
-        return new ui::VariantSalesScreen(args.user->shopId, reader);
+        return new ui::VariantSalesScreen(args.user->shopId, *reader);
     });
     pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -358,11 +359,11 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         services.stripImages = &data::stripOrderImagesInCloud;
         return new ui::SettingsScreen(rights, args, std::move(services));
     });
-    pages.add(ui::pages::categoryManager, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::categoryManager,
+            [categories = std::make_shared<data::ShopCategoryStore>(docs)](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
-        static data::ShopCategoryStore categories(docs);
-        return new ui::CategoryManagerScreen(args.user->shopId, categories);
+        return new ui::CategoryManagerScreen(args.user->shopId, *categories);
     });
     pages.add(ui::pages::zoneSettings, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -431,7 +432,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
-    pages.add(ui::pages::staff, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
@@ -440,12 +441,12 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             return std::make_unique<data::StaffApi>(
                     data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, staffNetwork);
         };
-        const core::FirebaseAuth &auth = core::FirebaseAuth::instance();
-        tools.sessionAdmin = auth.session() && base::jAnyText(auth.session()->record, "role") == u"Admin";
-        tools.myUid = auth.currentUser() ? auth.currentUser()->uid : QString();
+        const core::FirebaseAuth *auth = signIn.auth;
+        tools.sessionAdmin = auth && auth->session() && base::jAnyText(auth->session()->record, "role") == u"Admin";
+        tools.myUid = auth && auth->currentUser() ? auth->currentUser()->uid : QString();
         const QString shopId = args.user->shopId;
-        tools.addStaff = [shopId, &docs](QWidget *context) {
-            auto *dialog = new ui::AddStaffDialog(shopId, docs);
+        tools.addStaff = [shopId, &docs, &staffAuth](QWidget *context) {
+            auto *dialog = new ui::AddStaffDialog(shopId, docs, staffAuth);
             dialog->open(context);
         };
         tools.args = args;

@@ -5,6 +5,7 @@
 // shop configuration and local data rows stay placeholders until theirs exist).
 
 namespace core {
+class FirebaseAuth;
 class FirebaseFirestore;
 class SeatTicker;
 } // namespace core
@@ -19,9 +20,10 @@ namespace app {
 
 // The pages read and write the shop's documents through `docs` and show live seat clocks on
 // `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
-// read when a page is made (it must outlive the registry); the reward games play through
+// read when a page is made (it must outlive the registry); the staff page makes logins through
+// the staff-login auth facade `staffAuth` (outliving the pages); the reward games play through
 // `sounds` when given, else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
+        const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -5,10 +5,9 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
-#include "core/auth/firebase_auth.h"
-#include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
+#include "data/staff/staff_login.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/kit/root_window.h"
 #include "ui/signin/signin_services.h"
@@ -22,12 +21,13 @@ AppServices::AppServices()
     : _clock(base::Clock::system())
     , _random(base::Random::secure())
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
-    , _reports(_prefs, _clock, core::FirebaseFirestore::instance())
+    , _staffAuth(data::kStaffLoginApp, _auth)
+    , _reports(_prefs, _clock, _docs)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, _signIn, &_sounds);
+    registerPages(_pages, _docs, _ticker, _signIn, _staffAuth, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -45,13 +45,13 @@ QCoro::Task<> AppServices::initRuntime()
     data::LegacyRuntime::Options options;
     options.prefs = &_prefs;
     options.secrets = &_secrets;
-    options.auth = &core::FirebaseAuth::instance();
+    options.auth = &_auth;
+    options.docs = &_docs;
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
     co_await data::LegacyRuntime::init(std::move(options));
-    _signIn = ui::SignInServices::fromRuntime(
-            _secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
+    _signIn = ui::SignInServices::fromRuntime(_secrets, _auth, _docs);
 }
 
 QCoro::Task<> AppServices::initBoxStore()

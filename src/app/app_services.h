@@ -1,11 +1,12 @@
 #pragma once
 
 // The composition root: the services of the process, made here once and handed down. The
-// clock, random source, preferences, credential store, network access, Bluetooth printer link,
-// sounds, the seat clocks' ticker and the page registry are members; the runtime (device repository, document facade backend, auth facade,
-// audit log) is opened over them by the start-up step initRuntime and installs its parts in
-// this object's service registry, which every static entry point (FirebaseAuth::instance,
-// Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
+// clock, random source, preferences, credential store, the document facade, the auth facades
+// (the default one and the staff-login one), network access, Bluetooth printer link, sounds,
+// the seat clocks' ticker and the page registry are members; the runtime (device repository,
+// the document facade's backend, the auth facade's configuration, audit log) is opened over
+// them by the start-up step initRuntime and installs its parts in this object's service
+// registry, which every static entry point (Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
 // program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
@@ -14,6 +15,8 @@
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "core/auth/firebase_auth.h"
+#include "core/docstore/firebase_firestore.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
@@ -59,6 +62,12 @@ private:
     base::Random &_random;
     base::FilePrefs _prefs;
     base::KeychainSecretStore _secrets;
+    // The document facade and the auth facades every page and service is handed; the runtime
+    // installs their backends. They outlive everything below, which may hold their references,
+    // queries and live snapshots.
+    core::FirebaseFirestore _docs;
+    core::FirebaseAuth _auth;
+    core::FirebaseAuth _staffAuth; // the staff-login one, over _auth
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;

@@ -25,26 +25,37 @@ namespace app {
 
 namespace {
 
-// The stock workbooks, saved through the desktop's save dialog.
-docs::ExcelService &stockWorkbooks(core::FirebaseFirestore &docs)
+// What the stock pages read and save through, made once with the registry over its document
+// facade: the stock workbooks (saved through the desktop's save dialog), the live stock room,
+// the shop's categories and the stock ledger.
+struct StockPageParts
 {
-    static ui::DesktopShareUi shareUi(nullptr);
-    static data::FileShare share(&shareUi);
-    static docs::ExcelService excel(share, base::Clock::system(), docs);
-    return excel;
-}
+    explicit StockPageParts(core::FirebaseFirestore &docs)
+        : excel(share, base::Clock::system(), docs)
+        , source(docs)
+        , categories(docs)
+        , ledger(docs)
+    { }
 
-QCoro::Task<> exportStockWorkbook(core::FirebaseFirestore *docs, QList<core::Product> products)
+    ui::DesktopShareUi shareUi{nullptr};
+    data::FileShare share{&shareUi};
+    docs::ExcelService excel;
+    data::StockRoomWatch source;
+    data::ShopCategoryStore categories;
+    data::StockLedgerReader ledger;
+};
+
+QCoro::Task<> exportStockWorkbook(std::shared_ptr<StockPageParts> parts, QList<core::Product> products)
 {
-    auto task = stockWorkbooks(*docs).exportStock(std::move(products));
+    auto task = parts->excel.exportStock(std::move(products));
     co_await task;
 }
 
 // The stock ledger workbook through the same save step.
-QCoro::Task<> exportLedgerWorkbook(
-        core::FirebaseFirestore *docs, core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName)
+QCoro::Task<> exportLedgerWorkbook(std::shared_ptr<StockPageParts> parts, core::StockLedgerRange range,
+        QList<core::StockLedgerRow> rows, QString shopName)
 {
-    auto task = stockWorkbooks(*docs).exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
+    auto task = parts->excel.exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
     co_await task;
 }
 
@@ -58,15 +69,13 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QLis
     co_await print;
 }
 
-QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args)
+QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
-    static data::StockRoomWatch source(docs);
-    static data::ShopCategoryStore categories(docs);
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
-            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
+            parts->source, parts->categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
@@ -81,16 +90,16 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
     std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms,
-                                                  [docs = &docs](QList<core::Product> products) {
-                                                      return exportStockWorkbook(docs, std::move(products));
+                                                  [parts](QList<core::Product> products) {
+                                                      return exportStockWorkbook(parts, std::move(products));
                                                   }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
-    static data::StockLedgerReader ledger(docs);
-    actions.ledger = [docs = &docs](ui::StockManagementScreen *screen) -> QWidget * {
-        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(), ledger, base::Clock::system(),
-                [docs](core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName) {
-                    return exportLedgerWorkbook(docs, range, std::move(rows), std::move(shopName));
+    actions.ledger = [parts](ui::StockManagementScreen *screen) -> QWidget * {
+        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(), parts->ledger,
+                base::Clock::system(),
+                [parts](core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName) {
+                    return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName));
                 });
     };
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
@@ -100,7 +109,9 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
 
 void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
 {
-    const auto make = [&docs](const ui::ShopArgs &args) { return makeStockScreen(docs, args); };
+    const auto make = [parts = std::make_shared<StockPageParts>(docs)](const ui::ShopArgs &args) {
+        return makeStockScreen(parts, args);
+    };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {

@@ -1,6 +1,7 @@
 // The program's own page registrations: every page id of the list marked built names a
 // registered page, and none marked for later is registered behind the list's back.
 
+#include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "core/tables/seat_ticker.h"
@@ -17,7 +18,10 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     ui::PageRegistry pages;
     core::SeatTicker ticker;
     const ui::SignInServices signInServices;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth auth;
+    core::FirebaseAuth staffAuth(QStringLiteral("tempStaffCreate"), auth);
+    app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

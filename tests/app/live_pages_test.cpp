@@ -1,6 +1,7 @@
 // The live-selling pages as the program registers them: a live chosen on the home opens its
 // control page, and the home reads again when that page closes.
 
+#include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "core/tables/seat_ticker.h"
@@ -30,7 +31,7 @@ protected:
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {
@@ -40,6 +41,9 @@ protected:
     }
 
     const ui::SignInServices signInServices; // no sign-in page is opened here
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth auth;
+    core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), auth};
     ui::PageRegistry pages;
 };
 

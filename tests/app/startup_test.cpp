@@ -7,6 +7,7 @@
 #include "base/secrets.h"
 #include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
+#include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -103,6 +104,8 @@ protected:
 
     base::MemoryPrefs prefs;
     base::ManualClock clock;
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth auth;
     QStringList ran;
     std::unique_ptr<app::Startup> startup;
 };
@@ -115,7 +118,8 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         data::LegacyRuntime::Options options;
         options.prefs = &prefs;
         options.secrets = &secrets;
-        options.auth = &core::FirebaseAuth::instance();
+        options.auth = &auth;
+        options.docs = &firestore;
         options.clock = &clock;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
         return data::LegacyRuntime::init(std::move(options));
@@ -162,7 +166,8 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         data::LegacyRuntime::Options options;
         options.prefs = &prefs;
         options.secrets = &secrets;
-        options.auth = &core::FirebaseAuth::instance();
+        options.auth = &auth;
+        options.docs = &firestore;
         options.clock = &clock;
         options.databasePath = file;
         return data::LegacyRuntime::init(std::move(options));

@@ -62,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         for (ServerDevice *d : _devices) {
             if (!d->repo)
                 continue;
@@ -100,6 +100,8 @@ protected:
     ServerAccount owner;
     base::ManualClock clock;
     base::SeededRandom random;
+    // The document facade of the test; it reads the backend of the device installed in it.
+    core::FirebaseFirestore firestore;
 
 private:
     void open(ServerDevice &d, const char *name, const QString &token)

@@ -70,23 +70,24 @@ public:
 class SalesWorkbookExport : public testsupport::TempDirTest
 {
 protected:
+    core::FirebaseFirestore firestore;
     void SetUp() override
     {
         TempDirTest::SetUp();
         repo = testsupport::run(data::PosRepository::open({&clock, &random}, path(QStringLiteral("pos.db"))));
         backend = std::make_shared<FlakyOrdersBackend>(*repo);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         excel.setPagePauseMs(0);
     }
     void TearDown() override
     {
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
     }
     void store(const QString &id, const Json &order)
     {
-        testsupport::run(core::FirebaseFirestore::instance()
+        testsupport::run(firestore
                              .collection(QStringLiteral("shops/s1/orders"))
                              .doc(id)
                              .set(order));
@@ -119,7 +120,7 @@ protected:
     std::shared_ptr<FlakyOrdersBackend> backend;
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    docs::ExcelService excel{share, clock, core::FirebaseFirestore::instance()};
+    docs::ExcelService excel{share, clock, firestore};
     std::vector<int> progress;
     const QString bills = QStringLiteral("ບິນຂາຍ");
     const QString summary = QStringLiteral("ສະຫຼຸບ");

@@ -39,10 +39,11 @@ core::Product stockProduct(const char *name, bool track, qint64 stock, double co
 class StockWorkbookExport : public testsupport::TempDirTest
 {
 protected:
+    core::FirebaseFirestore firestore;
     base::ManualClock clock{kStockNoon};
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    ExcelService excel{share, clock, core::FirebaseFirestore::instance()};
+    ExcelService excel{share, clock, firestore};
 };
 
 } // namespace

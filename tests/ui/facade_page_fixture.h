@@ -30,7 +30,7 @@ protected:
         repo = testsupport::run(
                 data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*repo));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
         data::AuditLog::reset();
         data::AuditLog::install({});
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         repo.reset();
         data::AuditLog::reset();
         core::ShopCurrency::setCode(std::nullopt);

@@ -102,12 +102,13 @@ protected:
         data::LegacyRuntime::Options o;
         o.prefs = &prefs;
         o.secrets = &secrets;
-        o.auth = &core::FirebaseAuth::instance();
+        o.auth = &firebaseAuth;
+        o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
-        reports = std::make_unique<app::ReportServices>(prefs, clock, core::FirebaseFirestore::instance());
+        reports = std::make_unique<app::ReportServices>(prefs, clock, firestore);
         core::Perms::setRole(u"Admin"_s);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // A root window on a manual clock with the program's pages, and the process's services and
 // the boot log reset around each test.
 
+#include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "base/boot_log.h"
@@ -53,9 +54,7 @@ protected:
     void SetUp() override
     {
         resetShellState();
-        // After the reset: the pages borrow the document facade of the services the test runs
-        // with, not one the reset has destroyed.
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
         makeRoot();
     }
     void TearDown() override
@@ -63,6 +62,7 @@ protected:
         root.reset();
         testsupport::spin();
         flushDeletes();
+        firestore.useBackend(nullptr);
         resetShellState();
     }
 
@@ -96,6 +96,11 @@ protected:
     }
 
     base::ManualClock clock;
+    // The document facade the pages are handed; a fixture installs its backend. The auth
+    // facades: the default one (not configured unless a fixture does it) and the staff-login one.
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth firebaseAuth;
+    core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), firebaseAuth};
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
     // What the sign-in pages and the sale screen the pages make are given; empty unless a

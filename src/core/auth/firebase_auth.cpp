@@ -1,30 +1,14 @@
 #include "core/auth/firebase_auth.h"
 
-#include "base/service_registry.h"
 #include "core/auth/firebase_auth_exception.h"
 
 #include <QPointer>
 #include <QTimer>
 
-#include <set>
 
 namespace core {
 
 namespace {
-
-struct AuthState
-{
-    std::map<QString, std::unique_ptr<FirebaseAuth>> instances;
-    std::shared_ptr<AuthBackend> backend;
-    std::shared_ptr<SessionStore> store;
-    FirebaseAuth::SessionHook hook;
-    std::set<QString> apps{QString::fromLatin1(FirebaseAuth::kDefaultApp)};
-};
-
-AuthState &state()
-{
-    return base::ServiceRegistry::current().part<AuthState>();
-}
 
 FirebaseAuthException notConfigured()
 {
@@ -42,27 +26,25 @@ QCoro::Task<> saveQuietly(std::shared_ptr<SessionStore> store, std::optional<Aut
 
 } // namespace
 
-FirebaseAuth::FirebaseAuth(QString appName) : _appName(std::move(appName)) {}
+FirebaseAuth::FirebaseAuth()
+    : _appName(QString::fromLatin1(kDefaultApp))
+{ }
 
-FirebaseAuth &FirebaseAuth::instance()
-{
-    return instanceFor(QString::fromLatin1(kDefaultApp));
-}
+FirebaseAuth::FirebaseAuth(QString appName, FirebaseAuth &primary)
+    : _appName(std::move(appName))
+    , _primary(&primary)
+    , _secondary(true)
+{ }
 
-FirebaseAuth &FirebaseAuth::instanceFor(const QString &appName)
-{
-    auto &inst = state().instances;
-    auto it = inst.find(appName);
-    if (it == inst.end())
-        it = inst.emplace(appName, std::unique_ptr<FirebaseAuth>(new FirebaseAuth(appName))).first;
-    return *it->second;
-}
+FirebaseAuth::~FirebaseAuth() = default;
 
 QCoro::Task<> FirebaseAuth::configure(std::shared_ptr<AuthBackend> backend,
                                       std::shared_ptr<SessionStore> store)
 {
-    state().backend = std::move(backend);
-    state().store = store;
+    _backend = std::move(backend);
+    _store = store;
+    QPointer<FirebaseAuth> self(this);
+    const quint64 resets = _resets;
     std::optional<AuthSession> loaded;
     if (store) {
         try {
@@ -71,32 +53,34 @@ QCoro::Task<> FirebaseAuth::configure(std::shared_ptr<AuthBackend> backend,
             loaded.reset();
         }
     }
-    instance().setSession(std::move(loaded), false);
+    if (self && self->_resets == resets)
+        self->setSession(std::move(loaded), false);
 }
 
 void FirebaseAuth::setSessionHook(SessionHook hook)
 {
-    state().hook = std::move(hook);
+    _hook = std::move(hook);
 }
 
-bool FirebaseAuth::isConfigured()
+bool FirebaseAuth::isConfigured() const
 {
-    return state().backend != nullptr;
+    return backend() != nullptr;
 }
 
-void FirebaseAuth::resetAll()
+void FirebaseAuth::reset()
 {
-    auto &s = state();
-    s.instances.clear();
-    s.backend.reset();
-    s.store.reset();
-    s.hook = nullptr;
-    s.apps = {QString::fromLatin1(kDefaultApp)};
+    ++_resets;
+    _session.reset();
+    _backend.reset();
+    _store.reset();
+    _hook = nullptr;
 }
 
-void FirebaseAuth::dropInstance(const QString &appName)
+std::shared_ptr<AuthBackend> FirebaseAuth::backend() const
 {
-    state().instances.erase(appName);
+    if (!_secondary)
+        return _backend;
+    return _primary ? _primary->_backend : nullptr;
 }
 
 std::optional<User> FirebaseAuth::currentUser() const
@@ -124,23 +108,24 @@ void FirebaseAuth::setSession(std::optional<AuthSession> session, bool persist)
 {
     _session = std::move(session);
     if (isDefault()) {
-        auto &s = state();
-        if (persist && s.store)
-            saveQuietly(s.store, _session);
-        if (s.hook)
-            s.hook(_session);
+        if (persist && _store)
+            saveQuietly(_store, _session);
+        if (_hook)
+            _hook(_session);
     }
     Q_EMIT authStateChanged(currentUser());
 }
 
 QCoro::Task<UserCredential> FirebaseAuth::signInWithEmailAndPassword(QString email, QString password)
 {
-    auto backend = state().backend;
+    auto backend = this->backend();
     if (!backend)
         throw notConfigured();
     QPointer<FirebaseAuth> self(this);
+    const quint64 resets = _resets;
     AuthSession s = co_await backend->signIn(email.trimmed(), password);
-    if (!self)
+    // A reset while the server answered drops the answer, as the facade's end does.
+    if (!self || self->_resets != resets)
         co_return UserCredential{};
     setSession(std::move(s));
     co_return UserCredential{currentUser()};
@@ -149,18 +134,16 @@ QCoro::Task<UserCredential> FirebaseAuth::signInWithEmailAndPassword(QString ema
 QCoro::Task<UserCredential> FirebaseAuth::createUserWithEmailAndPassword(QString email, QString password,
                                                                          std::optional<base::Json> extra)
 {
-    auto backend = state().backend;
+    auto backend = this->backend();
     if (!backend)
         throw notConfigured();
     std::optional<QString> token;
-    if (!isDefault()) {
-        const auto &owner = instance().session();
-        if (owner)
-            token = owner->token;
-    }
+    if (_secondary && _primary && _primary->session())
+        token = _primary->session()->token;
     QPointer<FirebaseAuth> self(this);
+    const quint64 resets = _resets;
     AuthSession s = co_await backend->createUser(email.trimmed(), password, token, std::move(extra));
-    if (!self)
+    if (!self || self->_resets != resets)
         co_return UserCredential{};
     setSession(std::move(s));
     co_return UserCredential{currentUser()};
@@ -175,7 +158,7 @@ QCoro::Task<> FirebaseAuth::refreshSession()
 {
     if (!_session)
         co_return;
-    auto backend = state().backend;
+    auto backend = this->backend();
     if (!backend)
         co_return;
     QPointer<FirebaseAuth> self(this);
@@ -193,34 +176,10 @@ QCoro::Task<> FirebaseAuth::refreshSession()
 
 QCoro::Task<> FirebaseAuth::sendPasswordResetEmail(QString email)
 {
-    auto backend = state().backend;
+    auto backend = this->backend();
     if (!backend)
         throw notConfigured();
     co_await backend->sendPasswordReset(email.trimmed());
-}
-
-Firebase::App Firebase::app()
-{
-    if (!hasApp(QString::fromLatin1(FirebaseAuth::kDefaultApp)))
-        throw FirebaseAuthException(QStringLiteral("no-app"), QStringLiteral("ບໍ່ມີແອັປ [DEFAULT]"));
-    return App{QString::fromLatin1(FirebaseAuth::kDefaultApp)};
-}
-
-Firebase::App Firebase::initializeApp(const QString &name)
-{
-    state().apps.insert(name);
-    return App{name};
-}
-
-void Firebase::deleteApp(const QString &name)
-{
-    FirebaseAuth::dropInstance(name);
-    state().apps.erase(name);
-}
-
-bool Firebase::hasApp(const QString &name)
-{
-    return state().apps.count(name) > 0;
 }
 
 } // namespace core

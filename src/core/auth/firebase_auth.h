@@ -1,17 +1,19 @@
 #pragma once
 
 // The authentication facade the screens use: sign in, create accounts, reset passwords and
-// follow the signed-in user. One instance per app name; the default instance's session is
-// saved through the session store and passed to the session hook (the runtime configures the
-// shop's sync there). A named instance ("tempStaffCreate") lets an owner create a staff
-// account without losing the owner's own session. Event-loop thread only.
+// follow the signed-in user. The program makes the default facade once and hands it down; its
+// session is saved through the session store and passed to the session hook (the runtime
+// configures the shop's sync there). A secondary facade over the default one (the staff-login
+// one, "tempStaffCreate") signs in against the default's backend with a session of its own, so
+// that an owner creates a staff account without losing the owner's own session. Event-loop
+// thread only.
 
 #include "core/auth/auth_backend.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace core {
@@ -24,20 +26,23 @@ public:
     static constexpr const char *kDefaultApp = "[DEFAULT]";
     using SessionHook = std::function<void(const std::optional<AuthSession> &)>;
 
-    static FirebaseAuth &instance();
-    static FirebaseAuth &instanceFor(const QString &appName);
+    // The default facade, not configured yet.
+    FirebaseAuth();
+    // A secondary facade named `appName` over `primary`, which must outlive it: it uses the
+    // backend `primary` is configured with, and an account it creates carries the token of
+    // `primary`'s session. Its own session is neither saved nor passed to the hook.
+    FirebaseAuth(QString appName, FirebaseAuth &primary);
+    ~FirebaseAuth() override;
 
-    // Installs the backend and the store, then loads the saved session onto the default
-    // instance without saving it again (it does pass through the session hook).
-    static QCoro::Task<> configure(std::shared_ptr<AuthBackend> backend,
-                                   std::shared_ptr<SessionStore> store);
-    static void setSessionHook(SessionHook hook);
-    static bool isConfigured();
-    // Drops every instance, the backend, the store and the hook (tests, sign-in journey
-    // restarts).
-    static void resetAll();
-    // Removes the instance of `appName` (its app was deleted).
-    static void dropInstance(const QString &appName);
+    // Installs the backend and the store, then loads the saved session without saving it
+    // again (it does pass through the session hook). Default facade only.
+    QCoro::Task<> configure(std::shared_ptr<AuthBackend> backend,
+                            std::shared_ptr<SessionStore> store);
+    void setSessionHook(SessionHook hook);
+    bool isConfigured() const;
+    // Back to before configure: the session, the backend, the store and the hook are dropped,
+    // without saving or telling anyone (tests, sign-in journey restarts).
+    void reset();
 
     const QString &appName() const { return _appName; }
     std::optional<User> currentUser() const;
@@ -60,26 +65,20 @@ Q_SIGNALS:
     void authStateChanged(const std::optional<core::User> &user);
 
 private:
-    explicit FirebaseAuth(QString appName);
     void setSession(std::optional<AuthSession> session, bool persist = true);
-    bool isDefault() const { return _appName == QLatin1String(kDefaultApp); }
+    bool isDefault() const { return !_secondary; }
+    // The configured backend: this facade's own, or its primary's; none when not configured.
+    std::shared_ptr<AuthBackend> backend() const;
 
     QString _appName;
+    // Set on a secondary facade; cleared when the primary goes first.
+    QPointer<FirebaseAuth> _primary;
+    bool _secondary = false;
     std::optional<AuthSession> _session;
-};
-
-// The app registry: "[DEFAULT]" always, plus apps registered by name.
-class Firebase
-{
-public:
-    struct App
-    {
-        QString name;
-    };
-    static App app(); // the default app
-    static App initializeApp(const QString &name);
-    static void deleteApp(const QString &name);
-    static bool hasApp(const QString &name);
+    std::shared_ptr<AuthBackend> _backend;
+    std::shared_ptr<SessionStore> _store;
+    SessionHook _hook;
+    quint64 _resets = 0; // a server answer that arrives after a reset is dropped
 };
 
 } // namespace core

@@ -1,7 +1,7 @@
 #pragma once
 
 // The address of one collection ("shops/A/orders"): an odd number of path segments, and the
-// query of all its documents. Value type; UI thread.
+// query of all its documents, over the facade it was made from. Value type; UI thread.
 
 #include "base/json.h"
 #include "core/docstore/document_reference.h"
@@ -20,8 +20,8 @@ namespace core {
 class CollectionReference : public Query
 {
 public:
-    explicit CollectionReference(QStringList segments)
-        : Query(std::move(segments))
+    CollectionReference(std::shared_ptr<FsContext> context, QStringList segments)
+        : Query(std::move(context), std::move(segments))
     { }
 
     // A new document with an id from the backend (StateError without one).

@@ -1,8 +1,9 @@
 #pragma once
 
-// The address of one document ("shops/A/orders/X"): an even number of path segments. Reads
-// and writes go to the installed backend; the reference itself holds nothing else. Value
-// type; UI thread.
+// The address of one document ("shops/A/orders/X"): an even number of path segments, and the
+// context of the facade it was made from, whose backend its reads and writes go to. A bare
+// address (made from segments alone, as a local snapshot's) reads and writes nothing
+// (StateError). Value type; UI thread.
 
 #include "base/json.h"
 #include "core/docstore/set_options.h"
@@ -21,6 +22,7 @@ namespace core {
 class CollectionReference;
 class DocumentSnapshot;
 class DocumentWatch;
+class FsContext;
 
 class DocumentReference
 {
@@ -28,6 +30,10 @@ public:
     DocumentReference() = default;
     explicit DocumentReference(QStringList segments)
         : _segments(std::move(segments))
+    { }
+    DocumentReference(std::shared_ptr<FsContext> context, QStringList segments)
+        : _context(std::move(context))
+        , _segments(std::move(segments))
     { }
 
     QString id() const { return _segments.isEmpty() ? QString() : _segments.constLast(); }
@@ -52,10 +58,13 @@ public:
     // The live snapshot of this document, shared by every equal reference.
     std::shared_ptr<DocumentWatch> snapshots() const;
     QString watchKey() const;
+    // The facade's context this reference was made from; none for a bare address.
+    const std::shared_ptr<FsContext> &context() const { return _context; }
 
     bool operator==(const DocumentReference &other) const { return path() == other.path(); }
 
 private:
+    std::shared_ptr<FsContext> _context;
     QStringList _segments;
 };
 

@@ -1,14 +1,15 @@
 #include "core/docstore/write_batch.h"
 
 #include "core/docstore/argument_error.h"
-#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/fs_context.h"
 #include "core/docstore/state_error.h"
 
 namespace core {
 
 namespace {
 
-QCoro::Task<> commitWrites(bool alreadyCommitted, std::vector<FsWrite> writes)
+QCoro::Task<> commitWrites(
+        std::shared_ptr<FsContext> context, bool alreadyCommitted, std::vector<FsWrite> writes)
 {
     if (alreadyCommitted)
         throw StateError(QStringLiteral("batch ນີ້ commit ໄປແລ້ວ"));
@@ -18,31 +19,41 @@ QCoro::Task<> commitWrites(bool alreadyCommitted, std::vector<FsWrite> writes)
                     QStringLiteral("document data must be a map"));
     if (writes.empty())
         co_return;
-    FirebaseFirestore::requireBackend()->commit(writes);
+    requireFsBackend(context.get())->commit(writes);
 }
 
 } // namespace
 
+void WriteBatch::queue(FsWrite::Op op, const DocumentReference &reference, base::Json data)
+{
+    if (!_context)
+        _context = reference.context();
+    else if (reference.context() && reference.context() != _context)
+        throw ArgumentError(QStringLiteral("reference"), reference.path(),
+                QStringLiteral("ເອກະສານນີ້ມາຈາກບ່ອນເກັບອື່ນ"));
+    _pending.push_back(FsWrite{op, reference.segments(), std::move(data)});
+}
+
 void WriteBatch::set(const DocumentReference &reference, base::Json data)
 {
-    _pending.push_back(FsWrite{FsWrite::Op::Set, reference.segments(), std::move(data)});
+    queue(FsWrite::Op::Set, reference, std::move(data));
 }
 
 void WriteBatch::update(const DocumentReference &reference, base::Json data)
 {
-    _pending.push_back(FsWrite{FsWrite::Op::Update, reference.segments(), std::move(data)});
+    queue(FsWrite::Op::Update, reference, std::move(data));
 }
 
 void WriteBatch::remove(const DocumentReference &reference)
 {
-    _pending.push_back(FsWrite{FsWrite::Op::Remove, reference.segments(), base::Json()});
+    queue(FsWrite::Op::Remove, reference, base::Json());
 }
 
 QCoro::Task<> WriteBatch::commit()
 {
     const bool already = _committed;
     _committed = true;
-    return commitWrites(already, already ? std::vector<FsWrite>() : _pending);
+    return commitWrites(_context, already, already ? std::vector<FsWrite>() : _pending);
 }
 
 } // namespace core

@@ -107,9 +107,9 @@ void retire(std::unique_ptr<PosRepository> root)
 
 QCoro::Task<> LegacyRuntime::init(Options options)
 {
-    BASE_CHECK(options.prefs && options.secrets && options.auth,
+    BASE_CHECK(options.prefs && options.secrets && options.auth && options.docs,
             throw core::StateError(
-                    QStringLiteral("LegacyRuntime.init(): prefs, secrets and auth required")));
+                    QStringLiteral("LegacyRuntime.init(): prefs, secrets, auth and docs required")));
     BASE_CHECK(!state().root, reset());
     if (!options.clock)
         options.clock = &base::Clock::system();
@@ -145,10 +145,10 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     // The change log's queue lives in the store file from here on.
     state().auditQueue = std::make_unique<AuditQueueStore>(state().root->localDb().database());
     AuditLog::install({options.clock, options.prefs, state().network, options.random, state().auditQueue.get()});
-    core::FirebaseFirestore::useBackend(std::make_shared<RepoFsBackend>(*state().root));
+    options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
-    core::FirebaseAuth::setSessionHook(&LegacyRuntime::onSession);
-    co_await core::FirebaseAuth::configure(
+    options.auth->setSessionHook(&LegacyRuntime::onSession);
+    co_await options.auth->configure(
             std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network, 15000,
                     [prefs = options.prefs] { return core::PrintRelay::deviceId(*prefs); }),
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
@@ -289,8 +289,10 @@ void LegacyRuntime::reset()
 {
     RuntimeState &s = state();
     ++s.generation;
-    core::FirebaseAuth::resetAll();
-    core::FirebaseFirestore::useBackend(nullptr);
+    if (s.options.auth)
+        s.options.auth->reset();
+    if (s.options.docs)
+        s.options.docs->useBackend(nullptr);
     AuditLog::reset();
     AuditLog::install({});
     s.auditQueue.reset();

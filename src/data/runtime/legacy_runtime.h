@@ -38,6 +38,7 @@ class SecretStore;
 namespace core {
 struct AuthSession;
 class FirebaseAuth;
+class FirebaseFirestore;
 } // namespace core
 
 class QNetworkAccessManager;
@@ -57,6 +58,9 @@ public:
         // The default instance of the auth facade, which the runtime configures and follows;
         // required. It stays the same object until reset().
         core::FirebaseAuth *auth = nullptr;
+        // The document facade, whose backend the runtime installs over the device repository;
+        // required. It stays the same object until reset().
+        core::FirebaseFirestore *docs = nullptr;
         // The built-in and former server addresses; the settings file's unless given.
         ServerSettings settings = ServerSettings::load();
         base::Clock *clock = nullptr;         // the system's when none

@@ -7,19 +7,21 @@
 #include "core/docstore/state_error.h"
 #include "data/audit/audit_log.h"
 
+#include <QPointer>
+
 namespace data {
 
-QCoro::Task<StaffLoginOutcome> createStaffLogin(core::FirebaseFirestore &docs, QString shopId, NewStaffLogin login)
+QCoro::Task<StaffLoginOutcome> createStaffLogin(
+        core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth, QString shopId, NewStaffLogin login)
 {
     StaffLoginOutcome out;
     if (login.name.isEmpty() || login.email.isEmpty() || login.password.isEmpty())
         co_return out;
     out.attempted = true;
-    core::Firebase::initializeApp(kStaffLoginApp);
+    QPointer<core::FirebaseAuth> auth(&staffAuth);
     try {
-        core::FirebaseAuth &auth = core::FirebaseAuth::instanceFor(kStaffLoginApp);
         const QString email = login.email.trimmed();
-        auto creating = auth.createUserWithEmailAndPassword(email, login.password.trimmed());
+        auto creating = staffAuth.createUserWithEmailAndPassword(email, login.password.trimmed());
         const core::UserCredential credential = co_await creating;
         if (!credential.user)
             throw core::StateError(QStringLiteral("the new account has no id"));
@@ -43,8 +45,9 @@ QCoro::Task<StaffLoginOutcome> createStaffLogin(core::FirebaseFirestore &docs, Q
         out.message = text.contains(QLatin1String("email-already-in-use")) ? QStringLiteral("ອີເມວນີ້ມີຄົນໃຊ້ແລ້ວ")
                                                                            : QStringLiteral("Error: ") + text;
     }
-    // Removed in every case: the owner's session is the only one left on the device.
-    core::Firebase::deleteApp(kStaffLoginApp);
+    // Signed out in every case: the owner's session is the only one left on the device.
+    if (auth)
+        auth->signOut();
     co_return out;
 }
 

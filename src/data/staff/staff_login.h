@@ -1,12 +1,17 @@
 #pragma once
 
 // A login for a new staff member, made by the signed-in owner without ending the owner's
-// session: the account is created through the secondary app "tempStaffCreate" (its session
-// lives there only, and the app is removed again whatever happens), then the user record is
+// session: the account is created through the staff-login auth facade, a secondary one named
+// "tempStaffCreate" over the owner's (the new session lives there only, and is signed out again
+// whatever happens), then the user record is
 // written whole through the document facade (users/<uid>: name, e-mail as typed, role,
 // shopId, createdAt as the facade's server time) and the change is audited. Event loop only.
 
 #include "core/docstore/firebase_firestore.h"
+
+namespace core {
+class FirebaseAuth;
+} // namespace core
 
 #include <QCoro/QCoroTask>
 
@@ -32,6 +37,8 @@ struct StaffLoginOutcome
 
 inline const QString kStaffLoginApp = QStringLiteral("tempStaffCreate");
 
-QCoro::Task<StaffLoginOutcome> createStaffLogin(core::FirebaseFirestore &docs, QString shopId, NewStaffLogin login);
+// `staffAuth` is the staff-login facade, the secondary one named kStaffLoginApp.
+QCoro::Task<StaffLoginOutcome> createStaffLogin(
+        core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth, QString shopId, NewStaffLogin login);
 
 } // namespace data

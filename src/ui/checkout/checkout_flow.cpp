@@ -191,9 +191,11 @@ void CheckoutFlow::openPaymentDialog()
         in.holdDeposit = hold->deposit;
 
     const QString shopId = _user.shopId;
-    auto sink = [shopId](const QString &key, const base::Json &doc) {
-        const core::DocumentReference ref = core::FirebaseFirestore::instance()
-                                                    .collection(QStringLiteral("shops"))
+    core::FirebaseFirestore *docs = _services.docs;
+    auto sink = [shopId, docs](const QString &key, const base::Json &doc) {
+        if (!docs)
+            return;
+        const core::DocumentReference ref = docs->collection(QStringLiteral("shops"))
                                                     .doc(shopId)
                                                     .collection(QStringLiteral("displays"))
                                                     .doc(key);

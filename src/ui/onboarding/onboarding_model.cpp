@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/docstore/document_reference.h"
+#include "core/docstore/firebase_firestore.h"
 #include "core/docstore/set_options.h"
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
@@ -82,12 +83,12 @@ QCoro::Task<> writeAll(Writes w, core::DocumentReference doc, base::Prefs *prefs
 
 } // namespace
 
-OnboardingModel::OnboardingModel(
-        QString shopId, base::Prefs *prefs, OnboardingPictures *pictures, QObject *parent)
+OnboardingModel::OnboardingModel(core::FirebaseFirestore &docs, QString shopId, base::Prefs *prefs,
+        OnboardingPictures *pictures, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
     // Built from segments, not from a path text: a shop id is one segment whatever it holds.
-    , _shopDoc(QStringList{QStringLiteral("shops"), _shopId})
+    , _shopDoc(docs.context(), QStringList{QStringLiteral("shops"), _shopId})
     , _prefs(prefs)
     , _pictures(pictures)
 { }

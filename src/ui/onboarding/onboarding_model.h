@@ -26,6 +26,10 @@ namespace base {
 class Prefs;
 }
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 
 class OnboardingPictures;
@@ -37,10 +41,10 @@ public:
     static constexpr int kPageCount = 6;
     static constexpr int kFeaturesPage = 2;
 
-    // The shop configuration is the document "shops/<shopId>" of the document facade. `prefs`
-    // and `pictures` are borrowed and must outlive the model.
-    OnboardingModel(QString shopId, base::Prefs *prefs, OnboardingPictures *pictures,
-            QObject *parent = nullptr);
+    // The shop configuration is the document "shops/<shopId>" of `docs`. `docs`, `prefs` and
+    // `pictures` are borrowed and must outlive the model.
+    OnboardingModel(core::FirebaseFirestore &docs, QString shopId, base::Prefs *prefs,
+            OnboardingPictures *pictures, QObject *parent = nullptr);
 
     const QString &shopId() const { return _shopId; }
 

@@ -84,10 +84,10 @@ QVBoxLayout *column(QWidget *page)
 
 } // namespace
 
-OnboardingScreen::OnboardingScreen(
-        QString shopId, base::Prefs *prefs, OnboardingPictures *pictures, QWidget *parent)
+OnboardingScreen::OnboardingScreen(core::FirebaseFirestore &docs, QString shopId, base::Prefs *prefs,
+        OnboardingPictures *pictures, QWidget *parent)
     : QDialog(parent)
-    , _model(new OnboardingModel(std::move(shopId), prefs, pictures, this))
+    , _model(new OnboardingModel(docs, std::move(shopId), prefs, pictures, this))
 {
     setObjectName(u"onboarding"_s);
     setWindowTitle(u"Vexlo Plondi POS"_s);
@@ -417,10 +417,10 @@ void OnboardingScreen::done(int r)
     Q_EMIT closedWith(r == QDialog::Accepted ? _outcome : std::nullopt);
 }
 
-QCoro::Task<std::optional<bool>> showOnboarding(
-        QWidget *parent, QString shopId, base::Prefs *prefs, OnboardingPictures *pictures)
+QCoro::Task<std::optional<bool>> showOnboarding(QWidget *parent, core::FirebaseFirestore &docs,
+        QString shopId, base::Prefs *prefs, OnboardingPictures *pictures)
 {
-    auto *screen = new OnboardingScreen(std::move(shopId), prefs, pictures, parent);
+    auto *screen = new OnboardingScreen(docs, std::move(shopId), prefs, pictures, parent);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->open();
     auto outcome = co_await base::untilSignal(screen, &OnboardingScreen::closedWith);

@@ -23,6 +23,10 @@ namespace base {
 class Prefs;
 }
 
+namespace core {
+class FirebaseFirestore;
+}
+
 namespace ui {
 
 class FeatureTile;
@@ -33,8 +37,8 @@ class OnboardingScreen : public QDialog
 {
     Q_OBJECT
 public:
-    OnboardingScreen(QString shopId, base::Prefs *prefs, OnboardingPictures *pictures,
-            QWidget *parent = nullptr);
+    OnboardingScreen(core::FirebaseFirestore &docs, QString shopId, base::Prefs *prefs,
+            OnboardingPictures *pictures, QWidget *parent = nullptr);
 
     OnboardingModel *model() const { return _model; }
 
@@ -76,7 +80,7 @@ private:
 
 // Opens the wizard over `parent` and waits for it: true when finished, false after skip-all,
 // nullopt when it was left (or went away with its parent).
-QCoro::Task<std::optional<bool>> showOnboarding(
-        QWidget *parent, QString shopId, base::Prefs *prefs, OnboardingPictures *pictures);
+QCoro::Task<std::optional<bool>> showOnboarding(QWidget *parent, core::FirebaseFirestore &docs,
+        QString shopId, base::Prefs *prefs, OnboardingPictures *pictures);
 
 } // namespace ui

@@ -29,8 +29,8 @@ QLineEdit *staffField(const QString &key, const QString &label, QWidget *parent,
 
 } // namespace
 
-AddStaffDialog::AddStaffDialog(QString shopId, core::FirebaseFirestore &docs)
-    : ModalDialog(Placement::Center), _shopId(std::move(shopId)), _docs(docs)
+AddStaffDialog::AddStaffDialog(QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth)
+    : ModalDialog(Placement::Center), _shopId(std::move(shopId)), _docs(docs), _staffAuth(staffAuth)
 {
     setObjectName(u"addStaffDialog"_s);
     setMaxCardWidth(440);
@@ -90,7 +90,7 @@ QCoro::Task<> AddStaffDialog::createStaff()
         co_return;
     QPointer<AddStaffDialog> self(this);
     setBusy(true);
-    auto creating = data::createStaffLogin(_docs, _shopId, std::move(login));
+    auto creating = data::createStaffLogin(_docs, _staffAuth, _shopId, std::move(login));
     const data::StaffLoginOutcome out = co_await creating;
     if (!self)
         co_return;

@@ -17,8 +17,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace core {
+class FirebaseAuth;
 class FirebaseFirestore;
-}
+} // namespace core
 
 namespace ui {
 
@@ -26,7 +27,8 @@ class AddStaffDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    AddStaffDialog(QString shopId, core::FirebaseFirestore &docs);
+    // `staffAuth` is the staff-login auth facade; both outlive the dialog.
+    AddStaffDialog(QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth);
 
     bool busy() const { return _busy; }
 
@@ -40,6 +42,7 @@ private:
 
     QString _shopId;
     core::FirebaseFirestore &_docs;
+    core::FirebaseAuth &_staffAuth;
     QLineEdit *_name;
     QLineEdit *_email;
     QLineEdit *_password;

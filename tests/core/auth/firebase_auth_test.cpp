@@ -1,5 +1,6 @@
 #include "core/auth/firebase_auth.h"
 
+#include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "support/async_test.h"
@@ -77,11 +78,12 @@ class FirebaseAuthTest : public testing::Test
 {
 protected:
     void TearDown() override { base::ServiceRegistry::current().reset(); }
+
+    FirebaseAuth auth;
 };
 
 TEST_F(FirebaseAuthTest, BeforeConfigureServerCallsFailNotConfigured)
 {
-    auto &auth = FirebaseAuth::instance();
     try {
         testsupport::run(auth.signInWithEmailAndPassword(QStringLiteral("a@b.la"), QStringLiteral("secret")));
         FAIL();
@@ -103,15 +105,14 @@ TEST_F(FirebaseAuthTest, SignInTrimsEmailSavesSessionAndCallsHook)
     auto backend = std::make_shared<FakeBackend>();
     auto store = std::make_shared<MemoryStore>();
     std::vector<std::optional<QString>> hookSeen;
-    FirebaseAuth::setSessionHook([&](const std::optional<AuthSession> &s) {
+    auth.setSessionHook([&](const std::optional<AuthSession> &s) {
         hookSeen.push_back(s ? std::optional<QString>(s->uid) : std::nullopt);
     });
-    testsupport::run(FirebaseAuth::configure(backend, store));
+    testsupport::run(auth.configure(backend, store));
     EXPECT_EQ(store->saves, 0); // the start-up load is not saved again
     ASSERT_EQ(hookSeen.size(), 1u);
     EXPECT_FALSE(hookSeen[0].has_value());
 
-    auto &auth = FirebaseAuth::instance();
     const auto cred = testsupport::run(auth.signInWithEmailAndPassword(QStringLiteral("  owner@shop.la \n"),
                                                                         QStringLiteral(" pass word ")));
     EXPECT_EQ(backend->lastEmail, QStringLiteral("owner@shop.la"));
@@ -131,15 +132,15 @@ TEST_F(FirebaseAuthTest, AuthStateChangesDeliversCurrentFirstThenChanges)
 {
     auto store = std::make_shared<MemoryStore>();
     store->saved = sessionFor(QStringLiteral("u9"), QStringLiteral("t9"));
-    testsupport::run(FirebaseAuth::configure(std::make_shared<FakeBackend>(), store));
+    testsupport::run(auth.configure(std::make_shared<FakeBackend>(), store));
     QObject ctx;
     std::vector<std::optional<core::User>> seen;
-    FirebaseAuth::instance().authStateChanges(&ctx, [&](const std::optional<core::User> &u) { seen.push_back(u); });
+    auth.authStateChanges(&ctx, [&](const std::optional<core::User> &u) { seen.push_back(u); });
     EXPECT_TRUE(seen.empty()); // never inside the subscribing call
     testsupport::spin();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]->uid, QStringLiteral("u9"));
-    FirebaseAuth::instance().signOut();
+    auth.signOut();
     testsupport::spin();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_FALSE(seen[1].has_value());
@@ -151,8 +152,7 @@ TEST_F(FirebaseAuthTest, RefreshReplacesSignsOutOrKeeps)
     auto backend = std::make_shared<FakeBackend>();
     auto store = std::make_shared<MemoryStore>();
     store->saved = sessionFor(QStringLiteral("u1"), QStringLiteral("t1"));
-    testsupport::run(FirebaseAuth::configure(backend, store));
-    auto &auth = FirebaseAuth::instance();
+    testsupport::run(auth.configure(backend, store));
     testsupport::run(auth.refreshSession());
     EXPECT_EQ(auth.session()->token, QStringLiteral("refreshed"));
     backend->refreshMode = 2; // timed out: session stays
@@ -170,28 +170,67 @@ TEST_F(FirebaseAuthTest, NamedInstanceCreatesStaffWithOwnersTokenAndKeepsOwner)
     auto store = std::make_shared<MemoryStore>();
     store->saved = sessionFor(QStringLiteral("owner"), QStringLiteral("ownerToken"));
     int hookCalls = 0;
-    FirebaseAuth::setSessionHook([&](const std::optional<AuthSession> &) { ++hookCalls; });
-    testsupport::run(FirebaseAuth::configure(backend, store));
+    auth.setSessionHook([&](const std::optional<AuthSession> &) { ++hookCalls; });
+    testsupport::run(auth.configure(backend, store));
     const int hookAfterLoad = hookCalls;
     const int savesAfterLoad = store->saves;
 
-    const auto app = core::Firebase::initializeApp(QStringLiteral("tempStaffCreate"));
-    auto &temp = FirebaseAuth::instanceFor(app.name);
-    EXPECT_EQ(&temp, &FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate")));
+    FirebaseAuth temp(QStringLiteral("tempStaffCreate"), auth);
+    EXPECT_EQ(temp.appName(), QStringLiteral("tempStaffCreate"));
+    EXPECT_TRUE(temp.isConfigured()); // through the default's backend
     testsupport::run(temp.createUserWithEmailAndPassword(QStringLiteral(" staff@shop.la "), QStringLiteral("123456")));
+    EXPECT_EQ(backend->lastEmail, QStringLiteral("staff@shop.la"));
     EXPECT_EQ(backend->lastToken, QStringLiteral("ownerToken"));
     EXPECT_EQ(temp.currentUser()->uid, QStringLiteral("staff"));
-    EXPECT_EQ(FirebaseAuth::instance().currentUser()->uid, QStringLiteral("owner"));
+    EXPECT_EQ(auth.currentUser()->uid, QStringLiteral("owner"));
     EXPECT_EQ(hookCalls, hookAfterLoad);
     EXPECT_EQ(store->saves, savesAfterLoad);
 
-    core::Firebase::deleteApp(app.name);
-    EXPECT_FALSE(FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate")).currentUser().has_value());
+    temp.signOut();
+    EXPECT_FALSE(temp.currentUser().has_value());
+    EXPECT_EQ(auth.currentUser()->uid, QStringLiteral("owner"));
+    EXPECT_EQ(store->saves, savesAfterLoad);
 
-    FirebaseAuth::instance().signOut();
-    testsupport::run(FirebaseAuth::instanceFor(QStringLiteral("tempStaffCreate"))
-                             .createUserWithEmailAndPassword(QStringLiteral("s2"), QStringLiteral("123456")));
+    auth.signOut();
+    testsupport::run(temp.createUserWithEmailAndPassword(QStringLiteral("s2"), QStringLiteral("123456")));
     EXPECT_FALSE(backend->lastToken.has_value());
+}
+
+TEST_F(FirebaseAuthTest, ResetForgetsTheSessionAndDropsAnAnswerStillOnItsWay)
+{
+    // The server's answer to a sign-in arrives only after the reset: it must not sign the
+    // reset facade in again.
+    class SlowBackend : public FakeBackend
+    {
+    public:
+        QCoro::Task<AuthSession> signIn(QString, QString) override
+        {
+            co_await base::delay(clock, 50);
+            co_return sessionFor(QStringLiteral("late"), QStringLiteral("tl"));
+        }
+        base::ManualClock clock;
+    };
+    auto backend = std::make_shared<SlowBackend>();
+    auto store = std::make_shared<MemoryStore>();
+    store->saved = sessionFor(QStringLiteral("u1"), QStringLiteral("t1"));
+    int hookCalls = 0;
+    auth.setSessionHook([&](const std::optional<AuthSession> &) { ++hookCalls; });
+    testsupport::run(auth.configure(backend, store));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    const int hookAfterLoad = hookCalls;
+    const int savesAfterLoad = store->saves;
+
+    auto signingIn = auth.signInWithEmailAndPassword(QStringLiteral("a@b.la"), QStringLiteral("pw"));
+    auth.reset();
+    EXPECT_FALSE(auth.isConfigured());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    backend->clock.advance(50);
+    const core::UserCredential late = testsupport::run(std::move(signingIn));
+    EXPECT_FALSE(late.user.has_value());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_EQ(hookCalls, hookAfterLoad); // the hook went with the reset, and nothing was saved
+    EXPECT_EQ(store->saves, savesAfterLoad);
+    EXPECT_THROW(testsupport::run(auth.sendPasswordResetEmail(QStringLiteral("a"))), core::FirebaseAuthException);
 }
 
 TEST(AuthSession, JsonFormIsStrictOnUidAndToken)

@@ -94,22 +94,27 @@ TEST(ExpiryGroups, ShowsStockOnlyWhenTracked)
 class FacadeProductWatch final : public ProductWatchSource
 {
 public:
+    explicit FacadeProductWatch(FirebaseFirestore &firestore)
+        : _firestore(firestore)
+    { }
     std::shared_ptr<QueryWatch> watchProducts(const QString &shopId) override
     {
-        return FirebaseFirestore::instance().collection(u"shops/"_s + shopId + u"/products"_s).snapshots();
+        return _firestore.collection(u"shops/"_s + shopId + u"/products"_s).snapshots();
     }
+
+private:
+    FirebaseFirestore &_firestore;
 };
 
 TEST(ExpiryOverviewModel, FollowsTheLiveCatalogueAndSkipsUnreadableDocuments)
 {
     base::ManualClock clock;
-    auto backend = std::make_shared<MemoryFsBackend>(clock);
-    FirebaseFirestore::useBackend(backend);
-    const auto products = FirebaseFirestore::instance().collection(u"shops/s1/products"_s);
+    FirebaseFirestore firestore(std::make_shared<MemoryFsBackend>(clock));
+    const auto products = firestore.collection(u"shops/s1/products"_s);
     testsupport::run(products.doc(u"a"_s).set(dated(u"a"_s, u"2025-03-01"_s).toJson()));
     testsupport::run(products.doc(u"bad"_s).set(base::Json{{"name", 5}, {"expiryDate", "2025-01-01"}}));
 
-    FacadeProductWatch watch;
+    FacadeProductWatch watch(firestore);
     ExpiryOverviewModel model(u"s1"_s, watch, clock);
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.isLoading(); }));
@@ -120,7 +125,6 @@ TEST(ExpiryOverviewModel, FollowsTheLiveCatalogueAndSkipsUnreadableDocuments)
     ASSERT_TRUE(testsupport::spinUntil([&] { return model.groups().expired.size() == 1; }));
     EXPECT_TRUE(model.groups().normal.isEmpty());
     EXPECT_EQ(model.groups().expired[0].days, -7);
-    FirebaseFirestore::useBackend(nullptr);
 }
 
 TEST(SalesPeriod, RunsFromLocalMidnightToTheLastMillisecondOfTheEndDay)

@@ -1,7 +1,7 @@
 #pragma once
 
-// A fresh in-memory backend installed for each test, removed afterwards so that no test
-// sees another's documents or shared live snapshots.
+// A facade of its own over a fresh in-memory backend for each test, removed afterwards so that
+// no test sees another's documents or shared live snapshots.
 
 #include "base/clock.h"
 #include "base/service_registry.h"
@@ -21,17 +21,22 @@ protected:
     void install(core::MemoryFsBackend::PlanUse planUse = core::MemoryFsBackend::PlanUse::Ignore)
     {
         backend = std::make_shared<core::MemoryFsBackend>(clock, planUse);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
-    void uninstall() { base::ServiceRegistry::current().reset(); }
+    void uninstall()
+    {
+        firestore.useBackend(nullptr);
+        base::ServiceRegistry::current().reset();
+    }
 
-    core::FirebaseFirestore &fs() { return core::FirebaseFirestore::instance(); }
+    core::FirebaseFirestore &fs() { return firestore; }
     void put(const QString &collection, const QString &id, base::Json data)
     {
         testsupport::run(fs().collection(collection).doc(id).set(std::move(data)));
     }
 
     base::ManualClock clock;
+    core::FirebaseFirestore firestore;
     std::shared_ptr<core::MemoryFsBackend> backend;
 };
 

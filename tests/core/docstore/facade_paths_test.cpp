@@ -4,6 +4,8 @@
 #include "core/docstore/query/field_path.h"
 #include "core/docstore/state_error.h"
 
+#include <optional>
+
 #include <QSet>
 
 #include "facade_fixture.h"
@@ -72,6 +74,37 @@ TEST_F(FacadePaths, ParentsAndEquality)
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(QSet<core::DocumentReference>({a, b}).size(), 1);
     EXPECT_EQ(orders, fs().collection(QStringLiteral("shops/x/orders/")));
+}
+
+TEST_F(FacadePaths, EachFacadeKeepsItsOwnDocumentsAndLiveSnapshots)
+{
+    core::FirebaseFirestore other(std::make_shared<core::MemoryFsBackend>(clock));
+    put("shops/A/orders", "o1", Json{{"n", 1}});
+    const auto mine = fs().collection(QStringLiteral("shops/A/orders"));
+    const auto theirs = other.collection(QStringLiteral("shops/A/orders"));
+    EXPECT_EQ(testsupport::run(theirs.get()).size(), 0);
+    // What a result hands back reads and writes through the facade it came from.
+    const core::DocumentReference found = testsupport::run(mine.get()).docs()[0].reference();
+    testsupport::run(found.update(Json{{"n", 2}}));
+    EXPECT_EQ(backend->get({"shops", "A", "orders", "o1"})->data, Json::parse(R"({"n":2})"));
+    EXPECT_FALSE(other.backend()->get({"shops", "A", "orders", "o1"}));
+    // Equal queries share a live snapshot within one facade only.
+    EXPECT_EQ(mine.snapshots(), mine.snapshots());
+    EXPECT_NE(mine.snapshots(), theirs.snapshots());
+}
+
+TEST_F(FacadePaths, WhatOutlivesItsFacadeFindsNoBackend)
+{
+    std::optional<core::FirebaseFirestore> gone(std::in_place, backend);
+    const core::DocumentReference doc = gone->collection(QStringLiteral("shops")).doc(QStringLiteral("x"));
+    testsupport::run(doc.set(Json{{"n", 1}}));
+    gone.reset();
+    EXPECT_EQ(messageOf<core::StateError>([&] { testsupport::run(doc.get()); }), kNoBackend);
+    EXPECT_EQ(backend->get({"shops", "x"})->data, Json::parse(R"({"n":1})")); // the backend itself is untouched
+    // A bare address (a local snapshot's) belongs to no facade.
+    const auto local = core::DocumentSnapshot::local({QStringLiteral("c"), QStringLiteral("D1")}, Json::object());
+    EXPECT_EQ(messageOf<core::StateError>([&] { testsupport::run(local.reference().get()); }), kNoBackend);
+    EXPECT_EQ(messageOf<core::StateError>([&] { local.reference().snapshots(); }), kNoBackend);
 }
 
 TEST_F(FacadePaths, WithoutABackendOperationsFailWithTheSetupMessage)

@@ -1,3 +1,4 @@
+#include "core/docstore/argument_error.h"
 #include "core/docstore/collection_reference.h"
 #include "core/docstore/field_value.h"
 #include "core/docstore/firebase_exception.h"
@@ -125,6 +126,27 @@ TEST_F(FacadeWrites, ASuccessfulBatchIsOneChangeForListeners)
     EXPECT_EQ(emissions, 2);
     EXPECT_EQ(read(member(QStringLiteral("M1"))), Json::parse(R"({"n":3})"));
     EXPECT_EQ(read(member(QStringLiteral("M2"))), Json::parse(R"({"n":2})"));
+}
+
+TEST_F(FacadeWrites, ABatchCommitsToItsFacadeAndRefusesAnotherFacadesDocument)
+{
+    core::FirebaseFirestore other(std::make_shared<core::MemoryFsBackend>(clock));
+    const core::DocumentReference elsewhere = other.collection(QStringLiteral("shops/A/members")).doc(QStringLiteral("M9"));
+    auto batch = fs().batch();
+    batch.set(member(QStringLiteral("M1")), Json{{"n", 1}});
+    EXPECT_THROW(batch.set(elsewhere, Json{{"n", 9}}), core::ArgumentError);
+    EXPECT_EQ(batch.pendingCount(), 1);
+    testsupport::run(batch.commit());
+    EXPECT_EQ(read(member(QStringLiteral("M1"))), Json::parse(R"({"n":1})"));
+    EXPECT_FALSE(testsupport::run(elsewhere.get()).exists());
+
+    // A batch made on its own commits to the facade of its first document.
+    core::WriteBatch loose;
+    loose.set(elsewhere, Json{{"n", 2}});
+    EXPECT_THROW(loose.remove(member(QStringLiteral("M1"))), core::ArgumentError);
+    testsupport::run(loose.commit());
+    EXPECT_EQ(testsupport::run(elsewhere.get()).data(), Json::parse(R"({"n":2})"));
+    EXPECT_FALSE(backend->get({"shops", "A", "members", "M9"}));
 }
 
 TEST_F(FacadeWrites, AnEmptyBatchNeedsNoBackend)

@@ -47,18 +47,19 @@ private:
 class OrderQueueTest : public testing::Test
 {
 protected:
+    core::FirebaseFirestore firestore;
     void SetUp() override
     {
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         source = std::make_shared<StoreQueueSource>(*backend);
         queue = std::make_unique<core::OrderQueue>(source);
     }
-    void TearDown() override { core::FirebaseFirestore::useBackend(nullptr); }
+    void TearDown() override { firestore.useBackend(nullptr); }
 
     core::DocumentReference put(const char *id, Json data)
     {
         backend->set({"shops", "s1", "orders", id}, data, core::FsSetMode::Replace);
-        return core::FirebaseFirestore::instance().collection("shops/s1/orders").doc(id);
+        return firestore.collection("shops/s1/orders").doc(id);
     }
     qint64 stored(const char *id)
     {
@@ -101,7 +102,7 @@ TEST_F(OrderQueueTest, NoNumberOrAFailedWriteBack)
     // The order is gone from the store: the ticket still gets its number.
     source->answer = 4;
     const core::DocumentReference gone =
-            core::FirebaseFirestore::instance().collection("shops/s1/orders").doc("gone");
+            firestore.collection("shops/s1/orders").doc("gone");
     EXPECT_EQ(run(queue->ensureOrderQueue(gone, bare, "s1"))["queueNumber"], 4);
 }
 

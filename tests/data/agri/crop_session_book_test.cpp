@@ -19,15 +19,16 @@ using testsupport::CropFailingBackend;
 class CropSessionBookTest : public RepoTest
 {
 protected:
+    core::FirebaseFirestore firestore;
     void SetUp() override
     {
         RepoTest::SetUp();
         backend = std::make_shared<CropFailingBackend>(*device);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
     void TearDown() override
     {
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         RepoTest::TearDown();
     }
 
@@ -42,7 +43,7 @@ protected:
     }
 
     std::shared_ptr<CropFailingBackend> backend;
-    data::CropSessionBook book{core::FirebaseFirestore::instance(), QStringLiteral("s1"), clock};
+    data::CropSessionBook book{firestore, QStringLiteral("s1"), clock};
 };
 
 TEST_F(CropSessionBookTest, SessionRunsFromOpeningToItsStoredSummary)

@@ -12,15 +12,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-// The shop's categories through the document store the test backs.
-core::CategoryStore &serverCategoryStore()
-{
-    static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
-    return store;
-}
-} // namespace
-
 
 namespace {
 
@@ -36,12 +27,14 @@ protected:
 
     testsupport::ServerDevice counter;
     testsupport::ServerDevice office;
+    // The shop's categories through the document store the test backs.
+    data::ShopCategoryStore serverCategoryStore{firestore};
 };
 
 TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)
 {
-    core::FirebaseFirestore::useBackend(office.facade);
-    core::CategoryManagerModel model(owner.shopId, serverCategoryStore());
+    firestore.useBackend(office.facade);
+    core::CategoryManagerModel model(owner.shopId, serverCategoryStore);
     testsupport::run(model.load());
     model.put(core::CategoryDef(u"med_tab"_s, u"ຢາເມັດ"_s, u"pill"_s), std::nullopt);
     ASSERT_EQ(testsupport::run(model.save()), core::CategoryManagerModel::SaveOutcome::Saved);
@@ -50,8 +43,8 @@ TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)
         const base::Json config = counter.shop->shopConfig();
         return config.contains("categories") && config["categories"].size() == 6;
     }));
-    core::FirebaseFirestore::useBackend(counter.facade);
-    core::CategoryManagerModel seen(owner.shopId, serverCategoryStore());
+    firestore.useBackend(counter.facade);
+    core::CategoryManagerModel seen(owner.shopId, serverCategoryStore);
     testsupport::run(seen.load());
     ASSERT_EQ(seen.categories().size(), 6);
     EXPECT_EQ(seen.categories().last().value(), u"med_tab"_s);

@@ -13,15 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
-// The shop's categories through the document store the test backs.
-core::CategoryStore &repoCategoryStore()
-{
-    static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
-    return store;
-}
-} // namespace
-
 
 namespace {
 
@@ -78,21 +69,23 @@ protected:
     {
         RepoTest::SetUp();
         backend = std::make_shared<FlakyBackend>(std::make_shared<data::RepoFsBackend>(*device));
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
     void TearDown() override
     {
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         RepoTest::TearDown();
     }
     QList<core::CategoryDef> loaded()
     {
-        core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
+        core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
         testsupport::run(model.load());
         EXPECT_FALSE(model.loadError());
         return model.categories();
     }
     std::shared_ptr<FlakyBackend> backend;
+    // The shop's categories through the document store the test backs.
+    data::ShopCategoryStore repoCategoryStore{firestore};
 };
 
 TEST_F(CategoryListStore, NothingUsableStoredGivesTheDefaults)
@@ -128,7 +121,7 @@ TEST_F(CategoryListStore, EntriesReadOneByOne)
 TEST_F(CategoryListStore, SaveMergesCategoriesAlone)
 {
     shop->saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
-    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
     testsupport::run(model.load());
     model.usePreset(*core::categoriesOfShopType(u"💊 ຮ້ານຂາຍຢາ"_s),
             core::CategoryManagerModel::PresetUse::Replace);
@@ -145,7 +138,7 @@ TEST_F(CategoryListStore, SaveMergesCategoriesAlone)
 
 TEST_F(CategoryListStore, EditsOfTheWorkingList)
 {
-    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
     testsupport::run(model.load());
     model.remove(4); // Drink Food YumTum Dessert
     model.move(0, 3); // dropped before the fourth row: after the third
@@ -175,7 +168,7 @@ TEST_F(CategoryListStore, EditsOfTheWorkingList)
 TEST_F(CategoryListStore, UnreadableDocumentRefusesSaveUntilLoaded)
 {
     shop->saveShopConfig(Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
-    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore());
+    core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
     backend->failReads = true;
     testsupport::run(model.load());
     ASSERT_TRUE(model.loadError());

@@ -60,19 +60,19 @@ protected:
     {
         RepoTest::SetUp();
         counter = std::make_shared<ListCounter>(std::make_shared<data::RepoFsBackend>(*device));
-        core::FirebaseFirestore::useBackend(counter);
+        firestore.useBackend(counter);
         shopA = &device->forShop(QStringLiteral("A"));
     }
 
-    static core::DocumentReference ref(const char *path)
+    core::DocumentReference ref(const char *path) const
     {
-        return core::DocumentReference(core::splitFsPath(QString::fromUtf8(path)));
+        return core::DocumentReference(firestore.context(), core::splitFsPath(QString::fromUtf8(path)));
     }
-    static core::CollectionReference col(const char *path)
+    core::CollectionReference col(const char *path) const
     {
-        return core::FirebaseFirestore::instance().collection(QString::fromUtf8(path));
+        return firestore.collection(QString::fromUtf8(path));
     }
-    static std::optional<Json> read(const char *path)
+    std::optional<Json> read(const char *path) const
     {
         const core::DocumentSnapshot s = testsupport::run(ref(path).get());
         return s.exists() ? std::optional<Json>(s.data()) : std::nullopt;
@@ -93,6 +93,7 @@ protected:
         return Json();
     }
 
+    core::FirebaseFirestore firestore;
     std::shared_ptr<ListCounter> counter;
     data::PosRepository *shopA = nullptr;
 };
@@ -405,13 +406,13 @@ TEST_F(RepoFsBackendTest, ABatchWritesEverythingOrNothing)
     auto snoop = std::make_unique<OutboxSnoop>(store());
     OutboxSnoop &pushes = *snoop;
     device->setSyncDriver(std::move(snoop));
-    auto fill = [](core::WriteBatch &batch, const char *last) {
+    auto fill = [this](core::WriteBatch &batch, const char *last) {
         batch.set(ref("shops/A/members/M1"), Json{{"name", "Noy"}});
         batch.set(ref("shops/A/orders/B1"), orderMap(nullptr, {{"p1", 1, 100, 0, 1}}, 100));
         batch.update(ref(last), Json{{"points", core::FieldValue::increment(1)}});
     };
 
-    core::WriteBatch failing = core::FirebaseFirestore::instance().batch();
+    core::WriteBatch failing = firestore.batch();
     fill(failing, "shops/A/members/missing");
     EXPECT_THROW(testsupport::run(failing.commit()), core::FirebaseException);
     EXPECT_FALSE(read("shops/A/members/M1"));
@@ -420,7 +421,7 @@ TEST_F(RepoFsBackendTest, ABatchWritesEverythingOrNothing)
     EXPECT_EQ(shopA->pending(), 0);
     EXPECT_EQ(pushes.seen, std::vector<qint64>({0})); // no push saw jobs a rollback took back
 
-    core::WriteBatch good = core::FirebaseFirestore::instance().batch();
+    core::WriteBatch good = firestore.batch();
     fill(good, "shops/A/members/M1");
     testsupport::run(good.commit());
     EXPECT_EQ((*read("shops/A/members/M1"))["points"], 1);

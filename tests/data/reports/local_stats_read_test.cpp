@@ -151,7 +151,7 @@ TEST_F(RollupRead, LiveCountMatchesTheFacadeDocuments)
     ASSERT_TRUE(count);
     // The facade's documents of the period, summed by the counted-sale rule.
     const core::QuerySnapshot docs = testsupport::run(
-            core::FirebaseFirestore::instance()
+            firestore
                     .collection(QStringLiteral("shops/s1/orders"))
                     .where(QStringLiteral("dateMs"),
                             {.isLessThanOrEqualTo = Json(at + 100000),

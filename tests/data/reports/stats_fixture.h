@@ -70,11 +70,13 @@ private:
 class StatsTest : public repotest::RepoTest
 {
 protected:
+    // The document facade of the test, over the counting backend.
+    core::FirebaseFirestore firestore;
     void SetUp() override
     {
         RepoTest::SetUp();
         backend = std::make_shared<StatsOrdersBackend>(std::make_shared<data::RepoFsBackend>(*device));
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         boxes = std::make_unique<local_core::BoxStore>(path(QStringLiteral("boxes.db")));
         boxes->open();
         journal = std::make_unique<data::OrderDayJournal>(store());
@@ -83,7 +85,7 @@ protected:
     void TearDown() override
     {
         stats.reset();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         RepoTest::TearDown();
     }
     // The rollup over this store; with pauses between pages (on the manual clock) two
@@ -92,7 +94,7 @@ protected:
     {
         data::LocalStats::Options o;
         o.boxes = boxes.get();
-        o.docs = &core::FirebaseFirestore::instance();
+        o.docs = &firestore;
         o.prefs = &prefs;
         o.clock = &clock;
         o.journal = journal.get();

@@ -99,7 +99,8 @@ protected:
         LegacyRuntime::Options o;
         o.prefs = prefs.get();
         o.secrets = &secrets;
-        o.auth = &core::FirebaseAuth::instance();
+        o.auth = &authFacade;
+        o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
         o.databasePath = path(QStringLiteral("vexlo_pos.db"));
@@ -113,8 +114,10 @@ protected:
         init();
     }
 
-    static core::FirebaseAuth &auth() { return core::FirebaseAuth::instance(); }
+    core::FirebaseAuth &auth() { return authFacade; }
 
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth authFacade;
     std::unique_ptr<base::FilePrefs> prefs;
     base::MemorySecretStore secrets;
     base::ManualClock clock{1735689600000};
@@ -327,7 +330,7 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     EXPECT_EQ(base::jString(*profile, "email"), owner.email);
     // The screens read it through the document facade.
     const auto snap = testsupport::run(
-            core::FirebaseFirestore::instance().collection(QStringLiteral("users")).doc(owner.uid).get());
+            firestore.collection(QStringLiteral("users")).doc(owner.uid).get());
     ASSERT_TRUE(snap.exists());
     EXPECT_EQ(base::jString(snap.data(), "shopId"), owner.shopId);
     ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));

@@ -35,33 +35,36 @@ protected:
     void SetUp() override
     {
         device = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
-        core::FirebaseAuth::resetAll();
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        auth.reset();
         const QString url = server->baseUrl();
-        testsupport::run(core::FirebaseAuth::configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
+        testsupport::run(auth.configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
                                                        std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
         data::AuditLog::reset();
         data::AuditLog::install({&clock, &prefs, &nam, &random});
         data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("shop"); },
                                   [] { return std::optional<QString>(); });
         owner = server->createShopOwner();
-        testsupport::run(core::FirebaseAuth::instance().signInWithEmailAndPassword(owner.email, owner.password));
+        testsupport::run(auth.signInWithEmailAndPassword(owner.email, owner.password));
     }
     void TearDown() override
     {
         data::AuditLog::reset();
-        core::FirebaseAuth::resetAll();
-        core::FirebaseFirestore::useBackend(nullptr);
+        auth.reset();
+        firestore.useBackend(nullptr);
         device.reset();
     }
 
     data::StaffLoginOutcome create(data::NewStaffLogin login)
     {
-        return testsupport::run(data::createStaffLogin(core::FirebaseFirestore::instance(), owner.shopId, std::move(login)));
+        return testsupport::run(data::createStaffLogin(firestore, staffAuth, owner.shopId, std::move(login)));
     }
     std::optional<Json> record(const QString &uid) { return device->doc(QStringLiteral("root:users"), uid); }
 
     static inline std::unique_ptr<testsupport::ServerProcess> server;
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth auth;
+    core::FirebaseAuth staffAuth{data::kStaffLoginApp, auth};
     QTemporaryDir dir;
     base::ManualClock clock;
     base::SeededRandom random{5};
@@ -94,9 +97,9 @@ TEST_F(StaffLoginTest, TheAccountTrimmedTheRecordAsTypedAndTheOwnerStays)
     EXPECT_EQ(audit[0]["changes"][0]["to"], typed.trimmed().toStdString());
     EXPECT_EQ(audit[0]["changes"][1]["to"], "ແຄຊເຊຍ");
 
-    ASSERT_TRUE(core::FirebaseAuth::instance().session());
-    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
-    EXPECT_FALSE(core::Firebase::hasApp(data::kStaffLoginApp));
+    ASSERT_TRUE(auth.session());
+    EXPECT_EQ(auth.session()->uid, owner.uid);
+    EXPECT_FALSE(staffAuth.currentUser().has_value()); // the staff login's session is gone
 }
 
 TEST_F(StaffLoginTest, FailuresWriteNoRecordAndLeaveNoSecondApp)
@@ -111,8 +114,8 @@ TEST_F(StaffLoginTest, FailuresWriteNoRecordAndLeaveNoSecondApp)
     EXPECT_FALSE(create({QString(), QStringLiteral("x@b.la"), QStringLiteral("secret123")}).attempted);
     EXPECT_TRUE(device->docs(QStringLiteral("root:users")).empty());
     EXPECT_TRUE(data::AuditLog::pending().empty());
-    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
-    EXPECT_FALSE(core::Firebase::hasApp(data::kStaffLoginApp));
+    EXPECT_EQ(auth.session()->uid, owner.uid);
+    EXPECT_FALSE(staffAuth.currentUser().has_value()); // the staff login's session is gone
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     }
     int documents() { return testsupport::run(store.collection().get()).size(); }
 
-    SeatTimerStore store{FirebaseFirestore::instance(), QStringLiteral("s1"), clock};
+    SeatTimerStore store{firestore, QStringLiteral("s1"), clock};
 };
 
 TEST_F(SeatTimerStoreTest, StartSaveStop)

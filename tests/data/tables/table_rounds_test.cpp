@@ -52,7 +52,7 @@ protected:
     }
 
     FakeQueues queues;
-    TableRounds rounds{FirebaseFirestore::instance(), QStringLiteral("s1"), &queues, clock};
+    TableRounds rounds{firestore, QStringLiteral("s1"), &queues, clock};
 };
 
 TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)

@@ -46,11 +46,11 @@ protected:
     void SetUp() override
     {
         flaky = std::make_shared<FlakyCommitBackend>(clock);
-        FirebaseFirestore::useBackend(flaky);
+        firestore.useBackend(flaky);
     }
     void TearDown() override { uninstall(); }
 
-    CollectionReference orders() { return data::TableRounds(FirebaseFirestore::instance(), QStringLiteral("s1")).orders(); }
+    CollectionReference orders() { return data::TableRounds(firestore, QStringLiteral("s1")).orders(); }
     void putRound(const char *id, const char *table)
     {
         testsupport::run(orders().doc(QString::fromUtf8(id))
@@ -84,8 +84,8 @@ protected:
     }
 
     std::shared_ptr<FlakyCommitBackend> flaky;
-    data::TableSettlement settlement{FirebaseFirestore::instance(), QStringLiteral("s1")};
-    data::SeatTimerStore clocks{FirebaseFirestore::instance(), QStringLiteral("s1"), clock};
+    data::TableSettlement settlement{firestore, QStringLiteral("s1")};
+    data::SeatTimerStore clocks{firestore, QStringLiteral("s1"), clock};
 };
 
 TEST_F(TableSettlementTest, APullMarksRoundsAndClockTogetherOrNothingAndHidesThem)

@@ -36,7 +36,7 @@ protected:
         TwoDevicesTest::TearDown();
     }
 
-    static void use(Device &d) { core::FirebaseFirestore::useBackend(d.facade); }
+    void use(Device &d) { firestore.useBackend(d.facade); }
     // Installs the device's backend and watches its clocks. A live query reads the installed
     // backend when it recomputes, so only the device being watched is installed meanwhile.
     void watchOn(Device &d)
@@ -53,7 +53,7 @@ protected:
     }
     data::SeatTimerStore store()
     {
-        return data::SeatTimerStore(core::FirebaseFirestore::instance(), owner.shopId, clock);
+        return data::SeatTimerStore(firestore, owner.shopId, clock);
     }
 
     Device counter;
@@ -100,7 +100,7 @@ TEST_F(TablesServer, SavedZonesReachTheShopDocumentAndTheOtherDevice)
     counter.facade->set({QStringLiteral("shops"), owner.shopId}, {{"shopName", "ຮ້ານ"}},
             core::FsSetMode::Replace);
     base::MemoryPrefs prefs;
-    const data::ZoneSettingsStore store(prefs, core::FirebaseFirestore::instance());
+    const data::ZoneSettingsStore store(prefs, firestore);
     testsupport::run(store.save(owner.shopId, zones, QStringLiteral("ໂຕະ"),
             QStringLiteral("1-12")));
     EXPECT_EQ(prefs.getString(QStringLiteral("table_zones")), core::zonesToJson(zones));

@@ -34,19 +34,19 @@ protected:
         RootTest::SetUp();
         repo = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
         backend = std::make_shared<AgriFailingBackend>(repo->forShop(QStringLiteral("s1")));
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
     void TearDown() override
     {
         screen.reset();
         testsupport::spin();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         repo.reset();
         RootTest::TearDown();
     }
     void openScreen()
     {
-        screen = std::make_unique<ui::AgriBuyingScreen>(core::FirebaseFirestore::instance(), QStringLiteral("s1"), QStringLiteral("Noy"), clock);
+        screen = std::make_unique<ui::AgriBuyingScreen>(firestore, QStringLiteral("s1"), QStringLiteral("Noy"), clock);
         screen->resize(900, 700);
         screen->show();
         EXPECT_TRUE(testsupport::spinUntil([&] { return screen->model().state() != ui::AgriBuyingModel::State::Loading; }, 5000));

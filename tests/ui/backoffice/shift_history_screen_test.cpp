@@ -54,12 +54,12 @@ protected:
     }
     void save(const QString &id, const core::Shift &s)
     {
-        testsupport::run(core::FirebaseFirestore::instance().collection(u"shops/s1/shifts"_s).doc(id).set(s.toJson()));
+        testsupport::run(firestore.collection(u"shops/s1/shifts"_s).doc(id).set(s.toJson()));
     }
     ui::ShiftHistoryScreen *open()
     {
         auto *screen = new ui::ShiftHistoryScreen({u"s1"_s, u"Shop"_s, std::nullopt, u"58"_s},
-                core::FirebaseFirestore::instance(), [this] {
+                firestore, [this] {
                     return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
                             core::NetConnector::platform(), dir.path()};
                 });

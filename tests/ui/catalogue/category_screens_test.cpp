@@ -46,12 +46,12 @@ protected:
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         shop = &repo->forShop(u"s1"_s);
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*repo));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
     }
     void TearDown() override
     {
         RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         repo.reset();
         data::AuditLog::reset();
         data::AuditLog::install({});
@@ -59,7 +59,6 @@ protected:
 
     ui::CategoryManagerScreen *openManager()
     {
-        static data::ShopCategoryStore store(core::FirebaseFirestore::instance());
         auto *screen = new ui::CategoryManagerScreen(u"s1"_s, store);
         ui::Navigator::of(root.get())->push(screen);
         EXPECT_TRUE(testsupport::spinUntil([screen] { return !screen->model().isLoading(); }));
@@ -90,6 +89,7 @@ protected:
     base::SeededRandom random{3};
     std::unique_ptr<data::PosRepository> repo;
     data::PosRepository *shop = nullptr;
+    data::ShopCategoryStore store{firestore};
 };
 
 TEST_F(CategoryScreens, DeletingEveryRowCannotBeSaved)
@@ -172,15 +172,15 @@ TEST_F(CategoryScreens, AppendPresetDragAndKindLine)
 TEST_F(CategoryScreens, UnreadableShopShowsTheErrorAndLoadsAgain)
 {
     shop->saveShopConfig(Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
-    auto backend = core::FirebaseFirestore::backend();
-    core::FirebaseFirestore::useBackend(nullptr); // no store to read from
+    auto backend = firestore.backend();
+    firestore.useBackend(nullptr); // no store to read from
     QPointer<ui::CategoryManagerScreen> screen = openManager();
     EXPECT_FALSE(screen->findChild<QWidget *>(u"category-load-error"_s)->isHidden());
     EXPECT_FALSE(screen->findChild<QLabel *>(u"category-load-error-text"_s)->text().isEmpty());
     EXPECT_FALSE(screen->findChild<QPushButton *>(u"category-save"_s)->isVisibleTo(screen));
     EXPECT_TRUE(rowLabels(screen).isEmpty());
 
-    core::FirebaseFirestore::useBackend(backend);
+    firestore.useBackend(backend);
     screen->findChild<QPushButton *>(u"category-retry"_s)->click();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     settle();

@@ -33,13 +33,6 @@ using base::Json;
 
 namespace {
 
-// The shop's products through the document store the test backs.
-core::ProductWatchSource &productWatch()
-{
-    static data::ShopProductWatch products(core::FirebaseFirestore::instance());
-    return products;
-}
-
 // The store's backend, with reads that can be made to fail.
 class FlakyBackend : public data::RepoFsBackend
 {
@@ -73,13 +66,13 @@ protected:
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         repo->forShop(u"s1"_s);
         backend = std::make_shared<FlakyBackend>(*repo);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
     }
     void TearDown() override
     {
         RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
         data::AuditLog::reset();
@@ -88,7 +81,7 @@ protected:
 
     core::CollectionReference products()
     {
-        return core::FirebaseFirestore::instance().collection(u"shops/s1/products"_s);
+        return firestore.collection(u"shops/s1/products"_s);
     }
     void saveProduct(const core::Product &p)
     {
@@ -110,7 +103,7 @@ protected:
         }
         core::Order o(id, u"cashier"_s, core::DateTime::fromMs(ms), items, u"Cash"_s, 1, 0, 1, 1);
         o.status = status;
-        testsupport::run(core::FirebaseFirestore::instance()
+        testsupport::run(firestore
                                  .collection(u"shops/s1/orders"_s)
                                  .doc(id)
                                  .set(o.toJson()));
@@ -137,6 +130,9 @@ protected:
     base::SeededRandom random{5};
     std::unique_ptr<data::PosRepository> repo;
     std::shared_ptr<FlakyBackend> backend;
+    // The shop's products and sales through the document store the test backs.
+    data::ShopProductWatch productWatch{firestore};
+    data::VariantSalesReader reader{firestore};
 };
 
 TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
@@ -147,7 +143,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
     saveProduct(dated(u"d31"_s, u"2025-02-01"_s));
     saveProduct(dated(u"past"_s, u"2024-12-31"_s));
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"expiry-loading"_s));
@@ -184,7 +180,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
 TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailureItsError)
 {
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"expiry-empty"_s));
@@ -194,7 +190,7 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
     uitest::flushDeletes();
 
     backend->failing = true;
-    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch(), clock));
+    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return failed->model().error().has_value(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(failed, u"expiry-loading"_s));
@@ -205,7 +201,6 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
 TEST_F(CatalogueReports, VariantSalesWithoutVariantsSaysSo)
 {
     saveProduct(dated(u"plain"_s, QString()));
-    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
     auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
@@ -235,7 +230,6 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
     saveOrder(u"o6"_s, at(3, 10, 0), u"awaiting"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
     saveOrder(u"o7"_s, localMs(2024, 12, 31, 23, 59), u"completed"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
 
-    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
     auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
@@ -286,7 +280,6 @@ TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});
 
     backend->failing = true;
-    static data::VariantSalesReader reader(core::FirebaseFirestore::instance());
     auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();

@@ -9,6 +9,7 @@
 #include "core/print/fake_printing.h"
 #include "local_core/local_db.h"
 #include "core/shift/shift.h"
+#include "core/display/display_writer.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "ui/checkout/checkout_flow.h"
 #include "ui/checkout/payment_dialog.h"
@@ -180,6 +181,11 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
 
     typeCash("50000");
     EXPECT_EQ(ui::plainText(find<QLabel>("payChange")), u"ເງິນທອນ: 8,000 ກີບ"_s);
+    // The open sheet reaches the customer display through the counter's document facade.
+    clock.advance(core::DisplayWriter::debounceMs);
+    const std::optional<core::FsDoc> paying = backend->get({u"shops"_s, u"s1"_s, u"displays"_s, u"d1"_s});
+    ASSERT_TRUE(paying) << "the payment sheet's display write";
+    EXPECT_DOUBLE_EQ(paying->data["total"].get<double>(), 42000);
     click("payConfirm");
     auto *closed = find<ui::PaymentDialog>("payDialog");
     EXPECT_TRUE(!closed || closed->isFinished()) << "the dialog closes first";
@@ -329,7 +335,7 @@ TEST_F(CheckoutFlowTest, WithoutAShiftThePromptComesFirst)
 
 TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirStockBack)
 {
-    core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
+    firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
     core::Perms::setRole(u"Admin"_s);
     fillAndPay();
     auto book = [&](bool awaiting) {
@@ -346,7 +352,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     book(false);
     EXPECT_EQ(shop->productById(u"p1"_s)->stock, 4);
 
-    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, core::FirebaseFirestore::instance());
+    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, firestore);
     root->navigator()->push(screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->isLoaded(); }));
     testsupport::spin();

@@ -29,20 +29,20 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
     void TearDown() override
     {
         screen.reset();
         spin();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         RootTest::TearDown();
     }
 
     void open(int width = 1000)
     {
         ui::KitchenServices s;
-        s.docs = &core::FirebaseFirestore::instance();
+        s.docs = &firestore;
         s.prefs = &prefs;
         s.clock = &clock;
         s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };
@@ -151,7 +151,7 @@ TEST_F(KitchenMonitor, BusyUntilTheFirstResultThenTwoColumnsFrom900)
 TEST_F(KitchenMonitor, ShowsTheLoadingPaneBeforeAnyResult)
 {
     ui::KitchenServices s;
-    s.docs = &core::FirebaseFirestore::instance();
+    s.docs = &firestore;
     s.prefs = &prefs;
     s.clock = &clock;
     screen = std::make_unique<ui::KitchenMonitorScreen>(QStringLiteral("s1"), std::move(s));

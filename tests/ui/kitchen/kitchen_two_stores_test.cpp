@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         openDevices(counter, "counter", kitchen, "kitchen");
-        core::FirebaseFirestore::useBackend(kitchen.facade);
+        firestore.useBackend(kitchen.facade);
     }
     void TearDown() override
     {
@@ -65,7 +65,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     kitchenPrefs.setBool(QStringLiteral("kitchen_auto_print"), true);
 
     ui::KitchenServices s;
-    s.docs = &core::FirebaseFirestore::instance();
+    s.docs = &firestore;
     s.prefs = &kitchenPrefs;
     s.clock = &clock;
     s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };

@@ -46,16 +46,20 @@ public:
     std::vector<SetCall> sets; // the writes that went through, in order
 };
 
-// Installs a fresh recording backend in the facade; removes it again when destroyed.
+// A facade of its own over a fresh recording backend; removes it again when destroyed.
 class FacadeInstall
 {
 public:
     FacadeInstall()
         : backend(std::make_shared<RecordingFsBackend>(clock))
     {
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
     }
-    ~FacadeInstall() { base::ServiceRegistry::current().reset(); }
+    ~FacadeInstall()
+    {
+        firestore.useBackend(nullptr);
+        base::ServiceRegistry::current().reset();
+    }
 
     // The stored shop document, or an empty map when it does not exist.
     base::Json shopDoc(const QString &shopId = QStringLiteral("shop1")) const
@@ -75,6 +79,7 @@ public:
 
     base::ManualClock clock;
     std::shared_ptr<RecordingFsBackend> backend;
+    core::FirebaseFirestore firestore;
 };
 
 class FakePictures : public ui::OnboardingPictures

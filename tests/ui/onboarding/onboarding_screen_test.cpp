@@ -64,11 +64,12 @@ protected:
     void SetUp() override
     {
         pos.show();
-        static auto open = [](QWidget *parent, base::Prefs *prefs, ui::OnboardingPictures *pictures,
+        static auto open = [](QWidget *parent, core::FirebaseFirestore *docs, base::Prefs *prefs,
+                                   ui::OnboardingPictures *pictures,
                                    std::optional<std::optional<bool>> *out) -> QCoro::Task<> {
-            *out = co_await ui::showOnboarding(parent, u"shop1"_s, prefs, pictures);
+            *out = co_await ui::showOnboarding(parent, *docs, u"shop1"_s, prefs, pictures);
         };
-        _running.emplace(open(&pos, &prefs, &pictures, &outcome));
+        _running.emplace(open(&pos, &facade.firestore, &prefs, &pictures, &outcome));
         ASSERT_TRUE(testsupport::spinUntil([this] {
             screen = pos.findChild<ui::OnboardingScreen *>();
             return screen && screen->isVisible();
@@ -114,7 +115,7 @@ TEST_F(OnboardingScreenTest, WalksEveryPageAndWritesTheShop)
     // A configuration the shop already has: keys the wizard does not name must survive, and
     // its category list is replaced.
     testsupport::run(
-            core::FirebaseFirestore::instance()
+            facade.firestore
                     .collection(u"shops"_s)
                     .doc(u"shop1"_s)
                     .set(jsonOf(R"({"taxMode": "vat", "categories": [{"value": "old"}]})")));

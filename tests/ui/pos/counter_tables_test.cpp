@@ -103,7 +103,7 @@ protected:
     {
         CounterScreenTest::SetUp();
         backend = std::make_shared<RefusingBackend>(*device);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         printing.dialogAnswer = false;
         urls.answer = false;
     }
@@ -113,7 +113,7 @@ protected:
             p->done(false);
         testsupport::spin();
         CounterScreenTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
     }
     ui::CounterTables &tables() { return *screen()->tables(); }
     // The table monitor as the program registers it, over the counter's round saver.
@@ -122,7 +122,7 @@ protected:
         pages.add(ui::pages::tableMonitor,
                 [this](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
                     ++monitorsOpened;
-                    const ui::TablesServices services{&core::FirebaseFirestore::instance(), &ticker, {}};
+                    const ui::TablesServices services{&firestore, &ticker, {}};
                     auto *monitor = new ui::TableMonitorScreen(services, args.user.shopId, u"ໂຕະ"_s,
                             {u"1-4"_s}, {}, {}, {}, args.saveRound, clock);
                     QObject::connect(monitor, &ui::TableMonitorScreen::finished, monitor, std::move(done));
@@ -279,7 +279,7 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
         ui::TableMonitorResult pulled;
         pulled.kind = ui::TableMonitorResult::Kind::Pull;
         pulled.pulled = testsupport::run(
-                data::TableSettlement(core::FirebaseFirestore::instance(), u"s1"_s).markPulled(ids, u"6"_s, false, mark));
+                data::TableSettlement(firestore, u"s1"_s).markPulled(ids, u"6"_s, false, mark));
         pulled.items = {item("p1", 2 * ids.size(), 5000)};
         pulled.queue = 12;
         pulled.tableName = u"Table 6"_s;

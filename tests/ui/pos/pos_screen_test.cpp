@@ -65,7 +65,7 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
     EXPECT_TRUE(ui::currentShopIdNotifier().isNone());
     ASSERT_TRUE(waitForTop("cloudLoginScreen"));
     EXPECT_EQ(root->navigator()->depth(), 1);
-    EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
+    EXPECT_FALSE(firebaseAuth.currentUser());
     EXPECT_FALSE(secrets.peek(ui::AuthService::kRememberedLoginKey));
 }
 

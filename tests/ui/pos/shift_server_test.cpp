@@ -87,9 +87,9 @@ TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
 
 TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
 {
-    core::FirebaseFirestore::useBackend(second.facade);
+    firestore.useBackend(second.facade);
     ui::ShiftHistoryScreen history({owner.shopId, QStringLiteral("Shop"), std::nullopt, QStringLiteral("58")},
-            core::FirebaseFirestore::instance(), {});
+            firestore, {});
     Prompts onFirst;
     auto a = managerOn(first, onFirst);
     a->watch();

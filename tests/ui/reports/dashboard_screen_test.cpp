@@ -47,7 +47,7 @@ protected:
         root->resize(1000, 700);
         root->show();
         count = std::make_unique<data::OrderStats>(store());
-        source = std::make_unique<data::DashboardSource>(*shop, core::FirebaseFirestore::instance(), clock, u"s1"_s);
+        source = std::make_unique<data::DashboardSource>(*shop, firestore, clock, u"s1"_s);
     }
     void TearDown() override
     {
@@ -305,7 +305,7 @@ TEST_F(DashboardScreenTest, ExportFollowsThePagesAndShowsItsFailure)
         sale(u"INV-%1"_s.arg(i), today(i), 1000);
     ExportShare shareUi;
     data::FileShare share(&shareUi, QFileInfo(path(u"x"_s)).absolutePath());
-    docs::ExcelService excel(share, clock, core::FirebaseFirestore::instance());
+    docs::ExcelService excel(share, clock, firestore);
     excel.setPagePauseMs(0);
     open(nullptr, {}, &excel);
     QStringList texts;

@@ -68,7 +68,7 @@ protected:
             doc["workerCommission"] = *commission;
         else
             doc.erase("workerCommission");
-        testsupport::run(core::FirebaseFirestore::instance().collection(u"shops/s1/orders"_s).doc(id).set(doc));
+        testsupport::run(firestore.collection(u"shops/s1/orders"_s).doc(id).set(doc));
     }
     template <typename T> T *open(T *screen)
     {
@@ -133,7 +133,7 @@ TEST_F(StaffReportsTest, CommissionsFollowTheStoreWhileOpen)
     bill(u"w2"_s, 9, u"voided"_s, 50000, QString(), u"Ann"_s, u"W1"_s, 5000);
     bill(u"w3"_s, 10, u"paid"_s, 30000, QString(), u"Ann"_s, u" W2 "_s);
     clock.setNowMs(QDateTime(QDate(2025, 3, 15), QTime(12, 0)).toMSecsSinceEpoch());
-    open(new ui::CommissionReportScreen(u"s1"_s, core::FirebaseFirestore::instance(), clock));
+    open(new ui::CommissionReportScreen(u"s1"_s, firestore, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return find<QLabel>("commissionTotal") != nullptr; }));
     EXPECT_EQ(labelText("commissionRange"), u"ຊ່ວງ: 15/03/25 – 15/03/25  (ແຕະ 📅 ເພື່ອປ່ຽນ)"_s);
     EXPECT_EQ(labelText("commissionBills"), u"ລວມ 2 ຄັນ"_s);

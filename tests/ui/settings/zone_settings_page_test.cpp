@@ -26,7 +26,8 @@ TEST(ZoneSettingsPage, ShowsTheStoredZonesAndSavesTheEditedList)
     prefs.setString(u"table_numbers"_s, u"1-9"_s);
 
     // No shop signed in: this device only.
-    ui::ZoneSettingsPage page(QString(), data::ZoneSettingsStore(prefs, core::FirebaseFirestore::instance()));
+    core::FirebaseFirestore firestore;
+    ui::ZoneSettingsPage page(QString(), data::ZoneSettingsStore(prefs, firestore));
     ASSERT_EQ(page.editor()->zones().size(), 1);
     EXPECT_EQ(page.editor()->zones()[0].name, u"ສວນ"_s);
 

@@ -76,7 +76,7 @@ TEST_F(AuthServiceTest, LoginRemembersTheLoginInTheCredentialStoreOnlyAndStampsT
     const base::Json profile = profileOf(owner.uid);
     EXPECT_EQ(signintest::text(profile, "email"), owner.email);
     EXPECT_TRUE(profile.contains("lastLogin")) << base::dumpJson(profile).toStdString();
-    EXPECT_EQ(core::FirebaseAuth::instance().currentUser()->uid, owner.uid);
+    EXPECT_EQ(firebaseAuth.currentUser()->uid, owner.uid);
 }
 
 TEST_F(AuthServiceTest, RefusedOrFailedLoginsGiveTheirTextAndRememberNothing)
@@ -100,9 +100,9 @@ TEST_F(AuthServiceTest, RefusedOrFailedLoginsGiveTheirTextAndRememberNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         serverUrl = c.arrange == Arrange::NoServer ? QString() : server->baseUrl();
-        core::FirebaseFirestore::useBackend(
+        firestore.useBackend(
                 c.arrange == Arrange::NoFacade ? nullptr : std::shared_ptr<core::FsBackend>(backend));
-        core::FirebaseAuth::instance().signOut();
+        firebaseAuth.signOut();
         const auto error = testsupport::run(authService().login(owner.email, c.password));
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->startsWith(c.expected)) << error->toStdString();
@@ -143,7 +143,7 @@ TEST_F(AuthServiceTest, FormerPreferenceLoginMovesToTheCredentialStoreAndSignsIn
 {
     for (const bool storeRefuses : {false, true}) {
         SCOPED_TRACE(storeRefuses ? "store refuses" : "store takes it");
-        core::FirebaseAuth::instance().signOut();
+        firebaseAuth.signOut();
         testsupport::run(secrets.remove(ui::AuthService::kRememberedLoginKey));
         const auto owner = server->createShopOwner(u"ເຈົ້າຂອງ.%1@shop.example"_s.arg(storeRefuses));
         prefs.setString(u"saved_email"_s, base64(owner.email));
@@ -172,7 +172,7 @@ TEST_F(AuthServiceTest, LogoutForgetsTheLoginEverywhereAndSignsOut)
     prefs.setString(u"saved_pw"_s, base64(owner.password));
 
     testsupport::run(authService().logout());
-    EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
+    EXPECT_FALSE(firebaseAuth.currentUser());
     EXPECT_FALSE(storedLogin(secrets));
     EXPECT_FALSE(prefs.contains(u"saved_email"_s));
     EXPECT_FALSE(prefs.contains(u"saved_pw"_s));

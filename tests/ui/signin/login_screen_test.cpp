@@ -407,7 +407,7 @@ TEST_F(LoginScreenTest, TheDemoLoginStaysOutWhenALoginIsRemembered)
     testsupport::spin(20);
     EXPECT_EQ(topName(), u"cloudLoginScreen"_s);
     EXPECT_TRUE(field("loginEmail")->text().isEmpty());
-    EXPECT_FALSE(core::FirebaseAuth::instance().currentUser());
+    EXPECT_FALSE(firebaseAuth.currentUser());
 }
 
 } // namespace

@@ -50,13 +50,14 @@ protected:
         data::LegacyRuntime::Options o;
         o.prefs = prefs.get();
         o.secrets = &secrets;
-        o.auth = &core::FirebaseAuth::instance();
+        o.auth = &firebaseAuth;
+        o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
         signInServices = ui::SignInServices::fromRuntime(
-                secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
+                secrets, firebaseAuth, firestore);
         signInServices.clock = &clock;
         signInServices.demoEmail.reset();
         signInServices.demoPassword.reset();
@@ -197,7 +198,7 @@ TEST_F(SignInJourneyTest, ANewShopIsOpenedAndItsOwnerSignsIntoIt)
 
     signIn(email, u"secret123"_s);
     ASSERT_TRUE(waitForTop("posScreen"));
-    const auto uid = core::FirebaseAuth::instance().currentUser()->uid;
+    const auto uid = firebaseAuth.currentUser()->uid;
     EXPECT_EQ(posUser()->shopId, uid) << "the new shop's id is its owner's";
     EXPECT_EQ(posUser()->role, u"Admin"_s);
     EXPECT_TRUE(testsupport::spinUntil(

@@ -101,7 +101,7 @@ TEST_F(SignUpScreenTest, OpensTheShopWritesBothDocumentsAndReturnsToTheLoginPage
     EXPECT_EQ(labelText("signUpDoneTitle"), u"ສຳເລັດ! 🎉"_s);
     EXPECT_EQ(labelText("signUpDoneText"), u"ເປີດຮ້ານສຳເລັດແລ້ວ!"_s);
 
-    const auto user = core::FirebaseAuth::instance().currentUser();
+    const auto user = firebaseAuth.currentUser();
     ASSERT_TRUE(user) << "the new account is signed in";
     const base::Json profile = profileOf(user->uid);
     EXPECT_EQ(signintest::text(profile, "name"), u"Noy "_s);

@@ -96,7 +96,7 @@ protected:
         resetSignInState();
         uitest::RootTest::SetUp();
         backend = std::make_shared<core::MemoryFsBackend>(clock);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         installServices();
     }
 
@@ -116,8 +116,8 @@ protected:
     virtual void installServices()
     {
         ui::SignInServices s;
-        s.auth = &core::FirebaseAuth::instance();
-        s.docs = &core::FirebaseFirestore::instance();
+        s.auth = &firebaseAuth;
+        s.docs = &firestore;
         s.prefs = &prefs;
         s.secrets = &secrets;
         s.clock = &clock;
@@ -162,13 +162,14 @@ protected:
         return names;
     }
 
-    // Configures the authentication facade as the runtime would (a restart is another call).
+    // Configures the authentication facade as the runtime would, from its reset state (a
+    // restart is another call).
     void configureAuth(std::shared_ptr<core::AuthBackend> auth)
     {
-        core::FirebaseAuth::resetAll();
+        firebaseAuth.reset();
         authBackend = std::move(auth);
         std::weak_ptr<core::MemoryFsBackend> docs = backend;
-        core::FirebaseAuth::setSessionHook([docs](const std::optional<core::AuthSession> &s) {
+        firebaseAuth.setSessionHook([docs](const std::optional<core::AuthSession> &s) {
             auto store = docs.lock();
             if (!s || !store)
                 return;
@@ -184,10 +185,9 @@ protected:
             profile["superAdmin"] = r.is_object() && r.value("superAdmin", base::Json()) == true;
             store->set({QStringLiteral("users"), s->uid}, profile, core::FsSetMode::Replace);
         });
-        testsupport::run(core::FirebaseAuth::configure(
+        testsupport::run(firebaseAuth.configure(
                 authBackend, std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
-        // The facade made anew: the pages made from here on get this one.
-        signInServices.auth = &core::FirebaseAuth::instance();
+        signInServices.auth = &firebaseAuth;
     }
 
     // The profile copy of `uid`, or null.

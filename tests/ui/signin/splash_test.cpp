@@ -44,10 +44,10 @@ protected:
     // A sign-in saved on an earlier start: signed in, then the process starts again.
     void restoreSession()
     {
-        testsupport::run(core::FirebaseAuth::instance().signInWithEmailAndPassword(kEmail, kPassword));
+        testsupport::run(firebaseAuth.signInWithEmailAndPassword(kEmail, kPassword));
         testsupport::spin();
         configureAuth(auth);
-        ASSERT_TRUE(core::FirebaseAuth::instance().currentUser());
+        ASSERT_TRUE(firebaseAuth.currentUser());
     }
 
     void rememberLogin()

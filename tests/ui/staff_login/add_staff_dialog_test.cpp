@@ -38,14 +38,14 @@ protected:
     {
         RootTest::SetUp();
         device = testsupport::run(data::PosRepository::open({&clock, &random}, dir.filePath(u"pos.db"_s)));
-        core::FirebaseFirestore::useBackend(std::make_shared<data::RepoFsBackend>(*device));
-        core::FirebaseAuth::resetAll();
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        firebaseAuth.reset();
         const QString url = server->baseUrl();
-        testsupport::run(core::FirebaseAuth::configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
+        testsupport::run(firebaseAuth.configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
                                                        std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
         owner = server->createShopOwner();
-        testsupport::run(core::FirebaseAuth::instance().signInWithEmailAndPassword(owner.email, owner.password));
-        dialog = new ui::AddStaffDialog(owner.shopId, core::FirebaseFirestore::instance());
+        testsupport::run(firebaseAuth.signInWithEmailAndPassword(owner.email, owner.password));
+        dialog = new ui::AddStaffDialog(owner.shopId, firestore, staffAuth);
         QObject::connect(dialog, &ui::AddStaffDialog::attemptEnded, [this](bool) { ++attempts; });
         ASSERT_TRUE(dialog->open(root.get()));
         testsupport::spin();
@@ -55,8 +55,8 @@ protected:
         root.reset();
         testsupport::spin();
         uitest::flushDeletes();
-        core::FirebaseAuth::resetAll();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firebaseAuth.reset();
+        firestore.useBackend(nullptr);
         device.reset();
         RootTest::TearDown();
     }
@@ -112,8 +112,8 @@ TEST_F(AddStaffDialogTest, AManagerIsMadeAndTheOwnerStaysSignedIn)
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["role"], "Manager");
     EXPECT_EQ((*stored)["email"], (u" "_s + email + u" "_s).toStdString());
-    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
-    EXPECT_FALSE(core::Firebase::hasApp(data::kStaffLoginApp));
+    EXPECT_EQ(firebaseAuth.session()->uid, owner.uid);
+    EXPECT_FALSE(staffAuth.currentUser().has_value()); // the staff login's session is gone
 }
 
 TEST_F(AddStaffDialogTest, FailuresKeepTheDialogAndItsFields)
@@ -129,7 +129,7 @@ TEST_F(AddStaffDialogTest, FailuresKeepTheDialogAndItsFields)
     EXPECT_TRUE(bar().startsWith(u"Error: "_s)) << bar().toStdString();
     EXPECT_EQ(find<QLineEdit>("addStaffEmail")->text(), u"blank@b.la"_s);
     EXPECT_TRUE(device->docs(u"root:users"_s).empty());
-    EXPECT_EQ(core::FirebaseAuth::instance().session()->uid, owner.uid);
+    EXPECT_EQ(firebaseAuth.session()->uid, owner.uid);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ protected:
         return value ? value->text() : u"<none>"_s;
     }
 
-    data::StockLedgerReader reader{core::FirebaseFirestore::instance()};
+    data::StockLedgerReader reader{firestore};
     QStringList exported;
 };
 

@@ -94,7 +94,7 @@ TEST_F(StockScreen, ShopCategoriesReplaceBuiltInOnlyWhenUsable)
         Json shopDoc = Json{{"shopName", "x"}};
         if (!c.categories.is_null())
             shopDoc["categories"] = c.categories;
-        testsupport::run(core::FirebaseFirestore::instance().collection(u"shops"_s).doc(u"s1"_s).set(shopDoc));
+        testsupport::run(firestore.collection(u"shops"_s).doc(u"s1"_s).set(shopDoc));
         openStock();
         EXPECT_EQ(shown(u"stock-chip-Tools"_s), c.replaced) << c.categories.dump();
         EXPECT_EQ(shown(u"stock-chip-YumTum"_s), !c.replaced) << c.categories.dump();

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         openDevices(counter, "counter", kitchen, "kitchen");
-        core::FirebaseFirestore::useBackend(counter.facade);
+        firestore.useBackend(counter.facade);
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
         core::Perms::setRole(u"Admin"_s);
         ui::RootWindow::Options options;
@@ -70,8 +70,8 @@ protected:
     testsupport::ServerDevice counter, kitchen;
     std::unique_ptr<ui::RootWindow> root;
     base::MemoryPrefs prefs;
-    data::StockRoomWatch source{core::FirebaseFirestore::instance()};
-    data::ShopCategoryStore categories{core::FirebaseFirestore::instance()};
+    data::StockRoomWatch source{firestore};
+    data::ShopCategoryStore categories{firestore};
     countertest::FakeProductForms forms;
 };
 

@@ -41,14 +41,14 @@ protected:
                 {&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
         backend = std::make_shared<data::RepoFsBackend>(*repo);
-        core::FirebaseFirestore::useBackend(backend);
+        firestore.useBackend(backend);
         core::Perms::setRole(QStringLiteral("Admin"));
     }
     void TearDown() override
     {
         RootTest::TearDown();
         core::Perms::reset();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
         core::ShopCurrency::setCode(std::nullopt);
@@ -70,7 +70,7 @@ protected:
 
     void saveProduct(const core::Product &p)
     {
-        testsupport::run(core::FirebaseFirestore::instance()
+        testsupport::run(firestore
                                  .collection(QStringLiteral("shops/s1/products"))
                                  .doc(p.id)
                                  .set(p.toJson()));
@@ -108,9 +108,9 @@ protected:
     std::unique_ptr<data::PosRepository> repo;
     data::PosRepository *shop = nullptr;
     std::shared_ptr<data::RepoFsBackend> backend;
-    data::StockRoomWatch source{core::FirebaseFirestore::instance()};
+    data::StockRoomWatch source{firestore};
     data::ImageLoader images{nullptr};
-    data::ShopCategoryStore categories{core::FirebaseFirestore::instance()};
+    data::ShopCategoryStore categories{firestore};
 };
 
 } // namespace uitest

@@ -186,7 +186,7 @@ TEST_F(StockTools, ExportOfAnEmptyShopSavesTheHeaderAndTotalWorkbook)
     SavingShareUi shareUi;
     shareUi.path = dir.filePath(u"out.xlsx"_s);
     data::FileShare share(&shareUi, dir.path());
-    docs::ExcelService excel(share, clock, core::FirebaseFirestore::instance());
+    docs::ExcelService excel(share, clock, firestore);
     open([&](QList<core::Product> products) -> QCoro::Task<> {
         auto t = excel.exportStock(std::move(products));
         co_await t;
@@ -219,7 +219,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     settle();
 
     grant({"stock.manage", "product.edit", "product.add"});
-    testsupport::run(core::FirebaseFirestore::instance().collection(u"shops"_s).doc(u"s1"_s)
+    testsupport::run(firestore.collection(u"shops"_s).doc(u"s1"_s)
                     .set(Json{{"categories", Json::array({Json{{"value", "Tools"}, {"label", "ເຄື່ອງມື"}}})}}));
     screen = open();
     core::Product edited = tea;

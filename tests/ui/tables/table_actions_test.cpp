@@ -40,8 +40,8 @@ protected:
     {
         TableMonitorTest::SetUp();
         flaky = std::make_shared<FlakyBackend>(*repo);
-        core::FirebaseFirestore::useBackend(flaky);
-        timers.emplace(core::FirebaseFirestore::instance(), QStringLiteral("s1"), clock);
+        firestore.useBackend(flaky);
+        timers.emplace(firestore, QStringLiteral("s1"), clock);
         ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
         monitorPrinting = {&prefs, &printing, &urls, &clock};
     }

@@ -58,16 +58,16 @@ protected:
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
         facade = std::make_shared<data::RepoFsBackend>(*repo);
-        core::FirebaseFirestore::useBackend(facade);
+        firestore.useBackend(facade);
         // Made over the facade of this test's services (the root test resets them first).
-        rounds.emplace(core::FirebaseFirestore::instance(), QStringLiteral("s1"), &queues, clock);
+        rounds.emplace(firestore, QStringLiteral("s1"), &queues, clock);
     }
     void TearDown() override
     {
         if (screen)
             delete screen.data();
         RootTest::TearDown();
-        core::FirebaseFirestore::useBackend(nullptr);
+        firestore.useBackend(nullptr);
         rounds.reset();
         facade.reset();
         repo.reset();
@@ -77,7 +77,7 @@ protected:
             QStringList numbers = {QStringLiteral("1-4")}, QList<core::Product> addOns = {})
     {
         const ui::TablesServices services{
-                &core::FirebaseFirestore::instance(), &ticker, monitorPrinting};
+                &firestore, &ticker, monitorPrinting};
         screen = new ui::TableMonitorScreen(services, QStringLiteral("s1"), QStringLiteral("ໂຕະ"),
                 std::move(numbers), std::move(zones), std::move(addOns), [](const core::Product &) { return QStringLiteral("food"); },
                 [this](QString table, QList<core::CartItem> lines) {
@@ -96,7 +96,7 @@ protected:
 
     core::CollectionReference orders()
     {
-        return core::FirebaseFirestore::instance().collection(QStringLiteral("shops/s1/orders"));
+        return firestore.collection(QStringLiteral("shops/s1/orders"));
     }
     void putRound(const char *id, const char *table, Json items, qint64 queue = 1,
             const char *status = "pending")

@@ -50,8 +50,8 @@ protected:
         testsupport::spin();
         TwoDevicesTest::TearDown();
     }
-    static void use(testsupport::ServerDevice &d) { core::FirebaseFirestore::useBackend(d.facade); }
-    ui::TablesServices tables() { return {&core::FirebaseFirestore::instance(), &ticker, {}}; }
+    void use(testsupport::ServerDevice &d) { firestore.useBackend(d.facade); }
+    ui::TablesServices tables() { return {&firestore, &ticker, {}}; }
     QString text(const QString &name) const
     {
         auto *l = root->findChild<QLabel *>(name);
@@ -76,7 +76,7 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
 
     // The counter sends an order to table 2.
     use(counter);
-    data::TableRounds rounds(core::FirebaseFirestore::instance(), owner.shopId, &queues, clock);
+    data::TableRounds rounds(firestore, owner.shopId, &queues, clock);
     const base::Json line = {{"product",
                                      {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
                                              {"category", "Food"}, {"image", ""}}},
@@ -115,7 +115,7 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
             {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
             {"totalPrice", 25000}};
     use(counter);
-    data::TableRounds rounds(core::FirebaseFirestore::instance(), owner.shopId, &queues, clock);
+    data::TableRounds rounds(firestore, owner.shopId, &queues, clock);
     testsupport::run(rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
     const QString moving = testsupport::run(
             rounds.saveRound(QStringLiteral("Table 3"), {core::CartItem::fromJson(line)}));
@@ -143,7 +143,7 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-3")) == u"1 ບິນ"; }));
     // The counter moves table 3 to table 5; the tablet sees the round there.
     use(counter);
-    testsupport::run(data::TableSettlement(core::FirebaseFirestore::instance(), owner.shopId)
+    testsupport::run(data::TableSettlement(firestore, owner.shopId)
                              .relocate({moving}, QStringLiteral("Table 5"), QStringLiteral("3"), {}));
     use(tablet);
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-5")) == u"1 ບິນ"; }))

@@ -1,6 +1,7 @@
 #include "core/docstore/query/query.h"
 
 #include "core/docstore/query/aggregate_query.h"
+#include "core/docstore/fs_context.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/backend/fs_values.h"
 #include "core/docstore/query/query_snapshot.h"
@@ -100,8 +101,10 @@ std::shared_ptr<QueryWatch> Query::snapshots() const
         watch->subscribe();
         return watch;
     }
+    if (!_context)
+        throw noFsBackend();
     const Query self = *this;
-    auto watch = FirebaseFirestore::instance().sharedWatch(key, [&key, &self] {
+    auto watch = _context->sharedWatch(key, [&key, &self] {
         return std::make_shared<QueryWatch>(key, self, SnapshotWatch::Sharing::Shared);
     });
     return std::static_pointer_cast<QueryWatch>(watch);
@@ -114,7 +117,7 @@ AggregateQuery Query::count() const
 
 QuerySnapshot Query::snapshotNow() const
 {
-    auto backend = FirebaseFirestore::requireBackend();
+    auto backend = requireFsBackend(_context.get());
     const std::vector<FsOrder> orders = fsEffectiveOrders(_orders, _filters);
 
     std::optional<FsDoc> cursorDoc;
@@ -138,7 +141,7 @@ QuerySnapshot Query::snapshotNow() const
     for (auto &d : docs) {
         QStringList path = _segments;
         path.append(d.id);
-        snaps.emplace_back(DocumentReference(std::move(path)), std::move(d.data));
+        snaps.emplace_back(DocumentReference(_context, std::move(path)), std::move(d.data));
     }
     return QuerySnapshot(std::move(snaps));
 }

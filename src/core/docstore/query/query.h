@@ -2,8 +2,8 @@
 
 // An immutable description of which documents of one collection to read: filters (all must
 // hold), orders, a limit and a start-after cursor. Every builder returns a new query. Running
-// it lists the collection through the backend and applies query_rules.h to the result.
-// Value type; UI thread.
+// it lists the collection through the backend of the facade it was made from and applies
+// query_rules.h to the result. Value type; UI thread.
 
 #include "base/json.h"
 #include "core/docstore/document_snapshot.h"
@@ -23,6 +23,7 @@
 namespace core {
 
 class AggregateQuery;
+class FsContext;
 class QueryWatch;
 
 class Query
@@ -58,17 +59,22 @@ public:
     std::optional<int> limitValue() const { return _limit; }
     const std::optional<DocumentSnapshot> &startAfter() const { return _startAfter; }
 
-    // Runs the query now against the installed backend; throws StateError without one.
+    // The facade's context this query was made from.
+    const std::shared_ptr<FsContext> &context() const { return _context; }
+
+    // Runs the query now against the facade's backend; throws StateError without one.
     QuerySnapshot snapshotNow() const;
     // Equal for queries that give equal results (path, filters, orders, limit).
     QString watchKey() const;
 
 protected:
-    explicit Query(QStringList segments)
-        : _segments(std::move(segments))
+    Query(std::shared_ptr<FsContext> context, QStringList segments)
+        : _context(std::move(context))
+        , _segments(std::move(segments))
     { }
 
 private:
+    std::shared_ptr<FsContext> _context;
     QStringList _segments;
     std::vector<FsFilter> _filters;
     std::vector<FsOrder> _orders;

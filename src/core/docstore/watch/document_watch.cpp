@@ -1,6 +1,5 @@
 #include "core/docstore/watch/document_watch.h"
 
-#include "core/docstore/firebase_firestore.h"
 #include "core/docstore/backend/fs_backend.h"
 
 #include <QPointer>
@@ -8,7 +7,7 @@
 namespace core {
 
 DocumentWatch::DocumentWatch(QString key, DocumentReference reference)
-    : SnapshotWatch(std::move(key), reference.parentSegments(), Sharing::Shared)
+    : SnapshotWatch(reference.context(), std::move(key), reference.parentSegments(), Sharing::Shared)
     , _reference(std::move(reference))
 { }
 
@@ -32,7 +31,7 @@ SnapshotListener DocumentWatch::listen(QObject *context, OnSnapshot onSnapshot, 
 
 void DocumentWatch::recompute()
 {
-    auto backend = FirebaseFirestore::requireBackend();
+    auto backend = requireBackend();
     std::optional<FsDoc> doc = backend->get(_reference.segments());
     _last = DocumentSnapshot(
             _reference, doc ? std::optional<base::Json>(std::move(doc->data)) : std::nullopt);

@@ -5,7 +5,7 @@
 namespace core {
 
 QueryWatch::QueryWatch(QString key, Query query, Sharing sharing)
-    : SnapshotWatch(std::move(key), query.segments(), sharing)
+    : SnapshotWatch(query.context(), std::move(key), query.segments(), sharing)
     , _query(std::move(query))
 { }
 

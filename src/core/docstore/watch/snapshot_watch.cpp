@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/fs_context.h"
 #include "core/docstore/backend/fs_backend.h"
 #include "core/docstore/watch/snapshot_listener.h"
 
@@ -10,8 +10,10 @@
 
 namespace core {
 
-SnapshotWatch::SnapshotWatch(QString key, QStringList sourcePath, Sharing sharing)
-    : _key(std::move(key))
+SnapshotWatch::SnapshotWatch(
+        std::shared_ptr<FsContext> context, QString key, QStringList sourcePath, Sharing sharing)
+    : _context(std::move(context))
+    , _key(std::move(key))
     , _sourcePath(std::move(sourcePath))
     , _sharing(sharing)
 {
@@ -22,15 +24,20 @@ SnapshotWatch::SnapshotWatch(QString key, QStringList sourcePath, Sharing sharin
 
 SnapshotWatch::~SnapshotWatch()
 {
-    if (_sharing == Sharing::Shared)
-        FirebaseFirestore::instance().forgetWatch(_key, this);
+    if (_sharing == Sharing::Shared && _context)
+        _context->forgetWatch(_key, this);
+}
+
+std::shared_ptr<FsBackend> SnapshotWatch::requireBackend() const
+{
+    return requireFsBackend(_context.get());
 }
 
 void SnapshotWatch::subscribe()
 {
     if (_feed)
         return;
-    auto backend = FirebaseFirestore::requireBackend();
+    auto backend = requireBackend();
     auto feed = backend->changes(_sourcePath);
     if (feed)
         connect(feed.get(), &FsChangeFeed::changed, this, &SnapshotWatch::schedule);
@@ -96,8 +103,8 @@ void SnapshotWatch::detach(QObject *receiver)
     _feed.reset();
     _feedBackend.reset();
     dropValue();
-    if (_sharing == Sharing::Shared)
-        FirebaseFirestore::instance().forgetWatch(_key, this);
+    if (_sharing == Sharing::Shared && _context)
+        _context->forgetWatch(_key, this);
 }
 
 void SnapshotWatch::schedule()

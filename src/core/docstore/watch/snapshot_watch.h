@@ -20,7 +20,7 @@
 //        +---------------------- detach of the last listener -----------------+
 //
 // Owned jointly (shared_ptr) by the listener handles and whoever holds it from snapshots();
-// the facade's lookup holds it weakly. UI thread only.
+// the lookup of the facade's context holds it weakly, and it holds that context. UI thread only.
 
 #include <QObject>
 #include <QStringList>
@@ -35,6 +35,7 @@ namespace core {
 
 class FsBackend;
 class FsChangeFeed;
+class FsContext;
 class SnapshotListener;
 
 class SnapshotWatch : public QObject, public std::enable_shared_from_this<SnapshotWatch>
@@ -51,7 +52,7 @@ public:
     bool isSubscribed() const { return _feed != nullptr; }
     virtual bool hasValue() const = 0;
 
-    // Subscribes the change feed now (StateError without a backend). Listening does it when
+    // Subscribes the change feed of the context's backend now (StateError without one). Listening does it when
     // needed; an unshared watch takes its feed when it is made.
     void subscribe();
 
@@ -59,7 +60,10 @@ Q_SIGNALS:
     void snapshotFailed(std::exception_ptr error);
 
 protected:
-    SnapshotWatch(QString key, QStringList sourcePath, Sharing sharing);
+    SnapshotWatch(std::shared_ptr<FsContext> context, QString key, QStringList sourcePath,
+            Sharing sharing);
+    // The backend of the context now; StateError without one.
+    std::shared_ptr<FsBackend> requireBackend() const;
 
     // Computes the current value and keeps it as the last value; throws on failure.
     virtual void recompute() = 0;
@@ -80,6 +84,7 @@ private:
     void schedule();
     void emitNow();
 
+    std::shared_ptr<FsContext> _context;
     QString _key;
     QStringList _sourcePath;
     Sharing _sharing;
