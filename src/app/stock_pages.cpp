@@ -58,7 +58,7 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QLis
     co_await print;
 }
 
-QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args)
+QWidget *makeStockScreen(core::FirebaseFirestore &docs, const core::Perms &perms, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
@@ -66,7 +66,7 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
     static data::ShopCategoryStore categories(docs);
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
-            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
+            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), perms, args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
@@ -80,7 +80,7 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
     dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
-    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms,
+    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, perms,
                                                   [docs = &docs](QList<core::Product> products) {
                                                       return exportStockWorkbook(docs, std::move(products));
                                                   }),
@@ -98,9 +98,9 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms)
 {
-    const auto make = [&docs](const ui::ShopArgs &args) { return makeStockScreen(docs, args); };
+    const auto make = [&docs, &perms](const ui::ShopArgs &args) { return makeStockScreen(docs, perms, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {

@@ -3,6 +3,7 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/signin/signin_services.h"
 
@@ -16,8 +17,9 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
     core::SeatTicker ticker;
-    const ui::SignInServices signInServices;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+    core::TillStaff staff;
+    const ui::SignInServices signInServices{.staff = &staff};
+    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, staff, signInServices);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

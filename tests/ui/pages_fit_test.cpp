@@ -108,7 +108,7 @@ protected:
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
         reports = std::make_unique<app::ReportServices>(prefs, clock, core::FirebaseFirestore::instance());
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
     }
     void TearDown() override
     {

@@ -56,7 +56,7 @@ protected:
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
         signInServices = ui::SignInServices::fromRuntime(
-                secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
+                secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance(), staff);
         signInServices.clock = &clock;
         signInServices.demoEmail.reset();
         signInServices.demoPassword.reset();
