@@ -35,8 +35,7 @@
 #include "data/orders/order_maintenance.h"
 #include "ui/services/qt_sound_player.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/table_prefs.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/expiry_screen.h"
@@ -150,7 +149,7 @@ FilePictures &filePictures()
 
 // The expense book, recording as the acting cashier (else the signed-in user) in the open
 // shift's branch.
-QWidget *makeExpenseScreen(const core::ShopUser &user)
+QWidget *makeExpenseScreen(const core::ShopUser &user, const core::ActiveCashier &active)
 {
     data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
     std::optional<QString> branchId;
@@ -160,7 +159,7 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
             break;
         }
     }
-    const QString cashier = core::ActiveCashier::name();
+    const QString cashier = active.name();
     ui::ExpenseScreen::Services services{repo, base::Clock::system(), data::LegacyRuntime::prefs(),
             []() -> QCoro::Task<std::optional<QString>> {
                 ui::FileDialogImagePicker picker(nullptr);
@@ -207,9 +206,9 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
+QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCashier &active)
 {
-    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    const QString cashier = active.switched() ? active.name() : QString();
     data::NetImageCache *images = onlineNetImages();
     ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
@@ -241,7 +240,7 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(const core::ShopUser &user)
+QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &staff)
 {
     data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -251,9 +250,9 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
             break;
         }
     }
-    const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
+    const QString cashier = staff.cashier.switched() ? staff.cashier.name() : QString();
     ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), cashier.isEmpty() ? user.name : cashier,
-            shiftId, core::Perms::can(QStringLiteral("sale.void"))};
+            shiftId, staff.perms.can(QStringLiteral("sale.void"))};
     // The bill opens read-only, from the shop's store.
     return new ui::DeliveryMonitorScreen(std::move(context), [user](QWidget *from, const base::Json &order) {
         ui::BillArgs bill;
@@ -266,7 +265,8 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 } // namespace
 
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth, ui::GameSounds *sounds)
+        const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
+        ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -275,11 +275,11 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
     pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
     pages.add(ui::pages::pos, [&signIn](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, signIn); });
-    pages.add(ui::pages::pendingPayments, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::pendingPayments, [&docs, &staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
-                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name, docs);
+                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name, docs, staff.perms);
     });
     pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -295,8 +295,8 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
     registerTableMonitorPage(pages, docs, ticker);
-    registerStockPages(pages, docs);
-    registerRentPage(pages);
+    registerStockPages(pages, docs, staff.perms);
+    registerRentPage(pages, staff.cashier);
     registerAdminPage(pages);
     registerDocumentPages(pages);
     pages.add(ui::pages::holds,
@@ -341,10 +341,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::settings, [&staff](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
-        rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
-        rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
+        rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
+        rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
         // The values as the counter holds them, else as it would read them.
         ui::SettingsServices services;
         services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
@@ -395,20 +395,20 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [](const ui::ShopArgs &args) -> QWidget * {
+        pages.add(id, [&staff](const ui::ShopArgs &args) -> QWidget * {
             if (!args.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(*args.user);
+            return makeDeliveryMonitor(*args.user, staff);
         });
     pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
         return new ui::OnlineAssistScreen(args);
     });
-    pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(*args.user);
+        return makeOnlineOrdersScreen(*args.user, staff.cashier);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
@@ -416,11 +416,11 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs);
-    pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
+    registerDashboardPages(pages, docs, staff.perms);
+    pages.add(ui::pages::expenses, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
-        return makeExpenseScreen(*args.user);
+        return makeExpenseScreen(*args.user, staff.cashier);
     });
     pages.add(ui::pages::shopConfig, [](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
@@ -432,7 +432,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
-    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
@@ -450,7 +450,8 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             dialog->open(context);
         };
         tools.args = args;
-        return new ui::StaffScreen(data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, tools);
+        return new ui::StaffScreen(
+                data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, staff.perms, tools);
     });
     pages.add(ui::pages::taxSettings, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -462,11 +463,12 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
         return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
     });
-    pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPermissions, [&staff](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
         return new ui::StaffPermissionsScreen(data::LegacyRuntime::repoFor(args.shop.user->shopId), args.uid,
-                args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system());
+                args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system(),
+                staff.perms);
     });
     pages.add(ui::pages::staffPositions, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -487,10 +489,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
         return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
+    pages.add(ui::pages::excelImport, [&staff](const ui::ExcelImportArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
-        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId)}, args.categories);
+        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId), staff.perms}, args.categories);
     });
     pages.add(ui::pages::labelPrint, [](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
@@ -520,15 +522,15 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
         return new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr, &shopImages()}, std::move(in));
     });
-    pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::ingredients, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
-        const QString cashier = core::ActiveCashier::name();
+        const QString cashier = staff.cashier.name();
         return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    registerTicketsPages(pages, ticker);
+    registerTicketsPages(pages, ticker, staff);
     pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
@@ -565,10 +567,11 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
                 docs, [] { return ui::PrintingServices::get().printContext(); });
     });
-    pages.add(ui::pages::members, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::members, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
-        return new ui::MemberScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::MemberScreen(
+                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), staff.perms);
     });
     pages.add(ui::pages::debt, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -599,8 +602,8 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 gameServices(holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
         return holder;
     });
-    pages.add(ui::pages::rewardManagement, [](const ui::ShopArgs &args) -> QWidget * {
-        if (!core::Perms::can(QStringLiteral("member.manage")))
+    pages.add(ui::pages::rewardManagement, [&staff](const ui::ShopArgs &args) -> QWidget * {
+        if (!staff.perms.can(QStringLiteral("member.manage")))
             throw base::Error(QStringLiteral("ບໍ່ມີສິດຈັດການລາງວັນ"), QStringLiteral("prizes without member.manage"));
         const ui::CounterTools tools = args.counterTools.value_or(ui::CounterTools{});
         return new ui::RewardManagementScreen(tools.rewards ? tools.rewards() : QList<core::Reward>{},

@@ -8,6 +8,7 @@ namespace core {
 class FirebaseAuth;
 class FirebaseFirestore;
 class SeatTicker;
+struct TillStaff;
 } // namespace core
 
 namespace ui {
@@ -19,11 +20,13 @@ struct SignInServices;
 namespace app {
 
 // The pages read and write the shop's documents through `docs` and show live seat clocks on
-// `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
+// `ticker` (both outliving the pages) and ask `staff` who is at the till and what they may do
+// (it must outlive the registry); the login, new-shop and sale pages work with `signIn`,
 // read when a page is made (it must outlive the registry); the staff page makes logins through
 // the staff-login auth facade `staffAuth` (outliving the pages); the reward games play through
 // `sounds` when given, else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth, ui::GameSounds *sounds = nullptr);
+        const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
+        ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -27,7 +27,7 @@ AppServices::AppServices()
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, _docs, _ticker, _signIn, _staffAuth, &_sounds);
+    registerPages(_pages, _docs, _ticker, _staff, _signIn, _staffAuth, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -50,8 +50,9 @@ QCoro::Task<> AppServices::initRuntime()
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
+    options.cashier = &_staff.cashier;
     co_await data::LegacyRuntime::init(std::move(options));
-    _signIn = ui::SignInServices::fromRuntime(_secrets, _auth, _docs);
+    _signIn = ui::SignInServices::fromRuntime(_secrets, _auth, _docs, _staff);
 }
 
 QCoro::Task<> AppServices::initBoxStore()
@@ -73,6 +74,7 @@ StartupSteps AppServices::startupSteps()
         options.home = [this] { return new ui::SplashScreen(_signIn, true); };
         options.sounds = ui::QtSoundPlayer::factory();
         options.pages = &_pages;
+        options.perms = &_staff.perms;
         auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));
         new WindowPlacement(*root, _prefs); // maximised, or as it was left
         return root;

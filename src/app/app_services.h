@@ -3,10 +3,11 @@
 // The composition root: the services of the process, made here once and handed down. The
 // clock, random source, preferences, credential store, the document facade, the auth facades
 // (the default one and the staff-login one), network access, Bluetooth printer link, sounds,
-// the seat clocks' ticker and the page registry are members; the runtime (device repository,
-// the document facade's backend, the auth facade's configuration, audit log) is opened over
-// them by the start-up step initRuntime and installs its parts in this object's service
-// registry, which every static entry point (Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
+// the seat clocks' ticker, who is at the till (with their rights) and the page registry are
+// members; the runtime (device repository, the document facade's backend, the auth facade's
+// configuration, audit log) is opened over them by the start-up step initRuntime and installs
+// its parts in this object's service registry, which the remaining static entry points
+// (AuditLog::record, ...) forward to. Owned by `main` for the life of the
 // program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
@@ -17,6 +18,7 @@
 #include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
@@ -72,6 +74,7 @@ private:
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
+    core::TillStaff _staff; // who is signed in and at the till, and what they may do
     std::unique_ptr<QNetworkAccessManager> _network;
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
     // After what its parts borrow, so that they go first.

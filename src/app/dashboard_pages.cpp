@@ -44,9 +44,9 @@ public:
 
 } // namespace
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms)
 {
-    pages.add(ui::pages::bill, [](const ui::BillArgs &args) -> QWidget * {
+    pages.add(ui::pages::bill, [&perms](const ui::BillArgs &args) -> QWidget * {
         ui::BillArgs bill = args;
         if (!bill.order) {
             if (!bill.user)
@@ -56,9 +56,9 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
                 throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId, QStringLiteral("no such bill"));
             bill.order = core::Order::fromJson(local_core::LocalDb::stripOrderImages(*doc));
         }
-        return new ui::ReceiptDialog(std::move(bill), ui::PrintingServices::get());
+        return new ui::ReceiptDialog(std::move(bill), ui::PrintingServices::get(), perms);
     });
-    pages.add(ui::pages::salesDashboard, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::salesDashboard, [&docs, &perms](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));
@@ -74,7 +74,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         parts->corrections = std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
         const std::vector<core::Product> products = repo.loadProducts();
         ui::SalesDashboardModel::Services services{reports->stats(), reports->orderStats(), *parts->source,
-                data::LegacyRuntime::prefs(), clock, parts->excel.get(), parts->corrections.get()};
+                data::LegacyRuntime::prefs(), clock, perms, parts->excel.get(), parts->corrections.get()};
         services.openEditor = [](QWidget *context, const core::Order &order, const QList<core::Product> &shop,
                                       std::function<void(const core::Order &)> saved) {
             auto *editor = new ui::EditOrderDialog(order, shop, std::move(saved));

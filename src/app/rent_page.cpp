@@ -34,9 +34,9 @@ public:
 
 } // namespace
 
-void registerRentPage(ui::PageRegistry &pages)
+void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active)
 {
-    pages.add(ui::pages::rent, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::rent, [&active](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -45,11 +45,11 @@ void registerRentPage(ui::PageRegistry &pages)
         parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
         ui::RentScreenArgs rent;
         rent.repo = &repo;
-        const QString cashier = core::ActiveCashier::name();
+        const QString cashier = active.name();
         rent.by = cashier.isEmpty() ? args.user->name : cashier;
         rent.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
         rent.shiftId = openShiftId(repo);
-        const QString role = core::ActiveCashier::role();
+        const QString role = active.role();
         rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
         rent.printing = ui::PrintingServices::get();
         rent.share = parts->share.get();

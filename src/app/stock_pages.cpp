@@ -69,13 +69,13 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QLis
     co_await print;
 }
 
-QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const ui::ShopArgs &args)
+QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const core::Perms &perms, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
     data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
-            parts->source, parts->categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
+            parts->source, parts->categories, data::LegacyRuntime::prefs(), base::Clock::system(), perms, args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
@@ -89,7 +89,7 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const ui:
     dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
-    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms,
+    std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, perms,
                                                   [parts](QList<core::Product> products) {
                                                       return exportStockWorkbook(parts, std::move(products));
                                                   }),
@@ -107,10 +107,10 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const ui:
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms)
 {
-    const auto make = [parts = std::make_shared<StockPageParts>(docs)](const ui::ShopArgs &args) {
-        return makeStockScreen(parts, args);
+    const auto make = [parts = std::make_shared<StockPageParts>(docs), &perms](const ui::ShopArgs &args) {
+        return makeStockScreen(parts, perms, args);
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

@@ -7,9 +7,8 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/shop/shop_prefs.h"
-#include "core/staff/active_cashier.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
-#include "core/staff/perms.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/page_registry.h"
@@ -30,13 +29,13 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff)
 {
-    pages.add(ui::pages::tickets, [&ticker](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets, [&ticker, &staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
-        const QString cashier = core::ActiveCashier::name();
+        const QString cashier = staff.cashier.name();
         ui::TicketsModel::Setup setup{repo, data::LegacyRuntime::prefs(), base::Clock::system(),
                 data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
                 cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
@@ -49,7 +48,7 @@ void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
         out.haptics = &parts->haptics;
         out.args = args;
         out.ticker = &ticker;
-        auto *screen = new ui::TicketsScreen(std::move(setup), core::Perms::isAdmin(), std::move(out));
+        auto *screen = new ui::TicketsScreen(std::move(setup), staff.perms.isAdmin(), std::move(out));
         share->setParent(screen);
         parts.release()->setParent(screen);
         return screen;

@@ -2,7 +2,8 @@
 
 namespace core {
 class SeatTicker;
-}
+struct TillStaff;
+} // namespace core
 
 namespace ui {
 class PageRegistry;
@@ -12,7 +13,8 @@ namespace app {
 
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
-// user is an Admin, the printing, the desktop share and the program's seat ticker.
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker);
+// user is an Admin, the printing, the desktop share and the program's seat ticker; `staff` is
+// read when the page is made.
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff);
 
 } // namespace app

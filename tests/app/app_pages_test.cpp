@@ -4,6 +4,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/signin/signin_services.h"
 
@@ -17,11 +18,12 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
     core::SeatTicker ticker;
-    const ui::SignInServices signInServices;
+    core::TillStaff staff;
+    const ui::SignInServices signInServices{.staff = &staff};
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth(QStringLiteral("tempStaffCreate"), auth);
-    app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
+    app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -4,6 +4,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
 
 #include "data/storefront/live_api.h"
@@ -31,7 +32,7 @@ protected:
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
+        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {
@@ -40,7 +41,8 @@ protected:
         return home;
     }
 
-    const ui::SignInServices signInServices; // no sign-in page is opened here
+    core::TillStaff staff;
+    const ui::SignInServices signInServices{.staff = &staff}; // no sign-in page is opened here
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), auth};

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
             cancel->click();
         if (choosing)
             testsupport::run(std::move(*choosing));
-        core::Perms::reset();
+        staff.perms.reset();
         StorePageTest::TearDown();
     }
 };
@@ -63,7 +63,7 @@ const DataButtonCase kDataButtonCases[] = {
                             base::Json::array({{{"id", "pos1"}, {"name", "Bar & Grill"},
                                     {"base", "Cashier"}, {"perms", base::Json::object()}}})}});
                     t.root->navigator()->push(new ui::StaffPermissionsScreen(
-                            *t.shop, u"u1"_s, u"Noy"_s, u"Cashier"_s, std::nullopt, true, t.clock));
+                            *t.shop, u"u1"_s, u"Noy"_s, u"Cashier"_s, std::nullopt, true, t.clock, t.staff.perms));
                 }},
         {"aListOfWarehousesToChooseFrom", "purchaseChoice_w1",
                 [](ShopDataOnButtons &t) {

@@ -195,8 +195,8 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
         // A cashier may set up printers by default; this shop took the right away.
-        core::Perms::setRole(QStringLiteral("Cashier"));
-        core::Perms::setOverrides(
+        staff.perms.setRole(QStringLiteral("Cashier"));
+        staff.perms.setOverrides(
                 core::PermOverrides{{QStringLiteral("printer.setup"), c.maySetUp}});
         ui::PrinterProblem problem;
         problem.notSet = c.notSet;
@@ -217,7 +217,7 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
 
 TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
 {
-    core::Perms::setRole(QStringLiteral("Admin"));
+    staff.perms.setRole(QStringLiteral("Admin"));
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;

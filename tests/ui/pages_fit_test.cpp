@@ -109,7 +109,7 @@ protected:
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore);
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
     }
     void TearDown() override
     {

@@ -10,7 +10,7 @@
 #include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/tables/seat_ticker.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "support/async_test.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
@@ -54,7 +54,9 @@ protected:
     void SetUp() override
     {
         resetShellState();
-        app::registerPages(pages, firestore, ticker, signInServices, staffAuth);
+        // After the reset: the pages borrow the document facade of the services the test runs
+        // with, not one the reset has destroyed.
+        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
         makeRoot();
     }
     void TearDown() override
@@ -76,6 +78,8 @@ protected:
             };
         if (!options.pages)
             options.pages = &pages;
+        if (!options.perms)
+            options.perms = &staff.perms;
         root.reset();
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         root->resize(1024, 768);
@@ -103,9 +107,12 @@ protected:
     core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), firebaseAuth};
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
-    // What the sign-in pages and the sale screen the pages make are given; empty unless a
-    // fixture fills it in.
-    ui::SignInServices signInServices;
+    // Who is at the till and what they may do, for the pages, the window's dialogs and the
+    // sale screen; a fresh one per test (no role: the cashier defaults).
+    core::TillStaff staff;
+    // What the sign-in pages and the sale screen the pages make are given; only the staff
+    // unless a fixture fills it in.
+    ui::SignInServices signInServices{.staff = &staff};
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

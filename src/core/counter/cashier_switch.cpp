@@ -2,8 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/counter/counter_prefs.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 
 namespace core {
 
@@ -25,28 +24,30 @@ std::optional<StaffPin> staffPinOf(const base::Json &config, const QString &uid)
     return std::nullopt;
 }
 
-PinSync pinSyncStep(const base::Json &config, bool on, bool restoreDone)
+PinSync pinSyncStep(const TillStaff &staff, const base::Json &config, bool on, bool restoreDone)
 {
-    const bool lostEntry = ActiveCashier::switched() && !staffPinOf(config, ActiveCashier::uid());
+    const ActiveCashier &cashier = staff.cashier;
+    const bool lostEntry = cashier.switched() && !staffPinOf(config, cashier.uid());
     if (!on || lostEntry)
-        return ActiveCashier::switched() ? PinSync::BackToLogin : PinSync::Nothing;
+        return cashier.switched() ? PinSync::BackToLogin : PinSync::Nothing;
     return restoreDone ? PinSync::Nothing : PinSync::Restore;
 }
 
-void becomeCashier(const std::optional<StaffPin> &entry, const base::Json &config,
-        base::Prefs &prefs, const QString &shopId)
+void becomeCashier(TillStaff &staff, const std::optional<StaffPin> &entry,
+        const base::Json &config, base::Prefs &prefs, const QString &shopId)
 {
-    const QString loginUid = ActiveCashier::loginUid();
+    ActiveCashier &cashier = staff.cashier;
+    const QString loginUid = cashier.loginUid();
     if (!entry || entry->uid == loginUid
             || (loginUid.isEmpty() && entry->role == QStringLiteral("Admin")))
-        ActiveCashier::backToLogin();
+        cashier.backToLogin();
     else
-        ActiveCashier::set(entry->uid, entry->name, entry->role);
-    const QString role = ActiveCashier::role();
-    Perms::setRole(role.isEmpty() ? ActiveCashier::loginRole() : role);
-    Perms::setOverrides(Perms::ofShop(config, ActiveCashier::uid()));
-    if (ActiveCashier::switched())
-        counterPrefs::activeCashier.write(prefs, shopId, ActiveCashier::uid());
+        cashier.set(entry->uid, entry->name, entry->role);
+    const QString role = cashier.role();
+    staff.perms.setRole(role.isEmpty() ? cashier.loginRole() : role);
+    staff.perms.setOverrides(Perms::ofShop(config, cashier.uid()));
+    if (cashier.switched())
+        counterPrefs::activeCashier.write(prefs, shopId, cashier.uid());
     else
         counterPrefs::activeCashier.clear(prefs, shopId);
 }

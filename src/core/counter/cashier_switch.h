@@ -3,7 +3,7 @@
 // Who is at the till when the shop lets staff switch in by PIN: when switching is in force,
 // what a new shop configuration does to the cashier switched in, and installing a cashier
 // (role, permission overrides and the device preference that survives a restart).
-// Event-loop thread (ActiveCashier and Perms are process-wide).
+// Event-loop thread.
 
 #include "base/json.h"
 #include "core/staff/staff_pin.h"
@@ -18,6 +18,8 @@ class Prefs;
 
 namespace core {
 
+struct TillStaff;
+
 // Switching is in force for the configuration and the signed-in account is "Admin".
 bool pinSwitchOnFor(const base::Json &config, const QString &loginRole);
 
@@ -30,7 +32,7 @@ QString cashierPrefKey(const QString &shopId);
 //  - Restore: the first application only, the saved cashier may come back;
 //  - Nothing.
 enum class PinSync { Nothing, BackToLogin, Restore };
-PinSync pinSyncStep(const base::Json &config, bool on, bool restoreDone);
+PinSync pinSyncStep(const TillStaff &staff, const base::Json &config, bool on, bool restoreDone);
 
 // The PIN entry of `uid` in the configuration, if any.
 std::optional<StaffPin> staffPinOf(const base::Json &config, const QString &uid);
@@ -38,7 +40,7 @@ std::optional<StaffPin> staffPinOf(const base::Json &config, const QString &uid)
 // Installs the entry as the active cashier (none, the account's own uid, or an "Admin" entry
 // while no account uid is known: the account itself), sets the role and the overrides of the
 // active uid, and keeps or removes the device preference.
-void becomeCashier(const std::optional<StaffPin> &entry, const base::Json &config,
-        base::Prefs &prefs, const QString &shopId);
+void becomeCashier(TillStaff &staff, const std::optional<StaffPin> &entry,
+        const base::Json &config, base::Prefs &prefs, const QString &shopId);
 
 } // namespace core

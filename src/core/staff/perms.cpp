@@ -1,46 +1,33 @@
 #include "core/staff/perms.h"
 
 #include "base/json.h"
-#include "base/service_registry.h"
 #include "core/staff/perm_def.h"
 
 namespace core {
 
 namespace {
 
-struct PermsState
-{
-    QString role;
-    PermOverrides over;
-};
-
-PermsState &permsState()
-{
-    return base::ServiceRegistry::current().part<PermsState>();
-}
-
 const QString kAdmin = QStringLiteral("Admin");
 const QString kManager = QStringLiteral("Manager");
 
 } // namespace
 
-bool Perms::can(const QString &key)
+bool Perms::can(const QString &key) const
 {
-    const PermsState &s = permsState();
-    if (s.role == kAdmin)
+    if (_role == kAdmin)
         return true;
-    const auto it = s.over.constFind(key);
-    if (it != s.over.constEnd())
+    const auto it = _over.constFind(key);
+    if (it != _over.constEnd())
         return it.value();
-    return defaultFor(s.role, key);
+    return defaultFor(_role, key);
 }
 
-bool Perms::isAdmin()
+bool Perms::isAdmin() const
 {
-    return permsState().role == kAdmin;
+    return _role == kAdmin;
 }
 
-bool Perms::canSeeStock()
+bool Perms::canSeeStock() const
 {
     return can(QStringLiteral("stock.manage")) || can(QStringLiteral("stock.view"));
 }
@@ -55,26 +42,16 @@ bool Perms::defaultFor(const QString &role, const QString &key)
     return role == kManager ? def->manager : def->cashier;
 }
 
-QString Perms::role()
-{
-    return permsState().role;
-}
-
 void Perms::setRole(const QString &role)
 {
     const QString trimmed = role.trimmed();
     if (!trimmed.isEmpty())
-        permsState().role = trimmed;
-}
-
-const PermOverrides &Perms::overrides()
-{
-    return permsState().over;
+        _role = trimmed;
 }
 
 void Perms::setOverrides(const base::Json &raw)
 {
-    permsState().over = parse(raw);
+    _over = parse(raw);
 }
 
 void Perms::setOverrides(const PermOverrides &overrides)
@@ -83,7 +60,7 @@ void Perms::setOverrides(const PermOverrides &overrides)
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         if (permDefByKey(it.key()))
             kept.insert(it.key(), it.value());
-    permsState().over = std::move(kept);
+    _over = std::move(kept);
 }
 
 PermOverrides Perms::parse(const base::Json &raw)
@@ -142,7 +119,8 @@ base::Json Perms::toJson(const PermOverrides &overrides)
 
 void Perms::reset()
 {
-    permsState() = PermsState{};
+    _role.clear();
+    _over.clear();
 }
 
 } // namespace core

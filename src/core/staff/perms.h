@@ -1,9 +1,10 @@
 #pragma once
 
 // Whether the person now at the till may do a guarded action ("sale.void", "stock.manage", ...).
-// The role and the person's own overrides from the shop configuration are process-wide state
-// that every screen consults; the POS screen sets them at start, on each configuration change
-// and on each PIN switch. Event-loop thread only.
+// One object holds the role and the person's own overrides from the shop configuration; it is
+// made once with the program's services (core::TillStaff) and handed to every screen that
+// consults it, which asks at the moment of each check. The POS screen sets them at start, on
+// each configuration change and on each PIN switch. Event-loop thread only.
 //
 // Invariants:
 //  1. "Admin" may do everything, also keys outside the table; overrides are never consulted.
@@ -26,19 +27,19 @@ using PermOverrides = QMap<QString, bool>;
 class Perms
 {
 public:
-    static bool can(const QString &key);
-    static bool isAdmin();
-    static bool canSeeStock();
+    bool can(const QString &key) const;
+    bool isAdmin() const;
+    bool canSeeStock() const;
     static bool defaultFor(const QString &role, const QString &key);
 
-    static QString role();
+    const QString &role() const { return _role; }
     // Stores the trimmed role; blanks only leave the role as it was.
-    static void setRole(const QString &role);
+    void setRole(const QString &role);
 
-    static const PermOverrides &overrides();
-    static void setOverrides(const nlohmann::ordered_json &raw);
+    const PermOverrides &overrides() const { return _over; }
+    void setOverrides(const nlohmann::ordered_json &raw);
     // The typed form of the same step, as `ofShop` gives it; keys outside the table are dropped.
-    static void setOverrides(const PermOverrides &overrides);
+    void setOverrides(const PermOverrides &overrides);
 
     // Overrides from any value; never throws: what is not a table key with a boolean is dropped.
     static PermOverrides parse(const nlohmann::ordered_json &raw);
@@ -53,7 +54,11 @@ public:
 
     // Back to the start state: no role (cashier defaults) and no overrides. Until the POS
     // screen sets a role, nothing beyond the cashier defaults is allowed.
-    static void reset();
+    void reset();
+
+private:
+    QString _role;
+    PermOverrides _over;
 };
 
 } // namespace core

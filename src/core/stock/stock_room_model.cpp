@@ -13,13 +13,13 @@
 
 namespace core {
 
-StockRoomRights StockRoomRights::current()
+StockRoomRights StockRoomRights::of(const Perms &perms)
 {
     StockRoomRights r;
-    r.manage = Perms::can(QStringLiteral("stock.manage"));
-    r.profit = Perms::can(QStringLiteral("report.profit"));
-    r.add = Perms::can(QStringLiteral("product.add"));
-    r.edit = Perms::can(QStringLiteral("product.edit"));
+    r.manage = perms.can(QStringLiteral("stock.manage"));
+    r.profit = perms.can(QStringLiteral("report.profit"));
+    r.add = perms.can(QStringLiteral("product.add"));
+    r.edit = perms.can(QStringLiteral("product.edit"));
     return r;
 }
 

@@ -27,6 +27,7 @@ namespace core {
 class CategoryStore;
 class QueryWatch;
 class QuerySnapshot;
+class Perms;
 
 // Where the stock room's live lists come from (data::StockRoomWatch over the shop documents).
 class StockRoomSource
@@ -39,7 +40,7 @@ public:
     virtual std::shared_ptr<QueryWatch> watchMovements(const QString &shopId, int limit) = 0;
 };
 
-// What the person at the till may do here, read from core::Perms at each build.
+// What the person at the till may do here, read from their core::Perms at each build.
 struct StockRoomRights
 {
     bool manage = false; // "stock.manage"
@@ -48,7 +49,7 @@ struct StockRoomRights
     bool edit = false; // "product.edit"
 
     bool seeCost() const { return manage || profit; }
-    static StockRoomRights current();
+    static StockRoomRights of(const Perms &perms);
 };
 
 class StockRoomModel : public QObject

@@ -452,8 +452,8 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
                 {"kind", base::toStd(kind)}, {"action", base::toStd(action)},
                 {"target_id", base::toStd(targetId)}, {"target_name", base::toStd(targetName)},
                 {"changes", std::move(changes)}, {"note", base::toStd(note)},
-                {"who", base::toStd(core::ActiveCashier::name())},
-                {"who_uid", base::toStd(core::ActiveCashier::uid())},
+                {"who", base::toStd(s.services.cashier ? s.services.cashier->name() : QString())},
+                {"who_uid", base::toStd(s.services.cashier ? s.services.cashier->uid() : QString())},
                 {"device", base::toStd(s.device)}};
         if (s.holds > 0) {
             if (s.services.queueStore)

@@ -42,6 +42,10 @@ class Prefs;
 class Random;
 } // namespace base
 
+namespace core {
+class ActiveCashier;
+}
+
 namespace data {
 
 class AuditQueueStore;
@@ -55,6 +59,7 @@ public:
     // What the log works with. A missing clock or random source means the system's; the queue
     // is kept in `queueStore` when given (a queue saved in `prefs` by an earlier version moves
     // into it once), else in `prefs`, else not across restarts; without network nothing is sent.
+    // Entries are stamped with the active cashier of `cashier`.
     struct Services
     {
         base::Clock *clock = nullptr;
@@ -62,6 +67,8 @@ public:
         QNetworkAccessManager *network = nullptr;
         base::Random *random = nullptr;
         AuditQueueStore *queueStore = nullptr;
+        // Who is at the till, read as each entry is recorded; none: entries name nobody.
+        const core::ActiveCashier *cashier = nullptr;
     };
 
     static constexpr int kMaxQueue = 3000;

@@ -127,7 +127,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
         s.ownNetwork = std::make_unique<QNetworkAccessManager>();
         s.network = s.ownNetwork.get();
     }
-    AuditLog::install({options.clock, options.prefs, s.network, options.random});
+    AuditLog::install({options.clock, options.prefs, s.network, options.random, nullptr, options.cashier});
     // The server's files are as private as its records.
     if (options.images)
         options.images->setAccess(&LegacyRuntime::serverUrl, &LegacyRuntime::currentToken);
@@ -144,7 +144,8 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     state().root = std::move(root);
     // The change log's queue lives in the store file from here on.
     state().auditQueue = std::make_unique<AuditQueueStore>(state().root->localDb().database());
-    AuditLog::install({options.clock, options.prefs, state().network, options.random, state().auditQueue.get()});
+    AuditLog::install({options.clock, options.prefs, state().network, options.random, state().auditQueue.get(),
+            options.cashier});
     options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
     options.auth->setSessionHook(&LegacyRuntime::onSession);

@@ -36,6 +36,7 @@ class SecretStore;
 } // namespace base
 
 namespace core {
+class ActiveCashier;
 struct AuthSession;
 class FirebaseAuth;
 class FirebaseFirestore;
@@ -70,6 +71,8 @@ public:
         NetImageCache *images = nullptr;
         // The network access of every server client; the runtime makes its own when none.
         QNetworkAccessManager *network = nullptr;
+        // Who is at the till, for the change log's entries; none: they name nobody.
+        const core::ActiveCashier *cashier = nullptr;
     };
 
     // Reads the server address, opens the device repository, binds the document facade to

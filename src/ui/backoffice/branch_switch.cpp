@@ -28,10 +28,11 @@ core::LocalSnap activeBranches(data::PosRepository &repo)
     return out;
 }
 
-BranchSwitch::BranchSwitch(
-        data::PosRepository &repo, ShiftManager &shift, BranchPrompts &prompts, QObject *parent)
+BranchSwitch::BranchSwitch(data::PosRepository &repo, ShiftManager &shift, const core::Perms &perms,
+        BranchPrompts &prompts, QObject *parent)
     : QObject(parent)
     , _repo(repo)
+    , _perms(perms)
     , _shift(shift)
     , _prompts(prompts)
 { }
@@ -50,7 +51,7 @@ QCoro::Task<> BranchSwitch::switchBranchMidShift()
     if (branches.empty()) {
         // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
         // expression (a by-value argument among them) twice.
-        const bool offer = core::Perms::can(QStringLiteral("branch.switch"));
+        const bool offer = _perms.can(QStringLiteral("branch.switch"));
         const bool manage = co_await _prompts.askNoActiveBranch(offer);
         if (self && manage)
             _prompts.openBranchManagement();

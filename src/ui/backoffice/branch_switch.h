@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -45,8 +49,9 @@ class BranchSwitch : public QObject
 {
     Q_OBJECT
 public:
-    BranchSwitch(data::PosRepository &repo, ShiftManager &shift, BranchPrompts &prompts,
-            QObject *parent = nullptr);
+    // Managing branches is offered as `perms` allows when it is asked.
+    BranchSwitch(data::PosRepository &repo, ShiftManager &shift, const core::Perms &perms,
+            BranchPrompts &prompts, QObject *parent = nullptr);
 
     // The top bar's "ສາຂາ" button (shown only with an open shift); completes when the switch
     // was done, cancelled or refused.
@@ -54,6 +59,7 @@ public:
 
 private:
     data::PosRepository &_repo;
+    const core::Perms &_perms;
     ShiftManager &_shift;
     BranchPrompts &_prompts;
     bool _busy = false;

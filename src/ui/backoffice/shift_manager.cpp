@@ -80,7 +80,7 @@ QCoro::Task<> ShiftManager::manageShift()
 {
     if (_busy || _disposed)
         co_return; // a second tap while a dialog of the first is up
-    if (_current && !core::Perms::can(QStringLiteral("shift.close"))) {
+    if (_current && !_s.perms.can(QStringLiteral("shift.close"))) {
         _prompts.showNoCloseRight();
         co_return;
     }

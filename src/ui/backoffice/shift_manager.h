@@ -35,6 +35,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -90,6 +94,7 @@ public:
     {
         data::PosRepository &repo;
         base::Clock &clock;
+        const core::Perms &perms; // whether the person at the till may close, asked at each tap
         // The acting name: the active cashier's, else the account's.
         std::function<QString()> actingName;
         // The counter's day lists, for closing when the store cannot be read.

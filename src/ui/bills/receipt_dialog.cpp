@@ -98,10 +98,11 @@ QPushButton *billButton(const char *name, const QString &text, const QString &ic
 
 } // namespace
 
-ReceiptDialog::ReceiptDialog(BillArgs args, PrintingServices printing)
+ReceiptDialog::ReceiptDialog(BillArgs args, PrintingServices printing, const core::Perms &perms)
     : _order(args.order.value_or(core::Order()))
     , _args(std::move(args))
     , _printing(std::move(printing))
+    , _perms(perms)
 {
     setObjectName(QStringLiteral("receiptDialog"));
     setMaxCardWidth(420);
@@ -238,17 +239,17 @@ void ReceiptDialog::build()
         bar->addWidget(a4);
     }
     const bool corrections = !_args.readOnly && !voided;
-    if (corrections && _args.onEdit && core::Perms::can(QStringLiteral("sale.edit"))) {
+    if (corrections && _args.onEdit && _perms.can(QStringLiteral("sale.edit"))) {
         auto *edit = billButton("billEdit", QStringLiteral("ແກ້ໄຂ"), QStringLiteral("edit"), card());
         connect(edit, &QPushButton::clicked, this, &ReceiptDialog::requestEdit);
         bar->addWidget(edit);
     }
-    if (corrections && _args.onChangePayment && core::Perms::can(QStringLiteral("sale.paymethod"))) {
+    if (corrections && _args.onChangePayment && _perms.can(QStringLiteral("sale.paymethod"))) {
         auto *pay = billButton("billPayMethod", QStringLiteral("ວິທີຈ່າຍ"), QStringLiteral("swap_horiz"), card());
         connect(pay, &QPushButton::clicked, this, [this] { changePayment(); });
         bar->addWidget(pay);
     }
-    if (corrections && _args.onVoid && core::Perms::can(QStringLiteral("sale.void"))) {
+    if (corrections && _args.onVoid && _perms.can(QStringLiteral("sale.void"))) {
         auto *cancel = billButton("billVoid", QStringLiteral("ຍົກເລີກ"), QStringLiteral("cancel"), card(), QStringLiteral("danger"));
         connect(cancel, &QPushButton::clicked, this, [this] { confirmVoid(); });
         bar->addWidget(cancel);
@@ -345,7 +346,7 @@ void ReceiptDialog::requestEdit()
 
 ModalDialog *ReceiptDialog::confirmVoid()
 {
-    if (!core::Perms::can(QStringLiteral("sale.void"))) {
+    if (!_perms.can(QStringLiteral("sale.void"))) {
         showNoPermission(this, QStringLiteral("ຍົກເລີກບິນ"));
         return nullptr;
     }

@@ -23,13 +23,18 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace core {
+class Perms;
+}
+
 namespace ui {
 
 class ReceiptDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    ReceiptDialog(BillArgs args, PrintingServices printing);
+    // The corrections are offered as `perms` allows at each build.
+    ReceiptDialog(BillArgs args, PrintingServices printing, const core::Perms &perms);
 
     const core::Order &order() const { return _order; }
 
@@ -51,6 +56,7 @@ private:
     core::Order _order;
     BillArgs _args;
     PrintingServices _printing;
+    const core::Perms &_perms;
 };
 
 } // namespace ui

@@ -7,8 +7,7 @@
 #include "core/docstore/watch/document_watch.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/table_zone.h"
 #include "data/staff/profile_book.h"
 #include "data/store/pos_repository.h"
@@ -69,7 +68,7 @@ CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
     });
     connect(_cartModel, &CartModel::stockRefused, this, [this](const QString &name, qint64 n) {
         Q_EMIT stockNotice(core::outOfStockMessage(name, n,
-                                   core::Perms::can(QStringLiteral("stock.manage"))),
+                                   _settings.staff().perms.can(QStringLiteral("stock.manage"))),
                 true);
     });
     connect(_cartModel, &CartModel::stockWarning, this,
@@ -92,7 +91,7 @@ CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
     connect(&_settings, &CounterSettings::permissionsChanged, this, &CounterModel::changed);
     connect(&_settings, &CounterSettings::cashierChanged, this, &CounterModel::changed);
     connect(&_settings, &CounterSettings::pinSwitchChanged, this, &CounterModel::changed);
-    connect(core::ActiveCashier::notifier(), &core::ActiveCashier::changesChanged, this,
+    connect(&_settings.staff().cashier, &core::ActiveCashier::changesChanged, this,
             &CounterModel::changed);
     connect(&_lists, &CounterLists::productsTouched, this, &CounterModel::reloadIngredients);
     reloadIngredients();
@@ -125,15 +124,20 @@ QString CounterModel::shopTitle() const
     return name.isEmpty() ? QStringLiteral("Vexlo Plondi") : name;
 }
 
+core::TillStaff &CounterModel::staff() const
+{
+    return _settings.staff();
+}
+
 QString CounterModel::actingName() const
 {
-    const QString active = core::ActiveCashier::name();
+    const QString active = _settings.staff().cashier.name();
     return active.isEmpty() ? _loginName : active;
 }
 
 QString CounterModel::cashierChipText() const
 {
-    return actingName() + QStringLiteral(" (") + roleLabel(core::Perms::role()) + u')';
+    return actingName() + QStringLiteral(" (") + roleLabel(_settings.staff().perms.role()) + u')';
 }
 
 bool CounterModel::cashierChipTappable() const
@@ -151,17 +155,17 @@ void CounterModel::setShiftOpen(bool open)
 
 bool CounterModel::showLowIngredients() const
 {
-    return core::Perms::can(QStringLiteral("stock.manage")) && !_lowIngredients.isEmpty();
+    return _settings.staff().perms.can(QStringLiteral("stock.manage")) && !_lowIngredients.isEmpty();
 }
 
 bool CounterModel::showBranch() const
 {
-    return core::Perms::can(QStringLiteral("branch.switch")) && _shiftOpen;
+    return _settings.staff().perms.can(QStringLiteral("branch.switch")) && _shiftOpen;
 }
 
 bool CounterModel::showReport() const
 {
-    return core::Perms::can(QStringLiteral("report.view"));
+    return _settings.staff().perms.can(QStringLiteral("report.view"));
 }
 
 bool CounterModel::showCartBadge() const
@@ -171,13 +175,13 @@ bool CounterModel::showCartBadge() const
 
 bool CounterModel::showAddProduct() const
 {
-    const QString role = core::Perms::role();
+    const QString role = _settings.staff().perms.role();
     return role == QLatin1String("Admin") || role == QLatin1String("Manager");
 }
 
 bool CounterModel::canEditProducts() const
 {
-    return core::Perms::can(QStringLiteral("product.edit"));
+    return _settings.staff().perms.can(QStringLiteral("product.edit"));
 }
 
 bool CounterModel::showBottomCart() const
@@ -399,7 +403,7 @@ void CounterModel::listenToMyRole()
     const auto account = _auth ? _auth->currentUser() : std::nullopt;
     if (!account || account->uid.isEmpty() || _disposed || !_docs)
         return;
-    const QString fallback = core::ActiveCashier::loginRole();
+    const QString fallback = _settings.staff().cashier.loginRole();
     try {
         auto watch = _docs->collection(QStringLiteral("users")).doc(account->uid).snapshots();
         _roleWatch = watch->listen(
@@ -418,11 +422,11 @@ void CounterModel::listenToMyRole()
 
 void CounterModel::onRoleSnapshot(const QString &role)
 {
-    core::ActiveCashier::updateLoginRole(role);
-    if (core::ActiveCashier::switched()) // invariant 2
+    _settings.staff().cashier.updateLoginRole(role);
+    if (_settings.staff().cashier.switched()) // invariant 2
         return;
-    if (role != core::Perms::role()) {
-        core::Perms::setRole(role);
+    if (role != _settings.staff().perms.role()) {
+        _settings.staff().perms.setRole(role);
         Q_EMIT changed();
         Q_EMIT cartChanged();
     }
@@ -430,7 +434,7 @@ void CounterModel::onRoleSnapshot(const QString &role)
 
 QString CounterModel::myUid() const
 {
-    const QString active = core::ActiveCashier::uid();
+    const QString active = _settings.staff().cashier.uid();
     if (!active.isEmpty())
         return active;
     const auto account = _auth ? _auth->currentUser() : std::nullopt;

@@ -35,6 +35,7 @@ class Prefs;
 namespace core {
 class FirebaseAuth;
 class FirebaseFirestore;
+struct TillStaff;
 } // namespace core
 
 namespace data {
@@ -72,6 +73,9 @@ public:
             QString loginName, QString username, core::FirebaseAuth *auth,
             core::FirebaseFirestore *docs, QObject *parent = nullptr);
     ~CounterModel() override;
+
+    // Who is at the till and what they may do (the settings' staff).
+    core::TillStaff &staff() const;
 
     // --- The frame ---------------------------------------------------------------------------
     void setWindowWidth(int width);

@@ -16,8 +16,7 @@
 #include "core/money/shop_config_currency.h"
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_prefs.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "core/tax/shop_tax.h"
 #include "data/store/pos_repository.h"
 
@@ -49,6 +48,7 @@ CounterSettings::CounterSettings(Services services, core::ShopUser user, QObject
     , _prefStore(services.prefs)
     , _clock(services.clock)
     , _random(services.random)
+    , _staff(services.staff)
     , _user(std::move(user))
     , _categories(core::defaultCategories())
     , _tableZones{core::legacyZone(QStringLiteral("ໂຕະ"), QString())}
@@ -141,8 +141,8 @@ void CounterSettings::watchConfig()
 
 QString CounterSettings::accountUid() const
 {
-    const QString active = core::ActiveCashier::uid();
-    return active.isEmpty() ? core::ActiveCashier::loginUid() : active;
+    const QString &active = _staff.cashier.uid();
+    return active.isEmpty() ? _staff.cashier.loginUid() : active;
 }
 
 void CounterSettings::applyShopConfig()
@@ -152,9 +152,9 @@ void CounterSettings::applyShopConfig()
     const base::Json config = _repo.shopConfig();
     syncPinSwitch(config);
 
-    const QByteArray before = base::dumpJson(core::Perms::toJson(core::Perms::overrides()));
-    core::Perms::setOverrides(core::Perms::ofShop(config, accountUid()));
-    if (base::dumpJson(core::Perms::toJson(core::Perms::overrides())) != before)
+    const QByteArray before = base::dumpJson(core::Perms::toJson(_staff.perms.overrides()));
+    _staff.perms.setOverrides(core::Perms::ofShop(config, accountUid()));
+    if (base::dumpJson(core::Perms::toJson(_staff.perms.overrides())) != before)
         Q_EMIT permissionsChanged();
 
     const core::CounterConfig c = core::CounterConfig::read(config);
@@ -261,14 +261,14 @@ void CounterSettings::cacheCategoryLabels(const QList<core::CategoryDef> &list)
 void CounterSettings::syncPinSwitch(const base::Json &config)
 {
     const bool on = core::pinSwitchOnFor(config, _user.role);
-    switch (core::pinSyncStep(config, on, _pinRestoreDone)) {
+    switch (core::pinSyncStep(_staff, config, on, _pinRestoreDone)) {
     case core::PinSync::BackToLogin:
         becomeCashier(std::nullopt, config);
         break;
     case core::PinSync::Restore: {
         _pinRestoreDone = true;
         const QString saved = core::counterPrefs::activeCashier.read(_prefStore, _user.shopId);
-        if (!saved.isEmpty() && saved != core::ActiveCashier::uid()) {
+        if (!saved.isEmpty() && saved != _staff.cashier.uid()) {
             const base::Json current = _repo.shopConfig();
             if (const auto entry = core::staffPinOf(current, saved))
                 becomeCashier(entry, current);
@@ -287,7 +287,7 @@ void CounterSettings::syncPinSwitch(const base::Json &config)
 void CounterSettings::becomeCashier(
         const std::optional<core::StaffPin> &entry, const base::Json &config)
 {
-    core::becomeCashier(entry, config, _prefStore, _user.shopId);
+    core::becomeCashier(_staff, entry, config, _prefStore, _user.shopId);
     if (!_disposed)
         Q_EMIT cashierChanged();
 }

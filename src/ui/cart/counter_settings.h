@@ -2,7 +2,7 @@
 
 // The counter's settings: the device preferences it reads at opening and the shop
 // configuration it applies at start and on every change of "config" (on this device or pulled
-// from another). Applying the configuration also sets the process-wide role overrides, base
+// from another). Applying the configuration also sets the till's role overrides, the base
 // currency and tax settings, keeps the preference mirrors that printing and payment read,
 // and keeps the cashier switched in by PIN in step with the configuration.
 //
@@ -36,6 +36,10 @@ class Prefs;
 class Random;
 } // namespace base
 
+namespace core {
+struct TillStaff;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -52,6 +56,7 @@ public:
         base::Prefs &prefs;
         base::Clock &clock;
         base::Random &random; // draws the display key: the secure source in the product
+        core::TillStaff &staff; // who is at the till and what they may do
     };
 
     CounterSettings(Services services, core::ShopUser user, QObject *parent = nullptr);
@@ -61,6 +66,8 @@ public:
     const core::CounterPrefs &prefs() const { return _p; }
     // The device's preference store the values come from.
     base::Prefs &prefStore() const { return _prefStore; }
+    // Who is at the till and what they may do, as the configuration keeps them.
+    core::TillStaff &staff() const { return _staff; }
     bool prefsLoaded() const { return _prefsLoaded; }
 
     const QList<core::CategoryDef> &categories() const { return _categories; }
@@ -125,6 +132,7 @@ private:
     base::Prefs &_prefStore;
     base::Clock &_clock;
     base::Random &_random;
+    core::TillStaff &_staff;
     core::ShopUser _user;
     core::CounterPrefs _p;
     bool _prefsLoaded = false;

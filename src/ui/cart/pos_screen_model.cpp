@@ -6,13 +6,12 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/counter/counter_prefs.h"
-#include "core/staff/active_cashier.h"
+#include "core/staff/till_staff.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/counter/cashier_switch.h"
 #include "core/counter/queue_rules.h"
-#include "core/staff/perms.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_settings.h"
@@ -50,12 +49,14 @@ PosScreenModel::~PosScreenModel()
 
 void PosScreenModel::openCounter(CounterServices services)
 {
-    if (_lists || !services.repo || !services.prefs || !services.clock || !services.random)
+    if (_lists || !services.repo || !services.prefs || !services.clock || !services.random
+            || !services.staff)
         return;
     _services = services;
     _lists = new CounterLists(*services.repo, *services.clock, _user.shopId, this);
     _settings = new CounterSettings(
-            {*services.repo, *services.prefs, *services.clock, *services.random}, _user, this);
+            {*services.repo, *services.prefs, *services.clock, *services.random, *services.staff},
+            _user, this);
     _settings->cacheCategoryLabels(_settings->categories());
     base::spawn(loadData(), QStringLiteral("PosScreen: load data"));
     _settings->watchConfig();
@@ -75,7 +76,7 @@ QCoro::Task<> PosScreenModel::loadData()
 
 QString PosScreenModel::who() const
 {
-    const QString active = core::ActiveCashier::name();
+    const QString &active = _signIn.staff->cashier.name();
     return active.isEmpty() ? _user.name : active;
 }
 
@@ -111,9 +112,9 @@ void PosScreenModel::start()
     _started = true;
     base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
     currentShopIdNotifier().setValue(_user.shopId);
-    core::Perms::setRole(_user.role);
+    _signIn.staff->perms.setRole(_user.role);
     const auto account = _signIn.auth->currentUser();
-    core::ActiveCashier::signIn(_user.name, _user.role, account ? account->uid : QString());
+    _signIn.staff->cashier.signIn(_user.name, _user.role, account ? account->uid : QString());
     const QString serverUrl = _signIn.serverUrl ? _signIn.serverUrl() : QString();
     base::spawn(startPush(serverUrl, _signIn.auth), QStringLiteral("PosScreen: push start"));
 }
@@ -145,7 +146,7 @@ QCoro::Task<> PosScreenModel::signOut()
     // The cashier switched in by PIN must not come back at the next sign-in.
     if (_services.prefs)
         core::counterPrefs::activeCashier.clear(*_services.prefs, _user.shopId);
-    core::ActiveCashier::reset();
+    _signIn.staff->cashier.reset();
     const AuthService session(_signIn);
     co_await session.logout();
     if (!self)

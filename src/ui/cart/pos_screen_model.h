@@ -27,7 +27,8 @@ class Random;
 
 namespace core {
 class FirebaseFirestore;
-}
+struct TillStaff;
+} // namespace core
 
 namespace data {
 class PosRepository;
@@ -46,6 +47,7 @@ struct CounterServices
     base::Clock *clock = nullptr;
     base::Random *random = nullptr; // the secure source in the product
     core::FirebaseFirestore *docs = nullptr; // the shop's documents (the tables' rounds)
+    core::TillStaff *staff = nullptr; // who is at the till and what they may do
 };
 
 class PosScreenModel : public QObject
@@ -61,7 +63,7 @@ public:
     bool isSigningOut() const { return _signingOut; }
 
     // Writes the "PosScreen: " boot line, makes the user's shop the current one, sets the
-    // account's role and cashier, and starts push messages; once only.
+    // account's role and cashier in the staff of `signIn`, and starts push messages; once only.
     void start();
     // Reads the shop's name from its shop document; a failure keeps the name empty.
     QCoro::Task<> loadShopName();

@@ -56,15 +56,17 @@ ProductFormFlow::Options ProductFormFlow::stockRoomOptions()
 }
 
 ProductFormFlow::ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
-        std::function<QString()> actingName, QObject *parent)
-    : ProductFormFlow(repo, forms, std::move(actingName), Options{}, parent)
+        const core::Perms &perms, std::function<QString()> actingName, QObject *parent)
+    : ProductFormFlow(repo, forms, perms, std::move(actingName), Options{}, parent)
 { }
 
 ProductFormFlow::ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
-        std::function<QString()> actingName, Options options, QObject *parent)
+        const core::Perms &perms, std::function<QString()> actingName, Options options,
+        QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _forms(forms)
+    , _perms(perms)
     , _actingName(std::move(actingName))
     , _options(std::move(options))
 { }
@@ -91,7 +93,7 @@ void ProductFormFlow::logMove(const core::Product &saved, const QString &type, q
 QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString defaultCategory,
         QList<core::CategoryDef> categories, QList<core::Product> ingredients)
 {
-    if (!core::Perms::can(u"product.add"_s))
+    if (!_perms.can(u"product.add"_s))
         co_return;
     QPointer<ProductFormFlow> self(this);
     QCoro::Task<std::optional<core::Product>> form = _forms.addProduct(
@@ -118,7 +120,7 @@ QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString def
 QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Product product,
         QList<core::CategoryDef> categories, QList<core::Product> ingredients)
 {
-    if (!core::Perms::can(u"product.edit"_s))
+    if (!_perms.can(u"product.edit"_s))
         co_return;
     QPointer<ProductFormFlow> self(this);
     ingredients.removeIf([&](const core::Product &p) { return p.id == product.id; });

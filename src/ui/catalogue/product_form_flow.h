@@ -23,6 +23,10 @@
 
 class QWidget;
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -55,10 +59,11 @@ public:
     // What the stock room shows and logs.
     static Options stockRoomOptions();
 
-    // `actingName` gives the name written as the stock move's user.
-    ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
+    // `actingName` gives the name written as the stock move's user; `perms` is asked at each
+    // form whether the person at the till may add or edit.
+    ProductFormFlow(data::PosRepository &repo, ProductForms &forms, const core::Perms &perms,
             std::function<QString()> actingName, QObject *parent = nullptr);
-    ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
+    ProductFormFlow(data::PosRepository &repo, ProductForms &forms, const core::Perms &perms,
             std::function<QString()> actingName, Options options, QObject *parent = nullptr);
 
     // Nothing without "product.add". `ingredients`: the products the recipe section offers.
@@ -76,6 +81,7 @@ private:
 
     data::PosRepository &_repo;
     ProductForms &_forms;
+    const core::Perms &_perms;
     std::function<QString()> _actingName;
     Options _options;
 };

@@ -7,8 +7,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "data/images/image_loader.h"
 #include "data/membership/member_book.h"
 #include "data/orders/hold_changed_error.h"
@@ -181,9 +180,9 @@ void CheckoutFlow::openPaymentDialog()
     in.paymentEmv = _counter->paymentEmv();
     in.carWashMode = p.carWashMode;
     in.carWashWorkers = p.carWashWorkers;
-    in.canDiscount = core::Perms::can(QStringLiteral("sale.discount"));
-    in.canWholesale = core::Perms::can(QStringLiteral("sale.wholesale"));
-    in.canCredit = core::Perms::can(QStringLiteral("sale.credit"));
+    in.canDiscount = _services.staff->perms.can(QStringLiteral("sale.discount"));
+    in.canWholesale = _services.staff->perms.can(QStringLiteral("sale.wholesale"));
+    in.canCredit = _services.staff->perms.can(QStringLiteral("sale.credit"));
     if (_promotions)
         in.promotions = _promotions();
     // A held bill back in the cart: what its deposit already took is not asked again.
@@ -262,7 +261,7 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
     request.lines = std::move(paidLines);
     request.payment = std::move(payment);
     request.cashierName = _counter->actingName();
-    request.cashierId = core::ActiveCashier::uid();
+    request.cashierId = _services.staff->cashier.uid();
     if (const std::optional<core::Shift> shift = _shift()) {
         request.shiftId = shift->id;
         request.branchId = shift->branchId;

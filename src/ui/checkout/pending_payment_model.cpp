@@ -29,11 +29,12 @@ PendingPaymentModel::Result resultOf(data::OrderCorrections::Outcome outcome)
 } // namespace
 
 PendingPaymentModel::PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
-        core::FirebaseFirestore &docs, QObject *parent)
+        core::FirebaseFirestore &docs, const core::Perms &perms, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
     , _repo(repo)
     , _docs(docs)
+    , _perms(perms)
     , _who(std::move(who))
 { }
 
@@ -69,7 +70,7 @@ void PendingPaymentModel::apply(const QList<core::PendingOrder> &orders)
 
 bool PendingPaymentModel::canCancel() const
 {
-    return core::Perms::can(QStringLiteral("sale.void"));
+    return _perms.can(QStringLiteral("sale.void"));
 }
 
 PendingPaymentModel::Result PendingPaymentModel::confirmPaid(const QString &orderId)

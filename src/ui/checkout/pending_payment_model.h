@@ -23,8 +23,9 @@ class PosRepository;
 
 namespace core {
 class FirebaseFirestore;
+class Perms;
 class QueryWatch;
-}
+} // namespace core
 
 namespace ui {
 
@@ -33,9 +34,9 @@ class PendingPaymentModel : public QObject
     Q_OBJECT
 public:
     // `who` is the acting name written on the stock movements of a cancelled sale; the orders
-    // are watched in `docs`.
+    // are watched in `docs`; `perms` says, when asked, whether the person at the till may cancel.
     PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
-            core::FirebaseFirestore &docs, QObject *parent = nullptr);
+            core::FirebaseFirestore &docs, const core::Perms &perms, QObject *parent = nullptr);
     ~PendingPaymentModel() override;
 
     // Starts the live query; nothing without a document backend (the list stays loading).
@@ -70,6 +71,7 @@ private:
     QString _shopId;
     data::PosRepository *_repo;
     core::FirebaseFirestore &_docs;
+    const core::Perms &_perms;
     QString _who;
     std::shared_ptr<core::QueryWatch> _watch;
     core::SnapshotListener _listener;

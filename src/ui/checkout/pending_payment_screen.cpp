@@ -40,9 +40,9 @@ QLabel *pendingLabel(const QString &text, const QString &role, QWidget *parent)
 } // namespace
 
 PendingPaymentScreen::PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
-        core::FirebaseFirestore &docs, QWidget *parent)
+        core::FirebaseFirestore &docs, const core::Perms &perms, QWidget *parent)
     : PendingPaymentScreen(
-              new PendingPaymentModel(std::move(shopId), repo, std::move(who), docs), parent)
+              new PendingPaymentModel(std::move(shopId), repo, std::move(who), docs, perms), parent)
 {
     _model->watch();
 }

@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 namespace core {
 class FirebaseFirestore;
-}
+class Perms;
+} // namespace core
 
 namespace data {
 class PosRepository;
@@ -31,9 +32,10 @@ class PendingPaymentScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // Watches the shop's awaiting orders in `docs` at once.
+    // Watches the shop's awaiting orders in `docs` at once; cancelling is offered as `perms`
+    // allows.
     PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
-            core::FirebaseFirestore &docs, QWidget *parent = nullptr);
+            core::FirebaseFirestore &docs, const core::Perms &perms, QWidget *parent = nullptr);
     // Over a model the caller feeds (tests); takes it as its child.
     explicit PendingPaymentScreen(PendingPaymentModel *model, QWidget *parent = nullptr);
 

@@ -1,6 +1,6 @@
 #include "ui/desk/cashier_sheet.h"
 
-#include "core/staff/active_cashier.h"
+#include "core/staff/till_staff.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_model.h"
 #include "ui/cart/counter_settings.h"
@@ -51,10 +51,10 @@ QCoro::Task<> CashierSwitch::switchCashier()
     });
     // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
     // expression (a by-value argument among them) twice.
-    QList<CashierRow> rows = cashierRows(entries, core::ActiveCashier::uid());
+    QList<CashierRow> rows = cashierRows(entries, _settings.staff().cashier.uid());
     auto choosing = _prompts.chooseCashier(std::move(rows));
     const std::optional<QString> uid = co_await std::move(choosing);
-    if (!self || !uid || *uid == core::ActiveCashier::uid())
+    if (!self || !uid || *uid == _settings.staff().cashier.uid())
         co_return;
     std::optional<core::StaffPin> entry;
     for (const core::StaffPin &e : entries)

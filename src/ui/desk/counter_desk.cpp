@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "core/print/bluetooth_print_service.h"
+#include "core/staff/till_staff.h"
 #include "ui/backoffice/branch_switch.h"
 #include "ui/desk/cashier_sheet.h"
 #include "ui/cart/counter_lists.h"
@@ -36,12 +37,12 @@ CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices
                     }});
     QPointer<CounterModel> counterGuard(&counter);
     _shift = new ShiftManager(
-            ShiftManager::Services{*services.repo, *services.clock,
+            ShiftManager::Services{*services.repo, *services.clock, services.staff->perms,
                     [counterGuard] { return counterGuard ? counterGuard->actingName() : QString(); },
                     [lists] { return lists->sales(); }, [lists] { return lists->expenses(); },
                     [this](core::Shift s) { return printReport(std::move(s)); }},
             *_prompts, this);
-    _branch = new BranchSwitch(*services.repo, *_shift, *_prompts, this);
+    _branch = new BranchSwitch(*services.repo, *_shift, services.staff->perms, *_prompts, this);
     _cashier = new CashierSwitch(
             *services.repo, *model.settings(), model.user().shopId, *_prompts, this);
 

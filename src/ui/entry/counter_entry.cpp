@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "core/sale/product_card.h"
 #include "core/sale/sale_route.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "ui/cart/cart_model.h"
 #include "ui/catalogue/catalogue_product_forms.h"
 #include "ui/cart/counter_model.h"
@@ -61,8 +61,8 @@ void CounterEntry::setProductForms(ProductForms *forms)
 {
     _forms = forms;
     delete _flow;
-    _flow = forms ? new ProductFormFlow(_repo, *forms, [this] { return _counter.actingName(); },
-                            this)
+    _flow = forms ? new ProductFormFlow(_repo, *forms, _counter.staff().perms,
+                            [this] { return _counter.actingName(); }, this)
                   : nullptr;
 }
 
@@ -168,7 +168,7 @@ void CounterEntry::showBarcodeNotFound(const QString &code)
 {
     if (!_screen || !isMounted(_screen))
         return;
-    const bool canAdd = core::Perms::can(u"product.add"_s);
+    const bool canAdd = _counter.staff().perms.can(u"product.add"_s);
     ActionDialogOptions options;
     options.color = AppColors::errorRed();
     if (canAdd) {
@@ -195,7 +195,7 @@ void CounterEntry::showOutOfStock(const QString &name, qint64 available)
 {
     if (!_screen || !isMounted(_screen))
         return;
-    const bool canManage = core::Perms::can(u"stock.manage"_s);
+    const bool canManage = _counter.staff().perms.can(u"stock.manage"_s);
     ActionDialogOptions options;
     options.color = AppColors::warningDark();
     const QString word = u"\"ນັບສະຕັອກ\""_s;
@@ -223,7 +223,7 @@ void CounterEntry::showOutOfStock(const QString &name, qint64 available)
 
 void CounterEntry::addProduct()
 {
-    if (!_flow || !core::Perms::can(u"product.add"_s))
+    if (!_flow || !_counter.staff().perms.can(u"product.add"_s))
         return;
     const QList<core::CategoryDef> &categories = _settings.categories();
     const int tab = _settings.tabIndex();
@@ -235,7 +235,7 @@ void CounterEntry::addProduct()
 
 void CounterEntry::editProduct(const core::Product &product)
 {
-    if (!_flow || !core::Perms::can(u"product.edit"_s))
+    if (!_flow || !_counter.staff().perms.can(u"product.edit"_s))
         return;
     base::spawn(_flow->editProduct(_screen.data(), product, _settings.categories(),
                         _counter.ingredients()),

@@ -7,7 +7,7 @@
 #include "core/holds/hold_link.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "data/images/image_loader.h"
 #include "data/orders/hold_book.h"
 #include "data/runtime/legacy_runtime.h"
@@ -195,7 +195,7 @@ void CounterHolds::openHolds(std::optional<QString> openId)
     context->random = _services.random ? _services.random : &base::Random::secure();
     context->staffName = who();
     context->shiftId = shift ? shift->id : std::nullopt;
-    context->canVoid = core::Perms::can(u"sale.void"_s);
+    context->canVoid = _counter.staff().perms.can(u"sale.void"_s);
     context->actions = _outputs->actions();
     context->openId = std::move(openId);
     QPointer<CounterHolds> self(this);

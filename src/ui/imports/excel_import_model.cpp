@@ -16,11 +16,6 @@ namespace ui {
 
 namespace {
 
-bool importMay(const char *key)
-{
-    return core::Perms::can(QString::fromLatin1(key));
-}
-
 data::ImportSaving::DuplicatePolicy importPolicyOf(const QString &policy)
 {
     if (policy == u"update")
@@ -32,18 +27,24 @@ data::ImportSaving::DuplicatePolicy importPolicyOf(const QString &policy)
 
 } // namespace
 
-ExcelImportModel::ExcelImportModel(
-        data::ImportSaving &saving, QList<core::CategoryChoice> categories, QObject *parent)
+ExcelImportModel::ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms,
+        QList<core::CategoryChoice> categories, QObject *parent)
     : QObject(parent)
     , _saving(saving)
+    , _perms(perms)
     , _categories(std::move(categories))
-    , _mode(importMay("product.add") ? core::ImportMode::Products : core::ImportMode::Stock)
+    , _mode(may("product.add") ? core::ImportMode::Products : core::ImportMode::Stock)
 {
+}
+
+bool ExcelImportModel::may(const char *key) const
+{
+    return _perms.can(QString::fromLatin1(key));
 }
 
 bool ExcelImportModel::setMode(core::ImportMode mode)
 {
-    if (mode == core::ImportMode::Products && !importMay("product.add"))
+    if (mode == core::ImportMode::Products && !may("product.add"))
         return false;
     _mode = mode;
     _rows.clear();
@@ -93,7 +94,7 @@ void ExcelImportModel::setDupPolicy(const QString &policy)
 QList<ExcelImportModel::Choice> ExcelImportModel::dupChoices() const
 {
     QList<Choice> out{{QStringLiteral("skip"), QStringLiteral("ຂ້າມ")}};
-    if (importMay("product.edit"))
+    if (may("product.edit"))
         out.append({QStringLiteral("update"), QStringLiteral("ອັບເດດທັບຂອງເດີມ")});
     out.append({QStringLiteral("add"), QStringLiteral("ເພີ່ມເປັນອັນໃໝ່")});
     return out;
@@ -169,7 +170,7 @@ ExcelImportModel::SaveOutcome ExcelImportModel::save()
     SaveOutcome out;
     if (_mode == core::ImportMode::Products) {
         const data::ImportSaving::ProductResult r = _saving.saveProducts(_rows, importPolicyOf(_dupPolicy),
-                {importMay("product.add"), importMay("product.edit")});
+                {may("product.add"), may("product.edit")});
         out.refused = r.refused;
         out.message = QStringLiteral("✅ ເພີ່ມ %1 · ອັບເດດ %2 · ຂ້າມ %3").arg(r.added).arg(r.updated).arg(r.skipped);
     } else {

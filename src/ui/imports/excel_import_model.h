@@ -2,7 +2,8 @@
 
 // The state of the spreadsheet import screen: the mode (products or a stock count), the rows
 // of the last file read, the duplicate choice, and the steps the screen runs (read a file,
-// build the mode's template, save). Rights are asked of core::Perms when a step needs them.
+// build the mode's template, save). Rights are asked of the till's core::Perms when a step
+// needs them.
 // Borrows the import's store, which must outlive it. Event-loop thread.
 
 #include "core/catalogue/categories/category_choice.h"
@@ -12,6 +13,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+namespace core {
+class Perms;
+}
 
 namespace data {
 class ImportSaving;
@@ -45,8 +50,9 @@ public:
         Tone tone = Tone::Same;
     };
 
-    ExcelImportModel(data::ImportSaving &saving, QList<core::CategoryChoice> categories,
-            QObject *parent = nullptr);
+    // The rights are asked of `perms` when a step needs them.
+    ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms,
+            QList<core::CategoryChoice> categories, QObject *parent = nullptr);
 
     core::ImportMode mode() const { return _mode; }
     // False, changing nothing, for the product mode without the right to add products.
@@ -96,7 +102,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    bool may(const char *key) const;
+
     data::ImportSaving &_saving;
+    const core::Perms &_perms;
     QList<core::CategoryChoice> _categories;
     core::ImportMode _mode;
     QList<core::ImportRow> _rows;

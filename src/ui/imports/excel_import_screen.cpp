@@ -63,7 +63,7 @@ ExcelImportScreen::ExcelImportScreen(Services services, QList<core::CategoryChoi
     : QWidget(parent)
     , _s(std::move(services))
     , _saving(std::make_unique<data::ImportSaving>(_s.repo))
-    , _model(new ExcelImportModel(*_saving, std::move(categories), this))
+    , _model(new ExcelImportModel(*_saving, _s.perms, std::move(categories), this))
 {
     setObjectName(QStringLiteral("excelImportScreen"));
     if (!_s.share) {

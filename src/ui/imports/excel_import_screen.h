@@ -22,6 +22,10 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class ImportSaving;
 class PosRepository;
@@ -41,6 +45,7 @@ public:
     struct Services
     {
         data::PosRepository &repo;
+        const core::Perms &perms; // what the person at the till may import, asked at each step
         data::ShareUi *share = nullptr; // null: the desktop's save dialog
         FilePicker pickFile;            // empty: the desktop's file dialog
     };

@@ -42,6 +42,7 @@ QString keyboardDoneLabel()
 RootWindow::RootWindow(base::Clock &clock, Options options)
     : QWidget(nullptr)
     , _navigator(new Navigator)
+    , _perms(options.perms)
 {
     setObjectName(QStringLiteral("vexloPosApp"));
     setWindowTitle(QStringLiteral("Vexlo POS"));

@@ -18,6 +18,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class Perms;
+}
+
 namespace ui {
 
 class GlobalOrderListener;
@@ -42,6 +46,9 @@ public:
         SoundPlayerFactory sounds;
         // The pages screens open by id (borrowed: it outlives the window).
         const PageRegistry *pages = nullptr;
+        // What the person at the till may do, for the window's shared dialogs (borrowed: it
+        // outlives the window); none: the rights of no role (the cashier defaults).
+        const core::Perms *perms = nullptr;
     };
 
     RootWindow(base::Clock &clock, Options options);
@@ -54,6 +61,7 @@ public:
     MessageBarHost *messageBars() const { return _messages; }
     KeyboardDismiss *keyboardLayer() const { return _keyboard; }
     GlobalOrderListener *orderListener() const { return _orderListener; }
+    const core::Perms *perms() const { return _perms; }
     bool hasBuilt() const { return _built; }
 
     // The modal layer; ModalDialog calls these.
@@ -76,6 +84,7 @@ private:
     KeyboardDismiss *_keyboard;
     MessageBarHost *_messages;
     GlobalOrderListener *_orderListener = nullptr;
+    const core::Perms *_perms = nullptr;
     QList<QPointer<ModalDialog>> _modals;
     bool _built = false;
     bool _closing = false;

@@ -88,10 +88,12 @@ ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
         showMessageBar(QStringLiteral("ບໍ່ໄດ້ພິມ"), MessageKind::Info);
         return nullptr;
     }
-    const bool maySetUp = core::Perms::can(QStringLiteral("printer.setup"));
     QWidget *anchor = dialogContext(context);
     if (!anchor)
         return nullptr;
+    const auto *root = qobject_cast<RootWindow *>(anchor->window());
+    const QString setUp = QStringLiteral("printer.setup");
+    const bool maySetUp = root && root->perms() ? root->perms()->can(setUp) : core::Perms::defaultFor({}, setUp);
 
     const QString title = problem.notSet
             ? QStringLiteral("ຍັງບໍ່ໄດ້ຕັ້ງ") + problem.printer

@@ -60,9 +60,9 @@ struct PrinterProblem
     bool cancelled = false;
 };
 
-// Offers "ຕັ້ງຄ່າເຄື່ອງພິມ" only to whom core::Perms allows "printer.setup", and opens the
-// printer settings page when it is chosen and the dialog's context is still shown. A cancelled
-// print shows no dialog (none is returned).
+// Offers "ຕັ້ງຄ່າເຄື່ອງພິມ" only to whom the root window's core::Perms allows "printer.setup"
+// as the dialog shows, and opens the printer settings page when it is chosen and the dialog's
+// context is still shown. A cancelled print shows no dialog (none is returned).
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem = {});
 // `problem` with the failure's text, marked cancelled when the cashier cancelled the dialog.
 PrinterProblem printerProblemOf(const std::exception &error, PrinterProblem problem = {});

@@ -138,9 +138,11 @@ private:
 
 } // namespace
 
-MemberScreen::MemberScreen(data::PosRepository &repo, const base::Clock &clock, QWidget *parent)
+MemberScreen::MemberScreen(
+        data::PosRepository &repo, const base::Clock &clock, const core::Perms &perms, QWidget *parent)
     : QWidget(parent)
     , _book(repo, clock)
+    , _perms(perms)
 {
     setObjectName(u"memberScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -258,7 +260,7 @@ QWidget *MemberScreen::makeCard(const core::Member &member, QWidget *parent)
 
 bool MemberScreen::allowed(const QString &what)
 {
-    if (core::Perms::can(u"member.manage"_s))
+    if (_perms.can(u"member.manage"_s))
         return true;
     showNoPermission(this, what);
     return false;

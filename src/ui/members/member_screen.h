@@ -20,6 +20,10 @@
 class QLineEdit;
 class QVBoxLayout;
 
+namespace core {
+class Perms;
+}
+
 namespace ui {
 
 namespace kit {
@@ -29,7 +33,9 @@ class LaoLabel;
 class MemberScreen : public QWidget
 {
 public:
-    MemberScreen(data::PosRepository &repo, const base::Clock &clock, QWidget *parent = nullptr);
+    // "member.manage" is asked of `perms` at each guarded action.
+    MemberScreen(data::PosRepository &repo, const base::Clock &clock, const core::Perms &perms,
+            QWidget *parent = nullptr);
 
     data::MemberBook &book() { return _book; }
     // Reads the members again and shows them; a search keystroke only filters what was read.
@@ -45,6 +51,7 @@ private:
     void render();
 
     data::MemberBook _book;
+    const core::Perms &_perms;
     std::vector<core::Member> _members;
     QLineEdit *_search;
     kit::LaoLabel *_count;

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/random.h"
 #include "core/sale/barcode_lookup.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
@@ -180,6 +180,7 @@ PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterS
     , _model(new PosScreenModel(std::move(user), signIn, this))
     , _services(services)
 {
+    _services.staff = signIn.staff;
     setObjectName(u"posScreen"_s);
     _model->start();
     _model->openCounter(_services);
@@ -716,7 +717,7 @@ void PosScreen::refreshGettingStarted()
 {
     if (!_counter || !_gs)
         return;
-    const bool show = _gs->isActive() && core::Perms::can(u"settings.shop"_s)
+    const bool show = _gs->isActive() && _services.staff->perms.can(u"settings.shop"_s)
             && !_counter->isSearching();
     _gsHolder->setVisible(show);
     if (!show) {

@@ -75,7 +75,8 @@ public:
 
     // The counter over the runtime's repository and preferences; without a runtime only the
     // bar shows (the session still starts and signs out).
-    // The session is the one of `signIn` (its account, server and sign-out).
+    // The session is the one of `signIn` (its account, server and sign-out); the counter works
+    // with its staff, whatever `services` names.
     PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent = nullptr);
     PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
             QWidget *parent = nullptr);

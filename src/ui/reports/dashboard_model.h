@@ -31,6 +31,10 @@ class Clock;
 class Prefs;
 }
 
+namespace core {
+class Perms;
+}
+
 namespace docs {
 class ExcelService;
 }
@@ -63,6 +67,7 @@ public:
         data::DashboardSource &source;
         base::Prefs &prefs;
         base::Clock &clock;
+        const core::Perms &perms; // whether the person at the till sees profit, asked at each build
         docs::ExcelService *excel = nullptr; // none: the export is not offered
         data::BillCorrections *corrections = nullptr; // none: bills open read-only
         // Opens the order editor over `context`; `saved` hears the edited bill.

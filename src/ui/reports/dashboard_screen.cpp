@@ -63,6 +63,7 @@ SalesDashboardScreen::SalesDashboardScreen(
         QWidget *parent)
     : QWidget(parent)
     , _model(new SalesDashboardModel(services, std::move(products), this))
+    , _perms(services.perms)
     , _user(std::move(user))
 {
     setObjectName(QStringLiteral("salesDashboard"));
@@ -195,7 +196,7 @@ void SalesDashboardScreen::rebuild()
     const core::CostMap costs = loader.costMap();
     const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
     _ranking = f.ranking;
-    const bool profitRight = core::Perms::can(QStringLiteral("report.profit"));
+    const bool profitRight = _perms.can(QStringLiteral("report.profit"));
     const QString sign = core::ccySign();
 
     core::ReportData d;
@@ -558,7 +559,7 @@ QCoro::Task<> SalesDashboardScreen::longAction(bool rollup)
         } else {
             const QList<core::Expense> expenses =
                     core::dashboard::periodExpenses(_model->allExpenses(), _model->range(), _model->branchId());
-            auto run = _model->exportAllExcel(expenses, core::Perms::can(QStringLiteral("report.profit")), setText);
+            auto run = _model->exportAllExcel(expenses, _perms.can(QStringLiteral("report.profit")), setText);
             co_await run;
         }
     } catch (const std::exception &e) {

@@ -67,6 +67,7 @@ private:
     QCoro::Task<> longAction(bool rollup);
 
     SalesDashboardModel *_model;
+    const core::Perms &_perms;
     std::optional<core::ShopUser> _user; // the change history's
     std::function<void(const core::Order &)> _openBill;
     core::ReportData _data;

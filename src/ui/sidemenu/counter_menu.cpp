@@ -11,7 +11,7 @@
 #include "core/menu/menu_texts.h"
 #include "core/print/escpos/qr_image.h"
 #include "core/print/transport/system_printing.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "data/orders/counter_mirrors.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
@@ -75,11 +75,11 @@ CounterMenu::CounterMenu(
         SideMenu::Content c;
         c.photo = _counter.myPhoto();
         c.name = _counter.actingName();
-        c.role = core::Perms::role();
+        c.role = _counter.staff().perms.role();
         c.shiftOpen = _counter.shiftOpen();
         c.items = items(lang);
         c.hidden = _model.settings()->menuHidden();
-        c.editRow = showsMenuEditRow();
+        c.editRow = showsMenuEditRow(_counter.staff().perms);
         return c;
     });
     _updates = new UpdateCheck(&_screen, runtimeServerUrl, *_services.clock, *_urls);
@@ -141,7 +141,7 @@ QList<core::MenuItemData> CounterMenu::items(const QString &lang)
     const int newOnline = _host->newOnlineOrderCount();
     QList<core::MenuItemData> out;
     QPointer<CounterMenu> self(this);
-    for (const QString &id : sideMenuIds(state)) {
+    for (const QString &id : sideMenuIds(state, _counter.staff().perms)) {
         core::MenuItemData item{id, {}, 0, std::nullopt};
         const QString label = item.entry().label(lang);
         item.onTap = [self, id, label] {
@@ -346,7 +346,7 @@ void CounterMenu::storeMenuHidden(QWidget *screen, CounterSettings &settings,
 
 QCoro::Task<> CounterMenu::manageRewards()
 {
-    if (!core::Perms::can(u"member.manage"_s))
+    if (!_counter.staff().perms.can(u"member.manage"_s))
         co_return;
     Navigator *nav = Navigator::of(&_screen);
     if (!nav)

@@ -16,15 +16,18 @@ namespace ui {
 
 namespace {
 
-bool can(const char *key)
+// The rights of the person at the till, asked by key.
+struct MenuRights
 {
-    return core::Perms::can(QString::fromLatin1(key));
-}
+    const core::Perms &perms;
+    bool operator()(const char *key) const { return perms.can(QString::fromLatin1(key)); }
+};
 
 } // namespace
 
-bool hasManagementBlock()
+bool hasManagementBlock(const core::Perms &perms)
 {
+    const MenuRights can{perms};
     for (const char *key : {"purchasing", "report.view", "stock.manage", "stock.view",
                  "promo.manage", "table.qr", "branch.switch", "staff.manage"}) {
         if (can(key))
@@ -33,13 +36,14 @@ bool hasManagementBlock()
     return false;
 }
 
-bool showsMenuEditRow()
+bool showsMenuEditRow(const core::Perms &perms)
 {
-    return can("settings.shop");
+    return perms.can(u"settings.shop"_s);
 }
 
-QStringList sideMenuIds(const SideMenuState &state)
+QStringList sideMenuIds(const SideMenuState &state, const core::Perms &perms)
 {
+    const MenuRights can{perms};
     QStringList ids{u"pos"_s, u"qrMenu"_s, u"online"_s, u"pending"_s, u"docs"_s};
     if (state.useHoldBills)
         ids << u"holds"_s;
@@ -60,7 +64,7 @@ QStringList sideMenuIds(const SideMenuState &state)
     if (state.vendor)
         ids << u"admin"_s;
     ids << u"settings"_s << u"update"_s << u"manual"_s;
-    if (hasManagementBlock()) { // invariant 1
+    if (hasManagementBlock(perms)) { // invariant 1
         if (can("purchasing"))
             ids << u"purchasing"_s;
         if (can("branch.switch"))
@@ -77,7 +81,7 @@ QStringList sideMenuIds(const SideMenuState &state)
             ids << u"pinSwitch"_s;
         if (can("staff.manage"))
             ids << u"staff"_s;
-        if (core::Perms::isAdmin())
+        if (perms.isAdmin())
             ids << u"audit"_s;
     }
     return ids;

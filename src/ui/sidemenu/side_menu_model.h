@@ -4,7 +4,8 @@
 // order the drawer lists them, the page each item opens, and the small rules around the menu
 // (the customer QR menu link, a member changed by a game, the prizes kept on the device).
 // The grouping, ordering by the entry table and hiding are core::groupMenu's. Permissions are
-// read from core::Perms, so they follow a cashier switched in by PIN. Stateless.
+// read from the till's core::Perms at each call, so they follow a cashier switched in by PIN.
+// Stateless.
 //
 // Invariants:
 //  1. "pinSwitch" and "audit" need the management block as well as their own condition.
@@ -24,6 +25,10 @@ namespace base {
 class Prefs;
 }
 
+namespace core {
+class Perms;
+}
+
 namespace ui {
 
 struct SideMenuState
@@ -36,11 +41,11 @@ struct SideMenuState
 };
 
 // The ids of the items offered, in list order.
-QStringList sideMenuIds(const SideMenuState &state);
+QStringList sideMenuIds(const SideMenuState &state, const core::Perms &perms);
 // Whether the role may do one of the seven management rights.
-bool hasManagementBlock();
+bool hasManagementBlock(const core::Perms &perms);
 // The edit row is for those who may change the shop's settings.
-bool showsMenuEditRow();
+bool showsMenuEditRow(const core::Perms &perms);
 
 // The page an item opens (pages not registered yet open the placeholder page titled with the
 // item's label); none for an item that opens no page.

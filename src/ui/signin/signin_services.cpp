@@ -19,8 +19,8 @@ std::optional<QString> environment(const char *name)
 
 } // namespace
 
-SignInServices SignInServices::fromRuntime(
-        base::SecretStore &secrets, core::FirebaseAuth &auth, core::FirebaseFirestore &docs)
+SignInServices SignInServices::fromRuntime(base::SecretStore &secrets, core::FirebaseAuth &auth,
+        core::FirebaseFirestore &docs, core::TillStaff &staff)
 {
     SignInServices s;
     s.prefs = &data::LegacyRuntime::prefs();
@@ -28,6 +28,7 @@ SignInServices SignInServices::fromRuntime(
     s.clock = &base::Clock::system();
     s.auth = &auth;
     s.docs = &docs;
+    s.staff = &staff;
     s.serverUrl = &data::LegacyRuntime::serverUrl;
     s.defaultServerUrl = &data::LegacyRuntime::defaultServerUrl;
     s.setServerUrl = [](QString text) { return data::LegacyRuntime::setServerUrl(std::move(text)); };

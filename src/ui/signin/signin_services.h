@@ -26,6 +26,7 @@ class SecretStore;
 namespace core {
 class FirebaseAuth;
 class FirebaseFirestore;
+struct TillStaff;
 } // namespace core
 
 namespace ui {
@@ -39,6 +40,9 @@ struct SignInServices
     core::FirebaseAuth *auth = nullptr;
     // The documents the profiles and the new shop are read from and written to.
     core::FirebaseFirestore *docs = nullptr;
+    // Who is signed in and at the till, and what they may do: the sale screen and the splash
+    // set it, every page made from the set reads it.
+    core::TillStaff *staff = nullptr;
     // The address every server client uses now; empty means no server.
     std::function<QString()> serverUrl;
     // The built-in address, the one the login page keeps its server button hidden for.
@@ -54,10 +58,10 @@ struct SignInServices
     std::shared_ptr<bool> demoTaken = std::make_shared<bool>(false);
 
     // The runtime's set: its preferences and server address, `secrets`, the system clock, the
-    // given facades, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The
-    // runtime must have been initialised (core::StateError otherwise).
-    static SignInServices fromRuntime(
-            base::SecretStore &secrets, core::FirebaseAuth &auth, core::FirebaseFirestore &docs);
+    // given facades and staff, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD.
+    // The runtime must have been initialised (core::StateError otherwise).
+    static SignInServices fromRuntime(base::SecretStore &secrets, core::FirebaseAuth &auth,
+            core::FirebaseFirestore &docs, core::TillStaff &staff);
 };
 
 } // namespace ui

@@ -5,11 +5,10 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "core/auth/auth_prefs.h"
-#include "core/staff/active_cashier.h"
+#include "core/staff/till_staff.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/staff/perms.h"
 #include "base/async/shared_outcome.h"
 #include "base/with_timeout.h"
 #include "ui/signin/auth_service.h"
@@ -209,8 +208,8 @@ QCoro::Task<> SplashModel::refreshProfileCache(SignInServices services, QString 
         core::authPrefs::cachedRole.write(*prefs, role);
         // A cashier who opened the till with a PIN keeps their own rights: the account's role
         // applies only while nobody is switched in.
-        if (!core::ActiveCashier::switched())
-            core::Perms::setRole(role);
+        if (!services.staff->cashier.switched())
+            services.staff->perms.setRole(role);
         core::authPrefs::cachedEmail.write(*prefs, profileText(profile, "email", QString()));
         core::authPrefs::cachedSuper.write(*prefs, shopUserFromProfile(uid, profile, QString()).superAdmin);
         base::bootLog(QStringLiteral("splash(bg): profile cache refreshed"));

@@ -35,11 +35,12 @@ QString quoted(const QString &text)
 
 StaffPermissionsScreen::StaffPermissionsScreen(data::PosRepository &shop, const QString &uid, const QString &name,
         const QString &role, const std::optional<core::StaffPosition> &position, bool signedInAdmin,
-        const base::Clock &clock, QWidget *parent)
+        const base::Clock &clock, const core::Perms &perms, QWidget *parent)
     : QWidget(parent)
     , _book(shop)
     , _editor(position ? core::StaffPermsEditor(*position) : core::StaffPermsEditor(uid, name, role))
     , _clock(clock)
+    , _perms(perms)
     , _rolesLocked(!position && !signedInAdmin)
 {
     setObjectName(QStringLiteral("staffPermissions"));
@@ -142,12 +143,12 @@ void StaffPermissionsScreen::rebuild()
             {QStringLiteral("Manager"), QStringLiteral("ຜູ້ຈັດການ"), QStringLiteral("ຂາຍ + ຈັດການ")}};
     // The owner's tile only for an Admin at the till: whoever else holds "staff.manage" must
     // not make an account an owner.
-    if (!_editor.editingPosition() && (core::Perms::isAdmin() || _editor.role() == u"Admin"))
+    if (!_editor.editingPosition() && (_perms.isAdmin() || _editor.role() == u"Admin"))
         tileList.push_back({QStringLiteral("Admin"), QStringLiteral("ແອດມິນ"), QStringLiteral("ເຈົ້າຂອງ · ທຸກສິດ")});
     for (const Tile &t : tileList) {
         QPushButton *chip = kit::makeChip(QStringLiteral("preset-") + t.role, t.title + u'\n' + t.line, _content);
         kit::selectChip(chip, _editor.role() == t.role);
-        chip->setEnabled(!_rolesLocked && (t.role != u"Admin" || core::Perms::isAdmin()));
+        chip->setEnabled(!_rolesLocked && (t.role != u"Admin" || _perms.isAdmin()));
         const QString role = t.role;
         connect(chip, &QPushButton::clicked, this, later([this, role] { _editor.setRole(role); }));
         tiles->addWidget(chip);

@@ -26,6 +26,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class Perms;
+}
+
 namespace ui {
 
 class StaffPermissionsScreen : public QWidget, public LeaveGuard
@@ -33,10 +37,11 @@ class StaffPermissionsScreen : public QWidget, public LeaveGuard
     Q_OBJECT
 public:
     // User mode: `uid`, `name`, `role`; position mode: `position` set. `signedInAdmin` tells
-    // whether the device's own account is the shop's Admin.
+    // whether the device's own account is the shop's Admin, `perms` whether an Admin is at the
+    // till.
     StaffPermissionsScreen(data::PosRepository &shop, const QString &uid, const QString &name, const QString &role,
             const std::optional<core::StaffPosition> &position, bool signedInAdmin, const base::Clock &clock,
-            QWidget *parent = nullptr);
+            const core::Perms &perms, QWidget *parent = nullptr);
 
     const core::StaffPermsEditor &editor() const { return _editor; }
     bool mayLeave() override;
@@ -54,6 +59,7 @@ private:
     data::StaffPermsBook _book;
     core::StaffPermsEditor _editor;
     const base::Clock &_clock;
+    const core::Perms &_perms;
     bool _rolesLocked;
     bool _saving = false;
     bool _loadFailed = false;

@@ -45,11 +45,12 @@ QString orDash(const QString &text)
 } // namespace
 
 StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop, QString shopId,
-        StaffScreenTools tools, QWidget *parent)
+        const core::Perms &perms, StaffScreenTools tools, QWidget *parent)
     : QWidget(parent)
     , _device(device)
     , _shop(shop)
     , _shopId(std::move(shopId))
+    , _perms(perms)
     , _tools(std::move(tools))
     , _pins(shop, _shopId)
 {
@@ -206,7 +207,7 @@ void StaffScreen::rebuild()
 
         auto *menu = new QMenu(card);
         // The owner's PIN opens the till with every right: only an Admin at the till sets it.
-        const bool pinEntries = !owner || core::Perms::isAdmin();
+        const bool pinEntries = !owner || _perms.isAdmin();
         const QString pinRole = owner ? QStringLiteral("Admin") : u.role;
         if (pinEntries) {
             QAction *set = menu->addAction(hasPin ? QStringLiteral("ປ່ຽນ PIN") : QStringLiteral("ຕັ້ງ PIN"));
@@ -300,7 +301,7 @@ QCoro::Task<> StaffScreen::togglePinSwitch(bool on)
     QPointer<StaffScreen> self(this);
     if (on && !data::hasPinOfRole(_config, true)) {
         // The owner's PIN first: only an Admin at the till may set it.
-        if (!core::Perms::isAdmin()) {
+        if (!_perms.isAdmin()) {
             rebuild();
             co_return;
         }

@@ -21,6 +21,10 @@ class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class PosRepository;
 class StaffApi;
@@ -43,9 +47,10 @@ class StaffScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `device` holds the user records ("root:users"), `shop` the shop document.
-    StaffScreen(data::PosRepository &device, data::PosRepository &shop, QString shopId, StaffScreenTools tools,
-            QWidget *parent = nullptr);
+    // `device` holds the user records ("root:users"), `shop` the shop document; `perms` tells,
+    // when asked, whether an Admin is at the till.
+    StaffScreen(data::PosRepository &device, data::PosRepository &shop, QString shopId, const core::Perms &perms,
+            StaffScreenTools tools, QWidget *parent = nullptr);
 
     QCoro::Task<> pullStaff();
     QCoro::Task<> togglePinSwitch(bool on);
@@ -70,6 +75,7 @@ private:
     data::PosRepository &_device;
     data::PosRepository &_shop;
     QString _shopId;
+    const core::Perms &_perms;
     StaffScreenTools _tools;
     data::StaffPinBook _pins;
     base::Json _config;

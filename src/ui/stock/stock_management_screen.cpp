@@ -94,7 +94,7 @@ StockManagementScreen::StockManagementScreen(
     , _services(services)
     , _actions(std::move(actions))
     , _model(new core::StockRoomModel(shopId, services.source, services.clock, this))
-    , _rights(core::StockRoomRights::current())
+    , _rights(core::StockRoomRights::of(_services.perms))
 {
     setObjectName(QStringLiteral("stock-screen"));
     _model->loadShopName(_services.prefs); // before the ledger tab takes it
@@ -290,7 +290,7 @@ void StockManagementScreen::syncCategoryChips()
 
 void StockManagementScreen::refreshProducts()
 {
-    _rights = core::StockRoomRights::current();
+    _rights = core::StockRoomRights::of(_services.perms);
     syncCategoryChips();
     refreshSummary();
     refreshProductList();
@@ -552,7 +552,7 @@ void StockManagementScreen::refreshMovements()
     _moveEmpty->setText(_model->movementError().value_or(QStringLiteral("ຍັງບໍ່ມີປະຫວັດການເຄື່ອນໄຫວ")));
     _moveEmpty->setVisible((loaded && cards.isEmpty()) || _model->movementError());
     _moveScroll->setVisible(!cards.isEmpty());
-    const bool seeCost = core::StockRoomRights::current().seeCost();
+    const bool seeCost = core::StockRoomRights::of(_services.perms).seeCost();
     int n = 0;
     for (const core::StockMoveCard &m : cards) {
         auto *row = new QFrame;

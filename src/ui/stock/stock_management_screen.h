@@ -64,6 +64,7 @@ public:
         core::CategoryStore &categories;
         const base::Prefs &prefs;
         const base::Clock &clock;
+        const core::Perms &perms; // what the person at the till may do, read at each refresh
         ShopArgs args; // what the screen was opened with, handed to the pages it opens
         data::ImageLoader *images = nullptr; // the product pictures; none: the broken-picture mark
     };

@@ -99,10 +99,11 @@ StockReconcileResultPage::StockReconcileResultPage(
     layout->addWidget(scroll, 1);
 }
 
-StockRoomTools::StockRoomTools(data::PosRepository &repo, ProductForms &forms, ExportFn exportStock)
+StockRoomTools::StockRoomTools(
+        data::PosRepository &repo, ProductForms &forms, const core::Perms &perms, ExportFn exportStock)
     : _repo(repo)
     , _export(std::move(exportStock))
-    , _flow(std::make_unique<ProductFormFlow>(repo, forms, [] { return QString(); },
+    , _flow(std::make_unique<ProductFormFlow>(repo, forms, perms, [] { return QString(); },
               ProductFormFlow::stockRoomOptions()))
 { }
 

@@ -17,6 +17,10 @@
 #include <functional>
 #include <memory>
 
+namespace core {
+class Perms;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -46,8 +50,9 @@ public:
     // Hands the products to the stock workbook and its save step; throws what they throw.
     using ExportFn = std::function<QCoro::Task<>(QList<core::Product>)>;
 
-    // `repo` and `forms` borrowed, outliving the tools.
-    StockRoomTools(data::PosRepository &repo, ProductForms &forms, ExportFn exportStock);
+    // `repo`, `forms` and `perms` borrowed, outliving the tools.
+    StockRoomTools(data::PosRepository &repo, ProductForms &forms, const core::Perms &perms,
+            ExportFn exportStock);
     ~StockRoomTools();
 
     void scanToFind(StockManagementScreen *screen);

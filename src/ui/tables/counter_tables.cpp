@@ -8,7 +8,7 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/relay/print_routes.h"
 #include "core/sale/line_merge.h"
-#include "core/staff/active_cashier.h"
+#include "core/staff/till_staff.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"
 #include "core/tables/table_zone.h"
@@ -160,7 +160,7 @@ QCoro::Task<QString> CounterTables::saveTableRound(QString tableName,
     data::RoundOptions options;
     options.replaces = std::move(replaces);
     options.cashierName = _counter.actingName();
-    options.cashierId = core::ActiveCashier::uid();
+    options.cashierId = _counter.staff().cashier.uid();
     if (_shift) {
         if (const std::optional<core::Shift> shift = _shift())
             options.branchId = shift->branchId;

@@ -1,7 +1,6 @@
 #include "core/staff/perms.h"
 
 #include "base/json.h"
-#include "base/service_registry.h"
 #include "core/staff/perm_def.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ using core::Perms;
 class PermsTest : public testing::Test
 {
 protected:
-    void TearDown() override { base::ServiceRegistry::current().reset(); }
+    Perms perms; // the rights of the person at the till, as the program's staff holds them
 };
 
 TEST(PermDef, TableHasUniqueKeysInFourGroups)
@@ -66,20 +65,20 @@ TEST_F(PermsTest, DefaultsFollowRoleColumns)
         SCOPED_TRACE(std::string(c.role) + " " + c.key);
         EXPECT_EQ(
                 Perms::defaultFor(QString::fromUtf8(c.role), QString::fromUtf8(c.key)), c.expected);
-        Perms::reset();
-        Perms::setRole(QString::fromUtf8(c.role));
-        EXPECT_EQ(Perms::can(QString::fromUtf8(c.key)), c.expected);
+        perms.reset();
+        perms.setRole(QString::fromUtf8(c.role));
+        EXPECT_EQ(perms.can(QString::fromUtf8(c.key)), c.expected);
     }
 }
 
 TEST_F(PermsTest, AdminIgnoresOverrides)
 {
-    Perms::setRole(QStringLiteral("Admin"));
-    Perms::setOverrides(Json{{"sale.void", false}, {"report.view", false}});
-    EXPECT_TRUE(Perms::isAdmin());
-    EXPECT_TRUE(Perms::can(QStringLiteral("sale.void")));
-    EXPECT_TRUE(Perms::can(QStringLiteral("report.view")));
-    EXPECT_TRUE(Perms::can(QStringLiteral("anything.else")));
+    perms.setRole(QStringLiteral("Admin"));
+    perms.setOverrides(Json{{"sale.void", false}, {"report.view", false}});
+    EXPECT_TRUE(perms.isAdmin());
+    EXPECT_TRUE(perms.can(QStringLiteral("sale.void")));
+    EXPECT_TRUE(perms.can(QStringLiteral("report.view")));
+    EXPECT_TRUE(perms.can(QStringLiteral("anything.else")));
 }
 
 TEST_F(PermsTest, ShopOverridesGrantAndRefuse)
@@ -87,21 +86,21 @@ TEST_F(PermsTest, ShopOverridesGrantAndRefuse)
     const Json config = {{"staffPerms",
             {{"cashier1", {{"sale.void", true}, {"product.add", true}, {"ghost.key", true}}},
                     {"manager1", {{"sale.void", false}}}}}};
-    Perms::setRole(QStringLiteral("Cashier"));
-    EXPECT_FALSE(Perms::can(QStringLiteral("sale.void")));
-    Perms::setOverrides(Perms::ofShop(config, QStringLiteral("cashier1")));
-    EXPECT_TRUE(Perms::can(QStringLiteral("sale.void")));
-    EXPECT_TRUE(Perms::can(QStringLiteral("product.add")));
-    EXPECT_FALSE(Perms::can(QStringLiteral("ghost.key")));
-    EXPECT_FALSE(Perms::canSeeStock());
+    perms.setRole(QStringLiteral("Cashier"));
+    EXPECT_FALSE(perms.can(QStringLiteral("sale.void")));
+    perms.setOverrides(Perms::ofShop(config, QStringLiteral("cashier1")));
+    EXPECT_TRUE(perms.can(QStringLiteral("sale.void")));
+    EXPECT_TRUE(perms.can(QStringLiteral("product.add")));
+    EXPECT_FALSE(perms.can(QStringLiteral("ghost.key")));
+    EXPECT_FALSE(perms.canSeeStock());
 
-    Perms::setRole(QStringLiteral("  Manager \n"));
-    EXPECT_EQ(Perms::role(), QStringLiteral("Manager"));
-    Perms::setOverrides(config["staffPerms"]["manager1"]);
-    EXPECT_FALSE(Perms::can(QStringLiteral("sale.void")));
-    EXPECT_TRUE(Perms::canSeeStock());
-    Perms::setRole(QStringLiteral("   "));
-    EXPECT_EQ(Perms::role(), QStringLiteral("Manager"));
+    perms.setRole(QStringLiteral("  Manager \n"));
+    EXPECT_EQ(perms.role(), QStringLiteral("Manager"));
+    perms.setOverrides(config["staffPerms"]["manager1"]);
+    EXPECT_FALSE(perms.can(QStringLiteral("sale.void")));
+    EXPECT_TRUE(perms.canSeeStock());
+    perms.setRole(QStringLiteral("   "));
+    EXPECT_EQ(perms.role(), QStringLiteral("Manager"));
 }
 
 TEST_F(PermsTest, ParseKeepsOnlyTableKeysWithBooleans)

@@ -31,14 +31,15 @@ void storesBatchesAndRetries(data::AuditQueueStore *queue, base::Database *db)
     base::MemoryPrefs prefs;
     QNetworkAccessManager nam;
     base::SeededRandom random(5);
-    core::ActiveCashier::signIn(QStringLiteral("Owner"), QStringLiteral("Admin"), owner.uid);
+    core::ActiveCashier cashier;
+    cashier.signIn(QStringLiteral("Owner"), QStringLiteral("Admin"), owner.uid);
 
     const QString url = server.baseUrl();
     const QString shop = owner.shopId;
     const QString token = owner.token;
     auto start = [&] {
         AuditLog::reset();
-        AuditLog::install({&clock, &prefs, &nam, &random, queue});
+        AuditLog::install({&clock, &prefs, &nam, &random, queue, &cashier});
         AuditLog::configure([url] { return url; }, [shop] { return shop; },
                 [token] { return std::optional<QString>(token); });
     };

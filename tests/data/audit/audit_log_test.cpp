@@ -77,8 +77,7 @@ class AuditLogTest : public testing::Test
 protected:
     void SetUp() override
     {
-        core::ActiveCashier::signIn(
-                QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
+        cashier.signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
         restart();
     }
     void TearDown() override { base::ServiceRegistry::current().reset(); }
@@ -87,7 +86,7 @@ protected:
     void restart()
     {
         AuditLog::reset();
-        AuditLog::install({&clock, &prefs, &nam, &random});
+        AuditLog::install({&clock, &prefs, &nam, &random, nullptr, &cashier});
     }
 
     void configure(QString url, QString shop = QStringLiteral("shop1"),
@@ -117,6 +116,7 @@ protected:
     base::MemoryPrefs prefs;
     QNetworkAccessManager nam;
     base::SeededRandom random{42};
+    core::ActiveCashier cashier; // who the entries name
     QString currentShop = QStringLiteral("shop1");
 };
 
@@ -164,8 +164,7 @@ TEST_F(AuditLogTest, EntryCarriesShopCashierAndDevice)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
     AuditLog::setDeviceName(QStringLiteral("Windows · AB12"));
-    core::ActiveCashier::set(
-            QStringLiteral("u9"), QStringLiteral("Bee"), QStringLiteral("Cashier"));
+    cashier.set(QStringLiteral("u9"), QStringLiteral("Bee"), QStringLiteral("Cashier"));
     AuditLog::record(QStringLiteral("perms"), QStringLiteral("staff"), QStringLiteral("u3"),
             QStringLiteral("Ann"),
             Json::array({{{"f", "sale.void"}, {"l", "x"}, {"from", "ບໍ່ໄດ້"}, {"to", "ໄດ້"}}}),

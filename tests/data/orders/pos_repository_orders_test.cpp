@@ -305,9 +305,9 @@ TEST_F(RepoOrders, DeletingLeavesAJobOnlyForOrdersTheServerSaw)
 TEST_F(RepoOrders, DeletingAPaidBillIsAudited)
 {
     base::MemoryPrefs prefs;
-    core::ActiveCashier::signIn(
-            QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
-    data::AuditLog::install({&clock, &prefs, nullptr, &random});
+    core::ActiveCashier cashier;
+    cashier.signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
+    data::AuditLog::install({&clock, &prefs, nullptr, &random, nullptr, &cashier});
     data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
             [] { return std::nullopt; });
 

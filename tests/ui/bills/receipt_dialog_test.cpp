@@ -65,9 +65,10 @@ protected:
     void SetUp() override
     {
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        core::Perms::setRole(u"Admin"_s);
+        perms.setRole(u"Admin"_s);
         ui::RootWindow::Options o;
         o.home = [] { return new QWidget; };
+        o.perms = &perms;
         root = std::make_unique<ui::RootWindow>(clock, std::move(o));
         root->resize(900, 700);
         root->show();
@@ -76,7 +77,6 @@ protected:
     {
         root.reset();
         testsupport::spin();
-        core::Perms::setRole(u"Cashier"_s);
         core::ShopCurrency::setCode(std::nullopt);
     }
     ui::ReceiptDialog *open(core::Order order, bool readOnly = false)
@@ -94,7 +94,7 @@ protected:
         services.urls = &urls;
         services.printing = &printing;
         services.clock = &clock;
-        auto *d = new ui::ReceiptDialog(std::move(a), services);
+        auto *d = new ui::ReceiptDialog(std::move(a), services, perms);
         d->open(root.get());
         testsupport::spin();
         return d;
@@ -131,6 +131,7 @@ protected:
     base::MemoryPrefs prefs;
     RecordedUrls urls;
     testsupport::FakePrinting printing; // no system printer to fall back on
+    core::Perms perms; // the rights of the person at the till
     std::unique_ptr<ui::RootWindow> root;
     QStringList voids;
     int edits = 0;
@@ -268,8 +269,8 @@ TEST_F(ReceiptDialogTest, VoidPromptAndLostRight)
     EXPECT_TRUE(d->isFinished());
 
     d = open(sampleBill());
-    core::Perms::setRole(u"Cashier"_s);
-    ASSERT_FALSE(core::Perms::can(u"sale.void"_s));
+    perms.setRole(u"Cashier"_s);
+    ASSERT_FALSE(perms.can(u"sale.void"_s));
     EXPECT_EQ(d->confirmVoid(), nullptr);
     testsupport::spin();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -336,7 +336,7 @@ TEST_F(CheckoutFlowTest, WithoutAShiftThePromptComesFirst)
 TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirStockBack)
 {
     firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
-    core::Perms::setRole(u"Admin"_s);
+    staff.perms.setRole(u"Admin"_s);
     fillAndPay();
     auto book = [&](bool awaiting) {
         data::SaleRequest r;
@@ -352,7 +352,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     book(false);
     EXPECT_EQ(shop->productById(u"p1"_s)->stock, 4);
 
-    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, firestore);
+    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, firestore, staff.perms);
     root->navigator()->push(screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->isLoaded(); }));
     testsupport::spin();
@@ -389,18 +389,18 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     EXPECT_TRUE(find<QWidget>("pendingEmpty")->isVisibleTo(root.get()));
 
     // Without the right to void there is no cancel button.
-    core::Perms::setRole(u"Cashier"_s);
-    core::Perms::setOverrides(base::Json{{"sale.void", false}});
+    staff.perms.setRole(u"Cashier"_s);
+    staff.perms.setOverrides(base::Json{{"sale.void", false}});
     book(true);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
     testsupport::spin();
-    EXPECT_EQ(core::Perms::can(u"sale.void"_s), false);
+    EXPECT_EQ(staff.perms.can(u"sale.void"_s), false);
     bool anyCancel = false;
     for (QWidget *c : screen->findChildren<QWidget *>(u"pendingCard"_s))
         if (!c->isHidden() && c->findChild<QPushButton *>(u"pendingCancel"_s))
             anyCancel = true;
     EXPECT_FALSE(anyCancel);
-    core::Perms::reset();
+    staff.perms.reset();
 }
 
 TEST_F(CheckoutFlowTest, AScanWhilePayingLeavesTheOrderAsPaid)

@@ -223,7 +223,7 @@ TEST_F(HoldCounter, AScannedStatusLinkOpensTheListAtItsBillAndAGoneOneOpensNoShe
 TEST_F(HoldCounter, CancellingIsNotOfferedWithoutTheVoidRight)
 {
     openCounter("Cashier");
-    core::Perms::setOverrides(base::Json{{"sale.void", false}});
+    staff.perms.setOverrides(base::Json{{"sale.void", false}});
     const core::HoldTicket t = storeTicket(u"Noy"_s, {line("p1", "ເຝີ", 40000)});
     openListAt(t.id);
     ASSERT_TRUE(sheet());

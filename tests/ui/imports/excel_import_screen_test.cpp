@@ -37,16 +37,16 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        core::Perms::setRole(u"Manager"_s);
+        staff.perms.setRole(u"Manager"_s);
         allow(true, true);
     }
     void allow(bool add, bool edit)
     {
-        core::Perms::setOverrides(core::PermOverrides{{u"product.add"_s, add}, {u"product.edit"_s, edit}});
+        staff.perms.setOverrides(core::PermOverrides{{u"product.add"_s, add}, {u"product.edit"_s, edit}});
     }
     ui::ExcelImportScreen *open(QList<core::CategoryChoice> categories = {})
     {
-        ui::ExcelImportScreen::Services s{*shop, &share,
+        ui::ExcelImportScreen::Services s{*shop, staff.perms, &share,
                 [this](QWidget *) { return importPickedPath(picked); }};
         screen = new ui::ExcelImportScreen(std::move(s), std::move(categories));
         root->navigator()->push(screen);

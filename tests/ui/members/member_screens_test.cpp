@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
     }
     QString addMember(const QString &name, const QString &phone, qint64 points = 0, double balance = 0)
     {
@@ -108,7 +108,7 @@ TEST_F(MemberScreensTest, ListAddAndPoints)
 {
     const QString ann = addMember(u"  k9 club"_s, u"020 0812"_s, 30);
     addMember(u"Bo"_s, u"030"_s, 5);
-    root->navigator()->push(new ui::MemberScreen(*shop, clock));
+    root->navigator()->push(new ui::MemberScreen(*shop, clock, staff.perms));
     settle();
     EXPECT_EQ(labelText("memberCount"), u"2"_s);
     EXPECT_EQ(labelText("memberPointsTotal"), u"35"_s);
@@ -177,17 +177,17 @@ TEST_F(MemberScreensTest, ListAddAndPoints)
 TEST_F(MemberScreensTest, RightsWholesaleAndDeleting)
 {
     const QString ann = addMember(u"Ann"_s, u"020"_s, 0, 20000);
-    auto *screen = new ui::MemberScreen(*shop, clock);
+    auto *screen = new ui::MemberScreen(*shop, clock, staff.perms);
     root->navigator()->push(screen);
     settle();
 
-    core::Perms::setRole(u"Cashier"_s);
+    staff.perms.setRole(u"Cashier"_s);
     menu(card(u"memberCard-"_s + ann), "memberWholesaleToggle");
     ASSERT_TRUE(find("actionDialog")) << "no right: refused";
     EXPECT_FALSE(stored(ann)->isWholesale);
     click("action-close");
 
-    core::Perms::setRole(u"Admin"_s);
+    staff.perms.setRole(u"Admin"_s);
     menu(card(u"memberCard-"_s + ann), "memberWholesaleToggle");
     EXPECT_TRUE(stored(ann)->isWholesale);
     EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"🏪 ຕັ້ງ Ann ເປັນລູກຄ້າຂາຍສົ່ງ"_s);

@@ -88,14 +88,14 @@ TEST_F(CounterScreen, PlusFollowsTheAccountsRoleFromAnotherDeviceUnlessACashierI
 
     backend->set({u"users"_s, u"uid1"_s}, base::Json{{"role", "Manager"}}, core::FsSetMode::Merge);
     ASSERT_TRUE(testsupport::spinUntil([&] { return shown("posAddProduct"); }, 3000));
-    EXPECT_EQ(core::Perms::role(), u"Manager"_s);
+    EXPECT_EQ(staff.perms.role(), u"Manager"_s);
 
-    core::ActiveCashier::set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
-    core::Perms::setRole(u"Cashier"_s);
+    staff.cashier.set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
+    staff.perms.setRole(u"Cashier"_s);
     backend->set({u"users"_s, u"uid1"_s}, base::Json{{"role", "Admin"}}, core::FsSetMode::Merge);
     testsupport::spin(20);
-    EXPECT_EQ(core::Perms::role(), u"Cashier"_s) << "the switched-in cashier's role stays";
-    EXPECT_EQ(core::ActiveCashier::loginRole(), u"Admin"_s);
+    EXPECT_EQ(staff.perms.role(), u"Cashier"_s) << "the switched-in cashier's role stays";
+    EXPECT_EQ(staff.cashier.loginRole(), u"Admin"_s);
 }
 
 TEST_F(CounterScreen, BarShowsTheShopNameOrTheDefaultAndButtonsByPermission)
@@ -371,7 +371,7 @@ TEST_F(CounterScreen, TheProfilePhotoIsPickedRemovedAndKeptPerPersonAtTheCounter
     ASSERT_TRUE(choose("photoRemove"));
     EXPECT_EQ(storedPhoto(shop, u"uid1"_s), QString());
 
-    core::ActiveCashier::set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
+    staff.cashier.set(u"c2"_s, u"Bee"_s, u"Cashier"_s);
     ASSERT_TRUE(choose("photoCamera"));
     EXPECT_TRUE(storedPhoto(shop, u"c2"_s).startsWith(u"data:image/jpeg"_s));
     EXPECT_EQ(storedPhoto(shop, u"uid1"_s), QString()) << "the account's own photo stays";

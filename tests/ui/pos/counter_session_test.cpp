@@ -6,8 +6,7 @@
 #include "core/counter/cashier_switch.h"
 #include "core/counter/queue_rules.h"
 #include "core/money/shop_currency.h"
-#include "core/staff/active_cashier.h"
-#include "core/staff/perms.h"
+#include "core/staff/till_staff.h"
 #include "data/repo_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -24,16 +23,12 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        core::Perms::reset();
-        core::ActiveCashier::resetAll();
         core::ShopCurrency::setCode(std::nullopt);
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
     }
     void TearDown() override
     {
         model.reset();
-        core::Perms::reset();
-        core::ActiveCashier::resetAll();
         core::ShopCurrency::setCode(std::nullopt);
         RepoTest::TearDown();
     }
@@ -49,9 +44,9 @@ protected:
     // Opens the counter and lets the preference read finish.
     void open(const char *role = "Admin")
     {
-        model = std::make_unique<ui::PosScreenModel>(user(role), ui::SignInServices{});
-        core::ActiveCashier::signIn("Owner", role, "owner");
-        model->openCounter({shop, prefs.get(), &clock, &random});
+        model = std::make_unique<ui::PosScreenModel>(user(role), ui::SignInServices{.staff = &staff});
+        staff.cashier.signIn("Owner", role, "owner");
+        model->openCounter({shop, prefs.get(), &clock, &random, nullptr, &staff});
         clock.advance(0);
     }
     ui::CounterSettings &settings() { return *model->settings(); }
@@ -64,6 +59,7 @@ protected:
         return entries;
     }
 
+    core::TillStaff staff; // who is at the till, fresh for each test
     std::unique_ptr<base::FilePrefs> prefs;
     std::unique_ptr<ui::PosScreenModel> model;
 };
@@ -138,8 +134,8 @@ TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
     EXPECT_EQ(model->lists()->sales().size(), 2) << "a reload replaces, never appends";
 
     // Closing while the preferences are on their way: nothing is applied afterwards.
-    model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{});
-    model->openCounter({shop, prefs.get(), &clock, &random});
+    model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{.staff = &staff});
+    model->openCounter({shop, prefs.get(), &clock, &random, nullptr, &staff});
     model->dispose();
     clock.advance(0);
     EXPECT_FALSE(model->settings()->prefsLoaded());
@@ -268,27 +264,27 @@ TEST_F(CounterSessionTest, CashierSwitchingRules)
     prefs->setString("active_cashier_s1", "c1");
     open();
     EXPECT_TRUE(settings().pinSwitchOn());
-    EXPECT_EQ(core::ActiveCashier::name(), "Bee");
-    EXPECT_EQ(core::Perms::role(), "Cashier");
-    EXPECT_TRUE(core::Perms::can("sale.discount"));
+    EXPECT_EQ(staff.cashier.name(), "Bee");
+    EXPECT_EQ(staff.perms.role(), "Cashier");
+    EXPECT_TRUE(staff.perms.can("sale.discount"));
 
     settings().becomeCashier(std::nullopt, config); // the owner takes the till back by PIN
-    EXPECT_FALSE(core::ActiveCashier::switched());
+    EXPECT_FALSE(staff.cashier.switched());
     EXPECT_FALSE(prefs->contains("active_cashier_s1"));
     prefs->setString("active_cashier_s1", "c1");
     shop->saveShopConfig(config);
     deliver();
-    EXPECT_FALSE(core::ActiveCashier::switched()) << "the restore runs once per counter";
+    EXPECT_FALSE(staff.cashier.switched()) << "the restore runs once per counter";
 
     // A switched-in cashier whose entry is deleted goes; the account comes back.
     settings().becomeCashier(core::staffPinOf(config, "c1"), config);
-    EXPECT_EQ(core::ActiveCashier::uid(), "c1");
+    EXPECT_EQ(staff.cashier.uid(), "c1");
     Json pinsWithout = pins(false);
     pinsWithout["m2"] = {{"name", "Kham"}, {"role", "Manager"}, {"pin", "h3"}};
     shop->saveShopConfig({{"pinSwitch", true}, {"staffPins", pinsWithout}});
     deliver();
-    EXPECT_FALSE(core::ActiveCashier::switched());
-    EXPECT_EQ(core::Perms::role(), "Admin");
+    EXPECT_FALSE(staff.cashier.switched());
+    EXPECT_EQ(staff.perms.role(), "Admin");
     EXPECT_FALSE(prefs->contains("active_cashier_s1"));
 }
 
@@ -298,5 +294,5 @@ TEST_F(CounterSessionTest, ManagerAccountNeverSwitches)
     prefs->setString("active_cashier_s1", "c1");
     open("Manager");
     EXPECT_FALSE(settings().pinSwitchOn());
-    EXPECT_FALSE(core::ActiveCashier::switched());
+    EXPECT_FALSE(staff.cashier.switched());
 }

@@ -215,12 +215,12 @@ TEST_F(CashierScreen, SwitchingToACashierHidesGuardedButtonsUntilSwitchedBack)
     typePin("555555"); // wrong
     EXPECT_EQ(text("pinError"), u"PIN ບໍ່ຖືກ — ລອງໃໝ່"_s);
     ASSERT_TRUE(openDialog("pinPad")) << "a wrong PIN stays in the pad";
-    EXPECT_EQ(core::ActiveCashier::uid(), u"uid1"_s);
+    EXPECT_EQ(staff.cashier.uid(), u"uid1"_s);
     typePin("1234");
     settle();
     EXPECT_FALSE(openDialog("pinPad"));
-    EXPECT_EQ(core::ActiveCashier::name(), u"Bee"_s);
-    EXPECT_EQ(core::Perms::role(), u"Cashier"_s);
+    EXPECT_EQ(staff.cashier.name(), u"Bee"_s);
+    EXPECT_EQ(staff.perms.role(), u"Cashier"_s);
     EXPECT_FALSE(shown("posAddProduct"));
     auto *toast = find<QLabel>("passThroughToast");
     ASSERT_TRUE(toast);
@@ -234,8 +234,8 @@ TEST_F(CashierScreen, SwitchingToACashierHidesGuardedButtonsUntilSwitchedBack)
     chooseRow("uid1");
     typePin("9999");
     settle();
-    EXPECT_EQ(core::ActiveCashier::uid(), u"uid1"_s);
-    EXPECT_EQ(core::Perms::role(), u"Admin"_s);
+    EXPECT_EQ(staff.cashier.uid(), u"uid1"_s);
+    EXPECT_EQ(staff.perms.role(), u"Admin"_s);
     EXPECT_TRUE(shown("posAddProduct"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(CashierScreen, WrongPinThenCancelKeepsTheCashier)
     typePin("99");
     click("pinCancel");
     EXPECT_FALSE(openDialog("pinPad"));
-    EXPECT_EQ(core::ActiveCashier::uid(), u"uid1"_s);
+    EXPECT_EQ(staff.cashier.uid(), u"uid1"_s);
 }
 
 TEST_F(CounterShiftScreen, NoStaffPinsShowsNothing)

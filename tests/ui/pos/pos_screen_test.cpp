@@ -46,10 +46,10 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
     testsupport::spin();
     EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
     EXPECT_EQ(ui::currentShopIdNotifier().value(), u"shopA"_s);
-    EXPECT_EQ(core::Perms::role(), u"Manager"_s);
-    EXPECT_EQ(core::ActiveCashier::loginUid(), u"uid1"_s);
-    EXPECT_EQ(core::ActiveCashier::loginName(), u"Noy"_s);
-    EXPECT_EQ(core::ActiveCashier::role(), u"Manager"_s);
+    EXPECT_EQ(staff.perms.role(), u"Manager"_s);
+    EXPECT_EQ(staff.cashier.loginUid(), u"uid1"_s);
+    EXPECT_EQ(staff.cashier.loginName(), u"Noy"_s);
+    EXPECT_EQ(staff.cashier.role(), u"Manager"_s);
     EXPECT_EQ(labelText("posShopName"), u"ຮ້ານນ້ອຍ"_s);
     EXPECT_EQ(find<QPushButton>("posCashierChip")->text(), u"Noy (ຜູ້ຈັດການ)"_s);
 }

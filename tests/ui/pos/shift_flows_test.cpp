@@ -79,11 +79,10 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        core::Perms::reset();
-        core::Perms::setRole("Admin");
+        perms.setRole("Admin");
         base::setLogSink([this](const QString &line) { log << line; });
         manager = std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*shop, clock, [] { return QStringLiteral("Noy"); },
+                ui::ShiftManager::Services{*shop, clock, perms, [] { return QStringLiteral("Noy"); },
                         [this] { return sales; }, [this] { return expenses; },
                         [this](core::Shift s) { return print(std::move(s)); }},
                 prompts);
@@ -93,7 +92,6 @@ protected:
     {
         manager.reset();
         base::setLogSink({});
-        core::Perms::reset();
         RepoTest::TearDown();
     }
     QCoro::Task<> print(core::Shift s)
@@ -119,6 +117,7 @@ protected:
         shop->saveOrderMap(m);
     }
 
+    core::Perms perms; // the rights of the person at the till
     FakeShiftPrompts prompts;
     std::unique_ptr<ui::ShiftManager> manager;
     QList<core::Order> sales;
@@ -146,7 +145,7 @@ TEST_F(ShiftFlowsTest, OpensWithItsFieldsInOrderAndRefusesASecond)
 
     // Another device's open shift arrived: a second opening is refused.
     manager = std::make_unique<ui::ShiftManager>(
-            ui::ShiftManager::Services{*shop, clock, {}, {}, {}, {}}, prompts);
+            ui::ShiftManager::Services{*shop, clock, perms, {}, {}, {}, {}}, prompts);
     prompts.shown.clear();
     manage();
     EXPECT_EQ(prompts.shown, QStringList({"open", "alreadyOpen"}));
@@ -155,8 +154,8 @@ TEST_F(ShiftFlowsTest, OpensWithItsFieldsInOrderAndRefusesASecond)
 
 TEST_F(ShiftFlowsTest, CashierOpensButMayNotClose)
 {
-    core::Perms::setRole("Cashier");
-    core::Perms::setOverrides(Json{{"shift.close", false}});
+    perms.setRole("Cashier");
+    perms.setOverrides(Json{{"shift.close", false}});
     prompts.openWith = ui::OpenShiftInput{};
     manage();
     ASSERT_TRUE(manager->isOpen());
@@ -270,7 +269,7 @@ protected:
         shop->setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
         shop->setDoc("branches", "B3", {{"name", "ປິດ"}, {"isActive", false}});
         shop->setDoc("branches", "B4", {{"name", "ບໍ່ຮູ້"}});
-        switcher = std::make_unique<ui::BranchSwitch>(*shop, *manager, prompts);
+        switcher = std::make_unique<ui::BranchSwitch>(*shop, *manager, perms, prompts);
     }
     void TearDown() override
     {
@@ -329,7 +328,7 @@ TEST_F(BranchSwitchTest, NoActiveBranchOffersManagementOnlyWithTheRight)
     prompts.manage = true;
     switchTo(std::nullopt);
     EXPECT_EQ(prompts.shown, QStringList({"noBranch+manage", "branchManagement"}));
-    core::Perms::setRole("Cashier");
+    perms.setRole("Cashier");
     prompts.shown.clear();
     prompts.manage = false;
     switchTo(std::nullopt);

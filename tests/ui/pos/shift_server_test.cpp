@@ -45,21 +45,17 @@ protected:
     void SetUp() override
     {
         openDevices(first, "first", second, "second");
-        core::Perms::setRole("Admin");
-    }
-    void TearDown() override
-    {
-        core::Perms::reset();
-        TwoDevicesTest::TearDown();
+        perms.setRole("Admin");
     }
     std::unique_ptr<ui::ShiftManager> managerOn(testsupport::ServerDevice &d, Prompts &p)
     {
         return std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*d.shop, clock, [] { return QStringLiteral("Noy"); },
+                ui::ShiftManager::Services{*d.shop, clock, perms, [] { return QStringLiteral("Noy"); },
                         {}, {}, {}},
                 p);
     }
 
+    core::Perms perms; // the rights of the person at the till
     testsupport::ServerDevice first;
     testsupport::ServerDevice second;
 };
@@ -116,7 +112,7 @@ protected:
         base::ServiceRegistry::current().reset();
         device = testsupport::run(data::PosRepository::open({&clock, &random}, path("pos.db")));
         shop = &device->forShop("s1");
-        core::Perms::setRole("Admin");
+        perms.setRole("Admin");
         base::setLogSink([this](const QString &line) { log << line; });
         ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
         QObject::connect(&listener, &QTcpServer::newConnection, &listener, [this] {
@@ -134,7 +130,7 @@ protected:
         printing.dialogAnswer = false; // no system printer takes the fallback page
         urls.answer = false;
         manager = std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*shop, clock, [] { return QStringLiteral("Noy"); }, {}, {},
+                ui::ShiftManager::Services{*shop, clock, perms, [] { return QStringLiteral("Noy"); }, {}, {},
                         [this](core::Shift s) { return print(std::move(s)); }},
                 prompts);
         manager->watch();
@@ -143,7 +139,6 @@ protected:
     {
         manager.reset();
         base::setLogSink({});
-        core::Perms::reset();
         device.reset();
         base::ServiceRegistry::current().reset();
     }
@@ -174,6 +169,7 @@ protected:
     QTcpServer listener;
     QByteArray received;
     int closed = 0;
+    core::Perms perms; // the rights of the person at the till
     Prompts prompts;
     std::unique_ptr<ui::ShiftManager> manager;
     QString id;

@@ -342,7 +342,7 @@ TEST_F(SideMenuTest, BothLogoutsForgetTheCashierAndShowTheLogin)
         }
         ASSERT_TRUE(waitForTop("cloudLoginScreen"));
         EXPECT_FALSE(prefs.contains(core::cashierPrefKey(u"s1"_s)));
-        EXPECT_TRUE(core::ActiveCashier::uid().isEmpty());
+        EXPECT_TRUE(staff.cashier.uid().isEmpty());
     }
 }
 

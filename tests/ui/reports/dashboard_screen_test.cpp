@@ -40,9 +40,10 @@ protected:
     void SetUp() override
     {
         StatsTest::SetUp();
-        core::Perms::setRole(u"Admin"_s);
+        perms.setRole(u"Admin"_s);
         ui::RootWindow::Options o;
         o.home = [] { return new QWidget; };
+        o.perms = &perms;
         root = std::make_unique<ui::RootWindow>(clock, std::move(o));
         root->resize(1000, 700);
         root->show();
@@ -54,14 +55,13 @@ protected:
         screen.reset();
         root.reset();
         testsupport::spin();
-        core::Perms::setRole(u"Cashier"_s);
         StatsTest::TearDown();
     }
     void open(data::BillCorrections *corrections = nullptr,
             std::function<QCoro::Task<>(core::Order, ui::DashboardShopInfo)> print = {},
             docs::ExcelService *excel = nullptr)
     {
-        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, excel, corrections};
+        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, perms, excel, corrections};
         s.printReceipt = std::move(print);
         screen = std::make_unique<ui::SalesDashboardScreen>(s, QList<core::Product>{});
         screen->resize(1000, 700);
@@ -80,6 +80,7 @@ protected:
 
     static qint64 today(int minute) { return localMs(2025, 1, 1, 0) + qint64(minute) * 60000; }
 
+    core::Perms perms; // the rights of the person at the till
     std::unique_ptr<ui::RootWindow> root;
     std::unique_ptr<data::OrderStats> count;
     std::unique_ptr<data::DashboardSource> source;
@@ -132,8 +133,8 @@ TEST_F(DashboardScreenTest, ProfitSectionsNeedTheRight)
     open();
     EXPECT_EQ(screen->reportData().extraSections.size(), 1); // shares only: all kip
     EXPECT_NE(screen->findChild<QWidget *>(u"profitShareSection"_s), nullptr);
-    core::Perms::setRole(u"Cashier"_s);
-    ASSERT_FALSE(core::Perms::can(u"report.profit"_s));
+    perms.setRole(u"Cashier"_s);
+    ASSERT_FALSE(perms.can(u"report.profit"_s));
     screen->model().setBranchId(std::nullopt); // a rebuild
     EXPECT_TRUE(screen->reportData().extraSections.isEmpty());
     EXPECT_EQ(screen->findChild<QWidget *>(u"profitShareSection"_s), nullptr);

@@ -158,9 +158,9 @@ protected:
     {
         RootTest::SetUp();
         owner = server.createShopOwner();
-        core::ActiveCashier::signIn(u"Owner"_s, u"Admin"_s, owner.uid);
+        staff.cashier.signIn(u"Owner"_s, u"Admin"_s, owner.uid);
         data::AuditLog::reset();
-        data::AuditLog::install({&clock, &prefs, &nam, &random});
+        data::AuditLog::install({&clock, &prefs, &nam, &random, nullptr, &staff.cashier});
         const QString url = server.baseUrl();
         const QString shopId = owner.shopId;
         data::AuditLog::configure([url] { return url; }, [shopId] { return shopId; },

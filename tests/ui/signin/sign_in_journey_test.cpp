@@ -57,7 +57,7 @@ protected:
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(data::LegacyRuntime::init(std::move(o)));
         signInServices = ui::SignInServices::fromRuntime(
-                secrets, firebaseAuth, firestore);
+                secrets, firebaseAuth, firestore, staff);
         signInServices.clock = &clock;
         signInServices.demoEmail.reset();
         signInServices.demoPassword.reset();

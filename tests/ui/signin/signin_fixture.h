@@ -121,6 +121,7 @@ protected:
         s.prefs = &prefs;
         s.secrets = &secrets;
         s.clock = &clock;
+        s.staff = &staff;
         s.serverUrl = [this] { return serverUrl; };
         s.defaultServerUrl = [] { return QStringLiteral("https://pos.vexlo.example"); };
         s.setServerUrl = [this](QString text) -> QCoro::Task<> {

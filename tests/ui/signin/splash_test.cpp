@@ -263,7 +263,7 @@ TEST_F(SplashTest, RefreshRewritesTheProfileCache)
         SCOPED_TRACE(c.name);
         for (const QString &key : prefs.keys())
             prefs.remove(key);
-        core::Perms::reset();
+        staff.perms.reset();
         if (c.profile)
             backend->set({u"users"_s, kUid}, base::parseJson(QByteArray(c.profile)),
                     core::FsSetMode::Replace);
@@ -280,24 +280,24 @@ TEST_F(SplashTest, RefreshRewritesTheProfileCache)
         EXPECT_EQ(prefs.getString(u"cached_role"_s), QString::fromUtf8(c.role));
         EXPECT_EQ(prefs.getStringOpt(u"cached_email"_s), QString::fromUtf8(c.email));
         EXPECT_EQ(prefs.value(u"cached_super"_s), base::Json(c.super));
-        EXPECT_EQ(core::Perms::role(), QString::fromUtf8(c.role));
+        EXPECT_EQ(staff.perms.role(), QString::fromUtf8(c.role));
     }
 }
 
 TEST_F(SplashTest, RefreshGivesNoRightsToACashierSwitchedInByPin)
 {
     backend->set({u"users"_s, kUid}, base::Json{{"role", "Admin"}}, core::FsSetMode::Replace);
-    core::ActiveCashier::signIn(u"Owner"_s, u"Admin"_s, kUid);
-    core::ActiveCashier::set(u"staff7"_s, u"Kham"_s, u"Cashier"_s);
-    core::Perms::setRole(u"Cashier"_s);
+    staff.cashier.signIn(u"Owner"_s, u"Admin"_s, kUid);
+    staff.cashier.set(u"staff7"_s, u"Kham"_s, u"Cashier"_s);
+    staff.perms.setRole(u"Cashier"_s);
 
     testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
     EXPECT_EQ(prefs.getString(u"cached_role"_s), u"Admin"_s);
-    EXPECT_EQ(core::Perms::role(), u"Cashier"_s);
+    EXPECT_EQ(staff.perms.role(), u"Cashier"_s);
 
-    core::ActiveCashier::backToLogin();
+    staff.cashier.backToLogin();
     testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
-    EXPECT_EQ(core::Perms::role(), u"Admin"_s);
+    EXPECT_EQ(staff.perms.role(), u"Admin"_s);
 }
 
 TEST_F(SplashTest, AFailedRefreshKeepsTheCacheAndIsOnlyLogged)

@@ -29,16 +29,17 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
     }
     void TearDown() override
     {
-        core::Perms::reset();
+        staff.perms.reset();
         StorePageTest::TearDown();
     }
     ui::StaffPermissionsScreen *openUser(const QString &role, bool signedInAdmin = true)
     {
-        auto *page = new ui::StaffPermissionsScreen(*shop, u"u1"_s, u"Noy"_s, role, std::nullopt, signedInAdmin, clock);
+        auto *page = new ui::StaffPermissionsScreen(
+                *shop, u"u1"_s, u"Noy"_s, role, std::nullopt, signedInAdmin, clock, staff.perms);
         root->navigator()->push(page);
         settle();
         return page;
@@ -82,7 +83,7 @@ TEST_F(StaffPermissionsTest, LeavingUnsavedAsksAndAFailedLoadKeepsSaveOff)
 
 TEST_F(StaffPermissionsTest, TheOwnersTileOnlyForAnAdminAtTheTillAndRolesLockedOffTheOwnersDevice)
 {
-    core::Perms::setRole(u"Manager"_s);
+    staff.perms.setRole(u"Manager"_s);
     openUser(u"Cashier"_s);
     EXPECT_FALSE(find<QWidget>("preset-Admin")) << "a Manager cannot make an owner";
     EXPECT_TRUE(find<QPushButton>("preset-Manager")->isEnabled());
@@ -105,7 +106,8 @@ TEST_F(StaffPermissionsTest, APositionsNewBaseReachesItsMembers)
     settle();
     EXPECT_EQ(find<QLabel>("pos-row-pos1-line")->text(), u"ແມ່ແບບ ແຄຊເຊຍ · 3 ຄົນ"_s);
     auto *page = new ui::StaffPermissionsScreen(
-            *shop, QString(), u"Store"_s, u"Cashier"_s, core::positionById(shop->shopConfig(), u"pos1"_s), true, clock);
+            *shop, QString(), u"Store"_s, u"Cashier"_s, core::positionById(shop->shopConfig(), u"pos1"_s), true, clock,
+            staff.perms);
     root->navigator()->push(page);
     settle();
     EXPECT_FALSE(find<QWidget>("preset-Admin"));

@@ -34,13 +34,13 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        core::Perms::setRole(u"Admin"_s);
+        staff.perms.setRole(u"Admin"_s);
         user(u"s1"_s, u"Owner"_s, u"Admin"_s);
         user(u"c1"_s, u"Noy"_s, u"Cashier"_s);
     }
     void TearDown() override
     {
-        core::Perms::reset();
+        staff.perms.reset();
         StorePageTest::TearDown();
     }
     void user(const QString &uid, const QString &name, const QString &role)
@@ -52,7 +52,7 @@ protected:
     }
     ui::StaffScreen *open(ui::StaffScreenTools tools = {})
     {
-        auto *page = new ui::StaffScreen(*device, *shop, u"s1"_s, std::move(tools));
+        auto *page = new ui::StaffScreen(*device, *shop, u"s1"_s, staff.perms, std::move(tools));
         root->navigator()->push(page);
         settle();
         return page;
@@ -139,7 +139,7 @@ TEST_F(StaffScreenTest, TheOwnersCardOffersOnlyPinEntriesAndOnlyToAnAdmin)
     enterTwice("4321");
     EXPECT_EQ(config()["staffPins"]["s1"]["role"], "Admin");
 
-    core::Perms::setRole(u"Manager"_s);
+    staff.perms.setRole(u"Manager"_s);
     root->navigator()->pop();
     settle();
     open();

@@ -31,9 +31,10 @@ protected:
         openDevices(counter, "counter", kitchen, "kitchen");
         firestore.useBackend(counter.facade);
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        core::Perms::setRole(u"Admin"_s);
+        perms.setRole(u"Admin"_s);
         ui::RootWindow::Options options;
         options.home = [] { return new QWidget; };
+        options.perms = &perms;
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         root->resize(1024, 768);
         root->show();
@@ -42,7 +43,6 @@ protected:
     {
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        core::Perms::reset();
         core::ShopCurrency::setCode(std::nullopt);
         TwoDevicesTest::TearDown();
     }
@@ -68,6 +68,7 @@ protected:
     }
 
     testsupport::ServerDevice counter, kitchen;
+    core::Perms perms; // the rights of the person at the till
     std::unique_ptr<ui::RootWindow> root;
     base::MemoryPrefs prefs;
     data::StockRoomWatch source{firestore};
@@ -91,10 +92,10 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
             "UPDATE products SET stock = 1200 WHERE id = 'tea'");
     wrong.run();
 
-    auto tools = std::make_shared<ui::StockRoomTools>(*counter.shop, forms, ui::StockRoomTools::ExportFn{});
+    auto tools = std::make_shared<ui::StockRoomTools>(*counter.shop, forms, perms, ui::StockRoomTools::ExportFn{});
     ui::StockManagementScreen::Actions actions;
     ui::StockRoomTools::install(tools, actions);
-    ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}, nullptr};
+    ui::StockManagementScreen::Services services{source, categories, prefs, clock, perms, {}, nullptr};
     ui::Navigator::of(root.get())->push(new ui::StockManagementScreen(owner.shopId, services, std::move(actions)));
     ASSERT_TRUE(pumpUntil([&] { return shownStock() != u"<none>"_s; }));
 

@@ -42,12 +42,12 @@ protected:
         shop = &repo->forShop(QStringLiteral("s1"));
         backend = std::make_shared<data::RepoFsBackend>(*repo);
         firestore.useBackend(backend);
-        core::Perms::setRole(QStringLiteral("Admin"));
+        staff.perms.setRole(QStringLiteral("Admin"));
     }
     void TearDown() override
     {
         RootTest::TearDown();
-        core::Perms::reset();
+        staff.perms.reset();
         firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
@@ -57,15 +57,15 @@ protected:
     }
 
     // A cashier holding exactly `keys` of the stock room's rights.
-    static void grant(std::initializer_list<const char *> keys)
+    void grant(std::initializer_list<const char *> keys)
     {
-        core::Perms::setRole(QStringLiteral("Cashier"));
+        staff.perms.setRole(QStringLiteral("Cashier"));
         base::Json overrides = base::Json::object();
         for (const char *k : {"stock.manage", "stock.view", "report.profit", "product.add", "product.edit"})
             overrides[k] = false;
         for (const char *k : keys)
             overrides[k] = true;
-        core::Perms::setOverrides(overrides);
+        staff.perms.setOverrides(overrides);
     }
 
     void saveProduct(const core::Product &p)
@@ -78,7 +78,7 @@ protected:
 
     ui::StockManagementScreen *openStock(ui::StockManagementScreen::Actions actions = {})
     {
-        ui::StockManagementScreen::Services services{source, categories, prefs, clock, {}, &images};
+        ui::StockManagementScreen::Services services{source, categories, prefs, clock, staff.perms, {}, &images};
         auto *screen = new ui::StockManagementScreen(QStringLiteral("s1"), services, std::move(actions));
         ui::Navigator::of(root.get())->push(screen);
         settle();
