@@ -12,6 +12,8 @@ class SeatTicker;
 namespace ui {
 class GameSounds;
 class PageRegistry;
+struct CounterShared;
+struct PrintingServices;
 struct SignInServices;
 } // namespace ui
 
@@ -19,9 +21,12 @@ namespace app {
 
 // The pages read and write the shop's documents through `docs` and show live seat clocks on
 // `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
-// read when a page is made (it must outlive the registry); the reward games play through
-// `sounds` when given, else silently.
+// read when a page is made (it must outlive the registry); the printing pages print with
+// `printing` and the sale screen shares `counter` with every counter (both read when a page is
+// made and outliving the registry too); the reward games play through `sounds` when given,
+// else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
+        const ui::SignInServices &signIn, const ui::PrintingServices &printing, const ui::CounterShared &counter,
+        ui::GameSounds *sounds = nullptr);
 
 } // namespace app

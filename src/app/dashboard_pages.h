@@ -10,10 +10,12 @@ class FirebaseFirestore;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
+// The bill and the dashboard's receipts print through `printing`, which outlives the pages.
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const ui::PrintingServices &printing);
 
 } // namespace app

@@ -50,15 +50,15 @@ QCoro::Task<> exportLedgerWorkbook(
 
 // A coroutine of its own, not a capturing lambda's: the stock screen's hook may go before the
 // printing ends.
-QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QList<core::Product> products,
-        core::LabelCopies copies)
+QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices printing, QWidget *context,
+        QList<core::Product> products, core::LabelCopies copies)
 {
-    auto print = ui::printProductLabels(context, *repo, ui::PrintingServices::get(), std::move(products),
+    auto print = ui::printProductLabels(context, *repo, std::move(printing), std::move(products),
             core::LabelCopyMode(copies.mode), copies.copies);
     co_await print;
 }
 
-QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args)
+QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::PrintingServices &printing, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
@@ -69,9 +69,9 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
             source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
-    ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
+    ui::LabelPrintFn printLabels = [repo = &repo, &printing](QWidget *context, QString, QList<core::Product> products,
                                            core::LabelCopies copies) {
-        return printStockLabels(repo, context, std::move(products), copies);
+        return printStockLabels(repo, printing, context, std::move(products), copies);
     };
     ui::StockDialogs::install(
             std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
@@ -98,9 +98,9 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const ui::PrintingServices &printing)
 {
-    const auto make = [&docs](const ui::ShopArgs &args) { return makeStockScreen(docs, args); };
+    const auto make = [&docs, &printing](const ui::ShopArgs &args) { return makeStockScreen(docs, printing, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {

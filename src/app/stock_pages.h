@@ -10,10 +10,12 @@ class FirebaseFirestore;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
+// The stock room prints its labels through `printing`, which outlives the pages.
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const ui::PrintingServices &printing);
 
 } // namespace app

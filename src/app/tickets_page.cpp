@@ -30,9 +30,9 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::tickets, [&ticker](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets, [&ticker, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -43,7 +43,7 @@ void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker)
         auto *share = new PageShare;
         auto parts = std::make_unique<TicketsPageParts>();
         ui::TicketsOutputs out;
-        out.printing = ui::PrintingServices::get();
+        out.printing = printing;
         out.share = &share->share;
         out.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
         out.haptics = &parts->haptics;

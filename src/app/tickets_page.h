@@ -6,13 +6,14 @@ class SeatTicker;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
-// user is an Admin, the printing, the desktop share and the program's seat ticker.
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker);
+// user is an Admin, `printing`, the desktop share and the program's seat ticker.
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const ui::PrintingServices &printing);
 
 } // namespace app

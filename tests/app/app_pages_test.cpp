@@ -4,6 +4,8 @@
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "core/tables/seat_ticker.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
@@ -17,7 +19,9 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     ui::PageRegistry pages;
     core::SeatTicker ticker;
     const ui::SignInServices signInServices;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+    const ui::PrintingServices printing;
+    const ui::CounterShared counter;
+    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices, printing, counter);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -8,6 +8,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
+#include "core/print/relay/print_relay.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/perms.h"
 #include "support/async_test.h"
@@ -19,6 +20,8 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/theme_notifier.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +58,8 @@ protected:
         resetShellState();
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices, printingServices,
+                counterShared);
         makeRoot();
     }
     void TearDown() override
@@ -101,6 +105,12 @@ protected:
     // What the sign-in pages and the sale screen the pages make are given; empty unless a
     // fixture fills it in.
     ui::SignInServices signInServices;
+    // The program's print relay, as the composition root makes one.
+    core::PrintRelay printRelay;
+    // What the printing pages print with and what the sale screens the pages make share; only
+    // the relay unless a fixture fills in the rest. Read when a page is made.
+    ui::PrintingServices printingServices{.relay = &printRelay};
+    ui::CounterShared counterShared{.relay = &printRelay};
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

@@ -42,6 +42,13 @@ class PosRepository;
 
 namespace ui {
 
+// The `category_labels` text last written, shared by the counters of the program so that a
+// counter opening again writes the preference only when the text differs.
+struct WrittenCategoryLabels
+{
+    QString text;
+};
+
 class CounterSettings : public QObject
 {
     Q_OBJECT
@@ -52,6 +59,7 @@ public:
         base::Prefs &prefs;
         base::Clock &clock;
         base::Random &random; // draws the display key: the secure source in the product
+        WrittenCategoryLabels *writtenLabels = nullptr; // null: this object's own
     };
 
     CounterSettings(Services services, core::ShopUser user, QObject *parent = nullptr);
@@ -97,7 +105,8 @@ public:
     void applyShopConfig();
     // Installs a category list; the tabs are rebuilt only when values, labels or icons differ.
     void applyCategories(const QList<core::CategoryDef> &list);
-    // Writes `category_labels` when its text differs from what any counter of the process wrote.
+    // Writes `category_labels` when its text differs from what was last written (by any
+    // counter sharing Services::writtenLabels).
     void cacheCategoryLabels(const QList<core::CategoryDef> &list);
 
     void syncPinSwitch(const base::Json &config);
@@ -125,6 +134,8 @@ private:
     base::Prefs &_prefStore;
     base::Clock &_clock;
     base::Random &_random;
+    WrittenCategoryLabels _ownLabels;
+    WrittenCategoryLabels &_writtenLabels;
     core::ShopUser _user;
     core::CounterPrefs _p;
     bool _prefsLoaded = false;
