@@ -191,9 +191,8 @@ data::StorefrontApi &onlineStorefrontApi()
 }
 
 // Parcel labels of the online desk on the installed printers, kept for the process.
-void printOnlineLabels(QWidget *from, QList<core::ShippingLabel> labels)
+void printOnlineLabels(const ui::PrintingServices &services, QWidget *from, QList<core::ShippingLabel> labels)
 {
-    const ui::PrintingServices &services = ui::PrintingServices::get();
     static auto *system = new core::PrintSystem(services.system());
     static auto *receipts = new core::BluetoothPrintService(services.printContext());
     static auto *output = new core::SystemLabelOutput(*system, *receipts);
@@ -206,7 +205,8 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCashier &active)
+QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCashier &active,
+        const ui::PrintingServices &printing)
 {
     const QString cashier = active.switched() ? active.name() : QString();
     data::NetImageCache *images = onlineNetImages();
@@ -218,13 +218,15 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCa
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
     };
     data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
-    openers.printLabels = &printOnlineLabels;
-    openers.assist = [repo](QWidget *from) {
+    openers.printLabels = [&printing](QWidget *from, QList<core::ShippingLabel> labels) {
+        printOnlineLabels(printing, from, std::move(labels));
+    };
+    openers.assist = [repo, &printing](QWidget *from) {
         ui::OnlineAssistArgs assist;
-        assist.printLabel = [repo](QWidget *page, const base::Json &order) {
+        assist.printLabel = [repo, &printing](QWidget *page, const base::Json &order) {
             const base::Json storefront =
                     repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
-            printOnlineLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
+            printOnlineLabels(printing, page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
         };
         assist.api = &onlineStorefrontApi();
         assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
@@ -266,15 +268,18 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &
 
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
         const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
+        const ui::PrintingServices &printing, const ui::CounterShared &counter,
         ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
-    pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
+    pages.add(ui::pages::docPrinterSettings, [&printing](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(printing); });
     pages.add(ui::pages::labelPrinterSettings,
-            [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
-    pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
+            [&printing](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(printing); });
+    pages.add(ui::pages::printRoles, [&printing](const ui::ShopArgs &) { return new ui::PrintRolesScreen(printing); });
     pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
-    pages.add(ui::pages::pos, [&signIn](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, signIn); });
+    pages.add(ui::pages::pos, [&signIn, &counter](const core::ShopUser &user) -> QWidget * {
+        return new ui::PosScreen(user, signIn, counter);
+    });
     pages.add(ui::pages::pendingPayments, [&docs, &staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
@@ -287,18 +292,18 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [&docs, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
-        return new ui::KitchenMonitorScreen(args.user->shopId, docs);
+        return new ui::KitchenMonitorScreen(args.user->shopId, docs, printing.relay);
     });
     pages.add(ui::pages::printerSettings,
-            [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
-    registerTableMonitorPage(pages, docs, ticker);
-    registerStockPages(pages, docs, staff.perms);
-    registerRentPage(pages, staff.cashier);
+            [&printing](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(printing); });
+    registerTableMonitorPage(pages, docs, ticker, printing);
+    registerStockPages(pages, docs, staff.perms, printing);
+    registerRentPage(pages, staff.cashier, printing);
     registerAdminPage(pages);
-    registerDocumentPages(pages);
+    registerDocumentPages(pages, printing);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [&docs](const ui::ShopArgs &args) -> QWidget * {
@@ -377,14 +382,14 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::QuarantineScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::storefrontSettings, [&printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
         // Over the online desk's storefront client, which outlives the page.
         auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
                 onlineStorefrontApi(), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
-        screen->setQrOutputs(storeQrOutputs(screen));
+        screen->setQrOutputs(storeQrOutputs(screen, printing));
         screen->setNetImages(onlineNetImages());
         return screen;
     });
@@ -405,10 +410,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
         return new ui::OnlineAssistScreen(args);
     });
-    pages.add(ui::pages::onlineOrders, [&staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders, [&staff, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(*args.user, staff.cashier);
+        return makeOnlineOrdersScreen(*args.user, staff.cashier, printing);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
@@ -416,7 +421,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs, staff.perms);
+    registerDashboardPages(pages, docs, staff.perms, printing);
     pages.add(ui::pages::expenses, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
@@ -476,11 +481,11 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::StaffPositionsScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), args);
     });
-    pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tableQr, [&printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
-        return new ui::TableQrScreen(ui::PrintingServices::get(), args.user->shopId, plan.unitLabel,
+        return new ui::TableQrScreen(printing, args.user->shopId, plan.unitLabel,
                 plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
@@ -494,14 +499,14 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
         return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId), staff.perms}, args.categories);
     });
-    pages.add(ui::pages::labelPrint, [](const ui::LabelPrintArgs &args) -> QWidget * {
+    pages.add(ui::pages::labelPrint, [&printing](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
-                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get(), &shopImages()},
+                {data::LegacyRuntime::repoFor(args.shopId), printing, &shopImages()},
                 args.categories);
     });
-    pages.add(ui::pages::catalog, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::catalog, [&printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
         ui::BrandCatalogScreen::Input in;
@@ -520,7 +525,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         in.shopName = core::shopPrefs::shopName.read(prefs);
         in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
-        return new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr, &shopImages()}, std::move(in));
+        return new ui::BrandCatalogScreen({printing, nullptr, &shopImages()}, std::move(in));
     });
     pages.add(ui::pages::ingredients, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -530,16 +535,16 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    registerTicketsPages(pages, ticker, staff);
-    pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
+    registerTicketsPages(pages, ticker, staff, printing);
+    pages.add(ui::pages::purchasing, [&printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
         auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
                 &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
         auto *screen = new ui::PurchasingScreen(
                 data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
-        screen->setPrinter([](core::PageDocument doc, QString job) {
-            return core::printDocumentPdf(std::move(doc), std::move(job), ui::PrintingServices::get().system());
+        screen->setPrinter([&printing](core::PageDocument doc, QString job) {
+            return core::printDocumentPdf(std::move(doc), std::move(job), printing.system());
         });
         return screen;
     });
@@ -560,12 +565,12 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::CommissionReportScreen(
                 args.user->shopId, docs, base::Clock::system());
     });
-    pages.add(ui::pages::shiftHistory, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shiftHistory, [&docs, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
         const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
-                docs, [] { return ui::PrintingServices::get().printContext(); });
+                docs, [&printing] { return printing.printContext(); });
     });
     pages.add(ui::pages::members, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

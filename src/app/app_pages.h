@@ -14,6 +14,8 @@ struct TillStaff;
 namespace ui {
 class GameSounds;
 class PageRegistry;
+struct CounterShared;
+struct PrintingServices;
 struct SignInServices;
 } // namespace ui
 
@@ -23,10 +25,13 @@ namespace app {
 // `ticker` (both outliving the pages) and ask `staff` who is at the till and what they may do
 // (it must outlive the registry); the login, new-shop and sale pages work with `signIn`,
 // read when a page is made (it must outlive the registry); the staff page makes logins through
-// the staff-login auth facade `staffAuth` (outliving the pages); the reward games play through
-// `sounds` when given, else silently.
+// the staff-login auth facade `staffAuth` (outliving the pages); the printing pages print with
+// `printing` and the sale screen shares `counter` with every counter (both read when a page is
+// made and outliving the registry too); the reward games play through `sounds` when given,
+// else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
         const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
+        const ui::PrintingServices &printing, const ui::CounterShared &counter,
         ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -26,8 +26,12 @@ AppServices::AppServices()
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
+    , _printing{&_prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(), &_clock, nullptr, nullptr,
+              &_printRelay}
+    , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
+    , _counter{&_printRelay, &_counterOutputs, &_categoryLabels}
 {
-    registerPages(_pages, _docs, _ticker, _staff, _signIn, _staffAuth, &_sounds);
+    registerPages(_pages, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 

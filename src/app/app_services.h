@@ -18,8 +18,13 @@
 #include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/print/relay/print_relay.h"
 #include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
+#include "ui/cart/counter_settings.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/notices/counter_notices.h"
+#include "ui/printing/printing_services.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
 #include "ui/kit/page_registry.h"
@@ -77,6 +82,11 @@ private:
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
     std::unique_ptr<QNetworkAccessManager> _network;
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
+    core::PrintRelay _printRelay; // the sale screen's writer and every print that relays
+    ui::PrintingServices _printing; // the printing pages' set, over the preferences and the relay
+    ui::CounterOutputs _counterOutputs;          // the counters' sounds and prints
+    ui::WrittenCategoryLabels _categoryLabels;   // what the counters last wrote
+    ui::CounterShared _counter; // the above as every counter shares them
     // After what its parts borrow, so that they go first.
     base::ServiceRegistry _registry;
     // The sign-in pages' and the sale screen's services, set once the runtime is open (the

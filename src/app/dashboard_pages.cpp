@@ -44,9 +44,10 @@ public:
 
 } // namespace
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms)
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::bill, [&perms](const ui::BillArgs &args) -> QWidget * {
+    pages.add(ui::pages::bill, [&perms, &printing](const ui::BillArgs &args) -> QWidget * {
         ui::BillArgs bill = args;
         if (!bill.order) {
             if (!bill.user)
@@ -56,9 +57,9 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
                 throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId, QStringLiteral("no such bill"));
             bill.order = core::Order::fromJson(local_core::LocalDb::stripOrderImages(*doc));
         }
-        return new ui::ReceiptDialog(std::move(bill), ui::PrintingServices::get(), perms);
+        return new ui::ReceiptDialog(std::move(bill), printing, perms);
     });
-    pages.add(ui::pages::salesDashboard, [&docs, &perms](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::salesDashboard, [&docs, &perms, &printing](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));
@@ -80,8 +81,8 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
             auto *editor = new ui::EditOrderDialog(order, shop, std::move(saved));
             editor->open(context);
         };
-        services.printReceipt = [](core::Order order, ui::DashboardShopInfo shop) -> QCoro::Task<> {
-            core::BluetoothPrintService service(ui::PrintingServices::get().printContext());
+        services.printReceipt = [&printing](core::Order order, ui::DashboardShopInfo shop) -> QCoro::Task<> {
+            core::BluetoothPrintService service(printing.printContext());
             auto job = service.printReceipt(shop.logoPath, std::move(order), shop.printerSize, shop.address, shop.name,
                     shop.phone);
             co_await job;

@@ -11,10 +11,13 @@ class Perms;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms);
+// The bill and the dashboard's receipts print through `printing`, which outlives the pages.
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing);
 
 } // namespace app

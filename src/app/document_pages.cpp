@@ -41,25 +41,26 @@ namespace {
 
 // The saves, shares and printing of a document page; `holder` is to become the page's child.
 // The printing set is read when a page is printed, not when the page opens.
-ui::documents::DocPreviewServices docPageOutputs(PageShare *&holder)
+ui::documents::DocPreviewServices docPageOutputs(PageShare *&holder, const ui::PrintingServices &printing)
 {
     ui::documents::DocPreviewServices outputs;
     outputs.tempDir = QDir::tempPath();
     holder = new PageShare(outputs.tempDir);
     outputs.share = &holder->share;
-    outputs.print = [](core::PageDocument doc, QString jobName, core::PageFormat format) {
-        return core::printDocumentPdf(std::move(doc), std::move(jobName), ui::PrintingServices::get().system(), format);
+    outputs.print = [&printing](core::PageDocument doc, QString jobName, core::PageFormat format) {
+        return core::printDocumentPdf(std::move(doc), std::move(jobName), printing.system(), format);
     };
     return outputs;
 }
 
 // A new editor page of `doc` over `host`, which hands the document back through `done`.
-QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEditorResult> done)
+QWidget *makeDocEditorPage(const ui::PrintingServices &printing, const ui::DocEditorArgs &args,
+        ui::PageDone<ui::DocEditorResult> done)
 {
     if (!args.host.store || !args.doc)
         throw base::Error(QStringLiteral("ບໍ່ມີເອກະສານ"), QStringLiteral("document editor without a document"));
     PageShare *outputs = nullptr;
-    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, docPageOutputs(outputs));
+    auto *screen = new ui::documents::DocEditorScreen(args.host, args.doc, docPageOutputs(outputs, printing));
     outputs->setParent(screen);
     if (done)
         QObject::connect(screen, &ui::documents::DocEditorScreen::closed, screen,
@@ -68,8 +69,8 @@ QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEd
 }
 
 // The editor of the bill made into a document of `type`, over the shop's repository.
-void openBillDocument(const QString &shopId, const core::Order &order, QList<core::Product> products,
-        core::DocType type)
+void openBillDocument(const ui::PrintingServices &printing, const QString &shopId, const core::Order &order,
+        QList<core::Product> products, core::DocType type)
 {
     ui::RootWindow *root = ui::RootWindow::instance();
     ui::Navigator *nav = root ? root->navigator() : nullptr;
@@ -83,18 +84,18 @@ void openBillDocument(const QString &shopId, const core::Order &order, QList<cor
     ui::DocEditorArgs editor;
     editor.host = docs::buildDocHost(std::move(sources));
     editor.doc = std::make_shared<core::InvoiceDoc>(docs::docFromOrder(editor.host, order, type));
-    nav->push([&] { return makeDocEditorPage(editor, {}); });
+    nav->push([&] { return makeDocEditorPage(printing, editor, {}); });
 }
 
 } // namespace
 
-ui::StoreQrOutputs storeQrOutputs(QWidget *page)
+ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &printing)
 {
     auto *holder = new PageShare;
     holder->setParent(page);
     holder->hide();
     ui::StoreQrOutputs out;
-    out.print = [](core::PageDocument doc) { return core::printPdf(std::move(doc), ui::PrintingServices::get().system()); };
+    out.print = [&printing](core::PageDocument doc) { return core::printPdf(std::move(doc), printing.system()); };
     data::FileShare *share = &holder->share;
     out.share = [share](QByteArray bytes, QString name, QString text) -> QCoro::Task<> {
         return [](data::FileShare *files, QByteArray b, QString n, QString t) -> QCoro::Task<> {
@@ -105,7 +106,7 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page)
     return out;
 }
 
-void registerDocumentPages(ui::PageRegistry &pages)
+void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)
@@ -140,24 +141,27 @@ void registerDocumentPages(ui::PageRegistry &pages)
         });
         return screen;
     });
-    pages.add(ui::pages::documentEditor, &makeDocEditorPage);
-    pages.add(ui::pages::docs, [](const ui::DocumentsArgs &args) -> QWidget * {
+    pages.add(ui::pages::documentEditor,
+            [&printing](const ui::DocEditorArgs &args, ui::PageDone<ui::DocEditorResult> done) {
+                return makeDocEditorPage(printing, args, std::move(done));
+            });
+    pages.add(ui::pages::docs, [&printing](const ui::DocumentsArgs &args) -> QWidget * {
         if (!args.host.store)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("documents without a store"));
         PageShare *outputs = nullptr;
-        auto *screen = new ui::documents::DocumentsScreen(args.host, docPageOutputs(outputs),
+        auto *screen = new ui::documents::DocumentsScreen(args.host, docPageOutputs(outputs, printing),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         outputs->setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::orderDocument, [](const ui::OrderDocumentArgs &args) -> QWidget * {
+    pages.add(ui::pages::orderDocument, [&printing](const ui::OrderDocumentArgs &args) -> QWidget * {
         const QString shopId = ui::currentShopIdNotifier().value();
         if (shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
         return new ui::documents::DocTypeSheet(docs::orderDocTypes(),
-                [shopId, order = args.order, products = args.products](core::DocType type) {
+                [&printing, shopId, order = args.order, products = args.products](core::DocType type) {
                     try {
-                        openBillDocument(shopId, order, products, type);
+                        openBillDocument(printing, shopId, order, products, type);
                     } catch (const std::exception &e) {
                         base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
                         ui::showErrorDialog(nullptr, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);

@@ -6,6 +6,7 @@
 
 namespace ui {
 class PageRegistry;
+struct PrintingServices;
 struct StoreQrOutputs;
 } // namespace ui
 
@@ -13,8 +14,10 @@ class QWidget;
 
 namespace app {
 
-void registerDocumentPages(ui::PageRegistry &pages);
-// The store QR materials' printing (the receipt-class PDF route) and save/share, living with `page`.
-ui::StoreQrOutputs storeQrOutputs(QWidget *page);
+// The document pages print through `printing`, read when a page prints (it outlives them).
+void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing);
+// The store QR materials' printing (the receipt-class PDF route, through `printing`) and
+// save/share, living with `page`.
+ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &printing);
 
 } // namespace app

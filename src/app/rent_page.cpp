@@ -34,9 +34,9 @@ public:
 
 } // namespace
 
-void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active)
+void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active, const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::rent, [&active](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::rent, [&active, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -51,7 +51,7 @@ void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active
         rent.shiftId = openShiftId(repo);
         const QString role = active.role();
         rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
-        rent.printing = ui::PrintingServices::get();
+        rent.printing = printing;
         rent.share = parts->share.get();
         rent.haptics = &parts->haptics;
         auto *screen = new ui::RentScreen(std::move(rent));

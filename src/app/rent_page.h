@@ -6,13 +6,14 @@ class ActiveCashier;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
 // The rent page: the shop's repository, the acting cashier (else the signed-in user) as
-// collector, the shop's name, the open shift and whether the user is an Admin; `active` is
-// read when the page is made.
-void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active);
+// collector, the shop's name, the open shift, whether the user is an Admin and `printing`
+// (outliving the page); `active` is read when the page is made.
+void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active, const ui::PrintingServices &printing);
 
 } // namespace app

@@ -61,15 +61,16 @@ QCoro::Task<> exportLedgerWorkbook(std::shared_ptr<StockPageParts> parts, core::
 
 // A coroutine of its own, not a capturing lambda's: the stock screen's hook may go before the
 // printing ends.
-QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QList<core::Product> products,
-        core::LabelCopies copies)
+QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices printing, QWidget *context,
+        QList<core::Product> products, core::LabelCopies copies)
 {
-    auto print = ui::printProductLabels(context, *repo, ui::PrintingServices::get(), std::move(products),
+    auto print = ui::printProductLabels(context, *repo, std::move(printing), std::move(products),
             core::LabelCopyMode(copies.mode), copies.copies);
     co_await print;
 }
 
-QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const core::Perms &perms, const ui::ShopArgs &args)
+QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const core::Perms &perms,
+        const ui::PrintingServices &printing, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
@@ -78,9 +79,9 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
             parts->source, parts->categories, data::LegacyRuntime::prefs(), base::Clock::system(), perms, args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
-    ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
+    ui::LabelPrintFn printLabels = [repo = &repo, &printing](QWidget *context, QString, QList<core::Product> products,
                                            core::LabelCopies copies) {
-        return printStockLabels(repo, context, std::move(products), copies);
+        return printStockLabels(repo, printing, context, std::move(products), copies);
     };
     ui::StockDialogs::install(
             std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
@@ -107,10 +108,11 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms)
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing)
 {
-    const auto make = [parts = std::make_shared<StockPageParts>(docs), &perms](const ui::ShopArgs &args) {
-        return makeStockScreen(parts, perms, args);
+    const auto make = [parts = std::make_shared<StockPageParts>(docs), &perms, &printing](const ui::ShopArgs &args) {
+        return makeStockScreen(parts, perms, printing, args);
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

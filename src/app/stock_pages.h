@@ -12,10 +12,13 @@ class Perms;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms);
+// The stock room prints its labels through `printing`, which outlives the pages.
+void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing);
 
 } // namespace app

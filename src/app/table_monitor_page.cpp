@@ -18,13 +18,13 @@
 
 namespace app {
 
-void registerTableMonitorPage(
-        ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker)
+void registerTableMonitorPage(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+        const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::tableMonitor,
-            [&docs, &ticker](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+            [&docs, &ticker, &printing](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
-        const ui::TablesServices services{&docs, &ticker, ui::PrintingServices::get()};
+        const ui::TablesServices services{&docs, &ticker, printing};
         const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
         QList<core::Product> addOns;
         for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {

@@ -11,13 +11,14 @@ class SeatTicker;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
 // The monitor reads and writes through `docs`, shows its clocks on `ticker` (both outliving
-// the page) and prints the check bill through the printing services of the moment it opens.
-void registerTableMonitorPage(
-        ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker);
+// the page) and prints the check bill through `printing` as it is when the page opens.
+void registerTableMonitorPage(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+        const ui::PrintingServices &printing);
 
 } // namespace app

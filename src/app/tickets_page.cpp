@@ -29,9 +29,10 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff)
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff,
+        const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::tickets, [&ticker, &staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets, [&ticker, &staff, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
         data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
@@ -42,7 +43,7 @@ void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, con
         auto *share = new PageShare;
         auto parts = std::make_unique<TicketsPageParts>();
         ui::TicketsOutputs out;
-        out.printing = ui::PrintingServices::get();
+        out.printing = printing;
         out.share = &share->share;
         out.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
         out.haptics = &parts->haptics;

@@ -7,14 +7,16 @@ struct TillStaff;
 
 namespace ui {
 class PageRegistry;
-}
+struct PrintingServices;
+} // namespace ui
 
 namespace app {
 
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
-// user is an Admin, the printing, the desktop share and the program's seat ticker; `staff` is
+// user is an Admin, `printing`, the desktop share and the program's seat ticker; `staff` is
 // read when the page is made.
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff);
+void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff,
+        const ui::PrintingServices &printing);
 
 } // namespace app

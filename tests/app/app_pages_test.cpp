@@ -6,6 +6,8 @@
 #include "app/app_pages.h"
 #include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
@@ -23,7 +25,9 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth(QStringLiteral("tempStaffCreate"), auth);
-    app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
+    const ui::PrintingServices printing;
+    const ui::CounterShared counter;
+    app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printing, counter);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -12,6 +12,8 @@
 #include "support/server_process.h"
 #include "ui/kit/live_pages.h"
 #include "ui/kit/page_registry.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 #include "ui/storefront/live_control_model.h"
 #include "ui/storefront/live_control_screen.h"
@@ -28,11 +30,14 @@ class LivePagesTest : public storefronttest::StorefrontRootTest
 {
 protected:
     core::SeatTicker ticker; // the pages' live seat clocks
+    ui::PrintingServices printingServices; // the live pages print nothing
+    ui::CounterShared counterShared;
 
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
+        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printingServices,
+                counterShared);
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

@@ -47,8 +47,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         StorePageTest::SetUp();
-        ui::PrintingServices::install({&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system()});
+        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay};
         prefs.setString(u"doc_print_mode"_s, u"direct"_s);
         prefs.setString(u"doc_printer_name"_s, u"PDF"_s);
         prefs.setString(u"win_printer_name"_s, u"PDF"_s);
@@ -58,14 +58,13 @@ protected:
         if (!device)
             return;
         StorePageTest::TearDown();
-        ui::PrintingServices::reset();
     }
     // The label page with one product ticked, `count` labels of it, sent to `destination`.
     void printFromTheLabelPage(int count, const char *destination)
     {
         core::Product p(u"tea"_s, u"Tea"_s, 12000, u"Drink"_s, QString());
         shop->saveProduct(p);
-        auto *screen = new ui::LabelPrintScreen({*shop, ui::PrintingServices::get()}, {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}});
+        auto *screen = new ui::LabelPrintScreen({*shop, printingServices}, {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}});
         root->navigator()->push(screen);
         settle();
         for (QWidget *r : root->findChildren<QWidget *>(u"labelPrintRow"_s))
@@ -120,7 +119,7 @@ TEST_F(CupsLabels, CatalogPrintsAsItsOwnA4Job)
     }
     ui::BrandCatalogScreen::Input in{products, {{u"Food"_s, u"ອາຫານ"_s, u"restaurant"_s}}, u"Shop"_s, u"020"_s, {},
             [](const core::Product &) {}};
-    auto *screen = new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr}, std::move(in));
+    auto *screen = new ui::BrandCatalogScreen({printingServices, nullptr}, std::move(in));
     root->navigator()->push(screen);
     settle();
     const auto before = jobFiles();
@@ -143,8 +142,8 @@ TEST_F(CupsLabels, ParcelLabelsOnA4AreOneJobOfFourAPage)
         l.courierName = u"ອານຸສິດ"_s;
         labels << l;
     }
-    core::BluetoothPrintService receipts(ui::PrintingServices::get().printContext());
-    core::PrintSystem system = ui::PrintingServices::get().system();
+    core::BluetoothPrintService receipts(printingServices.printContext());
+    core::PrintSystem system = printingServices.system();
     core::SystemLabelOutput output(system, receipts);
     core::LabelLayout a4;
     a4.format = core::LabelFormat::A4;

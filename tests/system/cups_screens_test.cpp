@@ -28,8 +28,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
-        ui::PrintingServices::install({&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system()});
+        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay};
     }
     void click(const char *name)
     {

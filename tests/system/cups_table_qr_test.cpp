@@ -20,8 +20,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
-        ui::PrintingServices::install({&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system()});
+        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay};
     }
 
     base::MemoryPrefs prefs;
@@ -32,7 +32,7 @@ TEST_F(CupsTableQr, TenCodesAreThreeA4PagesOnTheQueue)
     prefs.setString(QStringLiteral("doc_print_mode"), QStringLiteral("direct"));
     prefs.setString(QStringLiteral("doc_printer_name"), QStringLiteral("PDF"));
     root->navigator()->push(new ui::TableQrScreen(
-            ui::PrintingServices::get(), QStringLiteral("s1"), QStringLiteral("ໂຕະ"), {}, {}));
+            printingServices, QStringLiteral("s1"), QStringLiteral("ໂຕະ"), {}, {}));
     testsupport::spin();
 
     const auto before = jobFiles();

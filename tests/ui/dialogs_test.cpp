@@ -221,7 +221,7 @@ TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
-    ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+    printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
     ui::PrinterProblem problem;
     problem.error = QStringLiteral("Exception: connection refused");
     problem.what = QStringLiteral("ປ້າຍ");

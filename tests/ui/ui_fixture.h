@@ -9,6 +9,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
+#include "core/print/relay/print_relay.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/till_staff.h"
 #include "support/async_test.h"
@@ -20,6 +21,8 @@
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/theme_notifier.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +59,8 @@ protected:
         resetShellState();
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
-        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth);
+        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printingServices,
+                counterShared);
         makeRoot();
     }
     void TearDown() override
@@ -113,6 +117,12 @@ protected:
     // What the sign-in pages and the sale screen the pages make are given; only the staff
     // unless a fixture fills it in.
     ui::SignInServices signInServices{.staff = &staff};
+    // The program's print relay, as the composition root makes one.
+    core::PrintRelay printRelay;
+    // What the printing pages print with and what the sale screens the pages make share; only
+    // the relay unless a fixture fills in the rest. Read when a page is made.
+    ui::PrintingServices printingServices{.relay = &printRelay};
+    ui::CounterShared counterShared{.relay = &printRelay};
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

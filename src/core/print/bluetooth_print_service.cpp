@@ -111,7 +111,7 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
                                                        std::optional<QString> qrData)
 {
     if (relays()) {
-        co_await PrintRelay::sendPng(_ctx.relay(), png, paper, qrData, qrPng);
+        co_await _ctx.printRelay->sendPng(_ctx.relay(), png, paper, qrData, qrPng);
         co_return OutputRoute::Relayed;
     }
     const int density = densityLevel();
@@ -138,7 +138,7 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
 QCoro::Task<SendOutcome> BluetoothPrintService::sendBytes(QByteArray bytes, QString paper)
 {
     if (relays()) {
-        co_await PrintRelay::sendRaw(_ctx.relay(), bytes, paper);
+        co_await _ctx.printRelay->sendRaw(_ctx.relay(), bytes, paper);
         co_return SendOutcome::Relayed;
     }
     const QString host = printPrefs::netIp.read(_ctx.prefs);

@@ -55,6 +55,8 @@ struct PrintContext
     // This print is a job another device relayed: it goes to this device's own printers and is
     // never sent on to a station, whatever this device's relay switch says.
     bool printLocally = false;
+    // The program's relay to the shop's print station; null: this device never relays.
+    PrintRelay *printRelay = nullptr;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
     PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }
@@ -196,7 +198,7 @@ public:
 
 private:
     // This print goes to the print station.
-    bool relays() const { return !_ctx.printLocally && PrintRelay::sending(_ctx.prefs); }
+    bool relays() const { return !_ctx.printLocally && _ctx.printRelay && _ctx.printRelay->sending(_ctx.prefs); }
     QList<TableZone> tableZones() const;
     QCoro::Task<> printRelayedHere(base::Json job);
 

@@ -142,7 +142,7 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
         base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
     if (relays()) {
-        co_await PrintRelay::sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
+        co_await _ctx.printRelay->sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
         co_return 1;
     }
     const PrintRoutes routes = PrintRoutes::load(_ctx.prefs);

@@ -8,7 +8,6 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/catalogue/categories/category_kind.h"
 #include "core/catalogue/categories/category_list.h"
 #include "core/counter/cashier_switch.h"
@@ -26,22 +25,6 @@
 
 namespace ui {
 
-namespace {
-
-// The labels text last written by any counter of the process, kept with the installed services
-// so that it starts over with them.
-struct WrittenCategoryLabels
-{
-    QString text;
-};
-
-QString &lastCategoryLabels()
-{
-    return base::ServiceRegistry::current().part<WrittenCategoryLabels>().text;
-}
-
-} // namespace
-
 CounterSettings::CounterSettings(Services services, core::ShopUser user, QObject *parent)
     : QObject(parent)
     , _repo(services.repo)
@@ -49,6 +32,7 @@ CounterSettings::CounterSettings(Services services, core::ShopUser user, QObject
     , _clock(services.clock)
     , _random(services.random)
     , _staff(services.staff)
+    , _writtenLabels(services.writtenLabels ? *services.writtenLabels : _ownLabels)
     , _user(std::move(user))
     , _categories(core::defaultCategories())
     , _tableZones{core::legacyZone(QStringLiteral("ໂຕະ"), QString())}
@@ -252,9 +236,9 @@ void CounterSettings::applyCategories(const QList<core::CategoryDef> &list)
 void CounterSettings::cacheCategoryLabels(const QList<core::CategoryDef> &list)
 {
     const QString text = core::categoryLabelsJson(list);
-    if (text == lastCategoryLabels())
+    if (text == _writtenLabels.text)
         return;
-    lastCategoryLabels() = text;
+    _writtenLabels.text = text;
     core::shopPrefs::categoryLabels.write(_prefStore, text);
 }
 

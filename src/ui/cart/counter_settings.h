@@ -46,6 +46,13 @@ class PosRepository;
 
 namespace ui {
 
+// The `category_labels` text last written, shared by the counters of the program so that a
+// counter opening again writes the preference only when the text differs.
+struct WrittenCategoryLabels
+{
+    QString text;
+};
+
 class CounterSettings : public QObject
 {
     Q_OBJECT
@@ -57,6 +64,7 @@ public:
         base::Clock &clock;
         base::Random &random; // draws the display key: the secure source in the product
         core::TillStaff &staff; // who is at the till and what they may do
+        WrittenCategoryLabels *writtenLabels = nullptr; // null: this object's own
     };
 
     CounterSettings(Services services, core::ShopUser user, QObject *parent = nullptr);
@@ -104,7 +112,8 @@ public:
     void applyShopConfig();
     // Installs a category list; the tabs are rebuilt only when values, labels or icons differ.
     void applyCategories(const QList<core::CategoryDef> &list);
-    // Writes `category_labels` when its text differs from what any counter of the process wrote.
+    // Writes `category_labels` when its text differs from what was last written (by any
+    // counter sharing Services::writtenLabels).
     void cacheCategoryLabels(const QList<core::CategoryDef> &list);
 
     void syncPinSwitch(const base::Json &config);
@@ -133,6 +142,8 @@ private:
     base::Clock &_clock;
     base::Random &_random;
     core::TillStaff &_staff;
+    WrittenCategoryLabels _ownLabels;
+    WrittenCategoryLabels &_writtenLabels;
     core::ShopUser _user;
     core::CounterPrefs _p;
     bool _prefsLoaded = false;

@@ -28,6 +28,7 @@ class Random;
 namespace core {
 class FirebaseFirestore;
 struct TillStaff;
+class PrintRelay;
 } // namespace core
 
 namespace data {
@@ -38,6 +39,21 @@ namespace ui {
 
 class CounterLists;
 class CounterSettings;
+struct CounterOutputs;
+struct WrittenCategoryLabels;
+
+// What every counter of the program shares, made once by the composition root; borrowed.
+struct CounterShared
+{
+    // The print relay: the sale screen registers its writer here and the counter's prints go
+    // through it; null: the counter's prints never go to a print station.
+    core::PrintRelay *relay = nullptr;
+    // How the counter plays its alert sounds and prints what arrives from elsewhere; null:
+    // QtMultimedia's sounds and the print service (ui/notices/counter_notices.h).
+    const CounterOutputs *outputs = nullptr;
+    // The category labels text last written by a counter; null: this counter's own.
+    WrittenCategoryLabels *categoryLabels = nullptr;
+};
 
 // What the counter works with; all borrowed, and they must outlive the model.
 struct CounterServices
@@ -48,6 +64,7 @@ struct CounterServices
     base::Random *random = nullptr; // the secure source in the product
     core::FirebaseFirestore *docs = nullptr; // the shop's documents (the tables' rounds)
     core::TillStaff *staff = nullptr; // who is at the till and what they may do
+    CounterShared shared;
 };
 
 class PosScreenModel : public QObject

@@ -86,7 +86,9 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
     QString shopName = _model.shopName();
     if (shopName.isEmpty())
         shopName = p.shopName;
-    core::BluetoothPrintService service(core::PrintContext{*_services.prefs, *_services.clock});
+    core::PrintContext ctx{*_services.prefs, *_services.clock};
+    ctx.printRelay = _services.shared.relay;
+    core::BluetoothPrintService service(std::move(ctx));
     // The task is named: GCC 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<> printing
             = service.printShiftReport(p.shopLogoPath, p.printerSize, std::move(shift), shopName);

@@ -51,6 +51,7 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
     };
     _printContext = [this] {
         core::PrintContext ctx{*_services.prefs, *_services.clock};
+        ctx.printRelay = _services.shared.relay;
         // Shared with each print, which may run on after the counter closed.
         auto loader = std::make_shared<data::ImageLoader>(nullptr);
         ctx.loadImageBytes = [loader](QString ref) {
@@ -83,8 +84,13 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
     // The counter's printing is read at each output; once it is gone, the defaults.
     auto fallbackPrefs = _services.prefs;
     auto fallbackClock = _services.clock;
-    s.printContext = [self, fallbackPrefs, fallbackClock] {
-        return self ? self->_printContext() : core::PrintContext{*fallbackPrefs, *fallbackClock};
+    auto fallbackRelay = _services.shared.relay;
+    s.printContext = [self, fallbackPrefs, fallbackClock, fallbackRelay] {
+        if (self)
+            return self->_printContext();
+        core::PrintContext ctx{*fallbackPrefs, *fallbackClock};
+        ctx.printRelay = fallbackRelay;
+        return ctx;
     };
     s.share = _share;
     _outputs = std::make_shared<HoldOutputs>(std::move(s));

@@ -39,7 +39,7 @@ using core::KitchenBoard;
 
 namespace {
 
-KitchenServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs)
+KitchenServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay)
 {
     KitchenServices s;
     s.docs = &docs;
@@ -49,7 +49,7 @@ KitchenServices runtimeServices(const QString &shopId, core::FirebaseFirestore &
     try {
         base::Prefs &prefs = data::LegacyRuntime::prefs();
         s.prefs = &prefs;
-        s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = prefs, .loadImageBytes = {}});
+        s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = prefs, .loadImageBytes = {}, .printRelay = relay});
         s.queue = std::make_shared<data::RepositoryQueueSource>(
                 &data::LegacyRuntime::repoFor(shopId));
     } catch (const std::exception &e) {
@@ -93,8 +93,9 @@ QColor rgb(quint32 argb)
 
 } // namespace
 
-KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, QWidget *parent)
-    : KitchenMonitorScreen(shopId, runtimeServices(shopId, docs), parent)
+KitchenMonitorScreen::KitchenMonitorScreen(
+        QString shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay, QWidget *parent)
+    : KitchenMonitorScreen(shopId, runtimeServices(shopId, docs, relay), parent)
 { }
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices services,

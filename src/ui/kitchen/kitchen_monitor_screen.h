@@ -14,6 +14,10 @@ class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
+namespace core {
+class PrintRelay;
+}
+
 namespace ui {
 
 class KitchenMonitorScreen : public QWidget
@@ -22,8 +26,10 @@ class KitchenMonitorScreen : public QWidget
 public:
     static constexpr int wideFrom = 900;
 
-    // The runtime's services for `shopId`, over the documents of `docs`.
-    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, QWidget *parent = nullptr);
+    // The runtime's services for `shopId`, over the documents of `docs`; tickets go through
+    // `relay` when this device sends its prints to a station (none when null).
+    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay,
+            QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

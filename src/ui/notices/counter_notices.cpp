@@ -4,7 +4,6 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "base/service_registry.h"
 #include "core/display/customer_display.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/tables/table_zone.h"
@@ -33,20 +32,12 @@ namespace ui {
 
 namespace {
 
-struct OutputsPart
-{
-    std::optional<CounterOutputs> installed;
-};
-
-OutputsPart &outputsPart()
-{
-    return base::ServiceRegistry::current().part<OutputsPart>();
-}
-
 // Arguments by value: the print outlives the caller's frame.
-QCoro::Task<> printKitchenOn(base::Prefs *prefs, base::Clock *clock, Json order)
+QCoro::Task<> printKitchenOn(base::Prefs *prefs, base::Clock *clock, core::PrintRelay *relay, Json order)
 {
-    core::BluetoothPrintService service(core::PrintContext{*prefs, *clock});
+    core::PrintContext ctx{*prefs, *clock};
+    ctx.printRelay = relay;
+    core::BluetoothPrintService service(std::move(ctx));
     co_await service.printKitchenRouted(std::move(order), core::KitchenPrintMode::Automatic);
 }
 
@@ -58,24 +49,6 @@ QCoro::Task<> printRelayedOn(base::Prefs *prefs, base::Clock *clock, Json job)
 
 } // namespace
 
-const CounterOutputs &CounterOutputs::get()
-{
-    OutputsPart &part = outputsPart();
-    if (!part.installed)
-        part.installed = CounterOutputs{QtSoundPlayer::factory(), {}, {}};
-    return *part.installed;
-}
-
-void CounterOutputs::install(CounterOutputs outputs)
-{
-    outputsPart().installed = std::move(outputs);
-}
-
-void CounterOutputs::reset()
-{
-    outputsPart().installed.reset();
-}
-
 CounterNotices::CounterNotices(
         QWidget *screen, CounterServices services, PosScreenModel &session, CounterModel &counter)
     : QObject(screen)
@@ -85,7 +58,8 @@ CounterNotices::CounterNotices(
     , _counter(counter)
     , _thumbs(std::make_unique<data::ThumbnailWorker>(1))
 {
-    const CounterOutputs &out = CounterOutputs::get();
+    const CounterOutputs out = services.shared.outputs ? *services.shared.outputs
+                                                        : CounterOutputs{QtSoundPlayer::factory(), {}, {}};
     CounterSettings *settings = session.settings();
     _alarm = new OrderAlarm(*services.clock, out.sounds,
             settings ? settings->prefs().notificationSound : u"bell.mp3"_s, this);
@@ -94,8 +68,9 @@ CounterNotices::CounterNotices(
     if (!printKitchen) {
         base::Prefs *prefs = services.prefs;
         base::Clock *clock = services.clock;
-        printKitchen = [prefs, clock](Json order) {
-            return printKitchenOn(prefs, clock, std::move(order));
+        core::PrintRelay *relay = services.shared.relay;
+        printKitchen = [prefs, clock, relay](Json order) {
+            return printKitchenOn(prefs, clock, relay, std::move(order));
         };
     }
     QPointer<QWidget> shown = screen;
@@ -186,14 +161,16 @@ void CounterNotices::start()
     _watches->listenToOnlineOrders();
     _watches->listenToCalls();
     _watches->listenToPromotions();
-    auto printRelayed = CounterOutputs::get().printRelayed;
+    std::function<QCoro::Task<>(Json job)> printRelayed;
+    if (_services.shared.outputs)
+        printRelayed = _services.shared.outputs->printRelayed;
     if (!printRelayed) {
         base::Prefs *prefs = _services.prefs;
         base::Clock *clock = _services.clock;
         printRelayed = [prefs, clock](
                                Json job) { return printRelayedOn(prefs, clock, std::move(job)); };
     }
-    _watches->startPrintRelay(std::move(printRelayed));
+    _watches->startPrintRelay(_services.shared.relay, std::move(printRelayed));
     _watches->listenToStockReconcile();
 }
 

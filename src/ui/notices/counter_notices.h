@@ -32,9 +32,10 @@ class DisplayPush;
 class NoticeStrip;
 class OrderAlarm;
 
-// How the counter plays its alert sounds and prints what arrives from elsewhere. The
-// composition root may install its own (tests record and print to a listener); by default the
-// sound is QtMultimedia's and printing is the print service on the counter's preferences.
+// How the counter plays its alert sounds and prints what arrives from elsewhere, lent to the
+// counter in CounterShared (tests record and print to a listener). Without it, and for a print
+// left empty, the sound is QtMultimedia's and printing is the print service on the counter's
+// preferences and relay.
 struct CounterOutputs
 {
     SoundPlayerFactory sounds;
@@ -42,10 +43,6 @@ struct CounterOutputs
     std::function<QCoro::Task<>(base::Json order)> printKitchen;
     // A job another device relayed to this print station.
     std::function<QCoro::Task<>(base::Json job)> printRelayed;
-
-    static const CounterOutputs &get();
-    static void install(CounterOutputs outputs);
-    static void reset();
 };
 
 class CounterNotices : public QObject

@@ -71,7 +71,7 @@ namespace ui {
 namespace {
 
 // The runtime's services for the signed-in shop, or none before the runtime started.
-CounterServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs)
+CounterServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs, const CounterShared &shared)
 {
     CounterServices s;
     try {
@@ -80,6 +80,7 @@ CounterServices runtimeServices(const QString &shopId, core::FirebaseFirestore &
         s.clock = &base::Clock::system();
         s.random = &base::Random::secure();
         s.docs = &docs;
+        s.shared = shared;
     } catch (const std::exception &e) {
         base::logLine(u"PosScreen: no runtime for the counter: "_s + base::errorText(e));
         s = {};
@@ -170,8 +171,8 @@ private:
 
 } // namespace
 
-PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent)
-    : PosScreen(user, signIn, runtimeServices(user.shopId, *signIn.docs), parent)
+PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, const CounterShared &shared, QWidget *parent)
+    : PosScreen(user, signIn, runtimeServices(user.shopId, *signIn.docs, shared), parent)
 { }
 
 PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,

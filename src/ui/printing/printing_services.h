@@ -1,11 +1,10 @@
 #pragma once
 
 // What the printing screens use of the rest of the program: the device preferences (label
-// style, label roll, document printer settings, print routes), the operating system's printing
-// and the printer links. The
-// composition root may install a set among the process's services (base/service_registry.h);
-// when none was installed it is the runtime's preferences and the platform's printing. Tests
-// install their own. Event-loop thread only.
+// style, label roll, document printer settings, print routes), the operating system's printing,
+// the printer links and the print relay. The composition root makes the set once and hands it
+// to the pages by constructor; tests make their own. A copy borrows the same objects, which
+// must outlive it. Event-loop thread only.
 
 #include "core/print/transport/print_compat_io.h"
 
@@ -17,6 +16,7 @@ class Prefs;
 namespace core {
 class BluetoothLink;
 class NetConnector;
+class PrintRelay;
 struct PrintContext;
 } // namespace core
 
@@ -30,21 +30,13 @@ struct PrintingServices
     base::Clock *clock = nullptr;
     core::NetConnector *net = nullptr;       // null: the platform's
     core::BluetoothLink *bluetooth = nullptr; // null: the installed link
+    core::PrintRelay *relay = nullptr;        // null: prints never go to a print station
 
     // The set as the print operations take it.
     core::PrintSystem system() const;
     // The set as the print service takes it (no pictures loaded by reference); a null clock,
     // printing or URL opener is the platform's.
     core::PrintContext printContext() const;
-
-    // The installed set; the runtime's on first use when none was installed.
-    static const PrintingServices &get();
-    static void install(PrintingServices services);
-    // Back to the runtime's set on next use (tests).
-    static void reset();
-    // The runtime's preferences, the platform's printing and URL opening, the system clock.
-    // The runtime must have been initialised (core::StateError otherwise).
-    static PrintingServices fromRuntime();
 };
 
 } // namespace ui

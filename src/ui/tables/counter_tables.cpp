@@ -185,6 +185,7 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
 {
     base::Prefs *prefs = _services.prefs;
     base::Clock *clock = _services.clock;
+    core::PrintRelay *relay = _services.shared.relay;
     std::function<QCoro::Task<>(base::Json)> print = _printKitchen;
     if (!print && _watches)
         print = _watches->kitchenPrinter(); // what orders from elsewhere print with
@@ -202,7 +203,7 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
             co_await std::move(printing);
         } else {
             core::BluetoothPrintService service(
-                    core::PrintContext{.prefs = *prefs, .clock = *clock, .loadImageBytes = {}});
+                    core::PrintContext{.prefs = *prefs, .clock = *clock, .loadImageBytes = {}, .printRelay = relay});
             auto printing = service.printKitchenRouted(std::move(order));
             co_await std::move(printing);
         }

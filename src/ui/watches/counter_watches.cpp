@@ -103,8 +103,8 @@ void CounterWatches::dispose()
         QObject::disconnect(*c);
     if (_printStation)
         _printStation->stop();
-    if (_relayToken != 0)
-        core::PrintRelay::clearWriter(_relayToken);
+    if (_relay && _relayToken != 0)
+        _relay->clearWriter(_relayToken);
     _relayToken = 0;
 }
 
@@ -407,16 +407,19 @@ core::PrintRelay::Watch CounterWatches::relayWatch()
     return watch;
 }
 
-void CounterWatches::startPrintRelay(std::function<QCoro::Task<>(Json job)> printJob)
+void CounterWatches::startPrintRelay(core::PrintRelay *relay, std::function<QCoro::Task<>(Json job)> printJob)
 {
     if (_disposed || _printStation)
         return;
     QPointer self(this);
-    _relayToken = core::PrintRelay::setWriter([self](QString id, Json job) -> QCoro::Task<> {
-        if (!self)
-            throw base::Error(u"ໜ້າຂາຍປິດແລ້ວ"_s);
-        return self->relaySink(std::move(id), std::move(job));
-    }, relayWatch());
+    _relay = relay;
+    if (_relay) {
+        _relayToken = _relay->setWriter([self](QString id, Json job) -> QCoro::Task<> {
+            if (!self)
+                throw base::Error(u"ໜ້າຂາຍປິດແລ້ວ"_s);
+            return self->relaySink(std::move(id), std::move(job));
+        }, relayWatch());
+    }
 
     core::PrintStationRunner::Callbacks cb;
     cb.changes = [this](QObject *context, std::function<void()> fired) {

@@ -123,9 +123,9 @@ public:
     // How this device's relayed prints follow their jobs in "print_jobs" until a station
     // answers.
     core::PrintRelay::Watch relayWatch();
-    // Installs relaySink as the relay's writer and starts the print station's worker, which
-    // prints relayed jobs with `printJob`.
-    void startPrintRelay(std::function<QCoro::Task<>(base::Json job)> printJob);
+    // Installs relaySink as the writer of `relay` (none when null; it must outlive these
+    // watches) and starts the print station's worker, which prints relayed jobs with `printJob`.
+    void startPrintRelay(core::PrintRelay *relay, std::function<QCoro::Task<>(base::Json job)> printJob);
     core::PrintStationRunner *printStation() const { return _printStation; }
 
     // --- Stock corrected from the server -------------------------------------------------------
@@ -181,6 +181,7 @@ private:
 
     QMetaObject::Connection _reconcileSub;
 
+    core::PrintRelay *_relay = nullptr; // where relaySink is the writer
     quint64 _relayToken = 0;
     core::PrintStationRunner *_printStation = nullptr;
 };

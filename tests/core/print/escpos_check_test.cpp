@@ -137,17 +137,19 @@ TEST(RawJobCheck, PassesTheSystemsOwnStreams)
     testsupport::FakeNet net;
     QTemporaryDir temp;
     std::vector<base::Json> relayed;
-    const quint64 token = core::PrintRelay::setWriter([&relayed](QString, base::Json job) -> QCoro::Task<> {
+    core::PrintRelay relay;
+    const quint64 token = relay.setWriter([&relayed](QString, base::Json job) -> QCoro::Task<> {
         relayed.push_back(std::move(job));
         co_return;
     });
-    core::BluetoothPrintService service(
-            core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()});
+    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()};
+    ctx.printRelay = &relay;
+    core::BluetoothPrintService service(std::move(ctx));
     for (const QString paper : {QStringLiteral("80mm"), QStringLiteral("58mm")}) {
         testsupport::runOnClock(service.printDensityDiagnostic(paper), clock);
         testsupport::runOnClock(service.printQrDiagnostic(QStringLiteral("VEXLO-QR-SHEET"), paper), clock);
     }
-    core::PrintRelay::clearWriter(token);
+    relay.clearWriter(token);
     ASSERT_EQ(relayed.size(), 4u);
     for (const base::Json &job : relayed) {
         const QString paper = QString::fromStdString(job["paper"].get<std::string>());

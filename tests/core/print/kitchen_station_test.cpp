@@ -204,8 +204,10 @@ protected:
     }
     core::BluetoothPrintService service()
     {
-        return core::BluetoothPrintService(core::PrintContext{prefs, clock, base::Random::secure(),
-                {}, printing, urls, core::NetConnector::platform(), temp.path()});
+        core::PrintContext ctx{prefs, clock, base::Random::secure(),
+                {}, printing, urls, core::NetConnector::platform(), temp.path()};
+        ctx.printRelay = &relay;
+        return core::BluetoothPrintService(std::move(ctx));
     }
     void routeKitchen(PrintRoute kitchen, std::vector<std::pair<QString, PrintRoute>> stations = {})
     {
@@ -225,6 +227,7 @@ protected:
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
     QTemporaryDir temp;
+    core::PrintRelay relay;
 };
 
 TEST_F(KitchenPrint, SlipsOnANetworkTargetArriveAsRasterWithoutQr)
@@ -312,14 +315,14 @@ TEST_F(KitchenPrint, CountsSlipsAndHandsTheOrderToTheRelay)
     prefs.setBool(QStringLiteral("print_relay_send"), true);
     std::vector<Json> relayed;
     const quint64 token =
-            core::PrintRelay::setWriter([&relayed](QString, Json job) -> QCoro::Task<> {
+            relay.setWriter([&relayed](QString, Json job) -> QCoro::Task<> {
                 relayed.push_back(std::move(job));
                 co_return;
             });
     EXPECT_EQ(run(service().printKitchenRouted(order({drink, steak, cake}),
                       KitchenPrintMode::Manual, QStringLiteral("grill"))),
             1);
-    core::PrintRelay::clearWriter(token);
+    relay.clearWriter(token);
     ASSERT_EQ(relayed.size(), 1u);
     EXPECT_EQ(relayed[0]["kind"], "kitchen");
     EXPECT_EQ(relayed[0]["onlyStation"], "grill");

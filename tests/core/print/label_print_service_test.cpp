@@ -28,17 +28,19 @@ using testsupport::run;
 class Relay
 {
 public:
-    Relay()
+    explicit Relay(core::PrintRelay &relay)
+        : _relay(relay)
     {
-        _token = core::PrintRelay::setWriter([this](QString, base::Json job) -> QCoro::Task<> {
+        _token = _relay.setWriter([this](QString, base::Json job) -> QCoro::Task<> {
             jobs.push_back(std::move(job));
             co_return;
         });
     }
-    ~Relay() { core::PrintRelay::clearWriter(_token); }
+    ~Relay() { _relay.clearWriter(_token); }
     std::vector<base::Json> jobs;
 
 private:
+    core::PrintRelay &_relay;
     quint64 _token;
 };
 
@@ -74,8 +76,10 @@ class ServicePrints : public testing::Test
 protected:
     core::BluetoothPrintService service()
     {
-        return core::BluetoothPrintService(core::PrintContext{prefs, clock, base::Random::secure(), {}, printing,
-                                                              urls, core::NetConnector::platform(), temp.path()});
+        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
+                               urls, core::NetConnector::platform(), temp.path()};
+        ctx.printRelay = &printRelay;
+        return core::BluetoothPrintService(std::move(ctx));
     }
     void nothingPrints()
     {
@@ -89,6 +93,7 @@ protected:
     FakePrinting printing;
     FakeUrls urls;
     QTemporaryDir temp;
+    core::PrintRelay printRelay;
 };
 
 QImage relayedPicture(const base::Json &job)
@@ -103,7 +108,7 @@ TEST_F(ServicePrints, TableQrSlipIsAlwaysFiftyEightMillimetres)
 {
     prefs.setString("printerSize", "80mm");
     prefs.setBool("print_relay_send", true);
-    Relay relay;
+    Relay relay(printRelay);
     run(service().printTableQr("https://shop.example/t/5", "ໂຕະ 5"));
     ASSERT_EQ(relay.jobs.size(), 1u);
     EXPECT_EQ(relay.jobs[0]["paper"], "58mm");

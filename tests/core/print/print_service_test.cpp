@@ -46,21 +46,23 @@ core::Order sale(double finalAmount)
     return o;
 }
 
-// Jobs the relay would store, with the writer registered for the test's lifetime.
+// Jobs the relay would store, with the writer registered on `relay` for the capture's lifetime.
 class RelayCapture
 {
 public:
-    RelayCapture()
+    explicit RelayCapture(core::PrintRelay &relay)
+        : _relay(relay)
     {
-        _token = core::PrintRelay::setWriter([this](QString id, base::Json job) -> QCoro::Task<> {
+        _token = _relay.setWriter([this](QString id, base::Json job) -> QCoro::Task<> {
             jobs.push_back({id, std::move(job)});
             co_return;
         });
     }
-    ~RelayCapture() { core::PrintRelay::clearWriter(_token); }
+    ~RelayCapture() { _relay.clearWriter(_token); }
     std::vector<std::pair<QString, base::Json>> jobs;
 
 private:
+    core::PrintRelay &_relay;
     quint64 _token;
 };
 
@@ -69,8 +71,10 @@ class PrintService : public testing::Test
 protected:
     core::BluetoothPrintService service()
     {
-        return core::BluetoothPrintService(core::PrintContext{prefs, clock, base::Random::secure(), {}, printing,
-                                                              urls, core::NetConnector::platform(), temp.path()});
+        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
+                               urls, core::NetConnector::platform(), temp.path()};
+        ctx.printRelay = &printRelay;
+        return core::BluetoothPrintService(std::move(ctx));
     }
     void relayOn() { prefs.setBool(QStringLiteral("print_relay_send"), true); }
 
@@ -78,6 +82,7 @@ protected:
     base::ManualClock clock;
     FakePrinting printing;
     FakeUrls urls;
+    core::PrintRelay printRelay;
     QTemporaryDir temp;
 };
 
@@ -115,7 +120,7 @@ TEST_F(PrintService, OnePaymentQrPerReceipt)
     };
     int plainHeight = 0;
     {
-        RelayCapture relay;
+        RelayCapture relay(printRelay);
         prefs.setBool(QStringLiteral("receipt_show_qr"), false);
         run(service().printReceipt(std::nullopt, sale(150000), QStringLiteral("80mm"), std::nullopt,
                                    QStringLiteral("Shop"), std::nullopt));
@@ -123,7 +128,7 @@ TEST_F(PrintService, OnePaymentQrPerReceipt)
         plainHeight = receiptHeight(relay.jobs[0].second);
     }
     for (const QrCase &c : cases) {
-        RelayCapture relay;
+        RelayCapture relay(printRelay);
         prefs.setBool(QStringLiteral("receipt_show_qr"), c.showQr);
         QString emv = c.emv ? validShopEmv() : QString();
         if (c.emv && !c.validEmv)
@@ -160,7 +165,7 @@ TEST_F(PrintService, PayloadTooLongForAQrLeavesNoSecondCode)
     ASSERT_TRUE(core::laoQrIsValid(emv));
     prefs.setString(QStringLiteral("payment_emv"), emv);
     relayOn();
-    RelayCapture relay;
+    RelayCapture relay(printRelay);
     run(service().printReceipt(std::nullopt, sale(1000), QStringLiteral("58mm"), std::nullopt,
                                QStringLiteral("Shop"), std::nullopt));
     ASSERT_EQ(relay.jobs.size(), 1u);
@@ -172,13 +177,13 @@ TEST_F(PrintService, CopiesInOrderAndOneForACheckBill)
 {
     relayOn();
     {
-        RelayCapture relay;
+        RelayCapture relay(printRelay);
         run(service().printReceipt(std::nullopt, sale(1000), QStringLiteral("80mm"), std::nullopt,
                                    QStringLiteral("Shop"), std::nullopt, {false, std::nullopt, true}));
         ASSERT_EQ(relay.jobs.size(), 2u);
         EXPECT_NE(relay.jobs[0].second["png"], relay.jobs[1].second["png"]);
     }
-    RelayCapture relay;
+    RelayCapture relay(printRelay);
     run(service().printReceipt(std::nullopt, sale(1000), QStringLiteral("80mm"), std::nullopt,
                                QStringLiteral("Shop"), std::nullopt, {true, std::nullopt, true}));
     EXPECT_EQ(relay.jobs.size(), 1u);
@@ -284,7 +289,7 @@ TEST_F(PrintService, RawBytesSayWhereTheyWent)
 {
     EXPECT_EQ(run(service().sendBytes("x", QStringLiteral("80mm"))), core::SendOutcome::NoPrinter);
     relayOn();
-    RelayCapture relay;
+    RelayCapture relay(printRelay);
     EXPECT_EQ(run(service().sendBytes("xyz", QStringLiteral("58mm"))), core::SendOutcome::Relayed);
     ASSERT_EQ(relay.jobs.size(), 1u);
     EXPECT_EQ(relay.jobs[0].second["kind"], "raw");
@@ -341,7 +346,8 @@ TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
                 return j;
         return std::nullopt;
     };
-    const quint64 token = core::PrintRelay::setWriter(
+    core::PrintRelay relay;
+    const quint64 token = relay.setWriter(
             [&jobs](QString id, base::Json job) -> QCoro::Task<> {
                 job["id"] = id.toStdString();
                 job["status"] = "error";
@@ -351,13 +357,13 @@ TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
             },
             watch);
     try {
-        testsupport::runOnClock(core::PrintRelay::sendRaw(core::RelayContext{prefs, clock}, "x", QStringLiteral("80mm")),
+        testsupport::runOnClock(relay.sendRaw(core::RelayContext{prefs, clock}, "x", QStringLiteral("80mm")),
                 clock);
         ADD_FAILURE() << "a failed job counted as printed";
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ສະຖານີພິມພິມບໍ່ອອກ: ກະດາດໝົດ"));
     }
-    core::PrintRelay::clearWriter(token);
+    relay.clearWriter(token);
     EXPECT_EQ(removed.mid(0, 2), (QStringList{"old own", "own without time"}));
     ASSERT_EQ(removed.size(), 3) << "the failed job is removed too";
     ASSERT_EQ(jobs.size(), 2u);
@@ -369,11 +375,16 @@ TEST(PrintRelay, SendingNeedsAWriterAndTheSwitch)
 {
     base::MemoryPrefs prefs;
     prefs.setBool(QStringLiteral("print_relay_send"), true);
-    EXPECT_FALSE(core::PrintRelay::sending(prefs));
-    RelayCapture relay;
-    EXPECT_TRUE(core::PrintRelay::sending(prefs));
-    prefs.setBool(QStringLiteral("print_relay_send"), false);
-    EXPECT_FALSE(core::PrintRelay::sending(prefs));
+    core::PrintRelay relay;
+    EXPECT_FALSE(relay.sending(prefs));
+    {
+        RelayCapture capture(relay);
+        EXPECT_TRUE(relay.sending(prefs));
+        prefs.setBool(QStringLiteral("print_relay_send"), false);
+        EXPECT_FALSE(relay.sending(prefs));
+        prefs.setBool(QStringLiteral("print_relay_send"), true);
+    }
+    EXPECT_FALSE(relay.sending(prefs)) << "the writer went with its capture";
 }
 
 TEST(PrintRelay, JobIdsAndSizeLimit)

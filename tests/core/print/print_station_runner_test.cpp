@@ -331,8 +331,9 @@ protected:
     }
     core::BluetoothPrintService service()
     {
-        return core::BluetoothPrintService(core::PrintContext{
-                prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()});
+        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()};
+        ctx.printRelay = &relay;
+        return core::BluetoothPrintService(std::move(ctx));
     }
     // The error's text, or "printed".
     QString outcome(Json job)
@@ -351,6 +352,7 @@ protected:
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
     QTemporaryDir temp;
+    core::PrintRelay relay;
 };
 
 TEST_F(RelayedJob, WidePicturesAreNarrowedToThisPaper)
@@ -506,7 +508,7 @@ TEST_F(RelayedJob, ARefusedRawJobSendsNoByte)
 TEST_F(RelayedJob, PrintingHereBelongsToTheRelayedJobAlone)
 {
     std::vector<Json> relayed;
-    const quint64 token = core::PrintRelay::setWriter([&relayed](QString, Json job) -> QCoro::Task<> {
+    const quint64 token = relay.setWriter([&relayed](QString, Json job) -> QCoro::Task<> {
         relayed.push_back(std::move(job));
         co_return;
     });
@@ -525,7 +527,7 @@ TEST_F(RelayedJob, PrintingHereBelongsToTheRelayedJobAlone)
     testsupport::runOnClock(service().printPng(picture(384, 48), QStringLiteral("58mm")), clock);
     EXPECT_EQ(relayed.size(), 2u);
     EXPECT_EQ(net.streams.size(), 2u);
-    core::PrintRelay::clearWriter(token);
+    relay.clearWriter(token);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ class PuquService : public testing::Test
 protected:
     BluetoothPrintService service()
     {
-        return BluetoothPrintService(PrintContext{.prefs = prefs, .clock = clock, .bluetooth = link});
+        return BluetoothPrintService(PrintContext{.prefs = prefs, .clock = clock, .bluetooth = link, .printRelay = &relay});
     }
     // Runs the print with the manual clock moving a millisecond at a time; when it ended.
     qint64 print(const QImage &picture, std::exception_ptr *error = nullptr)
@@ -106,6 +106,7 @@ protected:
     base::MemoryPrefs prefs;
     base::ManualClock clock{1000};
     FakeLink link{clock};
+    PrintRelay relay;
 };
 
 } // namespace
@@ -272,11 +273,11 @@ TEST_F(PuquService, ConnectionNeedsTheRelay)
     EXPECT_TRUE(err);
 
     prefs.setBool(QStringLiteral("print_relay_send"), true);
-    const quint64 token = PrintRelay::setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; });
+    const quint64 token = relay.setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; });
     testsupport::run(service().ensureBtConnected(QStringLiteral("AA")));
     testsupport::run(service().writePuquCommand(puquSettingsCommand(6, 2)));
     testsupport::run(service().writePuquCommand(puquSettingsCommand(7, 1)));
-    PrintRelay::clearWriter(token);
+    relay.clearWriter(token);
     ASSERT_EQ(link.writes.size(), 2u);
     EXPECT_EQ(link.writes[0].bytes, puquSettingsCommand(6, 2));
     EXPECT_EQ(link.writes[1].bytes, puquSettingsCommand(7, 1));

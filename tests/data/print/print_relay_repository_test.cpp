@@ -18,26 +18,27 @@ protected:
         RepoTest::SetUp();
         prefs.setBool(QStringLiteral("print_relay_send"), true);
         prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("k7qm2xa1b2"));
-        token = core::PrintRelay::setWriter([this](QString id, base::Json job) -> QCoro::Task<> {
+        token = relay.setWriter([this](QString id, base::Json job) -> QCoro::Task<> {
             shop->setDoc(QStringLiteral("print_jobs"), id, job);
             co_return;
         });
     }
     void TearDown() override
     {
-        core::PrintRelay::clearWriter(token);
+        relay.clearWriter(token);
         RepoTest::TearDown();
     }
     core::RelayContext ctx() { return core::RelayContext{prefs, clock, random, &ordinary}; }
 
     base::MemoryPrefs prefs;
     base::SeededRandom ordinary{7};
+    core::PrintRelay relay;
     quint64 token = 0;
 };
 
 TEST_F(RelayJobs, StoredDocumentCarriesTheCommonFields)
 {
-    run(core::PrintRelay::sendPng(ctx(), QByteArray(1350000, 'p'), QStringLiteral("80mm"), QStringLiteral("pay"),
+    run(relay.sendPng(ctx(), QByteArray(1350000, 'p'), QStringLiteral("80mm"), QStringLiteral("pay"),
                                   QByteArray("qr")));
     const auto jobs = shop->docs(QStringLiteral("print_jobs"));
     ASSERT_EQ(jobs.size(), 1u);
@@ -61,7 +62,7 @@ TEST_F(RelayJobs, StoredDocumentCarriesTheCommonFields)
 TEST_F(RelayJobs, TooLargeAPictureStoresNothing)
 {
     try {
-        run(core::PrintRelay::sendPng(ctx(), QByteArray(1350001, 'p'), QStringLiteral("80mm"), std::nullopt,
+        run(relay.sendPng(ctx(), QByteArray(1350001, 'p'), QStringLiteral("80mm"), std::nullopt,
                                       std::nullopt));
         FAIL() << "the picture was sent";
     } catch (const base::Error &e) {
@@ -73,8 +74,8 @@ TEST_F(RelayJobs, TooLargeAPictureStoresNothing)
 TEST_F(RelayJobs, KitchenJobIsADeepCopyWithoutStationForAll)
 {
     base::Json order = {{"id", "INV-1"}, {"items", base::Json::array({{{"quantity", 2}}})}};
-    run(core::PrintRelay::sendKitchen(ctx(), order, std::nullopt));
-    run(core::PrintRelay::sendKitchen(ctx(), order, QStringLiteral("bar")));
+    run(relay.sendKitchen(ctx(), order, std::nullopt));
+    run(relay.sendKitchen(ctx(), order, QStringLiteral("bar")));
     auto jobs = shop->docs(QStringLiteral("print_jobs"));
     ASSERT_EQ(jobs.size(), 2u);
     std::sort(jobs.begin(), jobs.end(), [](const base::Json &a, const base::Json &b) { return a.contains("onlyStation") < b.contains("onlyStation"); });
@@ -85,10 +86,10 @@ TEST_F(RelayJobs, KitchenJobIsADeepCopyWithoutStationForAll)
 
 TEST_F(RelayJobs, NoWriterNoJob)
 {
-    core::PrintRelay::clearWriter(token);
-    EXPECT_FALSE(core::PrintRelay::sending(prefs));
+    relay.clearWriter(token);
+    EXPECT_FALSE(relay.sending(prefs));
     try {
-        run(core::PrintRelay::sendRaw(ctx(), "x", QStringLiteral("58mm")));
+        run(relay.sendRaw(ctx(), "x", QStringLiteral("58mm")));
         FAIL() << "sent without a writer";
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ສົ່ງງານພິມບໍ່ໄດ້ — ເປີດໜ້າຂາຍກ່ອນ"));

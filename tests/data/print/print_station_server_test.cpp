@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         runner.reset();
-        core::PrintRelay::clearWriter(writerToken);
+        relay.clearWriter(writerToken);
         for (Device *d : {&counter, &station}) {
             if (!d->repo)
                 continue;
@@ -89,14 +89,19 @@ protected:
         d.shop->startAutoSync();
     }
 
-    core::PrintContext context(Device &d) { return core::PrintContext{d.prefs, clock}; }
+    core::PrintContext context(Device &d)
+    {
+        core::PrintContext ctx{d.prefs, clock};
+        ctx.printRelay = &relay;
+        return ctx;
+    }
 
     // The sale screen's part on each device: the counter's job writer, the station's runner.
     void wire()
     {
         data::PosRepository *sender = counter.shop;
         writerToken =
-                core::PrintRelay::setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
+                relay.setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
                     sender->setDoc(kJobs, id, job);
                     co_return;
                 });
@@ -125,13 +130,13 @@ protected:
     // The counter's writer as its sale screen registers it: the sender follows its job.
     void watchFromCounter()
     {
-        core::PrintRelay::clearWriter(writerToken);
+        relay.clearWriter(writerToken);
         data::PosRepository *sender = counter.shop;
         core::PrintRelay::Watch watch;
         watch.read = [sender](QString id) { return sender->doc(kJobs, id); };
         watch.remove = [sender](QString id) { sender->deleteDoc(kJobs, id); };
         watch.list = [sender] { return sender->docs(kJobs); };
-        writerToken = core::PrintRelay::setWriter(
+        writerToken = relay.setWriter(
                 [sender](QString id, base::Json job) -> QCoro::Task<> {
                     sender->setDoc(kJobs, id, job);
                     co_return;
@@ -184,6 +189,7 @@ protected:
     base::SeededRandom random{7};
     Device counter;
     Device station;
+    core::PrintRelay relay; // the counter's, as its sale screen registers the writer
     quint64 writerToken = 0;
     std::unique_ptr<core::PrintStationRunner> runner;
     QStringList results;

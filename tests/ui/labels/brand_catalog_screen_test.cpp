@@ -29,12 +29,11 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
     }
     void TearDown() override
     {
         RootTest::TearDown();
-        ui::PrintingServices::reset();
     }
     core::Product item(const char *id, const QString &brand, double stock = 5)
     {
@@ -48,7 +47,7 @@ protected:
     {
         ui::BrandCatalogScreen::Input in{std::move(products), {{u"Food"_s, u"ອາຫານ"_s, u"restaurant"_s}},
                 u"ຮ້ານ"_s, u"020"_s, std::move(logo), [this](const core::Product &p) { sold << p.id; }};
-        screen = new ui::BrandCatalogScreen({ui::PrintingServices::get(), &share, images}, std::move(in));
+        screen = new ui::BrandCatalogScreen({printingServices, &share, images}, std::move(in));
         root->navigator()->push(screen);
         settle();
         return screen;

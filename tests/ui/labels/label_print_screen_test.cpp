@@ -30,16 +30,11 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
-    }
-    void TearDown() override
-    {
-        StorePageTest::TearDown();
-        ui::PrintingServices::reset();
+        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
     }
     ui::LabelPrintScreen *open(data::ImageLoader *images = nullptr)
     {
-        screen = new ui::LabelPrintScreen({*shop, ui::PrintingServices::get(), images},
+        screen = new ui::LabelPrintScreen({*shop, printingServices, images},
                 {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}, {u"Food"_s, u"ອາຫານ"_s}});
         root->navigator()->push(screen);
         settle();

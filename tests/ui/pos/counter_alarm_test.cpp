@@ -21,12 +21,13 @@ protected:
     void SetUp() override
     {
         CounterScreenTest::SetUp();
-        ui::CounterOutputs::install({soundtest::recordingFactory(sounds),
+        outputs = {soundtest::recordingFactory(sounds),
                 [this](Json order) -> QCoro::Task<> {
                     printed.push_back(order);
                     co_return;
                 },
-                {}});
+                {}};
+        counterShared.outputs = &outputs;
         for (ui::PageId<ui::ShopArgs> id : {ui::pages::deliveryMonitor, ui::pages::onlineOrders}) {
             pages.add(id, [id](const ui::ShopArgs &args) {
                 auto *page = new QWidget;
@@ -47,6 +48,7 @@ protected:
 
     std::shared_ptr<soundtest::SoundLog> sounds = std::make_shared<soundtest::SoundLog>();
     std::vector<Json> printed;
+    ui::CounterOutputs outputs;
 };
 
 TEST_F(CounterAlarm, OneDialogCountsTheOrdersAndMuteSilences)

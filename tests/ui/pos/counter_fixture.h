@@ -64,7 +64,7 @@ protected:
         u.role = QString::fromLatin1(role);
         u.shopId = QStringLiteral("s1");
         auto *screen = new ui::PosScreen(u, signInServices,
-                {shop, &prefs, &clock, &random, &firestore});
+                {shop, &prefs, &clock, &random, &firestore, nullptr, counterShared});
         screen->setOnboardingOpener([this]() -> QCoro::Task<> {
             ++wizards;
             co_return;

@@ -296,3 +296,28 @@ TEST_F(CounterSessionTest, ManagerAccountNeverSwitches)
     EXPECT_FALSE(settings().pinSwitchOn());
     EXPECT_FALSE(staff.cashier.switched());
 }
+
+// Counters sharing what was last written leave `category_labels` alone while its text stays
+// the same; a counter of its own writes it at opening.
+TEST_F(CounterSessionTest, CategoryLabelsAreWrittenAgainOnlyWhenTheyChanged)
+{
+    ui::WrittenCategoryLabels written;
+    auto openSharing = [&] {
+        model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{});
+        ui::CounterServices services{shop, prefs.get(), &clock, &random};
+        services.shared.categoryLabels = &written;
+        model->openCounter(services);
+        clock.advance(0);
+    };
+    openSharing();
+    const QString labels = prefs->getString("category_labels");
+    ASSERT_TRUE(labels.contains("Drink")) << labels.toStdString();
+    EXPECT_EQ(written.text, labels);
+
+    prefs->setString("category_labels", "kept");
+    openSharing();
+    EXPECT_EQ(prefs->getString("category_labels"), "kept");
+
+    open();
+    EXPECT_EQ(prefs->getString("category_labels"), labels);
+}

@@ -307,15 +307,16 @@ TEST_F(CounterWatchesTest, ReconcileWithoutChangesShowsNothing)
 
 TEST_F(CounterWatchesTest, RelayWritesJobsIntoTheShopUntilDisposed)
 {
-    watches->startPrintRelay([](Json) -> QCoro::Task<> { co_return; });
-    ASSERT_TRUE(core::PrintRelay::hasWriter());
+    core::PrintRelay relay;
+    watches->startPrintRelay(&relay, [](Json) -> QCoro::Task<> { co_return; });
+    ASSERT_TRUE(relay.hasWriter());
     testsupport::run(watches->relaySink(u"pj_1"_s, Json{{"kind", "raw"}, {"status", "new"}}));
     const auto job = shop->doc(u"print_jobs"_s, u"pj_1"_s);
     ASSERT_TRUE(job);
     EXPECT_EQ((*job)["kind"], "raw");
     EXPECT_TRUE(watches->printStation() && watches->printStation()->isStarted());
     watches->dispose();
-    EXPECT_FALSE(core::PrintRelay::hasWriter());
+    EXPECT_FALSE(relay.hasWriter());
 }
 
 } // namespace

@@ -36,8 +36,8 @@ protected:
     void SetUp() override
     {
         CounterScreenTest::SetUp();
-        ui::CounterOutputs::install({soundtest::recordingFactory(sounds),
-                [](Json) -> QCoro::Task<> { co_return; }, {}});
+        outputs = {soundtest::recordingFactory(sounds), [](Json) -> QCoro::Task<> { co_return; }, {}};
+        counterShared.outputs = &outputs;
     }
     // Opens the counter with the display switched on or off.
     void openWith(bool on)
@@ -60,6 +60,7 @@ protected:
     }
 
     std::shared_ptr<soundtest::SoundLog> sounds = std::make_shared<soundtest::SoundLog>();
+    ui::CounterOutputs outputs;
 };
 
 TEST_F(CustomerDisplay, OffWritesNothing)

@@ -218,8 +218,8 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
 {
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
-    ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
-    const auto reset = qScopeGuard([] { ui::PrintingServices::reset(); });
+    printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
+    const auto reset = qScopeGuard([this] { printingServices = {.relay = &printRelay}; });
     // The zone editor, the categories, the kept-aside records, the shop configuration and the local data read
     // the runtime's store, which this counter has not: stand-ins by their ids (their own tests
     // cover them).

@@ -63,7 +63,7 @@ protected:
     }
     void installServices(base::Clock &c, core::NetConnector *net)
     {
-        ui::PrintingServices::install({&prefs, &printing, &urls, &c, net, &bluetooth});
+        printingServices = {&prefs, &printing, &urls, &c, net, &bluetooth, &printRelay};
     }
     void openScreen()
     {

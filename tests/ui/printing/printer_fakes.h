@@ -47,14 +47,16 @@ public:
     bool connected = false;
 };
 
-// A print-job writer for the test's lifetime, as the sale screen registers one: with it and
-// `print_relay_send`, this device relays.
+// A print-job writer on `relay` for the writer's lifetime, as the sale screen registers one:
+// with it and `print_relay_send`, printing over that relay relays.
 struct RelayWriter
 {
-    RelayWriter()
-        : token(core::PrintRelay::setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; }))
+    explicit RelayWriter(core::PrintRelay &on)
+        : relay(on)
+        , token(relay.setWriter([](QString, base::Json) -> QCoro::Task<> { co_return; }))
     { }
-    ~RelayWriter() { core::PrintRelay::clearWriter(token); }
+    ~RelayWriter() { relay.clearWriter(token); }
+    core::PrintRelay &relay;
     quint64 token;
 };
 

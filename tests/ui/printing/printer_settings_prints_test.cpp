@@ -27,7 +27,7 @@ class PrinterSettingsPrints : public testing::Test
 {
 protected:
     PrinterSettingsPrints()
-        : model({&prefs, &printing, &urls, &clock, &net, &bluetooth}, &permissions)
+        : model({&prefs, &printing, &urls, &clock, &net, &bluetooth, &printRelay}, &permissions)
     {
         QObject::connect(&model, &PrinterSettingsModel::message, [this](const QString &t, bool) { messages << t; });
         QObject::connect(&model, &PrinterSettingsModel::printFailed, [this](const QString &e) { failures << e; });
@@ -78,7 +78,8 @@ protected:
     testsupport::FakeNet net;
     uitest::FakeBluetooth bluetooth;
     uitest::FakePermissions permissions;
-    uitest::RelayWriter relay;
+    core::PrintRelay printRelay;
+    uitest::RelayWriter relay{printRelay};
     PrinterSettingsModel model;
     QStringList messages;
     QStringList failures;

@@ -45,13 +45,13 @@ protected:
     void SetUp() override
     {
         PrintingTest::SetUp();
-        ui::PrintingServices::install({&prefs, &printing, &urls, &clock, &subnet, &bluetooth});
+        printingServices = {&prefs, &printing, &urls, &clock, &subnet, &bluetooth, &printRelay};
     }
     // The page as the registry opens it, or over `permissions`.
     void openScreen(ui::PrinterPermissions *permissions = nullptr)
     {
         if (permissions)
-            root->navigator()->push(new ui::PrinterSettingsScreen(ui::PrintingServices::get(), nullptr, permissions));
+            root->navigator()->push(new ui::PrinterSettingsScreen(printingServices, nullptr, permissions));
         else
             root->navigator()->pushPage(ui::pages::printerSettings);
         screen = qobject_cast<ui::PrinterSettingsScreen *>(root->navigator()->top());
@@ -273,7 +273,7 @@ bool selected(QAbstractButton *b) { return b && b->property("selected").toBool()
 
 TEST_F(PrinterSettings, PuquPaperDarknessAndPlacement)
 {
-    uitest::RelayWriter relay;
+    uitest::RelayWriter relay(printRelay);
     prefs.setBool(QStringLiteral("print_relay_send"), true);
     bluetooth.writable = true;
     bluetooth.paired = {kTq};
@@ -334,7 +334,7 @@ TEST_F(PrinterSettings, PuquPaperDarknessAndPlacement)
 
 TEST_F(PrinterSettings, ReceiptAndQrTestPrints)
 {
-    uitest::RelayWriter relay;
+    uitest::RelayWriter relay(printRelay);
     bluetooth.paired = {kXp, kTq};
     openScreen();
     bool everBusy = false;

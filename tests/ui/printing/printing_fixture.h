@@ -1,7 +1,7 @@
 #pragma once
 
-// A root window with the printing screens' services installed over memory preferences and a
-// stand-in for the system's printing.
+// A root window whose printing screens print over memory preferences, a stand-in for the
+// system's printing and the fixture's relay.
 
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+        printingServices = {.prefs = &prefs, .printing = &printing, .urls = &urls, .clock = &clock, .relay = &printRelay};
     }
 
     QAbstractButton *button(const char *name) const { return find<QAbstractButton>(name); }

@@ -42,7 +42,7 @@ protected:
         flaky = std::make_shared<FlakyBackend>(*repo);
         firestore.useBackend(flaky);
         timers.emplace(firestore, QStringLiteral("s1"), clock);
-        ui::PrintingServices::install({&prefs, &printing, &urls, &clock});
+        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
         monitorPrinting = {&prefs, &printing, &urls, &clock};
     }
     void TearDown() override
@@ -50,7 +50,6 @@ protected:
         if (auto *p = root->findChild<ui::SpotPicker *>())
             p->done(false);
         testsupport::spin();
-        ui::PrintingServices::reset();
         TableMonitorTest::TearDown();
         flaky.reset();
     }

@@ -49,7 +49,7 @@ protected:
         if (screen) // one screen at a time, so names find this one's widgets
             root->navigator()->pop();
         settle();
-        screen = new ui::TableQrScreen(ui::PrintingServices::get(), QStringLiteral("s1"),
+        screen = new ui::TableQrScreen(printingServices, QStringLiteral("s1"),
                 std::move(unitLabel), std::move(numbers),
                 std::move(zones));
         root->navigator()->push(screen);

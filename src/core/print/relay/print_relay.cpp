@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "base/json_reader.h"
-#include "base/service_registry.h"
 #include "core/print/print_prefs.h"
 
 #include <nlohmann/json.hpp>
@@ -16,49 +15,32 @@ namespace {
 constexpr QStringView kIdAlphabet = u"abcdefghijkmnpqrstuvwxyz23456789";
 constexpr quint32 kIdRandomBound = 1048576; // 0 … 1,048,575
 
-struct WriterSlot
-{
-    PrintRelay::Writer writer;
-    PrintRelay::Watch watch;
-    quint64 token = 0;
-    quint64 next = base::ServiceRegistry::freshGeneration();
-};
-
-WriterSlot &slot()
-{
-    return base::ServiceRegistry::current().part<WriterSlot>();
-}
-
-base::Random &ordinaryRandom()
-{
-    static base::SeededRandom random(base::Random::secure().bounded(0xFFFFFFFFu));
-    return random;
-}
-
 } // namespace
+
+PrintRelay::PrintRelay()
+    : _ordinary(base::Random::secure().bounded(0xFFFFFFFFu))
+{ }
 
 quint64 PrintRelay::setWriter(Writer writer, Watch watch)
 {
-    WriterSlot &s = slot();
-    s.writer = std::move(writer);
-    s.watch = std::move(watch);
-    s.token = s.next++;
-    return s.token;
+    _writer = std::move(writer);
+    _watch = std::move(watch);
+    _token = _nextToken++;
+    return _token;
 }
 
 void PrintRelay::clearWriter(quint64 token)
 {
-    WriterSlot &s = slot();
-    if (s.token == token) {
-        s.writer = nullptr;
-        s.watch = {};
-        s.token = 0;
+    if (_token == token) {
+        _writer = nullptr;
+        _watch = {};
+        _token = 0;
     }
 }
 
-bool PrintRelay::hasWriter() { return bool(slot().writer); }
+bool PrintRelay::hasWriter() const { return bool(_writer); }
 
-bool PrintRelay::sending(const base::Prefs &prefs)
+bool PrintRelay::sending(const base::Prefs &prefs) const
 {
     return hasWriter() && printPrefs::relaySend.read(prefs);
 }
@@ -135,13 +117,13 @@ QCoro::Task<> PrintRelay::sendKitchen(RelayContext ctx, base::Json order, std::o
 
 QCoro::Task<> PrintRelay::send(RelayContext ctx, base::Json job)
 {
-    Writer writer = slot().writer;
-    Watch watch = slot().watch;
+    Writer writer = _writer;
+    Watch watch = _watch;
     if (!writer)
         throw base::Error(QStringLiteral("ສົ່ງງານພິມບໍ່ໄດ້ — ເປີດໜ້າຂາຍກ່ອນ"), QStringLiteral("no relay writer"));
     const qint64 ms = ctx.clock.nowMs();
     const QString id = deviceId(ctx.prefs, ctx.secure);
-    base::Random &random = ctx.ordinary ? *ctx.ordinary : ordinaryRandom();
+    base::Random &random = ctx.ordinary ? *ctx.ordinary : _ordinary;
     const QString docId = jobId(ms, id, random.bounded(kIdRandomBound));
     job["status"] = "new";
     job["ms"] = ms;

@@ -3,8 +3,9 @@
 // The print relay lets a device without a printer of its own print through another device of
 // the shop: the sender stores a job document in the shop's collection `print_jobs`, the shop's
 // sync carries it, and a device acting as print station prints and deletes it. Here the
-// sender's side, this device's relay identity and the station switch.
-// Event-loop thread.
+// sender's side, this device's relay identity and the station switch. The composition root
+// makes one relay for the program and lends it to printing (PrintContext) and to the sale
+// screen, which registers its writer on it. Event-loop thread.
 
 #include "base/clock.h"
 #include "base/json.h"
@@ -29,7 +30,7 @@ struct RelayContext
     base::Prefs &prefs;
     base::Clock &clock = base::Clock::system();
     base::Random &secure = base::Random::secure();
-    base::Random *ordinary = nullptr; // null: a generator seeded once per process
+    base::Random *ordinary = nullptr; // null: the relay's own generator, seeded once
 };
 
 class PrintRelay
@@ -44,6 +45,11 @@ public:
     // The sender's own jobs older than this are removed when it sends the next one: whoever
     // watched them has long given up.
     static constexpr qint64 kExpireMs = 2 * kAnswerMs;
+
+    // No writer yet; the job ids' generator is seeded from the secure source.
+    PrintRelay();
+    PrintRelay(const PrintRelay &) = delete;
+    PrintRelay &operator=(const PrintRelay &) = delete;
 
     // How the sender follows its jobs in the shop's collection once stored.
     struct Watch
@@ -60,13 +66,13 @@ public:
     // while it is still the registered one. With a watch, a send completes only once a
     // station printed the job, and fails with the station's reason, or when no station
     // answered within kAnswerMs; the sender removes a job that failed or that no station took.
-    static quint64 setWriter(Writer writer, Watch watch = {});
-    static void clearWriter(quint64 token);
-    static bool hasWriter();
+    quint64 setWriter(Writer writer, Watch watch = {});
+    void clearWriter(quint64 token);
+    bool hasWriter() const;
 
     // This device relays its jobs: a writer registered and `print_relay_send` on. A print
     // of a relayed job never asks: its own context says it prints here (PrintContext).
-    static bool sending(const base::Prefs &prefs);
+    bool sending(const base::Prefs &prefs) const;
     // `print_relay_station`.
     static bool isStation(const base::Prefs &prefs);
 
@@ -78,10 +84,11 @@ public:
 
     // Jobs of kind "png", "raw" and "kitchen". They fail when no writer is registered or a part
     // is too large for the relay; nothing is stored then.
-    static QCoro::Task<> sendPng(RelayContext ctx, QByteArray png, QString paper, std::optional<QString> qrData,
-                                 std::optional<QByteArray> qrPng);
-    static QCoro::Task<> sendRaw(RelayContext ctx, QByteArray bytes, QString paper);
-    static QCoro::Task<> sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation);
+    // The relay must outlive the send.
+    QCoro::Task<> sendPng(RelayContext ctx, QByteArray png, QString paper, std::optional<QString> qrData,
+                          std::optional<QByteArray> qrPng);
+    QCoro::Task<> sendRaw(RelayContext ctx, QByteArray bytes, QString paper);
+    QCoro::Task<> sendKitchen(RelayContext ctx, base::Json order, std::optional<QString> onlyStation);
 
     // Standard base64; fails with the size message above 1,800,000 characters.
     static QString b64(const QByteArray &bytes);
@@ -89,9 +96,15 @@ public:
     static QString jobId(qint64 ms, const QString &deviceId, quint32 random);
 
 private:
-    static QCoro::Task<> send(RelayContext ctx, base::Json job);
+    QCoro::Task<> send(RelayContext ctx, base::Json job);
     static QCoro::Task<> awaitAnswer(RelayContext ctx, Watch watch, QString id);
     static void expireOwn(const Watch &watch, const QString &deviceId, qint64 now);
+
+    Writer _writer;
+    Watch _watch;
+    quint64 _token = 0;
+    quint64 _nextToken = 1;
+    base::SeededRandom _ordinary;
 };
 
 } // namespace core
