@@ -77,6 +77,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/bill_args.h"
 #include "ui/kit/live_pages.h"
 #include "ui/kit/placeholder_page.h"
@@ -241,7 +242,7 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(const core::ShopUser &user)
+QWidget *makeDeliveryMonitor(const core::ShopUser &user, const ui::LocaleNotifier &locale)
 {
     data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -260,13 +261,13 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
         bill.user = user;
         bill.orderId = base::jAnyText(order, "id");
         ui::openBillDialog(from, bill);
-    });
+    }, locale);
 }
 
 } // namespace
 
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds)
+        const ui::SignInServices &signIn, ui::ShellNotifiers &notifiers, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -298,7 +299,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
     registerStockPages(pages, docs);
     registerRentPage(pages);
     registerAdminPage(pages);
-    registerDocumentPages(pages);
+    registerDocumentPages(pages, notifiers.shopId);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
@@ -340,12 +341,13 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::settings, [&notifiers](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
         // The values as the counter holds them, else as it would read them.
         ui::SettingsServices services;
+        services.notifiers = &notifiers;
         services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
                                                                        : &data::LegacyRuntime::prefs();
         const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
@@ -394,10 +396,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [](const ui::ShopArgs &args) -> QWidget * {
+        pages.add(id, [&notifiers](const ui::ShopArgs &args) -> QWidget * {
             if (!args.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(*args.user);
+            return makeDeliveryMonitor(*args.user, notifiers.locale);
         });
     pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
@@ -415,7 +417,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs);
+    registerDashboardPages(pages, docs, notifiers.locale);
     pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
@@ -456,10 +458,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
         return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::branchManagement, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::branchManagement, [&notifiers](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
-        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
+        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId), notifiers.locale);
     });
     pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)

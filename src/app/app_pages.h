@@ -12,6 +12,7 @@ class SeatTicker;
 namespace ui {
 class GameSounds;
 class PageRegistry;
+struct ShellNotifiers;
 struct SignInServices;
 } // namespace ui
 
@@ -19,9 +20,10 @@ namespace app {
 
 // The pages read and write the shop's documents through `docs` and show live seat clocks on
 // `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
-// read when a page is made (it must outlive the registry); the reward games play through
-// `sounds` when given, else silently.
+// read when a page is made (it must outlive the registry); the pages follow and set the
+// program's theme, language and current shop in `notifiers` (outliving the pages); the reward
+// games play through `sounds` when given, else silently.
 void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
+        const ui::SignInServices &signIn, ui::ShellNotifiers &notifiers, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -27,7 +27,7 @@ AppServices::AppServices()
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, _signIn, &_sounds);
+    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, _signIn, _notifiers, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -52,6 +52,7 @@ QCoro::Task<> AppServices::initRuntime()
     co_await data::LegacyRuntime::init(std::move(options));
     _signIn = ui::SignInServices::fromRuntime(
             _secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
+    _signIn.notifiers = &_notifiers;
 }
 
 QCoro::Task<> AppServices::initBoxStore()
@@ -67,12 +68,14 @@ StartupSteps AppServices::startupSteps()
     steps.initRuntime = [this] { return initRuntime(); };
     steps.initBoxStore = [this] { return initBoxStore(); };
     steps.loadSounds = [this] { _sounds.load(); };
+    steps.notifiers = &_notifiers;
     steps.buildRoot = [this] {
         ui::RootWindow::Options options;
         // The splash decides between the sale screen and the login page while the intro plays.
         options.home = [this] { return new ui::SplashScreen(_signIn, true); };
         options.sounds = ui::QtSoundPlayer::factory();
         options.pages = &_pages;
+        options.notifiers = &_notifiers;
         auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));
         new WindowPlacement(*root, _prefs); // maximised, or as it was left
         return root;

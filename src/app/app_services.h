@@ -18,6 +18,7 @@
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/signin/signin_services.h"
 
 #include <memory>
@@ -62,6 +63,7 @@ private:
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
+    ui::ShellNotifiers _notifiers; // the theme, language and current shop of the program
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     std::unique_ptr<QNetworkAccessManager> _network;
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process

@@ -9,11 +9,13 @@ class FirebaseFirestore;
 }
 
 namespace ui {
+class LocaleNotifier;
 class PageRegistry;
-}
+} // namespace ui
 
 namespace app {
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
+// The dashboard's title is in the language of `locale` (outliving the pages).
+void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const ui::LocaleNotifier &locale);
 
 } // namespace app

@@ -6,6 +6,7 @@
 
 namespace ui {
 class PageRegistry;
+class ShopIdNotifier;
 struct StoreQrOutputs;
 } // namespace ui
 
@@ -13,7 +14,8 @@ class QWidget;
 
 namespace app {
 
-void registerDocumentPages(ui::PageRegistry &pages);
+// A bill's document is made for the current shop of `shop` (outliving the pages).
+void registerDocumentPages(ui::PageRegistry &pages, const ui::ShopIdNotifier &shop);
 // The store QR materials' printing (the receipt-class PDF route) and save/share, living with `page`.
 ui::StoreQrOutputs storeQrOutputs(QWidget *page);
 

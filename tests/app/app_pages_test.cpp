@@ -7,6 +7,7 @@
 #include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     ui::PageRegistry pages;
     core::SeatTicker ticker;
     const ui::SignInServices signInServices;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+    ui::ShellNotifiers notifiers;
+    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices, notifiers);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -10,6 +10,7 @@
 #include "support/server_process.h"
 #include "ui/kit/live_pages.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/signin/signin_services.h"
 #include "ui/storefront/live_control_model.h"
 #include "ui/storefront/live_control_screen.h"
@@ -30,7 +31,7 @@ protected:
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices, notifiers);
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {
@@ -40,6 +41,7 @@ protected:
     }
 
     const ui::SignInServices signInServices; // no sign-in page is opened here
+    ui::ShellNotifiers notifiers;
     ui::PageRegistry pages;
 };
 

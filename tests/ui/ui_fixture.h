@@ -13,12 +13,10 @@
 #include "support/async_test.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
-#include "ui/kit/locale_notifier.h"
 #include "ui/kit/page_registry.h"
 #include "ui/kit/root_window.h"
 #include "ui/kit/shared_dialogs.h"
-#include "ui/kit/shop_id_notifier.h"
-#include "ui/kit/theme_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/signin/signin_services.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +37,7 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The process's services afresh (light theme, Lao, no shop, cashier rights) and an empty boot
-// log.
+// The process's services afresh (cashier rights) and an empty boot log.
 inline void resetShellState()
 {
     base::ServiceRegistry::current().reset();
@@ -55,7 +52,8 @@ protected:
         resetShellState();
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        signInServices.notifiers = &notifiers;
+        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices, notifiers);
         makeRoot();
     }
     void TearDown() override
@@ -76,6 +74,8 @@ protected:
             };
         if (!options.pages)
             options.pages = &pages;
+        if (!options.notifiers)
+            options.notifiers = &notifiers;
         root.reset();
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         root->resize(1024, 768);
@@ -98,8 +98,10 @@ protected:
     base::ManualClock clock;
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
-    // What the sign-in pages and the sale screen the pages make are given; empty unless a
-    // fixture fills it in.
+    // The theme, language and current shop of the window and its pages (light, Lao, none).
+    ui::ShellNotifiers notifiers;
+    // What the sign-in pages and the sale screen the pages make are given; empty but for the
+    // notifiers unless a fixture fills it in.
     ui::SignInServices signInServices;
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
