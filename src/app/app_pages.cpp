@@ -76,6 +76,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/zone_settings_page.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/bill_args.h"
 #include "ui/kit/live_pages.h"
 #include "ui/kit/placeholder_page.h"
@@ -242,7 +243,8 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCa
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &staff)
+QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &staff,
+        const ui::LocaleNotifier &locale)
 {
     data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -261,16 +263,24 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &
         bill.user = user;
         bill.orderId = base::jAnyText(order, "id");
         ui::openBillDialog(from, bill);
-    });
+    }, locale);
 }
 
 } // namespace
 
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
-        const ui::PrintingServices &printing, const ui::CounterShared &counter,
-        ui::GameSounds *sounds)
+void registerPages(ui::PageRegistry &pages, const PageServices &services)
 {
+    // Each factory captures what it needs of the bundle: references to the services themselves,
+    // which outlive the registry.
+    core::FirebaseFirestore &docs = services.docs;
+    core::SeatTicker &ticker = services.ticker;
+    const core::TillStaff &staff = services.staff;
+    const ui::SignInServices &signIn = services.signIn;
+    core::FirebaseAuth &staffAuth = services.staffAuth;
+    const ui::PrintingServices &printing = services.printing;
+    const ui::CounterShared &counter = services.counter;
+    ui::ShellNotifiers &notifiers = services.notifiers;
+    ui::GameSounds *sounds = services.sounds;
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [&printing](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(printing); });
     pages.add(ui::pages::labelPrinterSettings,
@@ -303,7 +313,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
     registerStockPages(pages, docs, staff.perms, printing);
     registerRentPage(pages, staff.cashier, printing);
     registerAdminPage(pages);
-    registerDocumentPages(pages, printing);
+    registerDocumentPages(pages, printing, notifiers.shopId);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::onboarding, [&docs](const ui::ShopArgs &args) -> QWidget * {
@@ -346,12 +356,13 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [&staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::settings, [&staff, &notifiers](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
         // The values as the counter holds them, else as it would read them.
         ui::SettingsServices services;
+        services.notifiers = &notifiers;
         services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
                                                                        : &data::LegacyRuntime::prefs();
         const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
@@ -400,10 +411,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [&staff](const ui::ShopArgs &args) -> QWidget * {
+        pages.add(id, [&staff, &notifiers](const ui::ShopArgs &args) -> QWidget * {
             if (!args.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(*args.user, staff);
+            return makeDeliveryMonitor(*args.user, staff, notifiers.locale);
         });
     pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
@@ -421,7 +432,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs, staff.perms, printing);
+    registerDashboardPages(pages, docs, staff.perms, printing, notifiers.locale);
     pages.add(ui::pages::expenses, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
@@ -463,10 +474,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
         return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::branchManagement, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::branchManagement, [&notifiers](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
-        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
+        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId), notifiers.locale);
     });
     pages.add(ui::pages::staffPermissions, [&staff](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)

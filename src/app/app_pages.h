@@ -16,22 +16,33 @@ class GameSounds;
 class PageRegistry;
 struct CounterShared;
 struct PrintingServices;
+struct ShellNotifiers;
 struct SignInServices;
 } // namespace ui
 
 namespace app {
 
-// The pages read and write the shop's documents through `docs` and show live seat clocks on
-// `ticker` (both outliving the pages) and ask `staff` who is at the till and what they may do
-// (it must outlive the registry); the login, new-shop and sale pages work with `signIn`,
-// read when a page is made (it must outlive the registry); the staff page makes logins through
-// the staff-login auth facade `staffAuth` (outliving the pages); the printing pages print with
-// `printing` and the sale screen shares `counter` with every counter (both read when a page is
-// made and outliving the registry too); the reward games play through `sounds` when given,
-// else silently.
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const core::TillStaff &staff, const ui::SignInServices &signIn, core::FirebaseAuth &staffAuth,
-        const ui::PrintingServices &printing, const ui::CounterShared &counter,
-        ui::GameSounds *sounds = nullptr);
+// What the program's pages are made with, all borrowed from the composition root and
+// outliving the registry. The pages read and write the shop's documents through `docs`, show
+// live seat clocks on `ticker` and ask `staff` who is at the till and what they may do; the
+// login, new-shop and sale pages work with `signIn` (read when a page is made); the staff page
+// makes logins through the staff-login auth facade `staffAuth`; the printing pages print with
+// `printing`, and the sale screen shares `counter` with every counter; the pages follow and set
+// the program's theme, language and current shop in `notifiers`; the reward games play through
+// `sounds` when given, else silently.
+struct PageServices
+{
+    core::FirebaseFirestore &docs;
+    core::SeatTicker &ticker;
+    const core::TillStaff &staff;
+    const ui::SignInServices &signIn;
+    core::FirebaseAuth &staffAuth;
+    const ui::PrintingServices &printing;
+    const ui::CounterShared &counter;
+    ui::ShellNotifiers &notifiers;
+    ui::GameSounds *sounds = nullptr;
+};
+
+void registerPages(ui::PageRegistry &pages, const PageServices &services);
 
 } // namespace app

@@ -31,7 +31,7 @@ AppServices::AppServices()
     , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
     , _counter{&_printRelay, &_counterOutputs, &_categoryLabels}
 {
-    registerPages(_pages, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, &_sounds);
+    registerPages(_pages, {_docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers, &_sounds});
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -57,6 +57,7 @@ QCoro::Task<> AppServices::initRuntime()
     options.cashier = &_staff.cashier;
     co_await data::LegacyRuntime::init(std::move(options));
     _signIn = ui::SignInServices::fromRuntime(_secrets, _auth, _docs, _staff);
+    _signIn.notifiers = &_notifiers;
 }
 
 QCoro::Task<> AppServices::initBoxStore()
@@ -72,6 +73,7 @@ StartupSteps AppServices::startupSteps()
     steps.initRuntime = [this] { return initRuntime(); };
     steps.initBoxStore = [this] { return initBoxStore(); };
     steps.loadSounds = [this] { _sounds.load(); };
+    steps.notifiers = &_notifiers;
     steps.buildRoot = [this] {
         ui::RootWindow::Options options;
         // The splash decides between the sale screen and the login page while the intro plays.
@@ -79,6 +81,7 @@ StartupSteps AppServices::startupSteps()
         options.sounds = ui::QtSoundPlayer::factory();
         options.pages = &_pages;
         options.perms = &_staff.perms;
+        options.notifiers = &_notifiers;
         auto root = std::make_unique<ui::RootWindow>(_clock, std::move(options));
         new WindowPlacement(*root, _prefs); // maximised, or as it was left
         return root;

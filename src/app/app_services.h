@@ -28,6 +28,7 @@
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/signin/signin_services.h"
 
 #include <memory>
@@ -78,6 +79,7 @@ private:
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;
+    ui::ShellNotifiers _notifiers; // the theme, language and current shop of the program
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
     std::unique_ptr<QNetworkAccessManager> _network;

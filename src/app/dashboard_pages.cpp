@@ -14,6 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "docs/excel_service.h"
 #include "ui/images/desktop_share_ui.h"
+#include "ui/kit/locale_notifier.h"
 #include "ui/kit/page_registry.h"
 #include "ui/bills/receipt_dialog.h"
 #include "ui/kit/bill_args.h"
@@ -45,7 +46,7 @@ public:
 } // namespace
 
 void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
-        const ui::PrintingServices &printing)
+        const ui::PrintingServices &printing, const ui::LocaleNotifier &locale)
 {
     pages.add(ui::pages::bill, [&perms, &printing](const ui::BillArgs &args) -> QWidget * {
         ui::BillArgs bill = args;
@@ -59,7 +60,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         }
         return new ui::ReceiptDialog(std::move(bill), printing, perms);
     });
-    pages.add(ui::pages::salesDashboard, [&docs, &perms, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::salesDashboard, [&docs, &perms, &printing, &locale](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));
@@ -76,6 +77,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         const std::vector<core::Product> products = repo.loadProducts();
         ui::SalesDashboardModel::Services services{reports->stats(), reports->orderStats(), *parts->source,
                 data::LegacyRuntime::prefs(), clock, perms, parts->excel.get(), parts->corrections.get()};
+        services.locale = &locale;
         services.openEditor = [](QWidget *context, const core::Order &order, const QList<core::Product> &shop,
                                       std::function<void(const core::Order &)> saved) {
             auto *editor = new ui::EditOrderDialog(order, shop, std::move(saved));

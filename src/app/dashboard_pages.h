@@ -10,14 +10,16 @@ class Perms;
 } // namespace core
 
 namespace ui {
+class LocaleNotifier;
 class PageRegistry;
 struct PrintingServices;
 } // namespace ui
 
 namespace app {
 
-// The bill and the dashboard's receipts print through `printing`, which outlives the pages.
+// The bill and the dashboard's receipts print through `printing`, which outlives the pages;
+// the dashboard's title is in the language of `locale` (outliving the pages).
 void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
-        const ui::PrintingServices &printing);
+        const ui::PrintingServices &printing, const ui::LocaleNotifier &locale);
 
 } // namespace app

@@ -18,7 +18,6 @@
 #include "ui/images/desktop_share_ui.h"
 #include "ui/kit/doc_pages.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
 #include "ui/kit/page_registry.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/shop_id_notifier.h"
@@ -68,12 +67,12 @@ QWidget *makeDocEditorPage(const ui::PrintingServices &printing, const ui::DocEd
     return screen;
 }
 
-// The editor of the bill made into a document of `type`, over the shop's repository.
-void openBillDocument(const ui::PrintingServices &printing, const QString &shopId, const core::Order &order,
+// The editor of the bill made into a document of `type`, over the shop's repository, on `nav`
+// (the navigator of the sheet the type was picked on).
+void openBillDocument(ui::Navigator *nav, const ui::PrintingServices &printing, const QString &shopId,
+        const core::Order &order,
         QList<core::Product> products, core::DocType type)
 {
-    ui::RootWindow *root = ui::RootWindow::instance();
-    ui::Navigator *nav = root ? root->navigator() : nullptr;
     if (!nav)
         return;
     docs::DocHostSources sources;
@@ -106,7 +105,7 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &pri
     return out;
 }
 
-void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing)
+void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing, const ui::ShopIdNotifier &shop)
 {
     pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)
@@ -154,19 +153,24 @@ void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &
         outputs->setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::orderDocument, [&printing](const ui::OrderDocumentArgs &args) -> QWidget * {
-        const QString shopId = ui::currentShopIdNotifier().value();
+    pages.add(ui::pages::orderDocument, [&printing, &shop](const ui::OrderDocumentArgs &args) -> QWidget * {
+        const QString shopId = shop.value();
         if (shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
-        return new ui::documents::DocTypeSheet(docs::orderDocTypes(),
-                [&printing, shopId, order = args.order, products = args.products](core::DocType type) {
+        // The sheet, once made, for the pick to find its window by.
+        auto sheet = std::make_shared<QPointer<QWidget>>();
+        auto *made = new ui::documents::DocTypeSheet(docs::orderDocTypes(),
+                [&printing, sheet, shopId, order = args.order, products = args.products](core::DocType type) {
+                    QWidget *from = *sheet;
                     try {
-                        openBillDocument(printing, shopId, order, products, type);
+                        openBillDocument(ui::Navigator::of(from), printing, shopId, order, products, type);
                     } catch (const std::exception &e) {
                         base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
-                        ui::showErrorDialog(nullptr, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);
+                        ui::showErrorDialog(from, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);
                     }
                 });
+        *sheet = made;
+        return made;
     });
 }
 

@@ -7,6 +7,7 @@
 namespace ui {
 class PageRegistry;
 struct PrintingServices;
+class ShopIdNotifier;
 struct StoreQrOutputs;
 } // namespace ui
 
@@ -14,8 +15,9 @@ class QWidget;
 
 namespace app {
 
-// The document pages print through `printing`, read when a page prints (it outlives them).
-void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing);
+// The document pages print through `printing`, read when a page prints (it outlives them); a
+// bill's document is made for the current shop of `shop` (outliving the pages).
+void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing, const ui::ShopIdNotifier &shop);
 // The store QR materials' printing (the receipt-class PDF route, through `printing`) and
 // save/share, living with `page`.
 ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &printing);

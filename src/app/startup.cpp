@@ -6,10 +6,9 @@
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "ui/services/notif_service.h"
-#include "ui/kit/locale_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/root_window.h"
 #include "ui/kit/startup_error_screen.h"
-#include "ui/kit/theme_notifier.h"
 
 #include <QPointer>
 
@@ -149,10 +148,12 @@ void Startup::installErrorHooks()
 
 void Startup::applyThemeAndLanguage()
 {
+    if (!_steps.notifiers)
+        return;
     try {
         if (core::devicePrefs::darkMode.read(_prefs))
-            ui::themeNotifier().setValue(ui::ThemeMode::Dark);
-        ui::localeNotifier().setValue(core::devicePrefs::language.read(_prefs));
+            _steps.notifiers->theme.setValue(ui::ThemeMode::Dark);
+        _steps.notifiers->locale.setValue(core::devicePrefs::language.read(_prefs));
     } catch (const std::exception &e) {
         base::printConsole(QStringLiteral("Load theme/lang error: ") + base::errorText(e));
     }

@@ -10,7 +10,8 @@
 
 namespace ui {
 class RootWindow;
-}
+struct ShellNotifiers;
+} // namespace ui
 
 namespace app {
 
@@ -29,6 +30,9 @@ struct StartupSteps
     std::function<void()> loadSounds;
     // Builds the root application (ui::RootWindow).
     std::function<std::unique_ptr<ui::RootWindow>()> buildRoot;
+    // The theme and language the saved preferences are applied to before the root builds
+    // (the ones the root follows); none: nothing is applied.
+    ui::ShellNotifiers *notifiers = nullptr;
 };
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "ui/signin/signin_services.h"
 
 #include "ui/kit/page_registry.h"
+#include "ui/kit/shell_notifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     core::FirebaseAuth staffAuth(QStringLiteral("tempStaffCreate"), auth);
     const ui::PrintingServices printing;
     const ui::CounterShared counter;
-    app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printing, counter);
+    ui::ShellNotifiers notifiers;
+    app::registerPages(pages, {firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers});
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -13,6 +13,7 @@
 #include "ui/kit/live_pages.h"
 #include "ui/kit/page_registry.h"
 #include "ui/cart/pos_screen_model.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 #include "ui/storefront/live_control_model.h"
@@ -36,8 +37,8 @@ protected:
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
-        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printingServices,
-                counterShared);
+        app::registerPages(pages,
+                {firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {
@@ -51,6 +52,7 @@ protected:
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), auth};
+    ui::ShellNotifiers notifiers;
     ui::PageRegistry pages;
 };
 

@@ -13,7 +13,7 @@
 #include "support/temp_dir_test.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
-#include "ui/kit/locale_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 #include "ui/kit/shop_id_notifier.h"
@@ -72,9 +72,10 @@ protected:
             return succeed();
         };
         s.loadSounds = [this] { ran << QStringLiteral("sounds"); };
+        s.notifiers = &notifiers;
         s.buildRoot = [this] {
             ran << QStringLiteral("root");
-            return std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{});
+            return std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{.notifiers = &notifiers});
         };
         return s;
     }
@@ -106,6 +107,7 @@ protected:
     base::ManualClock clock;
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
+    ui::ShellNotifiers notifiers;
     QStringList ran;
     std::unique_ptr<app::Startup> startup;
 };
@@ -192,8 +194,8 @@ TEST_F(StartupTest, SavedDarkModeAndLanguageApplyBeforeTheRootBuilds)
     EXPECT_EQ(ran,
             (QStringList{QStringLiteral("roots"), QStringLiteral("runtime"),
                     QStringLiteral("sounds"), QStringLiteral("root")}));
-    EXPECT_TRUE(ui::themeNotifier().isDark());
-    EXPECT_EQ(ui::localeNotifier().value(), QStringLiteral("en"));
+    EXPECT_TRUE(notifiers.theme.isDark());
+    EXPECT_EQ(notifiers.locale.value(), QStringLiteral("en"));
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFF262523));
 
     const int start = lineIndex(QStringLiteral("===== main: start (v0.4.15) ====="));
@@ -208,11 +210,11 @@ TEST_F(StartupTest, SavedDarkModeAndLanguageApplyBeforeTheRootBuilds)
 
 TEST_F(StartupTest, NoSavedPreferencesGiveLightThemeAndLao)
 {
-    ui::localeNotifier().setValue(QStringLiteral("en"));
+    notifiers.locale.setValue(QStringLiteral("en"));
     start(steps());
     ASSERT_TRUE(startup->root());
-    EXPECT_FALSE(ui::themeNotifier().isDark());
-    EXPECT_EQ(ui::localeNotifier().value(), QStringLiteral("lo"));
+    EXPECT_FALSE(notifiers.theme.isDark());
+    EXPECT_EQ(notifiers.locale.value(), QStringLiteral("lo"));
     EXPECT_GE(lineIndex(QStringLiteral("VexloPosApp: build (dark=false)")), 0);
 }
 

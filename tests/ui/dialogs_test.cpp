@@ -54,7 +54,7 @@ TEST_F(ActionDialogTest, HelpWithoutActionShowsHelpThenHidesItsButton)
     o.help = QStringLiteral("ຄຳອະທິບາຍ");
     o.detail = QStringLiteral("   \n  ");
     auto *dialog = ui::showActionDialog(
-            nullptr, QStringLiteral("info"), QStringLiteral("ຂໍ້ຄວາມ"), QStringLiteral("ຫົວຂໍ້"), o);
+            root.get(), QStringLiteral("info"), QStringLiteral("ຂໍ້ຄວາມ"), QStringLiteral("ຫົວຂໍ້"), o);
     ASSERT_TRUE(dialog);
     testsupport::spin();
     EXPECT_FALSE(find("action-primary"));
@@ -112,17 +112,17 @@ TEST_F(ActionDialogTest, PrimaryGivesTrueAndEveryOtherWayOutGivesFalse)
 TEST_F(ActionDialogTest, DisablesThePagesWhileOpenAndKeepsMessageBarsAbove)
 {
     auto *dialog = ui::showActionDialog(
-            nullptr, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
+            root.get(), QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(root->keyboardLayer()->isEnabled());
-    ui::showMessageBar(QStringLiteral("ບັນທຶກແລ້ວ"));
+    ui::showMessageBar(root.get(), QStringLiteral("ບັນທຶກແລ້ວ"));
     const QObjectList stack = root->children();
     EXPECT_GT(stack.indexOf(static_cast<QObject *>(root->messageBars())),
             stack.indexOf(static_cast<QObject *>(dialog)));
 
     // A second dialog over the first takes the input from it.
     auto *second = ui::showActionDialog(
-            nullptr, QStringLiteral("info"), QStringLiteral("m2"), QStringLiteral("t2"));
+            root.get(), QStringLiteral("info"), QStringLiteral("m2"), QStringLiteral("t2"));
     EXPECT_FALSE(dialog->isEnabled());
     EXPECT_TRUE(second->isEnabled());
     second->done(false);
@@ -139,7 +139,7 @@ TEST_F(ActionDialogTest, LongDetailIsCutToSixLines)
         detail += QStringLiteral("SocketException: connection refused (%1) ").arg(i);
     o.detail = detail;
     ui::showActionDialog(
-            nullptr, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"), o);
+            root.get(), QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"), o);
     auto *label = find<ui::LineClampLabel>("actionDetail");
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->isClampedAt(300));
@@ -149,7 +149,7 @@ TEST_F(ActionDialogTest, LongDetailIsCutToSixLines)
 TEST_F(ActionDialogTest, ErrorDialogShowsTitleDefaultMessageAndCleanedDetail)
 {
     auto *dialog = ui::showErrorDialog(
-            nullptr, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), std::runtime_error("Exception: disk full"));
+            root.get(), QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), std::runtime_error("Exception: disk full"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(labelText("actionTitle"), QStringLiteral("ເກີດຂໍ້ຜິດພາດ"));
     EXPECT_EQ(
@@ -164,7 +164,7 @@ TEST_F(ActionDialogTest, ErrorDialogShowsTitleDefaultMessageAndCleanedDetail)
 
 TEST_F(ActionDialogTest, NoPermissionJoinsTheActionToTheTitle)
 {
-    auto *dialog = ui::showNoPermission(nullptr, QStringLiteral("ປິດກະ"));
+    auto *dialog = ui::showNoPermission(root.get(), QStringLiteral("ປິດກະ"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(labelText("actionTitle"), QStringLiteral("ບໍ່ມີສິດປິດກະ"));
     EXPECT_EQ(labelText("actionMessage"), QStringLiteral("ໃຫ້ເຈົ້າຂອງຮ້ານ ຫຼື ຫົວໜ້າ ເຮັດໃຫ້"));
@@ -200,7 +200,7 @@ TEST_F(ActionDialogTest, PrinterProblemTitlesAndMessagesFollowSetupRight)
                 core::PermOverrides{{QStringLiteral("printer.setup"), c.maySetUp}});
         ui::PrinterProblem problem;
         problem.notSet = c.notSet;
-        auto *dialog = ui::showPrinterProblem(nullptr, problem);
+        auto *dialog = ui::showPrinterProblem(root.get(), problem);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(labelText("actionTitle"), QString::fromUtf8(c.title));
         EXPECT_EQ(labelText("actionMessage"), QString::fromUtf8(c.message));
@@ -248,26 +248,53 @@ TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
     EXPECT_EQ(root->navigator()->depth(), 1);
 }
 
-TEST_F(ActionDialogTest, DialogForAClosedScreenStillShowsOverTheRoot)
+TEST_F(ActionDialogTest, DialogOfAPageStaysOverTheRootWhenThePageGoes)
 {
-    QPointer<QWidget> gone(new QWidget);
-    delete gone.data();
-    auto *dialog = ui::showErrorDialog(gone, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), QStringLiteral("x"));
+    auto *page = new QWidget;
+    root->navigator()->push(page);
+    auto *dialog = ui::showErrorDialog(page, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), QStringLiteral("x"));
     ASSERT_TRUE(dialog);
+    root->navigator()->pop();
+    uitest::flushDeletes();
     EXPECT_EQ(dialog->parentWidget(), root.get());
     EXPECT_TRUE(dialog->isVisible());
+    QPointer<QWidget> gone(new QWidget);
+    delete gone.data();
+    EXPECT_EQ(ui::showErrorDialog(gone, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), QStringLiteral("x")), nullptr)
+            << "a screen already gone has no window to show in";
 }
 
-TEST(SharedDialogs, WithoutARootNothingIsShownAndTheAnswerIsFalse)
+TEST_F(ActionDialogTest, OutsideARootWindowNothingIsShownAndTheAnswerIsFalse)
 {
-    uitest::resetShellState();
-    ASSERT_EQ(ui::RootWindow::instance(), nullptr);
-    auto *dialog = ui::showActionDialog(
-            nullptr, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
-    EXPECT_EQ(dialog, nullptr);
-    EXPECT_FALSE(testsupport::run(ui::dialogResult(dialog)));
-    EXPECT_EQ(ui::showPrinterProblem(nullptr), nullptr);
-    EXPECT_FALSE(ui::showMessageBar(QStringLiteral("x")));
+    QWidget loose; // shown in no root window
+    for (QWidget *context : {static_cast<QWidget *>(nullptr), &loose}) {
+        auto *dialog = ui::showActionDialog(
+                context, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
+        EXPECT_EQ(dialog, nullptr);
+        EXPECT_FALSE(testsupport::run(ui::dialogResult(dialog)));
+        EXPECT_EQ(ui::showPrinterProblem(context), nullptr);
+        EXPECT_FALSE(ui::showMessageBar(context, QStringLiteral("x")));
+    }
+    EXPECT_TRUE(root->openDialogs().isEmpty());
+    EXPECT_FALSE(root->messageBars()->isShowing());
+}
+
+TEST_F(ActionDialogTest, EachRootWindowShowsTheDialogsAndBarsOfItsOwnWidgets)
+{
+    ui::RootWindow second(clock, {.home = [] { return new QWidget; }, .pages = &pages});
+    QWidget *here = root->navigator()->top();
+    QWidget *there = second.navigator()->top();
+    EXPECT_EQ(ui::RootWindow::of(there), &second);
+    auto *dialog = ui::showActionDialog(there, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), &second);
+    EXPECT_EQ(second.openDialogs(), QList<ui::ModalDialog *>{dialog});
+    EXPECT_TRUE(root->openDialogs().isEmpty()) << "a second window takes no dialog of the first";
+    // A widget of a dialog finds the window the dialog is in.
+    EXPECT_TRUE(ui::showMessageBar(dialog->card(), QStringLiteral("ທີ່ນັ້ນ")));
+    EXPECT_TRUE(ui::showMessageBar(here, QStringLiteral("ທີ່ນີ້")));
+    EXPECT_EQ(second.messageBars()->currentText(), QStringLiteral("ທີ່ນັ້ນ"));
+    EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("ທີ່ນີ້"));
 }
 
 TEST_F(ActionDialogTest, StyledDialogHasBandContentAndButtons)
@@ -282,7 +309,7 @@ TEST_F(ActionDialogTest, StyledDialogHasBandContentAndButtons)
         saved = true;
         dialog->done(true);
     });
-    ASSERT_TRUE(dialog->open(nullptr));
+    ASSERT_TRUE(dialog->open(root.get()));
     testsupport::spin();
     EXPECT_EQ(find<QLabel>("styledDialogTitle")->text(), QStringLiteral("ເພີ່ມສະຕັອກ"));
     EXPECT_LE(dialog->card()->width(), 460);

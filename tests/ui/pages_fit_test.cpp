@@ -16,7 +16,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
-#include "ui/ui_fixture.h"
+#include "ui/runtime_root_fixture.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -90,26 +90,14 @@ QStringList outOfReach(QWidget *root, QWidget *page)
     return out;
 }
 
-class PagesFitTest : public uitest::RootTest
+class PagesFitTest : public uitest::RuntimeRootTest
 {
 protected:
     void SetUp() override
     {
-        RootTest::SetUp();
+        RuntimeRootTest::SetUp();
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        // No server answers here: clients fail at once and the pages show what the store holds.
-        prefs.setString(u"pb_server_url"_s, u"http://127.0.0.1:9"_s);
-        data::LegacyRuntime::Options o;
-        o.prefs = &prefs;
-        o.secrets = &secrets;
-        o.auth = &firebaseAuth;
-        o.docs = &firestore;
-        o.clock = &clock;
-        o.random = &random;
-        o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
-        testsupport::run(data::LegacyRuntime::init(std::move(o)));
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore);
-        staff.perms.setRole(u"Admin"_s);
     }
     void TearDown() override
     {
@@ -117,17 +105,10 @@ protected:
         testsupport::spin();
         uitest::flushDeletes();
         reports.reset();
-        QPointer<data::PosRepository> old = &data::LegacyRuntime::root();
-        data::LegacyRuntime::reset();
-        testsupport::spinUntil([&] { return old.isNull(); }, 10000);
         core::ShopCurrency::setCode(std::nullopt);
-        RootTest::TearDown();
+        RuntimeRootTest::TearDown();
     }
 
-    QTemporaryDir dir;
-    base::MemoryPrefs prefs;
-    base::MemorySecretStore secrets;
-    base::SeededRandom random{11};
     std::unique_ptr<app::ReportServices> reports;
 };
 

@@ -78,7 +78,7 @@ TEST_F(RootWindowTest, DarkModeRebuildsTheThemeAndWritesItsBootLine)
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFFFFFFFF));
 
     QPointer<QWidget> home = root->navigator()->top();
-    ui::themeNotifier().setValue(ui::ThemeMode::Dark);
+    notifiers.theme.setValue(ui::ThemeMode::Dark);
     EXPECT_TRUE(base::BootLog::instance().lines().last().endsWith(
             QStringLiteral("  VexloPosApp: build (dark=true)")));
     EXPECT_TRUE(ui::AppColors::isDark());
@@ -89,7 +89,7 @@ TEST_F(RootWindowTest, DarkModeRebuildsTheThemeAndWritesItsBootLine)
             qobject_cast<QApplication *>(qApp)->styleSheet().contains(QStringLiteral("#262523")));
     EXPECT_EQ(root->navigator()->top(), home.data()) << "a theme change keeps the pages";
 
-    ui::themeNotifier().setValue(ui::ThemeMode::Light);
+    notifiers.theme.setValue(ui::ThemeMode::Light);
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFFFFFFFF));
 }
 
@@ -98,10 +98,10 @@ TEST_F(RootWindowTest, KeyboardLayerLabelFollowsTheLanguage)
     ASSERT_TRUE(root->keyboardLayer());
     EXPECT_EQ(root->keyboardLayer()->page(), root->navigator());
     for (const char *lang : {"lo", "fr", ""}) {
-        ui::localeNotifier().setValue(QString::fromLatin1(lang));
+        notifiers.locale.setValue(QString::fromLatin1(lang));
         EXPECT_EQ(root->keyboardLayer()->doneLabel(), QStringLiteral("ແລ້ວ")) << lang;
     }
-    ui::localeNotifier().setValue(QStringLiteral("en"));
+    notifiers.locale.setValue(QStringLiteral("en"));
     EXPECT_EQ(root->keyboardLayer()->doneLabel(), QStringLiteral("Done"));
     ui::KeyboardDismiss empty(nullptr, {});
     EXPECT_TRUE(empty.page());
@@ -208,9 +208,9 @@ TEST_F(RootWindowTest, PagesOpenByIdWithTheirArgumentsAndAnUnknownIdGetsTheError
 
 TEST_F(RootWindowTest, MessageBarLastsItsTimeAndANewOneReplacesIt)
 {
-    ui::MessageBarHost *bars = ui::rootScaffoldMessengerKey();
+    ui::MessageBarHost *bars = root->messageBars();
     ASSERT_EQ(bars, root->messageBars());
-    EXPECT_TRUE(ui::showMessageBar(QStringLiteral("ບັນທຶກແລ້ວ")));
+    EXPECT_TRUE(ui::showMessageBar(root.get(), QStringLiteral("ບັນທຶກແລ້ວ")));
     EXPECT_TRUE(bars->isVisible());
     clock.advance(3999);
     EXPECT_TRUE(bars->isShowing());
@@ -218,9 +218,9 @@ TEST_F(RootWindowTest, MessageBarLastsItsTimeAndANewOneReplacesIt)
     EXPECT_FALSE(bars->isShowing());
     EXPECT_FALSE(bars->isVisible());
 
-    ui::showMessageBar(QStringLiteral("first"), ui::MessageKind::Error, 3000);
+    ui::showMessageBar(root.get(), QStringLiteral("first"), ui::MessageKind::Error, 3000);
     clock.advance(2000);
-    ui::showMessageBar(QStringLiteral("second"), ui::MessageKind::Success, 3000);
+    ui::showMessageBar(root.get(), QStringLiteral("second"), ui::MessageKind::Success, 3000);
     EXPECT_EQ(bars->currentText(), QStringLiteral("second"));
     clock.advance(1500);
     EXPECT_TRUE(bars->isShowing()) << "the first bar's timer no longer applies";
@@ -301,7 +301,7 @@ protected:
 TEST_F(OrderListenerTest, RingsOnlyWhenPendingOrdersGrow)
 {
     EXPECT_TRUE(feed.shops.isEmpty()) << "no shop, no query";
-    ui::currentShopIdNotifier().setValue(QStringLiteral("shop1"));
+    notifiers.shopId.setValue(QStringLiteral("shop1"));
     ASSERT_EQ(feed.shops, QStringList{QStringLiteral("shop1")});
 
     feed.emitCount(2); // already pending when the shop opened
@@ -332,17 +332,17 @@ TEST_F(OrderListenerTest, RingsOnlyWhenPendingOrdersGrow)
 
 TEST_F(OrderListenerTest, SignOutForgetsTheCountButAShopSwitchKeepsIt)
 {
-    ui::currentShopIdNotifier().setValue(QStringLiteral("shop1"));
+    notifiers.shopId.setValue(QStringLiteral("shop1"));
     feed.emitCount(4);
-    ui::currentShopIdNotifier().clear();
+    notifiers.shopId.clear();
     EXPECT_EQ(root->orderListener()->lastCount(), -1);
     EXPECT_TRUE(feed.current.isNull()) << "the query is dropped at sign-out";
 
-    ui::currentShopIdNotifier().setValue(QStringLiteral("shop1"));
+    notifiers.shopId.setValue(QStringLiteral("shop1"));
     feed.emitCount(6);
     EXPECT_EQ(rings(), 0) << "the first count after sign-in only records";
 
-    ui::currentShopIdNotifier().setValue(QStringLiteral("shop2"));
+    notifiers.shopId.setValue(QStringLiteral("shop2"));
     EXPECT_EQ(feed.shops.last(), QStringLiteral("shop2"));
     feed.emitCount(7);
     EXPECT_EQ(rings(), 1) << "the old shop's count carries over a direct switch";
@@ -351,7 +351,7 @@ TEST_F(OrderListenerTest, SignOutForgetsTheCountButAShopSwitchKeepsIt)
 TEST_F(OrderListenerTest, ABellThatCannotPlayStillShowsTheMessage)
 {
     bell.fail = true;
-    ui::currentShopIdNotifier().setValue(QStringLiteral("shop1"));
+    notifiers.shopId.setValue(QStringLiteral("shop1"));
     feed.emitCount(0);
     feed.emitCount(1);
     EXPECT_EQ(rings(), 1);

@@ -15,13 +15,11 @@
 #include "support/async_test.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
-#include "ui/kit/locale_notifier.h"
 #include "ui/kit/page_registry.h"
 #include "ui/kit/root_window.h"
 #include "ui/kit/shared_dialogs.h"
-#include "ui/kit/shop_id_notifier.h"
-#include "ui/kit/theme_notifier.h"
 #include "ui/cart/pos_screen_model.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
@@ -43,8 +41,7 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The process's services afresh (light theme, Lao, no shop, cashier rights) and an empty boot
-// log.
+// The process's services afresh (cashier rights) and an empty boot log.
 inline void resetShellState()
 {
     base::ServiceRegistry::current().reset();
@@ -59,8 +56,9 @@ protected:
         resetShellState();
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
-        app::registerPages(pages, firestore, ticker, staff, signInServices, staffAuth, printingServices,
-                counterShared);
+        signInServices.notifiers = &notifiers;
+        app::registerPages(pages,
+                {firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
         makeRoot();
     }
     void TearDown() override
@@ -84,6 +82,8 @@ protected:
             options.pages = &pages;
         if (!options.perms)
             options.perms = &staff.perms;
+        if (!options.notifiers)
+            options.notifiers = &notifiers;
         root.reset();
         root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         root->resize(1024, 768);
@@ -111,11 +111,13 @@ protected:
     core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), firebaseAuth};
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
+    // The theme, language and current shop of the window and its pages (light, Lao, none).
+    ui::ShellNotifiers notifiers;
     // Who is at the till and what they may do, for the pages, the window's dialogs and the
     // sale screen; a fresh one per test (no role: the cashier defaults).
     core::TillStaff staff;
-    // What the sign-in pages and the sale screen the pages make are given; only the staff
-    // unless a fixture fills it in.
+    // What the sign-in pages and the sale screen the pages make are given; only the staff and
+    // the notifiers unless a fixture fills it in.
     ui::SignInServices signInServices{.staff = &staff};
     // The program's print relay, as the composition root makes one.
     core::PrintRelay printRelay;

@@ -177,8 +177,8 @@ AdminPanelScreen::AdminPanelScreen(AdminPanelTools tools, QWidget *parent)
     });
     _scroll->viewport()->installEventFilter(this);
     connect(_model, &AdminPanelModel::changed, this, &AdminPanelScreen::rebuild);
-    connect(_model, &AdminPanelModel::message, this, [](const QString &text, bool error) {
-        showMessageBar(text, error ? MessageKind::Error : MessageKind::Success);
+    connect(_model, &AdminPanelModel::message, this, [this](const QString &text, bool error) {
+        showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Success);
     });
     connect(_search, &QLineEdit::textChanged, _model, &AdminPanelModel::setQuery);
     connect(_chipAll, &QPushButton::clicked, _model, [this] { _model->setFilter(u"all"_s); });
@@ -336,9 +336,9 @@ QCoro::Task<> AdminPanelScreen::createShop()
     const QString text = *welcome;
     auto *result = new ShopCreatedDialog(
             text, chat,
-            [text] {
+            [text, self] {
                 QGuiApplication::clipboard()->setText(text);
-                showMessageBar(u"ກ໊ອບປີ້ແລ້ວ"_s, MessageKind::Success);
+                showMessageBar(self, u"ກ໊ອບປີ້ແລ້ວ"_s, MessageKind::Success);
             },
             [urls, chat] {
                 if (urls)

@@ -503,7 +503,7 @@ void AgriBuyingScreen::closeSessionDialog()
     d.buttons->addWidget(yes);
     connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
     QPointer<AgriBuyingModel> model = _model;
-    connect(yes, &QPushButton::clicked, dialog, [dialog, yes, model, figures] {
+    connect(yes, &QPushButton::clicked, dialog, [dialog, yes, model, figures, screen = QPointer<QWidget>(this)] {
         startAgriWrite(
                 dialog, yes,
                 [model, figures]() -> QCoro::Task<> {
@@ -511,7 +511,7 @@ void AgriBuyingScreen::closeSessionDialog()
                         return []() -> QCoro::Task<> { co_return; }();
                     return model->close(figures);
                 },
-                [] { showMessageBar(QStringLiteral("✅ ປິດສາງແລ້ວ — ບັນທຶກສະຫຼຸບ"), MessageKind::Success, 4000); });
+                [screen] { showMessageBar(screen, QStringLiteral("✅ ປິດສາງແລ້ວ — ບັນທຶກສະຫຼຸບ"), MessageKind::Success, 4000); });
     });
     dialog->open(this);
 }

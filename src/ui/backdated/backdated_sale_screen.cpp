@@ -413,12 +413,12 @@ void BackdatedSaleScreen::refreshSaved()
 void BackdatedSaleScreen::showMessage(const QString &text)
 {
     hideSuccess();
-    showMessageBar(text);
+    showMessageBar(this, text);
 }
 
 void BackdatedSaleScreen::showSuccess(const QString &text)
 {
-    if (MessageBarHost *host = rootScaffoldMessengerKey())
+    if (MessageBarHost *host = rootScaffoldMessengerKey(this))
         host->dismiss();
     _successText->setText(text);
     // No timer: a bar with an action waits for its answer however long it has been shown.

@@ -279,7 +279,7 @@ void ShiftHistoryScreen::reprint(core::Shift shift)
             problem.cancelled = cancelled;
             showPrinterProblem(self, problem);
         } else {
-            showMessageBar(u"ພິມໃບສະຫຼຸບກະແລ້ວ"_s, MessageKind::Success, 4000);
+            showMessageBar(self, u"ພິມໃບສະຫຼຸບກະແລ້ວ"_s, MessageKind::Success, 4000);
         }
     };
     base::spawn(printing(self, _print(), _args, std::move(shift)), u"shift history: reprint"_s);

@@ -291,18 +291,18 @@ void ReceiptDialog::shareBill()
 void ReceiptDialog::copyOrder()
 {
     QApplication::clipboard()->setText(core::bill::billText(_order));
-    showMessageBar(QStringLiteral("📋 ກ໊ອບປີ້ບິນແລ້ວ"));
+    showMessageBar(this, QStringLiteral("📋 ກ໊ອບປີ້ບິນແລ້ວ"));
 }
 
 void ReceiptDialog::printBill()
 {
-    showMessageBar(QStringLiteral("🖨️ ກຳລັງເປີດໜ້າພິມ..."));
+    showMessageBar(this, QStringLiteral("🖨️ ກຳລັງເປີດໜ້າພິມ..."));
     base::spawn(runPrint(false), QStringLiteral("bill print"));
 }
 
 void ReceiptDialog::reprintKitchen()
 {
-    showMessageBar(QStringLiteral("🍳 ກຳລັງເປີດໜ້າພິມໃບຄົວ..."));
+    showMessageBar(this, QStringLiteral("🍳 ກຳລັງເປີດໜ້າພິມໃບຄົວ..."));
     base::spawn(runPrint(true), QStringLiteral("bill kitchen reprint"));
 }
 

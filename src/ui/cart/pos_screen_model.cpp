@@ -16,7 +16,7 @@
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/services/push_service.h"
-#include "ui/kit/shop_id_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/shop_profile.h"
 
@@ -112,7 +112,7 @@ void PosScreenModel::start()
         return;
     _started = true;
     base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
-    currentShopIdNotifier().setValue(_user.shopId);
+    notifiers().shopId.setValue(_user.shopId);
     _signIn.staff->perms.setRole(_user.role);
     const auto account = _signIn.auth->currentUser();
     _signIn.staff->cashier.signIn(_user.name, _user.role, account ? account->uid : QString());
@@ -143,7 +143,7 @@ QCoro::Task<> PosScreenModel::signOut()
     _signingOut = true;
     Q_EMIT signingOutChanged(true);
     QPointer<PosScreenModel> self(this);
-    currentShopIdNotifier().clear();
+    notifiers().shopId.clear();
     // The cashier switched in by PIN must not come back at the next sign-in.
     if (_services.prefs)
         core::counterPrefs::activeCashier.clear(*_services.prefs, _user.shopId);

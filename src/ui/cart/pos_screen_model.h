@@ -76,6 +76,8 @@ public:
     ~PosScreenModel() override;
 
     const core::ShopUser &user() const { return _user; }
+    // The program's theme, language and current shop (those of the sign-in services).
+    ShellNotifiers &notifiers() const { return *_signIn.notifiers; }
     const QString &shopName() const { return _shopName; }
     bool isSigningOut() const { return _signingOut; }
 

@@ -374,7 +374,7 @@ void CategoryManagerScreen::askPresetUse(int presetIndex)
         if (!self)
             return;
         self->_model->usePreset(categories, how);
-        showMessageBar(QStringLiteral("✅ ໃສ່ໝວດໃຫ້ແລ້ວ — ກົດ 'ບັນທຶກໝວດໝູ່' ເພື່ອບັນທຶກ"),
+        showMessageBar(self, QStringLiteral("✅ ໃສ່ໝວດໃຫ້ແລ້ວ — ກົດ 'ບັນທຶກໝວດໝູ່' ເພື່ອບັນທຶກ"),
                 MessageKind::Success, 4000);
     };
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
@@ -397,9 +397,9 @@ QCoro::Task<> runSave(QPointer<CategoryManagerScreen> screen)
         if (!screen)
             co_return;
         if (outcome == Outcome::EmptyList) {
-            showMessageBar(QStringLiteral("ຕ້ອງມີຢ່າງໜ້ອຍ 1 ໝວດ"), MessageKind::Error, 4000);
+            showMessageBar(screen, QStringLiteral("ຕ້ອງມີຢ່າງໜ້ອຍ 1 ໝວດ"), MessageKind::Error, 4000);
         } else if (outcome == Outcome::Saved) {
-            showMessageBar(QStringLiteral("✅ ບັນທຶກໝວດໝູ່ສຳເລັດ!"), MessageKind::Success, 4000);
+            showMessageBar(screen, QStringLiteral("✅ ບັນທຶກໝວດໝູ່ສຳເລັດ!"), MessageKind::Success, 4000);
             if (Navigator *nav = Navigator::of(screen); nav && nav->top() == screen)
                 nav->pop();
         }

@@ -840,7 +840,7 @@ void ProductDialog::sizesToVariants()
 {
     _form.sizesToVariants();
     sync();
-    showMessageBar(core::ProductForm::sizesToVariantsMessage(), MessageKind::Info, 4000);
+    showMessageBar(this, core::ProductForm::sizesToVariantsMessage(), MessageKind::Info, 4000);
 }
 
 void ProductDialog::editVariants()

@@ -101,7 +101,7 @@ QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString def
     std::optional<core::Product> result = co_await std::move(form);
     if (!self || !result)
         co_return;
-    showMessageBar(_options.addSaving, MessageKind::Info, 4000);
+    showMessageBar(context, _options.addSaving, MessageKind::Info, 4000);
     try {
         core::Product product = std::move(*result);
         product.image = uploadImage(product.image);
@@ -110,7 +110,7 @@ QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString def
         product.id = _repo.saveNewProduct(product);
         if (_options.logStockMoves && product.trackStock && product.stock > 0)
             logMove(product, u"in"_s, product.stock, u"ເປີດສະຕັອກ"_s);
-        showMessageBar(_options.added, MessageKind::Success, 4000);
+        showMessageBar(context, _options.added, MessageKind::Success, 4000);
     } catch (const std::exception &e) {
         base::logLine(u"Error: "_s + base::errorText(e));
         showErrorDialog(context, _options.addFailed, e);
@@ -134,7 +134,7 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
     std::optional<core::Product> result = co_await std::move(form);
     if (!self || !result)
         co_return;
-    showMessageBar(_options.editSaving, MessageKind::Info, 4000);
+    showMessageBar(context, _options.editSaving, MessageKind::Info, 4000);
     try {
         core::Product changed = std::move(*result);
         changed.image = changed.image == old.image ? old.image : uploadImage(changed.image);
@@ -149,7 +149,7 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
             else if (diff < 0)
                 logMove(changed, u"adjust"_s, -diff, u"ປັບສະຕັອກ ( ແກ້ເອງ)"_s);
         }
-        showMessageBar(_options.edited, MessageKind::Success, 4000);
+        showMessageBar(context, _options.edited, MessageKind::Success, 4000);
     } catch (const std::exception &e) {
         // Shown like the add flow's failure rather than lost in a task nobody awaits.
         base::logLine(u"Error: "_s + base::errorText(e));
@@ -171,20 +171,20 @@ void ProductFormFlow::askDelete(QPointer<QWidget> context, core::Product product
         return;
     QPointer<ProductFormFlow> self(this);
     connect(question, &ModalDialog::finished, this,
-            [self, id = product.id, closeForm = std::move(closeForm)](bool confirmed) {
+            [self, context, id = product.id, closeForm = std::move(closeForm)](bool confirmed) {
                 if (!confirmed || !self)
                     return;
                 try {
                     self->_repo.deleteProduct(id);
                 } catch (const std::exception &e) {
                     base::logLine(u"Error: "_s + base::errorText(e));
-                    showErrorDialog(nullptr, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
+                    showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
                     return;
                 }
                 if (closeForm)
                     closeForm();
                 if (self && !self->_options.deleted.isEmpty())
-                    showMessageBar(self->_options.deleted, MessageKind::Success);
+                    showMessageBar(context, self->_options.deleted, MessageKind::Success);
             });
 }
 

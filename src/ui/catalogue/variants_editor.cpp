@@ -395,7 +395,7 @@ QWidget *VariantsEditor::buildTablePane()
         if (!n)
             return;
         changed();
-        showMessageBar(QStringLiteral("ໃສ່ໃຫ້ %1 ແບບແລ້ວ").arg(*n), MessageKind::Success, 1200);
+        showMessageBar(this, QStringLiteral("ໃສ່ໃຫ້ %1 ແບບແລ້ວ").arg(*n), MessageKind::Success, 1200);
     });
 
     auto *heads = new QHBoxLayout;

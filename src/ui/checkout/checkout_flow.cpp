@@ -314,9 +314,9 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
         // The sale is stored either way; what did not print (here, or at the print station
         // the device relays to) is said at the counter, not only in the log.
         if (outcome.printError)
-            showMessageBar(QStringLiteral("ພິມໃບບິນບໍ່ໄດ້: ") + *outcome.printError, MessageKind::Warning, printFailureMs);
+            showMessageBar(_screen, QStringLiteral("ພິມໃບບິນບໍ່ໄດ້: ") + *outcome.printError, MessageKind::Warning, printFailureMs);
         else if (outcome.kitchenError)
-            showMessageBar(QStringLiteral("ພິມໃບຄົວບໍ່ໄດ້: ") + *outcome.kitchenError, MessageKind::Warning, printFailureMs);
+            showMessageBar(_screen, QStringLiteral("ພິມໃບຄົວບໍ່ໄດ້: ") + *outcome.kitchenError, MessageKind::Warning, printFailureMs);
     }
     Q_EMIT saleEnded(true);
 }

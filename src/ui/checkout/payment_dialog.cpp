@@ -806,7 +806,7 @@ void PaymentDialog::openRedeem()
             return;
         const core::RedeemOutcome out = model->redeem(field->text());
         if (!out.message.isEmpty())
-            showMessageBar(out.message, MessageKind::Warning);
+            showMessageBar(dialog, out.message, MessageKind::Warning);
         if (out.kind != core::RedeemOutcome::Kind::NotEnoughPoints)
             dialog->done(true);
     });

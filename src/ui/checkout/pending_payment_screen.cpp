@@ -184,10 +184,10 @@ QCoro::Task<> PendingPaymentScreen::confirmPaid(QString orderId)
         co_return;
     }
     if (result != PendingPaymentModel::Result::Done) {
-        showMessageBar(PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
+        showMessageBar(self, PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
         co_return;
     }
-    showMessageBar(PendingPaymentModel::paidMessage(), MessageKind::Success);
+    showMessageBar(self, PendingPaymentModel::paidMessage(), MessageKind::Success);
 }
 
 QCoro::Task<> PendingPaymentScreen::askCancel(QString orderId, QString text)
@@ -207,7 +207,7 @@ QCoro::Task<> PendingPaymentScreen::askCancel(QString orderId, QString text)
         co_return;
     try {
         if (_model->cancel(orderId) == PendingPaymentModel::Result::AlreadyHandled)
-            showMessageBar(PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
+            showMessageBar(self, PendingPaymentModel::handledElsewhereMessage(), MessageKind::Warning);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("PendingPayment: cancel failed: ") + base::errorText(e));
         showErrorDialog(self, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), e);

@@ -226,8 +226,10 @@ private:
 };
 
 DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context context, BillViewer viewBill,
-                                             DeliveryPrompts *prompts, core::UrlOpener *urls, QWidget *parent)
+                                             const LocaleNotifier &locale, DeliveryPrompts *prompts,
+                                             core::UrlOpener *urls, QWidget *parent)
     : QWidget(parent)
+    , _locale(locale)
     , _dialogs(std::make_unique<DialogPrompts>(this))
     , _viewBill(std::move(viewBill))
     , _urls(urls ? urls : &core::UrlOpener::platform())
@@ -276,7 +278,7 @@ DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context conte
             nav->pop();
     });
     repo.changes(this, [this](const QString &) { _model->load(); }, QStringLiteral("orders"));
-    connect(&localeNotifier(), &LocaleNotifier::changed, this, &DeliveryMonitorScreen::retitle);
+    connect(&_locale, &LocaleNotifier::changed, this, &DeliveryMonitorScreen::retitle);
     retitle();
     _model->load();
     rebuild();
@@ -286,7 +288,7 @@ DeliveryMonitorScreen::~DeliveryMonitorScreen() = default;
 
 void DeliveryMonitorScreen::retitle()
 {
-    _title->setText(AppLocale::get(QStringLiteral("delivery"), localeNotifier().value()));
+    _title->setText(AppLocale::get(QStringLiteral("delivery"), _locale.value()));
 }
 
 void DeliveryMonitorScreen::selectTab(int tab)
@@ -299,7 +301,7 @@ void DeliveryMonitorScreen::showMessage(const QString &text, bool error, int dur
 {
     _lastMessage = text;
     if (isMounted(this))
-        showMessageBar(text, error ? MessageKind::Error : MessageKind::Success,
+        showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Success,
                 durationMs > 0 ? durationMs : MessageBarHost::defaultDurationMs);
 }
 

@@ -24,6 +24,8 @@ class UrlOpener;
 
 namespace ui {
 
+class LocaleNotifier;
+
 class DeliveryMonitorScreen : public QWidget
 {
     Q_OBJECT
@@ -32,7 +34,8 @@ public:
     using BillViewer = std::function<void(QWidget *from, const base::Json &order)>;
 
     // `prompts` answers in place of the dialogs (tests); `urls` opens tel: and map links.
-    DeliveryMonitorScreen(DeliveryMonitorModel::Context context, BillViewer viewBill,
+    // The title follows `locale` (borrowed: it outlives the screen).
+    DeliveryMonitorScreen(DeliveryMonitorModel::Context context, BillViewer viewBill, const LocaleNotifier &locale,
                           DeliveryPrompts *prompts = nullptr, core::UrlOpener *urls = nullptr, QWidget *parent = nullptr);
     ~DeliveryMonitorScreen() override;
 
@@ -52,6 +55,7 @@ private:
     QWidget *buildCard(const base::Json &order, QWidget *parent);
     void showMessage(const QString &text, bool error, int durationMs);
     void retitle();
+    const LocaleNotifier &_locale;
 
     std::unique_ptr<DialogPrompts> _dialogs;
     DeliveryMonitorModel *_model;

@@ -203,7 +203,7 @@ void CounterPrompts::showBar(const QString &text, Bar bar, int durationMs)
     const MessageKind kind = bar == Bar::Error ? MessageKind::Error
             : bar == Bar::Success              ? MessageKind::Success
                                                : MessageKind::Info;
-    showMessageBar(text, kind, durationMs);
+    showMessageBar(_screen, text, kind, durationMs);
 }
 
 QCoro::Task<std::optional<QString>> CounterPrompts::askBranch(
@@ -235,7 +235,7 @@ void CounterPrompts::openBranchManagement()
 void CounterPrompts::showSwitched()
 {
     if (_screen && _screen->isVisible())
-        showMessageBar(u"ສະຫຼັບສາຂາສຳເລັດແລ້ວ!"_s, MessageKind::Success, 4000);
+        showMessageBar(_screen, u"ສະຫຼັບສາຂາສຳເລັດແລ້ວ!"_s, MessageKind::Success, 4000);
 }
 
 QCoro::Task<std::optional<QString>> CounterPrompts::chooseCashier(QList<CashierRow> rows)

@@ -100,7 +100,7 @@ void DisplaySetupDialog::copyLink()
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(_setup.link);
-    showMessageBar(u"📋 ກ໊ອບປີ້ລິ້ງຈໍລູກຄ້າແລ້ວ"_s, MessageKind::Info, 4000);
+    showMessageBar(this, u"📋 ກ໊ອບປີ້ລິ້ງຈໍລູກຄ້າແລ້ວ"_s, MessageKind::Info, 4000);
 }
 
 void DisplaySetupDialog::refresh()

@@ -214,11 +214,11 @@ void IdlePromoEditor::save()
         _model.save(*_setup.repo);
     } catch (const std::exception &e) {
         base::logLine(u"IdlePromoEditor: save: "_s + base::errorText(e));
-        showMessageBar(u"ເກີດຂໍ້ຜິດພາດ"_s, MessageKind::Error);
+        showMessageBar(this, u"ເກີດຂໍ້ຜິດພາດ"_s, MessageKind::Error);
         return;
     }
     done(true);
-    showMessageBar(u"☁️ ບັນທຶກໜ້າຈໍໂຄສະນາແລ້ວ"_s,
+    showMessageBar(this, u"☁️ ບັນທຶກໜ້າຈໍໂຄສະນາແລ້ວ"_s,
             MessageKind::Success, 4000);
 }
 

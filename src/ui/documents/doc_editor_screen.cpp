@@ -535,7 +535,7 @@ void DocEditorScreen::close()
 QCoro::Task<> DocEditorScreen::save()
 {
     const QString message = _model.save();
-    if (MessageBarHost *bars = rootScaffoldMessengerKey())
+    if (MessageBarHost *bars = rootScaffoldMessengerKey(this))
         bars->showMessage(message, QColor::fromRgba(kSavedGreen), MessageBarHost::defaultDurationMs);
     close();
     co_return;

@@ -265,7 +265,7 @@ void DocSettingsScreen::save()
     if (_closed)
         return;
     _model.save();
-    showMessageBar(QStringLiteral("✅ ບັນທຶກຕັ້ງຄ່າເອກະສານແລ້ວ"), MessageKind::Success, 4000);
+    showMessageBar(this, QStringLiteral("✅ ບັນທຶກຕັ້ງຄ່າເອກະສານແລ້ວ"), MessageKind::Success, 4000);
     _closed = true;
     Q_EMIT closed();
     if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)

@@ -736,7 +736,7 @@ QCoro::Task<bool> DocumentsScreen::confirmDelete(core::InvoiceDoc doc)
     }
     self->_model.remove(doc);
     self->refresh();
-    showMessageBar(QStringLiteral("ລຶບ ") + doc.number + QStringLiteral(" ແລ້ວ"), MessageKind::Info, 2000);
+    showMessageBar(self, QStringLiteral("ລຶບ ") + doc.number + QStringLiteral(" ແລ້ວ"), MessageKind::Info, 2000);
     co_return true;
 }
 

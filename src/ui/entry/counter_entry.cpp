@@ -137,10 +137,10 @@ void CounterEntry::addByBarcode(const QString &code)
         if (out.holdShopId == _user.shopId)
             Q_EMIT holdRequested(out.holdId);
         else
-            showMessageBar(u"ໃບຮັບງານນີ້ບໍ່ແມ່ນຂອງຮ້ານນີ້"_s, MessageKind::Error, 4000);
+            showMessageBar(_screen, u"ໃບຮັບງານນີ້ບໍ່ແມ່ນຂອງຮ້ານນີ້"_s, MessageKind::Error, 4000);
         break;
     case core::ScanOutcome::Kind::Added:
-        showMessageBar(out.confirmation, MessageKind::Success, 700);
+        showMessageBar(_screen, out.confirmation, MessageKind::Success, 700);
         break;
     case core::ScanOutcome::Kind::VariantPicker:
         showVariantPicker(cart.products().at(out.product));
@@ -186,7 +186,7 @@ void CounterEntry::showBarcodeNotFound(const QString &code)
         if (!chosen || !_screen || !isMounted(_screen))
             return;
         QGuiApplication::clipboard()->setText(code);
-        showMessageBar(u"ສຳເນົາບາໂຄດ "_s + code + u" ແລ້ວ — ວາງໃສ່ຊ່ອງບາໂຄດໄດ້ເລີຍ"_s);
+        showMessageBar(_screen, u"ສຳເນົາບາໂຄດ "_s + code + u" ແລ້ວ — ວາງໃສ່ຊ່ອງບາໂຄດໄດ້ເລີຍ"_s);
         addProduct();
     });
 }

@@ -154,7 +154,7 @@ void SerialSheet::sell(const QString &imei, const QString &variantLabel)
     if (result.kind == SerialAdd::Kind::Added)
         done(true);
     if (!result.message.isEmpty())
-        showMessageBar(result.message,
+        showMessageBar(self, result.message,
                 result.kind == SerialAdd::Kind::Added ? MessageKind::Success
                                                       : MessageKind::Warning,
                 MessageBarHost::defaultDurationMs);

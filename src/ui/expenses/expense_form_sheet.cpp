@@ -299,7 +299,7 @@ void ExpenseFormSheet::save()
     entry.bahtRate = _setup.bahtRate;
     auto built = core::buildExpense(entry, _setup.nowMs);
     if (const auto *refused = std::get_if<core::ExpenseRefusal>(&built)) {
-        showMessageBar(refused->message, MessageKind::Error, 4000);
+        showMessageBar(this, refused->message, MessageKind::Error, 4000);
         return;
     }
     _result = std::get<core::Expense>(std::move(built));

@@ -200,7 +200,7 @@ void ExpenseScreen::rebuild()
     try {
         rows = _book->rows();
     } catch (const std::exception &e) {
-        showMessageBar(errorText(e), MessageKind::Error);
+        showMessageBar(this, errorText(e), MessageKind::Error);
     }
     _listing = core::listExpenses(rows, _filter, _s.clock.nowLocal(), core::ShopCurrency::code());
 
@@ -324,7 +324,7 @@ QCoro::Task<> ExpenseScreen::runForm(std::optional<core::ExpenseRow> edit)
         showErrorDialog(self, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
         co_return;
     }
-    showMessageBar(edit ? QStringLiteral("✏️ ແກ້ໄຂແລ້ວ") : QStringLiteral("☁️ ບັນທຶກລາຍຈ່າຍແລ້ວ"),
+    showMessageBar(self, edit ? QStringLiteral("✏️ ແກ້ໄຂແລ້ວ") : QStringLiteral("☁️ ບັນທຶກລາຍຈ່າຍແລ້ວ"),
             MessageKind::Success);
     self->rebuild();
 }

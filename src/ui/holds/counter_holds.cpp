@@ -185,7 +185,7 @@ QCoro::Task<> CounterHolds::holdCart(std::function<void()> refresh)
     if (refresh)
         refresh();
     if (update)
-        showMessageBar(u"✅ ອັບເດດ "_s + saved->label() + u" ແລ້ວ"_s, MessageKind::Success);
+        showMessageBar(_screen, u"✅ ອັບເດດ "_s + saved->label() + u" ແລ້ວ"_s, MessageKind::Success);
     else
         showHoldShareDialog(_screen, *saved, _outputs->actions());
 }
@@ -243,11 +243,11 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
     _counter.setOrderFor(std::nullopt);
     cart.setActiveHold(ticket);
     if (ticket.deposit.isPositive())
-        showMessageBar(u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ · ມັດຈຳ "_s
+        showMessageBar(_screen, u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ · ມັດຈຳ "_s
                         + ticket.deposit.format() + u" ຈະຫັກໃຫ້ຕອນຄິດເງິນ"_s,
                 MessageKind::Success);
     else
-        showMessageBar(u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"_s, MessageKind::Success);
+        showMessageBar(_screen, u"✅ "_s + ticket.label() + u" ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"_s, MessageKind::Success);
 }
 
 } // namespace ui

@@ -335,7 +335,7 @@ QCoro::Task<> ExcelImportScreen::pickFile()
         const QByteArray bytes = data::FileShare::readFileBytes(*path);
         const int found = _model->read(QFileInfo(*path).fileName(), bytes);
         if (found == 0)
-            showMessageBar(QStringLiteral("ບໍ່ພົບຂໍ້ມູນໃນໄຟລ໌ (ກວດວ່າໃຊ້ແບບຟອມຖືກບໍ)"), MessageKind::Warning);
+            showMessageBar(self, QStringLiteral("ບໍ່ພົບຂໍ້ມູນໃນໄຟລ໌ (ກວດວ່າໃຊ້ແບບຟອມຖືກບໍ)"), MessageKind::Warning);
     } catch (const std::exception &e) {
         showErrorDialog(self, QStringLiteral("ອ່ານໄຟລ໌ບໍ່ໄດ້"), e);
     }
@@ -384,7 +384,7 @@ QCoro::Task<> ExcelImportScreen::save()
         showNoPermission(self, QStringLiteral("ເພີ່ມສິນຄ້າ"));
         co_return;
     }
-    showMessageBar(outcome.message, MessageKind::Success);
+    showMessageBar(self, outcome.message, MessageKind::Success);
     done.dismiss();
     if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
         nav->pop();

@@ -1,117 +1,104 @@
 #include "ui/kit/app_colors.h"
 
-#include "base/service_registry.h"
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace ui {
 
 namespace {
 
-struct ColorsPart
+QColor pickShade(bool dark, QRgb light, QRgb darkValue)
 {
-    bool dark = false;
-};
-
-bool &darkFlag()
-{
-    return base::ServiceRegistry::current().part<ColorsPart>().dark;
-}
-
-QColor pick(QRgb light, QRgb dark)
-{
-    return QColor::fromRgba(darkFlag() ? dark : light);
+    return QColor::fromRgba(dark ? darkValue : light);
 }
 
 } // namespace
 
 bool AppColors::isDark()
 {
-    return darkFlag();
+    // The dark theme's window is its scaffold (#1A1917), the light one's a pale tint.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-void AppColors::setDark(bool dark)
+QColor AppColors::scaffold(bool dark)
 {
-    darkFlag() = dark;
+    return pickShade(dark, 0xFFF7F4F0, 0xFF1A1917);
 }
-
-QColor AppColors::scaffold()
+QColor AppColors::scaffoldCool(bool dark)
 {
-    return pick(0xFFF7F4F0, 0xFF1A1917);
+    return pickShade(dark, 0xFFF6F6F8, 0xFF1A1917);
 }
-QColor AppColors::scaffoldCool()
+QColor AppColors::surface(bool dark)
 {
-    return pick(0xFFF6F6F8, 0xFF1A1917);
+    return pickShade(dark, 0xFFFFFFFF, 0xFF262523);
 }
-QColor AppColors::surface()
+QColor AppColors::surfaceMuted(bool dark)
 {
-    return pick(0xFFFFFFFF, 0xFF262523);
+    return pickShade(dark, 0xFFF5F5F5, 0xFF302E2B);
 }
-QColor AppColors::surfaceMuted()
+QColor AppColors::border(bool dark)
 {
-    return pick(0xFFF5F5F5, 0xFF302E2B);
+    return pickShade(dark, 0xFFE0E0E0, 0xFF3A3733);
 }
-QColor AppColors::border()
+QColor AppColors::textStrong(bool dark)
 {
-    return pick(0xFFE0E0E0, 0xFF3A3733);
+    return pickShade(dark, 0xFF2A2A2A, 0xFFF3F1EE);
 }
-QColor AppColors::textStrong()
+QColor AppColors::textBody(bool dark)
 {
-    return pick(0xFF2A2A2A, 0xFFF3F1EE);
+    return pickShade(dark, 0xFF222222, 0xFFE7E4E0);
 }
-QColor AppColors::textBody()
+QColor AppColors::textMuted(bool dark)
 {
-    return pick(0xFF222222, 0xFFE7E4E0);
+    return pickShade(dark, 0xFF757575, 0xFFA9A39A);
 }
-QColor AppColors::textMuted()
+QColor AppColors::textFaint(bool dark)
 {
-    return pick(0xFF757575, 0xFFA9A39A);
+    return pickShade(dark, 0xFF999999, 0xFF837D75);
 }
-QColor AppColors::textFaint()
+QColor AppColors::primaryTint(bool dark)
 {
-    return pick(0xFF999999, 0xFF837D75);
+    return pickShade(dark, 0xFFFFF3E0, 0xFF2C2318);
 }
-QColor AppColors::primaryTint()
+QColor AppColors::primaryDark(bool dark)
 {
-    return pick(0xFFFFF3E0, 0xFF2C2318);
+    return pickShade(dark, 0xFFE65100, 0xFFFFA24D);
 }
-QColor AppColors::primaryDark()
+QColor AppColors::successTint(bool dark)
 {
-    return pick(0xFFE65100, 0xFFFFA24D);
+    return pickShade(dark, 0xFFE8F5E9, 0xFF17281A);
 }
-QColor AppColors::successTint()
+QColor AppColors::successDark(bool dark)
 {
-    return pick(0xFFE8F5E9, 0xFF17281A);
+    return pickShade(dark, 0xFF1B5E20, 0xFF8FD69A);
 }
-QColor AppColors::successDark()
+QColor AppColors::warningTint(bool dark)
 {
-    return pick(0xFF1B5E20, 0xFF8FD69A);
+    return pickShade(dark, 0xFFFFF8E1, 0xFF2B2410);
 }
-QColor AppColors::warningTint()
+QColor AppColors::warningDark(bool dark)
 {
-    return pick(0xFFFFF8E1, 0xFF2B2410);
+    return pickShade(dark, 0xFF8D6E00, 0xFFEBC94E);
 }
-QColor AppColors::warningDark()
+QColor AppColors::dangerTint(bool dark)
 {
-    return pick(0xFF8D6E00, 0xFFEBC94E);
+    return pickShade(dark, 0xFFFFEBEE, 0xFF2E1718);
 }
-QColor AppColors::dangerTint()
+QColor AppColors::dangerDark(bool dark)
 {
-    return pick(0xFFFFEBEE, 0xFF2E1718);
+    return pickShade(dark, 0xFFB71C1C, 0xFFF09595);
 }
-QColor AppColors::dangerDark()
+QColor AppColors::infoTint(bool dark)
 {
-    return pick(0xFFB71C1C, 0xFFF09595);
+    return pickShade(dark, 0xFFE3F2FD, 0xFF16232E);
 }
-QColor AppColors::infoTint()
+QColor AppColors::infoDark(bool dark)
 {
-    return pick(0xFFE3F2FD, 0xFF16232E);
+    return pickShade(dark, 0xFF0D47A1, 0xFF85B7EB);
 }
-QColor AppColors::infoDark()
+QColor AppColors::tablesDark(bool dark)
 {
-    return pick(0xFF0D47A1, 0xFF85B7EB);
-}
-QColor AppColors::tablesDark()
-{
-    return pick(0xFF00695C, 0xFF6FD3BE);
+    return pickShade(dark, 0xFF00695C, 0xFF6FD3BE);
 }
 
 QColor AppColors::brandOrange()

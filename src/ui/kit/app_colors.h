@@ -1,8 +1,9 @@
 #pragma once
 
-// The palette every screen reads directly. Each getter gives its dark value while the dark
-// flag is set, else its light value; the root window sets the flag on every theme build, so
-// a screen built after a mode change picks up the new colours. Event-loop thread only.
+// The palette every screen reads directly. Each getter gives its dark value while the theme
+// applied to the application is the dark one, else its light value (or the value of the mode
+// it is asked for); the root window applies the theme on every mode change, so a screen built
+// after a mode change picks up the new colours. Event-loop thread only.
 
 #include <QColor>
 
@@ -11,30 +12,30 @@ namespace ui {
 class AppColors
 {
 public:
+    // Whether the application's palette is the dark theme's (AppTheme::apply sets it); light
+    // before any theme is applied.
     static bool isDark();
-    // Only the root window calls this, as part of building the theme.
-    static void setDark(bool dark);
 
-    static QColor scaffold();
-    static QColor scaffoldCool();
-    static QColor surface();
-    static QColor surfaceMuted();
-    static QColor border();
-    static QColor textStrong();
-    static QColor textBody();
-    static QColor textMuted();
-    static QColor textFaint();
-    static QColor primaryTint();
-    static QColor primaryDark();
-    static QColor successTint();
-    static QColor successDark();
-    static QColor warningTint();
-    static QColor warningDark();
-    static QColor dangerTint();
-    static QColor dangerDark();
-    static QColor infoTint();
-    static QColor infoDark();
-    static QColor tablesDark();
+    static QColor scaffold(bool dark = isDark());
+    static QColor scaffoldCool(bool dark = isDark());
+    static QColor surface(bool dark = isDark());
+    static QColor surfaceMuted(bool dark = isDark());
+    static QColor border(bool dark = isDark());
+    static QColor textStrong(bool dark = isDark());
+    static QColor textBody(bool dark = isDark());
+    static QColor textMuted(bool dark = isDark());
+    static QColor textFaint(bool dark = isDark());
+    static QColor primaryTint(bool dark = isDark());
+    static QColor primaryDark(bool dark = isDark());
+    static QColor successTint(bool dark = isDark());
+    static QColor successDark(bool dark = isDark());
+    static QColor warningTint(bool dark = isDark());
+    static QColor warningDark(bool dark = isDark());
+    static QColor dangerTint(bool dark = isDark());
+    static QColor dangerDark(bool dark = isDark());
+    static QColor infoTint(bool dark = isDark());
+    static QColor infoDark(bool dark = isDark());
+    static QColor tablesDark(bool dark = isDark());
 
     // Fixed colours, the same in both modes.
     static QColor brandOrange(); // seed of both themes, primary buttons, focus outlines

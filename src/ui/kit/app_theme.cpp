@@ -55,11 +55,11 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"barTitle\"] { color: %2; font-size: 16px; font-weight: bold; }\n"
             "QPlainTextEdit[uiRole=\"bootLog\"] { background: %8; color: %1; border: 1px solid %9;"
             " border-radius: 10px; padding: 8px; font-size: 11px; }\n")
-                 .arg(hex(AppColors::textBody()), hex(AppColors::textStrong()),
-                         hex(AppColors::textMuted()), orange, hex(AppColors::errorRed()),
-                         hex(AppColors::successGreen()), hex(AppColors::textFaint()))
-                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
-                         hex(AppColors::surfaceMuted()));
+                 .arg(hex(AppColors::textBody(dark)), hex(AppColors::textStrong(dark)),
+                         hex(AppColors::textMuted(dark)), orange, hex(AppColors::errorRed()),
+                         hex(AppColors::successGreen()), hex(AppColors::textFaint(dark)))
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)),
+                         hex(AppColors::surfaceMuted(dark)));
     // Pages and surfaces.
     s += QStringLiteral(
             "QWidget[uiRole=\"introPage\"] { background: #E36B28; }\n"
@@ -73,9 +73,9 @@ QString kitRules(bool dark)
             "QFrame[uiRole=\"errorBox\"] { background: %5; border: 1px solid %6;"
             " border-radius: 10px; }\n"
             "QFrame[uiRole=\"helpBox\"] { background: %7; border-radius: 10px; }\n")
-                 .arg(orange, hex(AppColors::surface()), hex(AppColors::border()), tint,
-                         hex(AppColors::dangerTint()), hex(AppColors::errorRed()),
-                         hex(AppColors::surfaceMuted()), hex(AppColors::primaryTint()));
+                 .arg(orange, hex(AppColors::surface(dark)), hex(AppColors::border(dark)), tint,
+                         hex(AppColors::dangerTint(dark)), hex(AppColors::errorRed()),
+                         hex(AppColors::surfaceMuted(dark)), hex(AppColors::primaryTint(dark)));
     // The kit's buttons beyond primary, text and outlined.
     s += QStringLiteral(
             "QPushButton[variant=\"danger\"] { background: %1; color: white; border: none; }\n"
@@ -94,13 +94,13 @@ QString kitRules(bool dark)
             " border: none; border-radius: 18px; }\n"
             "QToolButton[variant=\"onBrand\"]:hover, QToolButton[variant=\"onBrand\"]:focus {"
             " background: rgba(255, 255, 255, 40); }\n")
-                 .arg(hex(AppColors::errorRed()), hex(AppColors::textFaint()),
-                         hex(AppColors::textMuted()), hex(AppColors::successGreen()));
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::textFaint(dark)),
+                         hex(AppColors::textMuted(dark)), hex(AppColors::successGreen()));
     // A field whose value differs from what the record held when the form opened.
     s += QStringLiteral("QLineEdit[changed=\"true\"], QComboBox[changed=\"true\"] { background: %1;"
                         " border: 2px solid #F57C00; }\n"
                         "QPushButton[changed=\"true\"] { border: 2px solid #F57C00; }\n")
-                 .arg(hex(AppColors::warningTint()));
+                 .arg(hex(AppColors::warningTint(dark)));
     s += QStringLiteral("ui--MenuRow[current=\"true\"] { background: rgba(245, 124, 0, 31);"
                         " border: none; border-radius: 8px; }\n");
     s += QStringLiteral(
@@ -110,7 +110,7 @@ QString kitRules(bool dark)
             " background: rgba(245, 124, 0, 20); border: 2px solid #F57C00; }\n"
             "QLabel[uiRole=\"featureIcon\"] { background: #9E9E9E; border-radius: 13px; }\n"
             "QLabel[uiRole=\"featureIcon\"][selected=\"true\"] { background: #F57C00; }\n")
-                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+                 .arg(dark ? hex(AppColors::border(dark)) : QStringLiteral("#E0E0E0"));
     // A row naming where a stream of printing goes; amber while it needs the user's attention.
     s += QStringLiteral(
             "QPushButton[uiRole=\"routeRow\"] { background: transparent; border: 1px solid %1;"
@@ -120,8 +120,8 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"routeLine\"][warn=\"true\"] { color: %2; }\n"
             "QLabel[uiRole=\"routeIcon\"] { background: rgba(245, 124, 0, 24); color: #F57C00;"
             " border-radius: 10px; }\n")
-                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"),
-                         hex(AppColors::warningDark()), hex(AppColors::textMuted()));
+                 .arg(dark ? hex(AppColors::border(dark)) : QStringLiteral("#E0E0E0"),
+                         hex(AppColors::warningDark(dark)), hex(AppColors::textMuted(dark)));
     s += QStringLiteral(
             "QLabel[uiRole=\"heroAccent\"] { font-size: 72px; color: #F57C00; }\n"
             "QLabel[uiRole=\"heroSuccess\"] { font-size: 72px; color: #2E7D32; }\n"
@@ -130,7 +130,7 @@ QString kitRules(bool dark)
             " padding: 0; }\n"
             "QPushButton[uiRole=\"typeTile\"] { border: 1px solid %1; border-radius: 10px; }\n"
             "QPushButton[uiRole=\"typeTile\"][selected=\"true\"] { border: 2px solid #F57C00; font-weight: bold; }\n")
-                 .arg(dark ? hex(AppColors::border()) : QStringLiteral("#E0E0E0"));
+                 .arg(dark ? hex(AppColors::border(dark)) : QStringLiteral("#E0E0E0"));
     // Filter chips filled with their filter's colour when chosen (the console's "all" and "new"),
     // and the console's pinned strip and "new" badge.
     s += QStringLiteral(
@@ -140,7 +140,7 @@ QString kitRules(bool dark)
             // A strip pinned over a scrolling list hides what scrolls under it.
             "QWidget[uiRole=\"pinnedStrip\"] { background: %3; }\n"
             "QLabel[uiRole=\"countBadge\"][tone=\"info\"] { background: %2; }\n")
-                 .arg(hex(AppColors::brandOrange()), hex(AppColors::infoDark()), hex(AppColors::scaffold()));
+                 .arg(hex(AppColors::brandOrange()), hex(AppColors::infoDark(dark)), hex(AppColors::scaffold(dark)));
     s += QStringLiteral(
             "QSlider[uiRole=\"zoomSlider\"]::sub-page:horizontal { background: %1; }\n"
             "QSlider[uiRole=\"zoomSlider\"]::handle:horizontal { background: %1; width: 14px;"
@@ -155,9 +155,9 @@ QString kitRules(bool dark)
             "QLabel[uiRole=\"tileIcon\"][selected=\"true\"] { background: %4; color: white; }\n"
             "QLabel[uiRole=\"pageDot\"] { background: #E0E0E0; border-radius: 4px; }\n"
             "QLabel[uiRole=\"pageDot\"][selected=\"true\"] { background: %4; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)),
                          QStringLiteral("rgba(245, 124, 0, 20)"), orange,
-                         hex(AppColors::surfaceMuted()), hex(AppColors::textMuted()));
+                         hex(AppColors::surfaceMuted(dark)), hex(AppColors::textMuted(dark)));
     // The counter screen: its bar, tabs, search, table banner, cart panel and buttons.
     s += QStringLiteral(
             "QWidget[uiRole=\"counterPage\"] { background: %1; }\n"
@@ -189,11 +189,11 @@ QString kitRules(bool dark)
             " border: 1px solid %7; }\n"
             "QFrame[uiRole=\"tableBanner\"] { background: %8; border-radius: 10px; }\n"
             "QLabel[uiRole=\"tableBannerText\"] { color: %9; font-weight: bold; }\n")
-                 .arg(hex(AppColors::scaffold()), hex(AppColors::successGreen()),
-                         hex(AppColors::errorRed()), hex(AppColors::surface()),
-                         hex(AppColors::textMuted()), hex(AppColors::border()), orange,
-                         hex(AppColors::successTint()))
-                 .arg(hex(AppColors::tablesDark()));
+                 .arg(hex(AppColors::scaffold(dark)), hex(AppColors::successGreen()),
+                         hex(AppColors::errorRed()), hex(AppColors::surface(dark)),
+                         hex(AppColors::textMuted(dark)), hex(AppColors::border(dark)), orange,
+                         hex(AppColors::successTint(dark)))
+                 .arg(hex(AppColors::tablesDark(dark)));
     s += QStringLiteral(
             "QPushButton[uiRole=\"dangerText\"] { background: transparent; color: %1;"
             " border: none; padding: 6px 10px; }\n"
@@ -212,10 +212,10 @@ QString kitRules(bool dark)
             " border-radius: 22px; }\n"
             "QToolButton[uiRole=\"cartIconButton\"] { background: transparent; border: none;"
             " border-radius: 22px; }\n")
-                 .arg(hex(AppColors::errorRed()), hex(AppColors::surfaceMuted()),
-                         hex(AppColors::border()), hex(AppColors::surface()),
-                         hex(AppColors::textStrong()), hex(AppColors::primaryTint()),
-                         hex(AppColors::primaryDark()), hex(AppColors::tablesDark()), orange);
+                 .arg(hex(AppColors::errorRed()), hex(AppColors::surfaceMuted(dark)),
+                         hex(AppColors::border(dark)), hex(AppColors::surface(dark)),
+                         hex(AppColors::textStrong(dark)), hex(AppColors::primaryTint(dark)),
+                         hex(AppColors::primaryDark(dark)), hex(AppColors::tablesDark(dark)), orange);
     s += QStringLiteral(
             "QFrame[uiRole=\"cartFoot\"] { background: %1; border-top: 1px solid %2; }\n"
             "QLabel[uiRole=\"cartTotalCaption\"] { color: %3; font-size: 16px;"
@@ -229,10 +229,10 @@ QString kitRules(bool dark)
             "QPushButton[uiRole=\"chipHold\"] { color: %7; border-color: %7; }\n"
             "QPushButton[uiRole=\"chipTable\"] { color: %8; border-color: %8; }\n"
             "QPushButton[uiRole=\"chipDoc\"] { color: %9; border-color: %9; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::border()),
-                         hex(AppColors::textStrong()), orange, hex(AppColors::successTint()),
-                         hex(AppColors::successDark()), hex(AppColors::successGreen()),
-                         hex(AppColors::tablesDark()), hex(AppColors::infoDark()));
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)),
+                         hex(AppColors::textStrong(dark)), orange, hex(AppColors::successTint(dark)),
+                         hex(AppColors::successDark(dark)), hex(AppColors::successGreen()),
+                         hex(AppColors::tablesDark(dark)), hex(AppColors::infoDark(dark)));
     s += QStringLiteral(
             "QPushButton[uiRole=\"chipHold\"]:disabled, QPushButton[uiRole=\"chipTable\"]:disabled,"
             " QPushButton[uiRole=\"chipDoc\"]:disabled { color: %1; border-color: %2; }\n"
@@ -246,8 +246,8 @@ QString kitRules(bool dark)
             " padding: 0; }\n"
             "QLabel[uiRole=\"stockLow\"] { color: %3; font-weight: bold; }\n"
             "QLabel[uiRole=\"stockOut\"] { color: %5; font-weight: bold; }\n")
-                 .arg(hex(AppColors::textFaint()), hex(AppColors::border()), orange,
-                         hex(AppColors::tablesDark()), hex(AppColors::errorRed()));
+                 .arg(hex(AppColors::textFaint(dark)), hex(AppColors::border(dark)), orange,
+                         hex(AppColors::tablesDark(dark)), hex(AppColors::errorRed()));
     // The counter's new-order alarm and its notice bars.
     s += QStringLiteral(
             "QFrame[uiRole=\"alarmCard\"] { background: #2E7D32; border-radius: 18px; }\n"
@@ -331,54 +331,52 @@ QString kitRules(bool dark)
 
 } // namespace
 
-QPalette AppTheme::palette()
+QPalette AppTheme::palette(bool dark)
 {
-    const bool dark = AppColors::isDark();
     QPalette p;
-    const QColor page = dark ? AppColors::scaffold() : AppColors::primaryTint();
+    const QColor page = dark ? AppColors::scaffold(dark) : AppColors::primaryTint(dark);
     p.setColor(QPalette::Window, page);
-    p.setColor(QPalette::WindowText, AppColors::textBody());
-    p.setColor(QPalette::Base, dark ? AppColors::surfaceMuted() : AppColors::scaffold());
-    p.setColor(QPalette::AlternateBase, AppColors::surfaceMuted());
-    p.setColor(QPalette::Text, AppColors::textBody());
+    p.setColor(QPalette::WindowText, AppColors::textBody(dark));
+    p.setColor(QPalette::Base, dark ? AppColors::surfaceMuted(dark) : AppColors::scaffold(dark));
+    p.setColor(QPalette::AlternateBase, AppColors::surfaceMuted(dark));
+    p.setColor(QPalette::Text, AppColors::textBody(dark));
     p.setColor(QPalette::PlaceholderText,
-            dark ? AppColors::textMuted() : QColor::fromRgba(0xFF8A8A8A));
-    p.setColor(QPalette::Button, AppColors::surface());
-    p.setColor(QPalette::ButtonText, AppColors::textBody());
+            dark ? AppColors::textMuted(dark) : QColor::fromRgba(0xFF8A8A8A));
+    p.setColor(QPalette::Button, AppColors::surface(dark));
+    p.setColor(QPalette::ButtonText, AppColors::textBody(dark));
     p.setColor(QPalette::Highlight, AppColors::brandOrange());
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, AppColors::surface());
-    p.setColor(QPalette::ToolTipText, AppColors::textBody());
-    p.setColor(QPalette::Link, AppColors::primaryDark());
-    p.setColor(QPalette::Disabled, QPalette::Text, AppColors::textFaint());
-    p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::textFaint());
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, AppColors::textFaint());
+    p.setColor(QPalette::ToolTipBase, AppColors::surface(dark));
+    p.setColor(QPalette::ToolTipText, AppColors::textBody(dark));
+    p.setColor(QPalette::Link, AppColors::primaryDark(dark));
+    p.setColor(QPalette::Disabled, QPalette::Text, AppColors::textFaint(dark));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::textFaint(dark));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, AppColors::textFaint(dark));
     return p;
 }
 
-QString AppTheme::styleSheet()
+QString AppTheme::styleSheet(bool dark)
 {
-    const bool dark = AppColors::isDark();
     const QString orange = hex(AppColors::brandOrange());
-    const QString inputFill = hex(dark ? AppColors::surfaceMuted() : AppColors::scaffold());
-    const QString inputLabel = dark ? hex(AppColors::textMuted()) : QStringLiteral("#8a8a8a");
-    const QString textButton = dark ? hex(AppColors::primaryDark()) : orange;
-    const QString divider = dark ? hex(AppColors::border()) : QStringLiteral("#efe6dc");
+    const QString inputFill = hex(dark ? AppColors::surfaceMuted(dark) : AppColors::scaffold(dark));
+    const QString inputLabel = dark ? hex(AppColors::textMuted(dark)) : QStringLiteral("#8a8a8a");
+    const QString textButton = dark ? hex(AppColors::primaryDark(dark)) : orange;
+    const QString divider = dark ? hex(AppColors::border(dark)) : QStringLiteral("#efe6dc");
     QString s;
     s += QStringLiteral("QFrame[uiRole=\"dialogCard\"] { background: %1; border-radius: 22px; }\n"
                         "QFrame[uiRole=\"styledDialogCard\"] { background: %1; border-radius: 18px; }\n"
                         "QWidget[uiRole=\"dialogBand\"] { background: %2; border-top-left-radius: 18px;"
                         " border-top-right-radius: 18px; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::brandOrange()));
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::brandOrange()));
     s += QStringLiteral(
             "QFrame[uiRole=\"sheetCard\"] { background: %1; border-top-left-radius: 24px;"
             " border-top-right-radius: 24px; }\n")
-                 .arg(hex(AppColors::surface()));
+                 .arg(hex(AppColors::surface(dark)));
     // A ticket as printed: white in both themes, so its QR code reads the same on screen.
     s += QStringLiteral(
             "QFrame[uiRole=\"ticketFace\"] { background: %2; border: 1px solid %1; border-radius: 14px; }\n"
             "QFrame[uiRole=\"ticketFace\"] QLabel { color: #212121; border: none; }\n")
-                 .arg(hex(AppColors::border()), hex(AppColors::onFill()));
+                 .arg(hex(AppColors::border(dark)), hex(AppColors::onFill()));
     // The ticket list's status labels and the detail sheet's gate button.
     s += QStringLiteral(
             "QLabel[uiRole=\"ticketStatus\"] { font-weight: bold; color: %1; }\n"
@@ -387,11 +385,11 @@ QString AppTheme::styleSheet()
             "QLabel[uiRole=\"ticketStatus\"][tone=\"valid\"] { color: %4; }\n"
             "QPushButton[uiRole=\"successButton\"] { background: %4; color: %5; border: none; border-radius: 10px;"
             " padding: 10px 16px; font-weight: bold; }\n")
-                 .arg(hex(AppColors::textMuted()), hex(AppColors::errorRed()), hex(AppColors::warningDark()),
+                 .arg(hex(AppColors::textMuted(dark)), hex(AppColors::errorRed()), hex(AppColors::warningDark(dark)),
                          hex(AppColors::successGreen()), hex(AppColors::onFill()));
     s += QStringLiteral(
             "QLabel[uiRole=\"dialogTitle\"] { color: %1; font-size: 19px; font-weight: bold; }\n")
-                 .arg(hex(AppColors::textStrong()));
+                 .arg(hex(AppColors::textStrong(dark)));
     s += QStringLiteral(
             "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
             " background: %1; color: %2; border: 2px solid transparent; border-radius: 12px;"
@@ -399,15 +397,15 @@ QString AppTheme::styleSheet()
             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
             " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %3; }\n"
             "QLabel[uiRole=\"inputLabel\"] { color: %4; }\n")
-                 .arg(inputFill, hex(AppColors::textBody()), orange, inputLabel);
+                 .arg(inputFill, hex(AppColors::textBody(dark)), orange, inputLabel);
     s += QStringLiteral(
             "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
             " padding: 13px 20px; font-size: 15px; font-weight: bold; }\n"
             "QPushButton:hover { background: %4; }\n"
             "QPushButton:disabled { color: %5; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::primaryDark()),
-                         hex(AppColors::border()), hex(AppColors::surfaceMuted()),
-                         hex(AppColors::textFaint()));
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::primaryDark(dark)),
+                         hex(AppColors::border(dark)), hex(AppColors::surfaceMuted(dark)),
+                         hex(AppColors::textFaint(dark)));
     s += QStringLiteral(
             "QPushButton[variant=\"primary\"] { background: %1; color: white; border: none; }\n"
             "QPushButton[variant=\"text\"] { background: transparent; color: %2; border: none;"
@@ -420,7 +418,7 @@ QString AppTheme::styleSheet()
                  .arg(divider);
     s += QStringLiteral(
             "QFrame[uiRole=\"card\"] { background: %1; border: none; border-radius: 14px; }\n")
-                 .arg(hex(AppColors::surface()));
+                 .arg(hex(AppColors::surface(dark)));
     s += QStringLiteral(
             "QTabBar { background: %1; }\n"
             "QTabBar::tab { background: transparent; color: rgba(255, 255, 255, 179);"
@@ -449,11 +447,11 @@ QString AppTheme::styleSheet()
             " padding: 10px; font-weight: bold; }\n"
             "QLabel[uiRole=\"countShort\"] { background: %9; color: %10; border-radius: 10px;"
             " padding: 10px; font-weight: bold; }\n")
-                 .arg(orange, hex(AppColors::border()), QStringLiteral("rgba(46, 125, 50, 242)"),
-                         hex(AppColors::primaryTint()), hex(AppColors::successTint()),
-                         hex(AppColors::successDark()), hex(AppColors::infoTint()),
-                         hex(AppColors::infoDark()), hex(AppColors::dangerTint()))
-                 .arg(hex(AppColors::dangerDark()));
+                 .arg(orange, hex(AppColors::border(dark)), QStringLiteral("rgba(46, 125, 50, 242)"),
+                         hex(AppColors::primaryTint(dark)), hex(AppColors::successTint(dark)),
+                         hex(AppColors::successDark(dark)), hex(AppColors::infoTint(dark)),
+                         hex(AppColors::infoDark(dark)), hex(AppColors::dangerTint(dark)))
+                 .arg(hex(AppColors::dangerDark(dark)));
     // Held bills: cards (green and thicker when ready), step chips, pick-up dates, sums.
     s += QStringLiteral(
             "QPushButton[uiRole=\"holdCard\"] { background: %1; border: 1px solid %2;"
@@ -470,15 +468,15 @@ QString AppTheme::styleSheet()
             "QLabel[uiRole=\"holdSumBold\"] { font-size: 16px; font-weight: bold; }\n"
             "QLabel[uiRole=\"holdSumDue\"] { color: %4; font-size: 16px; font-weight: bold; }\n"
             "QPushButton[uiRole=\"holdPay\"] { background: %3; color: white; border: none; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::primaryTint()),
-                         hex(AppColors::successGreen()), orange, hex(AppColors::infoDark()),
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::primaryTint(dark)),
+                         hex(AppColors::successGreen()), orange, hex(AppColors::infoDark(dark)),
                          hex(AppColors::errorRed()));
     // The sales dashboard's bill rows: a voided bill on a faint red card.
     s += QStringLiteral(
             "QPushButton[uiRole=\"billRowPlain\"], QPushButton[uiRole=\"billRowVoided\"] { background: %1;"
             " border: 1px solid %2; border-radius: 14px; text-align: left; padding: 0; }\n"
             "QPushButton[uiRole=\"billRowVoided\"] { background: %3; }\n")
-                 .arg(hex(AppColors::surface()), hex(AppColors::border()), hex(AppColors::dangerTint()));
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)), hex(AppColors::dangerTint(dark)));
     // The rent screen: tabs and rows in their bucket's colour (amber not yet collected, red in
     // arrears, green collected), the collection sheet's calendar cells filled by their state,
     // and the cell of now outlined.
@@ -496,9 +494,9 @@ QString AppTheme::styleSheet()
             "QLabel[uiRole=\"rentCell\"][rentDay=\"due\"] { background: %2; color: white; }\n"
             "QLabel[uiRole=\"rentCell\"][rentDay=\"closed\"] { background: %6; }\n"
             "QLabel[uiRole=\"rentCell\"][today=\"true\"] { border: 2px solid %7; }\n")
-                 .arg(hex(AppColors::warningDark()), hex(AppColors::errorRed()), hex(AppColors::successGreen()),
-                         hex(AppColors::border()), hex(AppColors::surface()), hex(AppColors::surfaceMuted()),
-                         hex(AppColors::textStrong()));
+                 .arg(hex(AppColors::warningDark(dark)), hex(AppColors::errorRed()), hex(AppColors::successGreen()),
+                         hex(AppColors::border(dark)), hex(AppColors::surface(dark)), hex(AppColors::surfaceMuted(dark)),
+                         hex(AppColors::textStrong(dark)));
     // Live selling: the bar red while on air and orange afterwards, claim statuses in their
     // colours (chips at 14 %, counts at 15 % behind the text), code tiles light red when
     // nothing is left.
@@ -529,10 +527,10 @@ QString AppTheme::styleSheet()
                  .arg(dark ? QStringLiteral("#837D75") : QStringLiteral("#999999"),
                          dark ? QStringLiteral("rgba(131, 125, 117, 36)") : QStringLiteral("rgba(153, 153, 153, 36)"),
                          dark ? QStringLiteral("rgba(131, 125, 117, 38)") : QStringLiteral("rgba(153, 153, 153, 38)"),
-                         hex(AppColors::surface()), hex(AppColors::border()),
+                         hex(AppColors::surface(dark)), hex(AppColors::border(dark)),
                          dark ? QStringLiteral("#4A1C1C") : QStringLiteral("#FDECEA"), orange,
                          hex(AppColors::errorRed()), hex(AppColors::successGreen()))
-                 .arg(hex(AppColors::textStrong()));
+                 .arg(hex(AppColors::textStrong(dark)));
     s += kitRules(dark);
     // The keyboard's focus ring: last, so it shows over every button look. The strong text
     // colour stands out on the surface and on the brand orange alike, in both themes.
@@ -540,16 +538,16 @@ QString AppTheme::styleSheet()
             "QPushButton:focus, QToolButton:focus, QCheckBox:focus, QRadioButton:focus,"
             " QPushButton[uiRole]:focus, QPushButton[variant]:focus, QToolButton[uiRole]:focus,"
             " QToolButton[variant]:focus { border: 2px solid %1; }\n")
-                 .arg(hex(AppColors::textStrong()));
+                 .arg(hex(AppColors::textStrong(dark)));
     return s;
 }
 
-void AppTheme::apply()
+void AppTheme::apply(bool dark)
 {
     if (auto *style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
-    QApplication::setPalette(palette());
-    qApp->setStyleSheet(styleSheet());
+    QApplication::setPalette(palette(dark));
+    qApp->setStyleSheet(styleSheet(dark));
 }
 
 } // namespace ui

@@ -1,10 +1,12 @@
 #pragma once
 
-// The light and dark themes of the whole program, built from AppColors as they stand (so set
-// the dark flag first): the application palette and one style sheet for dialogs, sheets,
+// The light and dark themes of the whole program, built from AppColors of the mode asked for
+// (the applied one by default): the application palette and one style sheet for dialogs, sheets,
 // inputs, buttons, dividers, cards and tab bars. Widgets opt into variants by property:
 // QPushButton "variant" = "primary" | "text" | "outlined"; QFrame "uiRole" = "card" |
 // "divider" | "dialogCard" | "sheetCard"; QLabel "uiRole" = "dialogTitle".
+
+#include "ui/kit/app_colors.h"
 
 #include <QPalette>
 #include <QString>
@@ -14,10 +16,10 @@ namespace ui {
 class AppTheme
 {
 public:
-    static QPalette palette();
-    static QString styleSheet();
-    // Applies both to the application.
-    static void apply();
+    static QPalette palette(bool dark = AppColors::isDark());
+    static QString styleSheet(bool dark = AppColors::isDark());
+    // Applies both to the application; from then on AppColors gives that mode's colours.
+    static void apply(bool dark = AppColors::isDark());
 };
 
 } // namespace ui

@@ -18,7 +18,7 @@ bool openBillDialog(QWidget *context, const BillArgs &args)
         page = nav->makePage(pages::bill, args);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("bill dialog: ") + base::errorText(e));
-        showMessageBar(base::errorText(e), MessageKind::Error);
+        showMessageBar(context, base::errorText(e), MessageKind::Error);
         return false;
     }
     auto *dialog = qobject_cast<ModalDialog *>(page);

@@ -36,7 +36,7 @@ void GlobalOrderListener::onCount(int count)
 {
     if (_lastCount != -1 && _lastCount < count) {
         ring();
-        showMessageBar(QStringLiteral("🔔 ມີອໍເດີໃໝ່ເຂົ້າມາ!"), MessageKind::Success, 3000);
+        showMessageBar(qobject_cast<QWidget *>(parent()), QStringLiteral("🔔 ມີອໍເດີໃໝ່ເຂົ້າມາ!"), MessageKind::Success, 3000);
     }
     _lastCount = count;
 }

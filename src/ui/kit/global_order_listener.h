@@ -1,7 +1,7 @@
 #pragma once
 
 // Rings a bell and shows "🔔 ມີອໍເດີໃໝ່ເຂົ້າມາ!" wherever the user is when the signed-in shop's
-// orders awaiting payment grow in number. It follows currentShopIdNotifier: no shop forgets
+// orders awaiting payment grow in number. It follows the shop-id notifier it is given: no shop forgets
 // the count (so orders already pending when a shop opens never ring); a direct switch to
 // another shop keeps the old count. Lives as long as the root window; event-loop thread.
 

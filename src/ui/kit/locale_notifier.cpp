@@ -1,6 +1,5 @@
 #include "ui/kit/locale_notifier.h"
 
-#include "base/service_registry.h"
 
 namespace ui {
 
@@ -10,11 +9,6 @@ void LocaleNotifier::setValue(const QString &language)
         return;
     _value = language;
     Q_EMIT changed(language);
-}
-
-LocaleNotifier &localeNotifier()
-{
-    return base::ServiceRegistry::current().part<LocaleNotifier>();
 }
 
 } // namespace ui

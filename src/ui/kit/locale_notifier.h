@@ -1,6 +1,6 @@
 #pragma once
 
-// The process-wide language code ("lo" at start). Start-up sets it from the preference
+// The program's language code ("lo" at start; one of ShellNotifiers). Start-up sets it from the preference
 // `language`; the settings screen's choice sets it (and saves the preference). Screens that
 // show AppLocale texts and the keyboard layer's label read it. Event-loop thread only.
 
@@ -23,7 +23,5 @@ Q_SIGNALS:
 private:
     QString _value = QStringLiteral("lo");
 };
-
-LocaleNotifier &localeNotifier();
 
 } // namespace ui

@@ -110,15 +110,15 @@ void MessageBarHost::place()
     setGeometry((root->width() - width) / 2, root->height() - height - 16, width, height);
 }
 
-MessageBarHost *rootScaffoldMessengerKey()
+MessageBarHost *rootScaffoldMessengerKey(const QWidget *context)
 {
-    RootWindow *root = RootWindow::instance();
+    RootWindow *root = RootWindow::of(context);
     return root ? root->messageBars() : nullptr;
 }
 
-bool showMessageBar(const QString &text, MessageKind kind, int durationMs)
+bool showMessageBar(const QWidget *context, const QString &text, MessageKind kind, int durationMs)
 {
-    MessageBarHost *host = rootScaffoldMessengerKey();
+    MessageBarHost *host = rootScaffoldMessengerKey(context);
     if (!host)
         return false;
     host->showMessage(text, kind, durationMs);

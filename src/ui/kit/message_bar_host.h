@@ -54,11 +54,12 @@ private:
     QColor _background;
 };
 
-// The root window's message area, or null before a root window exists.
-MessageBarHost *rootScaffoldMessengerKey();
+// The message area of the root window `context` is in, or null when it is in none (or null).
+MessageBarHost *rootScaffoldMessengerKey(const QWidget *context);
 
-// Shows a bar on the root message area; false when there is none yet.
-bool showMessageBar(const QString &text, MessageKind kind = MessageKind::Info,
+// Shows a bar on the message area of the root window `context` is in; false when it is in
+// none (a widget that has gone: hold it in a QPointer across awaits).
+bool showMessageBar(const QWidget *context, const QString &text, MessageKind kind = MessageKind::Info,
         int durationMs = MessageBarHost::defaultDurationMs);
 
 } // namespace ui

@@ -71,11 +71,7 @@ QScrollArea *ModalDialog::setScrollBody(QWidget *content, const QString &name)
 
 bool ModalDialog::open(QWidget *context)
 {
-    RootWindow *root = nullptr;
-    if (context)
-        root = qobject_cast<RootWindow *>(context->window());
-    if (!root)
-        root = RootWindow::instance();
+    RootWindow *root = RootWindow::of(context);
     if (!root) {
         done(false);
         return false;

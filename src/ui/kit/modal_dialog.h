@@ -7,8 +7,9 @@
 // A tap on the dim layer or the Escape key closes it with false (when dismissible); Enter or
 // Return that no child took presses the default button.
 //
-// Dialogs live in the root window rather than the caller, so one asked for after its screen
-// has gone is still shown there; before a root window exists open() shows nothing.
+// Dialogs live in the root window of the widget that opens them rather than in that widget, so
+// one stays while its screen goes; a dialog asked for with no widget in a root window (its
+// screen already gone) shows nothing.
 
 #include <QCoro/QCoroTask>
 
@@ -52,9 +53,8 @@ public:
     // above and below (title, confirm and cancel) always stay in view.
     QScrollArea *setScrollBody(QWidget *content, const QString &name);
 
-    // Shows the dialog over the root window of `context` (or the application's root window
-    // when `context` is null or outside one). Returns false, finishing with false and
-    // deleting the dialog, when there is no root window.
+    // Shows the dialog over the root window `context` is in. Returns false, finishing with
+    // false and deleting the dialog, when `context` is null or in no root window.
     bool open(QWidget *context);
 
     // Closes with a result: emits finished once, then the dialog deletes itself.

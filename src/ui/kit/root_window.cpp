@@ -2,17 +2,14 @@
 
 #include "base/boot_log.h"
 #include "base/log.h"
-#include "base/service_registry.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/global_order_listener.h"
 #include "ui/kit/keyboard_dismiss.h"
-#include "ui/kit/locale_notifier.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/shop_id_notifier.h"
-#include "ui/kit/theme_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -20,47 +17,33 @@
 
 namespace ui {
 
-namespace {
-
-struct RootPart
+QString keyboardDoneLabel(const LocaleNotifier &locale)
 {
-    QPointer<RootWindow> root;
-};
-
-QPointer<RootWindow> &current()
-{
-    return base::ServiceRegistry::current().part<RootPart>().root;
-}
-
-} // namespace
-
-QString keyboardDoneLabel()
-{
-    return localeNotifier().isEnglish() ? QStringLiteral("Done") : QStringLiteral("ແລ້ວ");
+    return locale.isEnglish() ? QStringLiteral("Done") : QStringLiteral("ແລ້ວ");
 }
 
 RootWindow::RootWindow(base::Clock &clock, Options options)
     : QWidget(nullptr)
+    , _ownNotifiers(options.notifiers ? nullptr : std::make_unique<ShellNotifiers>())
+    , _notifiers(options.notifiers ? options.notifiers : _ownNotifiers.get())
     , _navigator(new Navigator)
     , _perms(options.perms)
 {
     setObjectName(QStringLiteral("vexloPosApp"));
     setWindowTitle(QStringLiteral("Vexlo POS"));
-    BASE_CHECK(!current(), ); // a second root would take over the dialogs of the first
-    current() = this;
 
     build();
-    connect(&themeNotifier(), &ThemeNotifier::changed, this, [this] { build(); });
+    connect(&_notifiers->theme, &ThemeNotifier::changed, this, [this] { build(); });
 
     _keyboard = new KeyboardDismiss(
-            _navigator, [] { return keyboardDoneLabel(); }, this);
+            _navigator, [this] { return keyboardDoneLabel(_notifiers->locale); }, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_keyboard);
     _messages = new MessageBarHost(clock, this);
 
     if (options.orderFeed) {
-        _orderListener = new GlobalOrderListener(currentShopIdNotifier(), *options.orderFeed,
+        _orderListener = new GlobalOrderListener(_notifiers->shopId, *options.orderFeed,
                 options.sounds ? options.sounds() : nullptr, this);
     }
     _navigator->setPages(options.pages);
@@ -82,24 +65,25 @@ RootWindow::~RootWindow()
             d->done(false);
     for (const auto &d : dialogs)
         delete d.data();
-    if (current() == this)
-        current() = nullptr;
 }
 
-RootWindow *RootWindow::instance()
+RootWindow *RootWindow::of(const QWidget *widget)
 {
-    return current();
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *root = qobject_cast<const RootWindow *>(w))
+            return const_cast<RootWindow *>(root);
+    }
+    return nullptr;
 }
 
 void RootWindow::build()
 {
-    const bool dark = themeNotifier().isDark();
-    AppColors::setDark(dark);
+    const bool dark = _notifiers->theme.isDark();
     _built = true;
     base::bootLog(QStringLiteral("VexloPosApp: build (dark=%1)")
                           .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
-    AppTheme::apply();
-    setPalette(AppTheme::palette());
+    AppTheme::apply(dark);
+    setPalette(AppTheme::palette(dark));
     Q_EMIT built(dark);
 }
 

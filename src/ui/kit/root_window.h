@@ -2,9 +2,10 @@
 
 // The root application: the one window of the program. It owns the page stack (Navigator)
 // inside the keyboard layer, the modal layer of dialogs and sheets, the message bars above
-// both, and the global order listener. It rebuilds its theme on every change of
-// themeNotifier and writes "VexloPosApp: build (dark=...)" to the boot log each time.
-// Owned by `app`; one at a time; event-loop thread.
+// both, and the global order listener. It rebuilds its theme on every change of its
+// notifiers' theme and writes "VexloPosApp: build (dark=...)" to the boot log each time.
+// Owned by `app` (a test makes its own); event-loop thread. Kit code finds the window a widget
+// is in through the widget (RootWindow::of), never through a process-wide pointer.
 
 #include "ui/kit/sound_player.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace base {
 class Clock;
@@ -31,6 +33,8 @@ class ModalDialog;
 class Navigator;
 class PageRegistry;
 class PendingOrderFeed;
+class LocaleNotifier;
+struct ShellNotifiers;
 
 class RootWindow : public QWidget
 {
@@ -49,13 +53,17 @@ public:
         // What the person at the till may do, for the window's shared dialogs (borrowed: it
         // outlives the window); none: the rights of no role (the cashier defaults).
         const core::Perms *perms = nullptr;
+        // The theme, language and shop the window and its pages follow (borrowed: it outlives
+        // the window); the window keeps a set of its own without one.
+        ShellNotifiers *notifiers = nullptr;
     };
 
     RootWindow(base::Clock &clock, Options options);
     ~RootWindow() override;
 
-    // The root window of the running program (the navigator key of every dialog), or null.
-    static RootWindow *instance();
+    // The root window `widget` is in: up through its parents, across the windows its dialogs
+    // open in; null for none (a widget not yet shown in one, or taken off its page stack).
+    static RootWindow *of(const QWidget *widget);
 
     Navigator *navigator() const { return _navigator; }
     MessageBarHost *messageBars() const { return _messages; }
@@ -63,6 +71,7 @@ public:
     GlobalOrderListener *orderListener() const { return _orderListener; }
     const core::Perms *perms() const { return _perms; }
     bool hasBuilt() const { return _built; }
+    ShellNotifiers &notifiers() const { return *_notifiers; }
 
     // The modal layer; ModalDialog calls these.
     void attachModal(ModalDialog *dialog);
@@ -80,6 +89,8 @@ private:
     void build();
     void updateModalStack();
 
+    std::unique_ptr<ShellNotifiers> _ownNotifiers;
+    ShellNotifiers *_notifiers;
     Navigator *_navigator;
     KeyboardDismiss *_keyboard;
     MessageBarHost *_messages;
@@ -90,7 +101,7 @@ private:
     bool _closing = false;
 };
 
-// The label of an on-screen keyboard's done action in the current language.
-QString keyboardDoneLabel();
+// The label of an on-screen keyboard's done action in the language of `locale`.
+QString keyboardDoneLabel(const LocaleNotifier &locale);
 
 } // namespace ui

@@ -16,9 +16,7 @@ namespace ui {
 
 QWidget *dialogContext(QWidget *context)
 {
-    if (context && qobject_cast<RootWindow *>(context->window()))
-        return context;
-    return RootWindow::instance();
+    return RootWindow::of(context) ? context : nullptr;
 }
 
 ActionDialog *showActionDialog(QWidget *context, const QString &icon, const QString &message,
@@ -85,7 +83,7 @@ PrinterProblem printerProblemOf(const std::exception &error, PrinterProblem prob
 ActionDialog *showPrinterProblem(QWidget *context, PrinterProblem problem)
 {
     if (problem.cancelled) {
-        showMessageBar(QStringLiteral("ບໍ່ໄດ້ພິມ"), MessageKind::Info);
+        showMessageBar(context, QStringLiteral("ບໍ່ໄດ້ພິມ"), MessageKind::Info);
         return nullptr;
     }
     QWidget *anchor = dialogContext(context);

@@ -5,12 +5,12 @@
 //   showErrorDialog    - red, "error_outline", the error's text as the detail;
 //   showNoPermission   - grey, "lock_outline", "ບໍ່ມີສິດ" + the refused action;
 //   showPrinterProblem - "print_disabled", offers the printer settings page to those allowed.
-// Each returns the dialog it opened, or null when there is no root window to show it in (then
-// nothing is shown). Await `dialogResult(dialog)` for the answer, or connect to finished().
+// Each returns the dialog it opened, or null when `context` is in no root window to show it in
+// (then nothing is shown). Await `dialogResult(dialog)` for the answer, or connect to finished().
 //
 // `context` is the asking widget, or null when it has gone (hold it in a QPointer across
-// awaits); dialogs always open over the root window, so one asked for after its screen closed
-// still shows.
+// awaits); a dialog opens over the root window `context` is in and stays there when `context`
+// goes.
 
 #include "ui/kit/action_dialog.h"
 
@@ -32,7 +32,7 @@ void askToLeaveUnsaved(QWidget *page, const QString &question, const QString &st
         const QString &key);
 
 // The widget dialogs for `context` are anchored on: `context` itself when it is in a root
-// window, else the root window; null when neither exists.
+// window, else null.
 QWidget *dialogContext(QWidget *context);
 
 // An error's text for a dialog's detail: one leading "Exception:" or "Error:" (and the blanks

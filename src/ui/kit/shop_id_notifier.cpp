@@ -1,6 +1,5 @@
 #include "ui/kit/shop_id_notifier.h"
 
-#include "base/service_registry.h"
 
 namespace ui {
 
@@ -10,11 +9,6 @@ void ShopIdNotifier::setValue(const QString &shopId)
         return;
     _value = shopId;
     Q_EMIT changed(shopId);
-}
-
-ShopIdNotifier &currentShopIdNotifier()
-{
-    return base::ServiceRegistry::current().part<ShopIdNotifier>();
 }
 
 } // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 
-// The signed-in shop's id, process-wide: empty means none (before sign-in and after
+// The signed-in shop's id (one of ShellNotifiers): empty means none (before sign-in and after
 // sign-out). The POS sale screen sets it when it starts and clears it at sign-out; the global
 // order listener and settings screens follow it. Event-loop thread only.
 
@@ -24,7 +24,5 @@ Q_SIGNALS:
 private:
     QString _value;
 };
-
-ShopIdNotifier &currentShopIdNotifier();
 
 } // namespace ui

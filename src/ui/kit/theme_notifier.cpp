@@ -1,6 +1,5 @@
 #include "ui/kit/theme_notifier.h"
 
-#include "base/service_registry.h"
 
 namespace ui {
 
@@ -10,11 +9,6 @@ void ThemeNotifier::setValue(ThemeMode mode)
         return;
     _value = mode;
     Q_EMIT changed(mode);
-}
-
-ThemeNotifier &themeNotifier()
-{
-    return base::ServiceRegistry::current().part<ThemeNotifier>();
 }
 
 } // namespace ui

@@ -1,8 +1,8 @@
 #pragma once
 
-// The process-wide theme mode. Start-up sets it from the preference `darkMode`; the settings
-// screen's switch sets it (and saves the preference); the root window rebuilds its theme on
-// every change. Event-loop thread only; lives for the whole process.
+// The program's theme mode (one of ShellNotifiers). Start-up sets it from the preference
+// `darkMode`; the settings screen's switch sets it (and saves the preference); the root window
+// rebuilds its theme on every change. Event-loop thread only.
 
 #include <QObject>
 
@@ -24,7 +24,5 @@ Q_SIGNALS:
 private:
     ThemeMode _value = ThemeMode::Light;
 };
-
-ThemeNotifier &themeNotifier();
 
 } // namespace ui

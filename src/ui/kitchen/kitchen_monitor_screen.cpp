@@ -110,7 +110,7 @@ KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices servi
     buildFrame();
     connect(_model, &KitchenMonitorModel::changed, this, &KitchenMonitorScreen::rebuild);
     connect(_model, &KitchenMonitorModel::messageRequested, this,
-            [](const QString &text, int ms) { showMessageBar(text, MessageKind::Info, ms); });
+            [this](const QString &text, int ms) { showMessageBar(this, text, MessageKind::Info, ms); });
     _model->open();
     rebuild();
 }

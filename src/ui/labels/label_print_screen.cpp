@@ -171,7 +171,7 @@ QCoro::Task<> LabelPrintScreen::doPrint()
         co_return;
     const QList<core::Product> products = _model->selectedProducts();
     if (products.isEmpty()) {
-        showMessageBar(QStringLiteral("ເລືອກສິນຄ້າກ່ອນເດີ້"), MessageKind::Info, 4000);
+        showMessageBar(this, QStringLiteral("ເລືອກສິນຄ້າກ່ອນເດີ້"), MessageKind::Info, 4000);
         co_return;
     }
     QPointer<LabelPrintScreen> self(this);

@@ -30,7 +30,7 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
         QList<core::Product> products, core::LabelCopyMode mode, int count)
 {
     QPointer<QWidget> self(screen);
-    showMessageBar(QStringLiteral("🏷️ ກຳລັງສ້າງປ້າຍ..."), MessageKind::Info, 4000);
+    showMessageBar(self, QStringLiteral("🏷️ ກຳລັງສ້າງປ້າຍ..."), MessageKind::Info, 4000);
     try {
         const QList<core::LabelItem> items = data::LabelCodeBook(repo).ensureAndBuild(products, mode, count);
         qint64 total = 0;
@@ -74,12 +74,13 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
             co_return;
         const QList<core::LabelPrintData> records = core::labelPrintData(items);
         if (destination == 3) {
-            showMessageBar(QStringLiteral("🏷️ ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
+            showMessageBar(self, QStringLiteral("🏷️ ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
             auto printed = core::printLabelsOnLabelPrinter(records, std::nullopt, printing.system());
-            showMessageBar(co_await printed);
+            const QString said = co_await printed;
+            showMessageBar(self, said);
         } else if (destination == 1) {
             const QString size = core::devicePrefs::printerSize.read(*printing.prefs);
-            showMessageBar(QStringLiteral("🧾 ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
+            showMessageBar(self, QStringLiteral("🧾 ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
             core::BluetoothPrintService service(printing.printContext());
             auto printed = service.printLabels(records, size);
             co_await printed;

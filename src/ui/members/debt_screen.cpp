@@ -296,7 +296,7 @@ void DebtScreen::openCollect(const core::Member &member)
         }
         if (!paid)
             return;
-        showMessageBar(u"✅ ຮັບຊຳລະ "_s + base::formatWhole(paid->amount) + u' ' + core::ccySign()
+        showMessageBar(self, u"✅ ຮັບຊຳລະ "_s + base::formatWhole(paid->amount) + u' ' + core::ccySign()
                         + debtThbHint(paid->amount, self->_rate) + u" ຈາກ "_s + member.name,
                 MessageKind::Success, 4000);
     });

@@ -285,9 +285,9 @@ void MemberScreen::toggleWholesale(const core::Member &member)
         return;
     }
     if (member.isWholesale)
-        showMessageBar(u"ປິດ ຂາຍສົ່ງ: "_s + member.name, MessageKind::Info, 4000);
+        showMessageBar(this, u"ປິດ ຂາຍສົ່ງ: "_s + member.name, MessageKind::Info, 4000);
     else
-        showMessageBar(u"🏪 ຕັ້ງ "_s + member.name + u" ເປັນລູກຄ້າຂາຍສົ່ງ"_s, MessageKind::Success, 4000);
+        showMessageBar(this, u"🏪 ຕັ້ງ "_s + member.name + u" ເປັນລູກຄ້າຂາຍສົ່ງ"_s, MessageKind::Success, 4000);
 }
 
 void MemberScreen::askDelete(const core::Member &member)

@@ -315,14 +315,16 @@ QCoro::Task<> labelSheetPrint(QList<core::ShippingLabel> labels, base::Prefs *pr
                               QPointer<LabelPrintSheet> sheet, core::LabelLayout chosen)
 {
     const int count = int(labels.size());
+    // The result shows in the sheet's window, also when the sheet was closed meanwhile.
+    QPointer<QWidget> window = sheet ? sheet->window() : nullptr;
     auto t = core::printShippingLabels(std::move(labels), chosen, *prefs, *output);
     const std::optional<QString> failure = co_await t;
     if (sheet && !sheet->isFinished())
         sheet->done(true);
     if (failure)
-        showMessageBar(*failure, MessageKind::Error);
+        showMessageBar(window, *failure, MessageKind::Error);
     else
-        showMessageBar(QStringLiteral("ສົ່ງໄປພິມແລ້ວ %1 ໃບ").arg(count), MessageKind::Success);
+        showMessageBar(window, QStringLiteral("ສົ່ງໄປພິມແລ້ວ %1 ໃບ").arg(count), MessageKind::Success);
 }
 
 } // namespace

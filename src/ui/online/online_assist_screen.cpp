@@ -118,7 +118,7 @@ void OnlineAssistScreen::notify(const QString &text, int durationMs)
 {
     _lastNotice = text;
     if (isMounted(this))
-        showMessageBar(text, MessageKind::Info, durationMs > 0 ? durationMs : MessageBarHost::defaultDurationMs);
+        showMessageBar(this, text, MessageKind::Info, durationMs > 0 ? durationMs : MessageBarHost::defaultDurationMs);
 }
 
 void OnlineAssistScreen::goBack()

@@ -242,7 +242,7 @@ OnlineOrdersScreen::~OnlineOrdersScreen()
 void OnlineOrdersScreen::showMessage(const QString &text, bool error)
 {
     if (isMounted(this))
-        showMessageBar(text, error ? MessageKind::Error : MessageKind::Success);
+        showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Success);
 }
 
 QWidget *OnlineOrdersScreen::banner(const QString &role, const QString &icon, const QString &text, QWidget *parent)

@@ -38,7 +38,7 @@ data::DocHost CounterDocuments::host()
 void CounterDocuments::pullToCart(const core::InvoiceDoc &doc)
 {
     _counter.cartModel().pullDocument(docs::cartFromDoc(doc, _products ? _products() : QList<core::Product>()));
-    showMessageBar(QStringLiteral("✅ ດຶງ ") + doc.number + QStringLiteral(" ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"),
+    showMessageBar(_screen, QStringLiteral("✅ ດຶງ ") + doc.number + QStringLiteral(" ລົງກະຕ່າແລ້ວ — ກົດ ຄິດເງິນ"),
             MessageKind::Success, 3000);
 }
 

@@ -417,9 +417,9 @@ void PosScreen::bindCounter()
     _documents = new CounterDocuments(this, *_counter, _services, [lists = QPointer<CounterLists>(lists)] {
         return lists ? lists->products() : QList<core::Product>();
     });
-    connect(_counter, &CounterModel::stockNotice, this, [](const QString &text, bool blocked) {
+    connect(_counter, &CounterModel::stockNotice, this, [this](const QString &text, bool blocked) {
         if (!blocked) // a refusal opens the entry's out-of-stock notice
-            showMessageBar(text, MessageKind::Warning, 2000);
+            showMessageBar(this, text, MessageKind::Warning, 2000);
     });
     _entry = new CounterEntry(this, *_counter, *settings, *_services.repo, *_services.clock,
             _model->user());
@@ -864,7 +864,7 @@ void PosScreen::openPage(PageId<ShopArgs> id)
 void PosScreen::showNotReady()
 {
     // A button whose screen has not come yet says so rather than doing nothing.
-    showMessageBar(u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s, MessageKind::Info, 3000);
+    showMessageBar(this, u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s, MessageKind::Info, 3000);
 }
 
 QCoro::Task<> PosScreen::openOnboardingPage()

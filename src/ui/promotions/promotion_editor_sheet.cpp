@@ -243,7 +243,7 @@ void PromotionEditorSheet::pickDay(bool start)
 bool PromotionEditorSheet::save()
 {
     if (const auto refusal = _draft.refusal()) {
-        showMessageBar(*refusal, MessageKind::Error, 4000);
+        showMessageBar(this, *refusal, MessageKind::Error, 4000);
         return false;
     }
     try {

@@ -303,9 +303,9 @@ QCoro::Task<> printRecord(PurchasingFlows f, Json record)
         auto printing = f.print(std::move(doc), printJobName(record));
         co_await printing;
     } catch (const base::Error &e) {
-        showMessageBar(e.message(), MessageKind::Error);
+        showMessageBar(f.screen, e.message(), MessageKind::Error);
     } catch (const std::exception &e) {
-        showMessageBar(QString::fromUtf8(e.what()), MessageKind::Error);
+        showMessageBar(f.screen, QString::fromUtf8(e.what()), MessageKind::Error);
     }
 }
 

@@ -100,7 +100,7 @@ QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QS
 QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std::vector<ChoiceOption> options)
 {
     if (options.empty()) {
-        showMessageBar(QStringLiteral("ຍັງບໍ່ມີລາຍການໃຫ້ເລືອກ"));
+        showMessageBar(context, QStringLiteral("ຍັງບໍ່ມີລາຍການໃຫ້ເລືອກ"));
         co_return std::nullopt;
     }
     auto *dialog = new PurchaseDialog(title);

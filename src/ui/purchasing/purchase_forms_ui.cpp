@@ -179,7 +179,7 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
     auto e = std::make_shared<LinesEditor>();
     e->products = byName(purchasableProducts(repo->loadProducts(data::PosRepository::Ingredients::Include)));
     if (suppliers.empty() || e->products.empty()) {
-        showMessageBar(QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະສິນຄ້າທີ່ນັບສະຕັອກກ່ອນ"));
+        showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະສິນຄ້າທີ່ນັບສະຕັອກກ່ອນ"));
         co_return;
     }
     const QSet<QString> lotted = lottedProducts(model->records());
@@ -328,7 +328,7 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
     auto e = std::make_shared<LinesEditor>();
     e->products = purchasableProducts(repo->loadProducts(data::PosRepository::Ingredients::Include));
     if (suppliers.empty() || e->products.empty()) {
-        showMessageBar(QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະ ສິນຄ້ານັບສະຕັອກທົ່ວໄປທີ່ຊິງແລ້ວ"));
+        showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະ ສິນຄ້ານັບສະຕັອກທົ່ວໄປທີ່ຊິງແລ້ວ"));
         co_return;
     }
     std::optional<Record> editing;

@@ -130,7 +130,7 @@ PurchasingScreen::PurchasingScreen(data::PosRepository &repo, std::unique_ptr<da
     connect(_model, &PurchasingModel::changed, this, &PurchasingScreen::refresh);
     connect(_model, &PurchasingModel::message, this, [this](const QString &text) {
         if (isVisible())
-            showMessageBar(text);
+            showMessageBar(this, text);
     });
     connect(_refresh, &QToolButton::clicked, this,
             [this] { base::spawn(_model->reload(), QStringLiteral("purchasing: reload")); });

@@ -71,7 +71,7 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
         co_return;
     auto read = receivedLines(order, *values);
     if (const QString *problem = std::get_if<QString>(&read)) {
-        showMessageBar(*problem);
+        showMessageBar(f.screen, *problem);
         co_return;
     }
     Json lines = std::get<Json>(read);
@@ -118,7 +118,7 @@ QCoro::Task<> receiveTransfer(PurchasingFlows f, Json transfer, bool returning, 
         co_return;
     QString reason;
     if (const auto early = transferBody(transfer, mode, *values, reason); std::holds_alternative<QString>(early)) {
-        showMessageBar(std::get<QString>(early));
+        showMessageBar(f.screen, std::get<QString>(early));
         co_return;
     }
     if (mode == TransferMode::Loss) {
@@ -143,7 +143,7 @@ QCoro::Task<> invoiceReceipt(PurchasingFlows f, Json receipt)
         co_return;
     auto body = invoiceBody(receipt, *values, f.clock->nowMs());
     if (const QString *problem = std::get_if<QString>(&body)) {
-        showMessageBar(*problem);
+        showMessageBar(f.screen, *problem);
         co_return;
     }
     auto posting = settlePost(f, QStringLiteral("invoice.create"), std::get<Json>(body));
@@ -187,7 +187,7 @@ QCoro::Task<> returnGoods(PurchasingFlows f, Json receipt)
         co_return;
     auto read = returnLines(receipt, *values);
     if (const QString *problem = std::get_if<QString>(&read)) {
-        showMessageBar(*problem);
+        showMessageBar(f.screen, *problem);
         co_return;
     }
     Json lines = std::get<Json>(read);
@@ -220,7 +220,7 @@ QCoro::Task<> creditReturn(PurchasingFlows f, Json ret)
         co_return;
     const std::optional<Record> invoice = creditInvoice(f.model->records(), ret);
     if (!invoice) {
-        showMessageBar(kInvoiceFirst);
+        showMessageBar(f.screen, kInvoiceFirst);
         co_return;
     }
     FormFields form;
@@ -274,7 +274,7 @@ QCoro::Task<> quickPay(PurchasingFlows f, std::optional<QString> supplierId)
         co_return;
     const std::vector<Record> bills = billsToPay(f.model->records(), supplierId);
     if (bills.empty()) {
-        showMessageBar(kNothingOwed);
+        showMessageBar(f.screen, kNothingOwed);
         co_return;
     }
     Json chosen = bills.front();

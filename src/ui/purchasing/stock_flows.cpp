@@ -95,7 +95,7 @@ QCoro::Task<> quickReceive(PurchasingFlows f)
         co_return;
     const std::vector<Record> orders = ordersToReceive(f.model->records());
     if (orders.empty()) {
-        showMessageBar(kNothingToReceive);
+        showMessageBar(f.screen, kNothingToReceive);
         co_return;
     }
     Json order = orders.front();
@@ -120,7 +120,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
     const std::vector<core::Product> products =
             openableProducts(f.repo->loadProducts(data::PosRepository::Ingredients::Include), f.model->records());
     if (products.empty()) {
-        showMessageBar(kNothingToOpen);
+        showMessageBar(f.screen, kNothingToOpen);
         co_return;
     }
     auto picking = purchasing::pickProduct(f.screen.data(), products);
@@ -129,7 +129,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
         co_return;
     const core::Product product = *picked;
     if (product.stock < 0) {
-        showMessageBar(negativeStockText(product));
+        showMessageBar(f.screen, negativeStockText(product));
         co_return;
     }
     const Records records = f.model->records();

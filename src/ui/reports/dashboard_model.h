@@ -47,6 +47,8 @@ class OrderStats;
 
 namespace ui {
 
+class LocaleNotifier;
+
 struct DashboardShopInfo
 {
     QString name = QStringLiteral("Vexlo Plondi");
@@ -76,6 +78,8 @@ public:
                 openEditor;
         // Prints the bill's receipt again with the shop's details.
         std::function<QCoro::Task<>(core::Order, DashboardShopInfo)> printReceipt;
+        // The program's language, which the page's title is in; Lao without one.
+        const LocaleNotifier *locale = nullptr;
     };
 
     SalesDashboardModel(Services services, QList<core::Product> products, QObject *parent = nullptr);

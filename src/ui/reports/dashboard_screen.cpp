@@ -72,7 +72,8 @@ SalesDashboardScreen::SalesDashboardScreen(
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     const PageBar bar = makePageBar(this, QStringLiteral("dashBack"),
-            AppLocale::get(QStringLiteral("dashboard"), localeNotifier().value()));
+            AppLocale::get(QStringLiteral("dashboard"),
+                    services.locale ? services.locale->value() : QStringLiteral("lo")));
     bar.title->setObjectName(QStringLiteral("dashTitle"));
     auto *rollup = new QToolButton(bar.bar);
     rollup->setObjectName(QStringLiteral("dashRollup"));
@@ -445,7 +446,7 @@ BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
         try {
             write();
             if (self && !done.isEmpty())
-                showMessageBar(done, MessageKind::Success, 4000);
+                showMessageBar(self, done, MessageKind::Success, 4000);
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("dashboard bill correction: ") + base::errorText(e));
             showErrorDialog(self, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
@@ -454,11 +455,11 @@ BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
     args.onChangePayment = [attempt, corrections, id](const QString &method, const std::optional<base::Json> &split) {
         attempt([&] { corrections->changePayment(id, method, split); }, QStringLiteral("ແກ້ວິທີຊຳລະແລ້ວ ✅"));
     };
-    args.onVoid = [attempt, corrections, id](const QString &reason) {
+    args.onVoid = [attempt, corrections, id, self](const QString &reason) {
         bool voided = false;
         attempt([&] { voided = corrections->voidBill(id, reason); }, QString());
         if (voided)
-            showMessageBar(QStringLiteral("ຍົກເລີກບິນສຳເລັດ!"), MessageKind::Success, 4000);
+            showMessageBar(self, QStringLiteral("ຍົກເລີກບິນສຳເລັດ!"), MessageKind::Success, 4000);
     };
     if (services.openEditor) {
         args.onEdit = [self, attempt, corrections, open = services.openEditor](const core::Order &old) {
@@ -496,7 +497,7 @@ void SalesDashboardScreen::editProfitShares()
                 auto write = screen->_model->saveProfitShares(std::move(shares));
                 co_await write;
                 if (screen)
-                    showMessageBar(QStringLiteral("☁️ ບັນທຶກການແບ່ງກຳໄລແລ້ວ"), MessageKind::Success, 4000);
+                    showMessageBar(screen, QStringLiteral("☁️ ບັນທຶກການແບ່ງກຳໄລແລ້ວ"), MessageKind::Success, 4000);
             } catch (const std::exception &e) {
                 if (screen)
                     showErrorDialog(screen, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
@@ -573,7 +574,7 @@ QCoro::Task<> SalesDashboardScreen::longAction(bool rollup)
     if (failure)
         showErrorDialog(this, *failure, failureText);
     else
-        showMessageBar(rollup ? QStringLiteral("✅ ອັບເດດສະຫຼຸບແລ້ວ (ຕົ້ນທຶນ/ກຳໄລ)") : QStringLiteral("✅ ສົ່ງອອກ Excel ຄົບທຸກບິນແລ້ວ"),
+        showMessageBar(self, rollup ? QStringLiteral("✅ ອັບເດດສະຫຼຸບແລ້ວ (ຕົ້ນທຶນ/ກຳໄລ)") : QStringLiteral("✅ ສົ່ງອອກ Excel ຄົບທຸກບິນແລ້ວ"),
                 MessageKind::Success, 4000);
 }
 

@@ -113,15 +113,15 @@ LocalDataScreen::LocalDataScreen(
     outer->addWidget(scroll, 1);
 
     connect(_model, &LocalDataModel::changed, this, &LocalDataScreen::render);
-    connect(_model, &LocalDataModel::cloudCountFailed, this, [] {
-        showMessageBar(u"ນັບຈາກ Cloud ບ່ໄດ້ບນຄອມ (Windows) — ກົດ 'ໂຫຼດລົງເຄື່ອງ' ຈະນັບ+ເກັບໃຫ້"_s,
+    connect(_model, &LocalDataModel::cloudCountFailed, this, [this] {
+        showMessageBar(this, u"ນັບຈາກ Cloud ບ່ໄດ້ບນຄອມ (Windows) — ກົດ 'ໂຫຼດລົງເຄື່ອງ' ຈະນັບ+ເກັບໃຫ້"_s,
                 MessageKind::Warning, 4000);
     });
-    connect(_model, &LocalDataModel::switched, this, [](bool on) {
+    connect(_model, &LocalDataModel::switched, this, [this](bool on) {
         if (on)
-            showMessageBar(u"✅ ເປີດ — ລາຍງານຈະອ່ານຈາກເຄື່ອງ (ໄວ)"_s, MessageKind::Success);
+            showMessageBar(this, u"✅ ເປີດ — ລາຍງານຈະອ່ານຈາກເຄື່ອງ (ໄວ)"_s, MessageKind::Success);
         else
-            showMessageBar(u"ປິດ — ລາຍງານໃຊ້ Cloud ຕາມເດີມ"_s, MessageKind::Info);
+            showMessageBar(this, u"ປິດ — ລາຍງານໃຊ້ Cloud ຕາມເດີມ"_s, MessageKind::Info);
     });
     connect(_check, &QPushButton::clicked, this,
             [this] { base::spawn(_model->checkCloud(), u"local data: count"_s); });

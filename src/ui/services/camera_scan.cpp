@@ -4,9 +4,9 @@
 
 namespace ui {
 
-QCoro::Task<std::optional<QString>> scanBarcodeCamera(QWidget *)
+QCoro::Task<std::optional<QString>> scanBarcodeCamera(QWidget *context)
 {
-    showMessageBar(QStringLiteral("ກ້ອງສະແກນໃຊ້ໄດ້ເທິງມືຖື/ເວັບ — ເທິງຄອມໃຊ້ເຄື່ອງຍິງບາໂຄດ (ພິມໃນຊ່ອງ)"),
+    showMessageBar(context, QStringLiteral("ກ້ອງສະແກນໃຊ້ໄດ້ເທິງມືຖື/ເວັບ — ເທິງຄອມໃຊ້ເຄື່ອງຍິງບາໂຄດ (ພິມໃນຊ່ອງ)"),
             MessageKind::Info, 4000);
     co_return std::nullopt;
 }

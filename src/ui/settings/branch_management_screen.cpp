@@ -32,17 +32,18 @@ const QString kBranches = QStringLiteral("branches");
 
 } // namespace
 
-BranchManagementScreen::BranchManagementScreen(data::PosRepository &shop, QWidget *parent)
+BranchManagementScreen::BranchManagementScreen(
+        data::PosRepository &shop, const LocaleNotifier &locale, QWidget *parent)
     : QWidget(parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("branchManagement"));
-    _listLayout = makeListPage(this, QStringLiteral("branchesBack"), AppLocale::get(kBranches, localeNotifier().value()));
+    _listLayout = makeListPage(this, QStringLiteral("branchesBack"), AppLocale::get(kBranches, locale.value()));
     // The title is the page's one text in the application's language: it follows a change.
     for (QLabel *label : findChildren<QLabel *>())
         if (label->property("uiRole").toString() == QLatin1String("barTitle"))
             label->setObjectName(QStringLiteral("branchesTitle"));
-    connect(&localeNotifier(), &LocaleNotifier::changed, this, [this](const QString &language) {
+    connect(&locale, &LocaleNotifier::changed, this, [this](const QString &language) {
         if (auto *title = findChild<QLabel *>(QStringLiteral("branchesTitle")))
             title->setText(AppLocale::get(kBranches, language));
     });

@@ -20,11 +20,14 @@ class PosRepository;
 
 namespace ui {
 
+class LocaleNotifier;
+
 class BranchManagementScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BranchManagementScreen(data::PosRepository &shop, QWidget *parent = nullptr);
+    // The title follows `locale` (borrowed: it outlives the screen).
+    BranchManagementScreen(data::PosRepository &shop, const LocaleNotifier &locale, QWidget *parent = nullptr);
 
     // The sheet for `existing`, or for a new branch with none.
     void showSheet(const std::optional<core::Branch> &existing);

@@ -7,7 +7,6 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/shared_dialogs.h"
-#include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/style_role.h"
 
 #include <QHBoxLayout>
@@ -79,9 +78,9 @@ QString maintenanceResult(SettingsTool tool, const data::OrderFixCounts &counts)
     return u"✅ ບີບສຳເລັດ — %1 ບິນ (ຈາກ %2) · ລອງເປີດລາຍງານໃໝ່ ຄວນໄວຂຶ້ນ"_s.arg(counts.fixed).arg(counts.scanned);
 }
 
-QCoro::Task<> runOrderMaintenance(QPointer<QWidget> screen, SettingsTool tool, OrderMaintenanceOp op)
+QCoro::Task<> runOrderMaintenance(
+        QPointer<QWidget> screen, QString shopId, SettingsTool tool, OrderMaintenanceOp op)
 {
-    const QString shopId = currentShopIdNotifier().value();
     if (shopId.isEmpty() || !screen || !op)
         co_return;
     const OrderMaintenanceTexts texts = maintenanceTexts(tool);
@@ -116,7 +115,7 @@ QCoro::Task<> runOrderMaintenance(QPointer<QWidget> screen, SettingsTool tool, O
         const data::OrderFixCounts counts = co_await run;
         closeProgress();
         if (screen && isMounted(screen))
-            showMessageBar(maintenanceResult(tool, counts), MessageKind::Success, kResultMs);
+            showMessageBar(screen, maintenanceResult(tool, counts), MessageKind::Success, kResultMs);
     } catch (const std::exception &error) {
         closeProgress();
         base::logLine(u"settings: order maintenance failed: "_s + base::errorText(error));

@@ -38,7 +38,9 @@ QString maintenanceProgress(SettingsTool tool, int scanned, int changed);
 // The message shown when the operation returned `counts`.
 QString maintenanceResult(SettingsTool tool, const data::OrderFixCounts &counts);
 
-// Runs the flow of `tool` over `op` for the current shop; `screen` is the settings screen.
-QCoro::Task<> runOrderMaintenance(QPointer<QWidget> screen, SettingsTool tool, OrderMaintenanceOp op);
+// Runs the flow of `tool` over `op` for the current shop `shopId` (none when empty); `screen`
+// is the settings screen.
+QCoro::Task<> runOrderMaintenance(
+        QPointer<QWidget> screen, QString shopId, SettingsTool tool, OrderMaintenanceOp op);
 
 } // namespace ui

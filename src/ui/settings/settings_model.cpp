@@ -2,8 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/theme_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 
 namespace ui {
 
@@ -25,14 +24,15 @@ const base::PrefKey<bool> &switchKey(SettingsSwitch which)
 
 } // namespace
 
-SettingsModel::SettingsModel(base::Prefs &prefs, SettingsInputs inputs, QObject *parent)
+SettingsModel::SettingsModel(base::Prefs &prefs, SettingsInputs inputs, ShellNotifiers &notifiers, QObject *parent)
     : QObject(parent)
     , _prefs(prefs)
+    , _notifiers(notifiers)
     , _soundChoices(std::move(inputs.soundChoices))
     , _sound(std::move(inputs.sound))
     , _printerSize(std::move(inputs.printerSize))
     , _pointText(core::pointValueText(inputs.pointValue))
-    , _dark(themeNotifier().isDark())
+    , _dark(notifiers.theme.isDark())
     , _fullScreen(core::devicePrefs::fullScreen.read(prefs))
     , _autoPrint(inputs.autoPrint)
 {
@@ -65,7 +65,7 @@ void SettingsModel::setOn(SettingsSwitch which, bool on)
     }
     Q_EMIT changed();
     if (which == SettingsSwitch::Dark)
-        themeNotifier().setValue(on ? ThemeMode::Dark : ThemeMode::Light);
+        _notifiers.theme.setValue(on ? ThemeMode::Dark : ThemeMode::Light);
     switchKey(which).write(_prefs, on);
 }
 
@@ -85,12 +85,12 @@ void SettingsModel::readReceiptPrefs()
 
 QString SettingsModel::language() const
 {
-    return localeNotifier().value();
+    return _notifiers.locale.value();
 }
 
 void SettingsModel::setLanguage(const QString &language)
 {
-    localeNotifier().setValue(language);
+    _notifiers.locale.setValue(language);
     core::devicePrefs::language.write(_prefs, language);
 }
 

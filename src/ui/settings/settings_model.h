@@ -19,6 +19,8 @@ class Prefs;
 
 namespace ui {
 
+struct ShellNotifiers;
+
 // The values the opener hands in, as the counter holds them.
 struct SettingsInputs
 {
@@ -33,7 +35,8 @@ class SettingsModel : public QObject
 {
     Q_OBJECT
 public:
-    SettingsModel(base::Prefs &prefs, SettingsInputs inputs, QObject *parent = nullptr);
+    // The theme switch and the language set those of `notifiers` (borrowed: they outlive it).
+    SettingsModel(base::Prefs &prefs, SettingsInputs inputs, ShellNotifiers &notifiers, QObject *parent = nullptr);
 
     bool isOn(SettingsSwitch which) const;
     // The state takes `on`, then the switch's preference is written (the dark switch also
@@ -68,6 +71,7 @@ Q_SIGNALS:
 
 private:
     base::Prefs &_prefs;
+    ShellNotifiers &_notifiers;
     QStringList _soundChoices;
     QString _sound;
     QString _printerSize;

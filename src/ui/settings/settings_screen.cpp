@@ -10,12 +10,11 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/lao_label.h"
-#include "ui/kit/locale_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/placeholder_page.h"
-#include "ui/kit/shop_id_notifier.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 
@@ -123,13 +122,15 @@ SettingsScreen::SettingsScreen(Rights rights, ShopArgs args, SettingsServices se
 {
     if (!_services.prefs)
         throw base::Error(u"ບໍ່ມີການຕັ້ງຄ່າຂອງເຄື່ອງ"_s, u"settings without device preferences"_s);
-    _model = new SettingsModel(*_services.prefs, _services.inputs, this);
+    if (!_services.notifiers)
+        throw base::Error(u"ບໍ່ມີການຕັ້ງຄ່າຂອງເຄື່ອງ"_s, u"settings without the program's notifiers"_s);
+    _model = new SettingsModel(*_services.prefs, _services.inputs, *_services.notifiers, this);
     setObjectName(u"settingsScreen"_s);
     kit::setRole(this, u"tintPage"_s);
-    build(localeNotifier().value());
+    build(_services.notifiers->locale.value());
     connect(_model, &SettingsModel::changed, this, &SettingsScreen::showState);
     // The whole page follows the language.
-    connect(&localeNotifier(), &LocaleNotifier::changed, this, &SettingsScreen::rebuild);
+    connect(&_services.notifiers->locale, &LocaleNotifier::changed, this, &SettingsScreen::rebuild);
     // The receipt switches take their stored values after the first view.
     QTimer::singleShot(0, this, [this] { _model->readReceiptPrefs(); });
 }
@@ -149,7 +150,7 @@ void SettingsScreen::rebuild()
         }
     }
     delete layout();
-    build(localeNotifier().value());
+    build(_services.notifiers->locale.value());
 }
 
 void SettingsScreen::build(const QString &lang)
@@ -354,7 +355,7 @@ void SettingsScreen::openRow(const SettingsRow &row)
     ShopArgs args;
     args.user = _args.user;
     if (row.forCurrentShop) {
-        const QString shopId = currentShopIdNotifier().value();
+        const QString shopId = _services.notifiers->shopId.value();
         if (shopId.isEmpty())
             return;
         if (args.user)
@@ -367,7 +368,7 @@ void SettingsScreen::runTool(SettingsTool tool)
 {
     if (tool == SettingsTool::RepairOrders || tool == SettingsTool::StripImages) {
         OrderMaintenanceOp op = tool == SettingsTool::RepairOrders ? _services.repairOrders : _services.stripImages;
-        base::spawn(runOrderMaintenance(QPointer<QWidget>(this), tool, std::move(op)), u"settings: order maintenance"_s);
+        base::spawn(runOrderMaintenance(QPointer<QWidget>(this), _services.notifiers->shopId.value(), tool, std::move(op)), u"settings: order maintenance"_s);
         return;
     }
     const std::function<void()> run = _args.counterTools ? toolOf(*_args.counterTools, tool) : nullptr;
@@ -380,7 +381,7 @@ void SettingsScreen::savePoint()
     const double value = _model->savePoint();
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
-    showMessageBar(core::pointSavedMessage(value), MessageKind::Success);
+    showMessageBar(this, core::pointSavedMessage(value), MessageKind::Success);
 }
 
 void SettingsScreen::chooseSound(const QString &sound)

@@ -33,10 +33,13 @@ class Prefs;
 
 namespace ui {
 
+struct ShellNotifiers;
+
 // What the screen needs beyond the user and the counter's tools.
 struct SettingsServices
 {
     base::Prefs *prefs = nullptr; // the device preferences it writes (required)
+    ShellNotifiers *notifiers = nullptr; // the theme, language and shop it shows and sets (required)
     SettingsInputs inputs;
     SoundPlayerFactory sounds; // the sound preview; silent without one
     OrderMaintenanceOp repairOrders;

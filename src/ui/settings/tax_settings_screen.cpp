@@ -242,7 +242,7 @@ void TaxSettingsScreen::save()
 {
     const core::taxForm::Saved saved = core::taxForm::toSave(_t, _rate->text(), _taxId->text());
     if (!saved.settings) {
-        showMessageBar(saved.refusal, MessageKind::Error, 4000);
+        showMessageBar(this, saved.refusal, MessageKind::Error, 4000);
         return;
     }
     try {
@@ -254,7 +254,7 @@ void TaxSettingsScreen::save()
     core::ShopTax::setCurrent(*saved.settings);
     _t = *saved.settings;
     _dirty = false;
-    showMessageBar(QStringLiteral("ບັນທຶກແລ້ວ"), MessageKind::Success, 4000);
+    showMessageBar(this, QStringLiteral("ບັນທຶກແລ້ວ"), MessageKind::Success, 4000);
     rebuild();
 }
 

@@ -61,7 +61,7 @@ QCoro::Task<> ZoneSettingsPage::save()
     }
     if (!self)
         co_return;
-    showMessageBar(u"✅ ບັນທຶກໂຊນແລ້ວ"_s, MessageKind::Success);
+    showMessageBar(self, u"✅ ບັນທຶກໂຊນແລ້ວ"_s, MessageKind::Success);
     Q_EMIT saved();
 }
 

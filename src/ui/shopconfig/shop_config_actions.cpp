@@ -199,7 +199,7 @@ void ShopConfigDialog::fixBahtPrices()
             return;
         try {
             const int count = self->_book->convertToBaht(result);
-            showMessageBar(QStringLiteral("✅ ແປງລາຄາເປັນບາດແລ້ວ ") + QString::number(count) + QStringLiteral(" ລາຍການ"),
+            showMessageBar(self, QStringLiteral("✅ ແປງລາຄາເປັນບາດແລ້ວ ") + QString::number(count) + QStringLiteral(" ລາຍການ"),
                     MessageKind::Success);
         } catch (const std::exception &e) {
             showErrorDialog(self, QStringLiteral("ແປງລາຄາບໍ່ໄດ້"), e);
@@ -333,7 +333,7 @@ void ShopConfigDialog::seedCarWash()
             return;
         try {
             const int added = self->_book->seedCarWash();
-            showMessageBar(QStringLiteral("✅ ເພິ່ມບຣິກາຣລ້າງຣຖຕັວອຢ່າງ ") + QString::number(added) + QStringLiteral(" ລາຍກາຣແລ້ວ"),
+            showMessageBar(self, QStringLiteral("✅ ເພິ່ມບຣິກາຣລ້າງຣຖຕັວອຢ່າງ ") + QString::number(added) + QStringLiteral(" ລາຍກາຣແລ້ວ"),
                     MessageKind::Success, 4000);
         } catch (const std::exception &e) {
             showErrorDialog(self, QStringLiteral("ເພິ່ມໄມ່ໄດ້"), e);
@@ -396,7 +396,7 @@ void ShopConfigDialog::useCurrentLocation()
         if (fix) {
             const QString text = core::pinText(fix->lat, fix->lng);
             self->_location->setText(text);
-            showMessageBar(QStringLiteral("✅ ປັກຕຳແຫນ່ງຣ້ານແລ້ວ: ") + text, MessageKind::Success);
+            showMessageBar(self, QStringLiteral("✅ ປັກຕຳແຫນ່ງຣ້ານແລ້ວ: ") + text, MessageKind::Success);
         } else {
             ActionDialogOptions options;
             options.detail = error;

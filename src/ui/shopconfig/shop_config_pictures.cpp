@@ -84,7 +84,7 @@ QCoro::Task<> ShopConfigDialog::scanBankQr()
     if (core::laoQrIsValid(code->trimmed()))
         self->_emv->setText(code->trimmed());
     else
-        showMessageBar(QStringLiteral("QR ນີ້ບໍ່ແມ່ນ QR ຮັບເງິນມາດຕະຖານ (EMV) — ລອງສະແກນ QR ຮັບເງິນຂອງທະນາຄານ"),
+        showMessageBar(self, QStringLiteral("QR ນີ້ບໍ່ແມ່ນ QR ຮັບເງິນມາດຕະຖານ (EMV) — ລອງສະແກນ QR ຮັບເງິນຂອງທະນາຄານ"),
                 MessageKind::Error, 4000);
 }
 

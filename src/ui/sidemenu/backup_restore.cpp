@@ -83,7 +83,7 @@ QCoro::Task<> BackupRestore::restoreData()
             _lists.setRewards(*read.rewards);
         saveMirrors();
         if (_screen && isMounted(_screen))
-            showMessageBar(core::restoreSuccessText(read), MessageKind::Success, 4000);
+            showMessageBar(_screen, core::restoreSuccessText(read), MessageKind::Success, 4000);
     } catch (const std::exception &e) {
         base::logLine(u"restore: "_s + base::errorText(e));
         if (self && _screen && isMounted(_screen))

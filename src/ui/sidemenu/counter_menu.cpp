@@ -26,7 +26,7 @@
 #include "ui/sidemenu/update_check.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"
-#include "ui/kit/locale_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
@@ -81,7 +81,7 @@ CounterMenu::CounterMenu(
         c.hidden = _model.settings()->menuHidden();
         c.editRow = showsMenuEditRow(_counter.staff().perms);
         return c;
-    });
+    }, _model.notifiers().locale);
     _updates = new UpdateCheck(&_screen, runtimeServerUrl, *_services.clock, *_urls);
     _backup = new BackupRestore(&_screen, *_model.lists(), *_services.prefs);
     _model.lists()->setRewards(rewardsFromPrefs(*_services.prefs));
@@ -194,7 +194,7 @@ void CounterMenu::run(const QString &id, const QString &label)
         if (!_urls->openUrl(QUrl(kGuideUrl))) {
             base::logLine(u"side menu: no browser for the guide"_s);
             // Said, not swallowed: the cashier can still reach the guide from another device.
-            showMessageBar(u"ເປີດຄູ່ມືບໍ່ໄດ້ — ເຄື່ອງນີ້ບໍ່ມີໂປຣແກຣມເປີດເວັບ · "_s + kGuideUrl,
+            showMessageBar(&_screen, u"ເປີດຄູ່ມືບໍ່ໄດ້ — ເຄື່ອງນີ້ບໍ່ມີໂປຣແກຣມເປີດເວັບ · "_s + kGuideUrl,
                     MessageKind::Warning, 5000);
         }
     } else {
@@ -279,7 +279,7 @@ CounterTools CounterMenu::tools()
     t.editMenu = [self] {
         if (!self)
             return;
-        const QString lang = localeNotifier().value();
+        const QString lang = self->_model.notifiers().locale.value();
         self->editMenu(core::offeredIds(self->items(lang)), lang);
     };
     t.saveRewards = [self](const QList<core::Reward> &rewards) {
@@ -412,9 +412,9 @@ void CounterMenu::showCustomerQr()
     close->setObjectName(u"customerQrClose"_s);
     close->setFlat(true);
     layout->addWidget(close);
-    connect(copy, &QPushButton::clicked, dialog, [link] {
+    connect(copy, &QPushButton::clicked, dialog, [link, dialog] {
         QGuiApplication::clipboard()->setText(link);
-        showMessageBar(u"📋 ກ໊ອບປີ້ລິ້ງແລ້ວ — ສົ່ງໃຫ້ລູກຄ້າໄດ້ເລີຍ"_s, MessageKind::Success, 4000);
+        showMessageBar(dialog, u"📋 ກ໊ອບປີ້ລິ້ງແລ້ວ — ສົ່ງໃຫ້ລູກຄ້າໄດ້ເລີຍ"_s, MessageKind::Success, 4000);
     });
     connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
     dialog->open(&_screen);
@@ -481,7 +481,7 @@ QCoro::Task<> CounterMenu::playSlot(QString title)
 QCoro::Task<> CounterMenu::checkByHand()
 {
     QPointer<CounterMenu> self(this);
-    showMessageBar(u"🔎 ກຳລັງເຊັກເວີຊັນໃໝ່..."_s, MessageKind::Info, 1000);
+    showMessageBar(&_screen, u"🔎 ກຳລັງເຊັກເວີຊັນໃໝ່..."_s, MessageKind::Info, 1000);
     co_await base::delay(*_services.clock, 1000);
     if (!self)
         co_return;

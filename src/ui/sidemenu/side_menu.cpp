@@ -53,9 +53,10 @@ QPixmap roundPhoto(const QString &base64)
 
 } // namespace
 
-SideMenu::SideMenu(QWidget *screen, ContentSource content)
+SideMenu::SideMenu(QWidget *screen, ContentSource content, const LocaleNotifier &locale)
     : QWidget(screen)
     , _content(std::move(content))
+    , _locale(locale)
     , _panel(new QWidget(this))
     , _panelLayout(new QVBoxLayout(_panel))
 {
@@ -67,7 +68,7 @@ SideMenu::SideMenu(QWidget *screen, ContentSource content)
     _panelLayout->setContentsMargins(0, 0, 0, 0);
     _panelLayout->setSpacing(0);
     screen->installEventFilter(this);
-    connect(&localeNotifier(), &LocaleNotifier::changed, this, [this] {
+    connect(&locale, &LocaleNotifier::changed, this, [this] {
         if (isOpen())
             rebuild();
     });
@@ -90,7 +91,7 @@ void SideMenu::close()
 
 void SideMenu::rebuild()
 {
-    const QString lang = localeNotifier().value();
+    const QString lang = _locale.value();
     const Content c = _content(lang);
     if (_body) {
         _body->hide();

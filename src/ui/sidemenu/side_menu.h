@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace ui {
 
+class LocaleNotifier;
+
 class SideMenu : public QWidget
 {
     Q_OBJECT
@@ -38,8 +40,9 @@ public:
     };
     using ContentSource = std::function<Content(const QString &lang)>;
 
-    // A child of `screen`, covering it, hidden until open().
-    SideMenu(QWidget *screen, ContentSource content);
+    // A child of `screen`, covering it, hidden until open(); in the language of `locale`
+    // (borrowed: it outlives the menu).
+    SideMenu(QWidget *screen, ContentSource content, const LocaleNotifier &locale);
 
     void open();
     void close();
@@ -60,6 +63,7 @@ protected:
 
 private:
     ContentSource _content;
+    const LocaleNotifier &_locale;
     QWidget *_panel;
     QVBoxLayout *_panelLayout;
     QWidget *_body = nullptr;

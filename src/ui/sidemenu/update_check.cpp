@@ -78,7 +78,7 @@ QCoro::Task<> UpdateCheck::check(bool manual)
         co_return;
     case core::UpdateVerdict::UpToDate:
         if (manual)
-            showMessageBar(u"✓ ໃຊ້ເວີຊັນລ່າສຸດແລ້ວ (v"_s + core::appVersion() + u')',
+            showMessageBar(_screen, u"✓ ໃຊ້ເວີຊັນລ່າສຸດແລ້ວ (v"_s + core::appVersion() + u')',
                     MessageKind::Success);
         co_return;
     }

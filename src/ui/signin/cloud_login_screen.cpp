@@ -10,6 +10,7 @@
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/root_window.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/signin/cloud_login_model.h"
 #include "ui/signin/dialog_keys.h"
@@ -293,7 +294,7 @@ void CloudLoginScreen::forgotPassword()
     QPointer<ForgotPasswordDialog> guard(dialog);
     connect(dialog, &ForgotPasswordDialog::sendRequested, this, [this, guard](const QString &text) {
         if (!CloudLoginModel::isResetEmailValid(text)) {
-            showMessageBar(u"ໃສ່ອີເມລໃຫ້ຖູກຕ້ອງກ່ອນ"_s);
+            showMessageBar(this, u"ໃສ່ອີເມລໃຫ້ຖູກຕ້ອງກ່ອນ"_s);
             return;
         }
         if (guard)
@@ -304,14 +305,15 @@ void CloudLoginScreen::forgotPassword()
 
 QCoro::Task<> CloudLoginScreen::sendReset(QString email)
 {
-    // The answer shows on the root message area and over the root window, so it is seen even
-    // when this page has gone meanwhile.
+    // The answer shows on the message area and over the root window this page is in, so it is
+    // seen even when this page has gone meanwhile.
     QPointer<CloudLoginScreen> self(this);
+    QPointer<QWidget> window(RootWindow::of(this));
     const CloudLoginModel::ResetOutcome outcome = co_await _model->sendPasswordReset(email);
-    QWidget *context = self.data();
+    QWidget *context = self ? self.data() : window.data();
     switch (outcome.kind) {
     case CloudLoginModel::ResetOutcome::Kind::Sent:
-        if (MessageBarHost *bars = rootScaffoldMessengerKey())
+        if (MessageBarHost *bars = rootScaffoldMessengerKey(window))
             bars->showMessage(u"✅ ສ່ງລິງກ໌ຣີເຊັຕໄປທີ່ "_s + outcome.email
                             + u" ແລ້ວ — ເຊັຄອີເມລ (ຣວມກລ່ອງ Spam)"_s,
                     kSentGreen, MessageBarHost::defaultDurationMs);

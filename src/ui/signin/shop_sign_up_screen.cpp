@@ -160,7 +160,7 @@ ShopSignUpScreen::ShopSignUpScreen(SignInServices services, QWidget *parent)
     });
     connect(_model, &ShopSignUpModel::message, this, [this](const QString &text) {
         if (isMounted(this))
-            showMessageBar(text);
+            showMessageBar(this, text);
     });
     connect(_model, &ShopSignUpModel::succeeded, this, &ShopSignUpScreen::onSucceeded);
 }

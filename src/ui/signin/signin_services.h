@@ -31,6 +31,8 @@ struct TillStaff;
 
 namespace ui {
 
+struct ShellNotifiers;
+
 struct SignInServices
 {
     base::Prefs *prefs = nullptr;
@@ -56,6 +58,10 @@ struct SignInServices
     // Whether the demo login was handed out (AuthService::takeDemoLogin); shared by every copy
     // of the set, so it is handed out once for the set's whole life.
     std::shared_ptr<bool> demoTaken = std::make_shared<bool>(false);
+    // The program's theme, language and current shop: the sale screen makes its shop the
+    // current one and clears it at sign-out, and its side menu follows the language. Required
+    // by the sale screen.
+    ShellNotifiers *notifiers = nullptr;
 
     // The runtime's set: its preferences and server address, `secrets`, the system clock, the
     // given facades and staff, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD.

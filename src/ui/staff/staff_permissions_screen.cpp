@@ -307,7 +307,7 @@ void StaffPermissionsScreen::saveUser()
     }
     audit(QStringLiteral("perms"), _editor.name(), _editor.uid());
     _editor.markSaved();
-    showMessageBar(QStringLiteral("ບັນທຶກສິດແລ້ວ — ເຄື່ອງພະນັກງານຈະປ່ຽນຕາມພາຍໃນບໍ່ເທົ່າໃດວິນາທີ"), MessageKind::Success, 4000);
+    showMessageBar(this, QStringLiteral("ບັນທຶກສິດແລ້ວ — ເຄື່ອງພະນັກງານຈະປ່ຽນຕາມພາຍໃນບໍ່ເທົ່າໃດວິນາທີ"), MessageKind::Success, 4000);
     _saving = false;
     leave();
 }
@@ -329,7 +329,7 @@ void StaffPermissionsScreen::savePosition()
     audit(QStringLiteral("position"), QStringLiteral("ຕຳແໜ່ງ ") + saved.name, saved.id,
             members ? QStringLiteral("ມີຜົນກັບ ") + QString::number(members) + QStringLiteral(" ຄົນ") : QString());
     _editor.markSaved();
-    showMessageBar(members ? QStringLiteral("ບັນທຶກແລ້ວ — ") + QString::number(members) + QStringLiteral(" ຄົນໃນຕຳແໜ່ງ ")
+    showMessageBar(this, members ? QStringLiteral("ບັນທຶກແລ້ວ — ") + QString::number(members) + QStringLiteral(" ຄົນໃນຕຳແໜ່ງ ")
                             + quoted(saved.name) + QStringLiteral(" ໄດ້ສິດໃໝ່")
                            : QStringLiteral("ບັນທຶກຕຳແໜ່ງ ") + quoted(saved.name) + QStringLiteral(" ແລ້ວ"),
             MessageKind::Success);
@@ -355,7 +355,7 @@ void StaffPermissionsScreen::saveAsPosition()
             return;
         }
         self->_editor.addPosition(p);
-        showMessageBar(QStringLiteral("ສ້າງຕຳແໜ່ງ ") + quoted(name) + QStringLiteral(" ແລ້ວ — ກົດ ບັນທຶກ ເພື່ອໃຊ້ກັບ ")
+        showMessageBar(self, QStringLiteral("ສ້າງຕຳແໜ່ງ ") + quoted(name) + QStringLiteral(" ແລ້ວ — ກົດ ບັນທຶກ ເພື່ອໃຊ້ກັບ ")
                         + self->_editor.name(),
                 MessageKind::Success);
         self->rebuild();

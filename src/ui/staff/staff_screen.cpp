@@ -292,7 +292,7 @@ QCoro::Task<bool> StaffScreen::setPin(QString uid, QString name, QString role)
         showErrorDialog(self, QStringLiteral("ຕັ້ງ PIN ບໍ່ໄດ້"), e);
         co_return false;
     }
-    showMessageBar(QStringLiteral("ຕັ້ງ PIN ຂອງ ") + name + QStringLiteral(" ແລ້ວ"), MessageKind::Success);
+    showMessageBar(self, QStringLiteral("ຕັ້ງ PIN ຂອງ ") + name + QStringLiteral(" ແລ້ວ"), MessageKind::Success);
     co_return true;
 }
 
@@ -368,7 +368,7 @@ QCoro::Task<> StaffScreen::removeStaff(QString uid, QString name)
     if (!self)
         co_return;
     if (error) {
-        showMessageBar(QStringLiteral("ລົບ \"") + name + QStringLiteral("\" ບໍ່ໄດ້: ") + *error, MessageKind::Error);
+        showMessageBar(self, QStringLiteral("ລົບ \"") + name + QStringLiteral("\" ບໍ່ໄດ້: ") + *error, MessageKind::Error);
         co_return;
     }
     self->_device.applyRemoteDocDelete(uid);

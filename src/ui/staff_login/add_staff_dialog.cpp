@@ -99,10 +99,10 @@ QCoro::Task<> AddStaffDialog::createStaff()
         Q_EMIT self->attemptEnded(true);
         if (!self->isFinished())
             self->done(true);
-        showMessageBar(u"ເພີ່ມພະນັກງານສຳເລັດ! ✅"_s, MessageKind::Success, 4000);
+        showMessageBar(self, u"ເພີ່ມພະນັກງານສຳເລັດ! ✅"_s, MessageKind::Success, 4000);
         co_return;
     }
-    showMessageBar(out.message, MessageKind::Error);
+    showMessageBar(self, out.message, MessageKind::Error);
     self->setBusy(false);
     Q_EMIT self->attemptEnded(false);
 }

@@ -183,7 +183,7 @@ void StockDialogs::stockOut(QWidget *screen, const core::Product &product)
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
                 [&] { data::StockDesk(self->_repo, self->_clock).stockOut(product.id, count, unit, why); },
-                [n] { showMessageBar(QStringLiteral("✅ ຕັດອອກ −%1 ສຳເລັດ").arg(n), MessageKind::Error); });
+                [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຕັດອອກ −%1 ສຳເລັດ").arg(n), MessageKind::Error); });
     });
     dialog->open(screen);
 }
@@ -235,7 +235,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
                 [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost, from); },
-                [n] { showMessageBar(QStringLiteral("✅ ຮັບເຂົ້າ +%1 ສຳເລັດ!").arg(n), MessageKind::Success); });
+                [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຮັບເຂົ້າ +%1 ສຳເລັດ!").arg(n), MessageKind::Success); });
     });
     dialog->open(screen);
 }
@@ -331,7 +331,7 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
                                       core::typedWholeCount(warranty->text()).value_or(0));
         });
         if (outcome == data::StockDesk::UnitOutcome::Duplicate)
-            showMessageBar(QStringLiteral("IMEI ຊ້ຳ (ມີໃນສະຕັອກແລ້ວ): ") + code.trimmed(), MessageKind::Warning);
+            showMessageBar(alive, QStringLiteral("IMEI ຊ້ຳ (ມີໃນສະຕັອກແລ້ວ): ") + code.trimmed(), MessageKind::Warning);
         (*refresh)();
     });
     dialog->open(screen);
@@ -449,7 +449,7 @@ void StockDialogs::variants(QWidget *screen, const core::Product &product)
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
                 [&] { data::StockDesk(self->_repo, self->_clock).setVariantCounts(product.id, wanted); },
-                [] { showMessageBar(QStringLiteral("✅ ບັນທຶກສະຕັອກ ໄຊ/ສີ ສຳເລັດ!"), MessageKind::Success); });
+                [alive] { showMessageBar(alive, QStringLiteral("✅ ບັນທຶກສະຕັອກ ໄຊ/ສີ ສຳເລັດ!"), MessageKind::Success); });
     });
     dialog->open(screen);
 }
@@ -505,7 +505,7 @@ void StockDialogs::printLabelsForOne(QWidget *screen, const core::Product &produ
         if (!alive || !isMounted(alive))
             return;
         if (!self->_print) {
-            showMessageBar(QStringLiteral("ພິມປ້າຍຍັງບໍ່ພ້ອມໃນເຄື່ອງນີ້"), MessageKind::Warning);
+            showMessageBar(alive, QStringLiteral("ພິມປ້າຍຍັງບໍ່ພ້ອມໃນເຄື່ອງນີ້"), MessageKind::Warning);
             return;
         }
         base::spawn(self->_print(alive, self->_shopId, {product}, copies), QStringLiteral("label copies"));

@@ -175,7 +175,7 @@ void StockRoomTools::findByCode(StockManagementScreen *screen, const QString &co
         return;
     }
     screen->showOnly(found->name);
-    showMessageBar(QStringLiteral("✅ ພບ: ") + found->name, MessageKind::Success);
+    showMessageBar(screen, QStringLiteral("✅ ພບ: ") + found->name, MessageKind::Success);
 }
 
 void StockRoomTools::reconcile(StockManagementScreen *screen)
@@ -229,7 +229,7 @@ QCoro::Task<> StockRoomTools::runExport(QPointer<StockManagementScreen> screen)
     auto self = shared_from_this();
     if (!screen)
         co_return;
-    showMessageBar(QStringLiteral("📑 ກຳລັງສ້າງ Excel..."), MessageKind::Info, 4000);
+    showMessageBar(screen, QStringLiteral("📑 ກຳລັງສ້າງ Excel..."), MessageKind::Info, 4000);
     QList<core::Product> products = screen->model().allProducts();
     try {
         if (!_export)

@@ -391,7 +391,7 @@ bool ListingEditor::save()
     pull();
     if (const auto problem = _draft.saveProblem(qint64(_product.priceM))) {
         _lastMessage = *problem;
-        showMessageBar(*problem, MessageKind::Error, 3000);
+        showMessageBar(this, *problem, MessageKind::Error, 3000);
         return false;
     }
     _context.store->save(_product.id, _draft.toSaveJson());

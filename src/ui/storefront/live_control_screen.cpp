@@ -392,7 +392,7 @@ LiveControlScreen::LiveControlScreen(data::LiveApi &api, base::Clock &clock, QSt
 
     connect(_model, &LiveControlModel::changed, this, &LiveControlScreen::redraw);
     connect(_model, &LiveControlModel::said, this,
-            [](const QString &text, bool error) { showMessageBar(text, error ? MessageKind::Error : MessageKind::Info, 2000); });
+            [this](const QString &text, bool error) { showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Info, 2000); });
     redraw();
     _model->start();
 }

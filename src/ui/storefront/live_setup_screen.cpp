@@ -211,7 +211,7 @@ LiveSetupScreen::LiveSetupScreen(std::vector<core::Product> products, data::Live
 void LiveSetupScreen::say(const QString &text, bool error)
 {
     _lastMessage = text;
-    showMessageBar(text, error ? MessageKind::Error : MessageKind::Info, 2000);
+    showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Info, 2000);
 }
 
 void LiveSetupScreen::addPicked(const core::Product &product, const QList<int> &variants)

@@ -71,10 +71,10 @@ void PostPreviewDialog::save()
     QString error;
     if (const auto path = savePostPng(_png, _folder, _clock.nowMs(), &error)) {
         _lastMessage = QStringLiteral("ບັນທຶກແລ້ວ: ") + *path;
-        showMessageBar(_lastMessage, MessageKind::Success, 3000);
+        showMessageBar(this, _lastMessage, MessageKind::Success, 3000);
     } else {
         _lastMessage = QStringLiteral("ບັນທຶກຮູບບໍ່ໄດ້: ") + error;
-        showMessageBar(_lastMessage, MessageKind::Error, 4000);
+        showMessageBar(this, _lastMessage, MessageKind::Error, 4000);
     }
 }
 

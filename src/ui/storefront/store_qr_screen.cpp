@@ -302,7 +302,7 @@ void StoreQrScreen::refresh()
 void StoreQrScreen::say(const QString &text, bool error)
 {
     _lastMessage = text;
-    showMessageBar(text, error ? MessageKind::Error : MessageKind::Success, error ? 4000 : 4000);
+    showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Success, error ? 4000 : 4000);
 }
 
 QCoro::Task<> StoreQrScreen::loadPictures()

@@ -823,7 +823,7 @@ void StorefrontSettingsScreen::pickPicture(int width, PictureUse use)
 void StorefrontSettingsScreen::message(const QString &text, bool error)
 {
     _lastMessage = text;
-    showMessageBar(text, error ? MessageKind::Error : MessageKind::Success);
+    showMessageBar(this, text, error ? MessageKind::Error : MessageKind::Success);
 }
 
 void StorefrontSettingsScreen::save()

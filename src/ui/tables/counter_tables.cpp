@@ -147,7 +147,7 @@ void CounterTables::applyResult(const ui::TableMonitorResult &result)
     if (result.queue)
         cart.setReservedQueueNo(*result.queue);
     cart.replaceLines(core::mergeCartLines(lines));
-    showMessageBar(QStringLiteral("✅ ດຶງ %1 ລາຍການ ລົງກະຕ່າຮຽບຮ້ອຍ!").arg(result.items.size()),
+    showMessageBar(_screen, QStringLiteral("✅ ດຶງ %1 ລາຍການ ລົງກະຕ່າຮຽບຮ້ອຍ!").arg(result.items.size()),
             MessageKind::Success);
 }
 
@@ -251,11 +251,11 @@ QCoro::Task<> CounterTables::sendToTable(std::function<void()> onDone)
         onDone();
     const QString label = core::tableDisplay(key, _settings.tableZones());
     if (!forTable) {
-        showMessageBar(QStringLiteral("✅ ສົ່ງເຂົ້າ %1 ແລ້ວ (ເປີດບິນຄ້າງ)").arg(label),
+        showMessageBar(_screen, QStringLiteral("✅ ສົ່ງເຂົ້າ %1 ແລ້ວ (ເປີດບິນຄ້າງ)").arg(label),
                 MessageKind::Success, 4000);
         co_return;
     }
-    showMessageBar(QStringLiteral("✅ ສົ່ງເຂົ້າຄົວແລ້ວ · %1 (%2 ລາຍການ)").arg(label).arg(count),
+    showMessageBar(_screen, QStringLiteral("✅ ສົ່ງເຂົ້າຄົວແລ້ວ · %1 (%2 ລາຍການ)").arg(label).arg(count),
             MessageKind::Success, 2000);
     if (onDone) {
         for (ModalDialog *sheet :

@@ -119,11 +119,12 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         total += l.totalPrice.toDouble();
     lines << sheet->mergedLines();
     const qint64 queue = core::smallestQueue(rounds).value_or(0);
-    QPointer<QWidget> context = dialogContext(sheet);
+    // The sheet's window: the sheet closes here, before the print ends.
+    QPointer<QWidget> context = dialogContext(sheet) ? sheet->window() : nullptr;
     const qint64 nowMs = model->clock().nowMs();
     sheet->done(false);
 
-    showMessageBar(QStringLiteral("🧾 ກຳລັງພິມເຊັກບິນ..."), MessageKind::Info, 4000);
+    showMessageBar(context, QStringLiteral("🧾 ກຳລັງພິມເຊັກບິນ..."), MessageKind::Info, 4000);
     std::optional<QString> failure;
     bool cancelled = false;
     try {
@@ -191,7 +192,7 @@ QCoro::Task<> moveTable(QPointer<TableMonitorModel> model, QPointer<TableDetailS
         co_return;
     }
     if (sheet && model && !sheet->isFinished())
-        showMessageBar(QStringLiteral("ຍ້າຍໄປ %1 ແລ້ວ").arg(model->display(*target)));
+        showMessageBar(sheet, QStringLiteral("ຍ້າຍໄປ %1 ແລ້ວ").arg(model->display(*target)));
 }
 
 QCoro::Task<> mergeIntoTable(QPointer<TableMonitorModel> model, QPointer<TableDetailSheet> sheet)
@@ -215,7 +216,7 @@ QCoro::Task<> mergeIntoTable(QPointer<TableMonitorModel> model, QPointer<TableDe
             co_return;
         if (rounds.empty() && !model->timerOf(*source)) {
             if (!sheet->isFinished())
-                showMessageBar(QStringLiteral("%1 ບໍ່ມີບິນ").arg(sourceLabel));
+                showMessageBar(sheet, QStringLiteral("%1 ບໍ່ມີບິນ").arg(sourceLabel));
             co_return;
         }
         co_await settlement.relocate(roundIds(rounds), tableName, *source, model->timers());
@@ -224,7 +225,7 @@ QCoro::Task<> mergeIntoTable(QPointer<TableMonitorModel> model, QPointer<TableDe
         co_return;
     }
     if (sheet && !sheet->isFinished())
-        showMessageBar(QStringLiteral("ລວມ %1 ມາ %2 ແລ້ວ").arg(sourceLabel, label));
+        showMessageBar(sheet, QStringLiteral("ລວມ %1 ມາ %2 ແລ້ວ").arg(sourceLabel, label));
 }
 
 } // namespace ui

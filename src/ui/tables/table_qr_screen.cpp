@@ -293,7 +293,7 @@ QWidget *TableQrScreen::card(int index, const QString &key)
 void TableQrScreen::copyLink(const QString &payload)
 {
     QGuiApplication::clipboard()->setText(payload);
-    showMessageBar(QStringLiteral("📋 ກ໊ອບປີ້ລິ້ງແລ້ວ — ສົ່ງໃຫ້ລູກຄ້າໄດ້ເລີຍ"), MessageKind::Success, 2000);
+    showMessageBar(this, QStringLiteral("📋 ກ໊ອບປີ້ລິ້ງແລ້ວ — ສົ່ງໃຫ້ລູກຄ້າໄດ້ເລີຍ"), MessageKind::Success, 2000);
 }
 
 void TableQrScreen::showZoomDialog(const QString &payload, const QString &key)
@@ -346,7 +346,7 @@ void TableQrScreen::showZoomDialog(const QString &payload, const QString &key)
 QCoro::Task<> TableQrScreen::printTableThermal(QString key)
 {
     QPointer<TableQrScreen> self(this);
-    showMessageBar(QStringLiteral("🧾 ກຳລັງພິມ QR ..."), MessageKind::Info, 4000);
+    showMessageBar(self, QStringLiteral("🧾 ກຳລັງພິມ QR ..."), MessageKind::Info, 4000);
     const QString payload = qrDataFor(key);
     const QString label = _plan.label(key);
     std::optional<QString> failure;

@@ -121,7 +121,7 @@ protected:
         edit->insert(text); // as typed: sends textEdited
         testsupport::spin();
     }
-    QString message() { return ui::rootScaffoldMessengerKey()->currentText(); }
+    QString message() { return root->messageBars()->currentText(); }
 
     QNetworkAccessManager nam;
     base::SeededRandom random{5};

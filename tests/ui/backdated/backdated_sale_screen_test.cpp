@@ -193,7 +193,7 @@ TEST_F(BackdatedSaleTest, QuickDaysKeepTheHourAndPickersRefuseTheFuture)
     time->setTime(QTime(17, 45));
     click("backdatedTimeOk");
     EXPECT_EQ(screen->model()->when(), clock.nowLocal());
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), core::backdated::futureRefused());
+    EXPECT_EQ(root->messageBars()->currentText(), core::backdated::futureRefused());
 
     // A cancelled time picker keeps the hour and minute; a cancelled date picker changes nothing.
     screen->model()->setWhen(QDateTime(QDate(2025, 3, 19), QTime(18, 30)));
@@ -223,7 +223,7 @@ TEST_F(BackdatedSaleTest, ThePickerFindsByNameOrBarcodeAndAddsInARow)
     pickRows().at(0)->click();
     settle();
     EXPECT_TRUE(find<ui::ModalDialog>("backdatedPicker")) << "the sheet stays open";
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"ເພີ່ມ Water ແລ້ວ"_s);
+    EXPECT_EQ(root->messageBars()->currentText(), u"ເພີ່ມ Water ແລ້ວ"_s);
     auto *search = find<QLineEdit>("backdatedPickerSearch");
     search->setText(u" Milk"_s);
     settle();
@@ -302,7 +302,7 @@ TEST_F(BackdatedSaleTest, SavedWithStockAndUndoneFromTheBar)
     expected.sort();
     EXPECT_EQ(movements(), expected);
     EXPECT_EQ(
-            ui::rootScaffoldMessengerKey()->currentText(), ui::BackdatedSaleModel::voidedMessage());
+            root->messageBars()->currentText(), ui::BackdatedSaleModel::voidedMessage());
     EXPECT_EQ(shown("backdatedSavedSub"), u"ຍົກເລີກແລ້ວ"_s);
     EXPECT_FALSE(find<QPushButton>("backdatedSavedVoid")) << "a voided entry offers no void";
     EXPECT_FALSE(screen->model()->voidSaved(0));

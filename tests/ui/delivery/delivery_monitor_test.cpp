@@ -5,7 +5,7 @@
 
 #include "core/print/transport/system_printing.h"
 #include "data/repo_fixture.h"
-#include "ui/kit/locale_notifier.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 #include "ui/online/online_pill.h"
@@ -61,6 +61,7 @@ protected:
         RepoTest::SetUp();
         ui::RootWindow::Options options;
         options.home = [] { return new QWidget; };
+        options.notifiers = &notifiers;
         _root = std::make_unique<ui::RootWindow>(clock, std::move(options));
         _root->resize(900, 1400);
         _root->show();
@@ -69,7 +70,6 @@ protected:
     }
     void TearDown() override
     {
-        ui::localeNotifier().setValue(QStringLiteral("lo"));
         _root.reset();
         testsupport::spin();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -86,7 +86,7 @@ protected:
     ui::DeliveryMonitorScreen &open()
     {
         ui::DeliveryMonitorModel::Context context{*shop, clock, QStringLiteral("Keo"), QStringLiteral("S1"), true};
-        _screen = new ui::DeliveryMonitorScreen(std::move(context), {}, &prompts, &urls);
+        _screen = new ui::DeliveryMonitorScreen(std::move(context), {}, notifiers.locale, &prompts, &urls);
         _root->navigator()->push(_screen);
         testsupport::spin();
         return *_screen;
@@ -110,6 +110,7 @@ protected:
         return l ? l->text().remove(QChar(0x200B)) : QStringLiteral("<none>");
     }
 
+    ui::ShellNotifiers notifiers; // the window's and the screen's language
     std::unique_ptr<ui::RootWindow> _root;
     ui::DeliveryMonitorScreen *_screen = nullptr;
     ScriptedDeliveryPrompts prompts;
@@ -150,7 +151,7 @@ TEST_F(DeliveryMonitorTest, CardsTabsAndLinks)
     EXPECT_EQ(screen.lastMessage(), QStringLiteral("ເປີດສະລິບບໍ່ໄດ້"));
 
     const QString lao = _screen->findChild<QLabel *>(QStringLiteral("delivery-title"))->text();
-    ui::localeNotifier().setValue(QStringLiteral("en"));
+    notifiers.locale.setValue(QStringLiteral("en"));
     testsupport::spin();
     EXPECT_EQ(_screen->findChild<QLabel *>(QStringLiteral("delivery-title"))->text(), QStringLiteral("Delivery Monitor"));
     EXPECT_NE(lao, QStringLiteral("Delivery Monitor"));

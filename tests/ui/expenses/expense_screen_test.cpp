@@ -64,7 +64,7 @@ protected:
             out << l->text();
         return out;
     }
-    QString bar() { return ui::rootScaffoldMessengerKey()->currentText(); }
+    QString bar() { return root->messageBars()->currentText(); }
 };
 
 } // namespace

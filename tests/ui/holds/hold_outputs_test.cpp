@@ -132,8 +132,8 @@ TEST_F(HoldOutputs, ACancelledPrintDialogIsNotBlamedOnThePrinter)
     settle();
     ASSERT_FALSE(printing.dialogs.empty());
     EXPECT_FALSE(find("actionDialog"));
-    ASSERT_TRUE(ui::rootScaffoldMessengerKey());
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"ບໍ່ໄດ້ພິມ"_s);
+    ASSERT_TRUE(root->messageBars());
+    EXPECT_EQ(root->messageBars()->currentText(), u"ບໍ່ໄດ້ພິມ"_s);
 }
 
 TEST_F(HoldOutputs, ThePictureAndTheStatusMessageGoToTheShareWithTheirTexts)

@@ -112,7 +112,7 @@ protected:
         const std::vector<core::Product> all = shop->loadProducts();
         return std::any_of(all.cbegin(), all.cend(), [&](const core::Product &p) { return p.name == name; });
     }
-    QString bar() { return ui::rootScaffoldMessengerKey()->currentText(); }
+    QString bar() { return root->messageBars()->currentText(); }
 
     docs_test::WorkbookShareUi share{dir.path()};
     std::optional<QString> picked;

@@ -190,11 +190,11 @@ TEST_F(MemberScreensTest, RightsWholesaleAndDeleting)
     staff.perms.setRole(u"Admin"_s);
     menu(card(u"memberCard-"_s + ann), "memberWholesaleToggle");
     EXPECT_TRUE(stored(ann)->isWholesale);
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"🏪 ຕັ້ງ Ann ເປັນລູກຄ້າຂາຍສົ່ງ"_s);
+    EXPECT_EQ(root->messageBars()->currentText(), u"🏪 ຕັ້ງ Ann ເປັນລູກຄ້າຂາຍສົ່ງ"_s);
     EXPECT_TRUE(card(u"memberCard-"_s + ann)->findChild<QLabel *>(u"memberWholesale"_s));
     menu(card(u"memberCard-"_s + ann), "memberWholesaleToggle");
     EXPECT_FALSE(stored(ann)->isWholesale);
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"ປິດ ຂາຍສົ່ງ: Ann"_s);
+    EXPECT_EQ(root->messageBars()->currentText(), u"ປິດ ຂາຍສົ່ງ: Ann"_s);
 
     // Owing: the delete is refused with its reason and the member stays.
     menu(card(u"memberCard-"_s + ann), "memberDelete");
@@ -243,7 +243,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     EXPECT_EQ(labelText("collectBahtLine"), u"= 65,000 ກີບ (1 ບາດ = 650 ກີບ)"_s);
     click("collectTransfer");
     click("collectConfirm");
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"✅ ຮັບຊຳລະ 65,000 ₭ ≈ 100 ບາດ ຈາກ Ann"_s);
+    EXPECT_EQ(root->messageBars()->currentText(), u"✅ ຮັບຊຳລະ 65,000 ₭ ≈ 100 ບາດ ຈາກ Ann"_s);
     EXPECT_EQ(stored(ann)->balance, 0.0);
     EXPECT_EQ(labelText("debtEmpty"), u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s);
 
@@ -254,7 +254,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     settle();
     type("collectAmount", u"500000"_s);
     click("collectConfirm");
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"✅ ຮັບຊຳລະ 100,000 ₭ ≈ 153.85 ບາດ ຈາກ Cy"_s);
+    EXPECT_EQ(root->messageBars()->currentText(), u"✅ ຮັບຊຳລະ 100,000 ₭ ≈ 153.85 ບາດ ຈາກ Cy"_s);
     EXPECT_EQ(stored(cy)->balance, 0.0);
     card(u"debtCard-"_s + di)->findChild<QPushButton *>(u"debtCollect"_s)->click();
     settle();

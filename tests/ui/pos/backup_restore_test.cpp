@@ -94,7 +94,7 @@ TEST_F(BackupRestoreTest, MembersOnlyReplacesMembersAndWritesAllFiveCopies)
     EXPECT_EQ(mirrors(), (QStringList{u"products"_s, u"sales"_s, u"expenses"_s, u"members"_s, u"rewards"_s}));
     const auto members = base::parseJson(prefs.getString(u"members"_s).toUtf8());
     EXPECT_EQ(members.at(0).value("name", std::string()), "ນ້ອຍ");
-    const QString bar = ui::rootScaffoldMessengerKey()->currentText();
+    const QString bar = root->messageBars()->currentText();
     EXPECT_TRUE(bar.startsWith(u"ກູ້ຄືນຂໍ້ມູນສຳເລັດ! (Restore Success)"_s));
     EXPECT_TRUE(bar.contains(u"ສະມາຊິກ 1"_s)) << bar.toStdString();
 }

@@ -231,7 +231,7 @@ TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoic
     showAt(kFitScreens[0]);
     for (const ui::ThemeMode mode : {ui::ThemeMode::Light, ui::ThemeMode::Dark}) {
         SCOPED_TRACE(mode == ui::ThemeMode::Dark ? "dark" : "light");
-        ui::themeNotifier().setValue(mode);
+        notifiers.theme.setValue(mode);
         settle();
         sellNow(latte);
         auto *dialog = find<ui::ModalDialog>("orderDialog");

@@ -192,8 +192,8 @@ TEST_F(CustomerDisplay, SetupSwitchWritesIdleAtOnceAndShowsTheLink)
     EXPECT_FALSE(find<QLabel>("displaySetupQr")->pixmap().isNull());
     click("displaySetupCopy");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), find<QLabel>("displaySetupLink")->text());
-    ASSERT_TRUE(ui::rootScaffoldMessengerKey());
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), u"📋 ກ໊ອບປີ້ລິ້ງຈໍລູກຄ້າແລ້ວ"_s);
+    ASSERT_TRUE(root->messageBars());
+    EXPECT_EQ(root->messageBars()->currentText(), u"📋 ກ໊ອບປີ້ລິ້ງຈໍລູກຄ້າແລ້ວ"_s);
 
     // Off again: the document keeps its last state and nothing more is written.
     const auto ts = (*written())["ts"];

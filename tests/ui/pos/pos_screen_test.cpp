@@ -45,7 +45,7 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
     root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices));
     testsupport::spin();
     EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
-    EXPECT_EQ(ui::currentShopIdNotifier().value(), u"shopA"_s);
+    EXPECT_EQ(notifiers.shopId.value(), u"shopA"_s);
     EXPECT_EQ(staff.perms.role(), u"Manager"_s);
     EXPECT_EQ(staff.cashier.loginUid(), u"uid1"_s);
     EXPECT_EQ(staff.cashier.loginName(), u"Noy"_s);
@@ -62,7 +62,7 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
     ASSERT_TRUE(secrets.peek(ui::AuthService::kRememberedLoginKey));
 
     find<QPushButton>("posSignOut")->click();
-    EXPECT_TRUE(ui::currentShopIdNotifier().isNone());
+    EXPECT_TRUE(notifiers.shopId.isNone());
     ASSERT_TRUE(waitForTop("cloudLoginScreen"));
     EXPECT_EQ(root->navigator()->depth(), 1);
     EXPECT_FALSE(firebaseAuth.currentUser());

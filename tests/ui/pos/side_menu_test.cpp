@@ -31,7 +31,7 @@ class SideMenuTest : public countertest::CounterScreenTest
 protected:
     void TearDown() override
     {
-        ui::localeNotifier().setValue(u"lo"_s);
+        notifiers.locale.setValue(u"lo"_s);
         CounterScreenTest::TearDown();
     }
     void openMenu()
@@ -141,7 +141,7 @@ TEST_F(SideMenuTest, EnglishRelabelsTheOpenDrawer)
         return b ? b->text() : QString();
     };
     EXPECT_EQ(badge(), u"3 ໃໝ່"_s);
-    ui::localeNotifier().setValue(u"en"_s);
+    notifiers.locale.setValue(u"en"_s);
     settle();
     EXPECT_EQ(rowText(u"pos"_s), u"Sell"_s);
     EXPECT_EQ(rowText(u"update"_s), u"Check for updates"_s);
@@ -294,7 +294,7 @@ TEST_F(SideMenuTest, SettingsAreBuiltAgainInTheNewLanguage)
     row(u"settings"_s)->click();
     settle();
     ASSERT_EQ(topName(), u"settingsScreen"_s);
-    ui::localeNotifier().setValue(u"en"_s);
+    notifiers.locale.setValue(u"en"_s);
     settle();
     uitest::flushDeletes();
     EXPECT_EQ(labelText("settingsTitle"), u"Settings & Backup"_s);

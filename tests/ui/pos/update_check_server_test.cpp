@@ -66,7 +66,7 @@ protected:
     }
     QString bar() const
     {
-        ui::MessageBarHost *host = ui::rootScaffoldMessengerKey();
+        ui::MessageBarHost *host = root->messageBars();
         return host && host->isShowing() ? host->currentText() : QString();
     }
     bool nothingShown() const { return !openDialog("actionDialog") && !openDialog("updateDialog") && bar().isEmpty(); }

@@ -27,7 +27,7 @@ class BranchScreenTest : public uitest::StorePageTest
 protected:
     void open()
     {
-        root->navigator()->push(new ui::BranchManagementScreen(*shop));
+        root->navigator()->push(new ui::BranchManagementScreen(*shop, notifiers.locale));
         settle();
     }
     void menu(const QString &id, const char *action)
@@ -85,9 +85,9 @@ TEST_F(BranchScreenTest, TitleFollowsTheLanguage)
 {
     open();
     EXPECT_EQ(labelText("branchesTitle"), u"ຈັດການສາຂາ (Branches)"_s);
-    ui::localeNotifier().setValue(u"en"_s);
+    notifiers.locale.setValue(u"en"_s);
     EXPECT_EQ(labelText("branchesTitle"), u"Manage Branches"_s);
-    ui::localeNotifier().setValue(u"lo"_s);
+    notifiers.locale.setValue(u"lo"_s);
 }
 
 } // namespace

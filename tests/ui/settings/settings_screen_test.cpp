@@ -49,20 +49,21 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        ui::currentShopIdNotifier().setValue(u"s1"_s);
+        notifiers.shopId.setValue(u"s1"_s);
     }
     void TearDown() override
     {
         StorePageTest::TearDown();
-        ui::localeNotifier().setValue(u"lo"_s);
-        ui::themeNotifier().setValue(ui::ThemeMode::Light);
-        ui::currentShopIdNotifier().clear();
+        notifiers.locale.setValue(u"lo"_s);
+        notifiers.theme.setValue(ui::ThemeMode::Light);
+        notifiers.shopId.clear();
     }
 
     ui::SettingsServices services()
     {
         ui::SettingsServices s;
         s.prefs = &prefs;
+        s.notifiers = &notifiers;
         s.inputs = {core::newOrderSoundChoices(), sound, 1000, false, u"80mm"_s};
         s.sounds = [this] { return std::make_unique<PreviewPlayer>(&played, previewFails); };
         s.repairOrders = [this](QString shop, data::OrderFixProgress progress) { return watched(shop, progress, true); };
@@ -200,7 +201,7 @@ TEST_F(SettingsScreenTest, SwitchesAreStoredAtOnceAndReceiptOnesReadAfterTheFirs
 
     EXPECT_EQ(labelText("settingsDarkModeSubtitle"), u"ກຳລັງໃຊ້ສີສະຫວ່າງ"_s);
     click("settingsDarkMode");
-    EXPECT_TRUE(ui::themeNotifier().isDark());
+    EXPECT_TRUE(notifiers.theme.isDark());
     EXPECT_EQ(prefs.value(u"darkMode"_s), base::Json(true));
     EXPECT_EQ(labelText("settingsDarkModeSubtitle"), u"ກຳລັງໃຊ້ສີເຂັ້ມ"_s);
 
@@ -333,10 +334,10 @@ TEST_F(SettingsScreenTest, RowsOfTheCurrentShopOpenForItAndWaitWithoutOne)
     const Case cases[] = {{"settingsSetup", "onboardingStandIn"}, {"settingsCategories", "categoryManagerStandIn"},
             {"settingsExpiry", "expiryOverviewStandIn"}, {"settingsLocalData", "localDataStandIn"}};
     for (const Case &c : cases) {
-        ui::currentShopIdNotifier().clear();
+        notifiers.shopId.clear();
         click(c.row);
         EXPECT_EQ(root->navigator()->top()->objectName(), u"settingsScreen"_s) << c.row << ": no shop, nothing opens";
-        ui::currentShopIdNotifier().setValue(u"s2"_s);
+        notifiers.shopId.setValue(u"s2"_s);
         click(c.row);
         ASSERT_EQ(root->navigator()->top()->objectName(), QString::fromLatin1(c.page)) << c.row;
         EXPECT_EQ(root->navigator()->top()->property("shopId").toString(), u"s2"_s) << "the current shop";
@@ -355,7 +356,7 @@ TEST_F(SettingsScreenTest, MaintenanceFailureAndNoShop)
     EXPECT_EQ(labelText("actionTitle"), u"ເກີດຂໍ້ຜິດພາດ"_s);
     click("action-close");
 
-    ui::currentShopIdNotifier().clear();
+    notifiers.shopId.clear();
     runs = 0;
     click("settingsRepairOrders");
     EXPECT_FALSE(find<QWidget>("actionDialog")) << "no current shop, nothing happens";

@@ -49,7 +49,7 @@ protected:
 
     QString barText() const
     {
-        auto *bars = ui::rootScaffoldMessengerKey();
+        auto *bars = root->messageBars();
         return bars && bars->isShowing() ? bars->currentText() : QString();
     }
 
@@ -155,7 +155,7 @@ TEST_F(LoginScreenTest, ForgotPasswordChecksTheAddressSendsItTrimmedAndReportsRe
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ui::rootScaffoldMessengerKey()->dismiss();
+        root->messageBars()->dismiss();
         find<QPushButton>("forgotPassword")->click();
         testsupport::spin();
         ASSERT_TRUE(openDialog("forgotPasswordDialog"));

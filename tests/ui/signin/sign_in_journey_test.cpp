@@ -59,6 +59,7 @@ protected:
         signInServices = ui::SignInServices::fromRuntime(
                 secrets, firebaseAuth, firestore, staff);
         signInServices.clock = &clock;
+        signInServices.notifiers = &notifiers;
         signInServices.demoEmail.reset();
         signInServices.demoPassword.reset();
     }
@@ -78,6 +79,10 @@ protected:
         data::LegacyRuntime::reset();
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
         uitest::resetShellState();
+        // The next start has the theme, language and shop of a new process.
+        notifiers.shopId.clear();
+        notifiers.locale.setValue(u"lo"_s);
+        notifiers.theme.setValue(ui::ThemeMode::Light);
     }
 
     // The program ends and starts again over the same files and credential store.
@@ -140,7 +145,7 @@ TEST_F(SignInJourneyTest, FirstStartSignsInAndLaterStartsGoStraightToTheShop)
     ASSERT_TRUE(waitForTop("posScreen")) << topName().toStdString();
     EXPECT_EQ(posUser()->shopId, owner.shopId);
     EXPECT_EQ(posUser()->name, u"Noy"_s);
-    EXPECT_EQ(ui::currentShopIdNotifier().value(), owner.shopId);
+    EXPECT_EQ(notifiers.shopId.value(), owner.shopId);
 
     // A restart restores the saved session: the splash opens the shop, never the login page.
     restart();

@@ -84,7 +84,7 @@ protected:
 
     QString barText() const
     {
-        auto *bars = ui::rootScaffoldMessengerKey();
+        auto *bars = root->messageBars();
         return bars && bars->isShowing() ? bars->currentText() : QString();
     }
 

@@ -129,6 +129,7 @@ protected:
         };
         s.demoEmail = demoEmail;
         s.demoPassword = demoPassword;
+        s.notifiers = &notifiers;
         signInServices = std::move(s);
     }
 

@@ -108,10 +108,10 @@ TEST_F(SignInPagesTest, EveryTextOfTheSignInPagesAndTheirDialogsDraws)
     expectNoMissingGlyph("forgot-password dialog");
     find<QPushButton>("resetSend")->click();
     ASSERT_TRUE(testsupport::spinUntil([] {
-        auto *bars = ui::rootScaffoldMessengerKey();
+        auto *bars = root->messageBars();
         return bars && bars->isShowing();
     }));
-    EXPECT_TRUE(ui::rootScaffoldMessengerKey()->currentText().startsWith(u"✅"_s));
+    EXPECT_TRUE(root->messageBars()->currentText().startsWith(u"✅"_s));
     expectNoMissingGlyph("link sent bar");
 
     find<QPushButton>("loginButton")->click();

@@ -76,7 +76,7 @@ protected:
     }
     QString bar() const
     {
-        auto *bars = ui::rootScaffoldMessengerKey();
+        auto *bars = root->messageBars();
         return bars ? bars->currentText() : QString();
     }
 

@@ -68,7 +68,7 @@ protected:
             out << u"%1→%2"_s.arg(m["previousStock"].get<double>()).arg(m["newStock"].get<double>());
         return out;
     }
-    QString bar() const { return ui::rootScaffoldMessengerKey()->currentText(); }
+    QString bar() const { return root->messageBars()->currentText(); }
 
     struct Printed
     {

@@ -55,7 +55,7 @@ protected:
         p.barcode = barcode;
         return p;
     }
-    QString bar() const { return ui::rootScaffoldMessengerKey()->currentText(); }
+    QString bar() const { return root->messageBars()->currentText(); }
     void find(ui::StockManagementScreen *screen, const QString &code)
     {
         tools->findByCode(screen, code);

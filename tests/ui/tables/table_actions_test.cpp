@@ -92,7 +92,7 @@ protected:
     }
     QString bar() const
     {
-        ui::MessageBarHost *host = ui::rootScaffoldMessengerKey();
+        ui::MessageBarHost *host = root->messageBars();
         return host && host->isShowing() ? host->currentText() : QString();
     }
     bool errorShown() const

@@ -103,7 +103,7 @@ TEST_F(TableQrScreenTest, PayloadCopiedEqualsTheCodeOnTheCard)
         click(QStringLiteral("tableQrCopy%1").arg(i).toLatin1().constData());
         EXPECT_EQ(QStringList{QGuiApplication::clipboard()->text()}, cardCode(i));
     }
-    ui::MessageBarHost *bar = ui::rootScaffoldMessengerKey();
+    ui::MessageBarHost *bar = root->messageBars();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->currentText(), QStringLiteral("📋 ກ໊ອບປີ້ລິ້ງແລ້ວ — ສົ່ງໃຫ້ລູກຄ້າໄດ້ເລີຍ"));
     clock.advance(2100);
@@ -235,8 +235,8 @@ TEST_F(TableQrScreenTest, ThermalTicket)
     click("tableQrZoom1");
     click("tableQrZoomThermal");
     EXPECT_FALSE(find("tableQrZoomDialog"));
-    ASSERT_TRUE(ui::rootScaffoldMessengerKey());
-    EXPECT_EQ(ui::rootScaffoldMessengerKey()->currentText(), QStringLiteral("🧾 ກຳລັງພິມ QR ..."));
+    ASSERT_TRUE(root->messageBars());
+    EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("🧾 ກຳລັງພິມ QR ..."));
     // No receipt printer: the ticket goes to the system's printing.
     ASSERT_TRUE(testsupport::spinUntil([this] { return !printing.dialogs.empty(); }));
     settle();

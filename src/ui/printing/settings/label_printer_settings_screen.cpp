@@ -285,7 +285,7 @@ QCoro::Task<> LabelPrinterSettingsScreen::testPrint()
     try {
         const QString message = co_await _model->printTestRow();
         if (self && isMounted(self))
-            showMessageBar(message);
+            showMessageBar(self, message);
     } catch (const std::exception &e) {
         if (!self || !isMounted(self))
             co_return;

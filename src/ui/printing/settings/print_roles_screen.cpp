@@ -48,8 +48,8 @@ PrintRolesScreen::PrintRolesScreen(const PrintingServices &services, QWidget *pa
 
     connect(_model, &PrintRolesModel::loaded, this, &PrintRolesScreen::onLoaded);
     connect(_model, &PrintRolesModel::changed, this, &PrintRolesScreen::follow);
-    connect(_model, &PrintRolesModel::message, this, [](const QString &text, bool failed) {
-        showMessageBar(text, failed ? MessageKind::Error : MessageKind::Info);
+    connect(_model, &PrintRolesModel::message, this, [this](const QString &text, bool failed) {
+        showMessageBar(this, text, failed ? MessageKind::Error : MessageKind::Info);
     });
     QTimer::singleShot(0, this, [this] {
         if (isMounted(this))
@@ -249,7 +249,7 @@ QCoro::Task<> PrintRolesScreen::pickMain()
             this, _printing, QStringLiteral("ເຄື່ອງພິມໃບບິນໜ້າຮ້ານ"));
     if (!self || !route || !route->target())
         co_return;
-    showMessageBar(_model->chooseMain(*route->target()));
+    showMessageBar(self, _model->chooseMain(*route->target()));
 }
 
 QCoro::Task<> PrintRolesScreen::pickKitchen()

@@ -168,7 +168,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(const PrintingServices &services, Q
     connect(_model, &PrinterSettingsModel::printFailed, this, &PrinterSettingsScreen::showPrintFailed);
     connect(_model, &PrinterSettingsModel::message, this, [this](const QString &text, bool failed) {
         if (isMounted(this))
-            showMessageBar(text, failed ? MessageKind::Error : MessageKind::Info);
+            showMessageBar(this, text, failed ? MessageKind::Error : MessageKind::Info);
     });
     refresh();
     // Opening loads the printers as well as the relay roles, so the fields that the cards
