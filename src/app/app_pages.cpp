@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "base/json_reader.h"
+#include "base/log.h"
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/shop/shop_prefs.h"
@@ -91,6 +92,7 @@
 #include "data/staff/staff_api.h"
 #include "core/auth/firebase_auth.h"
 #include "base/json_reader.h"
+#include "base/log.h"
 #include <QNetworkAccessManager>
 #include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -148,11 +150,30 @@ FilePictures &filePictures()
     return pictures;
 }
 
+// The counter's services over the runtime for the signed-in shop, or none before the runtime
+// started (only the screen's bar then shows).
+ui::CounterServices counterServices(data::LegacyRuntime &runtime, const QString &shopId, core::FirebaseFirestore &docs)
+{
+    ui::CounterServices s;
+    try {
+        s.repo = &runtime.repoFor(shopId);
+        s.prefs = &runtime.prefs();
+        s.clock = &base::Clock::system();
+        s.random = &base::Random::secure();
+        s.docs = &docs;
+        s.server = runtime.serverAccess();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("PosScreen: no runtime for the counter: ") + base::errorText(e));
+        s = {};
+    }
+    return s;
+}
+
 // The expense book, recording as the acting cashier (else the signed-in user) in the open
 // shift's branch.
-QWidget *makeExpenseScreen(const core::ShopUser &user)
+QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &user)
 {
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> branchId;
     for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
@@ -161,7 +182,7 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
         }
     }
     const QString cashier = core::ActiveCashier::name();
-    ui::ExpenseScreen::Services services{repo, base::Clock::system(), data::LegacyRuntime::prefs(),
+    ui::ExpenseScreen::Services services{repo, base::Clock::system(), runtime.prefs(),
             []() -> QCoro::Task<std::optional<QString>> {
                 ui::FileDialogImagePicker picker(nullptr);
                 auto pick = data::pickImageAsBase64(&picker, 700, 70);
@@ -171,23 +192,24 @@ QWidget *makeExpenseScreen(const core::ShopUser &user)
 }
 
 // The games' services over the shop's store; the member book lives with the game's page.
-ui::GameServices gameServices(QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
+ui::GameServices gameServices(
+        data::LegacyRuntime &runtime, QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
 {
-    auto *book = new data::MemberBook(data::LegacyRuntime::repoFor(user.shopId), base::Clock::system());
+    auto *book = new data::MemberBook(runtime.repoFor(user.shopId), base::Clock::system());
     QObject::connect(page, &QObject::destroyed, [book] { delete book; });
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
 }
 
 // The storefront client of the online orders desk and what it opens: one per server address,
 // kept for the whole process (work a closed page started still finishes on it).
-data::StorefrontApi &onlineStorefrontApi()
+data::StorefrontApi &onlineStorefrontApi(data::LegacyRuntime &runtime)
 {
     static auto *network = new QNetworkAccessManager;
     static QHash<QString, data::StorefrontApi *> byServer;
-    const QString server = data::LegacyRuntime::serverUrl();
+    const QString server = runtime.serverUrl();
     data::StorefrontApi *&api = byServer[server];
     if (!api)
-        api = new data::StorefrontApi(server, &data::LegacyRuntime::currentToken, *network);
+        api = new data::StorefrontApi(server, runtime.serverAccess().token, *network);
     return *api;
 }
 
@@ -207,43 +229,43 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(const core::ShopUser &user)
+QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const core::ShopUser &user)
 {
     const QString cashier = core::ActiveCashier::switched() ? core::ActiveCashier::name() : QString();
     data::NetImageCache *images = onlineNetImages();
-    ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
+    ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), onlineStorefrontApi(runtime),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
     };
-    data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository *repo = &runtime.repoFor(user.shopId);
     openers.printLabels = &printOnlineLabels;
-    openers.assist = [repo](QWidget *from) {
+    openers.assist = [repo, &runtime](QWidget *from) {
         ui::OnlineAssistArgs assist;
         assist.printLabel = [repo](QWidget *page, const base::Json &order) {
             const base::Json storefront =
                     repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
             printOnlineLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
         };
-        assist.api = &onlineStorefrontApi();
+        assist.api = &onlineStorefrontApi(runtime);
         assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
         ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
-    openers.live = [repo](QWidget *from) {
+    openers.live = [repo, &runtime](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"),
-                ui::LiveHomeArgs{repo, &onlineStorefrontApi()});
+                ui::LiveHomeArgs{repo, &onlineStorefrontApi(runtime)});
     };
     return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
 }
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(const core::ShopUser &user)
+QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user)
 {
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
     for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
@@ -265,8 +287,8 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user)
 
 } // namespace
 
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds)
+void registerPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs,
+        core::SeatTicker &ticker, const ui::SignInServices &signIn, ui::GameSounds *sounds)
 {
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(ui::PrintingServices::get()); });
@@ -274,38 +296,48 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             [](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::printRoles, [](const ui::ShopArgs &) { return new ui::PrintRolesScreen(ui::PrintingServices::get()); });
     pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
-    pages.add(ui::pages::pos, [&signIn](const core::ShopUser &user) -> QWidget * { return new ui::PosScreen(user, signIn); });
-    pages.add(ui::pages::pendingPayments, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::pos, [&signIn, &runtime](const core::ShopUser &user) -> QWidget * {
+        return new ui::PosScreen(user, signIn, counterServices(runtime, user.shopId, *signIn.docs));
+    });
+    pages.add(ui::pages::pendingPayments, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
-                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name, docs);
+                &runtime.repoFor(args.user->shopId), args.user->name, docs);
     });
-    pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::backdatedSale, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
-        return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
+        return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
-        return new ui::KitchenMonitorScreen(args.user->shopId, docs);
+        base::Prefs *prefs = nullptr;
+        data::PosRepository *repo = nullptr;
+        try {
+            repo = &runtime.repoFor(args.user->shopId);
+            prefs = &runtime.prefs();
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
+        }
+        return new ui::KitchenMonitorScreen(args.user->shopId, docs, prefs, repo);
     });
     pages.add(ui::pages::printerSettings,
             [](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(ui::PrintingServices::get()); });
-    registerTableMonitorPage(pages, docs, ticker);
-    registerStockPages(pages, docs);
-    registerRentPage(pages);
-    registerAdminPage(pages);
-    registerDocumentPages(pages);
+    registerTableMonitorPage(pages, runtime, docs, ticker);
+    registerStockPages(pages, runtime, docs);
+    registerRentPage(pages, runtime);
+    registerAdminPage(pages, runtime);
+    registerDocumentPages(pages, runtime);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
-    pages.add(ui::pages::onboarding, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onboarding, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
         auto *screen = new ui::OnboardingScreen(
-                args.user->shopId, &data::LegacyRuntime::prefs(), &filePictures());
+                args.user->shopId, &runtime.prefs(), &filePictures());
         filePictures().setParent(screen);
         return screen;
     });
@@ -321,10 +353,10 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         static data::VariantSalesReader reader(docs);
         return new ui::VariantSalesScreen(args.user->shopId, reader);
     });
-    pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::promotions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
-        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         const std::vector<core::Product> products = repo.loadProducts();
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
@@ -340,14 +372,14 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::settings, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = core::Perms::can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = core::Perms::can(QStringLiteral("printer.setup"));
         // The values as the counter holds them, else as it would read them.
         ui::SettingsServices services;
         services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
-                                                                       : &data::LegacyRuntime::prefs();
+                                                                       : &runtime.prefs();
         const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
                 ? args.counterTools->counterPrefs()
                 : core::CounterPrefs::read(*services.prefs);
@@ -364,24 +396,24 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         static data::ShopCategoryStore categories(docs);
         return new ui::CategoryManagerScreen(args.user->shopId, categories);
     });
-    pages.add(ui::pages::zoneSettings, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::zoneSettings, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
         return new ui::ZoneSettingsPage(args.user->shopId,
-                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), docs));
+                data::ZoneSettingsStore(runtime.prefs(), docs));
     });
-    pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::quarantine, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
+                runtime.repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::storefrontSettings, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
         // Over the online desk's storefront client, which outlives the page.
-        auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
-                onlineStorefrontApi(), base::Clock::system(),
+        auto *screen = ui::StorefrontSettingsScreen::create(runtime.repoFor(args.user->shopId),
+                onlineStorefrontApi(runtime), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen));
         screen->setNetImages(onlineNetImages());
@@ -394,20 +426,20 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [](const ui::ShopArgs &args) -> QWidget * {
+        pages.add(id, [&runtime](const ui::ShopArgs &args) -> QWidget * {
             if (!args.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(*args.user);
+            return makeDeliveryMonitor(runtime, *args.user);
         });
     pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
         return new ui::OnlineAssistScreen(args);
     });
-    pages.add(ui::pages::onlineOrders, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(*args.user);
+        return makeOnlineOrdersScreen(runtime, *args.user);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
@@ -415,30 +447,30 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs);
-    pages.add(ui::pages::expenses, [](const ui::ShopArgs &args) -> QWidget * {
+    registerDashboardPages(pages, runtime, docs);
+    pages.add(ui::pages::expenses, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
-        return makeExpenseScreen(*args.user);
+        return makeExpenseScreen(runtime, *args.user);
     });
-    pages.add(ui::pages::shopConfig, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopConfig, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
-                ? &data::LegacyRuntime::repoFor(args.user->shopId)
+                ? &runtime.repoFor(args.user->shopId)
                 : nullptr;
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
-        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
+        return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(),
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
-    pages.add(ui::pages::staff, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staff, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
         ui::StaffScreenTools tools;
-        tools.api = [] {
+        tools.api = [&runtime] {
             return std::make_unique<data::StaffApi>(
-                    data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, staffNetwork);
+                    runtime.serverUrl(), runtime.serverAccess().token, staffNetwork);
         };
         const core::FirebaseAuth &auth = core::FirebaseAuth::instance();
         tools.sessionAdmin = auth.session() && base::jAnyText(auth.session()->record, "role") == u"Admin";
@@ -449,35 +481,35 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             dialog->open(context);
         };
         tools.args = args;
-        return new ui::StaffScreen(data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, tools);
+        return new ui::StaffScreen(runtime.root(), runtime.repoFor(shopId), shopId, tools);
     });
-    pages.add(ui::pages::taxSettings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::taxSettings, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
-        return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::TaxSettingsScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::branchManagement, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::branchManagement, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
-        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId));
+        return new ui::BranchManagementScreen(runtime.repoFor(args.user->shopId));
     });
-    pages.add(ui::pages::staffPermissions, [](const ui::StaffPermsArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPermissions, [&runtime](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
-        return new ui::StaffPermissionsScreen(data::LegacyRuntime::repoFor(args.shop.user->shopId), args.uid,
+        return new ui::StaffPermissionsScreen(runtime.repoFor(args.shop.user->shopId), args.uid,
                 args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system());
     });
-    pages.add(ui::pages::staffPositions, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPositions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff positions without a shop"));
         return new ui::StaffPositionsScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), args);
+                runtime.repoFor(args.user->shopId), base::Clock::system(), args);
     });
-    pages.add(ui::pages::tableQr, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tableQr, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
-        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
-        return new ui::TableQrScreen(ui::PrintingServices::get(), args.user->shopId, plan.unitLabel,
+        const core::TablePlan plan = core::readTablePlan(runtime.prefs());
+        return new ui::TableQrScreen(ui::PrintingServices::get(), runtime.serverAccess().menuBaseUrl, args.user->shopId, plan.unitLabel,
                 plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
@@ -486,19 +518,19 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
         return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::excelImport, [](const ui::ExcelImportArgs &args) -> QWidget * {
+    pages.add(ui::pages::excelImport, [&runtime](const ui::ExcelImportArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
-        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId)}, args.categories);
+        return new ui::ExcelImportScreen({runtime.repoFor(args.shopId)}, args.categories);
     });
-    pages.add(ui::pages::labelPrint, [](const ui::LabelPrintArgs &args) -> QWidget * {
+    pages.add(ui::pages::labelPrint, [&runtime](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
-                {data::LegacyRuntime::repoFor(args.shopId), ui::PrintingServices::get(), &shopImages()},
+                {runtime.repoFor(args.shopId), ui::PrintingServices::get(), &shopImages()},
                 args.categories);
     });
-    pages.add(ui::pages::catalog, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::catalog, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
         ui::BrandCatalogScreen::Input in;
@@ -506,50 +538,50 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         if (tools && tools->products) {
             in.products = tools->products();
         } else {
-            const std::vector<core::Product> stored = data::LegacyRuntime::repoFor(args.user->shopId).loadProducts();
+            const std::vector<core::Product> stored = runtime.repoFor(args.user->shopId).loadProducts();
             in.products = QList<core::Product>(stored.begin(), stored.end());
         }
         if (tools && tools->categories)
             in.categories = tools->categories();
         if (tools)
             in.openForSale = tools->openProductForSale;
-        const base::Prefs &prefs = data::LegacyRuntime::prefs();
+        const base::Prefs &prefs = runtime.prefs();
         in.shopName = core::shopPrefs::shopName.read(prefs);
         in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
         return new ui::BrandCatalogScreen({ui::PrintingServices::get(), nullptr, &shopImages()}, std::move(in));
     });
-    pages.add(ui::pages::ingredients, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::ingredients, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
         const QString cashier = core::ActiveCashier::name();
-        return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+        return new ui::IngredientScreen({runtime.repoFor(args.user->shopId), runtime.prefs(),
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    registerTicketsPages(pages, ticker);
-    pages.add(ui::pages::purchasing, [](const ui::ShopArgs &args) -> QWidget * {
+    registerTicketsPages(pages, runtime, ticker);
+    pages.add(ui::pages::purchasing, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
-        auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
-                &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
+        auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(), args.user->shopId,
+                runtime.serverAccess().token, runtime.prefs(), base::Clock::system());
         auto *screen = new ui::PurchasingScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+                runtime.repoFor(args.user->shopId), std::move(api), base::Clock::system());
         screen->setPrinter([](core::PageDocument doc, QString job) {
             return core::printDocumentPdf(std::move(doc), std::move(job), ui::PrintingServices::get().system());
         });
         return screen;
     });
-    pages.add(ui::pages::staffSales, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffSales, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
-        return new ui::StaffSalesScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::StaffSalesScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::audit, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::audit, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
         return new ui::AuditLogScreen(
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, args.user->shopId);
+                runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId);
     });
     pages.add(ui::pages::commission, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -557,37 +589,37 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         return new ui::CommissionReportScreen(
                 args.user->shopId, docs, base::Clock::system());
     });
-    pages.add(ui::pages::shiftHistory, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shiftHistory, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
-        const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
+        const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
                 docs, [] { return ui::PrintingServices::get().printContext(); });
     });
-    pages.add(ui::pages::members, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::members, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
-        return new ui::MemberScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::MemberScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::debt, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::debt, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
-        return new ui::DebtScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(),
-                data::LegacyRuntime::prefs());
+        return new ui::DebtScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
+                runtime.prefs());
     });
-    pages.add(ui::pages::luckyGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::luckyGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user || !args.counterTools)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("lucky wheel without the counter"));
         const ui::CounterTools tools = *args.counterTools;
         auto *holder = new QWidget;
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ui::LuckyWheelScreen(gameServices(holder, *args.user, sounds),
+        layout->addWidget(new ui::LuckyWheelScreen(gameServices(runtime, holder, *args.user, sounds),
                 tools.members ? tools.members() : QList<core::Member>{},
                 tools.rewards ? tools.rewards() : QList<core::Reward>{}, tools.memberChanged, holder));
         return holder;
     });
-    pages.add(ui::pages::slotGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::slotGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user || !args.counterTools || !args.counterTools->members || args.counterTools->members().isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"), QStringLiteral("slot machine without a player"));
         const ui::CounterTools tools = *args.counterTools;
@@ -595,7 +627,7 @@ void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core:
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ui::SlotMachineScreen(
-                gameServices(holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
+                gameServices(runtime, holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
         return holder;
     });
     pages.add(ui::pages::rewardManagement, [](const ui::ShopArgs &args) -> QWidget * {

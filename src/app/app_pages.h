@@ -9,6 +9,10 @@ class FirebaseFirestore;
 class SeatTicker;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class GameSounds;
 class PageRegistry;
@@ -17,11 +21,12 @@ struct SignInServices;
 
 namespace app {
 
-// The pages read and write the shop's documents through `docs` and show live seat clocks on
+// The pages open over the repositories, preferences and server of `runtime` and read and
+// write the shop's documents through `docs` and show live seat clocks on
 // `ticker` (both outliving the pages); the login, new-shop and sale pages work with `signIn`,
 // read when a page is made (it must outlive the registry); the reward games play through
 // `sounds` when given, else silently.
-void registerPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
+void registerPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs,
+        core::SeatTicker &ticker, const ui::SignInServices &signIn, ui::GameSounds *sounds = nullptr);
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
+#include "ui/printing/printing_services.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/kit/root_window.h"
 #include "ui/signin/signin_services.h"
@@ -22,12 +23,12 @@ AppServices::AppServices()
     : _clock(base::Clock::system())
     , _random(base::Random::secure())
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
-    , _reports(_prefs, _clock, core::FirebaseFirestore::instance())
+    , _reports(_prefs, _clock, core::FirebaseFirestore::instance(), _runtime)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
 {
-    registerPages(_pages, core::FirebaseFirestore::instance(), _ticker, _signIn, &_sounds);
+    registerPages(_pages, _runtime, core::FirebaseFirestore::instance(), _ticker, _signIn, &_sounds);
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -35,7 +36,7 @@ AppServices::~AppServices()
 {
     // The repository and the auth facade go before the objects they borrow; replies still
     // under way are aborted with the network access.
-    data::LegacyRuntime::reset();
+    _runtime.reset();
     _registry.reset();
     core::BluetoothLink::install(nullptr);
 }
@@ -49,8 +50,9 @@ QCoro::Task<> AppServices::initRuntime()
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
-    co_await data::LegacyRuntime::init(std::move(options));
-    _signIn = ui::SignInServices::fromRuntime(
+    co_await _runtime.init(std::move(options));
+    ui::PrintingServices::install(ui::PrintingServices::forDevice(_runtime.prefs()));
+    _signIn = ui::SignInServices::fromRuntime(_runtime,
             _secrets, core::FirebaseAuth::instance(), core::FirebaseFirestore::instance());
 }
 

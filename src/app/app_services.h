@@ -2,10 +2,10 @@
 
 // The composition root: the services of the process, made here once and handed down. The
 // clock, random source, preferences, credential store, network access, Bluetooth printer link,
-// sounds, the seat clocks' ticker and the page registry are members; the runtime (device repository, document facade backend, auth facade,
-// audit log) is opened over them by the start-up step initRuntime and installs its parts in
-// this object's service registry, which every static entry point (FirebaseAuth::instance,
-// Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
+// sounds, the seat clocks' ticker, the runtime and the page registry are members; the runtime (device repository, document facade backend, auth facade,
+// audit log) is opened over them by the start-up step initRuntime and installs the facades'
+// parts in this object's service registry, which every static entry point
+// (FirebaseAuth::instance, Perms::can, AuditLog::record, ...) forwards to. Owned by `main` for the life of the
 // program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
@@ -14,6 +14,7 @@
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
+#include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/haptics.h"
@@ -59,6 +60,9 @@ private:
     base::Random &_random;
     base::FilePrefs _prefs;
     base::KeychainSecretStore _secrets;
+    // Opened by initRuntime, reset first by the destructor; the reports, the pages and the
+    // sign-in services borrow it.
+    data::LegacyRuntime _runtime;
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;

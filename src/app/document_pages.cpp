@@ -68,16 +68,16 @@ QWidget *makeDocEditorPage(const ui::DocEditorArgs &args, ui::PageDone<ui::DocEd
 }
 
 // The editor of the bill made into a document of `type`, over the shop's repository.
-void openBillDocument(const QString &shopId, const core::Order &order, QList<core::Product> products,
-        core::DocType type)
+void openBillDocument(data::LegacyRuntime &runtime, const QString &shopId, const core::Order &order,
+        QList<core::Product> products, core::DocType type)
 {
     ui::RootWindow *root = ui::RootWindow::instance();
     ui::Navigator *nav = root ? root->navigator() : nullptr;
     if (!nav)
         return;
     docs::DocHostSources sources;
-    sources.repo = &data::LegacyRuntime::repoFor(shopId);
-    sources.prefs = &data::LegacyRuntime::prefs();
+    sources.repo = &runtime.repoFor(shopId);
+    sources.prefs = &runtime.prefs();
     sources.clock = &base::Clock::system();
     sources.products = [products = std::move(products)] { return products; };
     ui::DocEditorArgs editor;
@@ -105,7 +105,7 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page)
     return out;
 }
 
-void registerDocumentPages(ui::PageRegistry &pages)
+void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime)
 {
     pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)
@@ -150,14 +150,14 @@ void registerDocumentPages(ui::PageRegistry &pages)
         outputs->setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::orderDocument, [](const ui::OrderDocumentArgs &args) -> QWidget * {
+    pages.add(ui::pages::orderDocument, [&runtime](const ui::OrderDocumentArgs &args) -> QWidget * {
         const QString shopId = ui::currentShopIdNotifier().value();
         if (shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
         return new ui::documents::DocTypeSheet(docs::orderDocTypes(),
-                [shopId, order = args.order, products = args.products](core::DocType type) {
+                [shopId, order = args.order, products = args.products, &runtime](core::DocType type) {
                     try {
-                        openBillDocument(shopId, order, products, type);
+                        openBillDocument(runtime, shopId, order, products, type);
                     } catch (const std::exception &e) {
                         base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
                         ui::showErrorDialog(nullptr, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);

@@ -58,15 +58,15 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, QWidget *context, QLis
     co_await print;
 }
 
-QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args)
+QWidget *makeStockScreen(data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
     static data::StockRoomWatch source(docs);
     static data::ShopCategoryStore categories(docs);
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+    data::PosRepository &repo = runtime.repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
-            source, categories, data::LegacyRuntime::prefs(), base::Clock::system(), args, &shopImages()};
+            source, categories, runtime.prefs(), base::Clock::system(), args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo](QWidget *context, QString, QList<core::Product> products,
@@ -77,7 +77,7 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
             std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
-    dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates
+    dialogServices.prefs = &runtime.prefs(); // the device's exchange rates
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
     std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms,
@@ -98,15 +98,15 @@ QWidget *makeStockScreen(core::FirebaseFirestore &docs, const ui::ShopArgs &args
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs)
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs)
 {
-    const auto make = [&docs](const ui::ShopArgs &args) { return makeStockScreen(docs, args); };
+    const auto make = [&docs, &runtime](const ui::ShopArgs &args) { return makeStockScreen(runtime, docs, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
-    pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::stockReconcileResult, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock reconcile without a shop"));
-        return new ui::StockReconcileResultPage(data::LegacyRuntime::repoFor(args.user->shopId).reconcileResult());
+        return new ui::StockReconcileResultPage(runtime.repoFor(args.user->shopId).reconcileResult());
     });
 }
 

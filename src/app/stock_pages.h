@@ -8,12 +8,16 @@ namespace core {
 class FirebaseFirestore;
 }
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 }
 
 namespace app {
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs);
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs);
 
 } // namespace app

@@ -4,6 +4,10 @@ namespace core {
 class SeatTicker;
 }
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 }
@@ -13,6 +17,6 @@ namespace app {
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
 // user is an Admin, the printing, the desktop share and the program's seat ticker.
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker);
+void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker);
 
 } // namespace app

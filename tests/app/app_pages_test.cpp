@@ -3,6 +3,7 @@
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
+#include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/signin/signin_services.h"
 
@@ -17,7 +18,8 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     ui::PageRegistry pages;
     core::SeatTicker ticker;
     const ui::SignInServices signInServices;
-    app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+    data::LegacyRuntime runtime;
+    app::registerPages(pages, runtime, core::FirebaseFirestore::instance(), ticker, signInServices);
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -53,12 +53,12 @@ protected:
     {
         startup.reset();
         testsupport::spin();
+        runtime.reset();
         reset();
     }
     static void reset()
     {
         base::ServiceRegistry::current().reset();
-        base::BootLog::instance().clear();
     }
 
     // Steps that succeed and record what ran.
@@ -80,7 +80,7 @@ protected:
 
     void start(app::StartupSteps s)
     {
-        startup = std::make_unique<app::Startup>(prefs, std::move(s));
+        startup = std::make_unique<app::Startup>(prefs, bootLog, std::move(s));
         testsupport::run(startup->legacyMain());
     }
 
@@ -93,7 +93,7 @@ protected:
 
     int lineIndex(const QString &message) const
     {
-        const QStringList lines = base::BootLog::instance().lines();
+        const QStringList lines = bootLog.lines();
         for (int i = 0; i < lines.size(); ++i) {
             if (lines[i].endsWith(QStringLiteral("  ") + message))
                 return i;
@@ -103,6 +103,8 @@ protected:
 
     base::MemoryPrefs prefs;
     base::ManualClock clock;
+    base::BootLog bootLog{clock};
+    data::LegacyRuntime runtime; // what the runtime step opens
     QStringList ran;
     std::unique_ptr<app::Startup> startup;
 };
@@ -118,7 +120,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         options.auth = &core::FirebaseAuth::instance();
         options.clock = &clock;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
-        return data::LegacyRuntime::init(std::move(options));
+        return runtime.init(std::move(options));
     };
     start(std::move(s));
 
@@ -165,7 +167,7 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         options.auth = &core::FirebaseAuth::instance();
         options.clock = &clock;
         options.databasePath = file;
-        return data::LegacyRuntime::init(std::move(options));
+        return runtime.init(std::move(options));
     };
     start(std::move(s));
 

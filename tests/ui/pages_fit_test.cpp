@@ -13,6 +13,7 @@
 #include "core/staff/shop_user.h"
 #include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
+#include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
@@ -106,8 +107,9 @@ protected:
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
-        testsupport::run(data::LegacyRuntime::init(std::move(o)));
-        reports = std::make_unique<app::ReportServices>(prefs, clock, core::FirebaseFirestore::instance());
+        testsupport::run(runtime.init(std::move(o)));
+        ui::PrintingServices::install(ui::PrintingServices::forDevice(prefs));
+        reports = std::make_unique<app::ReportServices>(prefs, clock, core::FirebaseFirestore::instance(), runtime);
         core::Perms::setRole(u"Admin"_s);
     }
     void TearDown() override
@@ -116,8 +118,8 @@ protected:
         testsupport::spin();
         uitest::flushDeletes();
         reports.reset();
-        QPointer<data::PosRepository> old = &data::LegacyRuntime::root();
-        data::LegacyRuntime::reset();
+        QPointer<data::PosRepository> old = &runtime.root();
+        runtime.reset();
         testsupport::spinUntil([&] { return old.isNull(); }, 10000);
         core::ShopCurrency::setCode(std::nullopt);
         RootTest::TearDown();

@@ -1,16 +1,17 @@
 #pragma once
 
-// A root window on a manual clock with the program's pages, and the process's services and
-// the boot log reset around each test.
+// A root window on a manual clock with the program's pages, the process's services reset
+// around each test, and a boot log of the test's own receiving the program's log lines.
 
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
-#include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/tables/seat_ticker.h"
+#include "data/runtime/legacy_runtime.h"
 #include "core/staff/perms.h"
 #include "support/async_test.h"
+#include "support/boot_log_capture.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/locale_notifier.h"
@@ -39,12 +40,10 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The process's services afresh (light theme, Lao, no shop, cashier rights) and an empty boot
-// log.
+// The process's services afresh (light theme, Lao, no shop, cashier rights).
 inline void resetShellState()
 {
     base::ServiceRegistry::current().reset();
-    base::BootLog::instance().clear();
 }
 
 class RootTest : public testing::Test
@@ -55,7 +54,7 @@ protected:
         resetShellState();
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
-        app::registerPages(pages, core::FirebaseFirestore::instance(), ticker, signInServices);
+        app::registerPages(pages, runtime, core::FirebaseFirestore::instance(), ticker, signInServices);
         makeRoot();
     }
     void TearDown() override
@@ -95,9 +94,13 @@ protected:
                      : QStringLiteral("<missing %1>").arg(QLatin1String(name));
     }
 
+    // First made and last gone: the root window logs while it is built and torn down.
+    testsupport::BootLogCapture bootLog;
     base::ManualClock clock;
     // The live seat clocks' second, on the manual clock.
     core::SeatTicker ticker{clock};
+    // The runtime the pages open over; not initialised unless a fixture does.
+    data::LegacyRuntime runtime;
     // What the sign-in pages and the sale screen the pages make are given; empty unless a
     // fixture fills it in.
     ui::SignInServices signInServices;

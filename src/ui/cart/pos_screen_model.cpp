@@ -1,7 +1,6 @@
 #include "ui/cart/pos_screen_model.h"
 
 #include "base/async.h"
-#include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
@@ -109,7 +108,7 @@ void PosScreenModel::start()
     if (_started)
         return;
     _started = true;
-    base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
+    base::logLine(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
     currentShopIdNotifier().setValue(_user.shopId);
     core::Perms::setRole(_user.role);
     const auto account = _signIn.auth->currentUser();

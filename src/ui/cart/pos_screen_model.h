@@ -11,6 +11,7 @@
 // dispose() every watch is stopped and late completions change nothing.
 
 #include "core/staff/shop_user.h"
+#include "data/runtime/server_access.h"
 #include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
@@ -46,6 +47,7 @@ struct CounterServices
     base::Clock *clock = nullptr;
     base::Random *random = nullptr; // the secure source in the product
     core::FirebaseFirestore *docs = nullptr; // the shop's documents (the tables' rounds)
+    data::ServerAccess server; // the shop server's address, menu links and settings
 };
 
 class PosScreenModel : public QObject

@@ -1,6 +1,5 @@
 #include "ui/kit/root_window.h"
 
-#include "base/boot_log.h"
 #include "base/log.h"
 #include "base/service_registry.h"
 #include "ui/kit/app_colors.h"
@@ -95,7 +94,7 @@ void RootWindow::build()
     const bool dark = themeNotifier().isDark();
     AppColors::setDark(dark);
     _built = true;
-    base::bootLog(QStringLiteral("VexloPosApp: build (dark=%1)")
+    base::logLine(QStringLiteral("VexloPosApp: build (dark=%1)")
                           .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
     AppTheme::apply();
     setPalette(AppTheme::palette());

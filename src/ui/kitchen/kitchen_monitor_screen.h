@@ -14,6 +14,10 @@ class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
+namespace data {
+class PosRepository;
+}
+
 namespace ui {
 
 class KitchenMonitorScreen : public QWidget
@@ -22,8 +26,10 @@ class KitchenMonitorScreen : public QWidget
 public:
     static constexpr int wideFrom = 900;
 
-    // The runtime's services for `shopId`, over the documents of `docs`.
-    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, QWidget *parent = nullptr);
+    // The program's services for `shopId`, over the documents of `docs`, the device's `prefs`
+    // and the shop's `repo`; without those two (no runtime) it neither prints nor numbers.
+    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, base::Prefs *prefs,
+            data::PosRepository *repo, QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

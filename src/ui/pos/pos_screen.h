@@ -73,10 +73,9 @@ public:
     // How often a shown first-pull figure is looked at again.
     static constexpr int kPullProgressCheckMs = 1000;
 
-    // The counter over the runtime's repository and preferences; without a runtime only the
-    // bar shows (the session still starts and signs out).
+    // The counter over `services` (the shop's repository, the preferences, ...); with no
+    // repository only the bar shows (the session still starts and signs out).
     // The session is the one of `signIn` (its account, server and sign-out).
-    PosScreen(core::ShopUser user, const SignInServices &signIn, QWidget *parent = nullptr);
     PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
             QWidget *parent = nullptr);
     ~PosScreen() override;

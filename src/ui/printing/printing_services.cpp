@@ -3,7 +3,7 @@
 #include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/print/bluetooth_print_service.h"
-#include "data/runtime/legacy_runtime.h"
+#include "core/docstore/state_error.h"
 
 #include <optional>
 
@@ -46,7 +46,7 @@ const PrintingServices &PrintingServices::get()
 {
     auto &services = installed();
     if (!services)
-        services = fromRuntime();
+        throw core::StateError(QStringLiteral("PrintingServices: none installed"));
     return *services;
 }
 
@@ -60,10 +60,10 @@ void PrintingServices::reset()
     installed().reset();
 }
 
-PrintingServices PrintingServices::fromRuntime()
+PrintingServices PrintingServices::forDevice(base::Prefs &prefs)
 {
     PrintingServices s;
-    s.prefs = &data::LegacyRuntime::prefs();
+    s.prefs = &prefs;
     s.printing = &core::SystemPrinting::platform();
     s.urls = &core::UrlOpener::platform();
     s.clock = &base::Clock::system();

@@ -3,9 +3,9 @@
 // What the printing screens use of the rest of the program: the device preferences (label
 // style, label roll, document printer settings, print routes), the operating system's printing
 // and the printer links. The
-// composition root may install a set among the process's services (base/service_registry.h);
-// when none was installed it is the runtime's preferences and the platform's printing. Tests
-// install their own. Event-loop thread only.
+// composition root installs a set among the process's services (base/service_registry.h) once
+// the runtime is open: the device's preferences and the platform's printing. Tests install
+// their own. Event-loop thread only.
 
 #include "core/print/transport/print_compat_io.h"
 
@@ -37,14 +37,13 @@ struct PrintingServices
     // printing or URL opener is the platform's.
     core::PrintContext printContext() const;
 
-    // The installed set; the runtime's on first use when none was installed.
+    // The installed set; core::StateError when none is.
     static const PrintingServices &get();
     static void install(PrintingServices services);
-    // Back to the runtime's set on next use (tests).
+    // None installed (tests).
     static void reset();
-    // The runtime's preferences, the platform's printing and URL opening, the system clock.
-    // The runtime must have been initialised (core::StateError otherwise).
-    static PrintingServices fromRuntime();
+    // The device's `prefs`, the platform's printing and URL opening, the system clock.
+    static PrintingServices forDevice(base::Prefs &prefs);
 };
 
 } // namespace ui

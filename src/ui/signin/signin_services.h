@@ -28,6 +28,10 @@ class FirebaseAuth;
 class FirebaseFirestore;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 
 struct SignInServices
@@ -53,11 +57,11 @@ struct SignInServices
     // of the set, so it is handed out once for the set's whole life.
     std::shared_ptr<bool> demoTaken = std::make_shared<bool>(false);
 
-    // The runtime's set: its preferences and server address, `secrets`, the system clock, the
-    // given facades, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The
-    // runtime must have been initialised (core::StateError otherwise).
-    static SignInServices fromRuntime(
-            base::SecretStore &secrets, core::FirebaseAuth &auth, core::FirebaseFirestore &docs);
+    // The set over `runtime`: its preferences and server address, `secrets`, the system clock,
+    // the given facades, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD. The
+    // runtime must have been initialised (core::StateError otherwise) and outlive the set.
+    static SignInServices fromRuntime(data::LegacyRuntime &runtime, base::SecretStore &secrets,
+            core::FirebaseAuth &auth, core::FirebaseFirestore &docs);
 };
 
 } // namespace ui
