@@ -13,14 +13,14 @@
 
 namespace app {
 
-void registerAdminPage(ui::PageRegistry &pages)
+void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime)
 {
-    pages.add(ui::pages::admin, [](const ui::ShopArgs &) -> QWidget * {
+    pages.add(ui::pages::admin, [&runtime](const ui::ShopArgs &) -> QWidget * {
         static QNetworkAccessManager consoleNetwork;
-        const data::ServerSettings &settings = data::LegacyRuntime::serverSettings();
+        const data::ServerSettings &settings = runtime.serverSettings();
         ui::AdminPanelTools tools;
         tools.api = std::make_shared<const data::AdminApi>(
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, consoleNetwork);
+                runtime.serverUrl(), runtime.serverAccess().token, consoleNetwork);
         tools.clock = &base::Clock::system();
         tools.random = &base::Random::secure();
         tools.urls = &core::UrlOpener::platform();

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 }
@@ -8,6 +12,6 @@ namespace app {
 
 // The vendor console: the server's console client on the signed-in session, the secure
 // random source, the platform's link opener and the deployment's download and chat links.
-void registerAdminPage(ui::PageRegistry &pages);
+void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime);
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "base/json_reader.h"
+#include "base/log.h"
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/shop/shop_prefs.h"
@@ -91,6 +92,7 @@
 #include "data/staff/staff_api.h"
 #include "core/auth/firebase_auth.h"
 #include "base/json_reader.h"
+#include "base/log.h"
 #include <QNetworkAccessManager>
 #include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
@@ -148,11 +150,32 @@ FilePictures &filePictures()
     return pictures;
 }
 
+// The counter's services over the runtime for the signed-in shop, or none before the runtime
+// started (only the screen's bar then shows).
+ui::CounterServices counterServices(data::LegacyRuntime &runtime, const QString &shopId, core::FirebaseFirestore &docs,
+        const ui::CounterShared &shared)
+{
+    ui::CounterServices s;
+    try {
+        s.repo = &runtime.repoFor(shopId);
+        s.prefs = &runtime.prefs();
+        s.clock = &base::Clock::system();
+        s.random = &base::Random::secure();
+        s.docs = &docs;
+        s.server = runtime.serverAccess();
+        s.shared = shared;
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("PosScreen: no runtime for the counter: ") + base::errorText(e));
+        s = {};
+    }
+    return s;
+}
+
 // The expense book, recording as the acting cashier (else the signed-in user) in the open
 // shift's branch.
-QWidget *makeExpenseScreen(const core::ShopUser &user, const core::ActiveCashier &active)
+QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::ActiveCashier &active)
 {
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> branchId;
     for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
@@ -161,7 +184,7 @@ QWidget *makeExpenseScreen(const core::ShopUser &user, const core::ActiveCashier
         }
     }
     const QString cashier = active.name();
-    ui::ExpenseScreen::Services services{repo, base::Clock::system(), data::LegacyRuntime::prefs(),
+    ui::ExpenseScreen::Services services{repo, base::Clock::system(), runtime.prefs(),
             []() -> QCoro::Task<std::optional<QString>> {
                 ui::FileDialogImagePicker picker(nullptr);
                 auto pick = data::pickImageAsBase64(&picker, 700, 70);
@@ -171,23 +194,24 @@ QWidget *makeExpenseScreen(const core::ShopUser &user, const core::ActiveCashier
 }
 
 // The games' services over the shop's store; the member book lives with the game's page.
-ui::GameServices gameServices(QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
+ui::GameServices gameServices(
+        data::LegacyRuntime &runtime, QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
 {
-    auto *book = new data::MemberBook(data::LegacyRuntime::repoFor(user.shopId), base::Clock::system());
+    auto *book = new data::MemberBook(runtime.repoFor(user.shopId), base::Clock::system());
     QObject::connect(page, &QObject::destroyed, [book] { delete book; });
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
 }
 
 // The storefront client of the online orders desk and what it opens: one per server address,
 // kept for the whole process (work a closed page started still finishes on it).
-data::StorefrontApi &onlineStorefrontApi()
+data::StorefrontApi &onlineStorefrontApi(data::LegacyRuntime &runtime)
 {
     static auto *network = new QNetworkAccessManager;
     static QHash<QString, data::StorefrontApi *> byServer;
-    const QString server = data::LegacyRuntime::serverUrl();
+    const QString server = runtime.serverUrl();
     data::StorefrontApi *&api = byServer[server];
     if (!api)
-        api = new data::StorefrontApi(server, &data::LegacyRuntime::currentToken, *network);
+        api = new data::StorefrontApi(server, runtime.serverAccess().token, *network);
     return *api;
 }
 
@@ -206,19 +230,19 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCashier &active,
+QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::ActiveCashier &active,
         const ui::PrintingServices &printing)
 {
     const QString cashier = active.switched() ? active.name() : QString();
     data::NetImageCache *images = onlineNetImages();
-    ui::OnlineOrdersModel::Context context{data::LegacyRuntime::repoFor(user.shopId), onlineStorefrontApi(),
+    ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), onlineStorefrontApi(runtime),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
     };
-    data::PosRepository *repo = &data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository *repo = &runtime.repoFor(user.shopId);
     openers.printLabels = [&printing](QWidget *from, QList<core::ShippingLabel> labels) {
         printOnlineLabels(printing, from, std::move(labels));
     };
@@ -229,24 +253,24 @@ QWidget *makeOnlineOrdersScreen(const core::ShopUser &user, const core::ActiveCa
                     repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
             printOnlineLabels(printing, page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
         };
-        assist.api = &onlineStorefrontApi();
+        assist.api = &onlineStorefrontApi(runtime);
         assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
         ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
-    openers.live = [repo](QWidget *from) {
+    openers.live = [repo, &runtime](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"),
-                ui::LiveHomeArgs{repo, &onlineStorefrontApi()});
+                ui::LiveHomeArgs{repo, &onlineStorefrontApi(runtime)});
     };
     return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
 }
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &staff,
+QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::TillStaff &staff,
         const ui::LocaleNotifier &locale)
 {
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(user.shopId);
+    data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
     for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
@@ -270,6 +294,7 @@ QWidget *makeDeliveryMonitor(const core::ShopUser &user, const core::TillStaff &
 
 void registerPages(ui::PageRegistry &pages, const PageServices &services)
 {
+    data::LegacyRuntime &runtime = services.runtime;
     // Each factory captures what it needs of the bundle: references to the services themselves,
     // which outlive the registry.
     core::FirebaseFirestore &docs = services.docs;
@@ -287,40 +312,48 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             [&printing](const ui::ShopArgs &) { return new ui::LabelPrinterSettingsScreen(printing); });
     pages.add(ui::pages::printRoles, [&printing](const ui::ShopArgs &) { return new ui::PrintRolesScreen(printing); });
     pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
-    pages.add(ui::pages::pos, [&signIn, &counter](const core::ShopUser &user) -> QWidget * {
-        return new ui::PosScreen(user, signIn, counter);
+    pages.add(ui::pages::pos, [&signIn, &counter, &runtime](const core::ShopUser &user) -> QWidget * {
+        return new ui::PosScreen(user, signIn, counterServices(runtime, user.shopId, *signIn.docs, counter));
     });
-    pages.add(ui::pages::pendingPayments, [&docs, &staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::pendingPayments, [&docs, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
         return new ui::PendingPaymentScreen(args.user->shopId,
-                &data::LegacyRuntime::repoFor(args.user->shopId), args.user->name, docs, staff.perms);
+                &runtime.repoFor(args.user->shopId), args.user->name, docs, staff.perms);
     });
-    pages.add(ui::pages::backdatedSale, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::backdatedSale, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
-        return new ui::BackdatedSaleScreen(&data::LegacyRuntime::repoFor(args.user->shopId),
+        return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user->shopId),
                 args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::kitchen, [&docs, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
-        return new ui::KitchenMonitorScreen(args.user->shopId, docs, printing.relay);
+        base::Prefs *prefs = nullptr;
+        data::PosRepository *repo = nullptr;
+        try {
+            repo = &runtime.repoFor(args.user->shopId);
+            prefs = &runtime.prefs();
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
+        }
+        return new ui::KitchenMonitorScreen(args.user->shopId, docs, prefs, repo, printing.relay);
     });
     pages.add(ui::pages::printerSettings,
             [&printing](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(printing); });
-    registerTableMonitorPage(pages, docs, ticker, printing);
-    registerStockPages(pages, docs, staff.perms, printing);
-    registerRentPage(pages, staff.cashier, printing);
-    registerAdminPage(pages);
-    registerDocumentPages(pages, printing, notifiers.shopId);
+    registerTableMonitorPage(pages, runtime, docs, ticker, printing);
+    registerStockPages(pages, runtime, docs, staff.perms, printing);
+    registerRentPage(pages, runtime, staff.cashier, printing);
+    registerAdminPage(pages, runtime);
+    registerDocumentPages(pages, runtime, printing, notifiers.shopId);
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
-    pages.add(ui::pages::onboarding, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onboarding, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
         auto *screen = new ui::OnboardingScreen(docs,
-                args.user->shopId, &data::LegacyRuntime::prefs(), &filePictures());
+                args.user->shopId, &runtime.prefs(), &filePictures());
         filePictures().setParent(screen);
         return screen;
     });
@@ -337,10 +370,10 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
         return new ui::VariantSalesScreen(args.user->shopId, *reader);
     });
-    pages.add(ui::pages::promotions, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::promotions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
-        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         const std::vector<core::Product> products = repo.loadProducts();
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
@@ -356,7 +389,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [&staff, &notifiers](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::settings, [&staff, &notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
         ui::SettingsScreen::Rights rights;
         rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
         rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
@@ -364,7 +397,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         ui::SettingsServices services;
         services.notifiers = &notifiers;
         services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
-                                                                       : &data::LegacyRuntime::prefs();
+                                                                       : &runtime.prefs();
         const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
                 ? args.counterTools->counterPrefs()
                 : core::CounterPrefs::read(*services.prefs);
@@ -381,24 +414,24 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
         return new ui::CategoryManagerScreen(args.user->shopId, *categories);
     });
-    pages.add(ui::pages::zoneSettings, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::zoneSettings, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
         return new ui::ZoneSettingsPage(args.user->shopId,
-                data::ZoneSettingsStore(data::LegacyRuntime::prefs(), docs));
+                data::ZoneSettingsStore(runtime.prefs(), docs));
     });
-    pages.add(ui::pages::quarantine, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::quarantine, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId).localDb(), args.user->shopId);
+                runtime.repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [&printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::storefrontSettings, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
         // Over the online desk's storefront client, which outlives the page.
-        auto *screen = ui::StorefrontSettingsScreen::create(data::LegacyRuntime::repoFor(args.user->shopId),
-                onlineStorefrontApi(), base::Clock::system(),
+        auto *screen = ui::StorefrontSettingsScreen::create(runtime.repoFor(args.user->shopId),
+                onlineStorefrontApi(runtime), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen, printing));
         screen->setNetImages(onlineNetImages());
@@ -411,20 +444,20 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [&staff, &notifiers](const ui::ShopArgs &args) -> QWidget * {
+        pages.add(id, [&staff, &notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
             if (!args.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(*args.user, staff, notifiers.locale);
+            return makeDeliveryMonitor(runtime, *args.user, staff, notifiers.locale);
         });
     pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
         return new ui::OnlineAssistScreen(args);
     });
-    pages.add(ui::pages::onlineOrders, [&staff, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders, [&staff, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(*args.user, staff.cashier, printing);
+        return makeOnlineOrdersScreen(runtime, *args.user, staff.cashier, printing);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
@@ -432,30 +465,30 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
     });
-    registerDashboardPages(pages, docs, staff.perms, printing, notifiers.locale);
-    pages.add(ui::pages::expenses, [&staff](const ui::ShopArgs &args) -> QWidget * {
+    registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale);
+    pages.add(ui::pages::expenses, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
-        return makeExpenseScreen(*args.user, staff.cashier);
+        return makeExpenseScreen(runtime, *args.user, staff.cashier);
     });
-    pages.add(ui::pages::shopConfig, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopConfig, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
-                ? &data::LegacyRuntime::repoFor(args.user->shopId)
+                ? &runtime.repoFor(args.user->shopId)
                 : nullptr;
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
-        return new ui::ShopConfigDialog(data::LegacyRuntime::prefs(), repo, base::Clock::system(),
+        return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(),
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
-    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
         ui::StaffScreenTools tools;
-        tools.api = [] {
+        tools.api = [&runtime] {
             return std::make_unique<data::StaffApi>(
-                    data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, staffNetwork);
+                    runtime.serverUrl(), runtime.serverAccess().token, staffNetwork);
         };
         const core::FirebaseAuth *auth = signIn.auth;
         tools.sessionAdmin = auth && auth->session() && base::jAnyText(auth->session()->record, "role") == u"Admin";
@@ -467,36 +500,36 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         };
         tools.args = args;
         return new ui::StaffScreen(
-                data::LegacyRuntime::root(), data::LegacyRuntime::repoFor(shopId), shopId, staff.perms, tools);
+                runtime.root(), runtime.repoFor(shopId), shopId, staff.perms, tools);
     });
-    pages.add(ui::pages::taxSettings, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::taxSettings, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
-        return new ui::TaxSettingsScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::TaxSettingsScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::branchManagement, [&notifiers](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::branchManagement, [&notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
-        return new ui::BranchManagementScreen(data::LegacyRuntime::repoFor(args.user->shopId), notifiers.locale);
+        return new ui::BranchManagementScreen(runtime.repoFor(args.user->shopId), notifiers.locale);
     });
-    pages.add(ui::pages::staffPermissions, [&staff](const ui::StaffPermsArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPermissions, [&staff, &runtime](const ui::StaffPermsArgs &args) -> QWidget * {
         if (!args.shop.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
-        return new ui::StaffPermissionsScreen(data::LegacyRuntime::repoFor(args.shop.user->shopId), args.uid,
+        return new ui::StaffPermissionsScreen(runtime.repoFor(args.shop.user->shopId), args.uid,
                 args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system(),
                 staff.perms);
     });
-    pages.add(ui::pages::staffPositions, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPositions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff positions without a shop"));
         return new ui::StaffPositionsScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), args);
+                runtime.repoFor(args.user->shopId), base::Clock::system(), args);
     });
-    pages.add(ui::pages::tableQr, [&printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tableQr, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
-        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
-        return new ui::TableQrScreen(printing, args.user->shopId, plan.unitLabel,
+        const core::TablePlan plan = core::readTablePlan(runtime.prefs());
+        return new ui::TableQrScreen(printing, runtime.serverAccess().menuBaseUrl, args.user->shopId, plan.unitLabel,
                 plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });
@@ -505,19 +538,19 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
         return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::excelImport, [&staff](const ui::ExcelImportArgs &args) -> QWidget * {
+    pages.add(ui::pages::excelImport, [&staff, &runtime](const ui::ExcelImportArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
-        return new ui::ExcelImportScreen({data::LegacyRuntime::repoFor(args.shopId), staff.perms}, args.categories);
+        return new ui::ExcelImportScreen({runtime.repoFor(args.shopId), staff.perms}, args.categories);
     });
-    pages.add(ui::pages::labelPrint, [&printing](const ui::LabelPrintArgs &args) -> QWidget * {
+    pages.add(ui::pages::labelPrint, [&printing, &runtime](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
-                {data::LegacyRuntime::repoFor(args.shopId), printing, &shopImages()},
+                {runtime.repoFor(args.shopId), printing, &shopImages()},
                 args.categories);
     });
-    pages.add(ui::pages::catalog, [&printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::catalog, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
         ui::BrandCatalogScreen::Input in;
@@ -525,50 +558,50 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         if (tools && tools->products) {
             in.products = tools->products();
         } else {
-            const std::vector<core::Product> stored = data::LegacyRuntime::repoFor(args.user->shopId).loadProducts();
+            const std::vector<core::Product> stored = runtime.repoFor(args.user->shopId).loadProducts();
             in.products = QList<core::Product>(stored.begin(), stored.end());
         }
         if (tools && tools->categories)
             in.categories = tools->categories();
         if (tools)
             in.openForSale = tools->openProductForSale;
-        const base::Prefs &prefs = data::LegacyRuntime::prefs();
+        const base::Prefs &prefs = runtime.prefs();
         in.shopName = core::shopPrefs::shopName.read(prefs);
         in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
         return new ui::BrandCatalogScreen({printing, nullptr, &shopImages()}, std::move(in));
     });
-    pages.add(ui::pages::ingredients, [&staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::ingredients, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
         const QString cashier = staff.cashier.name();
-        return new ui::IngredientScreen({data::LegacyRuntime::repoFor(args.user->shopId), data::LegacyRuntime::prefs(),
+        return new ui::IngredientScreen({runtime.repoFor(args.user->shopId), runtime.prefs(),
                                                 base::Clock::system()},
                 cashier.isEmpty() ? args.user->name : cashier);
     });
-    registerTicketsPages(pages, ticker, staff, printing);
-    pages.add(ui::pages::purchasing, [&printing](const ui::ShopArgs &args) -> QWidget * {
+    registerTicketsPages(pages, runtime, ticker, staff, printing);
+    pages.add(ui::pages::purchasing, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
-        auto api = std::make_unique<data::PurchasingApi>(data::LegacyRuntime::serverUrl(), args.user->shopId,
-                &data::LegacyRuntime::currentToken, data::LegacyRuntime::prefs(), base::Clock::system());
+        auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(), args.user->shopId,
+                runtime.serverAccess().token, runtime.prefs(), base::Clock::system());
         auto *screen = new ui::PurchasingScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), std::move(api), base::Clock::system());
+                runtime.repoFor(args.user->shopId), std::move(api), base::Clock::system());
         screen->setPrinter([&printing](core::PageDocument doc, QString job) {
             return core::printDocumentPdf(std::move(doc), std::move(job), printing.system());
         });
         return screen;
     });
-    pages.add(ui::pages::staffSales, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffSales, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
-        return new ui::StaffSalesScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system());
+        return new ui::StaffSalesScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
     });
-    pages.add(ui::pages::audit, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::audit, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
         return new ui::AuditLogScreen(
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken, args.user->shopId);
+                runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId);
     });
     pages.add(ui::pages::commission, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -576,38 +609,38 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::CommissionReportScreen(
                 args.user->shopId, docs, base::Clock::system());
     });
-    pages.add(ui::pages::shiftHistory, [&docs, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shiftHistory, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
-        const core::CounterPrefs prefs = core::CounterPrefs::read(data::LegacyRuntime::prefs());
+        const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
         return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
                 docs, [&printing] { return printing.printContext(); });
     });
-    pages.add(ui::pages::members, [&staff](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::members, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
         return new ui::MemberScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), staff.perms);
+                runtime.repoFor(args.user->shopId), base::Clock::system(), staff.perms);
     });
-    pages.add(ui::pages::debt, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::debt, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
-        return new ui::DebtScreen(data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(),
-                data::LegacyRuntime::prefs());
+        return new ui::DebtScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
+                runtime.prefs());
     });
-    pages.add(ui::pages::luckyGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::luckyGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user || !args.counterTools)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("lucky wheel without the counter"));
         const ui::CounterTools tools = *args.counterTools;
         auto *holder = new QWidget;
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ui::LuckyWheelScreen(gameServices(holder, *args.user, sounds),
+        layout->addWidget(new ui::LuckyWheelScreen(gameServices(runtime, holder, *args.user, sounds),
                 tools.members ? tools.members() : QList<core::Member>{},
                 tools.rewards ? tools.rewards() : QList<core::Reward>{}, tools.memberChanged, holder));
         return holder;
     });
-    pages.add(ui::pages::slotGame, [sounds](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::slotGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user || !args.counterTools || !args.counterTools->members || args.counterTools->members().isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"), QStringLiteral("slot machine without a player"));
         const ui::CounterTools tools = *args.counterTools;
@@ -615,7 +648,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ui::SlotMachineScreen(
-                gameServices(holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
+                gameServices(runtime, holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
         return holder;
     });
     pages.add(ui::pages::rewardManagement, [&staff](const ui::ShopArgs &args) -> QWidget * {

@@ -11,6 +11,10 @@ class SeatTicker;
 struct TillStaff;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class GameSounds;
 class PageRegistry;
@@ -23,15 +27,17 @@ struct SignInServices;
 namespace app {
 
 // What the program's pages are made with, all borrowed from the composition root and
-// outliving the registry. The pages read and write the shop's documents through `docs`, show
-// live seat clocks on `ticker` and ask `staff` who is at the till and what they may do; the
-// login, new-shop and sale pages work with `signIn` (read when a page is made); the staff page
-// makes logins through the staff-login auth facade `staffAuth`; the printing pages print with
-// `printing`, and the sale screen shares `counter` with every counter; the pages follow and set
-// the program's theme, language and current shop in `notifiers`; the reward games play through
+// outliving the registry. The pages open over the repositories, preferences and server of
+// `runtime`, read and write the shop's documents through `docs`, show live seat clocks on
+// `ticker` and ask `staff` who is at the till and what they may do; the login, new-shop and
+// sale pages work with `signIn` (read when a page is made); the staff page makes logins
+// through the staff-login auth facade `staffAuth`; the printing pages print with `printing`,
+// and the sale screen shares `counter` with every counter; the pages follow and set the
+// program's theme, language and current shop in `notifiers`; the reward games play through
 // `sounds` when given, else silently.
 struct PageServices
 {
+    data::LegacyRuntime &runtime;
     core::FirebaseFirestore &docs;
     core::SeatTicker &ticker;
     const core::TillStaff &staff;

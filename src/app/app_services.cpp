@@ -22,7 +22,7 @@ AppServices::AppServices()
     , _random(base::Random::secure())
     , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
     , _staffAuth(data::kStaffLoginApp, _auth)
-    , _reports(_prefs, _clock, _docs)
+    , _reports(_prefs, _clock, _docs, _runtime)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
@@ -31,7 +31,8 @@ AppServices::AppServices()
     , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
     , _counter{&_printRelay, &_counterOutputs, &_categoryLabels}
 {
-    registerPages(_pages, {_docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers, &_sounds});
+    registerPages(_pages,
+            {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers, &_sounds});
     core::BluetoothLink::install(&_bluetooth);
 }
 
@@ -39,7 +40,7 @@ AppServices::~AppServices()
 {
     // The repository and the auth facade go before the objects they borrow; replies still
     // under way are aborted with the network access.
-    data::LegacyRuntime::reset();
+    _runtime.reset();
     _registry.reset();
     core::BluetoothLink::install(nullptr);
 }
@@ -55,8 +56,8 @@ QCoro::Task<> AppServices::initRuntime()
     options.random = &_random;
     options.network = _network.get();
     options.cashier = &_staff.cashier;
-    co_await data::LegacyRuntime::init(std::move(options));
-    _signIn = ui::SignInServices::fromRuntime(_secrets, _auth, _docs, _staff);
+    co_await _runtime.init(std::move(options));
+    _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _auth, _docs, _staff);
     _signIn.notifiers = &_notifiers;
 }
 

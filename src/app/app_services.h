@@ -3,11 +3,11 @@
 // The composition root: the services of the process, made here once and handed down. The
 // clock, random source, preferences, credential store, the document facade, the auth facades
 // (the default one and the staff-login one), network access, Bluetooth printer link, sounds,
-// the seat clocks' ticker, who is at the till (with their rights) and the page registry are
-// members; the runtime (device repository, the document facade's backend, the auth facade's
-// configuration, audit log) is opened over them by the start-up step initRuntime and installs
-// its parts in this object's service registry, which the remaining static entry points
-// (AuditLog::record, ...) forward to. Owned by `main` for the life of the
+// the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
+// registry are members; the runtime (device repository, the document facade's backend, the
+// auth facade's configuration, audit log) is opened over them by the start-up step
+// initRuntime and installs its parts in this object's service registry, which the remaining
+// static entry points (AuditLog::record, ...) forward to. Owned by `main` for the life of the
 // program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
@@ -20,6 +20,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/print/relay/print_relay.h"
 #include "core/staff/till_staff.h"
+#include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/pos_screen_model.h"
@@ -76,6 +77,9 @@ private:
     core::FirebaseFirestore _docs;
     core::FirebaseAuth _auth;
     core::FirebaseAuth _staffAuth; // the staff-login one, over _auth
+    // Opened by initRuntime, reset first by the destructor; the reports, the pages and the
+    // sign-in services borrow it.
+    data::LegacyRuntime _runtime;
     ReportServices _reports; // the daily rollup's box store and its readers
     ui::Haptics _haptics;
     ui::GameSounds _sounds;

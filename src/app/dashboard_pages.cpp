@@ -45,7 +45,7 @@ public:
 
 } // namespace
 
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing, const ui::LocaleNotifier &locale)
 {
     pages.add(ui::pages::bill, [&perms, &printing](const ui::BillArgs &args) -> QWidget * {
@@ -53,7 +53,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         if (!bill.order) {
             if (!bill.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("bill without a shop"));
-            const std::optional<base::Json> doc = data::LegacyRuntime::repoFor(bill.user->shopId).orderDoc(bill.orderId);
+            const std::optional<base::Json> doc = runtime.repoFor(bill.user->shopId).orderDoc(bill.orderId);
             if (!doc)
                 throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId, QStringLiteral("no such bill"));
             bill.order = core::Order::fromJson(local_core::LocalDb::stripOrderImages(*doc));
@@ -64,7 +64,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));
-        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         base::Clock &clock = base::Clock::system();
         auto parts = std::make_unique<DashboardParts>();
         parts->source = std::make_unique<data::DashboardSource>(
@@ -76,7 +76,7 @@ void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &do
         parts->corrections = std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
         const std::vector<core::Product> products = repo.loadProducts();
         ui::SalesDashboardModel::Services services{reports->stats(), reports->orderStats(), *parts->source,
-                data::LegacyRuntime::prefs(), clock, perms, parts->excel.get(), parts->corrections.get()};
+                runtime.prefs(), clock, perms, parts->excel.get(), parts->corrections.get()};
         services.locale = &locale;
         services.openEditor = [](QWidget *context, const core::Order &order, const QList<core::Product> &shop,
                                       std::function<void(const core::Order &)> saved) {

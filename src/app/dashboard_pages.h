@@ -9,6 +9,10 @@ class FirebaseFirestore;
 class Perms;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class LocaleNotifier;
 class PageRegistry;
@@ -19,7 +23,7 @@ namespace app {
 
 // The bill and the dashboard's receipts print through `printing`, which outlives the pages;
 // the dashboard's title is in the language of `locale` (outliving the pages).
-void registerDashboardPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing, const ui::LocaleNotifier &locale);
 
 } // namespace app

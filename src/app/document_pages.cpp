@@ -76,8 +76,8 @@ void openBillDocument(ui::Navigator *nav, const ui::PrintingServices &printing, 
     if (!nav)
         return;
     docs::DocHostSources sources;
-    sources.repo = &data::LegacyRuntime::repoFor(shopId);
-    sources.prefs = &data::LegacyRuntime::prefs();
+    sources.repo = &runtime.repoFor(shopId);
+    sources.prefs = &runtime.prefs();
     sources.clock = &base::Clock::system();
     sources.products = [products = std::move(products)] { return products; };
     ui::DocEditorArgs editor;
@@ -105,7 +105,7 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &pri
     return out;
 }
 
-void registerDocumentPages(ui::PageRegistry &pages, const ui::PrintingServices &printing, const ui::ShopIdNotifier &shop)
+void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const ui::PrintingServices &printing, const ui::ShopIdNotifier &shop)
 {
     pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "base/async.h"
 #include "base/boot_log.h"
+#include "base/clock.h"
 #include "base/fonts.h"
 
 int main(int argc, char *argv[])
@@ -14,10 +15,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vexlo Plondi POS"));
     QApplication::setApplicationVersion(app::version());
     base::installAppFonts();
-    base::BootLog::instance().installAsLogSink();
+    // The boot log outlives everything that logs: the services and the start-up sequence.
+    base::BootLog bootLog(base::Clock::system());
+    bootLog.installAsLogSink();
 
     app::AppServices services;
-    app::Startup startup(services.prefs(), services.startupSteps());
+    app::Startup startup(services.prefs(), bootLog, services.startupSteps());
     base::spawn(startup.legacyMain(), QStringLiteral("main"));
     return application.exec();
 }

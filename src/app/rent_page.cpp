@@ -34,12 +34,12 @@ public:
 
 } // namespace
 
-void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active, const ui::PrintingServices &printing)
+void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const core::ActiveCashier &active, const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::rent, [&active, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
-        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         auto parts = std::make_unique<RentPageParts>();
         parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
         parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
@@ -47,7 +47,7 @@ void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active
         rent.repo = &repo;
         const QString cashier = active.name();
         rent.by = cashier.isEmpty() ? args.user->name : cashier;
-        rent.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
+        rent.shopName = core::shopPrefs::shopName.read(runtime.prefs());
         rent.shiftId = openShiftId(repo);
         const QString role = active.role();
         rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace data {
+class LegacyRuntime;
+} // namespace data
+
 namespace core {
 class ActiveCashier;
 }
@@ -14,6 +18,6 @@ namespace app {
 // The rent page: the shop's repository, the acting cashier (else the signed-in user) as
 // collector, the shop's name, the open shift, whether the user is an Admin and `printing`
 // (outliving the page); `active` is read when the page is made.
-void registerRentPage(ui::PageRegistry &pages, const core::ActiveCashier &active, const ui::PrintingServices &printing);
+void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const core::ActiveCashier &active, const ui::PrintingServices &printing);
 
 } // namespace app

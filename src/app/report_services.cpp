@@ -20,10 +20,12 @@ ReportServices *gReportServices = nullptr;
 
 } // namespace
 
-ReportServices::ReportServices(base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs)
+ReportServices::ReportServices(
+        base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs, data::LegacyRuntime &runtime)
     : _prefs(prefs)
     , _docs(docs)
     , _clock(clock)
+    , _runtime(runtime)
     , _boxes(std::make_unique<local_core::BoxStore>(
               base::appDataPath(QStringLiteral("vexlo_boxes.db"))))
     , _count(std::make_unique<data::FacadeOrderCount>(docs))
@@ -54,7 +56,7 @@ void ReportServices::ensureStore()
 {
     if (_journal)
         return;
-    local_core::LocalDb &store = data::LegacyRuntime::root().localDb();
+    local_core::LocalDb &store = _runtime.root().localDb();
     _journal = std::make_unique<data::OrderDayJournal>(store);
     _orderStats = std::make_unique<data::OrderStats>(store);
 }

@@ -24,6 +24,7 @@ class FirebaseFirestore;
 
 namespace data {
 class FacadeOrderCount;
+class LegacyRuntime;
 class LocalStats;
 class OrderCache;
 class OrderDayJournal;
@@ -35,7 +36,8 @@ namespace app {
 class ReportServices
 {
 public:
-    ReportServices(base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs);
+    ReportServices(base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs,
+            data::LegacyRuntime &runtime);
     ~ReportServices();
 
     // The start-up step: opens the box file in the app data folder.
@@ -54,6 +56,7 @@ private:
     base::Prefs &_prefs;
     core::FirebaseFirestore &_docs;
     base::Clock &_clock;
+    data::LegacyRuntime &_runtime; // the store of the day journal and the order figures
     std::unique_ptr<local_core::BoxStore> _boxes;
     std::unique_ptr<data::OrderDayJournal> _journal;
     std::unique_ptr<data::LocalStats> _stats;

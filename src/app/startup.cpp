@@ -24,11 +24,19 @@ QtMessageHandler &previousMessageHandler()
     return previous;
 }
 
+// The boot log of the start-up whose hooks are installed; Qt's handler is a bare function.
+base::BootLog *&toolkitLog()
+{
+    static base::BootLog *log = nullptr;
+    return log;
+}
+
 // Qt's own warnings are how the toolkit reports layout, painting and style errors.
 void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        base::bootLog(QStringLiteral("Qt: ") + message);
+    base::BootLog *log = toolkitLog();
+    if (log && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg))
+        log->log(QStringLiteral("Qt: ") + message);
     if (QtMessageHandler previous = previousMessageHandler())
         previous(type, context, message);
 }
@@ -56,8 +64,9 @@ QString version()
     return QStringLiteral(VEXLO_VERSION);
 }
 
-Startup::Startup(base::Prefs &prefs, StartupSteps steps)
+Startup::Startup(base::Prefs &prefs, base::BootLog &bootLog, StartupSteps steps)
     : _prefs(prefs)
+    , _bootLog(bootLog)
     , _steps(std::move(steps))
 { }
 
@@ -67,6 +76,7 @@ Startup::~Startup()
         GuardedApplication::setErrorHandler({});
         qInstallMessageHandler(previousMessageHandler());
         previousMessageHandler() = nullptr;
+        toolkitLog() = nullptr;
     }
 }
 
@@ -82,7 +92,7 @@ QCoro::Task<> Startup::legacyMain()
         }
     }
 
-    base::bootLog(QStringLiteral("===== main: start (v%1) =====").arg(version()));
+    _bootLog.log(QStringLiteral("===== main: start (v%1) =====").arg(version()));
 
     try {
         if (!_steps.initRuntime)
@@ -93,14 +103,14 @@ QCoro::Task<> Startup::legacyMain()
             co_return;
         const QString text = base::errorText(e);
         base::printConsole(QStringLiteral("🔥 runtime init failed: ") + text);
-        base::bootLog(QStringLiteral("main: RUNTIME INIT FAILED: ") + text);
+        _bootLog.log(QStringLiteral("main: RUNTIME INIT FAILED: ") + text);
         showStartupError(databaseMessage(text));
         Q_EMIT finished();
         co_return;
     }
     if (!self)
         co_return;
-    base::bootLog(QStringLiteral("main: local db + auth ok"));
+    _bootLog.log(QStringLiteral("main: local db + auth ok"));
 
     if (_steps.initBoxStore) {
         try {
@@ -133,13 +143,14 @@ QCoro::Task<> Startup::legacyMain()
 
     installErrorHooks();
     applyThemeAndLanguage();
-    base::bootLog(QStringLiteral("main: before runRootApp"));
+    _bootLog.log(QStringLiteral("main: before runRootApp"));
     runRootApp();
     Q_EMIT finished();
 }
 
 void Startup::installErrorHooks()
 {
+    toolkitLog() = &_bootLog;
     previousMessageHandler() = qInstallMessageHandler(toolkitMessage);
     GuardedApplication::setErrorHandler(
             [this](QObject *receiver, const std::exception &e) { onEventError(receiver, e); });
@@ -174,7 +185,7 @@ void Startup::runRootApp()
 void Startup::onUncaught(const std::exception &error)
 {
     const QString text = base::errorText(error);
-    base::bootLog(QStringLiteral("UNCAUGHT: ") + text);
+    _bootLog.log(QStringLiteral("UNCAUGHT: ") + text);
     base::printConsole(QStringLiteral("🔥 uncaught: ") + text);
     if (!_root || !_root->hasBuilt())
         showStartupError(text);
@@ -184,7 +195,7 @@ void Startup::onPlatformError(const std::exception &error)
 {
     const QString text = base::errorText(error);
     base::printConsole(QStringLiteral("⚠️ Uncaught: ") + text);
-    base::bootLog(QStringLiteral("UNCAUGHT(platform): ") + text);
+    _bootLog.log(QStringLiteral("UNCAUGHT(platform): ") + text);
 }
 
 void Startup::onEventError(QObject *receiver, const std::exception &error)
@@ -198,7 +209,7 @@ void Startup::onEventError(QObject *receiver, const std::exception &error)
 void Startup::showStartupError(const QString &message)
 {
     _root.reset();
-    _errorScreen = std::make_unique<ui::StartupErrorScreen>(message, base::bootLogText());
+    _errorScreen = std::make_unique<ui::StartupErrorScreen>(message, _bootLog.text());
     _errorScreen->show();
 }
 

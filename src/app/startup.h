@@ -28,8 +28,9 @@
 #include <memory>
 
 namespace base {
+class BootLog;
 class Prefs;
-}
+} // namespace base
 
 namespace ui {
 class RootWindow;
@@ -45,7 +46,9 @@ class Startup : public QObject
 {
     Q_OBJECT
 public:
-    Startup(base::Prefs &prefs, StartupSteps steps);
+    // Writes its milestones to `bootLog` and shows it on the start-up error screen; both must
+    // outlive it.
+    Startup(base::Prefs &prefs, base::BootLog &bootLog, StartupSteps steps);
     ~Startup() override;
 
     QCoro::Task<> legacyMain();
@@ -70,6 +73,7 @@ private:
     void showStartupError(const QString &message);
 
     base::Prefs &_prefs;
+    base::BootLog &_bootLog;
     StartupSteps _steps;
     std::unique_ptr<ui::RootWindow> _root;
     std::unique_ptr<ui::StartupErrorScreen> _errorScreen;

@@ -74,9 +74,9 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
-    data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+    data::PosRepository &repo = runtime.repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{
-            parts->source, parts->categories, data::LegacyRuntime::prefs(), base::Clock::system(), perms, args, &shopImages()};
+            parts->source, parts->categories, runtime.prefs(), base::Clock::system(), perms, args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo, &printing](QWidget *context, QString, QList<core::Product> products,
@@ -87,7 +87,7 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
             std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
-    dialogServices.prefs = &data::LegacyRuntime::prefs(); // the device's exchange rates
+    dialogServices.prefs = &runtime.prefs(); // the device's exchange rates
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
     std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, perms,
@@ -108,7 +108,7 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing)
 {
     const auto make = [parts = std::make_shared<StockPageParts>(docs), &perms, &printing](const ui::ShopArgs &args) {
@@ -116,10 +116,10 @@ void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, 
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
-    pages.add(ui::pages::stockReconcileResult, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::stockReconcileResult, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock reconcile without a shop"));
-        return new ui::StockReconcileResultPage(data::LegacyRuntime::repoFor(args.user->shopId).reconcileResult());
+        return new ui::StockReconcileResultPage(runtime.repoFor(args.user->shopId).reconcileResult());
     });
 }
 

@@ -10,6 +10,10 @@ class FirebaseFirestore;
 class Perms;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 struct PrintingServices;
@@ -18,7 +22,7 @@ struct PrintingServices;
 namespace app {
 
 // The stock room prints its labels through `printing`, which outlives the pages.
-void registerStockPages(ui::PageRegistry &pages, core::FirebaseFirestore &docs, const core::Perms &perms,
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing);
 
 } // namespace app

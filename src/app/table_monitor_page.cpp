@@ -18,22 +18,22 @@
 
 namespace app {
 
-void registerTableMonitorPage(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
         const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::tableMonitor,
             [&docs, &ticker, &printing](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
         const ui::TablesServices services{&docs, &ticker, printing};
-        const core::TablePlan plan = core::readTablePlan(data::LegacyRuntime::prefs());
+        const core::TablePlan plan = core::readTablePlan(runtime.prefs());
         QList<core::Product> addOns;
-        for (core::Product &p : data::LegacyRuntime::repoFor(shopId).loadProducts()) {
+        for (core::Product &p : runtime.repoFor(shopId).loadProducts()) {
             if (p.category == u"Topping")
                 addOns << std::move(p);
         }
         // Shared with the screen's callback, which lives as long as the screen.
         auto queues = std::make_shared<data::RepositoryQueueSource>(
-                &data::LegacyRuntime::repoFor(shopId));
+                &runtime.repoFor(shopId));
         auto rounds = std::make_shared<data::TableRounds>(docs, shopId, queues.get());
         auto *screen = new ui::TableMonitorScreen(services,
                 shopId, plan.unitLabel, core::parseSpots(plan.tableNumbers, 40), plan.zones,
@@ -48,7 +48,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages, core::FirebaseFirestore &
                                                   std::move(tableName), std::move(lines));
                                       }));
         screen->model().setPullOwner(
-                data::TablePulls(data::LegacyRuntime::repoFor(shopId)).owner());
+                data::TablePulls(runtime.repoFor(shopId)).owner());
         if (done)
             QObject::connect(screen, &ui::TableMonitorScreen::finished, screen, std::move(done));
         return screen;

@@ -9,6 +9,10 @@ class FirebaseFirestore;
 class SeatTicker;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 struct PrintingServices;
@@ -18,7 +22,7 @@ namespace app {
 
 // The monitor reads and writes through `docs`, shows its clocks on `ticker` (both outliving
 // the page) and prints the check bill through `printing` as it is when the page opens.
-void registerTableMonitorPage(ui::PageRegistry &pages, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
+void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
         const ui::PrintingServices &printing);
 
 } // namespace app

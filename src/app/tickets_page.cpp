@@ -29,23 +29,23 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff,
+void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker, const core::TillStaff &staff,
         const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::tickets, [&ticker, &staff, &printing](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
-        data::PosRepository &repo = data::LegacyRuntime::repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         const QString cashier = staff.cashier.name();
-        ui::TicketsModel::Setup setup{repo, data::LegacyRuntime::prefs(), base::Clock::system(),
-                data::LegacyRuntime::serverUrl(), &data::LegacyRuntime::currentToken,
+        ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(),
+                runtime.serverUrl(), &runtime.currentToken,
                 cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
         auto *share = new PageShare;
         auto parts = std::make_unique<TicketsPageParts>();
         ui::TicketsOutputs out;
         out.printing = printing;
         out.share = &share->share;
-        out.shopName = core::shopPrefs::shopName.read(data::LegacyRuntime::prefs());
+        out.shopName = core::shopPrefs::shopName.read(runtime.prefs());
         out.haptics = &parts->haptics;
         out.args = args;
         out.ticker = &ticker;
@@ -54,11 +54,11 @@ void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, con
         parts.release()->setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::ticketTypes, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::ticketTypes, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ticket types without a shop"));
         return new ui::TicketTypesScreen(
-                data::LegacyRuntime::repoFor(args.user->shopId), base::Clock::system(), base::Random::secure());
+                runtime.repoFor(args.user->shopId), base::Clock::system(), base::Random::secure());
     });
 }
 

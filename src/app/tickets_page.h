@@ -5,6 +5,10 @@ class SeatTicker;
 struct TillStaff;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 class PageRegistry;
 struct PrintingServices;
@@ -16,7 +20,7 @@ namespace app {
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
 // user is an Admin, `printing`, the desktop share and the program's seat ticker; `staff` is
 // read when the page is made.
-void registerTicketsPages(ui::PageRegistry &pages, core::SeatTicker &ticker, const core::TillStaff &staff,
+void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker, const core::TillStaff &staff,
         const ui::PrintingServices &printing);
 
 } // namespace app

@@ -13,12 +13,6 @@ BootLog::BootLog(const Clock &clock, Console console)
     , _console(console ? std::move(console) : Console(printConsole))
 { }
 
-BootLog &BootLog::instance()
-{
-    static BootLog log(Clock::system());
-    return log;
-}
-
 void BootLog::log(const QString &message)
 {
     const QString stamp = _clock.nowLocal().toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -51,16 +45,6 @@ void BootLog::clear()
 void BootLog::installAsLogSink()
 {
     setLogSink([this](const QString &line) { log(line); });
-}
-
-void bootLog(const QString &message)
-{
-    BootLog::instance().log(message);
-}
-
-QString bootLogText()
-{
-    return BootLog::instance().text();
 }
 
 void printConsole(const QString &line)

@@ -3,8 +3,9 @@
 // The boot log: a small in-memory journal of start-up and navigation milestones, shown on the
 // start-up error screen so a shop owner can photograph how far the program got. It keeps the
 // last 120 lines, each "HH:mm:ss.zzz  message" in local time, and echoes "[boot] message"
-// to the console. Installed as base::logLine's sink at start-up, so every layer's log lines
-// land here too. Never written to disk; never given a token, password or PIN.
+// to the console. The program makes one at start-up and installs it as base::logLine's sink,
+// so every layer's log lines land here; the start-up sequence is handed it to write its
+// milestones and to show it. Never written to disk; never given a token, password or PIN.
 //
 // Lines normally arrive on the event-loop thread, but Qt's warnings and worker threads may
 // log as well, so the list is guarded by a mutex.
@@ -28,9 +29,6 @@ public:
 
     explicit BootLog(const Clock &clock, Console console = {});
 
-    // The process-wide log on the system clock, echoing to standard error.
-    static BootLog &instance();
-
     void log(const QString &message);
     QStringList lines() const;
     // The lines joined with "\n"; empty when nothing has been logged.
@@ -46,10 +44,6 @@ private:
     mutable QMutex _mutex;
     std::deque<QString> _lines;
 };
-
-// BootLog::instance().log / .text(), under the names the rest of the program uses.
-void bootLog(const QString &message);
-QString bootLogText();
 
 // One line to the console (standard error, UTF-8), bypassing Qt's message handler so the
 // toolkit's own error hook cannot loop back into it.

@@ -5,6 +5,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
 #include "core/staff/till_staff.h"
+#include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/printing/printing_services.h"
@@ -29,7 +30,9 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     const ui::PrintingServices printing;
     const ui::CounterShared counter;
     ui::ShellNotifiers notifiers;
-    app::registerPages(pages, {firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers});
+    data::LegacyRuntime runtime;
+    app::registerPages(
+            pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers});
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

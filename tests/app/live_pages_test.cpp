@@ -38,7 +38,7 @@ protected:
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
         app::registerPages(pages,
-                {firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
+                {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

@@ -54,12 +54,12 @@ protected:
     {
         startup.reset();
         testsupport::spin();
+        runtime.reset();
         reset();
     }
     static void reset()
     {
         base::ServiceRegistry::current().reset();
-        base::BootLog::instance().clear();
     }
 
     // Steps that succeed and record what ran.
@@ -82,7 +82,7 @@ protected:
 
     void start(app::StartupSteps s)
     {
-        startup = std::make_unique<app::Startup>(prefs, std::move(s));
+        startup = std::make_unique<app::Startup>(prefs, bootLog, std::move(s));
         testsupport::run(startup->legacyMain());
     }
 
@@ -95,7 +95,7 @@ protected:
 
     int lineIndex(const QString &message) const
     {
-        const QStringList lines = base::BootLog::instance().lines();
+        const QStringList lines = bootLog.lines();
         for (int i = 0; i < lines.size(); ++i) {
             if (lines[i].endsWith(QStringLiteral("  ") + message))
                 return i;
@@ -108,6 +108,8 @@ protected:
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     ui::ShellNotifiers notifiers;
+    base::BootLog bootLog{clock};
+    data::LegacyRuntime runtime; // what the runtime step opens
     QStringList ran;
     std::unique_ptr<app::Startup> startup;
 };
@@ -124,7 +126,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         options.docs = &firestore;
         options.clock = &clock;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
-        return data::LegacyRuntime::init(std::move(options));
+        return runtime.init(std::move(options));
     };
     start(std::move(s));
 
@@ -172,7 +174,7 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         options.docs = &firestore;
         options.clock = &clock;
         options.databasePath = file;
-        return data::LegacyRuntime::init(std::move(options));
+        return runtime.init(std::move(options));
     };
     start(std::move(s));
 

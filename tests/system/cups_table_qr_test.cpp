@@ -32,7 +32,8 @@ TEST_F(CupsTableQr, TenCodesAreThreeA4PagesOnTheQueue)
     prefs.setString(QStringLiteral("doc_print_mode"), QStringLiteral("direct"));
     prefs.setString(QStringLiteral("doc_printer_name"), QStringLiteral("PDF"));
     root->navigator()->push(new ui::TableQrScreen(
-            printingServices, QStringLiteral("s1"), QStringLiteral("ໂຕະ"), {}, {}));
+            printingServices, [] { return QStringLiteral("https://shop.example/menu"); }, QStringLiteral("s1"),
+            QStringLiteral("ໂຕະ"), {}, {}));
     testsupport::spin();
 
     const auto before = jobFiles();

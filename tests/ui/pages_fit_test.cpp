@@ -13,6 +13,7 @@
 #include "core/staff/shop_user.h"
 #include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
+#include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
@@ -97,7 +98,7 @@ protected:
     {
         RuntimeRootTest::SetUp();
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        reports = std::make_unique<app::ReportServices>(prefs, clock, firestore);
+        reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
     }
     void TearDown() override
     {

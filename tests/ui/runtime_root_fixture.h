@@ -33,7 +33,7 @@ protected:
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(QStringLiteral("vexlo_pos.db"));
-        testsupport::run(data::LegacyRuntime::init(std::move(o)));
+        testsupport::run(runtime.init(std::move(o)));
         staff.perms.setRole(QStringLiteral("Admin"));
     }
     // The pages go before the runtime they read, which goes before the services.
@@ -42,8 +42,8 @@ protected:
         root.reset();
         testsupport::spin();
         flushDeletes();
-        QPointer<data::PosRepository> old = &data::LegacyRuntime::root();
-        data::LegacyRuntime::reset();
+        QPointer<data::PosRepository> old = &runtime.root();
+        runtime.reset();
         testsupport::spinUntil([&] { return old.isNull(); }, 10000);
         RootTest::TearDown();
     }

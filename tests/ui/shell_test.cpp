@@ -73,13 +73,13 @@ class RootWindowTest : public RootTest
 TEST_F(RootWindowTest, DarkModeRebuildsTheThemeAndWritesItsBootLine)
 {
     EXPECT_TRUE(root->hasBuilt());
-    EXPECT_TRUE(base::bootLogText().contains(QStringLiteral("VexloPosApp: build (dark=false)")));
+    EXPECT_TRUE(bootLog.text().contains(QStringLiteral("VexloPosApp: build (dark=false)")));
     EXPECT_EQ(root->palette().color(QPalette::Window), QColor::fromRgba(0xFFFFF3E0));
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFFFFFFFF));
 
     QPointer<QWidget> home = root->navigator()->top();
     notifiers.theme.setValue(ui::ThemeMode::Dark);
-    EXPECT_TRUE(base::BootLog::instance().lines().last().endsWith(
+    EXPECT_TRUE(bootLog.lines().last().endsWith(
             QStringLiteral("  VexloPosApp: build (dark=true)")));
     EXPECT_TRUE(ui::AppColors::isDark());
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFF262523));
@@ -118,7 +118,7 @@ TEST_F(RootWindowTest, NavigatorPushesReplacesAndShowsTheErrorViewForAFailedPage
     ASSERT_EQ(nav->depth(), 2);
     EXPECT_TRUE(qobject_cast<ui::ErrorView *>(nav->top()));
     EXPECT_EQ(labelText("errorViewText"), QStringLiteral("ໂຫຼດໜ້ານີ້ບໍ່ສຳເລັດ\nກະລຸນາລອງໃໝ່ ຫຼື ເປີດແອັບຄືນ"));
-    EXPECT_TRUE(base::bootLogText().contains(QStringLiteral("ERROR(view): bad layout")));
+    EXPECT_TRUE(bootLog.text().contains(QStringLiteral("ERROR(view): bad layout")));
     EXPECT_FALSE(labelText("errorViewText").contains(QStringLiteral("bad layout")));
 
     QPointer<QWidget> failed = nav->top();

@@ -1,18 +1,19 @@
 #pragma once
 
-// A root window on a manual clock with the program's pages, and the process's services and
-// the boot log reset around each test.
+// A root window on a manual clock with the program's pages, the process's services reset
+// around each test, and a boot log of the test's own receiving the program's log lines.
 
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "app/app_pages.h"
-#include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
 #include "core/print/relay/print_relay.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/till_staff.h"
+#include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
+#include "support/boot_log_capture.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/page_registry.h"
@@ -45,7 +46,6 @@ inline void flushDeletes()
 inline void resetShellState()
 {
     base::ServiceRegistry::current().reset();
-    base::BootLog::instance().clear();
 }
 
 class RootTest : public testing::Test
@@ -57,8 +57,8 @@ protected:
         // After the reset: the pages borrow the document facade of the services the test runs
         // with, not one the reset has destroyed.
         signInServices.notifiers = &notifiers;
-        app::registerPages(pages,
-                {firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
+        app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
+                                          counterShared, notifiers});
         makeRoot();
     }
     void TearDown() override
@@ -103,6 +103,8 @@ protected:
                      : QStringLiteral("<missing %1>").arg(QLatin1String(name));
     }
 
+    // First made and last gone: the root window logs while it is built and torn down.
+    testsupport::BootLogCapture bootLog;
     base::ManualClock clock;
     // The document facade the pages are handed; a fixture installs its backend. The auth
     // facades: the default one (not configured unless a fixture does it) and the staff-login one.
@@ -125,6 +127,8 @@ protected:
     // the relay unless a fixture fills in the rest. Read when a page is made.
     ui::PrintingServices printingServices{.relay = &printRelay};
     ui::CounterShared counterShared{.relay = &printRelay};
+    // The runtime the pages open over; not initialised unless a fixture does.
+    data::LegacyRuntime runtime;
     // The program's pages, as the root window opens them by id.
     ui::PageRegistry pages;
     std::unique_ptr<ui::RootWindow> root;

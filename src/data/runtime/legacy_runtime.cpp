@@ -36,10 +36,12 @@ const QString kUsersCollection = QStringLiteral("root:users");
 
 void retire(std::unique_ptr<PosRepository> root);
 
-struct RuntimeState
+} // namespace
+
+struct LegacyRuntime::State
 {
-    // A reset of the process's services ends the runtime's store and network as reset() does.
-    ~RuntimeState()
+    // The end of the runtime ends its store and network as reset() does.
+    ~State()
     {
         if (root)
             retire(std::move(root));
@@ -59,10 +61,7 @@ struct RuntimeState
     quint64 generation = base::ServiceRegistry::freshGeneration();
 };
 
-RuntimeState &state()
-{
-    return base::ServiceRegistry::current().part<RuntimeState>();
-}
+namespace {
 
 core::StateError notInitialised()
 {
@@ -83,11 +82,13 @@ QString textOf(const base::Json &record, const char *key)
 }
 
 
-QCoro::Task<> applyDeviceName(base::Prefs *prefs, base::Random *random, quint64 generation)
+QCoro::Task<> applyDeviceName(
+        base::Prefs *prefs, base::Random *random, std::weak_ptr<LegacyRuntime::State> runtime, quint64 generation)
 {
     try {
         const QString name = co_await core::PrintRelay::deviceName(*prefs, *random);
-        if (state().generation == generation)
+        const std::shared_ptr<LegacyRuntime::State> s = runtime.lock();
+        if (s && s->generation == generation)
             AuditLog::setDeviceName(name);
     } catch (const std::exception &) {
         // Entries then go without a device name; nothing for the user to act on.
@@ -105,6 +106,17 @@ void retire(std::unique_ptr<PosRepository> root)
 
 } // namespace
 
+LegacyRuntime::LegacyRuntime()
+    : _state(std::make_shared<State>())
+{ }
+
+LegacyRuntime::~LegacyRuntime()
+{
+    // A runtime never initialised, or reset already, leaves the facades alone.
+    if (state().options.prefs || state().root)
+        reset();
+}
+
 QCoro::Task<> LegacyRuntime::init(Options options)
 {
     BASE_CHECK(options.prefs && options.secrets && options.auth && options.docs,
@@ -116,7 +128,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     if (!options.random)
         options.random = &base::Random::secure();
 
-    RuntimeState &s = state();
+    State &s = state();
     s.options = options;
     const std::optional<QString> stored =
             migrateServerUrl(core::authPrefs::serverUrl.read(*options.prefs));
@@ -130,7 +142,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     AuditLog::install({options.clock, options.prefs, s.network, options.random, nullptr, options.cashier});
     // The server's files are as private as its records.
     if (options.images)
-        options.images->setAccess(&LegacyRuntime::serverUrl, &LegacyRuntime::currentToken);
+        options.images->setAccess([this] { return serverUrl(); }, [this] { return currentToken(); });
 
     PosRepository::Services services;
     services.clock = options.clock;
@@ -148,9 +160,9 @@ QCoro::Task<> LegacyRuntime::init(Options options)
             options.cashier});
     options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
-    options.auth->setSessionHook(&LegacyRuntime::onSession);
+    options.auth->setSessionHook([this](const std::optional<core::AuthSession> &session) { onSession(session); });
     co_await options.auth->configure(
-            std::make_shared<LazyAuth>(&LegacyRuntime::serverUrl, *state().network, 15000,
+            std::make_shared<LazyAuth>([this] { return serverUrl(); }, *state().network, 15000,
                     [prefs = options.prefs] { return core::PrintRelay::deviceId(*prefs); }),
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
@@ -171,28 +183,28 @@ PosRepository &LegacyRuntime::repoFor(const QString &shopId)
     return root().forShop(shopId);
 }
 
-QString LegacyRuntime::serverUrl()
+QString LegacyRuntime::serverUrl() const
 {
     return state().serverUrl;
 }
 
-QString LegacyRuntime::defaultServerUrl()
+QString LegacyRuntime::defaultServerUrl() const
 {
     return serverSettings().defaultServerUrl;
 }
 
-const ServerSettings &LegacyRuntime::serverSettings()
+const ServerSettings &LegacyRuntime::serverSettings() const
 {
     return state().options.settings;
 }
 
-QString LegacyRuntime::menuBaseUrl()
+QString LegacyRuntime::menuBaseUrl() const
 {
     const QString base = state().serverUrl.isEmpty() ? defaultServerUrl() : state().serverUrl;
     return base + QStringLiteral("/menu");
 }
 
-std::optional<QString> LegacyRuntime::migrateServerUrl(const std::optional<QString> &stored)
+std::optional<QString> LegacyRuntime::migrateServerUrl(const std::optional<QString> &stored) const
 {
     return serverSettings().migrate(stored);
 }
@@ -209,6 +221,16 @@ QCoro::Task<> LegacyRuntime::setServerUrl(QString text)
     core::authPrefs::serverUrl.write(store, url);
     onSession(state().options.auth->session());
     co_return;
+}
+
+ServerAccess LegacyRuntime::serverAccess()
+{
+    ServerAccess access;
+    access.url = [this] { return serverUrl(); };
+    access.token = [this] { return currentToken(); };
+    access.menuBaseUrl = [this] { return menuBaseUrl(); };
+    access.settings = [this]() -> const ServerSettings & { return serverSettings(); };
+    return access;
 }
 
 base::Json LegacyRuntime::profileFromRecord(const core::AuthSession &session)
@@ -240,7 +262,7 @@ base::Json LegacyRuntime::profileFromRecord(const core::AuthSession &session)
 
 void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
 {
-    RuntimeState &s = state();
+    State &s = state();
     if (!session) {
         // A signed-out device must not keep pushing and pulling with the last account's
         // token; what it sold meanwhile stays queued for the next sign-in.
@@ -274,8 +296,8 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         repo.setLastError(e.message());
     }
 
-    AuditLog::configure(&LegacyRuntime::serverUrl, [shopId] { return shopId; }, &LegacyRuntime::currentToken);
-    base::spawn(applyDeviceName(s.options.prefs, s.options.random, s.generation),
+    AuditLog::configure([this] { return serverUrl(); }, [shopId] { return shopId; }, [this] { return currentToken(); });
+    base::spawn(applyDeviceName(s.options.prefs, s.options.random, _state, s.generation),
             QStringLiteral("deviceName"));
 }
 
@@ -288,7 +310,7 @@ base::Prefs &LegacyRuntime::prefs()
 
 void LegacyRuntime::reset()
 {
-    RuntimeState &s = state();
+    State &s = state();
     ++s.generation;
     if (s.options.auth)
         s.options.auth->reset();
@@ -310,7 +332,7 @@ void LegacyRuntime::reset()
     s.options = {};
 }
 
-std::optional<QString> LegacyRuntime::currentToken()
+std::optional<QString> LegacyRuntime::currentToken() const
 {
     const core::FirebaseAuth *auth = state().options.auth;
     if (!auth || !auth->session())

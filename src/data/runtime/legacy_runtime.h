@@ -1,14 +1,15 @@
 #pragma once
 
-// The process-wide state that ties the local store, the document facade and the
-// authentication facade together: the shop server's address, the device-scope repository,
-// and the reaction to every change of the signed-in session. All members are static and
-// forward to the runtime's state among the installed services (base/service_registry.h):
-// one runtime per registry. Event-loop thread only.
+// What ties the local store, the document facade and the authentication facade together:
+// the shop server's address, the device-scope repository, and the reaction to every change of
+// the signed-in session. The composition root makes one and hands its parts down (the
+// repositories, the preferences, serverAccess()); tests make their own. Event-loop thread
+// only.
 //
 //   before init --init()--> ready: root() and repoFor() answer, the facade reads the store,
 //                           the auth facade signs in against serverUrl()
-//   ready --reset()--> before init (tests, and a restart of the sign-in journey)
+//   ready --reset()--> before init (tests, and a restart of the sign-in journey); the
+//                      destructor resets
 //
 // Every session change of the default auth instance passes through onSession():
 //   session, server set   -> profile stored in "root:users"; the shop's sync configured with
@@ -19,6 +20,7 @@
 //                            for the next sign-in
 
 #include "base/json.h"
+#include "data/runtime/server_access.h"
 #include "data/runtime/server_settings.h"
 #include "data/sync/sync_links.h"
 
@@ -26,6 +28,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace base {
@@ -75,44 +78,61 @@ public:
         const core::ActiveCashier *cashier = nullptr;
     };
 
+    LegacyRuntime();
+    ~LegacyRuntime();
+    LegacyRuntime(const LegacyRuntime &) = delete;
+    LegacyRuntime &operator=(const LegacyRuntime &) = delete;
+
     // Reads the server address, opens the device repository, binds the document facade to
     // it and configures the auth facade, whose saved session passes through onSession at
     // once; the token refresh is started, not awaited. Fails with the first error of a step.
-    // Everything borrowed in `options` must outlive the runtime (until reset()).
-    static QCoro::Task<> init(Options options);
+    // Everything borrowed in `options` must outlive the runtime (until reset()), and the
+    // runtime must outlive the returned task.
+    QCoro::Task<> init(Options options);
 
     // The device-scope repository; core::StateError before init.
-    static PosRepository &root();
+    PosRepository &root();
     // The shared repository of `shopId`; core::StateError before init.
-    static PosRepository &repoFor(const QString &shopId);
+    PosRepository &repoFor(const QString &shopId);
 
     // The address every server client uses; empty means no server (the device works offline).
-    static QString serverUrl();
+    QString serverUrl() const;
     // The token of the signed-in session; none when no one is signed in.
-    static std::optional<QString> currentToken();
-    static QString defaultServerUrl();
+    std::optional<QString> currentToken() const;
+    QString defaultServerUrl() const;
     // The settings given to init (before init, the settings file's).
-    static const ServerSettings &serverSettings();
+    const ServerSettings &serverSettings() const;
     // The base of the shop's online menu links: the server address, or the default one when
     // there is no server, followed by "/menu".
-    static QString menuBaseUrl();
-    static std::optional<QString> migrateServerUrl(const std::optional<QString> &stored);
+    QString menuBaseUrl() const;
+    std::optional<QString> migrateServerUrl(const std::optional<QString> &stored) const;
     // Trims the text and its trailing slashes, checks a non-empty address (the check's error
     // reaches the caller and nothing changes), saves it under "pb_server_url" and applies it
     // to the current session's sync at once.
-    static QCoro::Task<> setServerUrl(QString text);
+    QCoro::Task<> setServerUrl(QString text);
+    // The address, token, menu base and settings above, read at each use through this
+    // runtime, which must outlive what it is given to.
+    ServerAccess serverAccess();
 
     // The profile of the signed-in user as the device keeps it in "root:users".
     static base::Json profileFromRecord(const core::AuthSession &session);
     // The auth facade's session hook; init installs it.
-    static void onSession(const std::optional<core::AuthSession> &session);
+    void onSession(const std::optional<core::AuthSession> &session);
 
     // The preferences given to init; core::StateError before init.
-    static base::Prefs &prefs();
+    base::Prefs &prefs();
 
     // Back to before init: the auth facade, the facade's backend, the repository and the
     // audit log are dropped.
-    static void reset();
+    void reset();
+
+    struct State;
+
+private:
+    State &state() const { return *_state; }
+
+    // Shared with the device-name lookup, which may end after the runtime.
+    std::shared_ptr<State> _state;
 };
 
 } // namespace data

@@ -1,7 +1,6 @@
 #include "ui/cart/pos_screen_model.h"
 
 #include "base/async.h"
-#include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
@@ -111,7 +110,7 @@ void PosScreenModel::start()
     if (_started)
         return;
     _started = true;
-    base::bootLog(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
+    base::logLine(QStringLiteral("PosScreen: start shop=%1 role=%2").arg(_user.shopId, _user.role));
     notifiers().shopId.setValue(_user.shopId);
     _signIn.staff->perms.setRole(_user.role);
     const auto account = _signIn.auth->currentUser();

@@ -11,6 +11,7 @@
 // dispose() every watch is stopped and late completions change nothing.
 
 #include "core/staff/shop_user.h"
+#include "data/runtime/server_access.h"
 #include "ui/signin/signin_services.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +66,7 @@ struct CounterServices
     core::FirebaseFirestore *docs = nullptr; // the shop's documents (the tables' rounds)
     core::TillStaff *staff = nullptr; // who is at the till and what they may do
     CounterShared shared;
+    data::ServerAccess server; // the shop server's address, menu links and settings
 };
 
 class PosScreenModel : public QObject

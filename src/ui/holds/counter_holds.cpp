@@ -10,7 +10,6 @@
 #include "core/staff/till_staff.h"
 #include "data/images/image_loader.h"
 #include "data/orders/hold_book.h"
-#include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/holds/hold_create_dialog.h"
 #include "ui/holds/hold_list_context.h"
@@ -77,9 +76,8 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
         return shop;
     };
     const QString shopId = _user.shopId;
-    s.statusUrl = [shopId](const core::HoldTicket &t) {
-        return core::holdStatusUrl(data::LegacyRuntime::serverUrl(), shopId, t.id,
-                data::holdLinkHosts(data::LegacyRuntime::serverSettings()));
+    s.statusUrl = [shopId, server = _services.server](const core::HoldTicket &t) {
+        return core::holdStatusUrl(server.urlNow(), shopId, t.id, data::holdLinkHosts(server.settingsNow()));
     };
     // The counter's printing is read at each output; once it is gone, the defaults.
     auto fallbackPrefs = _services.prefs;

@@ -1,6 +1,6 @@
 #include "ui/kit/error_view.h"
 
-#include "base/boot_log.h"
+#include "base/log.h"
 #include "base/error.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/style_role.h"
@@ -35,7 +35,7 @@ ErrorView::ErrorView(QWidget *parent)
 
 void ErrorView::report(const std::exception &e)
 {
-    base::bootLog(QStringLiteral("ERROR(view): ") + base::errorText(e));
+    base::logLine(QStringLiteral("ERROR(view): ") + base::errorText(e));
 }
 
 } // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/kit/root_window.h"
 
-#include "base/boot_log.h"
 #include "base/log.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/app_theme.h"
@@ -80,7 +79,7 @@ void RootWindow::build()
 {
     const bool dark = _notifiers->theme.isDark();
     _built = true;
-    base::bootLog(QStringLiteral("VexloPosApp: build (dark=%1)")
+    base::logLine(QStringLiteral("VexloPosApp: build (dark=%1)")
                           .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
     AppTheme::apply(dark);
     setPalette(AppTheme::palette(dark));

@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "core/kitchen/kitchen_printer.h"
 #include "data/orders/repository_queue_source.h"
-#include "data/runtime/legacy_runtime.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/state_view.h"
@@ -39,22 +38,22 @@ using core::KitchenBoard;
 
 namespace {
 
-KitchenServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay)
+KitchenServices programServices(core::FirebaseFirestore &docs, base::Prefs *prefs, data::PosRepository *repo,
+        core::PrintRelay *relay)
 {
     KitchenServices s;
     s.docs = &docs;
     s.clock = &base::Clock::system();
     s.sounds = QtSoundPlayer::factory();
     s.wake = DisplayWake::platform();
-    try {
-        base::Prefs &prefs = data::LegacyRuntime::prefs();
-        s.prefs = &prefs;
-        s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = prefs, .loadImageBytes = {}, .printRelay = relay});
-        s.queue = std::make_shared<data::RepositoryQueueSource>(
-                &data::LegacyRuntime::repoFor(shopId));
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
+    if (!prefs || !repo) {
+        base::logLine(QStringLiteral("kitchen: no runtime"));
+        return s;
     }
+    s.prefs = prefs;
+    s.printer = std::make_shared<core::RoutedKitchenPrinter>(
+            core::PrintContext{.prefs = *prefs, .loadImageBytes = {}, .printRelay = relay});
+    s.queue = std::make_shared<data::RepositoryQueueSource>(repo);
     return s;
 }
 
@@ -93,9 +92,9 @@ QColor rgb(quint32 argb)
 
 } // namespace
 
-KitchenMonitorScreen::KitchenMonitorScreen(
-        QString shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay, QWidget *parent)
-    : KitchenMonitorScreen(shopId, runtimeServices(shopId, docs, relay), parent)
+KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs,
+        base::Prefs *prefs, data::PosRepository *repo, core::PrintRelay *relay, QWidget *parent)
+    : KitchenMonitorScreen(shopId, programServices(docs, prefs, repo, relay), parent)
 { }
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices services,

@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace core {
 class PrintRelay;
+} // namespace core
+namespace data {
+class PosRepository;
 }
 
 namespace ui {
@@ -26,10 +29,11 @@ class KitchenMonitorScreen : public QWidget
 public:
     static constexpr int wideFrom = 900;
 
-    // The runtime's services for `shopId`, over the documents of `docs`; tickets go through
-    // `relay` when this device sends its prints to a station (none when null).
-    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, core::PrintRelay *relay,
-            QWidget *parent = nullptr);
+    // The program's services for `shopId`, over the documents of `docs`, the device's `prefs`
+    // and the shop's `repo`; without those two (no runtime) it neither prints nor numbers.
+    // Tickets go through `relay` when this device sends its prints to a station (none when null).
+    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, base::Prefs *prefs,
+            data::PosRepository *repo, core::PrintRelay *relay, QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

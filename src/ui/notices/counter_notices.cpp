@@ -9,7 +9,6 @@
 #include "core/tables/table_zone.h"
 #include "data/images/image_picker.h"
 #include "data/images/thumbnail_worker.h"
-#include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
@@ -195,12 +194,7 @@ void CounterNotices::openPage(PageId<ShopArgs> id)
 
 void CounterNotices::openDisplaySetup()
 {
-    QString base;
-    try {
-        base = data::LegacyRuntime::menuBaseUrl();
-    } catch (const std::exception &) {
-        base.clear();
-    }
+    const QString base = _services.server.menuBaseNow();
     DisplaySetupDialog::Setup setup;
     setup.link = core::displayLink(base, _session.user().shopId, _display->displayKey());
     setup.on = _display->isOn();

@@ -7,7 +7,6 @@
 #include "base/random.h"
 #include "core/sale/barcode_lookup.h"
 #include "core/staff/till_staff.h"
-#include "data/runtime/legacy_runtime.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
 #include "ui/images/file_dialog_image_picker.h"
@@ -69,24 +68,6 @@ using namespace Qt::StringLiterals;
 namespace ui {
 
 namespace {
-
-// The runtime's services for the signed-in shop, or none before the runtime started.
-CounterServices runtimeServices(const QString &shopId, core::FirebaseFirestore &docs, const CounterShared &shared)
-{
-    CounterServices s;
-    try {
-        s.repo = &data::LegacyRuntime::repoFor(shopId);
-        s.prefs = &data::LegacyRuntime::prefs();
-        s.clock = &base::Clock::system();
-        s.random = &base::Random::secure();
-        s.docs = &docs;
-        s.shared = shared;
-    } catch (const std::exception &e) {
-        base::logLine(u"PosScreen: no runtime for the counter: "_s + base::errorText(e));
-        s = {};
-    }
-    return s;
-}
 
 // What the checkout needs of this counter, over the screen's models (which outlive it).
 class ScreenCheckoutCounter final : public CheckoutCounter
@@ -170,10 +151,6 @@ private:
 };
 
 } // namespace
-
-PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, const CounterShared &shared, QWidget *parent)
-    : PosScreen(user, signIn, runtimeServices(user.shopId, *signIn.docs, shared), parent)
-{ }
 
 PosScreen::PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
         QWidget *parent)

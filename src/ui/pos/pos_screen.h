@@ -73,12 +73,10 @@ public:
     // How often a shown first-pull figure is looked at again.
     static constexpr int kPullProgressCheckMs = 1000;
 
-    // The counter over the runtime's repository and preferences and what the counters of the
-    // program share; without a runtime only the bar shows (the session still starts and signs
-    // out). The session is the one of `signIn` (its account, server and sign-out); the counter
-    // works with its staff, whatever `services` names.
-    PosScreen(core::ShopUser user, const SignInServices &signIn, const CounterShared &shared = {},
-            QWidget *parent = nullptr);
+    // The counter over `services` (the shop's repository, the preferences, ...); with no
+    // repository only the bar shows (the session still starts and signs out).
+    // The session is the one of `signIn` (its account, server and sign-out); the counter works
+    // with its staff, whatever `services` names.
     PosScreen(core::ShopUser user, const SignInServices &signIn, CounterServices services,
             QWidget *parent = nullptr);
     ~PosScreen() override;

@@ -13,7 +13,6 @@
 #include "core/print/transport/system_printing.h"
 #include "core/staff/till_staff.h"
 #include "data/orders/counter_mirrors.h"
-#include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/style_role.h"
@@ -54,11 +53,6 @@ namespace {
 // The user guide on the vendor's public web host.
 const QString kGuideUrl = u"https://www.vexloplondi.com/guide.html"_s;
 
-QString runtimeServerUrl()
-{
-    return data::LegacyRuntime::serverUrl();
-}
-
 } // namespace
 
 CounterMenu::CounterMenu(
@@ -82,7 +76,7 @@ CounterMenu::CounterMenu(
         c.editRow = showsMenuEditRow(_counter.staff().perms);
         return c;
     }, _model.notifiers().locale);
-    _updates = new UpdateCheck(&_screen, runtimeServerUrl, *_services.clock, *_urls);
+    _updates = new UpdateCheck(&_screen, [server = _services.server] { return server.urlNow(); }, *_services.clock, *_urls);
     _backup = new BackupRestore(&_screen, *_model.lists(), *_services.prefs);
     _model.lists()->setRewards(rewardsFromPrefs(*_services.prefs));
 
@@ -379,7 +373,7 @@ void CounterMenu::onMemberChanged(const core::Member &member)
 
 void CounterMenu::showCustomerQr()
 {
-    const QString link = customerMenuLink(data::LegacyRuntime::menuBaseUrl(), _model.user().shopId);
+    const QString link = customerMenuLink(_services.server.menuBaseNow(), _model.user().shopId);
     auto *dialog = new ModalDialog;
     dialog->setObjectName(u"customerQrDialog"_s);
     dialog->setMaxCardWidth(380);

@@ -19,19 +19,19 @@ std::optional<QString> environment(const char *name)
 
 } // namespace
 
-SignInServices SignInServices::fromRuntime(base::SecretStore &secrets, core::FirebaseAuth &auth,
-        core::FirebaseFirestore &docs, core::TillStaff &staff)
+SignInServices SignInServices::fromRuntime(data::LegacyRuntime &runtime, base::SecretStore &secrets,
+        core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff)
 {
     SignInServices s;
-    s.prefs = &data::LegacyRuntime::prefs();
+    s.prefs = &runtime.prefs();
     s.secrets = &secrets;
     s.clock = &base::Clock::system();
     s.auth = &auth;
     s.docs = &docs;
     s.staff = &staff;
-    s.serverUrl = &data::LegacyRuntime::serverUrl;
-    s.defaultServerUrl = &data::LegacyRuntime::defaultServerUrl;
-    s.setServerUrl = [](QString text) { return data::LegacyRuntime::setServerUrl(std::move(text)); };
+    s.serverUrl = [&runtime] { return runtime.serverUrl(); };
+    s.defaultServerUrl = [&runtime] { return runtime.defaultServerUrl(); };
+    s.setServerUrl = [&runtime](QString text) { return runtime.setServerUrl(std::move(text)); };
     s.demoEmail = environment("VEXLO_DEMO_EMAIL");
     s.demoPassword = environment("VEXLO_DEMO_PASSWORD");
     if (!s.demoEmail || !s.demoPassword) {

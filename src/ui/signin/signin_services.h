@@ -29,6 +29,10 @@ class FirebaseFirestore;
 struct TillStaff;
 } // namespace core
 
+namespace data {
+class LegacyRuntime;
+}
+
 namespace ui {
 
 struct ShellNotifiers;
@@ -63,11 +67,12 @@ struct SignInServices
     // by the sale screen.
     ShellNotifiers *notifiers = nullptr;
 
-    // The runtime's set: its preferences and server address, `secrets`, the system clock, the
-    // given facades and staff, and the demo login from VEXLO_DEMO_EMAIL / VEXLO_DEMO_PASSWORD.
-    // The runtime must have been initialised (core::StateError otherwise).
-    static SignInServices fromRuntime(base::SecretStore &secrets, core::FirebaseAuth &auth,
-            core::FirebaseFirestore &docs, core::TillStaff &staff);
+    // The set over `runtime`: its preferences and server address, `secrets`, the system clock,
+    // the given facades and staff, and the demo login from VEXLO_DEMO_EMAIL /
+    // VEXLO_DEMO_PASSWORD. The runtime must have been initialised (core::StateError otherwise)
+    // and outlive the set.
+    static SignInServices fromRuntime(data::LegacyRuntime &runtime, base::SecretStore &secrets,
+            core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff);
 };
 
 } // namespace ui

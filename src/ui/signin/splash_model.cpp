@@ -1,7 +1,8 @@
 #include "ui/signin/splash_model.h"
 
 #include "base/async.h"
-#include "base/boot_log.h"
+#include "base/boot_log.h" // printConsole
+#include "base/log.h"
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "core/auth/auth_prefs.h"
@@ -130,18 +131,18 @@ QCoro::Task<std::optional<core::User>> SplashModel::firstAuthState()
 QCoro::Task<> SplashModel::checkCloudAuth()
 {
     QPointer<SplashModel> self(this);
-    base::bootLog(QStringLiteral("splash: checkCloudAuth start"));
+    base::logLine(QStringLiteral("splash: checkCloudAuth start"));
     std::optional<core::User> user = co_await firstAuthState();
     if (!self)
         co_return;
-    base::bootLog(QStringLiteral("splash: auth resolved user=") + uidText(user));
+    base::logLine(QStringLiteral("splash: auth resolved user=") + uidText(user));
     if (!user) {
         const AuthService signIn(_services);
         user = co_await signIn.tryAutoLogin();
         if (!self)
             co_return;
     }
-    base::bootLog(QStringLiteral("splash: after autoLogin user=") + uidText(user));
+    base::logLine(QStringLiteral("splash: after autoLogin user=") + uidText(user));
     if (user) {
         const QString uid = user->uid;
         try {
@@ -156,13 +157,13 @@ QCoro::Task<> SplashModel::checkCloudAuth()
                     co_return;
             }
             if (shopUser) {
-                base::bootLog(QStringLiteral("splash: -> PosScreen (cache/fallback, no blocking read)"));
+                base::logLine(QStringLiteral("splash: -> PosScreen (cache/fallback, no blocking read)"));
                 base::spawn(go(std::move(shopUser)), QStringLiteral("splash: go"));
                 base::spawn(refreshProfileCache(_services, uid), QStringLiteral("splash(bg)"));
                 co_return;
             }
         } catch (const std::exception &e) {
-            base::bootLog(QStringLiteral("splash: EXCEPTION: ") + QString::fromUtf8(e.what()));
+            base::logLine(QStringLiteral("splash: EXCEPTION: ") + QString::fromUtf8(e.what()));
             base::printConsole(QStringLiteral("Splash Error: ") + QString::fromUtf8(e.what()));
         }
         if (!self)
@@ -212,9 +213,9 @@ QCoro::Task<> SplashModel::refreshProfileCache(SignInServices services, QString 
             services.staff->perms.setRole(role);
         core::authPrefs::cachedEmail.write(*prefs, profileText(profile, "email", QString()));
         core::authPrefs::cachedSuper.write(*prefs, shopUserFromProfile(uid, profile, QString()).superAdmin);
-        base::bootLog(QStringLiteral("splash(bg): profile cache refreshed"));
+        base::logLine(QStringLiteral("splash(bg): profile cache refreshed"));
     } catch (const std::exception &e) {
-        base::bootLog(QStringLiteral("splash(bg): refresh failed: ") + QString::fromUtf8(e.what()));
+        base::logLine(QStringLiteral("splash(bg): refresh failed: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/signin/splash_screen.h"
 
-#include "base/boot_log.h"
+#include "base/boot_log.h" // printConsole
+#include "base/log.h"
 #include "base/clock.h"
 #include "ui/intro/app_intro.h"
 #include "ui/intro/intro_route.h"
@@ -98,7 +99,7 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
         try {
             next = navigator->makePage(pages::pos, *user);
         } catch (const std::exception &e) {
-            base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
+            base::logLine(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
             base::printConsole(u"Splash Error: "_s + QString::fromUtf8(e.what()));
         }
     }
@@ -106,7 +107,7 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
         try {
             next = navigator->makePage(pages::login);
         } catch (const std::exception &e) {
-            base::bootLog(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
+            base::logLine(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
             return;
         }
     }

@@ -8,7 +8,6 @@
 #include "core/print/transport/print_compat_io.h"
 #include "core/print/escpos/qr_image.h"
 #include "core/tables/table_qr_pages.h"
-#include "data/runtime/legacy_runtime.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/style_role.h"
@@ -108,10 +107,11 @@ const PrintingServices &requirePrinting(const PrintingServices &printing)
 
 } // namespace
 
-TableQrScreen::TableQrScreen(PrintingServices printing, QString shopId, QString unitLabel,
-        QString tableNumbers, QList<core::TableZone> zones, QWidget *parent)
+TableQrScreen::TableQrScreen(PrintingServices printing, std::function<QString()> menuBaseUrl, QString shopId,
+        QString unitLabel, QString tableNumbers, QList<core::TableZone> zones, QWidget *parent)
     : QWidget(parent)
     , _printing(printing)
+    , _menuBaseUrl(std::move(menuBaseUrl))
     , _plan(std::move(shopId), std::move(unitLabel), std::move(tableNumbers), std::move(zones))
     , _fontFile(QStringLiteral(":/fonts/NotoSansLao-Regular.ttf"))
 {
@@ -180,7 +180,7 @@ TableQrScreen::TableQrScreen(PrintingServices printing, QString shopId, QString 
 
 QString TableQrScreen::qrDataFor(const QString &key) const
 {
-    return _plan.payload(data::LegacyRuntime::menuBaseUrl(), key);
+    return _plan.payload(_menuBaseUrl ? _menuBaseUrl() : QString(), key);
 }
 
 void TableQrScreen::redraw()

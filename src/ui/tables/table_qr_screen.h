@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -26,9 +28,11 @@ class TableQrScreen : public QWidget
     Q_OBJECT
 
 public:
-    // Prints through `printing` (the program's printing services).
-    TableQrScreen(PrintingServices printing, QString shopId, QString unitLabel,
-            QString tableNumbers, QList<core::TableZone> zones, QWidget *parent = nullptr);
+    // Prints through `printing` (the program's printing services); the codes link below
+    // `menuBaseUrl`, read at each code (the shop's online menu address now).
+    TableQrScreen(PrintingServices printing, std::function<QString()> menuBaseUrl, QString shopId,
+            QString unitLabel, QString tableNumbers, QList<core::TableZone> zones,
+            QWidget *parent = nullptr);
 
     core::TableQrPlan &plan() { return _plan; }
     // The payload of spot key `key`.
@@ -56,6 +60,7 @@ private:
     void runDocumentPrint(QCoro::Task<> task);
 
     PrintingServices _printing;
+    std::function<QString()> _menuBaseUrl;
     core::TableQrPlan _plan;
     QString _fontFile;
     QLabel *_title;

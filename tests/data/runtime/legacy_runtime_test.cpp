@@ -21,6 +21,7 @@
 #include "data/store/pos_repository.h"
 #include "data/runtime/server_settings.h"
 #include "support/async_test.h"
+#include "support/boot_log_capture.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
@@ -76,21 +77,21 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        LegacyRuntime::reset();
+        runtime.reset();
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
     }
     void TearDown() override { closeRuntime(); }
 
     // Back to before init, once the old store has closed: sync work still under way resumes
     // into it, with this fixture's clock.
-    static void closeRuntime()
+    void closeRuntime()
     {
         QPointer<data::PosRepository> old;
         try {
-            old = &LegacyRuntime::root();
+            old = &runtime.root();
         } catch (const core::StateError &) {
         }
-        LegacyRuntime::reset();
+        runtime.reset();
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
     }
 
@@ -104,7 +105,7 @@ protected:
         o.clock = &clock;
         o.random = &random;
         o.databasePath = path(QStringLiteral("vexlo_pos.db"));
-        testsupport::run(LegacyRuntime::init(std::move(o)));
+        testsupport::run(runtime.init(std::move(o)));
     }
     // A restart of the program over the same preferences, database file and credential store.
     void restart()
@@ -122,15 +123,17 @@ protected:
     base::MemorySecretStore secrets;
     base::ManualClock clock{1735689600000};
     base::SeededRandom random{7};
+    // After what it borrows, so that it goes first.
+    LegacyRuntime runtime;
 };
 
 TEST_F(LegacyRuntimeTest, RootAndRepoForThrowBeforeInit)
 {
     const QString expected = QStringLiteral("LegacyRuntime.init() ຍັງບໍ່ໄດ້ເອີ້ນ");
     for (const auto &call : std::initializer_list<std::function<void()>>{
-                 [] { LegacyRuntime::root(); },
-                 [] { LegacyRuntime::repoFor(QStringLiteral("s1")); },
-                 [] { LegacyRuntime::prefs(); }}) {
+                 [this] { runtime.root(); },
+                 [this] { runtime.repoFor(QStringLiteral("s1")); },
+                 [this] { runtime.prefs(); }}) {
         try {
             call();
             ADD_FAILURE() << "no error";
@@ -139,16 +142,16 @@ TEST_F(LegacyRuntimeTest, RootAndRepoForThrowBeforeInit)
         }
     }
     init();
-    EXPECT_EQ(&LegacyRuntime::repoFor(QStringLiteral("s1")),
-            &LegacyRuntime::root().forShop(QStringLiteral("s1")));
-    EXPECT_EQ(&LegacyRuntime::prefs(), prefs.get());
+    EXPECT_EQ(&runtime.repoFor(QStringLiteral("s1")),
+            &runtime.root().forShop(QStringLiteral("s1")));
+    EXPECT_EQ(&runtime.prefs(), prefs.get());
 }
 
 TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
 {
-    const QString def = LegacyRuntime::defaultServerUrl();
+    const QString def = runtime.defaultServerUrl();
     ASSERT_FALSE(def.isEmpty());
-    const auto migrations = LegacyRuntime::serverSettings().migrations;
+    const auto migrations = runtime.serverSettings().migrations;
     ASSERT_FALSE(migrations.isEmpty());
     const struct
     {
@@ -164,14 +167,14 @@ TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        LegacyRuntime::reset();
+        runtime.reset();
         if (c.stored)
             prefs->setString(kUrlKey, *c.stored);
         else
             prefs->remove(kUrlKey);
         init();
-        EXPECT_EQ(LegacyRuntime::serverUrl(), c.expected);
-        EXPECT_EQ(LegacyRuntime::menuBaseUrl(),
+        EXPECT_EQ(runtime.serverUrl(), c.expected);
+        EXPECT_EQ(runtime.menuBaseUrl(),
                 (c.expected.isEmpty() ? def : c.expected) + QStringLiteral("/menu"));
         EXPECT_EQ(prefs->getStringOpt(kUrlKey), c.stored) << "reading never rewrites it";
         if (c.expected.isEmpty()) {
@@ -208,7 +211,7 @@ TEST_F(LegacyRuntimeTest, AnAddressPinnedForThisRunWinsOverTheSavedOne)
         {
             base::ServiceRegistry run; // reads the environment afresh
             init();
-            EXPECT_EQ(LegacyRuntime::serverUrl(), c.expected);
+            EXPECT_EQ(runtime.serverUrl(), c.expected);
             closeRuntime();
         }
         EXPECT_EQ(prefs->getStringOpt(kUrlKey), earlier) << "the saved address stays";
@@ -231,29 +234,33 @@ TEST_F(LegacyRuntimeTest, SetServerUrlNormalisesChecksAndSaves)
             {"ftp://192.168.1.5", nullptr, "ຕ້ອງເປັນ http ຫຼື https"},
     };
     prefs->setString(kUrlKey, QStringLiteral("http://10.0.0.2:8090"));
+    // What the screens and clients are handed reads the address at each use.
+    const data::ServerAccess handedDown = runtime.serverAccess();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const QString before = LegacyRuntime::serverUrl();
+        const QString before = runtime.serverUrl();
         const std::optional<QString> savedBefore = prefs->getStringOpt(kUrlKey);
         try {
-            testsupport::run(LegacyRuntime::setServerUrl(QString::fromUtf8(c.text)));
+            testsupport::run(runtime.setServerUrl(QString::fromUtf8(c.text)));
             EXPECT_FALSE(c.error) << "accepted";
         } catch (const core::ArgumentError &e) {
             ASSERT_TRUE(c.error) << e.message().toStdString();
             EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
         }
+        EXPECT_EQ(handedDown.urlNow(), runtime.serverUrl());
+        EXPECT_EQ(handedDown.menuBaseNow(), runtime.menuBaseUrl());
         if (c.saved) {
-            EXPECT_EQ(LegacyRuntime::serverUrl(), QString::fromUtf8(c.saved));
+            EXPECT_EQ(runtime.serverUrl(), QString::fromUtf8(c.saved));
             EXPECT_EQ(prefs->getStringOpt(kUrlKey), QString::fromUtf8(c.saved));
         } else {
-            EXPECT_EQ(LegacyRuntime::serverUrl(), before);
+            EXPECT_EQ(runtime.serverUrl(), before);
             EXPECT_EQ(prefs->getStringOpt(kUrlKey), savedBefore);
         }
     }
     // The saved value is what the next start reads.
-    testsupport::run(LegacyRuntime::setServerUrl(QStringLiteral("http://127.0.0.1:9001/")));
+    testsupport::run(runtime.setServerUrl(QStringLiteral("http://127.0.0.1:9001/")));
     restart();
-    EXPECT_EQ(LegacyRuntime::serverUrl(), QStringLiteral("http://127.0.0.1:9001"));
+    EXPECT_EQ(runtime.serverUrl(), QStringLiteral("http://127.0.0.1:9001"));
 }
 
 TEST(LegacyRuntimeProfile, BuiltFromTheUserRecord)
@@ -288,11 +295,11 @@ TEST(LegacyRuntimeProfile, BuiltFromTheUserRecord)
     }
 }
 
-// Every file of the test folder and every boot log line, for a check that no secret is kept
-// in the clear.
-QStringList everythingWritten(const QString &dir)
+// Every file of the test folder and every line of the boot log, for a check that no secret is
+// kept in the clear.
+QStringList everythingWritten(const QString &dir, const base::BootLog &bootLog)
 {
-    QStringList out = base::BootLog::instance().lines();
+    QStringList out = bootLog.lines();
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
@@ -308,8 +315,7 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     const QString password = QStringLiteral("Kaew-Pass-8842");
     const auto owner = server.createShopOwner({}, password, {{"name", "ນາງ ແກ້ວ"}});
     prefs->setString(kUrlKey, server.baseUrl());
-    base::BootLog::instance().clear();
-    base::BootLog::instance().installAsLogSink();
+    const testsupport::BootLogCapture bootLog;
     init();
     EXPECT_FALSE(auth().session()) << "nothing saved yet";
 
@@ -322,7 +328,7 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     ASSERT_TRUE(auth().session());
     EXPECT_EQ(auth().session()->uid, owner.uid);
     QStringList tokens{auth().session()->token};
-    const auto profile = LegacyRuntime::root().doc(QStringLiteral("root:users"), owner.uid);
+    const auto profile = runtime.root().doc(QStringLiteral("root:users"), owner.uid);
     ASSERT_TRUE(profile);
     EXPECT_EQ(base::jString(*profile, "shopId"), owner.shopId);
     EXPECT_EQ(base::jString(*profile, "role"), QStringLiteral("Admin"));
@@ -369,10 +375,10 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     EXPECT_EQ(auth().session()->uid, owner.uid);
     // The restored session started the shop's sync: a sale reaches the server by itself.
     const QString sale = QStringLiteral("POS-1735689600000-rst001");
-    LegacyRuntime::repoFor(owner.shopId).saveOrderMap(saleMap(sale));
+    runtime.repoFor(owner.shopId).saveOrderMap(saleMap(sale));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
 
-    const QStringList written = everythingWritten(dirPath());
+    const QStringList written = everythingWritten(dirPath(), bootLog);
     ASSERT_FALSE(written.isEmpty());
     for (const QString &text : written) {
         EXPECT_FALSE(text.contains(password)) << text.left(200).toStdString();
@@ -389,17 +395,17 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
     prefs->setString(kUrlKey, server.baseUrl());
     init();
     testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
-    data::PosRepository &shop = LegacyRuntime::repoFor(owner.shopId);
+    data::PosRepository &shop = runtime.repoFor(owner.shopId);
     const QString first = QStringLiteral("POS-1735689600000-out001");
     shop.saveOrderMap(saleMap(first));
     ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, first); }, 15000));
 
     // Clearing the address is for later sessions; the running sync goes on.
-    testsupport::run(LegacyRuntime::setServerUrl(QString()));
+    testsupport::run(runtime.setServerUrl(QString()));
     const QString kept = QStringLiteral("POS-1735689600000-out009");
     shop.saveOrderMap(saleMap(kept));
     ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, kept); }, 15000));
-    testsupport::run(LegacyRuntime::setServerUrl(server.baseUrl()));
+    testsupport::run(runtime.setServerUrl(server.baseUrl()));
 
     auth().signOut();
     const QString later = QStringLiteral("POS-1735689600000-out002");
@@ -428,8 +434,8 @@ TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)
 
     init();
     ASSERT_TRUE(auth().session());
-    EXPECT_TRUE(LegacyRuntime::root().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
-    const auto error = LegacyRuntime::repoFor(QStringLiteral("s1")).lastError();
+    EXPECT_TRUE(runtime.root().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
+    const auto error = runtime.repoFor(QStringLiteral("s1")).lastError();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());
 }

@@ -255,7 +255,6 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     QStringList messages;
     g_consoleMessages = &messages;
     qInstallMessageHandler(recordConsoleMessage);
-    base::BootLog::instance().installAsLogSink();
     auto *page = open(vendor.token);
     server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 500}); // busy meanwhile
 
@@ -307,7 +306,7 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
         click("created-close");
         EXPECT_FALSE(server->signIn(c.email, password).token.isEmpty());
         EXPECT_FALSE(server->output().contains(password));
-        EXPECT_FALSE(base::bootLogText().contains(password));
+        EXPECT_FALSE(bootLog.text().contains(password));
         EXPECT_FALSE(messages.join(u'\n').contains(password));
     }
 }

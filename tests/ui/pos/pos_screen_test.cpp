@@ -42,9 +42,9 @@ protected:
 
 TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices, ui::CounterServices{}));
     testsupport::spin();
-    EXPECT_TRUE(base::bootLogText().contains(u"PosScreen: "_s));
+    EXPECT_TRUE(bootLog.text().contains(u"PosScreen: "_s));
     EXPECT_EQ(notifiers.shopId.value(), u"shopA"_s);
     EXPECT_EQ(staff.perms.role(), u"Manager"_s);
     EXPECT_EQ(staff.cashier.loginUid(), u"uid1"_s);
@@ -57,7 +57,7 @@ TEST_F(PosScreenTest, StartingMakesTheUsersShopAndAccountCurrent)
 TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 {
     root->navigator()->push(new QWidget);
-    root->navigator()->push(new ui::PosScreen(user(), signInServices));
+    root->navigator()->push(new ui::PosScreen(user(), signInServices, ui::CounterServices{}));
     testsupport::spin();
     ASSERT_TRUE(secrets.peek(ui::AuthService::kRememberedLoginKey));
 
@@ -71,7 +71,7 @@ TEST_F(PosScreenTest, SignOutForgetsTheSessionAndLeavesOnlyANewLoginPage)
 
 TEST_F(PosScreenTest, SignOutLabelStandsOutFromItsButton)
 {
-    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices));
+    root->navigator()->replaceAll(new ui::PosScreen(user(), signInServices, ui::CounterServices{}));
     testsupport::spin();
     auto *bar = find<QFrame>("posBar");
     auto *button = find<QPushButton>("posSignOut");

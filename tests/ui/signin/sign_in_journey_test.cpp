@@ -10,6 +10,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "support/server_process.h"
 #include "ui/pos/pos_screen.h"
+#include "ui/printing/printing_services.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/splash_screen.h"
 
@@ -55,8 +56,8 @@ protected:
         o.clock = &clock;
         o.random = &random;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
-        testsupport::run(data::LegacyRuntime::init(std::move(o)));
-        signInServices = ui::SignInServices::fromRuntime(
+        testsupport::run(runtime.init(std::move(o)));
+        signInServices = ui::SignInServices::fromRuntime(runtime,
                 secrets, firebaseAuth, firestore, staff);
         signInServices.clock = &clock;
         signInServices.notifiers = &notifiers;
@@ -73,16 +74,17 @@ protected:
         // fixture's clock), before the next start opens the same file or the fixture goes.
         QPointer<data::PosRepository> old;
         try {
-            old = &data::LegacyRuntime::root();
+            old = &runtime.root();
         } catch (const core::StateError &) {
         }
-        data::LegacyRuntime::reset();
+        runtime.reset();
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
         uitest::resetShellState();
         // The next start has the theme, language and shop of a new process.
         notifiers.shopId.clear();
         notifiers.locale.setValue(u"lo"_s);
         notifiers.theme.setValue(ui::ThemeMode::Light);
+        bootLog.clear(); // the next start's lines only
     }
 
     // The program ends and starts again over the same files and credential store.
@@ -161,7 +163,7 @@ TEST_F(SignInJourneyTest, FirstStartSignsInAndLaterStartsGoStraightToTheShop)
     startApp();
     ASSERT_TRUE(waitForTop("posScreen")) << shown.join(u',').toStdString();
     EXPECT_FALSE(shown.contains(u"cloudLoginScreen"_s));
-    EXPECT_TRUE(base::bootLogText().contains(u"splash: after autoLogin user="_s + owner.uid));
+    EXPECT_TRUE(bootLog.text().contains(u"splash: after autoLogin user="_s + owner.uid));
 }
 
 TEST_F(SignInJourneyTest, WithTheServerStoppedASignedInUserReachesTheShopFromTheCache)

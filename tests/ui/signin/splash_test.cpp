@@ -148,7 +148,7 @@ TEST_P(SplashCacheTest, ChoosesTheShopUser)
     // The background refresh rewrote the cache from the profile.
     EXPECT_EQ(prefs.getString(u"cached_uid"_s), kUid);
     EXPECT_EQ(prefs.getString(u"cached_name"_s), u"Doc"_s);
-    EXPECT_TRUE(base::bootLogText().contains(u"splash(bg): profile cache refreshed"_s));
+    EXPECT_TRUE(bootLog.text().contains(u"splash(bg): profile cache refreshed"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SplashCacheTest, testing::ValuesIn(cacheCases),
@@ -166,7 +166,7 @@ TEST_F(SplashTest, NobodySignedInOrRememberedOpensTheLoginPage)
     clock.advance(1);
     testsupport::spin();
     EXPECT_EQ(topName(), u"cloudLoginScreen"_s);
-    const QString log = base::bootLogText();
+    const QString log = bootLog.text();
     EXPECT_TRUE(log.contains(u"splash: auth resolved user=null"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"splash: after autoLogin user=null"_s)) << log.toStdString();
     EXPECT_EQ(auth->signIns, 0);
@@ -180,7 +180,7 @@ TEST_F(SplashTest, RememberedLoginSignsInAndOpensTheSaleScreen)
     ASSERT_TRUE(posUser()) << topName().toStdString();
     EXPECT_EQ(posUser()->name, u"Noy"_s);
     EXPECT_EQ(posUser()->shopId, u"shopA"_s);
-    EXPECT_TRUE(base::bootLogText().contains(u"splash: after autoLogin user=uid1"_s));
+    EXPECT_TRUE(bootLog.text().contains(u"splash: after autoLogin user=uid1"_s));
 }
 
 TEST_F(SplashTest, ADecisionMadeDuringTheIntroWaitsForItsEndWithoutARing)
@@ -192,7 +192,7 @@ TEST_F(SplashTest, ADecisionMadeDuringTheIntroWaitsForItsEndWithoutARing)
     QObject::connect(splash->model(), &ui::SplashModel::waitingChanged, splash,
             [&](bool waiting) { ringShown = ringShown || waiting; });
     testsupport::spin();
-    EXPECT_TRUE(base::bootLogText().contains(u"splash: -> PosScreen"_s));
+    EXPECT_TRUE(bootLog.text().contains(u"splash: -> PosScreen"_s));
     EXPECT_EQ(topName(), u"splashScreen"_s);
 
     QTest::mouseClick(find("app-intro"), Qt::LeftButton);
@@ -306,8 +306,8 @@ TEST_F(SplashTest, AFailedRefreshKeepsTheCacheAndIsOnlyLogged)
     backend->failReads(std::make_exception_ptr(base::Error(u"ອ່ານບໍ່ໄດ້"_s)));
     testsupport::run(ui::SplashModel::refreshProfileCache(signInServices, kUid));
     EXPECT_EQ(prefs.getString(u"cached_name"_s), u"Kept"_s);
-    EXPECT_TRUE(base::bootLogText().contains(u"splash(bg): refresh failed: ອ່ານບໍ່ໄດ້"_s))
-            << base::bootLogText().toStdString();
+    EXPECT_TRUE(bootLog.text().contains(u"splash(bg): refresh failed: ອ່ານບໍ່ໄດ້"_s))
+            << bootLog.text().toStdString();
 }
 
 } // namespace

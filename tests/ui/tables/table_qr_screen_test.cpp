@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "core/tables/table_qr_read.h"
-#include "data/runtime/legacy_runtime.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/line_clamp_label.h"
 #include "ui/kit/message_bar_host.h"
@@ -33,6 +32,9 @@ TableZone qrZone(const char *id, const char *name, const char *numbers, bool pla
 class TableQrScreenTest : public uitest::PrintingTest
 {
 protected:
+    // The shop's online menu address the codes link below.
+    const std::function<QString()> menuBase = [] { return QStringLiteral("https://shop.example/menu"); };
+
     void SetUp() override
     {
         PrintingTest::SetUp();
@@ -49,7 +51,7 @@ protected:
         if (screen) // one screen at a time, so names find this one's widgets
             root->navigator()->pop();
         settle();
-        screen = new ui::TableQrScreen(printingServices, QStringLiteral("s1"),
+        screen = new ui::TableQrScreen(printingServices, menuBase, QStringLiteral("s1"),
                 std::move(unitLabel), std::move(numbers),
                 std::move(zones));
         root->navigator()->push(screen);
@@ -90,8 +92,8 @@ protected:
 
 TEST_F(TableQrScreenTest, PayloadCopiedEqualsTheCodeOnTheCard)
 {
-    EXPECT_EQ(ui::TableQrScreen({}, "s1", "", "", {}).qrDataFor("A 3"),
-            data::LegacyRuntime::menuBaseUrl() + "/?q=czF8QSAz");
+    EXPECT_EQ(ui::TableQrScreen({}, menuBase, "s1", "", "", {}).qrDataFor("A 3"),
+            QStringLiteral("https://shop.example/menu/?q=czF8QSAz"));
     open(QStringLiteral("ໂຕະ"), "", {qrZone("a", "A", "3", false), qrZone("b", "B", "5", true)});
     ASSERT_EQ(keys(), (QStringList{"A 3", "5"}));
     EXPECT_TRUE(payload("5").endsWith("?q=czF8NQ=="));
@@ -254,7 +256,7 @@ TEST_F(TableQrScreenTest, ThermalTicket)
     // A screen made without printing services: the printer-problem dialog.
     root->navigator()->pop();
     settle();
-    screen = new ui::TableQrScreen({}, QStringLiteral("s1"), QStringLiteral("ໂຕະ"), "1-2", {});
+    screen = new ui::TableQrScreen({}, menuBase, QStringLiteral("s1"), QStringLiteral("ໂຕະ"), "1-2", {});
     root->navigator()->push(screen);
     settle();
     testsupport::run(screen->printTableThermal("1"));
