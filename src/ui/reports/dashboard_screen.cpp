@@ -188,9 +188,9 @@ void SalesDashboardScreen::rebuild()
     const bool rollupInUse = stats && stats->days > 0 && !branchId;
     std::optional<core::dashboard::RollupHeadline> rollup;
     if (rollupInUse)
-        rollup = core::dashboard::RollupHeadline{core::shopMoney(std::max(0.0, stats->sales)),
-                std::max(0.0, stats->bills), core::shopMoney(stats->cogs),
-                core::shopMoney(stats->cash), core::shopMoney(stats->transfer)};
+        rollup = core::dashboard::RollupHeadline{stats->sales.value_or(base::Money()).atLeastZero(),
+                double(std::max<qint64>(0, stats->bills.value_or(0))), stats->cogs, stats->cash,
+                stats->transfer};
     const std::optional<core::DetailFigures> detail = loader.detailFor(branchId);
     const core::CostMap costs = loader.costMap();
     const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
@@ -259,7 +259,7 @@ void SalesDashboardScreen::rebuild()
                 split.thbCogsKip += one.thbCogsKip;
             }
         } else {
-            split = {stats->thbSales, stats->thbSalesKip, stats->thbCogs, stats->thbCogsKip};
+            split = stats->ccy;
         }
         if (const auto blocks = core::dashboard::ccyBlocks(
                     split, sales.toDouble(), cogs.toDouble(), f.expenseTotal.toDouble(), expenses))
