@@ -217,7 +217,7 @@ void SalesDashboardScreen::rebuild()
     d.cash = f.cash;
     d.transfer = f.transfer;
     d.credit = detail ? detail->credit : base::Money();
-    d.outstanding = core::shopMoney(_model->outstanding());
+    d.outstanding = _model->outstanding();
     const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), _model->now().date());
     d.chartPoints = chart.points;
     d.chartTitle = chart.title;
