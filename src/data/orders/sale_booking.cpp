@@ -223,10 +223,10 @@ BookedSale SaleBooking::book(const SaleRequest &request)
 
     BookedSale out;
     out.order = order;
-    out.due = due.toDouble();
+    out.due = due;
     const base::Money rest = hold ? due - hold->deposit : due;
     if (pay.method == u"Cash" && received > rest)
-        out.change = (received - rest).toDouble();
+        out.change = received - rest;
     out.pointsEarned = earned;
     out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
     return out;

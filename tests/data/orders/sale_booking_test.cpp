@@ -126,7 +126,7 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     cash.payment.received = core::shopMoney(50000);
     const data::BookedSale inCash = data::SaleBooking(*shop).book(cash);
     EXPECT_EQ(orderPayload(inCash.order.id)["amountReceived"], 50000.0);
-    EXPECT_EQ(inCash.change, 8000.0);
+    EXPECT_EQ(inCash.change, core::shopMoney(8000));
 }
 
 // Each line is money rounded once, half away from zero, where it is made (a price worked out
@@ -168,8 +168,8 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         EXPECT_EQ(o["totalAmount"], c.total);
         EXPECT_EQ(o["finalAmount"], c.final);
         EXPECT_EQ(o["creditBalance"], c.credit);
-        EXPECT_EQ(sale.change, c.change);
-        EXPECT_EQ(sale.due, c.final);
+        EXPECT_EQ(sale.change, core::shopMoney(c.change));
+        EXPECT_EQ(sale.due, core::shopMoney(c.final));
     }
 }
 
