@@ -1,10 +1,11 @@
 #pragma once
 
 // What the cashier confirmed in the payment dialog, handed to the counter, which books the
-// sale. Every amount is in the shop's base currency unless its name says otherwise. The
-// deposit of a held bill is not part of it: the counter knows the held bill and settles it.
-// Value type.
+// sale. Every amount is money in the shop's base currency unless its comment names another
+// currency, rounded once where the dialog made it. The deposit of a held bill is not part of
+// it: the counter knows the held bill and settles it. Value type.
 
+#include "base/money.h"
 #include "core/membership/member.h"
 
 #include <QString>
@@ -16,8 +17,8 @@ namespace core {
 // A payment split between cash and a bank transfer; stored as {"Cash": .., "Transfer": ..}.
 struct SplitAmounts
 {
-    double cash = 0;
-    double transfer = 0;
+    base::Money cash;
+    base::Money transfer;
 
     friend bool operator==(const SplitAmounts &, const SplitAmounts &) = default;
 };
@@ -25,8 +26,8 @@ struct SplitAmounts
 struct Payment
 {
     QString method = QStringLiteral("Cash"); // "Cash", "QR", "Credit" or "Split"
-    double received = 0;
-    double discount = 0; // promotion + manual + wholesale + value of the redeemed points
+    base::Money received;
+    base::Money discount; // promotion + manual + wholesale + value of the redeemed points
     std::optional<Member> member;
     QString orderType = QStringLiteral("Take-away"); // "Take-away", "Dine-in", "Delivery"
     qint64 pointsRedeemed = 0;
@@ -34,21 +35,21 @@ struct Payment
 
     std::optional<QString> deliveryAddress;
     std::optional<QString> customerPhone;
-    double deliveryFee = 0;
-    double promoDiscount = 0;
+    base::Money deliveryFee;
+    base::Money promoDiscount;
     qint64 promoFreeQty = 0;
     bool awaiting = false; // a QR sale saved before the money is confirmed
     QString paidCurrency = QStringLiteral("LAK");
-    double paidForeignAmount = 0; // in paidCurrency
+    base::Money paidForeignAmount; // in paidCurrency
     double exchangeRate = 0; // kip per unit of paidCurrency
     std::optional<QString> plate;
     std::optional<QString> workerName;
     QString discountCcy; // empty, "LAK" or "THB"
-    double discountNative = 0; // the manual discount as typed, in discountCcy
-    double discountKip = 0;
+    base::Money discountNative; // the manual discount as typed, in discountCcy (the shop's when empty)
+    base::Money discountKip;
     QString changeCcy; // empty or "THB"
-    double changeForeign = 0;
-    double paidKipExtra = 0; // kip paid on top of foreign cash
+    base::Money changeForeign; // in changeCcy
+    base::Money paidKipExtra; // kip paid on top of foreign cash
 };
 
 } // namespace core

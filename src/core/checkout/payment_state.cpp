@@ -57,12 +57,12 @@ base::Money PaymentState::total() const
 
 base::Money PaymentState::promoDiscount() const
 {
-    return money(PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total.toDouble(), _clock));
+    return PromotionEngine::calculateDiscount(_in.promotions, _in.cart, _in.total, _clock);
 }
 
 qint64 PaymentState::promoFreeQty() const
 {
-    return PromotionEngine::calculateFreeItems(_in.promotions, _in.cart, _in.total.toDouble(), _clock);
+    return PromotionEngine::calculateFreeItems(_in.promotions, _in.cart, _in.total, _clock);
 }
 
 double PaymentState::discountNumber() const
@@ -372,30 +372,29 @@ ConfirmOutcome PaymentState::confirm()
 Payment PaymentState::payment() const
 {
     Payment p;
-    // The payment carries the same rounded amounts the dialog showed, as plain numbers.
+    // The payment carries the same rounded amounts the dialog showed.
     const base::Money promo = promoDiscount();
     const base::Money manual = manualDiscount();
     p.method = isSplit ? QStringLiteral("Split") : method;
     if (isSplit || method == kQr)
-        p.received = money(fieldNumber(cashText)).toDouble();
+        p.received = money(fieldNumber(cashText));
     else if (method == kCash)
-        p.received = cashInKip().toDouble();
+        p.received = cashInKip();
     else if (method == kCredit)
-        p.received = downKip().toDouble();
-    p.discount = (promo + manual + wholesaleDiscount() + pointsValue()).toDouble();
+        p.received = downKip();
+    p.discount = promo + manual + wholesaleDiscount() + pointsValue();
     p.member = member;
     p.orderType = orderType;
     p.pointsRedeemed = pointsRedeemed;
     if (isSplit)
-        p.split = SplitAmounts{money(fieldNumber(cashText)).toDouble(),
-                money(fieldNumber(transferText)).toDouble()};
+        p.split = SplitAmounts{money(fieldNumber(cashText)), money(fieldNumber(transferText))};
 
     if (orderType == kDelivery) {
         p.deliveryAddress = addressText;
         p.customerPhone = phoneText;
     }
-    p.deliveryFee = deliveryFee().toDouble();
-    p.promoDiscount = promo.toDouble();
+    p.deliveryFee = deliveryFee();
+    p.promoDiscount = promo;
     p.promoFreeQty = promoFreeQty();
     p.awaiting = method == kQr && awaiting;
 
@@ -404,13 +403,13 @@ Payment PaymentState::payment() const
             && downKip().isPositive();
     if (bahtDeposit) {
         p.paidCurrency = kThb;
-        p.paidForeignAmount = fieldNumber(depositText);
+        p.paidForeignAmount = base::Money::fromDouble(fieldNumber(depositText), kThb);
         p.exchangeRate = thbRate();
     } else if (foreignCash) {
         p.paidCurrency = cashCcy;
-        p.paidForeignAmount = fieldNumber(cashText);
+        p.paidForeignAmount = base::Money::fromDouble(fieldNumber(cashText), cashCcy);
         p.exchangeRate = rate();
-        p.paidKipExtra = kipExtra().toDouble();
+        p.paidKipExtra = kipExtra();
     }
 
     if (_in.carWashMode) {
@@ -421,12 +420,13 @@ Payment PaymentState::payment() const
         const double v = discountNumber();
         if (v > 0)
             p.discountCcy = discountBaht ? kThb : kLak;
-        p.discountNative = v;
-        p.discountKip = manual.toDouble();
+        p.discountNative = base::Money::fromDouble(
+                v, p.discountCcy.isEmpty() ? ShopCurrency::code() : p.discountCcy);
+        p.discountKip = manual;
     }
     if (giveThb()) {
         p.changeCcy = kThb;
-        p.changeForeign = double(changeThb());
+        p.changeForeign = base::Money::ofUnits(changeThb(), kThb);
     }
     return p;
 }

@@ -2,16 +2,19 @@
 
 #include "base/clock.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
 
-bool applies(const Promotion &p, const QDateTime &now, double subtotal)
+bool applies(const Promotion &p, const QDateTime &now, const base::Money &subtotal)
 {
     if (!p.runsAt(now))
         return false;
     // The whole subtotal is compared, also for a promotion on one product.
-    return !(p.minOrderAmount > 0 && subtotal < p.minOrderAmount);
+    return !(p.minOrderAmount > 0
+            && subtotal < base::Money::fromDouble(p.minOrderAmount, subtotal.currency()));
 }
 
 // Units given free on a line: every second one. Lines below two units (none, or a quantity
@@ -23,11 +26,12 @@ qint64 freeUnits(const CartItem &line)
 
 } // namespace
 
-double PromotionEngine::calculateDiscount(const QList<Promotion> &promotions,
-        const QList<CartItem> &lines, double subtotal, const base::Clock &clock)
+base::Money PromotionEngine::calculateDiscount(const QList<Promotion> &promotions,
+        const QList<CartItem> &lines, const base::Money &subtotal, const base::Clock &clock)
 {
+    const base::Money none = subtotal - subtotal;
     if (promotions.isEmpty() || lines.isEmpty())
-        return 0;
+        return none;
     const QDateTime now = clock.nowLocal();
     double sum = 0;
     for (const Promotion &p : promotions) {
@@ -44,7 +48,7 @@ double PromotionEngine::calculateDiscount(const QList<Promotion> &promotions,
                     sum += double(l.quantity) * p.discountValue;
         } else if (p.type == Promotion::percent) {
             if (!targeted) {
-                sum += p.discountValue / 100.0 * subtotal;
+                sum += p.discountValue / 100.0 * subtotal.toDouble();
                 continue;
             }
             for (const CartItem &l : lines)
@@ -57,15 +61,11 @@ double PromotionEngine::calculateDiscount(const QList<Promotion> &promotions,
                     sum += double(freeUnits(l)) * (l.totalPrice.toDouble() / double(l.quantity));
         }
     }
-    if (sum > subtotal)
-        sum = subtotal;
-    if (sum < 0)
-        sum = 0;
-    return sum;
+    return std::clamp(base::Money::fromDouble(sum, subtotal.currency()), none, subtotal.atLeastZero());
 }
 
 qint64 PromotionEngine::calculateFreeItems(const QList<Promotion> &promotions,
-        const QList<CartItem> &lines, double subtotal, const base::Clock &clock)
+        const QList<CartItem> &lines, const base::Money &subtotal, const base::Clock &clock)
 {
     if (promotions.isEmpty() || lines.isEmpty())
         return 0;

@@ -5,6 +5,7 @@
 // and option of that product counts. Each call reads the clock once, so a bill paid at
 // midnight sees one set of promotions. Stateless; any thread.
 
+#include "base/money.h"
 #include "core/checkout/promotion.h"
 #include "core/sale/cart_item.h"
 
@@ -19,12 +20,13 @@ namespace core {
 class PromotionEngine
 {
 public:
-    // The sum of the running promotions' discounts, between 0 and `subtotal`.
-    static double calculateDiscount(const QList<Promotion> &promotions,
-            const QList<CartItem> &lines, double subtotal, const base::Clock &clock);
+    // The sum of the running promotions' discounts in `subtotal`'s currency, between 0 and
+    // `subtotal`: the parts are added as worked out and the sum is rounded once.
+    static base::Money calculateDiscount(const QList<Promotion> &promotions,
+            const QList<CartItem> &lines, const base::Money &subtotal, const base::Clock &clock);
     // Units given free by running "buy_1_get_1" promotions on a product.
     static qint64 calculateFreeItems(const QList<Promotion> &promotions,
-            const QList<CartItem> &lines, double subtotal, const base::Clock &clock);
+            const QList<CartItem> &lines, const base::Money &subtotal, const base::Clock &clock);
 };
 
 } // namespace core

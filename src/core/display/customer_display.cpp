@@ -39,7 +39,7 @@ DisplayLine DisplayLine::fromCartItem(const CartItem &item, DisplaySource source
     DisplayLine line;
     line.text = text;
     line.quantity = item.quantity;
-    line.total = item.totalPrice.toDouble();
+    line.total = item.totalPrice;
     return line;
 }
 
@@ -53,7 +53,7 @@ base::Json DisplayDocument::toJson(DisplaySource source, qint64 nowMs) const
         base::Json m = base::Json::object();
         m["n"] = base::toStd(l.text);
         m["q"] = l.quantity;
-        m["p"] = l.total;
+        m["p"] = l.total.toDouble();
         if (counter && !l.thumbnail.isEmpty())
             m["img"] = base::toStd(l.thumbnail);
         lines.push_back(std::move(m));
@@ -62,9 +62,9 @@ base::Json DisplayDocument::toJson(DisplaySource source, qint64 nowMs) const
     doc["state"] = base::toStd(displayStateName(state));
     doc["shopName"] = base::toStd(shopName);
     doc["items"] = std::move(lines);
-    doc["total"] = total;
+    doc["total"] = total.toDouble();
     doc["qr"] = base::toStd(qr);
-    doc["change"] = change;
+    doc["change"] = change.toDouble();
     if (counter) {
         doc["queue"] = queue;
         doc["memberName"] = base::toStd(memberName);

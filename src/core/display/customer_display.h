@@ -6,6 +6,7 @@
 // holds and how each writer fills it. Value types; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ struct DisplayLine
 {
     QString text; // `n`
     qint64 quantity = 0; // `q`
-    double total = 0; // `p`
+    base::Money total; // `p`
     QString thumbnail; // `img`, counter only; left out when empty
 
     // The line as `source` names it: the counter writes the name, " (size)" when the line
@@ -45,9 +46,9 @@ struct DisplayDocument
     DisplayState state = DisplayState::Idle;
     QString shopName;
     std::vector<DisplayLine> items; // only the first maxLines are written
-    double total = 0;
+    base::Money total;
     QString qr;
-    double change = 0;
+    base::Money change;
     qint64 queue = 0; // counter only
     QString memberName; // counter only
     qint64 pointsEarned = 0; // counter only

@@ -16,22 +16,22 @@ HoldSettlement HoldSettlement::combine(const QString &depositMethod, const QStri
     if (method == QStringLiteral("Cash")) {
         if (!cashDeposit && deposit.isPositive()) {
             s.method = QStringLiteral("Split");
-            s.split = SplitAmounts{received.toDouble(), deposit.toDouble()};
+            s.split = SplitAmounts{received, deposit};
         } else {
             s.received = received;
         }
     } else if (method == QStringLiteral("QR") || method == QStringLiteral("Transfer")) {
         if (cashDeposit && deposit.isPositive()) {
             s.method = QStringLiteral("Split");
-            s.split = SplitAmounts{deposit.toDouble(), rest.toDouble()};
+            s.split = SplitAmounts{deposit, rest};
         }
     } else if (method == QStringLiteral("Split")) {
         // The parts are money of the split as the checkout typed them; the deposit joins the
         // part it was paid in.
-        const double cash = split ? split->cash : received.toDouble();
-        const double transfer = split ? split->transfer : 0.0;
-        s.split = SplitAmounts{cash + (cashDeposit ? deposit.toDouble() : 0.0),
-                transfer + (cashDeposit ? 0.0 : deposit.toDouble())};
+        const base::Money cash = split ? split->cash : received;
+        const base::Money transfer = split ? split->transfer : none;
+        s.split = SplitAmounts{cash + (cashDeposit ? deposit : none),
+                transfer + (cashDeposit ? none : deposit)};
     } else if (method == QStringLiteral("Credit")) {
         s.creditBalance = (rest - received).atLeastZero();
     }

@@ -89,8 +89,8 @@ HoldA5Line holdA5Line(const CartItem &line)
     if (!line.note.isEmpty())
         detail << line.note;
     a.detail = detail.join(QStringLiteral(" · "));
-    a.unitPrice = line.unitPrice().toDouble(); // the total itself below one unit
-    a.amount = line.totalPrice.toDouble();
+    a.unitPrice = line.unitPrice(); // the total itself below one unit
+    a.amount = line.totalPrice;
     return a;
 }
 
@@ -113,8 +113,8 @@ HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop)
     d.createdBy = ticket.createdBy;
     for (const CartItem &line : cartFromHold(ticket))
         d.lines << holdA5Line(line);
-    d.total = ticket.total.toDouble();
-    d.deposit = ticket.deposit.toDouble();
+    d.total = ticket.total;
+    d.deposit = ticket.deposit;
     d.depositMethod = ticket.depositMethod;
     d.terms = shop.terms;
     d.receiverCaption = ticket.kindInfo().id == QStringLiteral("preorder") ? QStringLiteral("ຜູ້ຮັບອໍເດີ")

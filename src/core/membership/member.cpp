@@ -2,6 +2,7 @@
 
 #include "core/common/field_reader.h"
 #include "core/common/record_docs.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
@@ -11,7 +12,7 @@ void readCommon(const FieldReader &r, Member &m)
 {
     m.points = r.integer("points");
     m.freeSpins = r.integer("freeSpins");
-    m.balance = r.real("balance");
+    m.balance = shopMoney(r.real("balance"));
     m.isWholesale = r.isExactlyTrue("isWholesale");
     if (const base::Json *history = r.find("rewardHistory")) {
         if (!history->is_array())
@@ -48,7 +49,7 @@ base::Json Member::toJson() const
     out["phone"] = base::toStd(phone);
     out["points"] = points;
     out["freeSpins"] = freeSpins;
-    out["balance"] = base::jReal(balance);
+    out["balance"] = base::jReal(balance.toDouble());
     out["isWholesale"] = isWholesale;
     base::Json history = base::Json::array();
     for (const QString &h : rewardHistory)

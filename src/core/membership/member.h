@@ -5,6 +5,7 @@
 // Value type.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@ struct Member
     QString phone;
     qint64 points = 0;
     qint64 freeSpins = 0; // free turns of the lucky wheel
-    double balance = 0; // owed from sales on credit
+    base::Money balance; // owed from sales on credit, in the shop's currency
     bool isWholesale = false;
     QStringList rewardHistory; // "dd/MM HH:mm: prize name", one per prize won
 

@@ -163,11 +163,11 @@ private:
             const TableOptions &o = {});
 
     // Shared by the designs.
-    bool hasDeposit() const { return _d.deposit > 0; }
+    bool hasDeposit() const { return _d.deposit.isPositive(); }
     QString depositRowLabel() const { return QStringLiteral("ມັດຈຳ (") + depLabel() + QLatin1Char(')'); }
     QString depositValue() const { return QStringLiteral("\u2212 ") + holdA5Money(_d.deposit); }
-    double balance() const { return std::max(0.0, _d.total - _d.deposit); }
-    static QString signedMoney(double v) { return holdA5Money(v) + QLatin1Char(' ') + ccySign(); }
+    base::Money balance() const { return (_d.total - _d.deposit).atLeastZero(); }
+    static QString signedMoney(const base::Money &v) { return holdA5Money(v) + QLatin1Char(' ') + ccySign(); }
     QString contactLine(const QString &separator) const
     {
         QStringList parts;
@@ -543,9 +543,9 @@ QByteArray buildHoldA5Png(const HoldA5Data &data, const QString &style)
     return encodePng(holdA5Picture(data, style).toImage());
 }
 
-QString holdA5Money(double value)
+QString holdA5Money(const base::Money &value)
 {
-    return base::formatWhole(value);
+    return base::formatWhole(value.toDouble());
 }
 
 QString holdA5Date(const QDateTime &at)

@@ -35,7 +35,7 @@ Picture holdA5Picture(const HoldA5Data &data, const QString &style);
 QByteArray buildHoldA5Png(const HoldA5Data &data, const QString &style);
 
 // Money as a whole number grouped by thousands, no sign ("1,234" for 1,234.4).
-QString holdA5Money(double value);
+QString holdA5Money(const base::Money &value);
 // "dd/MM/yyyy".
 QString holdA5Date(const QDateTime &at);
 // A whole quantity without decimals ("3"), any other in its shortest form ("0.5").

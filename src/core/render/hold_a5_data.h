@@ -4,6 +4,8 @@
 // by the counter from the ticket (core/holds/hold_share.h) or by the shop settings from
 // sample values. Value type.
 
+#include "base/money.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -18,8 +20,8 @@ struct HoldA5Line
     double qty = 0;
     QString name;
     QString detail; // may be empty
-    double unitPrice = 0;
-    double amount = 0; // the line total
+    base::Money unitPrice;
+    base::Money amount; // the line total
 };
 
 struct HoldA5Data
@@ -38,8 +40,8 @@ struct HoldA5Data
     QString note;
     QString createdBy;
     QList<HoldA5Line> lines;
-    double total = 0;
-    double deposit = 0;
+    base::Money total;
+    base::Money deposit;
     QString depositMethod = QStringLiteral("Cash"); // any other value means a transfer
     QString terms;
     QString receiverCaption;

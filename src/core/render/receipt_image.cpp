@@ -348,11 +348,11 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
         }
     } else {
         const HoldTicketPrint &t = *r.ticket;
-        if (t.deposit > 0)
+        if (t.deposit.isPositive())
             kit.sumRow(QStringLiteral("ມັດຈຳ (") + depositWord(t.depositMethod) + QStringLiteral("):"),
-                    t.deposit);
+                    t.deposit.toDouble());
         kit.rowLR(kit.mk(QStringLiteral("ເຫຼືອຈ່າຍຕອນຮັບ:"), body, {.w = 700}),
-                kit.mk(nf(std::max(o.finalAmount.toDouble() - t.deposit, 0.0)) + u' ' + sign, body,
+                kit.mk(nf((o.finalAmount - t.deposit).atLeastZero().toDouble()) + u' ' + sign, body,
                         {.a = Qt::AlignRight, .w = 700}));
     }
     // 23. Cash received and change.

@@ -32,7 +32,7 @@ struct HoldTicketPrint
     QString phone;
     QString note; // details of the job
     qint64 dueMs = 0; // promised pick-up time; 0 for none
-    double deposit = 0;
+    base::Money deposit;
     QString depositMethod = QStringLiteral("Cash"); // any other method reads as a transfer
 };
 

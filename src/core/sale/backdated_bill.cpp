@@ -113,12 +113,12 @@ CartItem savedCopy(const CartItem &line)
     return copy;
 }
 
-double linesTotal(const QList<CartItem> &lines)
+base::Money linesTotal(const QList<CartItem> &lines)
 {
     base::Money total;
     for (const CartItem &line : lines)
         total += line.totalPrice;
-    return total.toDouble();
+    return total;
 }
 
 qint64 unitCount(const QList<CartItem> &lines)

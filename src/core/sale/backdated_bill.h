@@ -60,7 +60,8 @@ CartItem lumpSumLine(double total, double cost);
 // so edits made on the screen afterwards cannot reach the saved bill.
 CartItem savedCopy(const CartItem &line);
 
-double linesTotal(const QList<CartItem> &lines);
+// The sum of the lines' totals, in their currency.
+base::Money linesTotal(const QList<CartItem> &lines);
 qint64 unitCount(const QList<CartItem> &lines);
 
 // The products whose lower-cased name or barcode contains the trimmed, lower-cased `query`,

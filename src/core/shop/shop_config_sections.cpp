@@ -2,6 +2,7 @@
 
 #include "core/holds/hold_kind.h"
 #include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
 #include "core/shop/shop_config_form.h"
 
 namespace core {
@@ -148,10 +149,10 @@ HoldA5Data holdA5Sample(const ShopConfigForm &form, const QDateTime &now, std::o
     d.customerName = QStringLiteral("ຊື່ລູກຄ້າ");
     d.phone = QStringLiteral("020 0000 0000");
     d.note = kind.hint;
-    d.lines = {{1, QStringLiteral("ລາຍການທີ 1"), QString(), 150000, 150000},
-            {2, QStringLiteral("ລາຍການທີ 2"), QString(), 50000, 100000}};
-    d.total = 250000;
-    d.deposit = 100000;
+    d.lines = {{1, QStringLiteral("ລາຍການທີ 1"), QString(), shopMoney(150000), shopMoney(150000)},
+            {2, QStringLiteral("ລາຍການທີ 2"), QString(), shopMoney(50000), shopMoney(100000)}};
+    d.total = shopMoney(250000);
+    d.deposit = shopMoney(100000);
     d.depositMethod = QStringLiteral("Cash");
     d.terms = form.holdTerms;
     d.receiverCaption = QStringLiteral("ຜູ້ຮັບເຄື່ອງ");

@@ -119,27 +119,28 @@ void MemberBook::remove(const QString &memberId)
 {
     _repo.atomically([&] {
         const core::Member m = stored(memberId);
-        if (m.balance > 0)
-            throw base::Error(kStillOwes, QStringLiteral("member %1 owes %2").arg(memberId).arg(m.balance));
+        if (m.balance.isPositive())
+            throw base::Error(kStillOwes,
+                    QStringLiteral("member %1 owes %2").arg(memberId).arg(m.balance.toDouble()));
         _repo.deleteDoc(kMembers, memberId);
     });
 }
 
 std::optional<MemberBook::Payment> MemberBook::collect(
-        const QString &memberId, double amount, const QString &method)
+        const QString &memberId, const base::Money &amount, const QString &method)
 {
     std::optional<Payment> out;
     _repo.atomically([&] {
         const core::Member m = stored(memberId);
-        const double paid = std::min(amount, m.balance);
-        if (paid <= 0)
+        const base::Money paid = std::min(amount, m.balance);
+        if (!paid.isPositive())
             return;
         Payment p;
         p.amount = paid;
         p.entryId = _repo.addDoc(ledgerOf(memberId),
-                base::Json{{"type", "payment"}, {"amount", paid}, {"dateMs", _clock.nowMs()},
+                base::Json{{"type", "payment"}, {"amount", paid.toDouble()}, {"dateMs", _clock.nowMs()},
                         {"method", method.toStdString()}, {"note", "ຮັບຊຳລະໜີ້"}});
-        _repo.incField(kMembers, memberId, QStringLiteral("balance"), base::Json(-paid));
+        _repo.incField(kMembers, memberId, QStringLiteral("balance"), base::Json(-paid.toDouble()));
         out = p;
     });
     return out;

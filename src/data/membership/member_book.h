@@ -61,12 +61,13 @@ public:
 
     struct Payment
     {
-        double amount = 0; // what was taken off the debt
+        base::Money amount; // what was taken off the debt
         QString entryId;
     };
-    // Records a payment of `amount` (base currency) by "Cash" or "Transfer": none when the
-    // amount is 0 or below or nothing is owed.
-    std::optional<Payment> collect(const QString &memberId, double amount, const QString &method);
+    // Records a payment of `amount` (the shop's currency) by "Cash" or "Transfer": none when
+    // the amount is 0 or below or nothing is owed.
+    std::optional<Payment> collect(
+            const QString &memberId, const base::Money &amount, const QString &method);
 
     // A game's turn, paid from what is stored (not from a copy held by the counter): the wheel
     // takes a free spin first, else 20 points; the slot 50 points. None, nothing written, when

@@ -54,7 +54,8 @@ base::Json splitJson(const std::optional<core::SplitAmounts> &split)
 {
     if (!split)
         return base::Json();
-    return base::Json{{"Cash", base::jReal(split->cash)}, {"Transfer", base::jReal(split->transfer)}};
+    return base::Json{{"Cash", base::jReal(split->cash.toDouble())},
+            {"Transfer", base::jReal(split->transfer.toDouble())}};
 }
 
 // Local midnight of today's day `months` months on; a day past the month's end rolls over
@@ -99,9 +100,9 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     base::Money cartTotal = money(0);
     for (const core::CartItem &line : request.lines)
         cartTotal += line.totalPrice;
-    const base::Money due = cartTotal - money(pay.discount) + money(pay.deliveryFee);
+    const base::Money due = cartTotal - pay.discount + pay.deliveryFee;
     const base::Money finalAmount = due.atLeastZero();
-    const base::Money received = money(pay.received);
+    const base::Money received = pay.received;
     // One point per full 10,000 of the cart before any discount.
     const qint64 earned = member ? qint64(std::floor(cartTotal.toDouble() / 10000.0)) : 0;
 
@@ -114,11 +115,8 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     const std::optional<core::HoldTicket> hold =
             request.lines.isEmpty() ? std::nullopt : request.hold;
     if (hold && hold->deposit.isPositive()) {
-        std::optional<core::SplitAmounts> normalised;
-        if (pay.split)
-            normalised = core::SplitAmounts{pay.split->cash, pay.split->transfer};
         const core::HoldSettlement s = core::HoldSettlement::combine(hold->depositMethod,
-                pay.method, normalised, received, hold->deposit, finalAmount);
+                pay.method, pay.split, received, hold->deposit, finalAmount);
         method = s.method;
         amountReceived = s.received;
         split = s.split;
@@ -129,7 +127,7 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     order.date = core::DateTime::now(_repo.clock());
     order.items = request.lines;
     order.totalAmount = cartTotal;
-    order.discount = money(pay.discount);
+    order.discount = pay.discount;
     order.finalAmount = finalAmount;
     order.cashierName = request.cashierName;
     order.cashierId = request.cashierId;
@@ -144,26 +142,24 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     order.splitPayments = split ? std::optional<base::Json>(splitJson(split)) : std::nullopt;
     order.deliveryAddress = pay.deliveryAddress;
     order.customerPhone = pay.customerPhone;
-    order.deliveryFee = money(pay.deliveryFee);
+    order.deliveryFee = pay.deliveryFee;
     if (order.orderType == u"Delivery")
         order.deliveryStatus = QStringLiteral("Pending");
     order.branchId = request.branchId;
-    order.promoDiscount = money(pay.promoDiscount);
+    order.promoDiscount = pay.promoDiscount;
     order.promoFreeQty = pay.promoFreeQty;
     order.creditBalance = creditBalance;
     order.amountReceived = amountReceived;
     order.memberName = member ? member->name : QString();
     order.paidCurrency = pay.paidCurrency;
-    order.paidForeignAmount = base::Money::fromDouble(pay.paidForeignAmount, pay.paidCurrency);
+    order.paidForeignAmount = pay.paidForeignAmount;
     order.exchangeRate = pay.exchangeRate;
     order.discountCcy = pay.discountCcy;
-    order.discountNative = base::Money::fromDouble(
-            pay.discountNative, pay.discountCcy.isEmpty() ? currency : pay.discountCcy);
-    order.discountKip = money(pay.discountKip);
+    order.discountNative = pay.discountNative;
+    order.discountKip = pay.discountKip;
     order.changeCcy = pay.changeCcy;
-    order.changeForeign = base::Money::fromDouble(
-            pay.changeForeign, pay.changeCcy.isEmpty() ? currency : pay.changeCcy);
-    order.paidKipExtra = money(pay.paidKipExtra);
+    order.changeForeign = pay.changeForeign;
+    order.paidKipExtra = pay.paidKipExtra;
     order.plate = pay.plate.value_or(QString());
     order.workerName = pay.workerName.value_or(QString());
     order.workerCommission = money(request.carWashMode && !order.workerName.isEmpty()
@@ -227,10 +223,10 @@ BookedSale SaleBooking::book(const SaleRequest &request)
 
     BookedSale out;
     out.order = order;
-    out.due = due.toDouble();
+    out.due = due;
     const base::Money rest = hold ? due - hold->deposit : due;
     if (pay.method == u"Cash" && received > rest)
-        out.change = (received - rest).toDouble();
+        out.change = received - rest;
     out.pointsEarned = earned;
     out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
     return out;

@@ -52,8 +52,8 @@ struct BookedSale
     core::Order order; // as stored, but with the lines' pictures kept
     // The amounts are whole units of the shop's currency, the cart's total rounded once as
     // the payment counts it (base::Money); stored orders keep them as plain numbers.
-    double due = 0; // cart total - discount + delivery fee (may be negative)
-    double change = 0; // cash paid beyond the due less a held bill's deposit
+    base::Money due; // cart total - discount + delivery fee (may be negative)
+    base::Money change; // cash paid beyond the due less a held bill's deposit
     qint64 pointsEarned = 0;
     qint64 pointsTotal = 0; // the member's points after the sale; 0 without a member
 };

@@ -21,15 +21,12 @@ using base::Json;
 DashboardStats statsOfRollup(const RollupRange &r)
 {
     DashboardStats s;
-    s.sales = r.sums[0];
-    s.bills = r.sums[1];
-    s.cogs = r.sums[2];
-    s.cash = r.sums[3];
-    s.transfer = r.sums[4];
-    s.thbSales = r.sums[5];
-    s.thbSalesKip = r.sums[6];
-    s.thbCogs = r.sums[7];
-    s.thbCogsKip = r.sums[8];
+    s.sales = r.sales;
+    s.bills = r.bills();
+    s.cogs = r.cogs;
+    s.cash = r.cash;
+    s.transfer = r.transfer;
+    s.ccy = r.ccy;
     s.days = r.days;
     return s;
 }
@@ -146,10 +143,10 @@ QCoro::Task<> DashboardLoader::loadStats()
         DashboardStats s = usable ? statsOfRollup(rollup) : DashboardStats();
         if (count) {
             s.sales = count->sales;
-            s.bills = double(count->bills);
+            s.bills = count->bills;
         } else if (!usable) {
-            s.sales = -1;
-            s.bills = -1;
+            s.sales.reset();
+            s.bills.reset();
         }
         s.days = count || usable ? 1 : 0;
         _stats = s;

@@ -8,7 +8,9 @@
 // never replace the new period's. Every failure is silent: the figures already there stay.
 // One per screen; borrows the rollup and the live count. Event-loop thread.
 
+#include "base/money.h"
 #include "core/catalogue/product.h"
+#include "core/money/ccy_split.h"
 #include "core/reports/cost_maps.h"
 #include "core/reports/dashboard_detail.h"
 #include "core/reports/dashboard_period.h"
@@ -31,19 +33,16 @@ class LocalStats;
 class OrderStats;
 struct RollupRange;
 
-// The first figures: the rollup's members with the live count's sales and bills. Without
-// either source sales and bills are -1 and days 0.
+// The first figures: the rollup's members with the live count's sales and bills, money in
+// the shop's currency. Without either source sales and bills are none and days 0.
 struct DashboardStats
 {
-    double sales = -1;
-    double bills = -1;
-    double cogs = 0;
-    double cash = 0;
-    double transfer = 0;
-    double thbSales = 0;
-    double thbSalesKip = 0;
-    double thbCogs = 0;
-    double thbCogsKip = 0;
+    std::optional<base::Money> sales;
+    std::optional<qint64> bills;
+    base::Money cogs;
+    base::Money cash;
+    base::Money transfer;
+    core::CcySplit ccy; // the baht-priced part
     int days = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "data/expenses/expense_book.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
@@ -54,13 +55,13 @@ QList<core::Expense> DashboardSource::expenses() const
     return out;
 }
 
-double DashboardSource::outstanding() const
+base::Money DashboardSource::outstanding() const
 {
-    double sum = 0;
+    base::Money sum = core::shopMoney(0);
     for (const base::Json &m : _repo.docs(QStringLiteral("members"))) {
         const auto b = m.find("balance");
         if (b != m.end() && b->is_number())
-            sum += b->get<double>();
+            sum += core::shopMoney(b->get<double>());
     }
     return sum;
 }

@@ -53,7 +53,8 @@ public:
 
     QList<core::Order> orders(qint64 startMs, qint64 endMs) const;
     QList<core::Expense> expenses() const;
-    double outstanding() const;
+    // The members' open balances, each read as the member's balance is (rounded once).
+    base::Money outstanding() const;
     std::vector<BranchEntry> branches() const;
     // Calls `fn` with the collection's name after each change of "orders", "expenses",
     // "members" or "branches" while `context` lives.

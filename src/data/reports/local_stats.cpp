@@ -102,7 +102,7 @@ double RollupRange::member(const char *name) const
 {
     for (size_t i = 0; i < core::rollup::kMembers.size(); ++i) {
         if (qstrcmp(core::rollup::kMembers[i], name) == 0)
-            return i == 0 ? sales() : sums[i];
+            return i == 0 && absent ? -1.0 : sums[i];
     }
     return 0;
 }
@@ -316,6 +316,11 @@ QCoro::Task<RollupRange> LocalStats::readRange(QString shopId, qint64 fromMs, qi
             if (whole)
                 ++out.days;
         }
+        out.sales = core::shopMoney(out.sums[0]);
+        out.cogs = core::shopMoney(out.sums[2]);
+        out.cash = core::shopMoney(out.sums[3]);
+        out.transfer = core::shopMoney(out.sums[4]);
+        out.ccy = {out.sums[5], out.sums[6], out.sums[7], out.sums[8]};
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("LocalStats.readRange: ") + base::errorText(e));
         out = RollupRange();

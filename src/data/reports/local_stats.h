@@ -21,6 +21,8 @@
 // handed to the screens that need it; borrows everything it is given. Event-loop thread.
 
 #include "base/json.h"
+#include "base/money.h"
+#include "core/money/ccy_split.h"
 #include "core/reports/cost_maps.h"
 #include "core/reports/daily_rollup.h"
 
@@ -53,17 +55,24 @@ namespace data {
 class RollupJournal;
 
 // The rollup's sums over a range of days. Without a box, an empty box or on a failure it is
-// "absent": sales() gives -1 and days 0.
+// "absent": its money is zero, member("sales") gives -1 and days 0.
 struct RollupRange
 {
-    core::rollup::DayFigures sums;
+    core::rollup::DayFigures sums; // the records' members added up, as stored
+    // The money members in the shop's currency, made once from `sums` (each day holds whole
+    // units); the currency split's members as the records hold them.
+    base::Money sales;
+    base::Money cogs;
+    base::Money cash;
+    base::Money transfer;
+    core::CcySplit ccy;
     int days = 0;
     bool absent = true;
 
-    double sales() const { return absent ? -1.0 : sums[0]; }
+    qint64 bills() const { return qint64(sums[1]); }
     double member(const char *name) const;
     // Sales at least 0 and at least one day read.
-    bool usable() const { return !absent && sums[0] >= 0 && days > 0; }
+    bool usable() const { return !absent && !sales.isNegative() && days > 0; }
 };
 
 class LocalStats

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/sqlite.h"
+#include "core/money/shop_currency.h"
 #include "local_core/local_db.h"
 
 namespace data {
@@ -17,14 +18,21 @@ std::optional<SalesCount> OrderStats::aggSalesCount(
     try {
         // The document's status and finalAmount are these columns (the facade reads them so).
         auto &st = _store.database().cached(
-                "SELECT COUNT(*), TOTAL(final_amount),"
-                " COALESCE(SUM(typeof(final_amount) NOT IN ('integer', 'real', 'null')), 0)"
-                " FROM orders WHERE shop_id = ? AND date_ms >= ? AND date_ms <= ?"
+                "SELECT final_amount FROM orders WHERE shop_id = ? AND date_ms >= ? AND date_ms <= ?"
                 " AND (status IS NULL OR status NOT IN ('voided', 'pending', 'awaiting'))");
         st.bindAll(shopId, fromMs, toMs);
-        std::optional<SalesCount> out;
-        if (st.step() && st.int64(2) == 0)
-            out = SalesCount{st.real(1), st.int64(0)};
+        SalesCount out{core::shopMoney(0), 0};
+        while (st.step()) {
+            using Kind = base::Statement::ColumnKind;
+            const Kind kind = st.columnKind(0);
+            if (kind != Kind::Integer && kind != Kind::Real && kind != Kind::Null) {
+                st.reset();
+                return std::nullopt;
+            }
+            if (kind != Kind::Null)
+                out.sales += core::shopMoney(st.real(0));
+            ++out.bills;
+        }
         st.reset();
         return out;
     } catch (const std::exception &e) {

@@ -5,7 +5,11 @@
 // with the rollup's rule for a counted sale, equal to summing the facade's order documents
 // of the period: no status or one other than "voided", "pending" and "awaiting" counts; a
 // missing amount is a bill of 0; an amount stored as text makes the whole count unusable,
-// as the facade's read would. Owns its SQL; borrows the store. Event-loop thread.
+// as the facade's read would. Each bill's amount is rounded once to the unit of the shop's
+// currency as it is read, as the rollup and the detail read it, so the three agree. Owns its
+// SQL; borrows the store. Event-loop thread.
+
+#include "base/money.h"
 
 #include <QString>
 
@@ -19,7 +23,7 @@ namespace data {
 
 struct SalesCount
 {
-    double sales = 0; // sum of finalAmount, base currency
+    base::Money sales; // sum of finalAmount, base currency
     qint64 bills = 0;
 };
 

@@ -107,9 +107,9 @@ void BackdatedSaleModel::setLumpTotalText(const QString &text)
     Q_EMIT changed();
 }
 
-double BackdatedSaleModel::total() const
+base::Money BackdatedSaleModel::total() const
 {
-    return _itemMode ? bd::linesTotal(_lines) : bd::readAmount(_lumpTotal);
+    return _itemMode ? bd::linesTotal(_lines) : core::shopMoney(bd::readAmount(_lumpTotal));
 }
 
 std::optional<QString> BackdatedSaleModel::saveBlock() const
@@ -141,7 +141,7 @@ std::vector<BackdatedSaleModel::ConfirmRow> BackdatedSaleModel::confirmation(
                     _when.toString(QStringLiteral("dd/MM/yyyy · HH:mm")), true},
             {QStringLiteral("confirmItems"), QStringLiteral("ລາຍການ"), items, false},
             {QStringLiteral("confirmTotal"), QStringLiteral("ຍອດ"),
-                    moneyWithWord(bd::linesTotal(lines)), true},
+                    moneyWithWord(bd::linesTotal(lines).toDouble()), true},
             {QStringLiteral("confirmMethod"), QStringLiteral("ວິທີຈ່າຍ"),
                     _method == u"Cash" ? QStringLiteral("ເງິນສົດ") : QStringLiteral("ໂອນ"), false},
             {QStringLiteral("confirmStock"), QStringLiteral("ສະຕັອກ"),
@@ -177,7 +177,7 @@ QString BackdatedSaleModel::save(const QList<core::CartItem> &lines)
     reloadProducts();
     Q_EMIT changed();
     return QStringLiteral("ບັນທຶກບິນ ") + _when.toString(QStringLiteral("dd/MM"))
-            + QStringLiteral(" ແລ້ວ · ") + money(entry.total) + QLatin1Char(' ') + core::ccyWord();
+            + QStringLiteral(" ແລ້ວ · ") + money(entry.total.toDouble()) + QLatin1Char(' ') + core::ccyWord();
 }
 
 bool BackdatedSaleModel::voidSaved(int index)

@@ -43,7 +43,7 @@ public:
     {
         QString id; // "BKD-…"
         QDateTime when;
-        double total = 0;
+        base::Money total;
         bool deductStock = false; // decides whether its void puts stock back
         QList<core::CartItem> lines;
         bool voided = false;
@@ -94,8 +94,8 @@ public:
     QString note() const { return _note; }
     void setNote(const QString &text) { _note = text; }
 
-    double total() const;
-    bool canSave() const { return total() > 0; }
+    base::Money total() const;
+    bool canSave() const { return total().isPositive(); }
     // Why a save cannot start, or none.
     std::optional<QString> saveBlock() const;
     // The lines a save writes, copies that later edits cannot change.

@@ -313,7 +313,7 @@ void BackdatedSaleScreen::refresh()
         _deduct->setChecked(_model->deductStock());
     refreshLines();
     refreshSaved();
-    _total->setText(BackdatedSaleModel::moneyWithWord(_model->total()));
+    _total->setText(BackdatedSaleModel::moneyWithWord(_model->total().toDouble()));
     _save->setEnabled(_model->canSave());
 }
 
@@ -395,7 +395,7 @@ void BackdatedSaleScreen::refreshSaved()
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *total = wrappedLabel(
-                BackdatedSaleModel::moneyWithWord(s.total), QStringLiteral("strong"), row);
+                BackdatedSaleModel::moneyWithWord(s.total.toDouble()), QStringLiteral("strong"), row);
         total->setObjectName(QStringLiteral("backdatedSavedTotal"));
         total->setWordWrap(false);
         h->addWidget(total);

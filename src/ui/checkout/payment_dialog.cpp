@@ -593,8 +593,8 @@ void PaymentDialog::refreshMember()
         const core::Member &m = *s.member;
         _memberName->setText(m.name);
         _memberPoints->setText(QStringLiteral("⭐ %1 ແຕ້ມ").arg(m.points));
-        _memberBalance->setVisible(m.balance > 0);
-        _memberBalance->setText(QStringLiteral("💳 ຄ້າງເກົ່າ ") + money(m.balance));
+        _memberBalance->setVisible(m.balance.isPositive());
+        _memberBalance->setText(QStringLiteral("💳 ຄ້າງເກົ່າ ") + money(m.balance.toDouble()));
         _redeem->setVisible(s.inputs().pointValue > 0 && m.points > 0);
         setText(_memberSearch, {});
     }

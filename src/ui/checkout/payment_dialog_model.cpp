@@ -77,11 +77,11 @@ void PaymentDialogModel::writeDisplay(const QString &key)
     doc.currencyWord = core::ccyWord();
     if (key.startsWith(QLatin1String("paying"))) {
         doc.state = core::DisplayState::Paying;
-        doc.total = _state.due().toDouble();
+        doc.total = _state.due();
         doc.qr = _state.displayQr();
     } else {
         doc.state = core::DisplayState::Cart;
-        doc.total = in.total.toDouble();
+        doc.total = in.total;
     }
     _display.write(doc);
 }

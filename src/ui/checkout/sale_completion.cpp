@@ -68,7 +68,7 @@ void SaleCompletion::showPaid(const data::BookedSale &sale, const core::CounterP
         next.shopName = shopName;
         for (const core::CartItem &line : cart) {
             next.items.push_back(core::DisplayLine::fromCartItem(line, core::DisplaySource::Counter));
-            next.total += line.totalPrice.toDouble();
+            next.total += line.totalPrice;
         }
         _display.write(next);
     });

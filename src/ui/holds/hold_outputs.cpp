@@ -36,7 +36,7 @@ core::HoldTicketPrint printInfo(const core::HoldTicket &t)
     p.phone = t.phone;
     p.note = t.note;
     p.dueMs = t.dueMs;
-    p.deposit = t.deposit.toDouble();
+    p.deposit = t.deposit;
     p.depositMethod = t.depositMethod;
     return p;
 }

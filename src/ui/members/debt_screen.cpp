@@ -87,7 +87,7 @@ private:
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(base::jDouble(e, "dateMs")));
             text->addWidget(memberText(at.toString(u"d/M/yyyy H:mm"_s), kit::Tone::Caption, u"statementWhen"_s, row));
             h->addLayout(text, 1);
-            const QString amount = (charge ? u"+"_s : u"−"_s) + debtMoney(base::jDouble(e, "amount"));
+            const QString amount = (charge ? u"+"_s : u"−"_s) + debtMoney(core::shopMoney(base::jDouble(e, "amount")));
             h->addWidget(memberText(amount, charge ? kit::Tone::Error : kit::Tone::Success, u"statementAmount"_s, row));
             _rows->addWidget(row);
         }
@@ -123,7 +123,7 @@ public:
         _amount->setObjectName(u"collectAmount"_s);
         _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         _amount->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, _amount));
-        _amount->setText(core::groupThousands(QString::number(qint64(base::roundHalfAway(member.balance)))));
+        _amount->setText(core::groupThousands(QString::number(member.balance.units())));
         layout->addWidget(_amount);
         if (debtHasThb(rate)) {
             auto *currency = new QHBoxLayout;
@@ -164,7 +164,10 @@ public:
     }
 
     // The amount in the base currency, before the cap.
-    double amount() const { return debtTypedAmount(_amount->text(), _inBaht, _rate); }
+    base::Money amount() const
+    {
+        return core::shopMoney(debtTypedAmount(_amount->text(), _inBaht, _rate));
+    }
     const QString &method() const { return _method; }
 
 private:
@@ -282,11 +285,11 @@ void DebtScreen::openCollect(const core::Member &member)
     connect(dialog, &ModalDialog::finished, this, [self, guard, member](bool ok) {
         if (!ok || !self || !guard)
             return;
-        const double typed = guard->amount();
-        if (!(typed > 0))
+        const base::Money typed = guard->amount();
+        if (!typed.isPositive())
             return;
         // The cap the dialog showed; the store caps again at what it holds now.
-        const double wanted = std::min(typed, member.balance);
+        const base::Money wanted = std::min(typed, member.balance);
         std::optional<data::MemberBook::Payment> paid;
         try {
             paid = self->_book.collect(member.id, wanted, guard->method());
@@ -296,7 +299,7 @@ void DebtScreen::openCollect(const core::Member &member)
         }
         if (!paid)
             return;
-        showMessageBar(self, u"✅ ຮັບຊຳລະ "_s + base::formatWhole(paid->amount) + u' ' + core::ccySign()
+        showMessageBar(self, u"✅ ຮັບຊຳລະ "_s + paid->amount.format() + u' ' + core::ccySign()
                         + debtThbHint(paid->amount, self->_rate) + u" ຈາກ "_s + member.name,
                 MessageKind::Success, 4000);
     });

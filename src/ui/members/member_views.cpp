@@ -88,7 +88,7 @@ DebtListView DebtListView::build(const std::vector<core::Member> &members, const
     DebtListView view;
     std::vector<core::Member> debtors;
     for (const core::Member &m : members)
-        if (m.balance > 0)
+        if (m.balance.isPositive())
             debtors.push_back(m);
     std::stable_sort(debtors.begin(), debtors.end(),
             [](const core::Member &a, const core::Member &b) { return a.balance > b.balance; });
@@ -107,16 +107,17 @@ bool debtHasThb(double rate)
     return core::ShopCurrency::isKip() && std::isfinite(rate) && rate > 0;
 }
 
-QString debtThbHint(double amount, double rate)
+QString debtThbHint(const base::Money &amount, double rate)
 {
-    if (!debtHasThb(rate) || !(amount > 0))
+    if (!debtHasThb(rate) || !amount.isPositive())
         return {};
-    return QStringLiteral(" ≈ ") + base::formatNumber(amount / rate, u"#,##0.##") + QStringLiteral(" ບາດ");
+    return QStringLiteral(" ≈ ") + base::formatNumber(amount.toDouble() / rate, u"#,##0.##")
+            + QStringLiteral(" ບາດ");
 }
 
-QString debtMoney(double amount)
+QString debtMoney(const base::Money &amount)
 {
-    return base::formatWhole(amount) + QLatin1Char(' ') + core::ccySign();
+    return amount.format() + QLatin1Char(' ') + core::ccySign();
 }
 
 double debtTypedAmount(const QString &text, bool inBaht, double rate)

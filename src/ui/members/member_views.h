@@ -52,7 +52,7 @@ QString memberInitial(const QString &name);
 
 struct DebtListView
 {
-    double total = 0;
+    base::Money total;
     int count = 0;
     std::vector<core::Member> shown; // largest balance first
 
@@ -63,9 +63,9 @@ struct DebtListView
 // Baht alongside kip: offered when the shop counts in kip and the rate is above 0.
 bool debtHasThb(double rate);
 // " ≈ 100 ບາດ" for a kip amount above 0 while baht is offered, else "".
-QString debtThbHint(double amount, double rate);
+QString debtThbHint(const base::Money &amount, double rate);
 // "#,###" and the currency sign.
-QString debtMoney(double amount);
+QString debtMoney(const base::Money &amount);
 
 // A payment as the collection dialog reads it: the typed text without separators (0 when
 // unreadable), times the rate when typed in baht; then capped at the balance shown.

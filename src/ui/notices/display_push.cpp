@@ -103,7 +103,7 @@ QCoro::Task<> DisplayPush::pushDisplay(core::DisplayState state, Extras extras)
     QPointer self(this);
     // The lines as they are now: the cart may change while thumbnails are made.
     const QList<core::CartItem> lines = _counter.cart().lines();
-    const double cartTotal = _counter.cart().total().toDouble();
+    const base::Money cartTotal = _counter.cart().total();
     core::DisplayDocument doc;
     doc.state = state;
     doc.shopName = _shopName ? _shopName() : QString();

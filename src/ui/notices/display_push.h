@@ -40,8 +40,8 @@ class CounterModel;
 // What the customer display shows besides the lines.
 struct DisplayExtras
 {
-    std::optional<double> amountOverride;
-    double change = 0;
+    std::optional<base::Money> amountOverride;
+    base::Money change;
     QString memberName;
     qint64 pointsEarned = 0;
     qint64 pointsTotal = 0;

@@ -118,7 +118,7 @@ public:
     // The live lists.
     const QList<core::Order> &orders() const { return _orders; }
     const QList<core::Expense> &allExpenses() const { return _expenses; }
-    double outstanding() const { return _outstanding; }
+    const base::Money &outstanding() const { return _outstanding; }
     const std::vector<data::BranchEntry> &branches() const { return _branches; }
 
     data::DashboardLoader &loader() { return *_loader; }
@@ -164,7 +164,7 @@ private:
     QList<core::TableZone> _zones;
     QList<core::Order> _orders;
     QList<core::Expense> _expenses;
-    double _outstanding = 0;
+    base::Money _outstanding;
     std::vector<data::BranchEntry> _branches;
     QTimer _refresh;
     QMetaObject::Connection _watch;

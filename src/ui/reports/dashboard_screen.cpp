@@ -190,9 +190,9 @@ void SalesDashboardScreen::rebuild()
     const bool rollupInUse = stats && stats->days > 0 && !branchId;
     std::optional<core::dashboard::RollupHeadline> rollup;
     if (rollupInUse)
-        rollup = core::dashboard::RollupHeadline{core::shopMoney(std::max(0.0, stats->sales)),
-                std::max(0.0, stats->bills), core::shopMoney(stats->cogs),
-                core::shopMoney(stats->cash), core::shopMoney(stats->transfer)};
+        rollup = core::dashboard::RollupHeadline{stats->sales.value_or(base::Money()).atLeastZero(),
+                double(std::max<qint64>(0, stats->bills.value_or(0))), stats->cogs, stats->cash,
+                stats->transfer};
     const std::optional<core::DetailFigures> detail = loader.detailFor(branchId);
     const core::CostMap costs = loader.costMap();
     const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
@@ -219,7 +219,7 @@ void SalesDashboardScreen::rebuild()
     d.cash = f.cash;
     d.transfer = f.transfer;
     d.credit = detail ? detail->credit : base::Money();
-    d.outstanding = core::shopMoney(_model->outstanding());
+    d.outstanding = _model->outstanding();
     const core::dashboard::ChartSeries chart = core::dashboard::chartData(detail, _model->range(), _model->now().date());
     d.chartPoints = chart.points;
     d.chartTitle = chart.title;
@@ -261,7 +261,7 @@ void SalesDashboardScreen::rebuild()
                 split.thbCogsKip += one.thbCogsKip;
             }
         } else {
-            split = {stats->thbSales, stats->thbSalesKip, stats->thbCogs, stats->thbCogsKip};
+            split = stats->ccy;
         }
         if (const auto blocks = core::dashboard::ccyBlocks(
                     split, sales.toDouble(), cogs.toDouble(), f.expenseTotal.toDouble(), expenses))

@@ -117,10 +117,10 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
 
     s.cashText = "70,000";
     const Payment p = paid(s.confirm());
-    EXPECT_DOUBLE_EQ(p.discount, 17000);
-    EXPECT_DOUBLE_EQ(p.promoDiscount, 10000);
-    EXPECT_DOUBLE_EQ(p.deliveryFee, 15000);
-    EXPECT_DOUBLE_EQ(p.received, 70000);
+    EXPECT_DOUBLE_EQ(p.discount.toDouble(), 17000);
+    EXPECT_DOUBLE_EQ(p.promoDiscount.toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(p.deliveryFee.toDouble(), 15000);
+    EXPECT_DOUBLE_EQ(p.received.toDouble(), 70000);
     EXPECT_EQ(p.deliveryAddress, QString());
     EXPECT_TRUE(s.confirmed);
 
@@ -153,8 +153,8 @@ TEST_F(PaymentStateTest, ConfirmRules)
     EXPECT_DOUBLE_EQ(split.change.toDouble(), 0);
     const Payment sp = paid(split.confirm());
     EXPECT_EQ(sp.method, "Split");
-    EXPECT_EQ(sp.split, (SplitAmounts{50000, 48000}));
-    EXPECT_DOUBLE_EQ(sp.received, 50000);
+    EXPECT_EQ(sp.split, (SplitAmounts{shopMoney(50000), shopMoney(48000)}));
+    EXPECT_DOUBLE_EQ(sp.received.toDouble(), 50000);
 
     // Too little money is refused from the figures of the moment, also right after opening
     // when nothing was drawn yet.
@@ -180,13 +180,13 @@ TEST_F(PaymentStateTest, ConfirmRules)
     credit.depositText = "10,000";
     EXPECT_DOUBLE_EQ(credit.creditAmount().toDouble(), 32000);
     EXPECT_EQ(credit.creditLine(), "💳 ຈະຕິດໜີ້: 32,000 ກີບ");
-    EXPECT_DOUBLE_EQ(paid(credit.confirm()).received, 10000);
+    EXPECT_DOUBLE_EQ(paid(credit.confirm()).received.toDouble(), 10000);
 
     PaymentState qr = state({payLine("a", 1, 42000)});
     qr.method = "QR";
     qr.awaiting = true;
     const Payment qp = paid(qr.confirm());
-    EXPECT_DOUBLE_EQ(qp.received, 0);
+    EXPECT_DOUBLE_EQ(qp.received.toDouble(), 0);
     EXPECT_TRUE(qp.awaiting);
     EXPECT_FALSE(qp.split);
 }
@@ -296,7 +296,8 @@ TEST_F(PaymentStateTest, ChangeInBaht)
         EXPECT_EQ(s.changeLine(), QStringLiteral("ເງິນທອນ: %1 ບາດ").arg(c.baht));
         const Payment p = paid(s.confirm());
         EXPECT_EQ(p.changeCcy, "THB");
-        EXPECT_DOUBLE_EQ(p.changeForeign, double(c.baht));
+        EXPECT_EQ(p.changeForeign, base::Money::fromDouble(double(c.baht), "THB"));
+        EXPECT_EQ(p.changeForeign.currency(), "THB");
     }
 }
 
@@ -312,17 +313,19 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     EXPECT_EQ(usd.foreignCashLine(), "= 135,000 ກີບ  (1 USD = 25,000 ກີບ)");
     Payment p = paid(usd.confirm());
     EXPECT_EQ(p.paidCurrency, "USD");
-    EXPECT_DOUBLE_EQ(p.paidForeignAmount, 5);
+    EXPECT_EQ(p.paidForeignAmount, base::Money::fromDouble(5, "USD"));
+    EXPECT_EQ(p.paidForeignAmount.currency(), "USD");
     EXPECT_DOUBLE_EQ(p.exchangeRate, 25000);
-    EXPECT_DOUBLE_EQ(p.paidKipExtra, 10000);
-    EXPECT_DOUBLE_EQ(p.received, 135000);
+    EXPECT_DOUBLE_EQ(p.paidKipExtra.toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(p.received.toDouble(), 135000);
 
     // Split carries the base currency whatever was chosen before.
     usd.isSplit = true;
     usd.cashText = "130,000";
     p = paid(usd.confirm());
     EXPECT_EQ(p.paidCurrency, "LAK");
-    EXPECT_DOUBLE_EQ(p.paidForeignAmount + p.exchangeRate + p.paidKipExtra, 0);
+    EXPECT_TRUE(p.paidForeignAmount.isZero());
+    EXPECT_DOUBLE_EQ(p.exchangeRate + p.paidKipExtra.toDouble(), 0);
 
     // A credit deposit of 100 baht on a baht-priced cart.
     PaymentState credit = state({bahtLine(2, 65000), payLine("a", 1, 40000)});
@@ -341,12 +344,14 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     EXPECT_DOUBLE_EQ(credit.manualDiscount().toDouble(), 6500);
     p = paid(credit.confirm());
     EXPECT_EQ(p.paidCurrency, "THB");
-    EXPECT_DOUBLE_EQ(p.paidForeignAmount, 100);
+    EXPECT_EQ(p.paidForeignAmount, base::Money::fromDouble(100, "THB"));
+    EXPECT_EQ(p.paidForeignAmount.currency(), "THB");
     EXPECT_DOUBLE_EQ(p.exchangeRate, 650);
-    EXPECT_DOUBLE_EQ(p.received, 65000);
+    EXPECT_DOUBLE_EQ(p.received.toDouble(), 65000);
     EXPECT_EQ(p.discountCcy, "THB");
-    EXPECT_DOUBLE_EQ(p.discountNative, 10);
-    EXPECT_DOUBLE_EQ(p.discountKip, 6500);
+    EXPECT_EQ(p.discountNative, base::Money::fromDouble(10, "THB"));
+    EXPECT_EQ(p.discountNative.currency(), "THB");
+    EXPECT_DOUBLE_EQ(p.discountKip.toDouble(), 6500);
 
     // A baht shop: no change in baht, no baht discount or deposit.
     ShopCurrency::setCode(QStringLiteral("THB"));
@@ -396,8 +401,8 @@ TEST_F(PaymentStateTest, PercentDiscountRoundsOnceSoShownComparedAndBookedAgree)
 
     s.cashText = "9,005";
     const Payment cash = paid(s.confirm());
-    EXPECT_DOUBLE_EQ(cash.discount, 1001);
-    EXPECT_DOUBLE_EQ(10006 - cash.discount + cash.deliveryFee, 9005); // what the sale books
+    EXPECT_EQ(cash.discount.units(), 1001);
+    EXPECT_EQ((shopMoney(10006) - cash.discount + cash.deliveryFee).units(), 9005); // what the sale books
     EXPECT_EQ(s.changeLine(), "ເງິນທອນ: 0 ກີບ");
 
     s.method = "QR";

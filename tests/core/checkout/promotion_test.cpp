@@ -2,6 +2,7 @@
 #include "core/checkout/promotion_engine.h"
 
 #include "base/clock.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,16 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
             {"UnknownTypeAddsNothing", {promo(QStringLiteral("bogus"), 9000)},
                     {line("y", 1, 20000)}, 20000, 0, 0},
             {"NoLines", {promo(Promotion::amount, 5000)}, {}, 0, 0, 0},
+            // 10% of three lines of 1,005 is 301.5 in all: the sum is rounded, not each part.
+            {"PartsRoundedOnceAsASum", {promo(Promotion::percent, 10, "x")},
+                    {line("x", 1, 1005), line("x", 1, 1005), line("x", 1, 1005)}, 3015, 302, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(
-                PromotionEngine::calculateDiscount(c.promotions, c.lines, c.subtotal, clock),
-                c.discount);
-        EXPECT_EQ(PromotionEngine::calculateFreeItems(c.promotions, c.lines, c.subtotal, clock),
+        const base::Money subtotal = shopMoney(c.subtotal);
+        EXPECT_EQ(PromotionEngine::calculateDiscount(c.promotions, c.lines, subtotal, clock),
+                shopMoney(c.discount));
+        EXPECT_EQ(PromotionEngine::calculateFreeItems(c.promotions, c.lines, subtotal, clock),
                 c.free);
     }
 }

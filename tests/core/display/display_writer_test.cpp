@@ -1,6 +1,7 @@
 #include "core/display/display_writer.h"
 
 #include "base/clock.h"
+#include "core/money/shop_currency.h"
 #include "core/display/customer_display.h"
 #include "core/docstore/field_value.h"
 #include "core/sale/cart_item.h"
@@ -44,7 +45,7 @@ DisplayDocument cartDoc(int lines)
     d.state = DisplayState::Cart;
     d.shopName = QStringLiteral("ຮ້ານ");
     for (int i = 0; i < lines; ++i)
-        d.items.push_back({QStringLiteral("item %1").arg(i), 1, 1000.0 * (i + 1), {}});
+        d.items.push_back({QStringLiteral("item %1").arg(i), 1, shopMoney(1000.0 * (i + 1)), {}});
     return d;
 }
 
@@ -126,7 +127,7 @@ TEST(CustomerDisplay, CounterDocumentKeepsThirtyLinesAndItsOwnFields)
     base::ManualClock clock;
     DisplayDocument d = cartDoc(35);
     d.items[0].thumbnail = QStringLiteral("http://x/api/files/a?thumb=128x128");
-    d.total = 42000;
+    d.total = shopMoney(42000);
     d.queue = 7;
     const base::Json j = d.toJson(DisplaySource::Counter, 1234);
     EXPECT_EQ(j["state"], "cart");
@@ -173,7 +174,7 @@ TEST(CustomerDisplay, LineTextsOfEachWriter)
     const DisplayLine plain = DisplayLine::fromCartItem(item, DisplaySource::Counter);
     EXPECT_EQ(plain.text, QStringLiteral("ກາເຟ"));
     EXPECT_EQ(plain.quantity, 2);
-    EXPECT_EQ(plain.total, 30000);
+    EXPECT_EQ(plain.total, shopMoney(30000));
 }
 
 TEST(CustomerDisplay, ImageAddresses)

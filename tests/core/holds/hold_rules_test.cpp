@@ -219,9 +219,9 @@ TEST(HoldShare, MessageAndPrintData)
     t.kind = "preorder";
     const HoldA5Data d = holdA5Data(t, {"Mai", "", "", "", {}, {}});
     ASSERT_EQ(d.lines.size(), 2);
-    EXPECT_DOUBLE_EQ(d.lines[0].unitPrice, 15000);
+    EXPECT_EQ(d.lines[0].unitPrice, core::shopMoney(15000));
     EXPECT_EQ(d.lines[0].detail, "128GB · Black · IMEI 3569 · cracked");
-    EXPECT_DOUBLE_EQ(d.lines[1].unitPrice, 5000);
+    EXPECT_EQ(d.lines[1].unitPrice, core::shopMoney(5000));
     EXPECT_EQ(d.lines[1].detail, "");
     EXPECT_EQ(d.receiverCaption, "ຜູ້ຮັບອໍເດີ");
     EXPECT_FALSE(d.dueAt);

@@ -145,6 +145,9 @@ TEST(HoldTicket, CartLinesWithoutInlineImages)
 
 TEST(HoldSettlement, Combine)
 {
+    const auto parts = [](double cash, double transfer) {
+        return SplitAmounts{shopMoney(cash), shopMoney(transfer)};
+    };
     struct Case
     {
         const char *name;
@@ -159,19 +162,19 @@ TEST(HoldSettlement, Combine)
     };
     const Case cases[] = {
             {"TransferDepositCashPayment", "Transfer", "Cash", {}, 30000, 50000, 80000, "Split", 0,
-                    SplitAmounts{30000, 50000}, 0},
+                    parts(30000, 50000), 0},
             {"CashDepositCashPayment", "Cash", "Cash", {}, 30000, 50000, 80000, "Cash", 30000, {},
                     0},
             {"CashDepositQr", "Cash", "QR", {}, 0, 20000, 100000, "Split", 0,
-                    SplitAmounts{20000, 80000}, 0},
+                    parts(20000, 80000), 0},
             {"TransferOnTransfer", "Transfer", "Transfer", {}, 0, 20000, 100000, "Transfer", 0, {},
                     0},
             {"CreditOwesRest", "Cash", "Credit", {}, 10000, 30000, 100000, "Credit", 0, {}, 60000},
             {"CreditPaidUp", "Cash", "Credit", {}, 90000, 30000, 100000, "Credit", 0, {}, 0},
-            {"SplitAddsCashDeposit", "Cash", "Split", SplitAmounts{10000, 40000}, 10000, 50000,
-                    100000, "Split", 0, SplitAmounts{60000, 40000}, 0},
+            {"SplitAddsCashDeposit", "Cash", "Split", parts(10000, 40000), 10000, 50000,
+                    100000, "Split", 0, parts(60000, 40000), 0},
             {"SplitWithoutMapUsesReceived", "Transfer", "Split", {}, 7000, 3000, 10000, "Split", 0,
-                    SplitAmounts{7000, 3000}, 0},
+                    parts(7000, 3000), 0},
             {"NegativeDepositIsNone", "Transfer", "Cash", {}, 30000, -5, 30000, "Cash", 30000, {},
                     0},
             {"OtherMethodUnchanged", "Cash", "Voucher", {}, 5000, 1000, 9000, "Voucher", 0, {}, 0},

@@ -27,9 +27,10 @@ HoldA5Data ticket()
     d.customerName = "ທ້າວ ບຸນມີ";
     d.phone = "020 7777 8888";
     d.createdBy = "ນາງ ແກ້ວ";
-    d.lines = {{1, "ປ່ຽນໜ້າຈໍ", "", 450000, 450000}, {2, "ຟິມກັນຮອຍ", "", 25000, 50000}};
-    d.total = 500000;
-    d.deposit = 100000;
+    d.lines = {{1, "ປ່ຽນໜ້າຈໍ", "", shopMoney(450000), shopMoney(450000)},
+            {2, "ຟິມກັນຮອຍ", "", shopMoney(25000), shopMoney(50000)}};
+    d.total = shopMoney(500000);
+    d.deposit = shopMoney(100000);
     d.receiverCaption = "ຜູ້ຮັບເຄື່ອງ";
     return d;
 }
@@ -87,8 +88,8 @@ TEST(HoldA5, FormatsAndMonogram)
 {
     EXPECT_EQ(holdA5Qty(3.0), "3");
     EXPECT_EQ(holdA5Qty(0.5), "0.5");
-    EXPECT_EQ(holdA5Money(1234.4), "1,234");
-    EXPECT_EQ(holdA5Money(0), "0");
+    EXPECT_EQ(holdA5Money(shopMoney(1234.4)), "1,234");
+    EXPECT_EQ(holdA5Money(shopMoney(0)), "0");
     EXPECT_EQ(holdA5Date(QDateTime(QDate(2026, 3, 7), QTime(23, 59))), "07/03/2026");
 
     // A consonant with its tone mark is one cluster; leading blanks do not count.
@@ -157,9 +158,9 @@ TEST(HoldA5, ManyLinesPushTotalsDownAndSignaturesStay)
     HoldA5Data d = ticket();
     d.lines.clear();
     for (int i = 0; i < 30; ++i)
-        d.lines.append({1, QStringLiteral("ລາຍການ %1").arg(i + 1), "", 1000, 1000});
-    d.total = 30000;
-    d.deposit = 0;
+        d.lines.append({1, QStringLiteral("ລາຍການ %1").arg(i + 1), "", shopMoney(1000), shopMoney(1000)});
+    d.total = shopMoney(30000);
+    d.deposit = shopMoney(0);
     const Picture normal = holdA5Picture(ticket(), "classic");
     const Picture many = holdA5Picture(d, "classic");
     for (int i = 0; i < 30; ++i)
@@ -172,7 +173,7 @@ TEST(HoldA5, ManyLinesPushTotalsDownAndSignaturesStay)
 
     // A line with a detail is 24 pixels taller.
     HoldA5Data two = ticket();
-    two.lines = {{1, "ກ", "", 1, 1}, {1, "ຂ", "", 1, 1}};
+    two.lines = {{1, "ກ", "", shopMoney(1), shopMoney(1)}, {1, "ຂ", "", shopMoney(1), shopMoney(1)}};
     const QList<double> plain = rowRules(holdA5Picture(two, "classic"), 0xFFD5DCEA);
     two.lines[0].detail = "ສີດຳ 128GB";
     const Picture detailed = holdA5Picture(two, "classic");
@@ -187,7 +188,7 @@ TEST(HoldA5, DepositRowBalanceAndCurrencySign)
     const QString sign = ccySign();
     const HoldA5Data d = ticket();
     HoldA5Data none = d;
-    none.deposit = 0;
+    none.deposit = shopMoney(0);
     for (const QString &style : kStyles) {
         const Picture p = holdA5Picture(d, style);
         EXPECT_NE(findText(p, "ມັດຈຳ (ເງິນສົດ)"), nullptr) << style.toStdString();
@@ -207,7 +208,7 @@ TEST(HoldA5, DepositRowBalanceAndCurrencySign)
             42);
 
     HoldA5Data over = d;
-    over.deposit = 700000;
+    over.deposit = shopMoney(700000);
     over.depositMethod = "Transfer";
     const Picture p = holdA5Picture(over, "formal");
     EXPECT_NE(findText(p, "ມັດຈຳ (ໂອນ)"), nullptr);

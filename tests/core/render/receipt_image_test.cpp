@@ -136,7 +136,7 @@ TEST(Receipt, DocumentsOfOneOrder)
     auto restore = qScopeGuard([] { ShopTax::setCurrent(TaxSettings()); });
     ReceiptRequest claim = requestFor(o);
     claim.ticket = HoldTicketPrint{.kindTitle = "ໃບສ້ອມ", .numberLabel = holdLabel(7),
-            .customerName = " ສົມ ", .dueMs = 0, .deposit = 80000, .depositMethod = "Transfer"};
+            .customerName = " ສົມ ", .dueMs = 0, .deposit = shopMoney(80000), .depositMethod = "Transfer"};
     claim.hasPayQr = true;
     const Picture ticket = buildReceiptPicture(claim);
     EXPECT_TRUE(findText(ticket, "*** ໃບສ້ອມ ***"));

@@ -1,6 +1,7 @@
 // The rules of a bill entered after the fact: its time, its lines and typed amounts.
 
 #include "core/sale/backdated_bill.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
     EXPECT_EQ(lines[0].quantity, 2);
     EXPECT_EQ(lines[0].totalPrice.toDouble(), 10000);
     EXPECT_EQ(lines[0].size, QStringLiteral("Normal"));
-    EXPECT_EQ(bd::linesTotal(lines), 22000);
+    EXPECT_EQ(bd::linesTotal(lines), core::shopMoney(22000));
     EXPECT_EQ(bd::unitCount(lines), 3);
 
     bd::bump(lines, 0, 1);

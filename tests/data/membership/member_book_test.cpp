@@ -3,6 +3,9 @@
 // debt is open, and two devices' changes adding up through the stand-in server.
 
 #include "data/membership/member_book.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
+#include "data/reports/dashboard_source.h"
 
 #include "data/repo_fixture.h"
 #include "data/two_devices_fixture.h"
@@ -59,6 +62,19 @@ TEST_F(MemberBookTest, AddingNeedsANameAndAPhoneAndAllowsDuplicates)
     EXPECT_EQ(book().members().size(), 2u);
 }
 
+TEST_F(MemberBookTest, OutstandingDebtAddsTheBalancesAsTheMembersShowThem)
+{
+    // Stored fractions: each member owes 501 as read, so the shop is owed 1,002, not the
+    // 1,001 the raw sum rounds to.
+    const QString ann = member(0, 500.6);
+    const QString bo = member(0, 500.6);
+    const base::Money listed = book().member(ann)->balance + book().member(bo)->balance;
+    EXPECT_EQ(listed, core::shopMoney(1002));
+    const data::DashboardSource source(
+            *shop, core::FirebaseFirestore::instance(), clock, QStringLiteral("s1"));
+    EXPECT_EQ(source.outstanding(), listed);
+}
+
 TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
 {
     const QString id = member(30);
@@ -74,28 +90,32 @@ TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
 TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
 {
     const QString id = member(0, 100000);
-    auto paid = book().collect(id, 500000, QStringLiteral("Transfer"));
+    auto paid = book().collect(id, core::shopMoney(500000), QStringLiteral("Transfer"));
     ASSERT_TRUE(paid);
-    EXPECT_DOUBLE_EQ(paid->amount, 100000);
-    EXPECT_DOUBLE_EQ(book().member(id)->balance, 0);
+    EXPECT_EQ(paid->amount, core::shopMoney(100000));
+    EXPECT_TRUE(book().member(id)->balance.isZero());
     auto entries = ledger(id);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]["type"], "payment");
     EXPECT_EQ(entries[0]["method"], "Transfer");
     EXPECT_EQ(entries[0]["note"], "ຮັບຊຳລະໜີ້");
     EXPECT_EQ(entries[0]["dateMs"], clock.nowMs());
-    EXPECT_FALSE(book().collect(id, 1000, QStringLiteral("Cash"))) << "nothing owed";
+    EXPECT_FALSE(book().collect(id, core::shopMoney(1000), QStringLiteral("Cash"))) << "nothing owed";
 
-    // A fraction of a kip is paid off exactly.
+    // A stored fraction of a kip reads as the whole kip it rounds to, and paying that settles
+    // the debt: what was taken, recorded and compared is one number.
     const QString frac = member(0, 500.6);
-    EXPECT_DOUBLE_EQ(book().collect(frac, 500.6, QStringLiteral("Cash"))->amount, 500.6);
-    EXPECT_EQ(book().member(frac)->balance, 0.0);
+    EXPECT_EQ(book().member(frac)->balance, core::shopMoney(501));
+    EXPECT_EQ(book().collect(frac, core::shopMoney(501), QStringLiteral("Cash"))->amount,
+            core::shopMoney(501));
+    EXPECT_TRUE(book().member(frac)->balance.isZero());
+    EXPECT_DOUBLE_EQ(ledger(frac).front()["amount"].get<double>(), 501);
 
     // A credit sale recorded while the dialog was open stays owed.
     const QString busy = member(0, 100000);
     shop->incField(MemberBook::kMembers, busy, QStringLiteral("balance"), Json(25000));
-    book().collect(busy, 40000, QStringLiteral("Cash"));
-    EXPECT_DOUBLE_EQ(book().member(busy)->balance, 85000);
+    book().collect(busy, core::shopMoney(40000), QStringLiteral("Cash"));
+    EXPECT_EQ(book().member(busy)->balance, core::shopMoney(85000));
 }
 
 TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
@@ -108,11 +128,11 @@ TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
         EXPECT_EQ(e.message(), MemberBook::kStillOwes);
     }
     EXPECT_TRUE(book().member(id));
-    book().collect(id, 20000, QStringLiteral("Cash"));
+    book().collect(id, core::shopMoney(20000), QStringLiteral("Cash"));
     book().remove(id);
     EXPECT_FALSE(book().member(id));
     try {
-        book().collect(id, 1000, QStringLiteral("Cash"));
+        book().collect(id, core::shopMoney(1000), QStringLiteral("Cash"));
         FAIL() << "the member is gone";
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), MemberBook::kNotFound);
@@ -145,19 +165,20 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     a.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
     ASSERT_TRUE(pumpUntil([&] {
         auto m = at(b, id);
-        return m && m->points == 30 && m->balance == 100000;
+        return m && m->points == 30 && m->balance == core::shopMoney(100000);
     }));
 
     onA.adjustPoints(id, 50);
     b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10)); // a sale's points
-    onA.collect(id, 40000, QStringLiteral("Cash"));
+    onA.collect(id, core::shopMoney(40000), QStringLiteral("Cash"));
     b.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(25000)); // a credit sale
     ASSERT_TRUE(pumpUntil([&] {
         auto x = at(a, id);
         auto y = at(b, id);
-        return x && y && x->points == 90 && y->points == 90 && x->balance == 85000 && y->balance == 85000;
-    })) << "a: " << at(a, id)->points << " / " << at(a, id)->balance << ", b: " << at(b, id)->points << " / "
-        << at(b, id)->balance;
+        return x && y && x->points == 90 && y->points == 90 && x->balance == core::shopMoney(85000)
+                && y->balance == core::shopMoney(85000);
+    })) << "a: " << at(a, id)->points << " / " << at(a, id)->balance.toDouble() << ", b: "
+        << at(b, id)->points << " / " << at(b, id)->balance.toDouble();
 
     // Points spent down to 10 on one device: a turn on the other is refused from what it stores.
     b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-80));
@@ -167,10 +188,10 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     EXPECT_EQ(at(a, id)->points, 10);
 
     // Deleted on one device before the other takes a payment: the error, no entry.
-    onB.collect(id, 85000, QStringLiteral("Cash"));
+    onB.collect(id, core::shopMoney(85000), QStringLiteral("Cash"));
     onB.remove(id);
     ASSERT_TRUE(pumpUntil([&] { return !at(a, id); }));
-    EXPECT_THROW(onA.collect(id, 1000, QStringLiteral("Cash")), base::Error);
+    EXPECT_THROW(onA.collect(id, core::shopMoney(1000), QStringLiteral("Cash")), base::Error);
     EXPECT_EQ(a.shop->docs(MemberBook::ledgerOf(id)).size(), 2u) << "the two earlier payments only";
 }
 

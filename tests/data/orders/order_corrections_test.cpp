@@ -34,7 +34,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     data::SaleRequest r = request({pack, lineOf(latteProduct(), 2, 50000, "Normal")});
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
-    r.payment.received = 10000;
+    r.payment.received = core::shopMoney(10000);
     const core::Order sold = sell(r).order;
     EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 76);
     EXPECT_EQ(memberField("m1", "points"), 31); // 110,000 earns 11

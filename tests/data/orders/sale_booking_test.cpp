@@ -25,10 +25,10 @@ TEST_F(BookingTest, StoresTheOrderMapInItsKeyOrder)
     line.toppings = {syrup};
 
     data::SaleRequest r = request({line});
-    r.payment.received = 30000;
+    r.payment.received = core::shopMoney(30000);
     r.payment.discountCcy = QStringLiteral("THB");
-    r.payment.discountNative = 10;
-    r.payment.discountKip = 6500;
+    r.payment.discountNative = base::Money::fromDouble(10, QStringLiteral("THB"));
+    r.payment.discountKip = core::shopMoney(6500);
     r.shiftId = QStringLiteral("sh1");
     r.branchId = QStringLiteral("b1");
     r.sendToKitchen = true;
@@ -91,7 +91,7 @@ TEST_F(BookingTest, MemberPointsFollowTheCartTotal)
         clearOutbox();
         data::SaleRequest r = request({lineOf(tracked("soap", "Soap", 100), 1, c.total)});
         r.payment.member = member(QStringLiteral("m1"));
-        r.payment.discount = c.discount;
+        r.payment.discount = core::shopMoney(c.discount);
         r.payment.pointsRedeemed = c.redeemed;
         const data::BookedSale sale = data::SaleBooking(*shop).book(r);
 
@@ -107,7 +107,7 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     putMember(QStringLiteral("m1"), 0, 5000);
     data::SaleRequest credit = request({lineOf(tracked("tv", "TV", 3), 1, 100000)});
     credit.payment.method = QStringLiteral("Credit");
-    credit.payment.received = 30000;
+    credit.payment.received = core::shopMoney(30000);
     credit.payment.member = member(QStringLiteral("m1"));
     const data::BookedSale onCredit = data::SaleBooking(*shop).book(credit);
 
@@ -123,10 +123,10 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     EXPECT_EQ(memberField("m1", "balance"), 75000.0);
 
     data::SaleRequest cash = request({lineOf(tracked("fan", "Fan", 3), 1, 42000)});
-    cash.payment.received = 50000;
+    cash.payment.received = core::shopMoney(50000);
     const data::BookedSale inCash = data::SaleBooking(*shop).book(cash);
     EXPECT_EQ(orderPayload(inCash.order.id)["amountReceived"], 50000.0);
-    EXPECT_EQ(inCash.change, 8000.0);
+    EXPECT_EQ(inCash.change, core::shopMoney(8000));
 }
 
 // Each line is money rounded once, half away from zero, where it is made (a price worked out
@@ -157,9 +157,9 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         for (double t : c.lines)
             lines << lineOf(tracked("x", "X", 0), 1, t);
         data::SaleRequest r = request(lines);
-        r.payment.discount = c.discount;
-        r.payment.deliveryFee = c.fee;
-        r.payment.received = c.received;
+        r.payment.discount = core::shopMoney(c.discount);
+        r.payment.deliveryFee = core::shopMoney(c.fee);
+        r.payment.received = core::shopMoney(c.received);
         r.payment.method = QString::fromLatin1(c.method);
         if (r.payment.method == u"Credit")
             r.payment.member = member(QStringLiteral("m1"));
@@ -168,8 +168,8 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         EXPECT_EQ(o["totalAmount"], c.total);
         EXPECT_EQ(o["finalAmount"], c.final);
         EXPECT_EQ(o["creditBalance"], c.credit);
-        EXPECT_EQ(sale.change, c.change);
-        EXPECT_EQ(sale.due, c.final);
+        EXPECT_EQ(sale.change, core::shopMoney(c.change));
+        EXPECT_EQ(sale.due, core::shopMoney(c.final));
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(BookingTest, TableBillAndDelivery)
 
     data::SaleRequest delivery = request({lineOf(tracked("rice", "Rice", 50), 1, 20000)});
     delivery.payment.orderType = QStringLiteral("Delivery");
-    delivery.payment.deliveryFee = 5000;
+    delivery.payment.deliveryFee = core::shopMoney(5000);
     const Json d = orderPayload(data::SaleBooking(*shop).book(delivery).order.id);
     EXPECT_EQ(d["deliveryStatus"], "Pending");
     EXPECT_EQ(d["finalAmount"], 25000.0);
@@ -280,7 +280,7 @@ TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
                     data::PosRepository::Merge::Yes);
 
         data::SaleRequest r = request({lineOf(tracked("tv", "TV", 3), 1, 200000)});
-        r.payment.received = 150000;
+        r.payment.received = core::shopMoney(150000);
         r.hold = hold;
         const QString before = snapshot();
         try {

@@ -21,7 +21,7 @@ protected:
         data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 2, 20000)});
         r.payment.method = method;
         if (received > 0)
-            r.payment.received = received;
+            r.payment.received = core::shopMoney(received);
         return data::SaleBooking(*shop).book(r).order;
     }
     Json stored(const QString &id) { return *shop->orderDoc(id); }

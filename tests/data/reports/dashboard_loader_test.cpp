@@ -60,8 +60,8 @@ TEST_F(DashboardLoad, EmptyPeriodGivesZerosAndADay)
     choose("Today");
     load();
     ASSERT_TRUE(loader->stats());
-    EXPECT_DOUBLE_EQ(loader->stats()->sales, 0);
-    EXPECT_DOUBLE_EQ(loader->stats()->bills, 0);
+    EXPECT_EQ(loader->stats()->sales, kip(0));
+    EXPECT_EQ(loader->stats()->bills, 0);
     EXPECT_EQ(loader->stats()->days, 1);
     const auto detail = loader->detailFor(std::nullopt);
     ASSERT_TRUE(detail);
@@ -70,7 +70,7 @@ TEST_F(DashboardLoad, EmptyPeriodGivesZerosAndADay)
     EXPECT_TRUE(loader->prevFor(std::nullopt));
 }
 
-TEST_F(DashboardLoad, NoRollupAndNoCountGiveMinusOne)
+TEST_F(DashboardLoad, NoRollupAndNoCountGiveNoSales)
 {
     boxes->close();
     sale14(QStringLiteral("INV-1"), 100);
@@ -79,11 +79,11 @@ TEST_F(DashboardLoad, NoRollupAndNoCountGiveMinusOne)
     load();
     ASSERT_TRUE(loader->stats());
     const data::DashboardStats &s = *loader->stats();
-    EXPECT_DOUBLE_EQ(s.sales, -1);
-    EXPECT_DOUBLE_EQ(s.bills, -1);
-    EXPECT_DOUBLE_EQ(s.cogs, 0);
-    EXPECT_DOUBLE_EQ(s.cash, 0);
-    EXPECT_DOUBLE_EQ(s.thbCogsKip, 0);
+    EXPECT_FALSE(s.sales);
+    EXPECT_FALSE(s.bills);
+    EXPECT_TRUE(s.cogs.isZero());
+    EXPECT_TRUE(s.cash.isZero());
+    EXPECT_DOUBLE_EQ(s.ccy.thbCogsKip, 0);
     EXPECT_EQ(s.days, 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(DashboardLoad, DetailOfThePeriod)
     EXPECT_EQ(b1->bills, 2);
     // The rollup was brought up to date meanwhile and its figures installed.
     ASSERT_TRUE(loader->stats());
-    EXPECT_DOUBLE_EQ(loader->stats()->sales, all->sales.toDouble());
+    EXPECT_EQ(loader->stats()->sales, all->sales);
     EXPECT_EQ(loader->stats()->days, 1);
 }
 

@@ -92,11 +92,11 @@ TEST_F(RollupDownload, ChangesBelowTheMarkArePutRightByTheNextDownload)
     EXPECT_DOUBLE_EQ(record(QStringLiteral("2025-03-06"))["sales"].get<double>(), 700);
     EXPECT_DOUBLE_EQ(record(QStringLiteral("2025-03-08"))["sales"].get<double>(), 4000);
     const data::RollupRange all = range(localMs(2025, 3, 1, 0), localMs(2025, 3, 31, 0));
-    EXPECT_DOUBLE_EQ(all.sales(), 5700);
+    EXPECT_DOUBLE_EQ(all.sales.toDouble(), 5700);
     EXPECT_DOUBLE_EQ(all.member("bills"), 3);
     // Put right once: a third download changes nothing.
     download();
-    EXPECT_DOUBLE_EQ(range(localMs(2025, 3, 1, 0), localMs(2025, 3, 31, 0)).sales(), 5700);
+    EXPECT_DOUBLE_EQ(range(localMs(2025, 3, 1, 0), localMs(2025, 3, 31, 0)).sales.toDouble(), 5700);
 }
 
 TEST_F(RollupDownload, ChangedCostsRebuildAndNoCostsLeaveTheSignature)

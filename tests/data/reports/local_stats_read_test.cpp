@@ -3,6 +3,7 @@
 
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
+#include "core/money/shop_currency.h"
 #include "core/reports/daily_rollup.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
 TEST_F(RollupRead, NoBoxOrAnEmptyOneIsAbsent)
 {
     const data::RollupRange none = range(0, localMs(2030, 1, 1, 0));
-    EXPECT_DOUBLE_EQ(none.sales(), -1);
+    EXPECT_DOUBLE_EQ(none.member("sales"), -1);
     EXPECT_EQ(none.days, 0);
     EXPECT_FALSE(none.usable());
     EXPECT_EQ(totalBills(), 0);
@@ -33,7 +34,7 @@ TEST_F(RollupRead, NoBoxOrAnEmptyOneIsAbsent)
 
     // A box store that is not open gives no box at all.
     boxes->close();
-    EXPECT_DOUBLE_EQ(range(0, localMs(2030, 1, 1, 0)).sales(), -1);
+    EXPECT_DOUBLE_EQ(range(0, localMs(2030, 1, 1, 0)).member("sales"), -1);
     EXPECT_EQ(dayCount(), 0);
 }
 
@@ -48,21 +49,21 @@ TEST_F(RollupRead, RangesByDayKey)
 
     // One local day, its last moment included.
     const data::RollupRange one = range(localMs(2025, 3, 7, 0), localMs(2025, 3, 7, 23, 59));
-    EXPECT_DOUBLE_EQ(one.sales(), 200);
+    EXPECT_DOUBLE_EQ(one.sales.toDouble(), 200);
     EXPECT_EQ(one.days, 1);
     EXPECT_DOUBLE_EQ(one.member("thbSales"), 5);
     EXPECT_DOUBLE_EQ(one.member("thbCogsKip"), 0); // missing members add 0
 
     // Bad values are skipped; a text member stops its record where it stands.
     const data::RollupRange all = range(localMs(2025, 3, 1, 0), localMs(2025, 3, 31, 0));
-    EXPECT_DOUBLE_EQ(all.sales(), 750);
+    EXPECT_DOUBLE_EQ(all.sales.toDouble(), 750);
     EXPECT_DOUBLE_EQ(all.member("bills"), 6);
     EXPECT_DOUBLE_EQ(all.member("cogs"), 0);
     EXPECT_EQ(all.days, 3);
 
     // A box with records, none in range: zeros, not absent.
     const data::RollupRange outside = range(localMs(2024, 1, 1, 0), localMs(2024, 1, 2, 0));
-    EXPECT_DOUBLE_EQ(outside.sales(), 0);
+    EXPECT_DOUBLE_EQ(outside.sales.toDouble(), 0);
     EXPECT_EQ(outside.days, 0);
     EXPECT_FALSE(outside.usable());
 
@@ -79,7 +80,7 @@ TEST_F(RollupRead, TotalBillsCutsEachRecordAndResetKeepsTheSignature)
     prefs.setInt(data::LocalStats::markKey(QStringLiteral("s1")), 123);
     prefs.setString(data::LocalStats::signatureKey(QStringLiteral("s1")), QStringLiteral("1-abc"));
     testsupport::run(stats->reset(QStringLiteral("s1")));
-    EXPECT_DOUBLE_EQ(range(0, localMs(2030, 1, 1, 0)).sales(), -1);
+    EXPECT_DOUBLE_EQ(range(0, localMs(2030, 1, 1, 0)).member("sales"), -1);
     EXPECT_EQ(totalBills(), 0);
     EXPECT_FALSE(mark());
     EXPECT_EQ(prefs.getString(data::LocalStats::signatureKey(QStringLiteral("s1"))),
@@ -174,13 +175,31 @@ TEST_F(RollupRead, LiveCountMatchesTheFacadeDocuments)
     EXPECT_EQ(docs.size(), 1001);
     EXPECT_EQ(count->bills, bills);
     EXPECT_EQ(count->bills, 401);
-    EXPECT_DOUBLE_EQ(count->sales, sales);
-    EXPECT_DOUBLE_EQ(count->sales, 200 * 100 + 200 * 8);
+    EXPECT_DOUBLE_EQ(count->sales.toDouble(), sales);
+    EXPECT_DOUBLE_EQ(count->sales.toDouble(), 200 * 100 + 200 * 8);
 
     // An amount stored as text: no value, as the facade's read would give.
     exec("UPDATE orders SET final_amount = 'lots' WHERE id = 'INV-5'");
     EXPECT_FALSE(live.aggSalesCount(QStringLiteral("s1"), at, at + 100000));
     EXPECT_TRUE(live.aggSalesCount(QStringLiteral("s1"), at + 50, at + 100000));
+}
+
+TEST_F(RollupRead, LiveCountAgreesWithTheRollupOnFractionalAmounts)
+{
+    // Older sales kept amounts below the unit; each bill counts as its rounded amount, as the
+    // rollup and the detail count it, not the sum of the raw numbers rounded at the end.
+    const qint64 at = localMs(2025, 3, 7, 9);
+    sale(QStringLiteral("INV-a"), at, 9005);
+    sale(QStringLiteral("INV-b"), at + 1, 9005);
+    sale(QStringLiteral("INV-c"), at + 2, 3000);
+    exec("UPDATE orders SET final_amount = 9005.4 WHERE id IN ('INV-a', 'INV-b')");
+    download();
+
+    const auto count = data::OrderStats(store()).aggSalesCount(QStringLiteral("s1"), at, at + 10);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->sales, core::shopMoney(21010)); // not 21,010.8
+    EXPECT_EQ(count->bills, 3);
+    EXPECT_EQ(range(localMs(2025, 3, 7, 0), localMs(2025, 3, 7, 23, 59)).sales, count->sales);
 }
 
 } // namespace

@@ -458,7 +458,7 @@ TEST_F(CheckoutFlowTest, ConfirmRefusesAndKeepsEverythingWhenTheCartChangedUnder
     bool done = false;
     auto t = [](ui::CheckoutFlow *flow, QList<core::CartItem> paid, bool *out) -> QCoro::Task<> {
         core::Payment p;
-        p.received = 20000;
+        p.received = core::shopMoney(20000);
         co_await flow->onConfirm(p, paid);
         *out = true;
     }(screen()->checkout(), dialog->model()->state().inputs().cart, &done);

@@ -76,7 +76,7 @@ TEST_F(PaymentDialogTest, MemberSearchCardAndRedeem)
     in.pointValue = 100;
     core::Member keo(u"m1"_s, u"Keo Vong"_s, u"020 777"_s);
     keo.points = 800;
-    keo.balance = 15000;
+    keo.balance = core::shopMoney(15000);
     in.members = {keo, core::Member(u"m2"_s, u"Bee"_s, u"030"_s)};
     open(in);
     EXPECT_TRUE(shown("payMemberSearch"));

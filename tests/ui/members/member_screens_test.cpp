@@ -31,11 +31,11 @@ TEST(MemberViews, InitialsSearchAndDebtors)
     EXPECT_EQ(ui::memberInitial(u"  "_s), u"?"_s);
     core::Member ann(u"a"_s, u"Ann"_s, u"020 5512"_s);
     ann.points = 1200;
-    ann.balance = 65000;
+    ann.balance = core::shopMoney(65000);
     core::Member bo(u"b"_s, u"Bo 08"_s, u"030"_s);
     bo.points = 5;
     core::Member cy(u"c"_s, u"Cy"_s, u"0808"_s);
-    cy.balance = 90000;
+    cy.balance = core::shopMoney(90000);
     const auto view = ui::MemberListView::build({ann, bo, cy}, u" 08 "_s);
     EXPECT_EQ(view.count, 3);
     EXPECT_EQ(view.totalPoints, u"1,205"_s);
@@ -45,19 +45,19 @@ TEST(MemberViews, InitialsSearchAndDebtors)
 
     const auto debts = ui::DebtListView::build({ann, bo, cy}, u"ANN"_s);
     EXPECT_EQ(debts.count, 2);
-    EXPECT_DOUBLE_EQ(debts.total, 155000);
+    EXPECT_EQ(debts.total, core::shopMoney(155000));
     ASSERT_EQ(debts.shown.size(), 1u);
     EXPECT_EQ(ui::DebtListView::build({ann, bo, cy}, {}).shown.front().id, u"c"_s) << "largest first";
     EXPECT_TRUE(ui::DebtListView::build({ann}, u"Ann "_s).shown.empty()) << "the search is not trimmed";
 
     core::ShopCurrency::setCode(core::ShopCurrency::kip);
-    EXPECT_EQ(ui::debtThbHint(65000, 650), u" ≈ 100 ບາດ"_s);
-    EXPECT_EQ(ui::debtThbHint(65000, 0), QString());
-    EXPECT_EQ(ui::debtThbHint(0, 650), QString());
+    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 650), u" ≈ 100 ບາດ"_s);
+    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 0), QString());
+    EXPECT_EQ(ui::debtThbHint(core::shopMoney(0), 650), QString());
     EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650), 65000);
     EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"1,500.5"_s, false, 650), 1500.5);
     core::ShopCurrency::setCode(core::ShopCurrency::baht);
-    EXPECT_EQ(ui::debtThbHint(65000, 650), QString());
+    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 650), QString());
     core::ShopCurrency::setCode(std::nullopt);
 }
 
@@ -232,7 +232,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     settle();
     EXPECT_EQ(find<QLineEdit>("collectAmount")->text(), u"100,000"_s);
     click("collectConfirm");
-    EXPECT_EQ(stored(bo)->balance, 0.0);
+    EXPECT_TRUE(stored(bo)->balance.isZero());
     EXPECT_FALSE(card(u"debtCard-"_s + bo));
 
     // Ann pays 100 baht by transfer: 65,000 kip.
@@ -244,7 +244,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     click("collectTransfer");
     click("collectConfirm");
     EXPECT_EQ(root->messageBars()->currentText(), u"✅ ຮັບຊຳລະ 65,000 ₭ ≈ 100 ບາດ ຈາກ Ann"_s);
-    EXPECT_EQ(stored(ann)->balance, 0.0);
+    EXPECT_TRUE(stored(ann)->balance.isZero());
     EXPECT_EQ(labelText("debtEmpty"), u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s);
 
     // More than owed is taken as the debt; a fraction shows rounded and is paid off exactly.
@@ -255,13 +255,14 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     type("collectAmount", u"500000"_s);
     click("collectConfirm");
     EXPECT_EQ(root->messageBars()->currentText(), u"✅ ຮັບຊຳລະ 100,000 ₭ ≈ 153.85 ບາດ ຈາກ Cy"_s);
-    EXPECT_EQ(stored(cy)->balance, 0.0);
+    EXPECT_TRUE(stored(cy)->balance.isZero());
     card(u"debtCard-"_s + di)->findChild<QPushButton *>(u"debtCollect"_s)->click();
     settle();
     EXPECT_EQ(find<QLineEdit>("collectAmount")->text(), u"501"_s);
     click("collectConfirm");
-    EXPECT_EQ(stored(di)->balance, 0.0);
-    EXPECT_DOUBLE_EQ(data::MemberBook(*shop, clock).ledger(di).front()["amount"].get<double>(), 500.6);
+    EXPECT_TRUE(stored(di)->balance.isZero());
+    // The debt reads as the 501 the dialog showed, and that is what was taken and recorded.
+    EXPECT_DOUBLE_EQ(data::MemberBook(*shop, clock).ledger(di).front()["amount"].get<double>(), 501);
     uitest::flushDeletes();
 
     // The statement: the payment first, in green; the charge in red.

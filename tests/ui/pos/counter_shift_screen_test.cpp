@@ -154,7 +154,7 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
     // The next sale is booked with the open shift's branch.
     data::SaleRequest sale;
     sale.lines = counter().cart().lines();
-    sale.payment.received = 20000;
+    sale.payment.received = core::shopMoney(20000);
     sale.shiftId = shift().currentShift()->id;
     sale.branchId = shift().currentShift()->branchId;
     const data::BookedSale booked = data::SaleBooking(*shop).book(sale);

@@ -65,7 +65,7 @@ TEST(ParseTableNumbers, RangesWordsAndTheDefault)
 core::Payment cash()
 {
     core::Payment p;
-    p.received = 100000;
+    p.received = core::shopMoney(100000);
     return p;
 }
 

@@ -149,7 +149,7 @@ TEST_F(CustomerDisplay, PaidShowsTheChangeThenIdleEightSecondsLater)
     // 50,000 received in cash for 42,000: the booking hands the values over.
     data::SaleRequest request;
     request.lines = counter().cart().lines();
-    request.payment.received = 50000;
+    request.payment.received = core::shopMoney(50000);
     request.cashierName = u"Noy"_s;
     const data::BookedSale sale = data::SaleBooking(*shop).book(request);
     testsupport::run(display().showPaid(ui::DisplayPush::paidExtras(sale)));

@@ -214,7 +214,7 @@ TEST_F(DashboardScreenTest, ManualRollupRebuildsTheBox)
     EXPECT_TRUE(mark().has_value());
     const data::RollupRange r = range(today(0), today(24 * 60) - 1);
     EXPECT_TRUE(r.usable());
-    EXPECT_EQ(r.sales(), 1000);
+    EXPECT_EQ(r.sales.toDouble(), 1000);
 }
 
 TEST_F(DashboardScreenTest, BillActionsFromTheRows)
