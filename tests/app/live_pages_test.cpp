@@ -6,6 +6,7 @@
 #include "app/app_pages.h"
 #include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
+#include "data/runtime/legacy_runtime.h"
 
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
@@ -53,6 +54,7 @@ protected:
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth{QStringLiteral("tempStaffCreate"), auth};
     ui::ShellNotifiers notifiers;
+    data::LegacyRuntime runtime; // nor a page over the runtime
     ui::PageRegistry pages;
 };
 

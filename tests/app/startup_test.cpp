@@ -3,6 +3,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/log.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "base/service_registry.h"
@@ -49,12 +50,15 @@ protected:
     {
         TempDirTest::SetUp();
         reset();
+        // As main does: every layer's log lines land in the boot log too.
+        bootLog.installAsLogSink();
     }
     void TearDown() override
     {
         startup.reset();
         testsupport::spin();
         runtime.reset();
+        base::setLogSink({});
         reset();
     }
     static void reset()

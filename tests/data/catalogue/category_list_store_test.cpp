@@ -84,6 +84,7 @@ protected:
         return model.categories();
     }
     std::shared_ptr<FlakyBackend> backend;
+    core::FirebaseFirestore firestore;
     // The shop's categories through the document store the test backs.
     data::ShopCategoryStore repoCategoryStore{firestore};
 };

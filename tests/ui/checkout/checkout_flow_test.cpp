@@ -85,8 +85,10 @@ protected:
             return s;
         });
         screen()->checkout()->setPrintContext([this] {
-            return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
+            core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls,
                     core::NetConnector::platform(), temp.path()};
+            ctx.printRelay = &printRelay;
+            return ctx;
         });
         QTabBar *tabs = find<QTabBar>("posCategoryTabs");
         const auto &cats = screen()->model()->settings()->categories();

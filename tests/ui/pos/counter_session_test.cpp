@@ -304,7 +304,11 @@ TEST_F(CounterSessionTest, CategoryLabelsAreWrittenAgainOnlyWhenTheyChanged)
     ui::WrittenCategoryLabels written;
     auto openSharing = [&] {
         model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{});
-        ui::CounterServices services{shop, prefs.get(), &clock, &random};
+        ui::CounterServices services;
+        services.repo = shop;
+        services.prefs = prefs.get();
+        services.clock = &clock;
+        services.random = &random;
         services.shared.categoryLabels = &written;
         model->openCounter(services);
         clock.advance(0);

@@ -107,7 +107,7 @@ TEST_F(SignInPagesTest, EveryTextOfTheSignInPagesAndTheirDialogsDraws)
     ASSERT_TRUE(openDialog("forgotPasswordDialog"));
     expectNoMissingGlyph("forgot-password dialog");
     find<QPushButton>("resetSend")->click();
-    ASSERT_TRUE(testsupport::spinUntil([] {
+    ASSERT_TRUE(testsupport::spinUntil([this] {
         auto *bars = root->messageBars();
         return bars && bars->isShowing();
     }));

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -48,6 +50,8 @@ protected:
     {
         root.reset();
         testsupport::spin();
+        // A screen deleted later still holds this fixture's ticker and facade: it goes now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TwoDevicesTest::TearDown();
     }
     void use(testsupport::ServerDevice &d) { firestore.useBackend(d.facade); }
