@@ -81,7 +81,7 @@ struct Fixture
         data::SaleRequest r;
         r.lines = cart.lines();
         r.payment.method = QStringLiteral("Cash");
-        r.payment.received = 50000;
+        r.payment.received = core::shopMoney(50000);
         r.payment.member = member;
         r.cashierName = QStringLiteral("Ann");
         return r;

@@ -246,7 +246,7 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const core::ShopUs
     openers.printLabels = [&printing](QWidget *from, QList<core::ShippingLabel> labels) {
         printOnlineLabels(printing, from, std::move(labels));
     };
-    openers.assist = [repo, &printing](QWidget *from) {
+    openers.assist = [repo, &printing, &runtime](QWidget *from) {
         ui::OnlineAssistArgs assist;
         assist.printLabel = [repo, &printing](QWidget *page, const base::Json &order) {
             const base::Json storefront =

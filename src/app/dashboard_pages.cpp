@@ -48,7 +48,7 @@ public:
 void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing, const ui::LocaleNotifier &locale)
 {
-    pages.add(ui::pages::bill, [&perms, &printing](const ui::BillArgs &args) -> QWidget * {
+    pages.add(ui::pages::bill, [&perms, &printing, &runtime](const ui::BillArgs &args) -> QWidget * {
         ui::BillArgs bill = args;
         if (!bill.order) {
             if (!bill.user)
@@ -60,7 +60,7 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
         }
         return new ui::ReceiptDialog(std::move(bill), printing, perms);
     });
-    pages.add(ui::pages::salesDashboard, [&docs, &perms, &printing, &locale](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::salesDashboard, [&docs, &perms, &printing, &locale, &runtime](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales dashboard without a shop"));

@@ -69,7 +69,7 @@ QWidget *makeDocEditorPage(const ui::PrintingServices &printing, const ui::DocEd
 
 // The editor of the bill made into a document of `type`, over the shop's repository, on `nav`
 // (the navigator of the sheet the type was picked on).
-void openBillDocument(ui::Navigator *nav, const ui::PrintingServices &printing, const QString &shopId,
+void openBillDocument(data::LegacyRuntime &runtime, ui::Navigator *nav, const ui::PrintingServices &printing, const QString &shopId,
         const core::Order &order,
         QList<core::Product> products, core::DocType type)
 {
@@ -153,17 +153,17 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
         outputs->setParent(screen);
         return screen;
     });
-    pages.add(ui::pages::orderDocument, [&printing, &shop](const ui::OrderDocumentArgs &args) -> QWidget * {
+    pages.add(ui::pages::orderDocument, [&runtime, &printing, &shop](const ui::OrderDocumentArgs &args) -> QWidget * {
         const QString shopId = shop.value();
         if (shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("a bill's document without a shop"));
         // The sheet, once made, for the pick to find its window by.
         auto sheet = std::make_shared<QPointer<QWidget>>();
         auto *made = new ui::documents::DocTypeSheet(docs::orderDocTypes(),
-                [&printing, sheet, shopId, order = args.order, products = args.products](core::DocType type) {
+                [&runtime, &printing, sheet, shopId, order = args.order, products = args.products](core::DocType type) {
                     QWidget *from = *sheet;
                     try {
-                        openBillDocument(ui::Navigator::of(from), printing, shopId, order, products, type);
+                        openBillDocument(runtime, ui::Navigator::of(from), printing, shopId, order, products, type);
                     } catch (const std::exception &e) {
                         base::logLine(QStringLiteral("bill document not opened: %1").arg(QString::fromUtf8(e.what())));
                         ui::showErrorDialog(from, QStringLiteral("ເປີດເອກະສານບໍ່ໄດ້"), e);

@@ -36,7 +36,7 @@ public:
 
 void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const core::ActiveCashier &active, const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::rent, [&active, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::rent, [&active, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
         data::PosRepository &repo = runtime.repoFor(args.user->shopId);

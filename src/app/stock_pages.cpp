@@ -69,8 +69,8 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices p
     co_await print;
 }
 
-QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const core::Perms &perms,
-        const ui::PrintingServices &printing, const ui::ShopArgs &args)
+QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<StockPageParts> &parts,
+        const core::Perms &perms, const ui::PrintingServices &printing, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
@@ -111,8 +111,8 @@ QWidget *makeStockScreen(const std::shared_ptr<StockPageParts> &parts, const cor
 void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing)
 {
-    const auto make = [parts = std::make_shared<StockPageParts>(docs), &perms, &printing](const ui::ShopArgs &args) {
-        return makeStockScreen(parts, perms, printing, args);
+    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &perms, &printing](
+                              const ui::ShopArgs &args) { return makeStockScreen(runtime, parts, perms, printing, args);
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

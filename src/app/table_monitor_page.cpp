@@ -22,7 +22,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runt
         const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::tableMonitor,
-            [&docs, &ticker, &printing](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+            [&docs, &ticker, &printing, &runtime](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
         const ui::TablesServices services{&docs, &ticker, printing};
         const core::TablePlan plan = core::readTablePlan(runtime.prefs());

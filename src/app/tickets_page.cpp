@@ -32,13 +32,13 @@ public:
 void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker, const core::TillStaff &staff,
         const ui::PrintingServices &printing)
 {
-    pages.add(ui::pages::tickets, [&ticker, &staff, &printing](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets, [&ticker, &staff, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
         data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         const QString cashier = staff.cashier.name();
         ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(),
-                runtime.serverUrl(), &runtime.currentToken,
+                runtime.serverUrl(), runtime.serverAccess().token,
                 cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
         auto *share = new PageShare;
         auto parts = std::make_unique<TicketsPageParts>();

@@ -28,6 +28,7 @@ public:
     // What the table's cases open their screen with.
     using uitest::RootTest::clock;
     using uitest::RootTest::root;
+    using uitest::RootTest::staff;
     using uitest::StorePageTest::shop;
     std::optional<QCoro::Task<std::optional<QString>>> choosing;
 

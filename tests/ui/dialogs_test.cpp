@@ -260,23 +260,25 @@ TEST_F(ActionDialogTest, DialogOfAPageStaysOverTheRootWhenThePageGoes)
     EXPECT_TRUE(dialog->isVisible());
     QPointer<QWidget> gone(new QWidget);
     delete gone.data();
-    EXPECT_EQ(ui::showErrorDialog(gone, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), QStringLiteral("x")), nullptr)
-            << "a screen already gone has no window to show in";
+    auto *late = ui::showErrorDialog(gone, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), QStringLiteral("x"));
+    ASSERT_TRUE(late) << "work that outlived its screen still tells the program's window";
+    EXPECT_EQ(late->parentWidget(), root.get());
 }
 
-TEST_F(ActionDialogTest, OutsideARootWindowNothingIsShownAndTheAnswerIsFalse)
+// A widget in no root window (a screen still being built, or none at all) shows its dialogs
+// and bars on the program's window.
+TEST_F(ActionDialogTest, OutsideARootWindowTheProgramsWindowShowsIt)
 {
     QWidget loose; // shown in no root window
     for (QWidget *context : {static_cast<QWidget *>(nullptr), &loose}) {
         auto *dialog = ui::showActionDialog(
                 context, QStringLiteral("info"), QStringLiteral("m"), QStringLiteral("t"));
-        EXPECT_EQ(dialog, nullptr);
-        EXPECT_FALSE(testsupport::run(ui::dialogResult(dialog)));
-        EXPECT_EQ(ui::showPrinterProblem(context), nullptr);
-        EXPECT_FALSE(ui::showMessageBar(context, QStringLiteral("x")));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->parentWidget(), root.get());
+        dialog->done(false);
+        EXPECT_TRUE(ui::showMessageBar(context, QStringLiteral("x")));
+        EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("x"));
     }
-    EXPECT_TRUE(root->openDialogs().isEmpty());
-    EXPECT_FALSE(root->messageBars()->isShowing());
 }
 
 TEST_F(ActionDialogTest, EachRootWindowShowsTheDialogsAndBarsOfItsOwnWidgets)

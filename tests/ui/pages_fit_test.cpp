@@ -13,6 +13,7 @@
 #include "core/staff/shop_user.h"
 #include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
@@ -98,6 +99,9 @@ protected:
     {
         RuntimeRootTest::SetUp();
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
+        // The printing pages' set as the program makes it over the runtime's preferences.
+        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay};
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
     }
     void TearDown() override

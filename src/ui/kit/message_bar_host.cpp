@@ -4,6 +4,7 @@
 #include "base/lao_text.h"
 #include "ui/kit/style_role.h"
 #include "ui/kit/app_colors.h"
+#include "ui/kit/host_window.h"
 #include "ui/kit/root_window.h"
 
 #include <QEvent>
@@ -112,7 +113,7 @@ void MessageBarHost::place()
 
 MessageBarHost *rootScaffoldMessengerKey(const QWidget *context)
 {
-    RootWindow *root = RootWindow::of(context);
+    RootWindow *root = hostWindow(context);
     return root ? root->messageBars() : nullptr;
 }
 

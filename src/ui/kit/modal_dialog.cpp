@@ -1,5 +1,6 @@
 #include "ui/kit/modal_dialog.h"
 
+#include "ui/kit/host_window.h"
 #include "ui/kit/root_window.h"
 
 #include "base/async/shared_outcome.h"
@@ -71,7 +72,7 @@ QScrollArea *ModalDialog::setScrollBody(QWidget *content, const QString &name)
 
 bool ModalDialog::open(QWidget *context)
 {
-    RootWindow *root = RootWindow::of(context);
+    RootWindow *root = hostWindow(context);
     if (!root) {
         done(false);
         return false;

@@ -1,5 +1,9 @@
 #include "ui/kit/root_window.h"
 
+#include "ui/kit/host_window.h"
+
+#include <QApplication>
+
 #include "base/log.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/app_theme.h"
@@ -73,6 +77,26 @@ RootWindow *RootWindow::of(const QWidget *widget)
             return const_cast<RootWindow *>(root);
     }
     return nullptr;
+}
+
+RootWindow *hostWindow(const QWidget *context)
+{
+    if (RootWindow *own = RootWindow::of(context))
+        return own;
+    RootWindow *shown = nullptr;
+    RootWindow *first = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *root = qobject_cast<RootWindow *>(top);
+        if (!root)
+            continue;
+        if (root->isActiveWindow())
+            return root;
+        if (!shown && root->isVisible())
+            shown = root;
+        if (!first)
+            first = root;
+    }
+    return shown ? shown : first;
 }
 
 void RootWindow::build()

@@ -6,6 +6,7 @@
 #include "ui/kit/app_colors.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/host_window.h"
 #include "ui/kit/root_window.h"
 
 #include <QPointer>
@@ -16,7 +17,9 @@ namespace ui {
 
 QWidget *dialogContext(QWidget *context)
 {
-    return RootWindow::of(context) ? context : nullptr;
+    if (hostWindow(context))
+        return context ? context : hostWindow(nullptr);
+    return nullptr;
 }
 
 ActionDialog *showActionDialog(QWidget *context, const QString &icon, const QString &message,

@@ -70,8 +70,8 @@ TEST_F(MemberBookTest, OutstandingDebtAddsTheBalancesAsTheMembersShowThem)
     const QString bo = member(0, 500.6);
     const base::Money listed = book().member(ann)->balance + book().member(bo)->balance;
     EXPECT_EQ(listed, core::shopMoney(1002));
-    const data::DashboardSource source(
-            *shop, core::FirebaseFirestore::instance(), clock, QStringLiteral("s1"));
+    core::FirebaseFirestore firestore; // the dashboard's documents (none are read here)
+    const data::DashboardSource source(*shop, firestore, clock, QStringLiteral("s1"));
     EXPECT_EQ(source.outstanding(), listed);
 }
 

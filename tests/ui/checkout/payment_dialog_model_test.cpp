@@ -148,8 +148,8 @@ TEST_F(PaymentDialogModelTest, ConfirmRefusesShortCashAndCreditWithoutAMember)
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->method, u"Split"_s);
     ASSERT_TRUE(paid->split);
-    EXPECT_DOUBLE_EQ(paid->split->cash, 30000);
-    EXPECT_DOUBLE_EQ(paid->split->transfer, 12000);
+    EXPECT_EQ(paid->split->cash, core::shopMoney(30000));
+    EXPECT_EQ(paid->split->transfer, core::shopMoney(12000));
     EXPECT_TRUE(model->isClosed());
 }
 

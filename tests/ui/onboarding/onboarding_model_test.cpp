@@ -27,7 +27,7 @@ protected:
     testsupport::FacadeInstall facade;
     base::MemoryPrefs prefs;
     testsupport::FakePictures pictures;
-    ui::OnboardingModel model{u"shop1"_s, &prefs, &pictures};
+    ui::OnboardingModel model{facade.firestore, u"shop1"_s, &prefs, &pictures};
     QSignalSpy closed{&model, &ui::OnboardingModel::closed};
 
     void walkTo(int page)
@@ -133,7 +133,7 @@ TEST_F(OnboardingModelTest, LogoGoesToTheShopOnlyWhenInlineOrWeb)
         testsupport::FacadeInstall facade;
         base::MemoryPrefs prefs;
         testsupport::FakePictures pictures;
-        ui::OnboardingModel model(u"shop1"_s, &prefs, &pictures);
+        ui::OnboardingModel model(facade.firestore, u"shop1"_s, &prefs, &pictures);
         pictures.nextLogo = QString::fromLatin1(c.logo);
         pictures.nextQr = u"/pictures/qr.png"_s;
         testsupport::run(model.pickLogo());

@@ -48,6 +48,7 @@ protected:
 TEST_F(ReportRangeBarTest, ChipsByLabelAndACustomPeriod)
 {
     bar = std::make_unique<ui::ReportRangeBar>(clock, core::ReportRange::today(clock.nowLocal()));
+    bar->setParent(root.get(), Qt::Window); // its pickers open in the root window
     bar->show();
     EXPECT_EQ(bar->height(), 52);
     EXPECT_TRUE(chosen("rangePreset0"));
@@ -87,7 +88,7 @@ TEST_F(ReportRangeBarTest, CustomLabelAndCancelledPickers)
             QStringLiteral("01/04–05/04"));
 
     bool picked = false;
-    QWidget host;
+    QWidget host(root.get()); // the picker opens in the window of the page asking
     ui::pickDashboardRange(&host, core::DayRange{{2025, 3, 10}, {2025, 3, 12}},
             [&](core::DayRange) { picked = true; });
     testsupport::spin();

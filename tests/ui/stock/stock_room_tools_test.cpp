@@ -44,7 +44,7 @@ class StockTools : public uitest::StockRoomTest
 protected:
     ui::StockManagementScreen *open(ui::StockRoomTools::ExportFn exportFn = {})
     {
-        tools = std::make_shared<ui::StockRoomTools>(*shop, forms, std::move(exportFn));
+        tools = std::make_shared<ui::StockRoomTools>(*shop, forms, staff.perms, std::move(exportFn));
         ui::StockManagementScreen::Actions actions;
         ui::StockRoomTools::install(tools, actions);
         return openStock(std::move(actions));
