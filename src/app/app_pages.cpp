@@ -94,6 +94,9 @@
 #include "base/json_reader.h"
 #include "base/log.h"
 #include <QNetworkAccessManager>
+
+#include <map>
+#include <memory>
 #include "ui/staff/staff_positions_screen.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
@@ -202,27 +205,45 @@ ui::GameServices gameServices(
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
 }
 
-// The storefront client of the online orders desk and what it opens: one per server address,
-// kept for the whole process (work a closed page started still finishes on it).
-data::StorefrontApi &onlineStorefrontApi(data::LegacyRuntime &runtime)
+// What the online pages share for as long as the registry lives: one storefront client per
+// server address (work a closed page started still finishes on it) and the parcel-label
+// printing, made at the first print over the printing set as it is then.
+class OnlineDesk
 {
-    static auto *network = new QNetworkAccessManager;
-    static QHash<QString, data::StorefrontApi *> byServer;
-    const QString server = runtime.serverUrl();
-    data::StorefrontApi *&api = byServer[server];
-    if (!api)
-        api = new data::StorefrontApi(server, runtime.serverAccess().token, *network);
-    return *api;
-}
+public:
+    OnlineDesk(data::LegacyRuntime &runtime, const ui::PrintingServices &printing)
+        : _runtime(runtime)
+        , _printing(printing)
+    { }
 
-// Parcel labels of the online desk on the installed printers, kept for the process.
-void printOnlineLabels(const ui::PrintingServices &services, QWidget *from, QList<core::ShippingLabel> labels)
-{
-    static auto *system = new core::PrintSystem(services.system());
-    static auto *receipts = new core::BluetoothPrintService(services.printContext());
-    static auto *output = new core::SystemLabelOutput(*system, *receipts);
-    ui::showLabelPrintDialog(from, std::move(labels), *services.prefs, *output);
-}
+    data::StorefrontApi &storefront()
+    {
+        const QString server = _runtime.serverUrl();
+        std::unique_ptr<data::StorefrontApi> &api = _byServer[server];
+        if (!api)
+            api = std::make_unique<data::StorefrontApi>(server, _runtime.serverAccess().token, _network);
+        return *api;
+    }
+
+    void printLabels(QWidget *from, QList<core::ShippingLabel> labels)
+    {
+        if (!_labels) {
+            _system = std::make_unique<core::PrintSystem>(_printing.system());
+            _receipts = std::make_unique<core::BluetoothPrintService>(_printing.printContext());
+            _labels = std::make_unique<core::SystemLabelOutput>(*_system, *_receipts);
+        }
+        ui::showLabelPrintDialog(from, std::move(labels), *_printing.prefs, *_labels);
+    }
+
+private:
+    data::LegacyRuntime &_runtime;
+    const ui::PrintingServices &_printing;
+    QNetworkAccessManager _network;
+    std::map<QString, std::unique_ptr<data::StorefrontApi>> _byServer;
+    std::unique_ptr<core::PrintSystem> _system;
+    std::unique_ptr<core::BluetoothPrintService> _receipts;
+    std::unique_ptr<core::SystemLabelOutput> _labels;
+};
 
 // The network pictures of the online pages: the process's one cache.
 data::NetImageCache *onlineNetImages()
@@ -230,12 +251,12 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::ActiveCashier &active,
-        const ui::PrintingServices &printing)
+QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const std::shared_ptr<OnlineDesk> &desk,
+        const core::ShopUser &user, const core::ActiveCashier &active)
 {
     const QString cashier = active.switched() ? active.name() : QString();
     data::NetImageCache *images = onlineNetImages();
-    ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), onlineStorefrontApi(runtime),
+    ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), desk->storefront(),
             base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
@@ -243,24 +264,24 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const core::ShopUs
         ui::openPageOrPlaceholder(from, ui::pages::storefrontSettings, QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), args);
     };
     data::PosRepository *repo = &runtime.repoFor(user.shopId);
-    openers.printLabels = [&printing](QWidget *from, QList<core::ShippingLabel> labels) {
-        printOnlineLabels(printing, from, std::move(labels));
+    openers.printLabels = [desk](QWidget *from, QList<core::ShippingLabel> labels) {
+        desk->printLabels(from, std::move(labels));
     };
-    openers.assist = [repo, &printing, &runtime](QWidget *from) {
+    openers.assist = [repo, desk](QWidget *from) {
         ui::OnlineAssistArgs assist;
-        assist.printLabel = [repo, &printing](QWidget *page, const base::Json &order) {
+        assist.printLabel = [repo, desk](QWidget *page, const base::Json &order) {
             const base::Json storefront =
                     repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
-            printOnlineLabels(printing, page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
+            desk->printLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
         };
-        assist.api = &onlineStorefrontApi(runtime);
+        assist.api = &desk->storefront();
         assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
         ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
-    openers.live = [repo, &runtime](QWidget *from) {
+    openers.live = [repo, desk](QWidget *from) {
         ui::openPageOrPlaceholder(from, ui::pages::liveHome, QStringLiteral("ໄລບ໌ CF"),
-                ui::LiveHomeArgs{repo, &onlineStorefrontApi(runtime)});
+                ui::LiveHomeArgs{repo, &desk->storefront()});
     };
     return new ui::OnlineOrdersScreen(std::move(context), std::move(openers));
 }
@@ -306,6 +327,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     const ui::CounterShared &counter = services.counter;
     ui::ShellNotifiers &notifiers = services.notifiers;
     ui::GameSounds *sounds = services.sounds;
+    const auto desk = std::make_shared<OnlineDesk>(runtime, printing);
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::docPrinterSettings, [&printing](const ui::ShopArgs &) { return new ui::DocPrinterSettingsScreen(printing); });
     pages.add(ui::pages::labelPrinterSettings,
@@ -426,12 +448,12 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::QuarantineScreen(
                 runtime.repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::storefrontSettings, [&printing, &runtime, desk](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
         // Over the online desk's storefront client, which outlives the page.
         auto *screen = ui::StorefrontSettingsScreen::create(runtime.repoFor(args.user->shopId),
-                onlineStorefrontApi(runtime), base::Clock::system(),
+                desk->storefront(), base::Clock::system(),
                 [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
         screen->setQrOutputs(storeQrOutputs(screen, printing));
         screen->setNetImages(onlineNetImages());
@@ -454,10 +476,10 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
         return new ui::OnlineAssistScreen(args);
     });
-    pages.add(ui::pages::onlineOrders, [&staff, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders, [&staff, &runtime, desk](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(runtime, *args.user, staff.cashier, printing);
+        return makeOnlineOrdersScreen(runtime, desk, *args.user, staff.cashier);
     });
     pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();

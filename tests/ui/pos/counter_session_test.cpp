@@ -303,12 +303,13 @@ TEST_F(CounterSessionTest, CategoryLabelsAreWrittenAgainOnlyWhenTheyChanged)
 {
     ui::WrittenCategoryLabels written;
     auto openSharing = [&] {
-        model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{});
+        model = std::make_unique<ui::PosScreenModel>(user(), ui::SignInServices{.staff = &staff});
         ui::CounterServices services;
         services.repo = shop;
         services.prefs = prefs.get();
         services.clock = &clock;
         services.random = &random;
+        services.staff = &staff;
         services.shared.categoryLabels = &written;
         model->openCounter(services);
         clock.advance(0);
