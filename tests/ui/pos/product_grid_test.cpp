@@ -59,7 +59,17 @@ TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
     ASSERT_TRUE(grid->child(0));
     EXPECT_EQ(grid->child(0)->text(QAccessible::Name).contains(u"ສູດພິເສດ 0"_s), true);
     EXPECT_EQ(grid->indexOfChild(grid->child(1)), 1);
-    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    // The list lays its rows out in batches while the event loop runs: scroll to the end once
+    // the last batch is laid out (on a loaded machine that takes several passes).
+    const auto lastInView = [&] {
+        QAccessibleInterface *last = grid->childCount() > 0 ? grid->child(grid->childCount() - 1) : nullptr;
+        return last ? last->text(QAccessible::Name) : QString();
+    };
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        paintedNow();
+        return lastInView().contains(u"ສູດພິເສດ 49998"_s);
+    })) << lastInView().toStdString();
     const int atEnd = paintedNow();
     EXPECT_LE(atEnd, inView);
     EXPECT_EQ(grid->childCount(), atEnd);
