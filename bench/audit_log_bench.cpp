@@ -18,21 +18,18 @@ void recordIntoFullQueue(benchmark::State &state, base::Prefs &prefs)
 {
     base::ManualClock clock;
     base::SeededRandom random(1);
-    data::AuditLog::reset();
-    data::AuditLog::install({&clock, &prefs, nullptr, &random});
-    data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("shop1"); },
+    data::AuditLog log({&clock, &prefs, nullptr, &random});
+    log.configure([] { return QString(); }, [] { return QStringLiteral("shop1"); },
             [] { return std::nullopt; });
     for (int i = 0; i < data::AuditLog::kMaxQueue; ++i)
-        data::AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"),
-                QString::number(i), QStringLiteral("Iced latte"),
+        log.record(QStringLiteral("edit"), QStringLiteral("product"), QString::number(i),
+                QStringLiteral("Iced latte"),
                 base::Json::array(
                         {{{"f", "priceM"}, {"l", "ລາຄາ"}, {"from", "25,000"}, {"to", "27,000"}}}));
     int n = 0;
     for (auto _ : state)
-        data::AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"),
-                QString::number(++n), QStringLiteral("Iced latte"));
-    data::AuditLog::reset();
-    data::AuditLog::install({});
+        log.record(QStringLiteral("edit"), QStringLiteral("product"), QString::number(++n),
+                QStringLiteral("Iced latte"));
 }
 
 void BM_RecordFullQueueMemoryPrefs(benchmark::State &state)

@@ -516,8 +516,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         tools.sessionAdmin = auth && auth->session() && base::jAnyText(auth->session()->record, "role") == u"Admin";
         tools.myUid = auth && auth->currentUser() ? auth->currentUser()->uid : QString();
         const QString shopId = args.user->shopId;
-        tools.addStaff = [shopId, &docs, &staffAuth](QWidget *context) {
-            auto *dialog = new ui::AddStaffDialog(shopId, docs, staffAuth);
+        tools.addStaff = [shopId, &docs, &staffAuth, audit = runtime.audit()](QWidget *context) {
+            auto *dialog = new ui::AddStaffDialog(shopId, docs, staffAuth, audit);
             dialog->open(context);
         };
         tools.args = args;
@@ -623,7 +623,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
         return new ui::AuditLogScreen(
-                runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId);
+                runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId, runtime.audit());
     });
     pages.add(ui::pages::commission, [&docs](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

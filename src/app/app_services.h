@@ -5,10 +5,10 @@
 // (the default one and the staff-login one), network access, Bluetooth printer link, sounds,
 // the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
 // registry are members; the runtime (device repository, the document facade's backend, the
-// auth facade's configuration, audit log) is opened over them by the start-up step
-// initRuntime and installs its parts in this object's service registry, which the remaining
-// static entry points (AuditLog::record, ...) forward to. Owned by `main` for the life of the
-// program, after the application object and before the start-up sequence.
+// auth facade's configuration, the change log its repositories record in) is opened over them
+// by the start-up step initRuntime; the parts still process-wide are installed in this
+// object's service registry. Owned by `main` for the life of the program, after the
+// application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"

@@ -2,12 +2,15 @@
 
 // A fresh store per test on a manual clock and a seeded random source, opened through the
 // repository, with a push driver that counts requests, and direct reads of the outbox and
-// tables for checking what was written.
+// tables for checking what was written. The repositories record in the fixture's change log,
+// which stays off until a test configures it.
 
 #include "base/clock.h"
+#include "base/prefs.h"
 #include "base/random.h"
 #include "base/service_registry.h"
 #include "base/sqlite.h"
+#include "core/staff/active_cashier.h"
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/repo_sync_driver.h"
@@ -81,7 +84,9 @@ protected:
 
     std::unique_ptr<data::PosRepository> openAt(const QString &file)
     {
-        return testsupport::run(data::PosRepository::open({&clock, &random}, file));
+        data::PosRepository::Services services{&clock, &random};
+        services.audit = &audit;
+        return testsupport::run(data::PosRepository::open(services, file));
     }
 
     local_core::LocalDb &store() { return device->localDb(); }
@@ -157,6 +162,9 @@ protected:
 
     base::ManualClock clock{1735689600000}; // 2025-01-01T07:00 in Vientiane
     base::SeededRandom random{42};
+    base::MemoryPrefs auditPrefs; // where the change log keeps its queue
+    core::ActiveCashier auditCashier; // who its entries name
+    data::AuditLog audit{{&clock, &auditPrefs, nullptr, &random, nullptr, &auditCashier}};
     std::unique_ptr<data::PosRepository> device;
     data::PosRepository *shop = nullptr;
     CountingDriver *driver = nullptr;

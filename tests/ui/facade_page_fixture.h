@@ -1,12 +1,11 @@
 #pragma once
 
 // A root window over a fresh SQLite store of shop "s1" that the document facade reads and
-// writes through, for pages that follow live facade queries; kip, a silent audit log, and the
+// writes through, for pages that follow live facade queries; kip, no change log, and the
 // manual clock at 18:00 on 15 March 2025 in Vientiane.
 
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
-#include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "base/random.h"
@@ -32,15 +31,12 @@ protected:
         shop = &repo->forShop(QStringLiteral("s1"));
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        data::AuditLog::reset();
-        data::AuditLog::install({});
     }
     void TearDown() override
     {
         RootTest::TearDown();
         firestore.useBackend(nullptr);
         repo.reset();
-        data::AuditLog::reset();
         core::ShopCurrency::setCode(std::nullopt);
     }
     void settle()

@@ -1,11 +1,13 @@
 #pragma once
 
 // A root window over a fresh SQLite store of shop "s1", with device preferences in memory, for
-// pages that read and write the shop's documents.
+// pages that read and write the shop's documents. The repositories record in the fixture's
+// change log, off until a test configures it.
 
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/money/shop_currency.h"
+#include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "ui/ui_fixture.h"
 
@@ -25,8 +27,9 @@ protected:
     {
         RootTest::SetUp();
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
-        device = testsupport::run(
-                data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
+        data::PosRepository::Services services{&clock, &random};
+        services.audit = &audit;
+        device = testsupport::run(data::PosRepository::open(services, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("s1"));
     }
     void TearDown() override
@@ -51,6 +54,7 @@ protected:
     QTemporaryDir dir;
     base::SeededRandom random{7};
     base::MemoryPrefs prefs;
+    data::AuditLog audit{{&clock, nullptr, nullptr, &random, nullptr, &staff.cashier}};
     std::unique_ptr<data::PosRepository> device;
     data::PosRepository *shop = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "base/money.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "data/runtime/server_address.h"
 
@@ -28,11 +27,9 @@
 
 namespace data {
 
-namespace {
-
 using base::Json;
 
-struct AuditState
+struct AuditLog::State : std::enable_shared_from_this<AuditLog::State>
 {
     AuditLog::Services services;
     bool enabled = false;
@@ -41,33 +38,30 @@ struct AuditState
     AuditLog::TokenProvider token;
     QString device;
     std::vector<Json> queue; // oldest first
-    int holds = 0; // AuditLog::Hold objects alive
+    int holds = 0; // AuditLog::Hold objects alive on this log
     std::vector<Json> held; // recorded under a hold, oldest first
     bool loaded = false;
     std::optional<quint64> timer;
     std::optional<base::SharedOutcome<>> flushing; // the running flush, which callers join
     QString refusedUrl; // the refused address last logged
-    // Bumped by reset(): a flush still in flight from before sees it and leaves the new state
-    // alone.
-    quint64 generation = base::ServiceRegistry::freshGeneration();
-    // Context of the flush timer: destroyed by reset(), so a stale timer never fires.
+    // Set when the log ends: a flush still waiting for the server or a hold that outlived
+    // the log sees it and touches nothing more (the services may be gone).
+    bool ended = false;
+    // Context of the flush timer: destroyed with the log, so a stale timer never fires.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
 };
 
-AuditState &state()
-{
-    return base::ServiceRegistry::current().part<AuditState>();
-}
+namespace {
 
-base::Clock &clock()
+using AuditState = AuditLog::State;
+
+base::Clock &clock(const AuditState &s)
 {
-    AuditState &s = state();
     return s.services.clock ? *s.services.clock : base::Clock::system();
 }
 
-base::Random &random()
+base::Random &random(const AuditState &s)
 {
-    AuditState &s = state();
     return s.services.random ? *s.services.random : base::Random::secure();
 }
 
@@ -90,15 +84,14 @@ double numberOf(const Json &v)
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
-QString newId()
+QString newId(const AuditState &s)
 {
-    return random().chars(15, base::kIdAlphabet);
+    return random(s).chars(15, base::kIdAlphabet);
 }
 
 // The whole queue into the preferences; with a queue store each change writes itself instead.
-void save()
+void save(AuditState &s)
 {
-    AuditState &s = state();
     if (s.services.queueStore || !s.services.prefs)
         return;
     try {
@@ -113,17 +106,16 @@ void save()
 
 // An entry added or changed: into the queue store at once (inside the caller's transaction
 // when one is open), else the preferences. Throws the store's failure.
-void keepEntry(const Json &entry)
+void keepEntry(AuditState &s, const Json &entry)
 {
-    if (AuditQueueStore *store = state().services.queueStore)
+    if (AuditQueueStore *store = s.services.queueStore)
         store->put(entry);
     else
-        save();
+        save(s);
 }
 
-void trim()
+void trim(AuditState &s)
 {
-    AuditState &s = state();
     if (s.queue.size() > size_t(AuditLog::kMaxQueue)) {
         s.queue.erase(s.queue.begin(), s.queue.end() - AuditLog::kMaxQueue);
         if (s.services.queueStore)
@@ -132,10 +124,9 @@ void trim()
 }
 
 // The entries a queue saved in the preferences holds, oldest first.
-std::vector<Json> savedInPrefs()
+std::vector<Json> savedInPrefs(const AuditState &s)
 {
     std::vector<Json> out;
-    AuditState &s = state();
     if (!s.services.prefs)
         return out;
     const auto text = s.services.prefs->getStringOpt(AuditLog::prefsKey());
@@ -150,14 +141,13 @@ std::vector<Json> savedInPrefs()
     return out;
 }
 
-void load()
+void load(AuditState &s)
 {
-    AuditState &s = state();
     if (s.loaded)
         return;
     s.loaded = true;
     try {
-        std::vector<Json> front = savedInPrefs();
+        std::vector<Json> front = savedInPrefs(s);
         if (AuditQueueStore *store = s.services.queueStore) {
             // A queue an earlier version kept in the preferences moves into the store once.
             if (!front.empty()) {
@@ -168,20 +158,25 @@ void load()
             front = store->load();
         }
         s.queue.insert(s.queue.begin(), front.begin(), front.end());
-        trim();
+        trim(s);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("audit: loading the queue failed: ") + base::errorText(e));
     }
 }
 
-void schedule(qint64 delayMs)
+QCoro::Task<> flushState(std::shared_ptr<AuditState> s);
+
+void schedule(AuditState &s, qint64 delayMs)
 {
-    AuditState &s = state();
     if (s.timer)
-        clock().cancel(*s.timer);
-    s.timer = clock().callAfter(delayMs, s.context.get(), [] {
-        state().timer.reset();
-        base::spawn(AuditLog::flush(), QStringLiteral("audit flush"));
+        clock(s).cancel(*s.timer);
+    // The context ends with the log, which cancels the timer first.
+    s.timer = clock(s).callAfter(delayMs, s.context.get(), [weak = s.weak_from_this()] {
+        const std::shared_ptr<AuditState> live = weak.lock();
+        if (!live || live->ended)
+            return;
+        live->timer.reset();
+        base::spawn(flushState(live), QStringLiteral("audit flush"));
     });
 }
 
@@ -255,12 +250,12 @@ QString itemsText(const Json &items)
     return parts.join(QStringLiteral(", "));
 }
 
-QCoro::Task<> sendAll(quint64 generation)
+QCoro::Task<> sendAll(std::shared_ptr<AuditState> self)
 {
-    if (!state().enabled)
+    AuditState &s = *self;
+    if (!s.enabled || s.ended)
         co_return;
-    load();
-    AuditState &s = state();
+    load(s);
     const QString baseUrl = s.baseUrl ? s.baseUrl() : QString();
     const std::optional<QString> token = s.token ? s.token() : std::nullopt;
     const QString shopId = s.shopId ? s.shopId() : QString();
@@ -280,7 +275,7 @@ QCoro::Task<> sendAll(quint64 generation)
     for (;;) {
         Json batch = Json::array();
         QSet<QString> ids;
-        for (const Json &e : state().queue) {
+        for (const Json &e : s.queue) {
             if (batch.size() >= size_t(AuditLog::kBatchSize))
                 break;
             if (valueOf(e, "shop") == shop) {
@@ -298,21 +293,21 @@ QCoro::Task<> sendAll(quint64 generation)
         req.setJson(Json{{"entries", std::move(batch)}});
         req.timeoutMs = AuditLog::kTimeoutMs;
         const base::HttpReply reply = co_await base::send(*network, std::move(req));
-        if (state().generation != generation)
+        if (s.ended)
             co_return;
 
         if (reply.status == 200 || reply.status == 400) {
             if (reply.status == 400)
                 base::logLine(QStringLiteral("audit: the server refused a batch of %1 entries")
                                       .arg(ids.size()));
-            std::vector<Json> &queue = state().queue;
+            std::vector<Json> &queue = s.queue;
             std::erase_if(queue,
                     [&ids](const Json &e) { return ids.contains(base::jAnyText(e, "id")); });
             try {
-                if (AuditQueueStore *store = state().services.queueStore)
+                if (AuditQueueStore *store = s.services.queueStore)
                     store->remove(ids);
                 else
-                    save();
+                    save(s);
             } catch (const std::exception &e) { // invariant 2: sent again after a restart
                 base::logLine(QStringLiteral("audit: the sent entries stay in the store: ")
                         + base::errorText(e));
@@ -324,9 +319,32 @@ QCoro::Task<> sendAll(quint64 generation)
         base::logLine(QStringLiteral("audit: sending failed (status %1%2); retrying in 120 s")
                               .arg(reply.status)
                               .arg(reply.timedOut ? QStringLiteral(", timed out") : QString()));
-        schedule(AuditLog::kRetryMs);
+        schedule(s, AuditLog::kRetryMs);
         co_return;
     }
+}
+
+QCoro::Task<> flushState(std::shared_ptr<AuditState> s)
+{
+    if (s->flushing) {
+        const base::SharedOutcome<> running = *s->flushing;
+        co_await running;
+        co_return;
+    }
+    if (s->ended)
+        co_return;
+    base::SharedOutcome<> mine;
+    s->flushing = mine;
+    try {
+        co_await sendAll(s);
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("audit: flush failed: ") + base::errorText(e));
+        if (!s->ended)
+            schedule(*s, AuditLog::kRetryMs);
+    }
+    if (!s->ended)
+        s->flushing.reset();
+    mine.complete(); // ignored when the end of the log completed it first
 }
 
 } // namespace
@@ -336,37 +354,68 @@ QString AuditLog::prefsKey()
     return QStringLiteral("audit_queue_v1");
 }
 
-void AuditLog::install(Services services)
+AuditLog::AuditLog()
+    : AuditLog(Services{})
+{ }
+
+AuditLog::AuditLog(Services services)
+    : _state(std::make_shared<State>())
 {
-    AuditState &s = state();
-    const bool newStore = services.queueStore && services.queueStore != s.services.queueStore;
-    s.services = services;
+    _state->services = services;
+}
+
+AuditLog::~AuditLog()
+{
+    State &s = *_state;
+    if (s.timer)
+        clock(s).cancel(*s.timer);
+    s.timer.reset();
+    s.context.reset();
+    s.ended = true;
+    // Callers waiting on a running flush are done with it (invariant 2), from the event loop:
+    // never inside the destructor's caller.
+    if (const std::optional<base::SharedOutcome<>> running = std::exchange(s.flushing, std::nullopt)) {
+        base::SharedOutcome<> ended = *running;
+        ended.completeLater();
+    }
+}
+
+void AuditLog::useQueueStore(AuditQueueStore *store)
+{
+    State &s = *_state;
+    const bool newStore = store && store != s.services.queueStore;
+    s.services.queueStore = store;
     if (!newStore || !s.loaded)
         return;
     // The queue read from the preferences moves into the store, which may also hold entries of
     // an earlier run: read again from there.
     try {
         for (const Json &e : s.queue)
-            services.queueStore->put(e);
-        if (services.prefs)
-            services.prefs->remove(prefsKey());
+            store->put(e);
+        if (s.services.prefs)
+            s.services.prefs->remove(prefsKey());
         s.queue.clear();
         s.loaded = false;
-        load();
+        load(s);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("audit: moving the queue into the store failed: ") + base::errorText(e));
     }
 }
 
-AuditLog::Hold::Hold()
-    : _start(state().held.size())
+AuditLog::Hold::Hold(AuditLog *log)
+    : _state(log ? log->_state : nullptr)
 {
-    ++state().holds;
+    if (!_state)
+        return;
+    _start = _state->held.size();
+    ++_state->holds;
 }
 
 AuditLog::Hold::~Hold()
 {
-    AuditState &s = state();
+    if (!_state || _state->ended)
+        return;
+    State &s = *_state;
     s.holds = std::max(0, s.holds - 1);
     if (!_kept && s.held.size() > _start)
         s.held.resize(_start);
@@ -377,64 +426,45 @@ AuditLog::Hold::~Hold()
         for (Json &entry : s.held)
             s.queue.push_back(std::move(entry));
         s.held.clear();
-        trim();
-        save();
-        schedule(kRecordFlushMs);
+        trim(s);
+        save(s);
+        schedule(s, kRecordFlushMs);
     } catch (const std::exception &e) { // invariant 2
         base::logLine(QStringLiteral("audit: recording failed: ") + base::errorText(e));
     }
 }
 
-void AuditLog::reset()
-{
-    AuditState &s = state();
-    if (s.timer)
-        clock().cancel(*s.timer);
-    const quint64 generation = s.generation + 1;
-    const Services services = s.services;
-    const std::optional<base::SharedOutcome<>> running = std::move(s.flushing);
-    s = AuditState{};
-    s.services = services;
-    s.generation = generation;
-    // Callers waiting on a flush of the old state are done with it (invariant 2), from the
-    // event loop: never inside reset's caller.
-    if (running) {
-        base::SharedOutcome<> ended = *running;
-        ended.completeLater();
-    }
-}
-
 void AuditLog::configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token)
 {
-    AuditState &s = state();
+    State &s = *_state;
     s.baseUrl = std::move(baseUrl);
     s.shopId = std::move(shopId);
     s.token = std::move(token);
     s.enabled = true;
-    load();
-    schedule(kConfigureFlushMs);
+    load(s);
+    schedule(s, kConfigureFlushMs);
 }
 
-bool AuditLog::enabled()
+bool AuditLog::enabled() const
 {
-    return state().enabled;
+    return _state->enabled;
 }
 
 void AuditLog::setDeviceName(const QString &name)
 {
-    state().device = name;
+    _state->device = name;
 }
 
 void AuditLog::record(const QString &action, const QString &kind, const QString &targetId,
         const QString &targetName, Json changes, const QString &note)
 {
     try {
-        AuditState &s = state();
+        State &s = *_state;
         if (!s.enabled)
             return;
         if (!changes.is_array())
             changes = Json::array();
-        const qint64 now = clock().nowMs();
+        const qint64 now = clock(s).nowMs();
         if (kind == u"stock" && s.holds == 0 && !s.queue.empty()) {
             Json &last = s.queue.back();
             if (valueOf(last, "kind") == "stock"
@@ -443,11 +473,11 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
                     && now - qint64(numberOf(valueOf(last, "at"))) < kFoldMs) {
                 if (!note.isEmpty())
                     last["note"] = base::toStd(note);
-                keepEntry(last);
+                keepEntry(s, last);
                 return;
             }
         }
-        Json entry = {{"id", base::toStd(newId())},
+        Json entry = {{"id", base::toStd(newId(s))},
                 {"shop", base::toStd(s.shopId ? s.shopId() : QString())}, {"at", now},
                 {"kind", base::toStd(kind)}, {"action", base::toStd(action)},
                 {"target_id", base::toStd(targetId)}, {"target_name", base::toStd(targetName)},
@@ -462,9 +492,9 @@ void AuditLog::record(const QString &action, const QString &kind, const QString 
             return;
         }
         s.queue.push_back(entry);
-        keepEntry(entry);
-        trim();
-        schedule(kRecordFlushMs);
+        keepEntry(s, entry);
+        trim(s);
+        schedule(s, kRecordFlushMs);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("audit: recording failed: ") + base::errorText(e));
     } catch (...) {
@@ -672,30 +702,13 @@ QString AuditLog::fmt(const Json &value)
 
 QCoro::Task<> AuditLog::flush()
 {
-    if (state().flushing) {
-        const base::SharedOutcome<> running = *state().flushing;
-        co_await running;
-        co_return;
-    }
-    base::SharedOutcome<> mine;
-    state().flushing = mine;
-    const quint64 generation = state().generation;
-    try {
-        co_await sendAll(generation);
-    } catch (const std::exception &e) {
-        base::logLine(QStringLiteral("audit: flush failed: ") + base::errorText(e));
-        if (state().generation == generation)
-            schedule(kRetryMs);
-    }
-    if (state().generation == generation)
-        state().flushing.reset();
-    mine.complete(); // ignored when reset() ended it first
+    return flushState(_state);
 }
 
-Json AuditLog::pending()
+Json AuditLog::pending() const
 {
     Json list = Json::array();
-    for (const Json &e : state().queue)
+    for (const Json &e : _state->queue)
         list.push_back(e);
     return list;
 }

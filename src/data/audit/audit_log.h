@@ -5,9 +5,10 @@
 // kept in the shop's store file (AuditQueueStore: an entry recorded inside a store transaction
 // is written by it, so neither a rollback nor a crash after the commit leaves the log and the
 // store apart; without a store, in the device preferences) and go to the shop server in
-// batches for the change-history screen. Process-wide service with static calls; the program
-// installs its clock, preferences, network access and random source once (tests install their
-// own and `reset` between cases). Event-loop thread only.
+// batches for the change-history screen. One object over its clock, preferences, network
+// access and random source, made by the runtime and handed down to what records (tests make
+// their own). A flush or a flush timer still pending when the log ends does nothing more.
+// Event-loop thread only.
 //
 // Invariants:
 //  1. Nothing is recorded and nothing is sent until `configure`.
@@ -32,6 +33,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -79,64 +81,80 @@ public:
     static constexpr qint64 kRetryMs = 120000;
     static constexpr int kTimeoutMs = 15000;
 
-    static void install(Services services);
-    // Back to the start of the process: off, empty queue, saved queue not yet loaded, no timer.
-    static void reset();
+    AuditLog(); // over the system's clock and random source, keeping nothing, sending nothing
+    explicit AuditLog(Services services);
+    // Ends a running flush for those waiting on it (from the event loop) and cancels the
+    // flush timer.
+    ~AuditLog();
+    AuditLog(const AuditLog &) = delete;
+    AuditLog &operator=(const AuditLog &) = delete;
+
+    // The queue is kept in `store` from here on (the runtime opens the store file after
+    // making the log): a queue already read from the preferences moves into it, and it is read
+    // again from there, as it may hold entries of an earlier run.
+    void useQueueStore(AuditQueueStore *store);
 
     // Turns the log on with providers evaluated at each use, loads the saved queue (once per
-    // run) and schedules a flush in 5 seconds.
-    static void configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token);
-    static bool enabled();
-    static void setDeviceName(const QString &name);
+    // log) and schedules a flush in 5 seconds.
+    void configure(TextProvider baseUrl, TextProvider shopId, TokenProvider token);
+    bool enabled() const;
+    void setDeviceName(const QString &name);
+
+    struct State;
 
     // Entries recorded while a hold lives wait for its end: they join the queue when the
     // outermost hold ends kept, and an inner or outer hold ending without keep() drops what
-    // was recorded within it. PosRepository::atomically holds one over its transaction, so
-    // a rolled-back change leaves no entry.
+    // was recorded within it. PosRepository::atomically holds one over its transaction on the
+    // repository's log, so a rolled-back change leaves no entry. A hold on no log does nothing.
     class Hold
     {
     public:
-        Hold();
+        explicit Hold(AuditLog *log);
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
         void keep() { _kept = true; }
 
     private:
-        std::size_t _start;
+        std::shared_ptr<State> _state;
+        std::size_t _start = 0;
         bool _kept = false;
     };
 
-    static void record(const QString &action, const QString &kind, const QString &targetId,
+    void record(const QString &action, const QString &kind, const QString &targetId,
             const QString &targetName, base::Json changes = base::Json::array(),
             const QString &note = {});
 
     // `before` is none for a new product. The map forms take stored product maps (the form of
     // `Product::toJson`), as the repository holds them.
-    static void productSaved(
-            const std::optional<core::Product> &before, const core::Product &after);
-    static void productSaved(const std::optional<base::Json> &before, const base::Json &after);
+    void productSaved(const std::optional<core::Product> &before, const core::Product &after);
+    void productSaved(const std::optional<base::Json> &before, const base::Json &after);
     static base::Json productChanges(
             const std::optional<core::Product> &before, const core::Product &after);
     static base::Json productChanges(
             const std::optional<base::Json> &before, const base::Json &after);
-    static void stock(double newStock, double oldStock, const QString &productId,
+    void stock(double newStock, double oldStock, const QString &productId,
             const QString &productName, const QString &note = {});
     // `before` is the stored order map, `patch` the fields about to be written into it.
-    static void orderUpdated(
-            const QString &orderId, const base::Json &before, const base::Json &patch);
+    void orderUpdated(const QString &orderId, const base::Json &before, const base::Json &patch);
 
     // Display form of a changed value: "" for none, "ເປີດ"/"ປິດ" for flags, grouped whole
     // numbers ("1,234"), other numbers with two decimals ("-0.50"), texts as they are.
     static QString fmt(const base::Json &value);
 
     // Sends the queue now; while a flush runs, further calls complete with that one.
-    static QCoro::Task<> flush();
+    // The log may end while the flush waits for the server: the task then completes without
+    // touching anything of it.
+    QCoro::Task<> flush();
     // A copy of the entries not yet accepted by the server, oldest first.
-    static base::Json pending();
+    base::Json pending() const;
 
     // Preference key of the saved queue.
     static QString prefsKey();
+
+private:
+    // Shared with a flush under way and with the holds, which may end after the log.
+    std::shared_ptr<State> _state;
 };
 
 } // namespace data

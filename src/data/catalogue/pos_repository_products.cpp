@@ -413,8 +413,8 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
     local_core::LocalDb &store = *_shared.store;
     const std::optional<Json> row = store.productRow(_shopId, given.id);
     const std::optional<core::Product> before =
-            row && (AuditLog::enabled() || !given.variants.isEmpty()) ? toProduct(*row)
-                                                                      : std::nullopt;
+            row && ((audit() && audit()->enabled()) || !given.variants.isEmpty()) ? toProduct(*row)
+                                                                                  : std::nullopt;
     // Variant stock as stored, moved only by what was asked; a variant new to the product
     // starts from its stock as one change from zero.
     core::Product p = given;
@@ -479,7 +479,8 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
             store.enqueueStockDelta(_shopId, p.id, delta, label);
     });
 
-    AuditLog::productSaved(AuditLog::enabled() ? before : std::nullopt, p);
+    if (AuditLog *log = audit())
+        log->productSaved(log->enabled() ? before : std::nullopt, p);
     afterWrite();
 }
 
@@ -497,9 +498,9 @@ QString PosRepository::saveNewProduct(const core::Product &product)
 void PosRepository::deleteProduct(const QString &id)
 {
     local_core::LocalDb &store = *_shared.store;
-    if (AuditLog::enabled()) {
+    if (AuditLog *log = audit(); log && log->enabled()) {
         if (const std::optional<core::Product> p = productById(id))
-            AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
+            log->record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
     }
     store.atomically([&] { // invariant 2
         store.deleteProduct(_shopId, id);

@@ -217,9 +217,9 @@ void PosRepository::writeOrderMap(const Json &order, const std::optional<QString
     // An id the caller has just found in no shop is not looked up again.
     const bool knownAbsent = absentId && *absentId == id;
     if (!knownAbsent && store.orderExists(_shopId, id)) {
-        if (AuditLog::enabled()) {
+        if (AuditLog *log = audit(); log && log->enabled()) {
             if (const std::optional<Json> before = orderDoc(id))
-                AuditLog::orderUpdated(id, *before, order);
+                log->orderUpdated(id, *before, order);
         }
         Json fields = enc;
         fields["id"] = base::toStd(id);
@@ -284,9 +284,9 @@ void PosRepository::updateOrder(const QString &orderId, const Json &fields)
     }
 
     // A refused edit leaves no audit entry: the kinds were checked above.
-    if (AuditLog::enabled()) {
+    if (AuditLog *log = audit(); log && log->enabled()) {
         if (const std::optional<Json> before = orderDoc(orderId))
-            AuditLog::orderUpdated(orderId, *before, fields);
+            log->orderUpdated(orderId, *before, fields);
     }
     local_core::LocalDb &store = *_shared.store;
     store.atomically([&] { // invariant 2
@@ -331,7 +331,7 @@ void PosRepository::deleteOrder(const QString &orderId)
     if (const std::optional<Json> row = store.orderById(orderId); row && shopOf(*row) != _shopId)
         throwTaken(orderId, _shopId);
 
-    if (AuditLog::enabled()) {
+    if (AuditLog *log = audit(); log && log->enabled()) {
         const std::optional<Json> before = orderDoc(orderId);
         const QString status = before ? text(*before, "status").value_or(QString()) : QString();
         // Unpaid bills and bills awaiting payment confirmation go without an entry.
@@ -345,7 +345,7 @@ void PosRepository::deleteOrder(const QString &orderId)
                     {Json{{"f", "finalAmount"}, {"l", base::toStd(QStringLiteral("ຍອດ"))},
                             {"from", base::toStd(AuditLog::fmt(amount ? *amount : Json()))},
                             {"to", base::toStd(QStringLiteral("ລຶບອອກ"))}}});
-            AuditLog::record(QStringLiteral("delete"), QStringLiteral("order"), orderId, target,
+            log->record(QStringLiteral("delete"), QStringLiteral("order"), orderId, target,
                     std::move(changes));
         }
     }

@@ -53,6 +53,9 @@ struct LegacyRuntime::State
     QString serverUrl;
     QNetworkAccessManager *network = nullptr; // the given one, or ownNetwork
     std::unique_ptr<QNetworkAccessManager> ownNetwork;
+    // The change log of this run, which every repository of the store records in: declared
+    // before them, it outlives them.
+    std::unique_ptr<AuditLog> audit;
     std::unique_ptr<PosRepository> root;
     std::unique_ptr<AuditQueueStore> auditQueue; // in root's store file
     // The shop whose sync the last session configured, until sign-out stops it.
@@ -88,8 +91,8 @@ QCoro::Task<> applyDeviceName(
     try {
         const QString name = co_await core::PrintRelay::deviceName(*prefs, *random);
         const std::shared_ptr<LegacyRuntime::State> s = runtime.lock();
-        if (s && s->generation == generation)
-            AuditLog::setDeviceName(name);
+        if (s && s->generation == generation && s->audit)
+            s->audit->setDeviceName(name);
     } catch (const std::exception &) {
         // Entries then go without a device name; nothing for the user to act on.
     }
@@ -139,7 +142,8 @@ QCoro::Task<> LegacyRuntime::init(Options options)
         s.ownNetwork = std::make_unique<QNetworkAccessManager>();
         s.network = s.ownNetwork.get();
     }
-    AuditLog::install({options.clock, options.prefs, s.network, options.random, nullptr, options.cashier});
+    s.audit = std::make_unique<AuditLog>(
+            AuditLog::Services{options.clock, options.prefs, s.network, options.random, nullptr, options.cashier});
     // The server's files are as private as its records.
     if (options.images)
         options.images->setAccess([this] { return serverUrl(); }, [this] { return currentToken(); });
@@ -149,6 +153,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.random = options.random;
     services.images = options.images;
     services.links = options.links ? options.links : serverSyncLinks(*options.clock, options.prefs);
+    services.audit = s.audit.get();
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);
     if (state().generation != generation)
@@ -156,8 +161,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     state().root = std::move(root);
     // The change log's queue lives in the store file from here on.
     state().auditQueue = std::make_unique<AuditQueueStore>(state().root->localDb().database());
-    AuditLog::install({options.clock, options.prefs, state().network, options.random, state().auditQueue.get(),
-            options.cashier});
+    state().audit->useQueueStore(state().auditQueue.get());
     options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root));
 
     options.auth->setSessionHook([this](const std::optional<core::AuthSession> &session) { onSession(session); });
@@ -176,6 +180,11 @@ PosRepository &LegacyRuntime::root()
     if (!state().root)
         throw notInitialised();
     return *state().root;
+}
+
+AuditLog *LegacyRuntime::audit()
+{
+    return state().root ? state().audit.get() : nullptr;
 }
 
 PosRepository &LegacyRuntime::repoFor(const QString &shopId)
@@ -296,7 +305,7 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         repo.setLastError(e.message());
     }
 
-    AuditLog::configure([this] { return serverUrl(); }, [shopId] { return shopId; }, [this] { return currentToken(); });
+    s.audit->configure([this] { return serverUrl(); }, [shopId] { return shopId; }, [this] { return currentToken(); });
     base::spawn(applyDeviceName(s.options.prefs, s.options.random, _state, s.generation),
             QStringLiteral("deviceName"));
 }
@@ -316,14 +325,15 @@ void LegacyRuntime::reset()
         s.options.auth->reset();
     if (s.options.docs)
         s.options.docs->useBackend(nullptr);
-    AuditLog::reset();
-    AuditLog::install({});
-    s.auditQueue.reset();
     s.syncedShop.reset();
     if (s.options.images)
         s.options.images->setAccess({}, {});
     if (s.root)
         retire(std::move(s.root));
+    // After the repositories that record in it; a flush still waiting for the server ends
+    // without touching it.
+    s.audit.reset();
+    s.auditQueue.reset();
     // Replies still under way belong to the manager; let them finish unwinding first.
     if (s.ownNetwork)
         s.ownNetwork.release()->deleteLater();

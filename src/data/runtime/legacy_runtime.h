@@ -49,6 +49,7 @@ class QNetworkAccessManager;
 
 namespace data {
 
+class AuditLog;
 class NetImageCache;
 class PosRepository;
 
@@ -94,6 +95,9 @@ public:
     PosRepository &root();
     // The shared repository of `shopId`; core::StateError before init.
     PosRepository &repoFor(const QString &shopId);
+    // The change log every repository of the store records in, configured at each session
+    // with a server; a new one for each init. None before init and after reset().
+    AuditLog *audit();
 
     // The address every server client uses; empty means no server (the device works offline).
     QString serverUrl() const;

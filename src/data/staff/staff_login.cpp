@@ -11,8 +11,8 @@
 
 namespace data {
 
-QCoro::Task<StaffLoginOutcome> createStaffLogin(
-        core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth, QString shopId, NewStaffLogin login)
+QCoro::Task<StaffLoginOutcome> createStaffLogin(core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth,
+        AuditLog *audit, QString shopId, NewStaffLogin login)
 {
     StaffLoginOutcome out;
     if (login.name.isEmpty() || login.email.isEmpty() || login.password.isEmpty())
@@ -38,7 +38,8 @@ QCoro::Task<StaffLoginOutcome> createStaffLogin(
         base::Json changes = base::Json::array();
         changes.push_back(base::Json{{"f", "email"}, {"l", "ອີເມລ"}, {"from", ""}, {"to", email.toStdString()}});
         changes.push_back(base::Json{{"f", "role"}, {"l", "ແມ່ແບບ"}, {"from", ""}, {"to", roleText.toStdString()}});
-        AuditLog::record(QStringLiteral("add"), QStringLiteral("staff"), out.uid, login.name, std::move(changes));
+        if (audit)
+            audit->record(QStringLiteral("add"), QStringLiteral("staff"), out.uid, login.name, std::move(changes));
         out.created = true;
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());

@@ -19,6 +19,8 @@ class FirebaseAuth;
 
 namespace data {
 
+class AuditLog;
+
 struct NewStaffLogin
 {
     QString name;
@@ -37,8 +39,9 @@ struct StaffLoginOutcome
 
 inline const QString kStaffLoginApp = QStringLiteral("tempStaffCreate");
 
-// `staffAuth` is the staff-login facade, the secondary one named kStaffLoginApp.
-QCoro::Task<StaffLoginOutcome> createStaffLogin(
-        core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth, QString shopId, NewStaffLogin login);
+// `staffAuth` is the staff-login facade, the secondary one named kStaffLoginApp. A created login
+// is recorded in `audit` (none: nowhere), which must outlive the task as `docs` does.
+QCoro::Task<StaffLoginOutcome> createStaffLogin(core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth,
+        AuditLog *audit, QString shopId, NewStaffLogin login);
 
 } // namespace data

@@ -102,7 +102,11 @@ IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
             _repo.saveProduct(p); // a save keeps the stored stock
         }
         StockMovement m(id, p.name, delta, p.stock, reason, _user);
-        const auto audit = [&] { AuditLog::stock(moved.next, moved.previous, id, p.name, reason); };
+        // A repository without a change log records nothing.
+        const auto audit = [&] {
+            if (AuditLog *log = _repo.audit())
+                log->stock(moved.next, moved.previous, id, p.name, reason);
+        };
         if (delta != 0) {
             StockBook(_repo, _user).record(m, audit);
         } else if (writeZero) {

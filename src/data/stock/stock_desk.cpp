@@ -43,6 +43,14 @@ QString packText(qint64 count, const StockDesk::Pack &pack)
     return QString::number(count) + QLatin1Char(' ') + pack.name;
 }
 
+// A stock change into the repository's change log; a repository without one records nothing.
+void logStock(const PosRepository &repo, double after, double before, const QString &productId,
+        const QString &productName, const QString &note)
+{
+    if (AuditLog *log = repo.audit())
+        log->stock(after, before, productId, productName, note);
+}
+
 } // namespace
 
 StockDesk::Change StockDesk::stockOut(
@@ -58,7 +66,7 @@ StockDesk::Change StockDesk::stockOut(
         change = {stored.stock, stored.stock - double(pieces)};
         StockBook book(_repo, user());
         book.record({productId, stored.name, -double(pieces), stored.stock, why, user()}, [&] {
-            AuditLog::stock(change.after, change.before, productId, stored.name, why);
+            logStock(_repo, change.after, change.before, productId, stored.name, why);
         });
     });
     return change;
@@ -92,7 +100,7 @@ StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, con
                 costed.cost = (held * stored.cost + double(pieces) * unitCost) / (held + double(pieces));
                 _repo.saveProduct(costed); // the stock field moves only by the change above
             }
-            AuditLog::stock(change.after, change.before, productId, stored.name, note);
+            logStock(_repo, change.after, change.before, productId, stored.name, note);
         });
     });
     return change;
@@ -123,7 +131,7 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
         const QString name = stored.name + QStringLiteral(" (IMEI ") + code + QLatin1Char(')');
         StockBook book(_repo, user());
         book.record({productId, name, 1, stored.stock, QStringLiteral("ຮັບເຂົ້າ (Serial)"), user()}, [&] {
-            AuditLog::stock(stored.stock + 1, stored.stock, productId, stored.name,
+            logStock(_repo, stored.stock + 1, stored.stock, productId, stored.name,
                     QStringLiteral("ຮັບເຂົ້າ IMEI ") + code);
         });
     });
@@ -143,7 +151,7 @@ void StockDesk::removeUnit(const QString &unitId)
         StockBook book(_repo, user());
         book.record({stored.id, stored.name + QStringLiteral(" (IMEI ") + unit.imei + QLatin1Char(')'), -1,
                             stored.stock, why, user()},
-                [&] { AuditLog::stock(stored.stock - 1, stored.stock, stored.id, stored.name, why); });
+                [&] { logStock(_repo, stored.stock - 1, stored.stock, stored.id, stored.name, why); });
     });
 }
 

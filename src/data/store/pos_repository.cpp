@@ -43,6 +43,7 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
     auto shared = std::make_unique<Shared>(
             local_core::LocalDb::open(path, clock, random), clock, random, services.images);
     std::unique_ptr<PosRepository> device(new PosRepository(*shared, deviceShopId()));
+    shared->audit = services.audit;
     shared->repos.emplace(device->_shopId, device.get());
     shared->driver =
             std::make_shared<SyncDriver>(*device, shared->store, std::move(services.links), clock);
@@ -72,6 +73,11 @@ local_core::LocalDb &PosRepository::localDb() const
 base::Clock &PosRepository::clock() const
 {
     return _shared.clock;
+}
+
+AuditLog *PosRepository::audit() const
+{
+    return _shared.audit;
 }
 
 QString PosRepository::stockDeviceId() const

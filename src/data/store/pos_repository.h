@@ -59,6 +59,7 @@ class ReportRange;
 
 namespace data {
 
+class AuditLog;
 struct BackDatedSale;
 class StockBook;
 class NetImageCache;
@@ -83,6 +84,8 @@ public:
         base::Random *random = nullptr;
         NetImageCache *images = nullptr;
         SyncLinks links{};
+        // The change log its writes record in, which outlives the store; none: nothing is recorded.
+        AuditLog *audit = nullptr;
     };
 
     // One entry of the shop's stock ledger ("stock_moves").
@@ -119,6 +122,9 @@ public:
     // The clock the store stamps its writes with; the facade backend resolves server times
     // with it too, so both agree.
     base::Clock &clock() const;
+    // The change log given to open, shared by every repository of the store; none: nothing is
+    // recorded.
+    AuditLog *audit() const;
 
     // Keeps every repository of the store from starting a push while it lives; when the last
     // hold ends, the pending counts are read again if a write changed them and one push is

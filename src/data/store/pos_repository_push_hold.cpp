@@ -37,7 +37,7 @@ void PosRepository::atomically(const std::function<void()> &fn)
     // The count of pending orders is read when the hold ends, after a commit or a rollback.
     const PushHold hold(*this);
     // The audit entries of the change join it: a rollback drops them.
-    AuditLog::Hold audit;
+    AuditLog::Hold audit(_shared.audit);
     _shared.store->atomically(fn);
     audit.keep();
 }

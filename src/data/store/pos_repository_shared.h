@@ -35,6 +35,7 @@ struct PosRepository::Shared
     base::Clock &clock;
     base::Random &random;
     QPointer<NetImageCache> images;
+    AuditLog *audit = nullptr; // the change log of open's services
 
     // Every repository of the store by shop id, the device scope included; `shops` owns the
     // ones made by forShop.

@@ -31,10 +31,12 @@ namespace ui {
 
 namespace {
 
-QCoro::Task<> auditFlushThenReload(QPointer<data::AuditLogQuery> query)
+QCoro::Task<> auditFlushThenReload(data::AuditLog *audit, QPointer<data::AuditLogQuery> query)
 {
-    auto flushing = data::AuditLog::flush();
-    co_await flushing;
+    if (audit) {
+        auto flushing = audit->flush();
+        co_await flushing;
+    }
     if (!query)
         co_return;
     auto loading = query->reload();
@@ -44,9 +46,10 @@ QCoro::Task<> auditFlushThenReload(QPointer<data::AuditLogQuery> query)
 } // namespace
 
 AuditLogScreen::AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::TokenProvider token,
-        const QString &shopId, QWidget *parent)
+        const QString &shopId, data::AuditLog *audit, QWidget *parent)
     : QWidget(parent)
     , _query(new data::AuditLogQuery(serverUrl, std::move(token), shopId, nullptr, this))
+    , _audit(audit)
 {
     setObjectName(u"auditLogScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -96,7 +99,7 @@ AuditLogScreen::AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::To
     outer->addWidget(_scroll, 1);
 
     connect(reload, &QToolButton::clicked, this, [this] {
-        base::spawn(auditFlushThenReload(_query), u"change history: reload"_s);
+        base::spawn(auditFlushThenReload(_audit, _query), u"change history: reload"_s);
     });
     connect(_search, &QLineEdit::returnPressed, this, [this] {
         _query->setSearch(_search->text());
@@ -107,7 +110,8 @@ AuditLogScreen::AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::To
     connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeMore);
 
     // The waiting entries go out in the background; a failed send leaves them marked.
-    base::spawn(data::AuditLog::flush(), u"change history: send waiting entries"_s);
+    if (_audit)
+        base::spawn(_audit->flush(), u"change history: send waiting entries"_s);
     render();
     reloadNow();
 }
@@ -143,7 +147,7 @@ void AuditLogScreen::render()
     _error->setWrappedText(error.value_or(QString()));
 
     kit::clearLayout(_list);
-    const std::vector<base::Json> shown = _query->displayed(data::AuditLog::pending());
+    const std::vector<base::Json> shown = _query->displayed(_audit ? _audit->pending() : base::Json::array());
     if (shown.empty() && !_query->isLoading()) {
         QString text = u"ຍັງບໍ່ມີປະຫວັດ"_s;
         if (!error)

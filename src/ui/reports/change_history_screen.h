@@ -5,7 +5,8 @@
 // search field, kind chips, a reload that sends the waiting entries first, and a red band for
 // a failed load. Opening sends the waiting entries without waiting and loads the first page.
 // Keys: "auditReload", "auditSearch", "auditKind0".."auditKind4", "auditError", "auditEmpty",
-// "auditLoading", "auditList", cards "audit-" + id. Event-loop thread.
+// "auditLoading", "auditList", cards "audit-" + id. The waiting entries are those of the
+// device's change log handed in; without one there are none. Event-loop thread.
 
 #include "data/audit/audit_log_query.h"
 
@@ -16,6 +17,10 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace data {
+class AuditLog;
+}
+
 namespace ui {
 
 namespace kit {
@@ -25,8 +30,9 @@ class LaoLabel;
 class AuditLogScreen : public QWidget
 {
 public:
+    // `audit` outlives the screen; a flush it started may end after it.
     AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::TokenProvider token,
-            const QString &shopId, QWidget *parent = nullptr);
+            const QString &shopId, data::AuditLog *audit, QWidget *parent = nullptr);
 
     data::AuditLogQuery *query() const { return _query; }
 
@@ -38,6 +44,7 @@ private:
     QWidget *makeCard(const base::Json &entry, QWidget *parent);
 
     data::AuditLogQuery *_query;
+    data::AuditLog *_audit;
     QLineEdit *_search;
     std::vector<QPushButton *> _chips;
     kit::LaoLabel *_error;

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "data/audit/audit_log.h"
+#include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
@@ -41,6 +42,7 @@ StaffPermissionsScreen::StaffPermissionsScreen(data::PosRepository &shop, const 
     , _editor(position ? core::StaffPermsEditor(*position) : core::StaffPermsEditor(uid, name, role))
     , _clock(clock)
     , _perms(perms)
+    , _log(shop.audit())
     , _rolesLocked(!position && !signedInAdmin)
 {
     setObjectName(QStringLiteral("staffPermissions"));
@@ -279,8 +281,8 @@ void StaffPermissionsScreen::leave()
 void StaffPermissionsScreen::audit(const QString &action, const QString &name, const QString &id, const QString &note)
 {
     base::Json changes = _editor.auditChanges();
-    if (!changes.empty())
-        data::AuditLog::record(action, QStringLiteral("staff"), id, name, std::move(changes), note);
+    if (!changes.empty() && _log)
+        _log->record(action, QStringLiteral("staff"), id, name, std::move(changes), note);
 }
 
 void StaffPermissionsScreen::save()

@@ -30,6 +30,10 @@ namespace core {
 class Perms;
 }
 
+namespace data {
+class AuditLog;
+}
+
 namespace ui {
 
 class StaffPermissionsScreen : public QWidget, public LeaveGuard
@@ -60,6 +64,7 @@ private:
     core::StaffPermsEditor _editor;
     const base::Clock &_clock;
     const core::Perms &_perms;
+    data::AuditLog *_log; // the shop repository's change log; none: changes are not recorded
     bool _rolesLocked;
     bool _saving = false;
     bool _loadFailed = false;

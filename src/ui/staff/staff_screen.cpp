@@ -372,7 +372,8 @@ QCoro::Task<> StaffScreen::removeStaff(QString uid, QString name)
         co_return;
     }
     self->_device.applyRemoteDocDelete(uid);
-    data::AuditLog::record(QStringLiteral("delete"), QStringLiteral("staff"), uid, name);
+    if (data::AuditLog *log = self->_shop.audit())
+        log->record(QStringLiteral("delete"), QStringLiteral("staff"), uid, name);
     const std::vector<core::StaffPin> pins = core::staffPinsOf(self->_config);
     if (std::any_of(pins.begin(), pins.end(), [&](const core::StaffPin &p) { return p.uid == uid; }))
         self->removePin(uid);

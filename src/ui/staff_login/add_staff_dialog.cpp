@@ -29,8 +29,9 @@ QLineEdit *staffField(const QString &key, const QString &label, QWidget *parent,
 
 } // namespace
 
-AddStaffDialog::AddStaffDialog(QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth)
-    : ModalDialog(Placement::Center), _shopId(std::move(shopId)), _docs(docs), _staffAuth(staffAuth)
+AddStaffDialog::AddStaffDialog(
+        QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth, data::AuditLog *audit)
+    : ModalDialog(Placement::Center), _shopId(std::move(shopId)), _docs(docs), _staffAuth(staffAuth), _audit(audit)
 {
     setObjectName(u"addStaffDialog"_s);
     setMaxCardWidth(440);
@@ -90,7 +91,7 @@ QCoro::Task<> AddStaffDialog::createStaff()
         co_return;
     QPointer<AddStaffDialog> self(this);
     setBusy(true);
-    auto creating = data::createStaffLogin(_docs, _staffAuth, _shopId, std::move(login));
+    auto creating = data::createStaffLogin(_docs, _staffAuth, _audit, _shopId, std::move(login));
     const data::StaffLoginOutcome out = co_await creating;
     if (!self)
         co_return;

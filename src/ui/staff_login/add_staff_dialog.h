@@ -21,14 +21,20 @@ class FirebaseAuth;
 class FirebaseFirestore;
 } // namespace core
 
+namespace data {
+class AuditLog;
+}
+
 namespace ui {
 
 class AddStaffDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    // `staffAuth` is the staff-login auth facade; both outlive the dialog.
-    AddStaffDialog(QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth);
+    // `staffAuth` is the staff-login auth facade; both outlive the dialog, as does `audit`, the
+    // change log a created login is recorded in (none: nowhere).
+    AddStaffDialog(QString shopId, core::FirebaseFirestore &docs, core::FirebaseAuth &staffAuth,
+            data::AuditLog *audit);
 
     bool busy() const { return _busy; }
 
@@ -43,6 +49,7 @@ private:
     QString _shopId;
     core::FirebaseFirestore &_docs;
     core::FirebaseAuth &_staffAuth;
+    data::AuditLog *_audit;
     QLineEdit *_name;
     QLineEdit *_email;
     QLineEdit *_password;

@@ -5,7 +5,6 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "data/audit/audit_log.h"
 #include "data/audit/audit_queue_store.h"
@@ -37,18 +36,20 @@ void storesBatchesAndRetries(data::AuditQueueStore *queue, base::Database *db)
     const QString url = server.baseUrl();
     const QString shop = owner.shopId;
     const QString token = owner.token;
+    std::unique_ptr<AuditLog> log;
+    // A run of the program: the last one's log ends first.
     auto start = [&] {
-        AuditLog::reset();
-        AuditLog::install({&clock, &prefs, &nam, &random, queue, &cashier});
-        AuditLog::configure([url] { return url; }, [shop] { return shop; },
+        log.reset();
+        log = std::make_unique<AuditLog>(AuditLog::Services{&clock, &prefs, &nam, &random, queue, &cashier});
+        log->configure([url] { return url; }, [shop] { return shop; },
                 [token] { return std::optional<QString>(token); });
     };
     start();
     for (int i = 0; i < 149; ++i)
-        AuditLog::stock(i + 1, i, QStringLiteral("p%1").arg(i), QStringLiteral("Tea"));
-    AuditLog::stock(9, 8, QStringLiteral("pX"), QStringLiteral("Milk"), QStringLiteral("first"));
-    AuditLog::stock(9, 8, QStringLiteral("pX"), QStringLiteral("Milk"), QStringLiteral("recount"));
-    ASSERT_EQ(AuditLog::pending().size(), 150u);
+        log->stock(i + 1, i, QStringLiteral("p%1").arg(i), QStringLiteral("Tea"));
+    log->stock(9, 8, QStringLiteral("pX"), QStringLiteral("Milk"), QStringLiteral("first"));
+    log->stock(9, 8, QStringLiteral("pX"), QStringLiteral("Milk"), QStringLiteral("recount"));
+    ASSERT_EQ(log->pending().size(), 150u);
 
     server.addFault({.method = "POST",
             .path = QStringLiteral("/api/vexlo/audit"),
@@ -57,13 +58,13 @@ void storesBatchesAndRetries(data::AuditQueueStore *queue, base::Database *db)
     clock.advance(AuditLog::kRecordFlushMs);
     ASSERT_TRUE(testsupport::spinUntil(
             [&] { return clock.nextDueMs() == clock.nowMs() + AuditLog::kRetryMs; }));
-    EXPECT_EQ(AuditLog::pending().size(), 150u);
+    EXPECT_EQ(log->pending().size(), 150u);
 
     // The program restarts before the retry: the saved queue comes back whole.
     start();
-    EXPECT_EQ(AuditLog::pending().size(), 150u);
+    EXPECT_EQ(log->pending().size(), 150u);
     clock.advance(AuditLog::kRetryMs); // past the new 5-s flush as well
-    ASSERT_TRUE(testsupport::spinUntil([] { return AuditLog::pending().empty(); }, 15000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return log->pending().empty(); }, 15000));
 
     const auto list = server.get(
             QStringLiteral("/api/collections/audit_log/records?perPage=200&sort=at"), token);
@@ -85,7 +86,6 @@ void storesBatchesAndRetries(data::AuditQueueStore *queue, base::Database *db)
         ASSERT_TRUE(left.step());
         EXPECT_EQ(left.int64(0), 0) << "what the server took leaves the store";
     }
-    base::ServiceRegistry::current().reset();
 }
 
 TEST(AuditLogServer, StoresBatchesAndRetriesAfterAServerError)

@@ -3,7 +3,6 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
@@ -14,6 +13,7 @@
 #include <QNetworkAccessManager>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -28,8 +28,9 @@ public:
     AuditEndpoint()
     {
         _stub.post("/api/vexlo/audit", [this](const httplib::Request &req, httplib::Response &res) {
-            std::lock_guard lock(_mutex);
+            std::unique_lock lock(_mutex);
             _bodies.push_back(Json::parse(req.body));
+            _released.wait(lock, [this] { return !_holding; });
             _auth.push_back(req.get_header_value("Authorization"));
             _contentType = req.get_header_value("Content-Type");
             res.status = _status;
@@ -42,6 +43,15 @@ public:
     }
     QString baseUrl() const { return QString::fromStdString(_stub.baseUrl()); }
     void setStatus(int s) { _status = s; }
+    // While held, a batch is received (and counted) but answered only once released.
+    void holdReplies(bool hold)
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _holding = hold;
+        }
+        _released.notify_all();
+    }
     int requests()
     {
         std::lock_guard lock(_mutex);
@@ -66,6 +76,8 @@ public:
 private:
     testsupport::StubServer _stub;
     std::mutex _mutex;
+    std::condition_variable _released;
+    bool _holding = false;
     std::vector<Json> _bodies;
     std::vector<std::string> _auth;
     std::string _contentType;
@@ -80,27 +92,25 @@ protected:
         cashier.signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
         restart();
     }
-    void TearDown() override { base::ServiceRegistry::current().reset(); }
-
-    // A fresh run of the program over the same preferences.
+    // A fresh run of the program over the same preferences: the log of the last one ends.
     void restart()
     {
-        AuditLog::reset();
-        AuditLog::install({&clock, &prefs, &nam, &random, nullptr, &cashier});
+        log.reset();
+        log = std::make_unique<AuditLog>(AuditLog::Services{&clock, &prefs, &nam, &random, nullptr, &cashier});
     }
 
     void configure(QString url, QString shop = QStringLiteral("shop1"),
             std::optional<QString> token = QStringLiteral("tok-1"))
     {
         currentShop = shop;
-        AuditLog::configure(
+        log->configure(
                 [url] { return url; }, [this] { return currentShop; }, [token] { return token; });
     }
 
     void recordN(int n, const QString &prefix = QStringLiteral("p"))
     {
         for (int i = 0; i < n; ++i)
-            AuditLog::record(QStringLiteral("delete"), QStringLiteral("product"),
+            log->record(QStringLiteral("delete"), QStringLiteral("product"),
                     prefix + QString::number(i), QStringLiteral("name"));
     }
 
@@ -118,6 +128,7 @@ protected:
     base::SeededRandom random{42};
     core::ActiveCashier cashier; // who the entries name
     QString currentShop = QStringLiteral("shop1");
+    std::unique_ptr<AuditLog> log;
 };
 
 TEST(AuditFormat, FormatsValuesForChanges)
@@ -151,25 +162,25 @@ TEST(AuditFormat, FormatsValuesForChanges)
 
 TEST_F(AuditLogTest, RecordsNothingUntilConfigured)
 {
-    AuditLog::record(QStringLiteral("add"), QStringLiteral("staff"), QStringLiteral("u1"),
+    log->record(QStringLiteral("add"), QStringLiteral("staff"), QStringLiteral("u1"),
             QStringLiteral("A"));
-    AuditLog::stock(3, 1, QStringLiteral("p1"), QStringLiteral("Tea"));
-    AuditLog::productSaved(std::nullopt, Json{{"id", "p1"}, {"name", "Tea"}});
-    EXPECT_FALSE(AuditLog::enabled());
-    EXPECT_TRUE(AuditLog::pending().empty());
+    log->stock(3, 1, QStringLiteral("p1"), QStringLiteral("Tea"));
+    log->productSaved(std::nullopt, Json{{"id", "p1"}, {"name", "Tea"}});
+    EXPECT_FALSE(log->enabled());
+    EXPECT_TRUE(log->pending().empty());
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST_F(AuditLogTest, EntryCarriesShopCashierAndDevice)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::setDeviceName(QStringLiteral("Windows · AB12"));
+    log->setDeviceName(QStringLiteral("Windows · AB12"));
     cashier.set(QStringLiteral("u9"), QStringLiteral("Bee"), QStringLiteral("Cashier"));
-    AuditLog::record(QStringLiteral("perms"), QStringLiteral("staff"), QStringLiteral("u3"),
+    log->record(QStringLiteral("perms"), QStringLiteral("staff"), QStringLiteral("u3"),
             QStringLiteral("Ann"),
             Json::array({{{"f", "sale.void"}, {"l", "x"}, {"from", "ບໍ່ໄດ້"}, {"to", "ໄດ້"}}}),
             QStringLiteral("n"));
-    const Json e = AuditLog::pending().at(0);
+    const Json e = log->pending().at(0);
     QStringList keys;
     for (const auto &[k, v] : e.items())
         keys << QString::fromStdString(k);
@@ -190,21 +201,21 @@ TEST_F(AuditLogTest, EntryCarriesShopCashierAndDevice)
 TEST_F(AuditLogTest, StockAdjustmentsFoldWithinFiveSeconds)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"), QStringLiteral("first"));
+    log->stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"), QStringLiteral("first"));
     clock.advance(4999);
-    AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"), QStringLiteral("second"));
-    AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"));
-    ASSERT_EQ(AuditLog::pending().size(), 1u);
-    EXPECT_EQ(AuditLog::pending()[0]["note"], "second");
-    EXPECT_EQ(AuditLog::pending()[0]["changes"][0]["from"], "3");
+    log->stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"), QStringLiteral("second"));
+    log->stock(5, 3, QStringLiteral("p1"), QStringLiteral("Tea"));
+    ASSERT_EQ(log->pending().size(), 1u);
+    EXPECT_EQ(log->pending()[0]["note"], "second");
+    EXPECT_EQ(log->pending()[0]["changes"][0]["from"], "3");
 
-    AuditLog::stock(6, 5, QStringLiteral("p1"), QStringLiteral("Tea")); // other change
-    AuditLog::stock(6, 5, QStringLiteral("p2"), QStringLiteral("Milk")); // other product
-    AuditLog::stock(4, 4, QStringLiteral("p2"), QStringLiteral("Milk")); // no change at all
-    EXPECT_EQ(AuditLog::pending().size(), 3u);
+    log->stock(6, 5, QStringLiteral("p1"), QStringLiteral("Tea")); // other change
+    log->stock(6, 5, QStringLiteral("p2"), QStringLiteral("Milk")); // other product
+    log->stock(4, 4, QStringLiteral("p2"), QStringLiteral("Milk")); // no change at all
+    EXPECT_EQ(log->pending().size(), 3u);
     clock.advance(5000);
-    AuditLog::stock(6, 5, QStringLiteral("p2"), QStringLiteral("Milk"));
-    EXPECT_EQ(AuditLog::pending().size(), 4u);
+    log->stock(6, 5, QStringLiteral("p2"), QStringLiteral("Milk"));
+    EXPECT_EQ(log->pending().size(), 4u);
 }
 
 TEST_F(AuditLogTest, QueueKeepsTheNewest3000)
@@ -217,7 +228,7 @@ TEST_F(AuditLogTest, QueueKeepsTheNewest3000)
     prefs.setString(AuditLog::prefsKey(), QString::fromUtf8(base::dumpJson(saved)));
     configure(QStringLiteral("http://127.0.0.1:1"));
     recordN(1, QStringLiteral("p3000-"));
-    const Json queue = AuditLog::pending();
+    const Json queue = log->pending();
     ASSERT_EQ(queue.size(), 3000u);
     EXPECT_EQ(queue.front()["target_id"], "p1");
     EXPECT_EQ(queue.back()["target_id"], "p3000-0");
@@ -227,15 +238,15 @@ TEST_F(AuditLogTest, QueueSurvivesARestart)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
     recordN(3);
-    const Json before = AuditLog::pending();
+    const Json before = log->pending();
     restart();
-    EXPECT_TRUE(AuditLog::pending().empty());
+    EXPECT_TRUE(log->pending().empty());
     configure(QStringLiteral("http://127.0.0.1:1"));
-    EXPECT_EQ(AuditLog::pending(), before);
+    EXPECT_EQ(log->pending(), before);
     // Loading happens once per run: configuring again does not duplicate the saved entries.
     recordN(1, QStringLiteral("new"));
     configure(QStringLiteral("http://127.0.0.1:1"));
-    EXPECT_EQ(targets(AuditLog::pending()),
+    EXPECT_EQ(targets(log->pending()),
             (QStringList{QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"),
                     QStringLiteral("new0")}));
 
@@ -243,9 +254,9 @@ TEST_F(AuditLogTest, QueueSurvivesARestart)
     prefs.setString(AuditLog::prefsKey(), QStringLiteral("{not json"));
     restart();
     configure(QStringLiteral("http://127.0.0.1:1"));
-    EXPECT_TRUE(AuditLog::pending().empty());
+    EXPECT_TRUE(log->pending().empty());
     recordN(1);
-    EXPECT_EQ(AuditLog::pending().size(), 1u);
+    EXPECT_EQ(log->pending().size(), 1u);
 }
 
 TEST_F(AuditLogTest, SendsBatchesOfHundredForTheCurrentShop)
@@ -255,7 +266,7 @@ TEST_F(AuditLogTest, SendsBatchesOfHundredForTheCurrentShop)
     recordN(10, QStringLiteral("b"));
     currentShop = QStringLiteral("shop1");
     recordN(250);
-    testsupport::run(AuditLog::flush());
+    testsupport::run(log->flush());
 
     ASSERT_EQ(server.requests(), 3);
     EXPECT_EQ(server.body(0)["entries"].size(), 100u);
@@ -266,11 +277,11 @@ TEST_F(AuditLogTest, SendsBatchesOfHundredForTheCurrentShop)
     EXPECT_EQ(server.auth(0), "tok-1"); // the bare token, no scheme word
     EXPECT_EQ(server.contentType(), "application/json");
     // Entries of the other shop stay queued, also in the saved copy.
-    EXPECT_EQ(AuditLog::pending().size(), 10u);
-    EXPECT_EQ(AuditLog::pending()[0]["shop"], "shopB");
+    EXPECT_EQ(log->pending().size(), 10u);
+    EXPECT_EQ(log->pending()[0]["shop"], "shopB");
     restart();
     configure(server.baseUrl());
-    EXPECT_EQ(AuditLog::pending().size(), 10u);
+    EXPECT_EQ(log->pending().size(), 10u);
 }
 
 TEST_F(AuditLogTest, RecordingSchedulesAFlushAfterThreeSeconds)
@@ -284,7 +295,7 @@ TEST_F(AuditLogTest, RecordingSchedulesAFlushAfterThreeSeconds)
     clock.advance(2999);
     EXPECT_EQ(server.requests(), 0);
     clock.advance(1);
-    ASSERT_TRUE(testsupport::spinUntil([] { return AuditLog::pending().empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([this] { return log->pending().empty(); }));
     EXPECT_EQ(server.requests(), 1);
 }
 
@@ -294,14 +305,14 @@ TEST_F(AuditLogTest, RefusedBatchIsDroppedAndFailedOneRetriesAfter120Seconds)
     configure(server.baseUrl());
     recordN(2);
     server.setStatus(400);
-    testsupport::run(AuditLog::flush());
-    EXPECT_TRUE(AuditLog::pending().empty());
+    testsupport::run(log->flush());
+    EXPECT_TRUE(log->pending().empty());
     EXPECT_EQ(server.requests(), 1);
 
     recordN(3);
     server.setStatus(500);
-    testsupport::run(AuditLog::flush());
-    EXPECT_EQ(AuditLog::pending().size(), 3u);
+    testsupport::run(log->flush());
+    EXPECT_EQ(log->pending().size(), 3u);
     EXPECT_EQ(clock.pendingTimers(), 1);
     EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + 120000);
     server.setStatus(200);
@@ -309,7 +320,7 @@ TEST_F(AuditLogTest, RefusedBatchIsDroppedAndFailedOneRetriesAfter120Seconds)
     testsupport::spin();
     EXPECT_EQ(server.requests(), 2);
     clock.advance(1);
-    ASSERT_TRUE(testsupport::spinUntil([] { return AuditLog::pending().empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([this] { return log->pending().empty(); }));
     EXPECT_EQ(server.requests(), 3);
 }
 
@@ -319,9 +330,9 @@ TEST_F(AuditLogTest, MissingEndpointStopsWithoutRetry)
     configure(server.baseUrl());
     recordN(2);
     server.setStatus(404);
-    testsupport::run(AuditLog::flush());
+    testsupport::run(log->flush());
     EXPECT_EQ(server.requests(), 1);
-    EXPECT_EQ(AuditLog::pending().size(), 2u);
+    EXPECT_EQ(log->pending().size(), 2u);
     // Only the timer of the recording remains; the 404 added none.
     clock.advance(3000);
     ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests() == 2; }));
@@ -333,8 +344,8 @@ TEST_F(AuditLogTest, UnreachableServerRetriesLater)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
     recordN(1);
-    testsupport::run(AuditLog::flush());
-    EXPECT_EQ(AuditLog::pending().size(), 1u);
+    testsupport::run(log->flush());
+    EXPECT_EQ(log->pending().size(), 1u);
     EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + 120000);
 }
 
@@ -358,7 +369,7 @@ TEST_F(AuditLogTest, NoTokenOrShopSendsNothingAndSchedulesNothing)
         testsupport::spin();
         EXPECT_EQ(server.requests(), 0);
         EXPECT_EQ(clock.pendingTimers(), 0);
-        EXPECT_FALSE(AuditLog::pending().empty());
+        EXPECT_FALSE(log->pending().empty());
     }
 }
 
@@ -367,12 +378,57 @@ TEST_F(AuditLogTest, ConcurrentFlushesShareOneRun)
     AuditEndpoint server;
     configure(server.baseUrl());
     recordN(5);
-    QCoro::Task<> first = AuditLog::flush();
-    QCoro::Task<> second = AuditLog::flush();
+    QCoro::Task<> first = log->flush();
+    QCoro::Task<> second = log->flush();
     testsupport::run(std::move(second));
-    EXPECT_TRUE(AuditLog::pending().empty()); // the second completed with the first
+    EXPECT_TRUE(log->pending().empty()); // the second completed with the first
     testsupport::run(std::move(first));
     EXPECT_EQ(server.requests(), 1);
+}
+
+TEST_F(AuditLogTest, ALogEndingWhileItsFlushWaitsIsLeftAlone)
+{
+    AuditEndpoint server;
+    server.holdReplies(true);
+    configure(server.baseUrl());
+    recordN(2);
+    QCoro::Task<> sending = log->flush();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests() == 1; }));
+    QCoro::Task<> joined = log->flush();
+
+    log.reset();
+    // Who joined the flush is done with it although the server has not answered yet.
+    testsupport::run(std::move(joined));
+    server.holdReplies(false);
+    // The answer reaches a log that has ended: nothing is dropped, saved or scheduled.
+    testsupport::run(std::move(sending));
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    restart();
+    configure(server.baseUrl());
+    EXPECT_EQ(targets(log->pending()), (QStringList{QStringLiteral("p0"), QStringLiteral("p1")}));
+}
+
+TEST_F(AuditLogTest, AHoldKeepsItsEntriesUntilItEndsKeptAndOnNoLogDoesNothing)
+{
+    configure(QStringLiteral("http://127.0.0.1:1"));
+    {
+        AuditLog::Hold outer(log.get());
+        recordN(1, QStringLiteral("kept"));
+        {
+            AuditLog::Hold inner(log.get());
+            recordN(1, QStringLiteral("dropped"));
+        }
+        EXPECT_TRUE(log->pending().empty());
+        outer.keep();
+    }
+    EXPECT_EQ(targets(log->pending()), QStringList{QStringLiteral("kept0")});
+    {
+        AuditLog::Hold none(nullptr);
+        none.keep();
+        recordN(1, QStringLiteral("free"));
+    }
+    EXPECT_EQ(log->pending().size(), 2u);
 }
 
 Json auditProduct(const char *id, const char *name, double price)
@@ -394,8 +450,8 @@ QStringList fields(const Json &changes)
 TEST_F(AuditLogTest, NewProductRecordsAddWithFilledFieldsOnly)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::productSaved(std::nullopt, auditProduct("p1", "Tea", 15000.0));
-    const Json e = AuditLog::pending().at(0);
+    log->productSaved(std::nullopt, auditProduct("p1", "Tea", 15000.0));
+    const Json e = log->pending().at(0);
     EXPECT_EQ(e["action"], "add");
     EXPECT_EQ(e["kind"], "product");
     EXPECT_EQ(e["target_name"], "Tea");
@@ -410,22 +466,22 @@ TEST_F(AuditLogTest, ProductEditsStockOnlyAndNoChange)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
     const Json before = auditProduct("p1", "Tea", 15000.0);
-    AuditLog::productSaved(before, before);
-    EXPECT_TRUE(AuditLog::pending().empty());
+    log->productSaved(before, before);
+    EXPECT_TRUE(log->pending().empty());
 
     Json stockOnly = before;
     stockOnly["stock"] = 9;
-    AuditLog::productSaved(before, stockOnly);
-    ASSERT_EQ(AuditLog::pending().size(), 1u);
-    EXPECT_EQ(AuditLog::pending()[0]["action"], "adjust");
-    EXPECT_EQ(AuditLog::pending()[0]["kind"], "stock");
+    log->productSaved(before, stockOnly);
+    ASSERT_EQ(log->pending().size(), 1u);
+    EXPECT_EQ(log->pending()[0]["action"], "adjust");
+    EXPECT_EQ(log->pending()[0]["kind"], "stock");
 
     Json edited = before;
     edited["priceM"] = 16000.0;
     edited["priceL"] = 20000.0;
     edited["isAvailable"] = false;
-    AuditLog::productSaved(before, edited);
-    const Json e = AuditLog::pending().at(1);
+    log->productSaved(before, edited);
+    const Json e = log->pending().at(1);
     EXPECT_EQ(e["action"], "edit");
     EXPECT_EQ(fields(e["changes"]),
             (QStringList{QStringLiteral("priceM"), QStringLiteral("priceL"),
@@ -470,12 +526,12 @@ TEST_F(AuditLogTest, TypedProductsRecordLikeTheirStoredForm)
     before.units = {core::ProductUnit(QStringLiteral("Box"), 100000.0, 12, QString())};
     core::Product after = before;
     after.stock = 7;
-    AuditLog::productSaved(before, after);
+    log->productSaved(before, after);
     after.units[0].price = 110000.0;
     after.barcode = QStringLiteral("885");
-    AuditLog::productSaved(before, after);
-    AuditLog::productSaved(std::nullopt, before);
-    const Json q = AuditLog::pending();
+    log->productSaved(before, after);
+    log->productSaved(std::nullopt, before);
+    const Json q = log->pending();
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[0]["action"], "adjust");
     EXPECT_EQ(q[0]["changes"][0]["to"], "7");
@@ -502,22 +558,22 @@ Json storedOrder(const char *status, Json queueNumber)
 TEST_F(AuditLogTest, OrderUpdatesRecordVoidPaymentAndEdit)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    AuditLog::orderUpdated(
+    log->orderUpdated(
             QStringLiteral("INV-1"), storedOrder("pending", 3), Json{{"finalAmount", 1.0}});
-    AuditLog::orderUpdated(
+    log->orderUpdated(
             QStringLiteral("INV-1"), storedOrder("awaiting", 3), Json{{"status", "voided"}});
-    AuditLog::orderUpdated(
+    log->orderUpdated(
             QStringLiteral("INV-1"), storedOrder("completed", 3), Json{{"paymentMethod", "Cash"}});
-    EXPECT_TRUE(AuditLog::pending().empty());
+    EXPECT_TRUE(log->pending().empty());
 
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 3),
+    log->orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 3),
             Json{{"status", "voided"}, {"voidReason", "wrong table"}});
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 0),
+    log->orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 0),
             Json{{"paymentMethod", "Transfer"}});
-    AuditLog::orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 7),
+    log->orderUpdated(QStringLiteral("INV-1"), storedOrder("completed", 7),
             Json{{"items", Json::array({{{"product", {{"name", "Tea"}}}, {"quantity", 3}}})},
                     {"finalAmount", 30000.5}, {"paymentMethod", nullptr}});
-    const Json q = AuditLog::pending();
+    const Json q = log->pending();
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[0]["action"], "void");
     EXPECT_EQ(q[0]["target_name"], "ບິນ #3");

@@ -16,43 +16,51 @@ using data::AuditLog;
 class AuditQueueInStore : public repotest::RepoTest
 {
 protected:
-    void start(data::AuditQueueStore &queue)
+    // A log (the fixture's, which the repositories record in, or a later run's) keeping its
+    // queue in `queue`, configured.
+    static void start(AuditLog &log, data::AuditQueueStore &queue)
     {
-        AuditLog::reset();
-        AuditLog::install({&clock, &prefs, nullptr, &random, &queue});
-        AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
+        log.useQueueStore(&queue);
+        configure(log);
+    }
+    static void configure(AuditLog &log)
+    {
+        log.configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
                 [] { return std::nullopt; });
     }
+    // A later run of the program over the same preferences.
+    AuditLog::Services restarted() { return {&clock, &prefs, nullptr, &random}; }
     qint64 rows() { return scalar("SELECT count(*) FROM audit_queue").toLongLong(); }
 
-    base::MemoryPrefs prefs;
+    base::Prefs &prefs = auditPrefs;
 };
 
 TEST_F(AuditQueueInStore, EntriesAreWrittenByTheirTransactionAndOutliveARestart)
 {
     data::AuditQueueStore queue(store().database());
-    start(queue);
-    EXPECT_THROW(shop->atomically([] {
-        AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"), QStringLiteral("p0"),
+    start(audit, queue);
+    EXPECT_THROW(shop->atomically([&] {
+        audit.record(QStringLiteral("edit"), QStringLiteral("product"), QStringLiteral("p0"),
                 QStringLiteral("Gone"));
         throw std::runtime_error("disk said no");
     }),
             std::runtime_error);
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(AuditLog::pending().empty());
+    EXPECT_TRUE(audit.pending().empty());
 
     shop->atomically([&] {
-        AuditLog::record(QStringLiteral("edit"), QStringLiteral("product"), QStringLiteral("p1"),
+        audit.record(QStringLiteral("edit"), QStringLiteral("product"), QStringLiteral("p1"),
                 QStringLiteral("Water"));
         EXPECT_EQ(rows(), 1) << "written inside the transaction";
     });
-    AuditLog::stock(5, 4, QStringLiteral("p2"), QStringLiteral("Tea"), QStringLiteral("first"));
-    AuditLog::stock(5, 4, QStringLiteral("p2"), QStringLiteral("Tea"), QStringLiteral("again"));
+    audit.stock(5, 4, QStringLiteral("p2"), QStringLiteral("Tea"), QStringLiteral("first"));
+    audit.stock(5, 4, QStringLiteral("p2"), QStringLiteral("Tea"), QStringLiteral("again"));
     EXPECT_EQ(rows(), 2) << "a folded stock count changes its entry in place";
 
     data::AuditQueueStore reopened(store().database());
-    start(reopened);
-    const Json pending = AuditLog::pending();
+    AuditLog later(restarted());
+    start(later, reopened);
+    const Json pending = later.pending();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0]["target_id"], "p1");
     EXPECT_EQ(pending[1]["note"], "again");
@@ -63,20 +71,18 @@ TEST_F(AuditQueueInStore, AQueueKeptInThePreferencesMovesInOnce)
     prefs.setString(AuditLog::prefsKey(),
             QStringLiteral(R"([{"id":"old1","shop":"s1","kind":"order","action":"void"}])"));
     data::AuditQueueStore queue(store().database());
-    start(queue);
-    EXPECT_EQ(AuditLog::pending().size(), 1u);
+    start(audit, queue);
+    EXPECT_EQ(audit.pending().size(), 1u);
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(prefs.getStringOpt(AuditLog::prefsKey()).has_value());
 
     // The store arriving after the queue was read from the preferences takes it over as well.
-    AuditLog::reset();
-    AuditLog::install({&clock, &prefs, nullptr, &random});
+    AuditLog later(restarted());
     prefs.setString(AuditLog::prefsKey(),
             QStringLiteral(R"([{"id":"old2","shop":"s1","kind":"order","action":"void"}])"));
-    AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
-            [] { return std::nullopt; });
-    AuditLog::install({&clock, &prefs, nullptr, &random, &queue});
-    EXPECT_EQ(AuditLog::pending().size(), 2u);
+    configure(later);
+    later.useQueueStore(&queue);
+    EXPECT_EQ(later.pending().size(), 2u);
     EXPECT_EQ(rows(), 2);
     EXPECT_FALSE(prefs.getStringOpt(AuditLog::prefsKey()).has_value());
 }

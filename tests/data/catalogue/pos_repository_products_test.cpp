@@ -157,8 +157,7 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
 
 TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
 {
-    data::AuditLog::reset();
-    data::AuditLog::configure([] { return QStringLiteral("http://127.0.0.1:1"); },
+    audit.configure([] { return QStringLiteral("http://127.0.0.1:1"); },
             [] { return QStringLiteral("s1"); }, [] { return std::optional<QString>(); });
     EXPECT_THROW(shop->atomically([&] {
         shop->saveProduct(product("p1", "Latte", 10));
@@ -166,7 +165,7 @@ TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
     }),
             std::runtime_error);
     EXPECT_FALSE(shop->productById(QStringLiteral("p1")));
-    EXPECT_EQ(data::AuditLog::pending().size(), 0u);
+    EXPECT_EQ(audit.pending().size(), 0u);
 
     shop->atomically([&] {
         shop->saveProduct(product("p2", "Tea", 4));
@@ -179,9 +178,8 @@ TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
         } catch (const std::runtime_error &) {
         }
     });
-    ASSERT_EQ(data::AuditLog::pending().size(), 1u);
-    EXPECT_EQ(data::AuditLog::pending()[0]["target_id"], "p2");
-    data::AuditLog::reset();
+    ASSERT_EQ(audit.pending().size(), 1u);
+    EXPECT_EQ(audit.pending()[0]["target_id"], "p2");
 }
 
 TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)

@@ -304,11 +304,8 @@ TEST_F(RepoOrders, DeletingLeavesAJobOnlyForOrdersTheServerSaw)
 
 TEST_F(RepoOrders, DeletingAPaidBillIsAudited)
 {
-    base::MemoryPrefs prefs;
-    core::ActiveCashier cashier;
-    cashier.signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
-    data::AuditLog::install({&clock, &prefs, nullptr, &random, nullptr, &cashier});
-    data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
+    auditCashier.signIn(QStringLiteral("Noy"), QStringLiteral("Cashier"), QStringLiteral("u7"));
+    audit.configure([] { return QString(); }, [] { return QStringLiteral("s1"); },
             [] { return std::nullopt; });
 
     Json paid = orderMap("INV-1", {}, 25000);
@@ -322,7 +319,7 @@ TEST_F(RepoOrders, DeletingAPaidBillIsAudited)
     shop->deleteOrder(QStringLiteral("INV-1"));
     shop->deleteOrder(QStringLiteral("INV-2"));
     shop->deleteOrder(QStringLiteral("INV-3"));
-    const Json entries = data::AuditLog::pending();
+    const Json entries = audit.pending();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]["action"], "delete");
     EXPECT_EQ(entries[0]["kind"], "order");

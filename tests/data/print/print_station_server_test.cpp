@@ -12,7 +12,6 @@
 #include "core/print/relay/print_station_runner.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
-#include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/sync_driver.h"
 #include "data/sync/sync_links.h"
@@ -50,8 +49,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
         owner = server.createShopOwner();
         open(counter, "counter", owner.token);
         open(station, "station", server.signIn(owner.email, owner.password).token);
@@ -75,8 +72,6 @@ protected:
             testsupport::spinUntil([&] { return running.expired(); });
             d->repo.reset();
         }
-        data::AuditLog::reset();
-        data::AuditLog::install({});
     }
 
     void open(Device &d, const char *name, const QString &token)

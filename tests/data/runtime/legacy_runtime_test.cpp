@@ -130,21 +130,31 @@ protected:
 TEST_F(LegacyRuntimeTest, RootAndRepoForThrowBeforeInit)
 {
     const QString expected = QStringLiteral("LegacyRuntime.init() ຍັງບໍ່ໄດ້ເອີ້ນ");
-    for (const auto &call : std::initializer_list<std::function<void()>>{
-                 [this] { runtime.root(); },
-                 [this] { runtime.repoFor(QStringLiteral("s1")); },
-                 [this] { runtime.prefs(); }}) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const core::StateError &e) {
-            EXPECT_EQ(e.message(), expected);
+    const auto allThrow = [&] {
+        const std::pair<const char *, std::function<void()>> calls[] = {
+                {"root", [this] { runtime.root(); }},
+                {"repoFor", [this] { runtime.repoFor(QStringLiteral("s1")); }},
+                {"prefs", [this] { runtime.prefs(); }}};
+        for (const auto &[name, call] : calls) {
+            try {
+                call();
+                ADD_FAILURE() << name << ": no error";
+            } catch (const core::StateError &e) {
+                EXPECT_EQ(e.message(), expected);
+            }
         }
-    }
+        EXPECT_FALSE(runtime.audit()) << "no change log";
+    };
+    allThrow();
     init();
     EXPECT_EQ(&runtime.repoFor(QStringLiteral("s1")),
             &runtime.root().forShop(QStringLiteral("s1")));
     EXPECT_EQ(&runtime.prefs(), prefs.get());
+    ASSERT_TRUE(runtime.audit());
+    EXPECT_EQ(runtime.repoFor(QStringLiteral("s1")).audit(), runtime.audit());
+    // Reset drops the change log with the repositories.
+    runtime.reset();
+    allThrow();
 }
 
 TEST_F(LegacyRuntimeTest, ServerAddressComesFromTheSavedPreference)
@@ -343,10 +353,15 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     EXPECT_TRUE(secrets.peek(QStringLiteral("pb_session"))->contains(tokens.last()));
 
     // The session turned the audit log on for its shop, under this device's name.
-    ASSERT_TRUE(data::AuditLog::enabled());
-    data::AuditLog::stock(5, 3, QStringLiteral("p1"), QStringLiteral("ຊາ"));
+    // Every repository of the store records in it.
+    ASSERT_TRUE(runtime.audit());
+    data::AuditLog &log = *runtime.audit();
+    ASSERT_TRUE(log.enabled());
+    EXPECT_EQ(runtime.repoFor(owner.shopId).audit(), &log);
+    EXPECT_EQ(runtime.root().audit(), &log);
+    log.stock(5, 3, QStringLiteral("p1"), QStringLiteral("ຊາ"));
     clock.advance(data::AuditLog::kConfigureFlushMs);
-    ASSERT_TRUE(testsupport::spinUntil([] { return data::AuditLog::pending().empty(); }, 15000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return log.pending().empty(); }, 15000));
     const auto audit = server.get(QStringLiteral("/api/collections/audit_log/records"), owner.token);
     ASSERT_EQ(audit.status, 200) << audit.body.toStdString();
     const Json entries = audit.json()->value("items", Json::array());

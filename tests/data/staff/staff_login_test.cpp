@@ -40,16 +40,13 @@ protected:
         const QString url = server->baseUrl();
         testsupport::run(auth.configure(std::make_shared<data::LazyAuth>([url] { return url; }, nam),
                                                        std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
-        data::AuditLog::reset();
-        data::AuditLog::install({&clock, &prefs, &nam, &random});
-        data::AuditLog::configure([] { return QString(); }, [] { return QStringLiteral("shop"); },
-                                  [] { return std::optional<QString>(); });
+        audit.configure([] { return QString(); }, [] { return QStringLiteral("shop"); },
+                [] { return std::optional<QString>(); });
         owner = server->createShopOwner();
         testsupport::run(auth.signInWithEmailAndPassword(owner.email, owner.password));
     }
     void TearDown() override
     {
-        data::AuditLog::reset();
         auth.reset();
         firestore.useBackend(nullptr);
         device.reset();
@@ -57,7 +54,7 @@ protected:
 
     data::StaffLoginOutcome create(data::NewStaffLogin login)
     {
-        return testsupport::run(data::createStaffLogin(firestore, staffAuth, owner.shopId, std::move(login)));
+        return testsupport::run(data::createStaffLogin(firestore, staffAuth, &audit, owner.shopId, std::move(login)));
     }
     std::optional<Json> record(const QString &uid) { return device->doc(QStringLiteral("root:users"), uid); }
 
@@ -71,6 +68,7 @@ protected:
     base::MemoryPrefs prefs;
     base::MemorySecretStore secrets;
     QNetworkAccessManager nam;
+    data::AuditLog audit{{&clock, &prefs, &nam, &random}};
     std::unique_ptr<data::PosRepository> device;
     testsupport::ServerAccount owner;
 };
@@ -89,13 +87,13 @@ TEST_F(StaffLoginTest, TheAccountTrimmedTheRecordAsTypedAndTheOwnerStays)
     EXPECT_EQ((*stored)["shopId"], owner.shopId.toStdString());
     EXPECT_TRUE(stored->contains("createdAt"));
 
-    const Json audit = data::AuditLog::pending();
-    ASSERT_EQ(audit.size(), 1u);
-    EXPECT_EQ(audit[0]["action"], "add");
-    EXPECT_EQ(audit[0]["kind"], "staff");
-    EXPECT_EQ(audit[0]["target_id"], out.uid.toStdString());
-    EXPECT_EQ(audit[0]["changes"][0]["to"], typed.trimmed().toStdString());
-    EXPECT_EQ(audit[0]["changes"][1]["to"], "ແຄຊເຊຍ");
+    const Json entries = audit.pending();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["action"], "add");
+    EXPECT_EQ(entries[0]["kind"], "staff");
+    EXPECT_EQ(entries[0]["target_id"], out.uid.toStdString());
+    EXPECT_EQ(entries[0]["changes"][0]["to"], typed.trimmed().toStdString());
+    EXPECT_EQ(entries[0]["changes"][1]["to"], "ແຄຊເຊຍ");
 
     ASSERT_TRUE(auth.session());
     EXPECT_EQ(auth.session()->uid, owner.uid);
@@ -113,7 +111,7 @@ TEST_F(StaffLoginTest, FailuresWriteNoRecordAndLeaveNoSecondApp)
     EXPECT_TRUE(blanks.message.startsWith(QStringLiteral("Error: "))) << blanks.message.toStdString();
     EXPECT_FALSE(create({QString(), QStringLiteral("x@b.la"), QStringLiteral("secret123")}).attempted);
     EXPECT_TRUE(device->docs(QStringLiteral("root:users")).empty());
-    EXPECT_TRUE(data::AuditLog::pending().empty());
+    EXPECT_TRUE(audit.pending().empty());
     EXPECT_EQ(auth.session()->uid, owner.uid);
     EXPECT_FALSE(staffAuth.currentUser().has_value()); // the staff login's session is gone
 }

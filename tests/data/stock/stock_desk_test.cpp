@@ -75,9 +75,18 @@ TEST_F(StockDeskTest, StockOutGoesBelowZeroAndCountsPacksInPieces)
 {
     shop->saveProduct(tracked("a", "Eggs", 5));
     clearOutbox();
+    audit.configure([] { return QString(); }, [] { return QStringLiteral("s1"); }, [] { return std::nullopt; });
     const data::StockDesk::Change c = desk().stockOut(QStringLiteral("a"), 12, std::nullopt, QStringLiteral("ອື່ນໆ"));
     EXPECT_EQ(c.after, -7);
     EXPECT_EQ(stored("a").stock, -7);
+    // Its entry is in the repository's change log.
+    const Json entries = audit.pending();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["kind"], "stock");
+    EXPECT_EQ(entries[0]["target_id"], "a");
+    EXPECT_EQ(entries[0]["changes"][0]["from"], "5");
+    EXPECT_EQ(entries[0]["changes"][0]["to"], "-7");
+    EXPECT_EQ(entries[0]["note"], "ອື່ນໆ");
 
     shop->saveProduct(tracked("b", "Cans", 20));
     clearOutbox();

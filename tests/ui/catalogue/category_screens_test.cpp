@@ -5,7 +5,6 @@
 #include "core/catalogue/categories/category_list.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/catalogue/shop_category_store.h"
-#include "data/audit/audit_log.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "ui/catalogue/catalogue_widgets.h"
@@ -41,8 +40,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         shop = &repo->forShop(u"s1"_s);
@@ -53,8 +50,6 @@ protected:
         RootTest::TearDown();
         firestore.useBackend(nullptr);
         repo.reset();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
     }
 
     ui::CategoryManagerScreen *openManager()

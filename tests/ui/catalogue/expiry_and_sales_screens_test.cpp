@@ -9,7 +9,6 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
-#include "data/audit/audit_log.h"
 #include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -60,8 +59,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         repo->forShop(u"s1"_s);
@@ -75,8 +72,6 @@ protected:
         firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
     }
 
     core::CollectionReference products()

@@ -159,22 +159,15 @@ protected:
         RootTest::SetUp();
         owner = server.createShopOwner();
         staff.cashier.signIn(u"Owner"_s, u"Admin"_s, owner.uid);
-        data::AuditLog::reset();
-        data::AuditLog::install({&clock, &prefs, &nam, &random, nullptr, &staff.cashier});
         const QString url = server.baseUrl();
         const QString shopId = owner.shopId;
-        data::AuditLog::configure([url] { return url; }, [shopId] { return shopId; },
+        audit.configure([url] { return url; }, [shopId] { return shopId; },
                 [this]() -> std::optional<QString> { return token; });
-    }
-    void TearDown() override
-    {
-        RootTest::TearDown();
-        data::AuditLog::reset();
     }
     ui::AuditLogScreen *open()
     {
         auto *screen = new ui::AuditLogScreen(server.baseUrl(),
-                [this]() -> std::optional<QString> { return token; }, owner.shopId);
+                [this]() -> std::optional<QString> { return token; }, owner.shopId, &audit);
         ui::Navigator::of(root.get())->push(screen);
         testsupport::spin();
         return screen;
@@ -194,17 +187,18 @@ protected:
     base::MemoryPrefs prefs;
     base::SeededRandom random{11};
     QNetworkAccessManager nam;
+    data::AuditLog audit{{&clock, &prefs, &nam, &random, nullptr, &staff.cashier}};
 };
 
 TEST_F(ChangeHistoryScreenTest, WaitingEntriesThenTheServersAfterAReload)
 {
-    data::AuditLog::stock(5, 2, u"p1"_s, u"Tea"_s);
+    audit.stock(5, 2, u"p1"_s, u"Tea"_s);
     clock.advance(data::AuditLog::kFoldMs + 1);
-    data::AuditLog::record(u"edit"_s, u"product"_s, u"p2"_s, u"Cake"_s,
+    audit.record(u"edit"_s, u"product"_s, u"p2"_s, u"Cake"_s,
             Json::array({Json{{"f", "price"}, {"l", "ລາຄາ"}, {"from", ""}, {"to", "5,000"}}}));
     clock.advance(data::AuditLog::kFoldMs + 1);
-    data::AuditLog::record(u"recount"_s, u"weird"_s, u"p3"_s, u"Milk"_s);
-    const Json pending = data::AuditLog::pending();
+    audit.record(u"recount"_s, u"weird"_s, u"p3"_s, u"Milk"_s);
+    const Json pending = audit.pending();
     ASSERT_EQ(pending.size(), 3u);
     const QString stockKey = u"audit-"_s + QString::fromStdString(pending[0]["id"].get<std::string>());
     const QString productKey = u"audit-"_s + QString::fromStdString(pending[1]["id"].get<std::string>());
@@ -238,7 +232,7 @@ TEST_F(ChangeHistoryScreenTest, WaitingEntriesThenTheServersAfterAReload)
     ASSERT_TRUE(testsupport::spinUntil(
             [&] { return cardKeys().size() == 3 && !find("auditLoading") && !find("auditPending"); }, 10000));
     settle();
-    EXPECT_TRUE(data::AuditLog::pending().empty());
+    EXPECT_TRUE(audit.pending().empty());
     EXPECT_EQ(cardKeys(), (QStringList{otherKey, productKey, stockKey}));
     EXPECT_FALSE(root->findChild<QWidget *>(productKey)->findChild<QLabel *>(u"auditPending"_s));
     EXPECT_FALSE(find<QLabel>("auditError")->isVisible());

@@ -49,6 +49,7 @@ protected:
 
 TEST_F(StaffPermissionsTest, ACashiersLockIsSavedAsOverridesWithAnAudit)
 {
+    audit.configure([] { return QString(); }, [] { return u"s1"_s; }, [] { return std::nullopt; });
     QPointer<ui::StaffPermissionsScreen> page = openUser(u"Cashier"_s);
     EXPECT_TRUE(find<QCheckBox>("perm-sale.edit")->isChecked());
     EXPECT_TRUE(visible("money-warning"));
@@ -61,6 +62,12 @@ TEST_F(StaffPermissionsTest, ACashiersLockIsSavedAsOverridesWithAnAudit)
     const Json perms = shop->shopConfig()["staffPerms"]["u1"];
     EXPECT_EQ(perms.size(), 6u);
     EXPECT_EQ(perms["shift.close"], false);
+    // The change is in the shop repository's change log.
+    const Json entries = audit.pending();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["kind"], "staff");
+    EXPECT_EQ(entries[0]["target_id"], "u1");
+    EXPECT_FALSE(entries[0]["changes"].empty());
 }
 
 TEST_F(StaffPermissionsTest, LeavingUnsavedAsksAndAFailedLoadKeepsSaveOff)

@@ -174,11 +174,16 @@ TEST_F(StaffScreenTest, TheSyncNoteRetriesAndADeleteOfAGoneAccountStillCleansUp)
     device->applyRemoteDoc(u"root:users"_s, u"gone1"_s, Json{{"name", "Gone"}, {"shopId", "s1"}, {"role", "Cashier"}});
     shop->saveShopConfig(Json{{"staffPins", {{"gone1", {{"name", "Gone"}, {"role", "Cashier"}, {"pin", "h3"}}}}}});
     settle();
+    audit.configure([] { return QString(); }, [] { return u"s1"_s; }, [] { return std::nullopt; });
     action(u"gone1"_s, "staff-delete")->trigger();
     settle();
     click("action-primary");
     ASSERT_TRUE(testsupport::spinUntil([&] { return !device->doc(u"root:users"_s, u"gone1"_s).has_value(); }));
     EXPECT_FALSE(config()["staffPins"].contains("gone1")) << "the PIN goes with the account";
+    const Json entries = audit.pending();
+    ASSERT_EQ(entries.size(), 1u) << "the delete is in the change log";
+    EXPECT_EQ(entries[0]["action"], "delete");
+    EXPECT_EQ(entries[0]["target_id"], "gone1");
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
                                                        std::make_shared<data::PrefsSessionStore>(secrets, prefs)));
         owner = server->createShopOwner();
         testsupport::run(firebaseAuth.signInWithEmailAndPassword(owner.email, owner.password));
-        dialog = new ui::AddStaffDialog(owner.shopId, firestore, staffAuth);
+        dialog = new ui::AddStaffDialog(owner.shopId, firestore, staffAuth, nullptr);
         QObject::connect(dialog, &ui::AddStaffDialog::attemptEnded, [this](bool) { ++attempts; });
         ASSERT_TRUE(dialog->open(root.get()));
         testsupport::spin();

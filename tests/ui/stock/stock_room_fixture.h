@@ -9,7 +9,6 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/staff/perms.h"
-#include "data/audit/audit_log.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/image_loader.h"
@@ -34,8 +33,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        data::AuditLog::reset();
-        data::AuditLog::install({});
         core::ShopCurrency::setCode(core::ShopCurrency::kip);
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
@@ -52,8 +49,6 @@ protected:
         backend.reset();
         repo.reset();
         core::ShopCurrency::setCode(std::nullopt);
-        data::AuditLog::reset();
-        data::AuditLog::install({});
     }
 
     // A cashier holding exactly `keys` of the stock room's rights.
