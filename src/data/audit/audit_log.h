@@ -100,6 +100,7 @@ public:
     bool enabled() const;
     void setDeviceName(const QString &name);
 
+    // What a log holds, shared with the flushes and holds that may outlive it.
     struct State;
 
     // Entries recorded while a hold lives wait for its end: they join the queue when the
