@@ -528,7 +528,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     pages.add(ui::pages::taxSettings, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
-        return new ui::TaxSettingsScreen(runtime.repoFor(args.user->shopId), base::Clock::system(), finance);
+        return new ui::TaxSettingsScreen(
+                runtime.repoFor(args.user->shopId), base::Clock::system(), finance);
     });
     pages.add(ui::pages::branchManagement, [&notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -32,8 +32,8 @@ AppServices::AppServices()
     , _counter{&_printRelay, &_counterOutputs, &_categoryLabels, &_finance}
 {
     registerPages(_pages,
-            {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers, _finance,
-                    &_sounds});
+            {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers,
+                    _finance, &_sounds});
     core::BluetoothLink::install(&_bluetooth);
 }
 

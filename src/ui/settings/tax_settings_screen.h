@@ -33,8 +33,9 @@ class TaxSettingsScreen : public QWidget, public LeaveGuard
 {
     Q_OBJECT
 public:
-    TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock, core::ShopFinance &finance,
-            QWidget *parent = nullptr);
+    // Saving sets the tax of `finance`, the shop's money settings the receipts read.
+    TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock,
+            core::ShopFinance &finance, QWidget *parent = nullptr);
 
     const core::TaxSettings &settings() const { return _t; }
     bool isDirty() const { return _dirty; }

@@ -197,8 +197,8 @@ TEST_F(PrintService, TheReceiptShowsTheTaxOfTheShopsMoneySettings)
     relayOn();
     auto receiptPng = [&](const core::ShopFinance *finance) {
         RelayCapture relay(printRelay);
-        run(service(finance).printReceipt(std::nullopt, sale(110000), QStringLiteral("80mm"), std::nullopt,
-                                          QStringLiteral("Shop"), std::nullopt, {}));
+        run(service(finance).printReceipt(std::nullopt, sale(110000), QStringLiteral("80mm"),
+                                          std::nullopt, QStringLiteral("Shop"), std::nullopt, {}));
         EXPECT_EQ(relay.jobs.size(), 1u);
         return relay.jobs.empty() ? base::Json() : relay.jobs[0].second["png"];
     };

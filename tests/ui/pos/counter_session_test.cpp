@@ -47,7 +47,8 @@ protected:
     {
         model = std::make_unique<ui::PosScreenModel>(user(role), ui::SignInServices{.staff = &staff});
         staff.cashier.signIn("Owner", role, "owner");
-        model->openCounter({shop, prefs.get(), &clock, &random, nullptr, &staff, {.finance = &finance}});
+        model->openCounter(
+                {shop, prefs.get(), &clock, &random, nullptr, &staff, {.finance = &finance}});
         clock.advance(0);
     }
     ui::CounterSettings &settings() { return *model->settings(); }
@@ -176,11 +177,12 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
                         EXPECT_EQ(prefs->getString("payment_emv", "x"), "");
                         EXPECT_FALSE(prefs->getBool("multi_currency", true));
                     }},
-            {"VatShopSetsTheSharedTax", {{"taxMode", "vat"}, {"vatRate", 7}, {"taxId", "T-9"}}, [&] {
-                 EXPECT_TRUE(finance.tax().isVat());
-                 EXPECT_EQ(finance.tax().vatRate(), 7);
-                 EXPECT_EQ(finance.tax().taxId(), "T-9");
-             }},
+            {"VatShopSetsTheSharedTax", {{"taxMode", "vat"}, {"vatRate", 7}, {"taxId", "T-9"}},
+                    [&] {
+                        EXPECT_TRUE(finance.tax().isVat());
+                        EXPECT_EQ(finance.tax().vatRate(), 7);
+                        EXPECT_EQ(finance.tax().taxId(), "T-9");
+                    }},
             {"NoTaxKeysClearTheSharedTax", {{"paymentEmv", "000201"}}, [&] {
                  EXPECT_EQ(finance.tax().mode(), "none");
                  EXPECT_EQ(finance.tax().taxId(), "");

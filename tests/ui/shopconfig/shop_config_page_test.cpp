@@ -238,7 +238,8 @@ protected:
     ui::ShopConfigDialog *openWithTools()
     {
         shop->saveShopConfig(Json{{"geofence", true}});
-        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, finance, ui::ShopConfigTools{&location, &urls});
+        auto *page = new ui::ShopConfigDialog(
+                prefs, shop, clock, finance, ui::ShopConfigTools{&location, &urls});
         root->navigator()->push(page);
         settle();
         click("section-online-head");
