@@ -326,6 +326,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     const ui::PrintingServices &printing = services.printing;
     const ui::CounterShared &counter = services.counter;
     ui::ShellNotifiers &notifiers = services.notifiers;
+    core::ShopFinance &finance = services.finance;
     ui::GameSounds *sounds = services.sounds;
     const auto desk = std::make_shared<OnlineDesk>(runtime, printing);
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
@@ -493,13 +494,13 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
         return makeExpenseScreen(runtime, *args.user, staff.cashier);
     });
-    pages.add(ui::pages::shopConfig, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopConfig, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
                 ? &runtime.repoFor(args.user->shopId)
                 : nullptr;
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
-        return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(),
+        return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(), finance,
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
     });
@@ -524,10 +525,11 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::StaffScreen(
                 runtime.root(), runtime.repoFor(shopId), shopId, staff.perms, tools);
     });
-    pages.add(ui::pages::taxSettings, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::taxSettings, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
-        return new ui::TaxSettingsScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
+        return new ui::TaxSettingsScreen(
+                runtime.repoFor(args.user->shopId), base::Clock::system(), finance);
     });
     pages.add(ui::pages::branchManagement, [&notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

@@ -8,6 +8,7 @@ namespace core {
 class FirebaseAuth;
 class FirebaseFirestore;
 class SeatTicker;
+class ShopFinance;
 struct TillStaff;
 } // namespace core
 
@@ -46,6 +47,7 @@ struct PageServices
     const ui::PrintingServices &printing;
     const ui::CounterShared &counter;
     ui::ShellNotifiers &notifiers;
+    core::ShopFinance &finance; // the shop's money settings the pages read and set
     ui::GameSounds *sounds = nullptr;
 };
 

@@ -27,12 +27,13 @@ AppServices::AppServices()
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
     , _printing{&_prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(), &_clock, nullptr, nullptr,
-              &_printRelay}
+              &_printRelay, &_finance}
     , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
-    , _counter{&_printRelay, &_counterOutputs, &_categoryLabels}
+    , _counter{&_printRelay, &_counterOutputs, &_categoryLabels, &_finance}
 {
     registerPages(_pages,
-            {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers, &_sounds});
+            {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers,
+                    _finance, &_sounds});
     core::BluetoothLink::install(&_bluetooth);
 }
 

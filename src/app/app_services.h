@@ -18,6 +18,7 @@
 #include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/print/relay/print_relay.h"
 #include "core/staff/till_staff.h"
 #include "data/runtime/legacy_runtime.h"
@@ -71,6 +72,9 @@ private:
     base::Random &_random;
     base::FilePrefs _prefs;
     base::KeychainSecretStore _secrets;
+    // The shop's money settings: the counters apply the configuration into it, and the
+    // printing, the pages and the counters read it. Before everything that borrows it.
+    core::ShopFinance _finance;
     // The document facade and the auth facades every page and service is handed; the runtime
     // installs their backends. They outlive everything below, which may hold their references,
     // queries and live snapshots.

@@ -3,6 +3,7 @@
 
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "app/app_pages.h"
 #include "core/staff/till_staff.h"
 #include "data/runtime/legacy_runtime.h"
@@ -31,8 +32,9 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     const ui::CounterShared counter;
     ui::ShellNotifiers notifiers;
     data::LegacyRuntime runtime;
-    app::registerPages(
-            pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers});
+    core::ShopFinance finance;
+    app::registerPages(pages,
+            {runtime, firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers, finance});
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

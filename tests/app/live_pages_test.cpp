@@ -3,6 +3,7 @@
 
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "app/app_pages.h"
 #include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
@@ -34,12 +35,14 @@ protected:
     core::SeatTicker ticker; // the pages' live seat clocks
     ui::PrintingServices printingServices; // the live pages print nothing
     ui::CounterShared counterShared;
+    core::ShopFinance finance;
 
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
         app::registerPages(pages,
-                {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers});
+                {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers,
+                        finance});
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

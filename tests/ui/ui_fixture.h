@@ -5,6 +5,7 @@
 
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "app/app_pages.h"
 #include "base/clock.h"
 #include "base/service_registry.h"
@@ -58,7 +59,7 @@ protected:
         // with, not one the reset has destroyed.
         signInServices.notifiers = &notifiers;
         app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
-                                          counterShared, notifiers});
+                                          counterShared, notifiers, finance});
         makeRoot();
     }
     void TearDown() override
@@ -123,10 +124,12 @@ protected:
     ui::SignInServices signInServices{.staff = &staff};
     // The program's print relay, as the composition root makes one.
     core::PrintRelay printRelay;
+    // The shop's money settings the pages, the printing and the counters share (kip, no tax).
+    core::ShopFinance finance;
     // What the printing pages print with and what the sale screens the pages make share; only
     // the relay unless a fixture fills in the rest. Read when a page is made.
-    ui::PrintingServices printingServices{.relay = &printRelay};
-    ui::CounterShared counterShared{.relay = &printRelay};
+    ui::PrintingServices printingServices{.relay = &printRelay, .finance = &finance};
+    ui::CounterShared counterShared{.relay = &printRelay, .finance = &finance};
     // The runtime the pages open over; not initialised unless a fixture does.
     data::LegacyRuntime runtime;
     // The program's pages, as the root window opens them by id.

@@ -5,6 +5,7 @@
 #include "base/money.h"
 #include "core/counter/device_settings.h"
 #include "core/money/lao_qr.h"
+#include "core/money/shop_finance.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/print_prefs.h"
 #include "core/print/pages/print_units.h"
@@ -202,6 +203,8 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
             request.copyLabel = copyLabel;
             request.queueCorner = devicePrefs::receiptQueueCorner.read(prefs);
             request.categoryLabels = categoryLabels;
+            if (_ctx.finance)
+                request.tax = _ctx.finance->tax();
             QByteArray png = buildReceiptPng(request);
             auto printing = output(std::move(png), paper, qrPng, qrData);
             co_await std::move(printing);

@@ -37,6 +37,8 @@
 
 namespace core {
 
+class ShopFinance;
+
 // What printing talks to, owned by the application and lent to each print.
 struct PrintContext
 {
@@ -57,6 +59,9 @@ struct PrintContext
     bool printLocally = false;
     // The program's relay to the shop's print station; null: this device never relays.
     PrintRelay *printRelay = nullptr;
+    // The shop's money settings: receipts show its tax. Null: receipts show no tax (a print
+    // of a device without a signed-in shop).
+    const ShopFinance *finance = nullptr;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
     PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }

@@ -10,7 +10,6 @@
 #include "core/render/receipt_kit.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/line_merge.h"
-#include "core/tax/shop_tax.h"
 #include "core/tax/vat_split.h"
 
 #include <nlohmann/json.hpp>
@@ -130,7 +129,7 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     const ReceiptGeometry g = ReceiptGeometry::receipt(r.is80mm);
     const Sizes s = sizesFor(r.is80mm);
     ReceiptKit kit(g);
-    const TaxSettings tax = ShopTax::current();
+    const TaxSettings &tax = r.tax;
     const bool kipShop = ShopCurrency::code() == ShopCurrency::kip;
     const QString sign = ccySign();
     const bool vatMode = tax.isVat() && !r.ticket;

@@ -4,13 +4,14 @@
 // documents drawn from an order by the same builder: the check bill handed to a table before
 // payment (`provisional`), the copies of a receipt printed twice (`copyLabel`), and the claim
 // ticket of a held bill or job ticket (`ticket`: deposit and balance due on pick-up, no VAT).
-// Reads the tax settings (ShopTax) and the base currency (ShopCurrency) once per call; keeps
-// nothing afterwards. The thread that has the application object.
+// Takes the tax settings from the request and reads the base currency (ShopCurrency) once per
+// call; keeps nothing afterwards. The thread that has the application object.
 
 #include "core/common/ordered_map.h"
 #include "core/render/picture.h"
 #include "core/sale/order.h"
 #include "core/tables/table_zone.h"
+#include "core/tax/tax_settings.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -53,6 +54,7 @@ struct ReceiptRequest
     bool queueCorner = false; // queue number boxed beside the date
     std::optional<TextMap> categoryLabels; // group lines by category under these headers
     std::optional<HoldTicketPrint> ticket;
+    TaxSettings tax; // the shop's tax settings in force
 };
 
 // The receipt's display list, for painting elsewhere and for tests.

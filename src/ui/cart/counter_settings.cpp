@@ -16,7 +16,6 @@
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_prefs.h"
 #include "core/staff/till_staff.h"
-#include "core/tax/shop_tax.h"
 #include "data/store/pos_repository.h"
 
 #include <nlohmann/json.hpp>
@@ -33,6 +32,7 @@ CounterSettings::CounterSettings(Services services, core::ShopUser user, QObject
     , _random(services.random)
     , _staff(services.staff)
     , _writtenLabels(services.writtenLabels ? *services.writtenLabels : _ownLabels)
+    , _finance(services.finance ? *services.finance : _ownFinance)
     , _user(std::move(user))
     , _categories(core::defaultCategories())
     , _tableZones{core::legacyZone(QStringLiteral("ໂຕະ"), QString())}
@@ -167,7 +167,7 @@ void CounterSettings::applyShopConfig()
         _p.carWashCommission = *c.carWashCommission;
 
     core::applyShopCurrency(config, _prefStore); // ShopCurrency and `base_currency`
-    core::ShopTax::setCurrent(core::TaxSettings::fromConfig(config));
+    _finance.setTax(core::TaxSettings::fromConfig(config));
     _menuHidden = core::menuHiddenOf(config);
     const bool kip = core::ShopCurrency::isKip();
     _paymentEmv = c.paymentEmvFor(kip);

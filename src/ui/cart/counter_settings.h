@@ -3,7 +3,8 @@
 // The counter's settings: the device preferences it reads at opening and the shop
 // configuration it applies at start and on every change of "config" (on this device or pulled
 // from another). Applying the configuration also sets the till's role overrides, the base
-// currency and tax settings, keeps the preference mirrors that printing and payment read,
+// currency and the tax settings (into the shop's money settings it is given, which every
+// screen and receipt reads), keeps the preference mirrors that printing and payment read,
 // and keeps the cashier switched in by PIN in step with the configuration.
 //
 // Invariants:
@@ -18,6 +19,7 @@
 #include "core/catalogue/product.h"
 #include "core/counter/counter_prefs.h"
 #include "core/menu/menu_hidden_set.h"
+#include "core/money/shop_finance.h"
 #include "core/staff/staff_pin.h"
 #include "core/staff/shop_user.h"
 #include "core/tables/table_zone.h"
@@ -65,6 +67,8 @@ public:
         base::Random &random; // draws the display key: the secure source in the product
         core::TillStaff &staff; // who is at the till and what they may do
         WrittenCategoryLabels *writtenLabels = nullptr; // null: this object's own
+        // The shop's money settings the configuration is applied into; null: this object's own.
+        core::ShopFinance *finance = nullptr;
     };
 
     CounterSettings(Services services, core::ShopUser user, QObject *parent = nullptr);
@@ -76,6 +80,8 @@ public:
     base::Prefs &prefStore() const { return _prefStore; }
     // Who is at the till and what they may do, as the configuration keeps them.
     core::TillStaff &staff() const { return _staff; }
+    // The shop's money settings as the configuration last set them.
+    const core::ShopFinance &finance() const { return _finance; }
     bool prefsLoaded() const { return _prefsLoaded; }
 
     const QList<core::CategoryDef> &categories() const { return _categories; }
@@ -144,6 +150,8 @@ private:
     core::TillStaff &_staff;
     WrittenCategoryLabels _ownLabels;
     WrittenCategoryLabels &_writtenLabels;
+    core::ShopFinance _ownFinance;
+    core::ShopFinance &_finance;
     core::ShopUser _user;
     core::CounterPrefs _p;
     bool _prefsLoaded = false;

@@ -55,7 +55,7 @@ void PosScreenModel::openCounter(CounterServices services)
     _lists = new CounterLists(*services.repo, *services.clock, _user.shopId, this);
     _settings = new CounterSettings(
             {*services.repo, *services.prefs, *services.clock, *services.random, *services.staff,
-                    services.shared.categoryLabels},
+                    services.shared.categoryLabels, services.shared.finance},
             _user, this);
     _settings->cacheCategoryLabels(_settings->categories());
     base::spawn(loadData(), QStringLiteral("PosScreen: load data"));

@@ -30,6 +30,7 @@ namespace core {
 class FirebaseFirestore;
 struct TillStaff;
 class PrintRelay;
+class ShopFinance;
 } // namespace core
 
 namespace data {
@@ -54,6 +55,9 @@ struct CounterShared
     const CounterOutputs *outputs = nullptr;
     // The category labels text last written by a counter; null: this counter's own.
     WrittenCategoryLabels *categoryLabels = nullptr;
+    // The shop's money settings, which a counter applies the configuration into and its
+    // receipts read; null: each counter's own.
+    core::ShopFinance *finance = nullptr;
 };
 
 // What the counter works with; all borrowed, and they must outlive the model.

@@ -88,6 +88,7 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
         shopName = p.shopName;
     core::PrintContext ctx{*_services.prefs, *_services.clock};
     ctx.printRelay = _services.shared.relay;
+    ctx.finance = _services.shared.finance;
     core::BluetoothPrintService service(std::move(ctx));
     // The task is named: GCC 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<> printing

@@ -51,6 +51,7 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
     _printContext = [this] {
         core::PrintContext ctx{*_services.prefs, *_services.clock};
         ctx.printRelay = _services.shared.relay;
+        ctx.finance = _services.shared.finance;
         // Shared with each print, which may run on after the counter closed.
         auto loader = std::make_shared<data::ImageLoader>(nullptr);
         ctx.loadImageBytes = [loader](QString ref) {

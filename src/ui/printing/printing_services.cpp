@@ -20,6 +20,7 @@ core::PrintContext PrintingServices::printContext() const
             .net = net ? *net : core::NetConnector::platform(),
             .bluetooth = bluetooth ? *bluetooth : core::BluetoothLink::platform(),
             .printRelay = relay,
+            .finance = finance,
     };
 }
 

@@ -17,6 +17,7 @@ namespace core {
 class BluetoothLink;
 class NetConnector;
 class PrintRelay;
+class ShopFinance;
 struct PrintContext;
 } // namespace core
 
@@ -31,6 +32,7 @@ struct PrintingServices
     core::NetConnector *net = nullptr;       // null: the platform's
     core::BluetoothLink *bluetooth = nullptr; // null: the installed link
     core::PrintRelay *relay = nullptr;        // null: prints never go to a print station
+    const core::ShopFinance *finance = nullptr; // the shop's tax on receipts; null: none
 
     // The set as the print operations take it.
     core::PrintSystem system() const;

@@ -4,7 +4,7 @@
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "core/tax/lump_estimate.h"
-#include "core/tax/shop_tax.h"
+#include "core/money/shop_finance.h"
 #include "core/tax/tax_settings_form.h"
 #include "core/tax/vat_report.h"
 #include "data/store/pos_repository.h"
@@ -55,10 +55,12 @@ QLabel *figureRow(QFormLayout *form, const QString &label, const QString &value,
 
 } // namespace
 
-TaxSettingsScreen::TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock, QWidget *parent)
+TaxSettingsScreen::TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock,
+        core::ShopFinance &finance, QWidget *parent)
     : QWidget(parent)
     , _shop(shop)
     , _clock(clock)
+    , _finance(finance)
     , _t(core::TaxSettings::fromConfig(shop.shopConfig()))
 {
     setObjectName(QStringLiteral("taxSettings"));
@@ -251,7 +253,7 @@ void TaxSettingsScreen::save()
         showErrorDialog(this, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
         return;
     }
-    core::ShopTax::setCurrent(*saved.settings);
+    _finance.setTax(*saved.settings);
     _t = *saved.settings;
     _dirty = false;
     showMessageBar(this, QStringLiteral("ບັນທຶກແລ້ວ"), MessageKind::Success, 4000);

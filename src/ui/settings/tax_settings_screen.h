@@ -2,7 +2,8 @@
 
 // The shop's tax mode (none, lump sum on turnover, VAT included in prices), the lump-sum
 // estimate of the year and the monthly VAT report, and the VAT-exempt products. Reads the
-// configuration once; saving stores the five tax keys and applies them to receipts at once,
+// configuration once; saving stores the five tax keys and sets them in the shop's money
+// settings, so receipts show them at once,
 // and the screen stays. Leaving with unsaved changes asks first. Rules: core::taxForm.
 // Event-loop thread.
 
@@ -18,6 +19,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -28,7 +33,9 @@ class TaxSettingsScreen : public QWidget, public LeaveGuard
 {
     Q_OBJECT
 public:
-    TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock, QWidget *parent = nullptr);
+    // Saving sets the tax of `finance`, the shop's money settings the receipts read.
+    TaxSettingsScreen(data::PosRepository &shop, const base::Clock &clock,
+            core::ShopFinance &finance, QWidget *parent = nullptr);
 
     const core::TaxSettings &settings() const { return _t; }
     bool isDirty() const { return _dirty; }
@@ -43,6 +50,7 @@ private:
 
     data::PosRepository &_shop;
     const base::Clock &_clock;
+    core::ShopFinance &_finance;
     core::TaxSettings _t;
     bool _dirty = false;
     int _month = 0;

@@ -8,7 +8,7 @@
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "core/tax/shop_tax.h"
+#include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
@@ -74,9 +74,8 @@ struct MenuView
 };
 constexpr MenuView kMenuViews[] = {{"auto", "ອັດຕະໂນມັດ"}, {"grid2", "2 ຖັນ"}, {"grid3", "3 ຖັນ"}, {"list", "ລາຍການ"}};
 
-QString taxLineText()
+QString taxLineText(const core::TaxSettings &tax)
 {
-    const core::TaxSettings &tax = core::ShopTax::current();
     if (tax.mode() == u"vat")
         return QStringLiteral("VAT ") + QString::number(qRound64(tax.vatRate())) + QStringLiteral("% ລວມໃນລາຄາ · ລາຍງານປະຈຳເດືອນ");
     if (tax.mode() == u"lump")
@@ -87,11 +86,12 @@ QString taxLineText()
 } // namespace
 
 ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock,
-        ShopConfigTools tools, QWidget *parent)
+        core::ShopFinance &finance, ShopConfigTools tools, QWidget *parent)
     : QWidget(parent)
     , _prefs(prefs)
     , _repo(repo)
     , _clock(clock)
+    , _finance(finance)
     , _tools(tools)
 {
     setObjectName(QStringLiteral("shopConfigDialog"));
@@ -242,7 +242,7 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     auto *tax = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ອາກອນ (VAT / ອາກອນເໝົາ)"), parent);
     tax->setObjectName(QStringLiteral("open-tax"));
     body->addWidget(tax);
-    _taxLine = kit::makeNote(taxLineText(), parent);
+    _taxLine = kit::makeNote(taxLineText(_finance.tax()), parent);
     _taxLine->setObjectName(QStringLiteral("open-tax-line"));
     body->addWidget(_taxLine);
     connect(tax, &QPushButton::clicked, this, [this] {
@@ -620,7 +620,7 @@ void ShopConfigDialog::refresh()
 void ShopConfigDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _taxLine->setText(taxLineText()); // back from the tax screen
+    _taxLine->setText(taxLineText(_finance.tax())); // back from the tax screen
 }
 
 void ShopConfigDialog::requestLeave()

@@ -37,6 +37,7 @@ class Prefs;
 }
 
 namespace core {
+class ShopFinance;
 class UrlOpener;
 }
 
@@ -67,7 +68,7 @@ class ShopConfigDialog : public QWidget, public LeaveGuard
 public:
     // `repo` is the shop's store, null without a shop (then only the preferences are used).
     ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo, const base::Clock &clock,
-            ShopConfigTools tools = {}, QWidget *parent = nullptr);
+            core::ShopFinance &finance, ShopConfigTools tools = {}, QWidget *parent = nullptr);
 
     const core::ShopConfigForm &form() const { return _form; }
     bool isDirty() const { return _baseline.isDirty(_form); }
@@ -136,6 +137,7 @@ private:
     data::PosRepository *_repo;
     std::optional<data::ShopConfigBook> _book;
     const base::Clock &_clock;
+    core::ShopFinance &_finance; // the shop's money settings the tax line shows
     ShopConfigTools _tools;
     core::ShopConfigForm _form;
     core::ShopConfigBaseline _baseline;

@@ -20,6 +20,7 @@
 
 #include "support/loopback_printer.h"
 #include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 
 namespace {
 
@@ -69,11 +70,12 @@ private:
 class PrintService : public testing::Test
 {
 protected:
-    core::BluetoothPrintService service()
+    core::BluetoothPrintService service(const core::ShopFinance *finance = nullptr)
     {
         core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
                                urls, core::NetConnector::platform(), temp.path()};
         ctx.printRelay = &printRelay;
+        ctx.finance = finance;
         return core::BluetoothPrintService(std::move(ctx));
     }
     void relayOn() { prefs.setBool(QStringLiteral("print_relay_send"), true); }
@@ -187,6 +189,27 @@ TEST_F(PrintService, CopiesInOrderAndOneForACheckBill)
     run(service().printReceipt(std::nullopt, sale(1000), QStringLiteral("80mm"), std::nullopt,
                                QStringLiteral("Shop"), std::nullopt, {true, std::nullopt, true}));
     EXPECT_EQ(relay.jobs.size(), 1u);
+}
+
+// The receipt shows the tax of the money settings the print is given, as they are at the print.
+TEST_F(PrintService, TheReceiptShowsTheTaxOfTheShopsMoneySettings)
+{
+    relayOn();
+    auto receiptPng = [&](const core::ShopFinance *finance) {
+        RelayCapture relay(printRelay);
+        run(service(finance).printReceipt(std::nullopt, sale(110000), QStringLiteral("80mm"),
+                                          std::nullopt, QStringLiteral("Shop"), std::nullopt, {}));
+        EXPECT_EQ(relay.jobs.size(), 1u);
+        return relay.jobs.empty() ? base::Json() : relay.jobs[0].second["png"];
+    };
+    const base::Json untaxed = receiptPng(nullptr);
+    core::ShopFinance finance;
+    EXPECT_EQ(receiptPng(&finance), untaxed) << "no tax until the shop sets one";
+    finance.setTax(core::TaxSettings("vat", "trade", 10, "VAT-1", {}));
+    const base::Json vat = receiptPng(&finance);
+    EXPECT_NE(vat, untaxed);
+    finance.setTax(core::TaxSettings());
+    EXPECT_EQ(receiptPng(&finance), untaxed) << "the settings are read at each print";
 }
 
 using StreamPrinter = testsupport::LoopbackPrinter;

@@ -3,13 +3,11 @@
 #include "core/money/shop_currency.h"
 #include "core/render/receipt_kit.h"
 #include "core/sale/cart_item.h"
-#include "core/tax/shop_tax.h"
 
 #include "core/render/trace_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QScopeGuard>
 
 using namespace core;
 using rendertest::findText;
@@ -132,9 +130,9 @@ TEST(Receipt, DocumentsOfOneOrder)
     EXPECT_TRUE(findText(shopCopy, "ຂອບໃຈທີ່ໃຊ້ບໍລິການ"));
 
     // A claim ticket in a VAT shop: no VAT at all, deposit above total leaves nothing due.
-    ShopTax::setCurrent(TaxSettings("vat", "trade", 10, "VAT-77", {"f"}));
-    auto restore = qScopeGuard([] { ShopTax::setCurrent(TaxSettings()); });
+    const TaxSettings vatShop("vat", "trade", 10, "VAT-77", {"f"});
     ReceiptRequest claim = requestFor(o);
+    claim.tax = vatShop;
     claim.ticket = HoldTicketPrint{.kindTitle = "ໃບສ້ອມ", .numberLabel = holdLabel(7),
             .customerName = " ສົມ ", .dueMs = 0, .deposit = shopMoney(80000), .depositMethod = "Transfer"};
     claim.hasPayQr = true;
@@ -152,7 +150,9 @@ TEST(Receipt, DocumentsOfOneOrder)
     EXPECT_TRUE(findText(ticket, "ກະລຸນາເກັບໃບນີ້ໄວ້ ນຳມາຕອນມາຮັບ"));
 
     // The same order as a sale in VAT mode carries the marks.
-    const Picture vatSale = buildReceiptPicture(requestFor(o));
+    ReceiptRequest vatRequest = requestFor(o);
+    vatRequest.tax = vatShop;
+    const Picture vatSale = buildReceiptPicture(vatRequest);
     EXPECT_TRUE(findText(vatSale, "ເລກອາກອນ: VAT-77"));
     EXPECT_TRUE(findText(vatSale, "1x ເຂົ້າ (ຍ)"));
     EXPECT_TRUE(findText(vatSale, "(ຍ) = ສິນຄ້າຍົກເວັ້ນ VAT"));

@@ -1,6 +1,6 @@
 #include "core/tax/lump_estimate.h"
 #include "core/sale/order.h"
-#include "core/tax/shop_tax.h"
+#include "core/money/shop_finance.h"
 #include "core/tax/tax_settings.h"
 #include "core/tax/vat_report.h"
 #include "core/tax/vat_split.h"
@@ -68,11 +68,11 @@ TEST(TaxSettings, WritesSortedExemptIdsAndCopies)
     EXPECT_EQ(c.exempt().size(), 2);
     EXPECT_EQ(TaxSettings::fromConfig(s.toConfig()).exempt(), s.exempt());
 
-    EXPECT_EQ(ShopTax::current().mode(), QStringLiteral("none"));
-    EXPECT_EQ(ShopTax::current().vatRate(), 10);
-    ShopTax::setCurrent(s);
-    EXPECT_TRUE(ShopTax::current().isVat());
-    ShopTax::setCurrent({});
+    ShopFinance finance;
+    EXPECT_EQ(finance.tax().mode(), QStringLiteral("none"));
+    EXPECT_EQ(finance.tax().vatRate(), 10);
+    finance.setTax(s);
+    EXPECT_TRUE(finance.tax().isVat());
 }
 
 TEST(Vat, IncludedInOrders)

@@ -6,6 +6,7 @@
 #include "core/counter/cashier_switch.h"
 #include "core/counter/queue_rules.h"
 #include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/staff/till_staff.h"
 #include "data/repo_fixture.h"
 
@@ -46,7 +47,8 @@ protected:
     {
         model = std::make_unique<ui::PosScreenModel>(user(role), ui::SignInServices{.staff = &staff});
         staff.cashier.signIn("Owner", role, "owner");
-        model->openCounter({shop, prefs.get(), &clock, &random, nullptr, &staff});
+        model->openCounter(
+                {shop, prefs.get(), &clock, &random, nullptr, &staff, {.finance = &finance}});
         clock.advance(0);
     }
     ui::CounterSettings &settings() { return *model->settings(); }
@@ -60,6 +62,7 @@ protected:
     }
 
     core::TillStaff staff; // who is at the till, fresh for each test
+    core::ShopFinance finance; // the money settings the counter applies the configuration into
     std::unique_ptr<base::FilePrefs> prefs;
     std::unique_ptr<ui::PosScreenModel> model;
 };
@@ -174,6 +177,16 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
                         EXPECT_EQ(prefs->getString("payment_emv", "x"), "");
                         EXPECT_FALSE(prefs->getBool("multi_currency", true));
                     }},
+            {"VatShopSetsTheSharedTax", {{"taxMode", "vat"}, {"vatRate", 7}, {"taxId", "T-9"}},
+                    [&] {
+                        EXPECT_TRUE(finance.tax().isVat());
+                        EXPECT_EQ(finance.tax().vatRate(), 7);
+                        EXPECT_EQ(finance.tax().taxId(), "T-9");
+                    }},
+            {"NoTaxKeysClearTheSharedTax", {{"paymentEmv", "000201"}}, [&] {
+                 EXPECT_EQ(finance.tax().mode(), "none");
+                 EXPECT_EQ(finance.tax().taxId(), "");
+             }},
             {"KipShopMirrorsRates",
                     {{"multiCurrency", true}, {"exchangeRates", {{"THB", 650}, {"USD", "x"}}}},
                     [&] {

@@ -5,7 +5,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/money/shop_currency.h"
-#include "core/tax/shop_tax.h"
+#include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
@@ -43,7 +43,7 @@ protected:
     }
     ui::TaxSettingsScreen *open()
     {
-        auto *page = new ui::TaxSettingsScreen(*shop, clock);
+        auto *page = new ui::TaxSettingsScreen(*shop, clock, finance);
         root->navigator()->push(page);
         settle();
         return page;
@@ -78,7 +78,7 @@ TEST_F(TaxScreenTest, SavingRefusesABadVatRateAndStoresAGoodOne)
     find<QLineEdit>("vat-rate")->setText(u"7,5"_s);
     click("tax-save");
     EXPECT_EQ(shop->shopConfig()["vatRate"], 7.5);
-    EXPECT_EQ(core::ShopTax::current().vatRate(), 7.5);
+    EXPECT_EQ(finance.tax().vatRate(), 7.5) << "the shop's money settings carry the saved rate";
     EXPECT_FALSE(page->isDirty());
     click("taxBack");
     EXPECT_FALSE(page) << "saved: it closes at once";
@@ -90,7 +90,6 @@ TEST_F(TaxScreenTest, SavingRefusesABadVatRateAndStoresAGoodOne)
     ASSERT_TRUE(find<ui::ModalDialog>("tax-leave-question"));
     click("action-close");
     EXPECT_TRUE(find<ui::TaxSettingsScreen>("taxSettings"));
-    core::ShopTax::setCurrent({});
 }
 
 TEST_F(TaxScreenTest, TheLumpEstimateAndItsWarnings)

@@ -34,7 +34,7 @@ class ShopConfigDialogTest : public uitest::StorePageTest
 protected:
     ui::ShopConfigDialog *open()
     {
-        auto *page = new ui::ShopConfigDialog(prefs, shop, clock);
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, finance);
         root->navigator()->push(page);
         settle();
         return page;

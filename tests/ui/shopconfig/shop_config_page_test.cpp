@@ -35,7 +35,7 @@ class ShopConfigPageTest : public uitest::StorePageTest
 protected:
     ui::ShopConfigDialog *open()
     {
-        auto *page = new ui::ShopConfigDialog(prefs, shop, clock);
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, finance);
         root->navigator()->push(page);
         settle();
         return page;
@@ -238,7 +238,8 @@ protected:
     ui::ShopConfigDialog *openWithTools()
     {
         shop->saveShopConfig(Json{{"geofence", true}});
-        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, ui::ShopConfigTools{&location, &urls});
+        auto *page = new ui::ShopConfigDialog(
+                prefs, shop, clock, finance, ui::ShopConfigTools{&location, &urls});
         root->navigator()->push(page);
         settle();
         click("section-online-head");
@@ -340,7 +341,7 @@ QImage inlineImage(const QString &ref)
 TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollowsTheStyle)
 {
     int width = 1200;
-    auto *page = new ui::ShopConfigDialog(prefs, shop, clock,
+    auto *page = new ui::ShopConfigDialog(prefs, shop, clock, finance,
             ui::ShopConfigTools{nullptr, nullptr, [&width](QWidget *) { return std::make_unique<WidePicker>(width); }});
     root->navigator()->push(page);
     settle();
