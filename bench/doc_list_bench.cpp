@@ -1,6 +1,6 @@
 // Cost of one redraw of the documents home: every stored document read, decoded, sorted and
 // filtered (DocumentsModel::reload, as each keystroke in the search does), beside the bare
-// read of the same rows through the repository (PosRepository::docs("documents")).
+// read of the same rows through the repository (RepositoryDocuments::docs("documents")).
 //
 //  - 2,000 documents of six lines each, types in turn, on a real SQLite file.
 //  - Reload without a filter and with a search that matches a tenth of them.

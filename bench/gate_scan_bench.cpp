@@ -1,7 +1,7 @@
 // Cost of a gate's offline scan on a device holding a season's 100,000 tickets against one
 // store write of a ticket.
 //
-//  - SetDoc: one ticket document written whole (PosRepository::setDoc), nothing else.
+//  - SetDoc: one ticket document written whole (RepositoryDocuments::setDoc), nothing else.
 //  - OfflineScan: what the gate does when the server gives no answer: the typed or scanned
 //    text read (parseTicketQr), the device's verdict from its loaded tickets (localVerdict over
 //    the page's map of 100,000), and the admitted ticket written "used".

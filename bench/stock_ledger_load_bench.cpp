@@ -1,6 +1,6 @@
 // Loading one month of the stock ledger (about 4,000 movements) from a store of 100,000
 // movements and 2,000 products, through the document facade, against reading every movement
-// document of the shop once (PosRepository::docs), in the same run.
+// document of the shop once (RepositoryDocuments::docs), in the same run.
 //
 // Run: build/bench/stock_ledger_load_bench
 

@@ -1,7 +1,7 @@
 // Cost of the tickets page's reload over a season's 100,000 stored tickets against reading
 // their documents alone.
 //
-//  - DocsOnly: PosRepository::docs("tickets"), nothing else.
+//  - DocsOnly: RepositoryDocuments::docs("tickets"), nothing else.
 //  - LoadFiguresInside: what the page does when its tickets change: the documents read and
 //    decoded into the page's map (TicketsModel::load), the day's figures (TicketStats::of) and
 //    the inside list (ticketList with the inside filter).

@@ -9,7 +9,7 @@ namespace data {
 
 void OrderMetaBook::setQueueNumber(const QString &orderId, qint64 number) const
 {
-    _repo->setDoc(QStringLiteral("orders_meta"), orderId, base::Json{{"queueNumber", number}},
+    _repo->documents().setDoc(QStringLiteral("orders_meta"), orderId, base::Json{{"queueNumber", number}},
             PosRepository::Merge::Yes);
 }
 
