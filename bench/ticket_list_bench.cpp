@@ -58,7 +58,7 @@ void DocsOnly(benchmark::State &state)
 {
     TicketFixture &f = ticketFixture();
     for (auto _ : state) {
-        std::vector<base::Json> docs = f.store->shop->docs(QStringLiteral("tickets"));
+        std::vector<base::Json> docs = f.store->shop->documents().docs(QStringLiteral("tickets"));
         benchmark::DoNotOptimize(docs);
     }
 }
@@ -86,7 +86,7 @@ void OneTicketWritten(benchmark::State &state)
     for (auto _ : state) {
         core::Ticket t = first;
         t.usedBy = QStringLiteral("Gate %1").arg(++n);
-        f.store->shop->setDoc(QStringLiteral("tickets"), t.code, t.toJson());
+        f.store->shop->documents().setDoc(QStringLiteral("tickets"), t.code, t.toJson());
         QCoreApplication::processEvents(); // the change, then the model's read of that ticket
         QCoreApplication::processEvents();
         const core::TicketStats stats = core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs());

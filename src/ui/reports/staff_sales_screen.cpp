@@ -152,7 +152,7 @@ void StaffSalesScreen::rebuild()
 {
     const core::ReportRange &range = _rangeBar->range();
     const core::StaffSalesView view = core::StaffSalesView::build(
-            _repo.salesByCashier(range), _repo.itemsByCashier(range), range.label(),
+            _repo.reports().salesByCashier(range), _repo.reports().itemsByCashier(range), range.label(),
             core::ShopCurrency::code(), core::ccyWord());
     if (view.empty) {
         auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"people"_s, view.emptyText, this);

@@ -65,8 +65,8 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
     });
     layout->addWidget(add);
 
-    _shop.changes(this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
-    _device.changes(this, [this](const QString &) { rebuild(); }, kUsers);
+    _shop.documents().changes(this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
+    _device.documents().changes(this, [this](const QString &) { rebuild(); }, kUsers);
     rebuild();
     base::spawn(pullStaff(), QStringLiteral("staff list"));
 }
@@ -74,7 +74,7 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
 std::vector<StaffScreen::User> StaffScreen::users() const
 {
     std::vector<User> out;
-    for (const base::Json &doc : _device.docs(kUsers)) {
+    for (const base::Json &doc : _device.documents().docs(kUsers)) {
         if (base::jAnyText(doc, "shopId") != _shopId)
             continue;
         User u{base::jAnyText(doc, "id"), base::jAnyText(doc, "name"), base::jAnyText(doc, "email"),
@@ -371,7 +371,7 @@ QCoro::Task<> StaffScreen::removeStaff(QString uid, QString name)
         showMessageBar(self, QStringLiteral("ລົບ \"") + name + QStringLiteral("\" ບໍ່ໄດ້: ") + *error, MessageKind::Error);
         co_return;
     }
-    self->_device.applyRemoteDocDelete(uid);
+    self->_device.documents().applyRemoteDocDelete(uid);
     data::AuditLog::record(QStringLiteral("delete"), QStringLiteral("staff"), uid, name);
     const std::vector<core::StaffPin> pins = core::staffPinsOf(self->_config);
     if (std::any_of(pins.begin(), pins.end(), [&](const core::StaffPin &p) { return p.uid == uid; }))
