@@ -100,7 +100,8 @@ struct Counter
                 g.setCatalogue(lists->products());
         });
         QObject::connect(lists.get(), &ui::CounterLists::productsTouched, &grids[0], [this] {
-            benchmark::DoNotOptimize(shop->loadProducts(PosRepository::Ingredients::Only));
+            benchmark::DoNotOptimize(
+                    shop->catalogue().loadProducts(PosRepository::Ingredients::Only));
         });
         grids[0].showCategory(QStringLiteral("Food"));
         grids[1].showCategory(QStringLiteral("Drink")); // the search grid, idle

@@ -1,6 +1,6 @@
 // Cost of one redraw of the documents home: every stored document read, decoded, sorted and
 // filtered (DocumentsModel::reload, as each keystroke in the search does), beside the bare
-// read of the same rows through the repository (PosRepository::docs("documents")).
+// read of the same rows through the repository (RepositoryDocuments::docs("documents")).
 //
 //  - 2,000 documents of six lines each, types in turn, on a real SQLite file.
 //  - Reload without a filter and with a search that matches a tenth of them.
@@ -45,7 +45,7 @@ struct DocListFixture
             for (int l = 0; l < 6; ++l)
                 d.items << core::LineItem::of(QStringLiteral("ສິນຄ້າ %1").arg(l), 10000 + l, l + 1);
             d.tags = {QStringLiteral("ບິນ o%1").arg(i)};
-            shop->setDoc(QStringLiteral("documents"), d.id, d.toMap(clock.nowMs()));
+            shop->documents().setDoc(QStringLiteral("documents"), d.id, d.toMap(clock.nowMs()));
         }
         tx.release();
     }
@@ -62,7 +62,7 @@ void BM_DocsBareRead(benchmark::State &state)
 {
     DocListFixture f(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.shop->docs(QStringLiteral("documents")));
+        benchmark::DoNotOptimize(f.shop->documents().docs(QStringLiteral("documents")));
 }
 BENCHMARK(BM_DocsBareRead)->Arg(2000)->Unit(benchmark::kMillisecond);
 

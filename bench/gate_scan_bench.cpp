@@ -1,7 +1,7 @@
 // Cost of a gate's offline scan on a device holding a season's 100,000 tickets against one
 // store write of a ticket.
 //
-//  - SetDoc: one ticket document written whole (PosRepository::setDoc), nothing else.
+//  - SetDoc: one ticket document written whole (RepositoryDocuments::setDoc), nothing else.
 //  - OfflineScan: what the gate does when the server gives no answer: the typed or scanned
 //    text read (parseTicketQr), the device's verdict from its loaded tickets (localVerdict over
 //    the page's map of 100,000), and the admitted ticket written "used".
@@ -60,7 +60,7 @@ void SetDoc(benchmark::State &state)
     const core::Ticket t = f.tickets.value(f.codes.front()).used(f.store->clock.nowMs(), QStringLiteral("Gate · Noy"));
     const base::Json doc = t.toJson();
     for (auto _ : state)
-        f.shop->setDoc(QStringLiteral("tickets"), t.code, doc);
+        f.shop->documents().setDoc(QStringLiteral("tickets"), t.code, doc);
 }
 
 void OfflineScan(benchmark::State &state)
@@ -80,7 +80,7 @@ void OfflineScan(benchmark::State &state)
         core::Ticket used = f.tickets.value(parsed->second).used(f.store->clock.nowMs(), QStringLiteral("Gate · Noy"));
         base::Json doc = used.toJson();
         doc["offline"] = true;
-        f.shop->setDoc(QStringLiteral("tickets"), used.code, doc);
+        f.shop->documents().setDoc(QStringLiteral("tickets"), used.code, doc);
         f.tickets.insert(used.code, std::move(used));
     }
 }

@@ -82,7 +82,7 @@ void BM_SaveNewProductsInOneTransaction(benchmark::State &state)
         state.ResumeTiming();
         f.shop->atomically([&] {
             for (const core::Product &p : products)
-                f.shop->saveNewProduct(p);
+                f.shop->catalogue().saveNewProduct(p);
         });
     }
 }

@@ -58,9 +58,9 @@ struct Store
         local_core::Savepoint tx(device->localDb().database());
         // Earlier days: up to about 270 bills a day going back from yesterday.
         for (int i = 0; i < older; ++i)
-            shop.saveOrderMap(orderOf(i, now - kDay - qint64(i) * (kDay / 270)));
+            shop.orders().saveOrderMap(orderOf(i, now - kDay - qint64(i) * (kDay / 270)));
         for (int i = 0; i < kToday; ++i)
-            shop.saveOrderMap(orderOf(i, now - qint64(i) * 60000));
+            shop.orders().saveOrderMap(orderOf(i, now - qint64(i) * 60000));
         tx.release();
         backend = std::make_shared<data::RepoFsBackend>(*device);
         firestore.useBackend(backend);

@@ -40,7 +40,7 @@ struct LabelFixture
             for (int i = 0; i < kLabelProducts; ++i) {
                 core::Product p(QStringLiteral("p%1-%2").arg(r).arg(i), QStringLiteral("Item %1").arg(i), 1000,
                         QStringLiteral("Food"), QString());
-                shop->saveProduct(p);
+                shop->catalogue().saveProduct(p);
                 out.append(p);
             }
         });
@@ -83,7 +83,7 @@ void BM_CommitSameCodeUpdatesInOneTransaction(benchmark::State &state)
         state.ResumeTiming();
         f->shop->atomically([&] {
             for (const core::Product &p : products)
-                f->shop->saveProduct(p);
+                f->shop->catalogue().saveProduct(p);
         });
     }
 }

@@ -39,11 +39,15 @@ struct MemberFixture
         shop = &device->forShop(QStringLiteral("shop1"));
         shop->atomically([&] {
             for (int i = 0; i < memberCount; ++i)
-                shop->setDoc(data::MemberBook::kMembers, QStringLiteral("m%1").arg(i),
+                shop->documents().setDoc(data::MemberBook::kMembers, QStringLiteral("m%1").arg(i),
                         base::Json{{"name", QStringLiteral("Member %1").arg(i).toStdString()},
-                                {"phone", QStringLiteral("020%1").arg(i, 5, 10, QLatin1Char('0')).toStdString()},
-                                {"points", i % 500}, {"freeSpins", i % 3}, {"isWholesale", i % 7 == 0},
-                                {"rewardHistory", base::Json::array()}, {"shopId", "shop1"}});
+                                {"phone",
+                                        QStringLiteral("020%1")
+                                                .arg(i, 5, 10, QLatin1Char('0'))
+                                                .toStdString()},
+                                {"points", i % 500}, {"freeSpins", i % 3},
+                                {"isWholesale", i % 7 == 0}, {"rewardHistory", base::Json::array()},
+                                {"shopId", "shop1"}});
         });
         book = std::make_unique<data::MemberBook>(*shop, clock);
         members = book->members();
@@ -69,7 +73,7 @@ void DecodeOnly(benchmark::State &state)
     MemberFixture &f = memberFixture();
     for (auto _ : state) {
         std::vector<core::Member> out;
-        for (const base::Json &doc : f.shop->docs(data::MemberBook::kMembers))
+        for (const base::Json &doc : f.shop->documents().docs(data::MemberBook::kMembers))
             out.push_back(core::Member::fromFirestore(base::jString(doc, "id"), doc));
         benchmark::DoNotOptimize(out);
     }
@@ -79,7 +83,8 @@ void RebuildAfterAChange(benchmark::State &state)
 {
     MemberFixture &f = memberFixture();
     for (auto _ : state) {
-        f.shop->incField(data::MemberBook::kMembers, QStringLiteral("m77"), QStringLiteral("points"), base::Json(1));
+        f.shop->documents().incField(data::MemberBook::kMembers, QStringLiteral("m77"),
+                QStringLiteral("points"), base::Json(1));
         f.members = f.book->members();
         const ui::MemberListView view = ui::MemberListView::build(f.members, QString());
         benchmark::DoNotOptimize(view);

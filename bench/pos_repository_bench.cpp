@@ -49,19 +49,19 @@ struct Fixture
             p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
             p.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 1.5, 2, 0,
                     QStringLiteral("both"))};
-            shop->saveProduct(p);
+            shop->catalogue().saveProduct(p);
             if (warehouse) {
-                shop->applyRemoteDoc(QStringLiteral("inventory_products"),
+                shop->documents().applyRemoteDoc(QStringLiteral("inventory_products"),
                         QStringLiteral("ip%1").arg(i), {{"productId", p.id.toStdString()}});
-                shop->applyRemoteDoc(QStringLiteral("inventory_balances"),
+                shop->documents().applyRemoteDoc(QStringLiteral("inventory_balances"),
                         QStringLiteral("b%1").arg(i),
                         {{"warehouseId", "w1"}, {"productId", p.id.toStdString()},
                                 {"quantity", 7}});
             }
         }
         if (warehouse)
-            shop->applyRemoteDoc(QStringLiteral("inventory_devices"), shop->stockDeviceId(),
-                    {{"warehouseId", "w1"}});
+            shop->documents().applyRemoteDoc(QStringLiteral("inventory_devices"),
+                    shop->stockDeviceId(), {{"warehouseId", "w1"}});
         tx.release();
     }
 
@@ -75,9 +75,9 @@ struct Fixture
 void BM_LoadProductsCached(benchmark::State &state)
 {
     Fixture f(int(state.range(0)), false);
-    f.shop->loadProducts();
+    f.shop->catalogue().loadProducts();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.shop->loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
 }
 BENCHMARK(BM_LoadProductsCached)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -89,10 +89,10 @@ void BM_LoadProductsCold(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         // A product added and removed: the catalogue revision moves, the cache empties.
-        f.shop->saveProduct(extra);
-        f.shop->deleteProduct(extra.id);
+        f.shop->catalogue().saveProduct(extra);
+        f.shop->catalogue().deleteProduct(extra.id);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(f.shop->loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
     }
 }
 BENCHMARK(BM_LoadProductsCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -100,9 +100,9 @@ BENCHMARK(BM_LoadProductsCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecon
 void BM_LoadProductsWarehouseCached(benchmark::State &state)
 {
     Fixture f(int(state.range(0)), true);
-    f.shop->loadProducts();
+    f.shop->catalogue().loadProducts();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.shop->loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
 }
 BENCHMARK(BM_LoadProductsWarehouseCached)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -119,7 +119,7 @@ void BM_SaveOrderMap(benchmark::State &state)
             {"cashierName", "Ann"}, {"status", "completed"}};
     for (auto _ : state) {
         sale["id"] = f.shop->counterSaleId().toStdString();
-        f.shop->saveOrderMap(sale);
+        f.shop->orders().saveOrderMap(sale);
     }
 }
 BENCHMARK(BM_SaveOrderMap)->Unit(benchmark::kMillisecond);

@@ -49,18 +49,18 @@ struct Fixture
                 QStringLiteral("Drink"), QString());
         water.trackStock = true;
         water.stock = 1000000;
-        shop->saveProduct(water);
+        shop->catalogue().saveProduct(water);
         core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0,
                 QStringLiteral("Ingredient"), QString());
         milk.isIngredient = true;
         milk.stock = 1000000;
-        shop->saveProduct(milk);
+        shop->catalogue().saveProduct(milk);
         latte = core::Product(QStringLiteral("latte"), QStringLiteral("Latte"), 25000,
                 QStringLiteral("Drink"), QString());
         latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.25,
                 0.5, 0, QStringLiteral("both"))};
-        shop->saveProduct(latte);
-        shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"),
+        shop->catalogue().saveProduct(latte);
+        shop->documents().setDoc(QStringLiteral("members"), QStringLiteral("m1"),
                 {{"name", "Keo"}, {"phone", "020"}, {"points", 0}, {"balance", 0.0}});
         member = core::Member(QStringLiteral("m1"), QStringLiteral("Keo"), QStringLiteral("020"));
     }
@@ -109,7 +109,7 @@ void BM_WholeSale(benchmark::State &state)
         hold.id = QStringLiteral("HLD-%1").arg(hold.no);
         hold.deposit = core::shopMoney(10000);
         hold.depositMethod = QStringLiteral("Cash");
-        f.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        f.shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
         state.ResumeTiming();
         const core::Cart cart = f.tapThree();
         data::SaleRequest r = f.request(cart);
@@ -128,7 +128,7 @@ void BM_SaveOrderMap(benchmark::State &state)
     Json map = data::SaleBooking::storedMap(booked.order, r);
     for (auto _ : state) {
         map["id"] = f.shop->counterSaleId().toStdString();
-        f.shop->saveOrderMap(map);
+        f.shop->orders().saveOrderMap(map);
         f.clock.advance(1);
     }
 }

@@ -55,9 +55,10 @@ struct SalesFixture
                                               {"cost", 4000.0}}},
                                  {"quantity", 1 + l},
                                  {"totalPrice", 10000.0 * (1 + l)}});
-            shop.saveOrderMap({{"id", "o" + std::to_string(i)}, {"dateMs", kBenchDay + qint64(i) * 60'000},
-                               {"finalAmount", 60000.0}, {"totalAmount", 60000.0}, {"paymentMethod", i % 3 ? "Cash" : "QR"},
-                               {"cashierName", "Noy"}, {"orderType", "dine_in"}, {"items", items}});
+            shop.orders().saveOrderMap({{"id", "o" + std::to_string(i)},
+                    {"dateMs", kBenchDay + qint64(i) * 60'000}, {"finalAmount", 60000.0},
+                    {"totalAmount", 60000.0}, {"paymentMethod", i % 3 ? "Cash" : "QR"},
+                    {"cashierName", "Noy"}, {"orderType", "dine_in"}, {"items", items}});
         }
         tx.release();
         backend = std::make_shared<data::RepoFsBackend>(*repo);

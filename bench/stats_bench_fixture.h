@@ -95,7 +95,7 @@ struct Shop
                     {"paymentMethod", _next % 3 == 0 ? "QR" : "Cash"}};
             if (_next % 10 == 0)
                 m["status"] = "voided";
-            shop->saveOrderMap(m);
+            shop->orders().saveOrderMap(m);
         }
         tx.release();
     }

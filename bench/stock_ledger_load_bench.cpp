@@ -1,6 +1,6 @@
 // Loading one month of the stock ledger (about 4,000 movements) from a store of 100,000
 // movements and 2,000 products, through the document facade, against reading every movement
-// document of the shop once (PosRepository::docs), in the same run.
+// document of the shop once (RepositoryDocuments::docs), in the same run.
 //
 // Run: build/bench/stock_ledger_load_bench
 
@@ -43,18 +43,24 @@ struct LedgerStore
                 p.trackStock = true;
                 p.stock = 100;
                 p.cost = 500;
-                shop->saveProduct(p);
+                shop->catalogue().saveProduct(p);
             }
             // 25 months from January 2024, so each month holds about 4,000.
             const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
             const qint64 span = start.secsTo(QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
             for (int i = 0; i < kLedgerMoves; ++i) {
                 const QDateTime at = start.addSecs(span * i / kLedgerMoves);
-                shop->addDoc(QStringLiteral("stock_movements"),
-                        {{"productId", QStringLiteral("p%1").arg(i % kLedgerProducts, 4, 10, QLatin1Char('0')).toStdString()},
-                                {"productName", "x"}, {"quantityChange", (i % 7) - 3}, {"previousStock", 100},
-                                {"newStock", 100 + (i % 7) - 3}, {"reason", "ຂາຍອອກ (Sale)"}, {"userId", "ຄັງ"},
-                                {"date", at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()}});
+                shop->documents().addDoc(QStringLiteral("stock_movements"),
+                        {{"productId",
+                                 QStringLiteral("p%1")
+                                         .arg(i % kLedgerProducts, 4, 10, QLatin1Char('0'))
+                                         .toStdString()},
+                                {"productName", "x"}, {"quantityChange", (i % 7) - 3},
+                                {"previousStock", 100}, {"newStock", 100 + (i % 7) - 3},
+                                {"reason", "ຂາຍອອກ (Sale)"}, {"userId", "ຄັງ"},
+                                {"date",
+                                        at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                                .toStdString()}});
             }
         });
     }
@@ -95,7 +101,7 @@ void BM_RepositoryDocsOfMovements(benchmark::State &state)
 {
     LedgerStore &s = ledgerStore();
     for (auto _ : state) {
-        std::vector<base::Json> docs = s.shop->docs(QStringLiteral("stock_movements"));
+        std::vector<base::Json> docs = s.shop->documents().docs(QStringLiteral("stock_movements"));
         benchmark::DoNotOptimize(docs.data());
     }
 }

@@ -56,7 +56,7 @@ struct Store
                                                   {"category", "Food"}, {"image", ""}}},
                             {"size", "Normal"}, {"ice", ""}, {"toppings", Json::array()},
                             {"quantity", 1}, {"totalPrice", 25000.0}}});
-            shop.saveOrderMap({{"id", (pending ? "TBL-" : "INV-") + std::to_string(i)},
+            shop.orders().saveOrderMap({{"id", (pending ? "TBL-" : "INV-") + std::to_string(i)},
                     {"items", items}, {"totalAmount", 25000.0}, {"finalAmount", 25000.0},
                     {"paymentMethod", pending ? "Pending" : "Cash"},
                     {"status", pending ? "pending" : "completed"}, {"tableName", table},

@@ -32,7 +32,7 @@ struct TicketBenchStore
         shop->atomically([&] {
             for (int i = 0; i < count; ++i) {
                 const core::Ticket t = make(i, random);
-                shop->setDoc(QStringLiteral("tickets"), t.code, t.toJson());
+                shop->documents().setDoc(QStringLiteral("tickets"), t.code, t.toJson());
             }
         });
     }

@@ -1,7 +1,7 @@
 // Cost of the tickets page's reload over a season's 100,000 stored tickets against reading
 // their documents alone.
 //
-//  - DocsOnly: PosRepository::docs("tickets"), nothing else.
+//  - DocsOnly: RepositoryDocuments::docs("tickets"), nothing else.
 //  - LoadFiguresInside: what the page does when its tickets change: the documents read and
 //    decoded into the page's map (TicketsModel::load), the day's figures (TicketStats::of) and
 //    the inside list (ticketList with the inside filter).
@@ -58,7 +58,7 @@ void DocsOnly(benchmark::State &state)
 {
     TicketFixture &f = ticketFixture();
     for (auto _ : state) {
-        std::vector<base::Json> docs = f.store->shop->docs(QStringLiteral("tickets"));
+        std::vector<base::Json> docs = f.store->shop->documents().docs(QStringLiteral("tickets"));
         benchmark::DoNotOptimize(docs);
     }
 }
@@ -86,7 +86,7 @@ void OneTicketWritten(benchmark::State &state)
     for (auto _ : state) {
         core::Ticket t = first;
         t.usedBy = QStringLiteral("Gate %1").arg(++n);
-        f.store->shop->setDoc(QStringLiteral("tickets"), t.code, t.toJson());
+        f.store->shop->documents().setDoc(QStringLiteral("tickets"), t.code, t.toJson());
         QCoreApplication::processEvents(); // the change, then the model's read of that ticket
         QCoreApplication::processEvents();
         const core::TicketStats stats = core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs());

@@ -56,12 +56,12 @@ struct Fixture
                 for (const QString &c : colours)
                     variants << core::ProductVariant(s, c, 10, QString(), 0, 0);
             shirt = shirt.copyWith({.variants = variants});
-            shop->saveProduct(shirt);
+            shop->catalogue().saveProduct(shirt);
             shirts << shirt;
         }
         const core::Product water(QStringLiteral("water"), QStringLiteral("Water"), 5000,
                 QStringLiteral("Drink"), QString());
-        shop->saveProduct(water);
+        shop->catalogue().saveProduct(water);
 
         const qint64 start = period.startMs();
         const qint64 step = (period.endMs() - start) / orderCount;
@@ -77,7 +77,7 @@ struct Fixture
                     core::DateTime::fromMs(start + i * step), {variant, plain},
                     QStringLiteral("Cash"), 100000, 0, 100000, i);
             o.status = statuses[i % statuses.size()];
-            shop->saveOrderMap(o.toJson());
+            shop->orders().saveOrderMap(o.toJson());
         }
     }
 

@@ -46,7 +46,7 @@ void OrderProductValues(benchmark::State &state)
 {
     Shop &s = monthShop();
     for (auto _ : state) {
-        const std::vector<base::Json> rows = s.shop->orderProductValues(month());
+        const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
         benchmark::DoNotOptimize(rows.size());
     }
 }
@@ -60,7 +60,7 @@ void VatFigures(benchmark::State &state)
         exempt.insert(QStringLiteral("P%1").arg(i));
     const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
     for (auto _ : state) {
-        const std::vector<base::Json> rows = s.shop->orderProductValues(month());
+        const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
         const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()), settings, 0);
         if (report.orders <= 0)
             state.SkipWithError("no orders");

@@ -180,7 +180,7 @@ QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &u
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> branchId;
-    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+    for (const base::Json &doc : repo.documents().docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
             branchId = core::FieldReader(doc).optText("branchId");
             break;
@@ -271,11 +271,15 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const std::shared_
         ui::OnlineAssistArgs assist;
         assist.printLabel = [repo, desk](QWidget *page, const base::Json &order) {
             const base::Json storefront =
-                    repo->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
-            desk->printLabels(page, {core::shippingLabelFor(order, repo->shopConfig(), storefront, QString())});
+                    repo->documents()
+                            .doc(QStringLiteral("config"), QStringLiteral("storefront"))
+                            .value_or(base::Json::object());
+            desk->printLabels(page,
+                    {core::shippingLabelFor(
+                            order, repo->documents().shopConfig(), storefront, QString())});
         };
         assist.api = &desk->storefront();
-        assist.shopName = base::jAnyText(repo->shopConfig(), "shopName");
+        assist.shopName = base::jAnyText(repo->documents().shopConfig(), "shopName");
         assist.picker = [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); };
         ui::openPageOrPlaceholder(from, ui::pages::onlineAssist, QStringLiteral("ສ້າງອໍເດີແທນລູກຄ້າ"), assist);
     };
@@ -293,7 +297,7 @@ QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser 
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
-    for (const base::Json &doc : repo.docs(QStringLiteral("shifts"))) {
+    for (const base::Json &doc : repo.documents().docs(QStringLiteral("shifts"))) {
         if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
             shiftId = core::FieldReader(doc).optText("id");
             break;
@@ -397,7 +401,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
         data::PosRepository &repo = runtime.repoFor(args.user->shopId);
-        const std::vector<core::Product> products = repo.loadProducts();
+        const std::vector<core::Product> products = repo.catalogue().loadProducts();
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system());
     });
@@ -582,7 +586,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         if (tools && tools->products) {
             in.products = tools->products();
         } else {
-            const std::vector<core::Product> stored = runtime.repoFor(args.user->shopId).loadProducts();
+            const std::vector<core::Product> stored =
+                    runtime.repoFor(args.user->shopId).catalogue().loadProducts();
             in.products = QList<core::Product>(stored.begin(), stored.end());
         }
         if (tools && tools->categories)

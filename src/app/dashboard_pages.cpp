@@ -53,7 +53,8 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
         if (!bill.order) {
             if (!bill.user)
                 throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("bill without a shop"));
-            const std::optional<base::Json> doc = runtime.repoFor(bill.user->shopId).orderDoc(bill.orderId);
+            const std::optional<base::Json> doc =
+                    runtime.repoFor(bill.user->shopId).orders().orderDoc(bill.orderId);
             if (!doc)
                 throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId, QStringLiteral("no such bill"));
             bill.order = core::Order::fromJson(local_core::LocalDb::stripOrderImages(*doc));
@@ -74,7 +75,7 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
         parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, docs);
         parts->orderCorrections = std::make_unique<data::OrderCorrections>(repo, args.user->name);
         parts->corrections = std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
-        const std::vector<core::Product> products = repo.loadProducts();
+        const std::vector<core::Product> products = repo.catalogue().loadProducts();
         ui::SalesDashboardModel::Services services{reports->stats(), reports->orderStats(), *parts->source,
                 runtime.prefs(), clock, perms, parts->excel.get(), parts->corrections.get()};
         services.locale = &locale;

@@ -113,7 +113,8 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
         // Shared by the home and the control pages it opens, whichever goes last.
         auto live = std::make_shared<data::LiveApi>(*args.api);
         data::PosRepository *repo = args.repo;
-        auto *screen = new ui::LiveHomeScreen([repo] { return repo->loadProducts(); }, *live);
+        auto *screen =
+                new ui::LiveHomeScreen([repo] { return repo->catalogue().loadProducts(); }, *live);
         QObject::connect(screen, &QObject::destroyed, [live] {});
         // A chosen live opens its control page; the home reads again when that page closes.
         QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo](const QString &key) {
@@ -122,7 +123,7 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
                 return;
             auto *outputs = new PageShare;
             ui::LiveControlOutputs out;
-            out.products = [repo] { return repo->loadProducts(); };
+            out.products = [repo] { return repo->catalogue().loadProducts(); };
             data::FileShare *share = &outputs->share;
             out.shareText = [share](const QString &text) {
                 base::spawn(share->shareText(text), QStringLiteral("live control: share"));

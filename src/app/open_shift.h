@@ -12,7 +12,7 @@ namespace app {
 
 inline std::optional<QString> openShiftId(data::PosRepository &repo)
 {
-    for (const base::Json &doc : repo.docs(QStringLiteral("shifts")))
+    for (const base::Json &doc : repo.documents().docs(QStringLiteral("shifts")))
         if (core::FieldReader(doc).isExactlyTrue("isOpen"))
             return core::FieldReader(doc).optText("id");
     return std::nullopt;

@@ -74,7 +74,7 @@ QCoro::Task<core::CompanySettings> loadDocCompany(DocHostSources sources,
         std::shared_ptr<data::ImageLoader> images, core::DocType type)
 {
     const base::Prefs &prefs = *sources.prefs;
-    const base::Json config = sources.repo->shopConfig();
+    const base::Json config = sources.repo->documents().shopConfig();
     const data::DocPrefs docPrefs = data::DocPrefs::of(config);
     core::CompanySettings co;
     if (const auto emv = prefs.value(QString(core::shopPrefs::paymentEmv.name)))
@@ -98,7 +98,7 @@ QCoro::Task<core::CompanySettings> loadDocCompany(DocHostSources sources,
 QList<core::DocCustomer> loadDocCustomers(data::PosRepository &repo)
 {
     QList<core::DocCustomer> out;
-    for (const base::Json &m : repo.docs(QStringLiteral("members"))) {
+    for (const base::Json &m : repo.documents().docs(QStringLiteral("members"))) {
         const auto field = [&m](const char *key) {
             const auto it = m.find(key);
             return it == m.end() ? QString() : core::docValueText(*it);

@@ -179,8 +179,9 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
 
 TEST_F(DocBridgeTest, SellerBlockReadsPreferencesThenConfiguration)
 {
-    shop->saveShopConfig({{"shopName", "ຮ້ານ ຈາກ ຕັ້ງຄ່າ"}, {"shopPhone", "021 000"}, {"docBank", "BCEL 010"},
-            {"docTerms", {{"invoice", "ຈ່າຍພາຍໃນ 7 ວັນ"}}}, {"docSignature", "c2ln"}});
+    shop->documents().saveShopConfig(
+            {{"shopName", "ຮ້ານ ຈາກ ຕັ້ງຄ່າ"}, {"shopPhone", "021 000"}, {"docBank", "BCEL 010"},
+                    {"docTerms", {{"invoice", "ຈ່າຍພາຍໃນ 7 ວັນ"}}}, {"docSignature", "c2ln"}});
     prefs.setString(QStringLiteral("shop_name"), QString()); // present though empty
     prefs.setString(QStringLiteral("payment_emv"), QStringLiteral("  ") + kBridgeEmv + QStringLiteral(" "));
     prefs.setString(QStringLiteral("shop_logo_path"), pngDataUrl(1200, 300));
@@ -203,7 +204,7 @@ TEST_F(DocBridgeTest, SellerBlockReadsPreferencesThenConfiguration)
 
     // Read afresh: a removed preference falls back, a changed configuration shows.
     prefs.remove(QStringLiteral("shop_name"));
-    shop->saveShopConfig({{"docTerms", {{"invoice", "ໃໝ່"}}}});
+    shop->documents().saveShopConfig({{"docTerms", {{"invoice", "ໃໝ່"}}}});
     co = company(h);
     EXPECT_EQ(co.shopName, QStringLiteral("ຮ້ານ ຈາກ ຕັ້ງຄ່າ"));
     EXPECT_EQ(co.termsText, QStringLiteral("ໃໝ່"));
@@ -224,8 +225,10 @@ TEST_F(DocBridgeTest, BahtShopHasNoEmvAndBahtDocuments)
 
 TEST_F(DocBridgeTest, CustomersAndProductsForThePickSheets)
 {
-    shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"name", "ແກ້ວ"}, {"phone", 2055}});
-    shop->setDoc(QStringLiteral("members"), QStringLiteral("m2"), {{"name", "  "}, {"phone", "1"}});
+    shop->documents().setDoc(
+            QStringLiteral("members"), QStringLiteral("m1"), {{"name", "ແກ້ວ"}, {"phone", 2055}});
+    shop->documents().setDoc(
+            QStringLiteral("members"), QStringLiteral("m2"), {{"name", "  "}, {"phone", "1"}});
     products = {Product(QStringLiteral("p1"), QStringLiteral("ກາເຟ"), 12500.5, QStringLiteral("Drink"), pngDataUrl(1, 1)),
             Product(QStringLiteral("t1"), QStringLiteral("ໄຂ່ມຸກ"), 3000, QStringLiteral("Topping"), QString()),
             Product(QStringLiteral("p2"), QStringLiteral("ນົມ"), 1000, QStringLiteral("Drink"), QStringLiteral("/tmp/a.png"))};

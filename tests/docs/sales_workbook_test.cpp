@@ -195,10 +195,14 @@ TEST_F(SalesWorkbookExport, BillsPaymentsBestSellersAndStock)
     }
     store(QStringLiteral("late"), salesOrder(salesMs(1) + 31LL * 86'400'000, 7)); // after the period
     clock.setNowMs(salesMs(4, 12));
-    repo->forShop(QStringLiteral("s1")).logStockMove({5, QStringLiteral("Noy"), QStringLiteral("p1"),
-                                                      QStringLiteral("Milk"), 3, QStringLiteral("edit"), QStringLiteral("in")});
-    repo->forShop(QStringLiteral("s1")).logStockMove({5, QStringLiteral("Noy"), QStringLiteral("p3"),
-                                                      QStringLiteral("Cups"), 2, QStringLiteral("edit"), QStringLiteral("adjust")});
+    repo->forShop(QStringLiteral("s1"))
+            .stock()
+            .logStockMove({5, QStringLiteral("Noy"), QStringLiteral("p1"), QStringLiteral("Milk"),
+                    3, QStringLiteral("edit"), QStringLiteral("in")});
+    repo->forShop(QStringLiteral("s1"))
+            .stock()
+            .logStockMove({5, QStringLiteral("Noy"), QStringLiteral("p3"), QStringLiteral("Cups"),
+                    2, QStringLiteral("edit"), QStringLiteral("adjust")});
 
     docs::SalesWorkbookInput in = input();
     core::Product latte;

@@ -63,7 +63,7 @@ protected:
     void printFromTheLabelPage(int count, const char *destination)
     {
         core::Product p(u"tea"_s, u"Tea"_s, 12000, u"Drink"_s, QString());
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
         auto *screen = new ui::LabelPrintScreen({*shop, printingServices}, {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}});
         root->navigator()->push(screen);
         settle();

@@ -60,7 +60,7 @@ struct DataButtonCase
 const DataButtonCase kDataButtonCases[] = {
         {"aChipRowOfStaffPositions", "pos-pos1",
                 [](ShopDataOnButtons &t) {
-                    t.shop->saveShopConfig(base::Json{{"staffPositions",
+                    t.shop->documents().saveShopConfig(base::Json{{"staffPositions",
                             base::Json::array({{{"id", "pos1"}, {"name", "Bar & Grill"},
                                     {"base", "Cashier"}, {"perms", base::Json::object()}}})}});
                     t.root->navigator()->push(new ui::StaffPermissionsScreen(

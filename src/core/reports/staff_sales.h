@@ -1,7 +1,7 @@
 #pragma once
 
 // What the staff-sales screen shows for one period, made from the repository's rows of sales
-// by cashier and items by cashier (the forms of `PosRepository::salesByCashier` and
+// by cashier and items by cashier (the forms of `RepositoryReports::salesByCashier` and
 // `itemsByCashier`): the headline and one card per cashier in the order the rows came.
 // Amounts are base::Money in the shop's base currency, each row's rounded once to the unit as
 // it is read, so the headline total is exactly the sum of the cards. Pure; value type.

@@ -2,9 +2,9 @@
 
 // Products read from the store and not decoded yet, so the decoding (a product's stored JSON,
 // the dear part of reading a catalogue) can run on a worker thread while the store is read on
-// the event loop: PosRepository::readCatalogueRows reads them, decodeCatalogueRows decodes
-// them anywhere, PosRepository::keepDecoded takes the result back into the repository's cache
-// on the event loop. productsByIds is the three in a row.
+// the event loop: RepositoryCatalogue::readCatalogueRows reads them, decodeCatalogueRows
+// decodes them anywhere, RepositoryCatalogue::keepDecoded takes the result back into the
+// repository's cache on the event loop. productsByIds is the three in a row.
 
 #include "base/json.h"
 #include "core/catalogue/product.h"

@@ -71,7 +71,8 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
             if (const QString c = code.trimmed(); !c.isEmpty())
                 shopCodes.insert(c);
         };
-        for (const core::Product &p : _repo.loadProducts(PosRepository::Ingredients::Include)) {
+        for (const core::Product &p :
+                _repo.catalogue().loadProducts(PosRepository::Ingredients::Include)) {
             note(p.barcode);
             for (const core::ProductVariant &v : p.variants)
                 note(v.barcode);
@@ -91,7 +92,7 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
         }
         StoredLabelCodes winners;
         for (const core::LabelCodeUpdate &u : std::as_const(plan.updates)) {
-            std::optional<core::Product> stored = _repo.productById(u.productId);
+            std::optional<core::Product> stored = _repo.catalogue().productById(u.productId);
             if (!stored)
                 continue; // deleted meanwhile: its lines still print with the made codes
             bool changed = false;
@@ -102,7 +103,7 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
             else if (u.barcode)
                 settleLabelCode(stored->barcode, *u.barcode, true, given, winners, changed);
             if (changed)
-                _repo.saveProduct(*stored);
+                _repo.catalogue().saveProduct(*stored);
         }
         // A label carries the code a scan finds in the store, not the one that lost.
         for (core::LabelItem &item : plan.items)

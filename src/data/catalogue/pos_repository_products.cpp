@@ -1,14 +1,16 @@
-// Products and stock of a repository; its shop documents are in
-// data/docstore/pos_repository_documents.cpp.
+// The catalogue of a repository (its products, read through the store's cache of decoded
+// products) and the stock area's moves of stored stock.
 
 #include "base/clock.h"
 #include "base/log.h"
-#include "core/docstore/backend/fs_values.h"
 #include "core/catalogue/product.h"
+#include "core/docstore/backend/fs_values.h"
 #include "data/audit/audit_log.h"
+#include "data/catalogue/product_cache.h"
+#include "data/catalogue/repository_catalogue.h"
 #include "data/images/net_image_cache.h"
+#include "data/stock/repository_stock.h"
 #include "data/store/pos_repository.h"
-#include "data/store/pos_repository_shared.h"
 #include "local_core/sync/sync_engine.h"
 
 #include <QPointer>
@@ -170,11 +172,11 @@ DecodedCatalogue decodeCatalogueRows(CatalogueRows rows)
     return out;
 }
 
-std::map<QString, qint64> PosRepository::branchStocks()
+std::map<QString, qint64> RepositoryCatalogue::branchStocks()
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     std::map<QString, qint64> out;
-    const std::vector<Json> managed = store.docs(_shopId, QStringLiteral("inventory_products"));
+    const std::vector<Json> managed = store.docs(shopId(), QStringLiteral("inventory_products"));
     if (managed.empty())
         return out;
     for (const Json &d : managed) {
@@ -182,13 +184,13 @@ std::map<QString, qint64> PosRepository::branchStocks()
             out.emplace(*id, 0);
     }
     const std::optional<Json> device =
-            store.doc(_shopId, QStringLiteral("inventory_devices"), stockDeviceId());
+            store.doc(shopId(), QStringLiteral("inventory_devices"), repo().stockDeviceId());
     if (!device)
         return out;
     const auto warehouse = device->find("warehouseId");
     if (warehouse == device->end() || warehouse->is_null())
         return out;
-    for (const Json &b : store.docs(_shopId, QStringLiteral("inventory_balances"))) {
+    for (const Json &b : store.docs(shopId(), QStringLiteral("inventory_balances"))) {
         const auto w = b.find("warehouseId");
         if (w == b.end() || *w != *warehouse)
             continue;
@@ -197,7 +199,7 @@ std::map<QString, qint64> PosRepository::branchStocks()
             out[*id] += inventoryQuantity(b);
     }
     // Stock changes of this device that the server has not heard of yet count at once.
-    for (const auto &[id, delta] : store.pendingStockDeltas(_shopId)) {
+    for (const auto &[id, delta] : store.pendingStockDeltas(shopId())) {
         const auto entry = out.find(id);
         if (entry != out.end() && std::isfinite(delta))
             entry->second += qint64(std::trunc(delta));
@@ -205,21 +207,21 @@ std::map<QString, qint64> PosRepository::branchStocks()
     return out;
 }
 
-std::optional<core::Product> PosRepository::decodeProduct(const Json &row, const Json &raw)
+std::optional<core::Product> RepositoryCatalogue::decodeProduct(const Json &row, const Json &raw)
 {
     QString why;
     std::optional<core::Product> p = productOfRow(row, raw, &why);
     if (!p) {
         // Invariant 5: one product written wrongly (by an older device, say) must not take
         // the whole catalogue down with it.
-        const QString key = _shopId + QLatin1Char('/') + columnText(row, "id");
-        if (_shared.reportedBad.insert(key).second)
+        const QString key = shopId() + QLatin1Char('/') + columnText(row, "id");
+        if (productCache().reportedBad.insert(key).second)
             base::logLine(QStringLiteral("products: skipped unreadable product %1: %2").arg(key, why));
     }
     return p;
 }
 
-std::optional<core::Product> PosRepository::productFrom(
+std::optional<core::Product> RepositoryCatalogue::productFrom(
         const Json &row, const Json &raw, const std::map<QString, qint64> &stocks)
 {
     std::optional<core::Product> p = decodeProduct(row, raw);
@@ -228,65 +230,65 @@ std::optional<core::Product> PosRepository::productFrom(
     return p;
 }
 
-std::optional<core::Product> PosRepository::toProduct(const Json &row)
+std::optional<core::Product> RepositoryCatalogue::toProduct(const Json &row)
 {
     return productFrom(row, decodeRaw(row), branchStocks());
 }
 
-void PosRepository::refreshProductCache()
+void RepositoryCatalogue::refreshProductCache()
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     const int revision = store.productsRevision();
-    if (revision == _shared.productCacheRevision)
+    if (revision == productCache().revision)
         return;
     // Only the products written since are decoded again: a pulled page of a large
     // catalogue must not throw away the thousands decoded before it.
-    const std::optional<std::vector<QString>> changed = _shared.productCacheRevision < 0
+    const std::optional<std::vector<QString>> changed = productCache().revision < 0
             ? std::nullopt
-            : store.productsChangedSince(_shared.productCacheRevision);
+            : store.productsChangedSince(productCache().revision);
     if (changed) {
         for (const QString &key : *changed) {
-            _shared.productCache.erase(key);
-            _shared.reportedBad.erase(key);
+            productCache().products.erase(key);
+            productCache().reportedBad.erase(key);
         }
     } else {
-        _shared.productCache.clear();
-        _shared.reportedBad.clear();
+        productCache().products.clear();
+        productCache().reportedBad.clear();
     }
-    _shared.productCacheRevision = revision;
+    productCache().revision = revision;
 }
 
-std::vector<CatalogueEntry> PosRepository::loadCatalogue(Ingredients ingredients)
+std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingredients)
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     refreshProductCache();
-    const QString prefix = _shopId + QLatin1Char('/');
+    const QString prefix = shopId() + QLatin1Char('/');
     // The list query leaves the stored JSON out; the JSON is read only for products not
     // decoded yet: row by row for a few, in one pass over the shop for many.
     const std::vector<Json> rows =
-            store.products(_shopId, ingredients, local_core::LocalDb::WithRaw::No);
+            store.products(shopId(), ingredients, local_core::LocalDb::WithRaw::No);
     std::vector<QString> missing;
     for (const Json &row : rows) {
         const QString id = columnText(row, "id");
-        if (!_shared.productCache.count(prefix + id))
+        if (!productCache().products.count(prefix + id))
             missing.push_back(id);
     }
     if (missing.size() > 64 && missing.size() * 4 > rows.size()) {
-        for (const Json &row : store.products(_shopId, ingredients))
-            _shared.productCache[prefix + columnText(row, "id")] =
+        for (const Json &row : store.products(shopId(), ingredients))
+            productCache().products[prefix + columnText(row, "id")] =
                     decodeProduct(row, decodeRaw(row));
     } else {
         for (const QString &id : missing) {
-            if (const std::optional<Json> row = store.productRow(_shopId, id))
-                _shared.productCache[prefix + id] = decodeProduct(*row, decodeRaw(*row));
+            if (const std::optional<Json> row = store.productRow(shopId(), id))
+                productCache().products[prefix + id] = decodeProduct(*row, decodeRaw(*row));
         }
     }
     const std::map<QString, qint64> stocks = branchStocks();
     std::vector<CatalogueEntry> out;
     out.reserve(rows.size());
     for (const Json &row : rows) {
-        const auto cached = _shared.productCache.find(prefix + columnText(row, "id"));
-        std::optional<core::Product> p = cached != _shared.productCache.end()
+        const auto cached = productCache().products.find(prefix + columnText(row, "id"));
+        std::optional<core::Product> p = cached != productCache().products.end()
                 ? cached->second
                 : decodeProduct(row, Json::object());
         if (!p)
@@ -297,7 +299,7 @@ std::vector<CatalogueEntry> PosRepository::loadCatalogue(Ingredients ingredients
     return out;
 }
 
-std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
+std::vector<core::Product> RepositoryCatalogue::loadProducts(Ingredients ingredients)
 {
     std::vector<CatalogueEntry> entries = loadCatalogue(ingredients);
     std::vector<core::Product> out;
@@ -307,7 +309,7 @@ std::vector<core::Product> PosRepository::loadProducts(Ingredients ingredients)
     return out;
 }
 
-std::vector<CatalogueUpdate> PosRepository::productsByIds(
+std::vector<CatalogueUpdate> RepositoryCatalogue::productsByIds(
         const QStringList &ids, Ingredients ingredients)
 {
     if (ids.isEmpty())
@@ -315,83 +317,85 @@ std::vector<CatalogueUpdate> PosRepository::productsByIds(
     return keepDecoded(decodeCatalogueRows(readCatalogueRows(ids, ingredients)));
 }
 
-CatalogueRows PosRepository::readCatalogueRows(const QStringList &ids, Ingredients ingredients)
+CatalogueRows RepositoryCatalogue::readCatalogueRows(
+        const QStringList &ids, Ingredients ingredients)
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     refreshProductCache();
     CatalogueRows out;
-    out.shopId = _shopId;
-    out.revision = _shared.productCacheRevision;
+    out.shopId = shopId();
+    out.revision = productCache().revision;
     if (ids.isEmpty())
         return out;
     out.stocks = std::make_shared<const std::map<QString, qint64>>(branchStocks());
-    const QString prefix = _shopId + QLatin1Char('/');
+    const QString prefix = shopId() + QLatin1Char('/');
     std::set<QString> seen;
     out.rows.reserve(size_t(ids.size()));
     for (const QString &id : ids) {
         if (!seen.insert(id).second)
             continue;
-        CatalogueRows::Row r{id, store.productRow(_shopId, id), std::nullopt};
+        CatalogueRows::Row r{id, store.productRow(shopId(), id), std::nullopt};
         const bool ingredient = r.row && columnInt(*r.row, "is_ingredient", 0) == 1;
         const bool listed = r.row
                 && (ingredients == Ingredients::Include
                         || (ingredients == Ingredients::Only) == ingredient);
         if (!listed)
             r.row.reset();
-        else if (const auto cached = _shared.productCache.find(prefix + id);
-                 cached != _shared.productCache.end())
+        else if (const auto cached = productCache().products.find(prefix + id);
+                 cached != productCache().products.end())
             r.cached = cached->second;
         out.rows.push_back(std::move(r));
     }
     return out;
 }
 
-std::vector<CatalogueUpdate> PosRepository::keepDecoded(DecodedCatalogue decoded)
+std::vector<CatalogueUpdate> RepositoryCatalogue::keepDecoded(DecodedCatalogue decoded)
 {
-    if (decoded.shopId != _shopId)
+    if (decoded.shopId != shopId())
         return std::move(decoded.updates);
     refreshProductCache();
-    const QString prefix = _shopId + QLatin1Char('/');
+    const QString prefix = shopId() + QLatin1Char('/');
     for (const auto &[id, why] : decoded.unreadable) {
         // Invariant 5, as decodeProduct logs it.
-        if (_shared.reportedBad.insert(prefix + id).second)
+        if (productCache().reportedBad.insert(prefix + id).second)
             base::logLine(QStringLiteral("products: skipped unreadable product %1: %2").arg(prefix + id, why));
     }
     // What was decoded from rows written over since is not kept: the next read decodes them.
-    if (decoded.revision == _shared.productCacheRevision)
+    if (decoded.revision == productCache().revision)
         for (auto &[id, product] : decoded.decoded)
-            _shared.productCache[prefix + id] = std::move(product);
+            productCache().products[prefix + id] = std::move(product);
     return std::move(decoded.updates);
 }
 
-QStringList PosRepository::catalogueIds(Ingredients ingredients)
+QStringList RepositoryCatalogue::catalogueIds(Ingredients ingredients)
 {
-    return _shared.store->productIds(_shopId, ingredients);
+    return localDb().productIds(shopId(), ingredients);
 }
 
-std::optional<qint64> PosRepository::firstPullTotal()
+std::optional<qint64> RepositoryCatalogue::firstPullTotal()
 {
     bool ok = false;
-    const qint64 total = _shared.store->getMeta(local_core::SyncEngine::firstPullTotalKey(_shopId))
+    const qint64 total = localDb()
+                                 .getMeta(local_core::SyncEngine::firstPullTotalKey(shopId()))
                                  .value_or(QString())
                                  .toLongLong(&ok);
     return ok && total > 0 ? std::optional<qint64>(total) : std::nullopt;
 }
 
-quint64 PosRepository::catalogueReads() const
+quint64 RepositoryCatalogue::catalogueReads() const
 {
-    return _shared.store->catalogueReads();
+    return localDb().catalogueReads();
 }
 
-std::optional<core::Product> PosRepository::productById(const QString &id)
+std::optional<core::Product> RepositoryCatalogue::productById(const QString &id)
 {
-    const std::optional<Json> row = _shared.store->productRow(_shopId, id);
+    const std::optional<Json> row = localDb().productRow(shopId(), id);
     if (!row)
         return std::nullopt;
     return toProduct(*row);
 }
 
-PosRepository::VariantStockChanges PosRepository::variantStockChanges(
+RepositoryCatalogue::VariantStockChanges RepositoryCatalogue::variantStockChanges(
         const core::Product &shown, const core::Product &edited)
 {
     VariantStockChanges out;
@@ -407,11 +411,11 @@ PosRepository::VariantStockChanges PosRepository::variantStockChanges(
     return out;
 }
 
-void PosRepository::saveProduct(const core::Product &given, double stockChange,
-        const VariantStockChanges &variantChanges)
+void RepositoryCatalogue::saveProduct(
+        const core::Product &given, double stockChange, const VariantStockChanges &variantChanges)
 {
-    local_core::LocalDb &store = *_shared.store;
-    const std::optional<Json> row = store.productRow(_shopId, given.id);
+    local_core::LocalDb &store = localDb();
+    const std::optional<Json> row = store.productRow(shopId(), given.id);
     const std::optional<core::Product> before =
             row && ((audit() && audit()->enabled()) || !given.variants.isEmpty()) ? toProduct(*row)
                                                                                   : std::nullopt;
@@ -443,7 +447,7 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
 
     const Json json = p.toJson();
     local_core::LocalProduct lp;
-    lp.shopId = _shopId;
+    lp.shopId = shopId();
     lp.id = p.id;
     lp.name = p.name;
     lp.category = p.category;
@@ -472,11 +476,11 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
 
     store.atomically([&] { // invariant 2
         store.upsertProduct(lp);
-        store.enqueueDocPut(_shopId, QStringLiteral("products"), p.id, data, std::nullopt, held);
+        store.enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
         if (change != 0)
-            store.enqueueStockDelta(_shopId, p.id, change);
+            store.enqueueStockDelta(shopId(), p.id, change);
         for (const auto &[label, delta] : variantDeltas)
-            store.enqueueStockDelta(_shopId, p.id, delta, label);
+            store.enqueueStockDelta(shopId(), p.id, delta, label);
     });
 
     if (AuditLog *log = audit())
@@ -484,7 +488,7 @@ void PosRepository::saveProduct(const core::Product &given, double stockChange,
     afterWrite();
 }
 
-QString PosRepository::saveNewProduct(const core::Product &product)
+QString RepositoryCatalogue::saveNewProduct(const core::Product &product)
 {
     if (!product.id.isEmpty()) {
         saveProduct(product);
@@ -495,55 +499,55 @@ QString PosRepository::saveNewProduct(const core::Product &product)
     return withId.id;
 }
 
-void PosRepository::deleteProduct(const QString &id)
+void RepositoryCatalogue::deleteProduct(const QString &id)
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     if (AuditLog *log = audit(); log && log->enabled()) {
         if (const std::optional<core::Product> p = productById(id))
             log->record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
     }
     store.atomically([&] { // invariant 2
-        store.deleteProduct(_shopId, id);
-        store.enqueueDocDelete(_shopId, QStringLiteral("products"), id);
+        store.deleteProduct(shopId(), id);
+        store.enqueueDocDelete(shopId(), QStringLiteral("products"), id);
     });
     afterWrite();
 }
 
-void PosRepository::adjustStock(const QString &productId, double delta)
+void RepositoryStock::adjustStock(const QString &productId, double delta)
 {
     if (productId.isEmpty() || delta == 0)
         return;
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
-        store.applyStockDeltaLocal(_shopId, productId, delta);
-        store.enqueueStockDelta(_shopId, productId, delta);
+        store.applyStockDeltaLocal(shopId(), productId, delta);
+        store.enqueueStockDelta(shopId(), productId, delta);
     });
     afterWrite();
 }
 
-bool PosRepository::adjustVariantStock(
+bool RepositoryStock::adjustVariantStock(
         const QString &productId, const QString &variantLabel, double delta)
 {
     if (productId.isEmpty())
         return false;
     if (delta == 0) {
-        const std::optional<core::Product> p = productById(productId);
+        const std::optional<core::Product> p = repo().catalogue().productById(productId);
         return p && std::any_of(p->variants.cbegin(), p->variants.cend(),
                             [&](const core::ProductVariant &v) { return v.label() == variantLabel; });
     }
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     bool found = false;
     store.atomically([&] { // invariant 2
-        found = store.applyVariantStockDeltaLocal(_shopId, productId, variantLabel, delta);
+        found = store.applyVariantStockDeltaLocal(shopId(), productId, variantLabel, delta);
         if (found)
-            store.enqueueStockDelta(_shopId, productId, delta, variantLabel);
+            store.enqueueStockDelta(shopId(), productId, delta, variantLabel);
     });
     if (found)
         afterWrite();
     return found;
 }
 
-void PosRepository::logStockMove(const StockMove &move)
+void RepositoryStock::logStockMove(const StockMove &move)
 {
     if (move.productId.isEmpty() || move.qty == 0)
         return;
@@ -551,16 +555,16 @@ void PosRepository::logStockMove(const StockMove &move)
             {"productName", base::toStd(move.productName)}, {"type", base::toStd(move.type)},
             {"qty", move.qty}, {"balanceAfter", move.balanceAfter},
             {"reason", base::toStd(move.reason)}, {"byUser", base::toStd(move.byUser)},
-            {"dateMs", _shared.clock.nowMs()}};
-    _shared.store->putDoc(_shopId, QStringLiteral("stock_moves"), newId(), data);
+            {"dateMs", clock().nowMs()}};
+    localDb().putDoc(shopId(), QStringLiteral("stock_moves"), newId(), data);
     // A ledger entry changes no order: the pending count stays as it is.
     requestPush();
 }
 
-QCoro::Task<int> PosRepository::prefetchImages()
+QCoro::Task<int> RepositoryCatalogue::prefetchImages()
 {
-    const QPointer<NetImageCache> images = _shared.images;
-    if (!images)
+    const QPointer<NetImageCache> cache = images();
+    if (!cache)
         co_return 0;
     QStringList urls;
     try {
@@ -568,8 +572,8 @@ QCoro::Task<int> PosRepository::prefetchImages()
             if (p.image.startsWith(QLatin1String("http")))
                 urls << p.image;
         }
-        urls << imageUrlsIn(shopConfig());
-        for (const Json &d : docs(QStringLiteral("promotions")))
+        urls << imageUrlsIn(repo().documents().shopConfig());
+        for (const Json &d : repo().documents().docs(QStringLiteral("promotions")))
             urls << imageUrlsIn(d);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("images: prefetch skipped: ") + base::errorText(e));
@@ -577,7 +581,7 @@ QCoro::Task<int> PosRepository::prefetchImages()
     }
     urls.removeDuplicates();
     try {
-        co_return co_await images->prefetch(urls);
+        co_return co_await cache->prefetch(urls);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("images: prefetch failed: ") + base::errorText(e));
         co_return 0;

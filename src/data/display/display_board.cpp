@@ -12,12 +12,12 @@ const QString kDisplays = QStringLiteral("displays");
 
 void DisplayBoard::push(const QString &key, const base::Json &doc) const
 {
-    _repo->setDoc(kDisplays, key, doc, PosRepository::Merge::No);
+    _repo->documents().setDoc(kDisplays, key, doc, PosRepository::Merge::No);
 }
 
 void DisplayBoard::saveIdlePromo(const base::Json &doc) const
 {
-    _repo->setDoc(kDisplays, QStringLiteral("config"), doc, PosRepository::Merge::No);
+    _repo->documents().setDoc(kDisplays, QStringLiteral("config"), doc, PosRepository::Merge::No);
 }
 
 } // namespace data

@@ -2,87 +2,87 @@
 // end like every write (invariant 1); documents received from elsewhere queue nothing.
 
 #include "core/docstore/backend/fs_values.h"
-#include "data/store/pos_repository.h"
-#include "data/store/pos_repository_shared.h"
+#include "data/docstore/repository_documents.h"
 
 namespace data {
 
 using base::Json;
 
-std::vector<Json> PosRepository::docs(const QString &collection)
+std::vector<Json> RepositoryDocuments::docs(const QString &collection)
 {
     std::vector<Json> out;
-    for (const Json &d : _shared.store->docs(_shopId, collection))
+    for (const Json &d : localDb().docs(shopId(), collection))
         out.push_back(core::decodeFsMap(d));
     return out;
 }
 
-std::optional<Json> PosRepository::doc(const QString &collection, const QString &id)
+std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QString &id)
 {
-    const std::optional<Json> d = _shared.store->doc(_shopId, collection, id);
+    const std::optional<Json> d = localDb().doc(shopId(), collection, id);
     if (!d)
         return std::nullopt;
     return core::decodeFsMap(*d);
 }
 
-void PosRepository::setDoc(
+void RepositoryDocuments::setDoc(
         const QString &collection, const QString &id, const Json &data, Merge merge)
 {
-    _shared.store->putDoc(_shopId, collection, id, core::encodeFsMap(data), merge);
+    localDb().putDoc(shopId(), collection, id, core::encodeFsMap(data), merge);
     afterWrite();
 }
 
-QString PosRepository::addDoc(const QString &collection, const Json &data)
+QString RepositoryDocuments::addDoc(const QString &collection, const Json &data)
 {
     const QString id = newId();
-    _shared.store->addDoc(_shopId, collection, id, core::encodeFsMap(data));
+    localDb().addDoc(shopId(), collection, id, core::encodeFsMap(data));
     afterWrite();
     return id;
 }
 
-void PosRepository::deleteDoc(const QString &collection, const QString &id)
+void RepositoryDocuments::deleteDoc(const QString &collection, const QString &id)
 {
-    _shared.store->deleteDoc(_shopId, collection, id);
+    localDb().deleteDoc(shopId(), collection, id);
     afterWrite();
 }
 
-void PosRepository::incField(
+void RepositoryDocuments::incField(
         const QString &collection, const QString &id, const QString &field, const Json &amount)
 {
-    _shared.store->incDocField(_shopId, collection, id, field, amount);
+    localDb().incDocField(shopId(), collection, id, field, amount);
     afterWrite();
 }
 
-Json PosRepository::shopConfig()
+Json RepositoryDocuments::shopConfig()
 {
     return doc(QStringLiteral("config"), QStringLiteral("main")).value_or(Json::object());
 }
 
-void PosRepository::saveShopConfig(const Json &data)
+void RepositoryDocuments::saveShopConfig(const Json &data)
 {
     setDoc(QStringLiteral("config"), QStringLiteral("main"), data, Merge::Yes);
 }
 
-QMetaObject::Connection PosRepository::changes(
+QMetaObject::Connection RepositoryDocuments::changes(
         QObject *context, std::function<void(const QString &)> fn, const QString &collection)
 {
-    return _shared.store->docChanges(context, std::move(fn), collection);
+    return localDb().docChanges(context, std::move(fn), collection);
 }
 
-QMetaObject::Connection PosRepository::changeDetails(QObject *context,
+QMetaObject::Connection RepositoryDocuments::changeDetails(QObject *context,
         std::function<void(const local_core::StoreChange &)> fn, const QString &collection)
 {
-    return _shared.store->changeDetails(context, std::move(fn), collection);
+    return localDb().changeDetails(context, std::move(fn), collection);
 }
 
-void PosRepository::applyRemoteDoc(const QString &collection, const QString &id, const Json &data)
+void RepositoryDocuments::applyRemoteDoc(
+        const QString &collection, const QString &id, const Json &data)
 {
-    _shared.store->applyRemoteDoc(_shopId, collection, id, core::encodeFsMap(data));
+    localDb().applyRemoteDoc(shopId(), collection, id, core::encodeFsMap(data));
 }
 
-void PosRepository::applyRemoteDocDelete(const QString &id)
+void RepositoryDocuments::applyRemoteDocDelete(const QString &id)
 {
-    _shared.store->applyRemoteDocDelete(_shopId, QStringLiteral("root:users"), id);
+    localDb().applyRemoteDocDelete(shopId(), QStringLiteral("root:users"), id);
 }
 
 } // namespace data

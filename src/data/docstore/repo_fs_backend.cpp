@@ -127,7 +127,7 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
     const double change = stockIncrement && stockIncrement->is_number()
             ? stockIncrement->get<double>()
             : 0.0;
-    repo.saveProduct(core::Product::fromFirestore(id, m), change);
+    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), change);
 }
 
 Json RepoFsBackend::_cleanOrder(Json order)
@@ -209,19 +209,19 @@ std::optional<core::FsDoc> RepoFsBackend::get(const QStringList &documentPath)
     const auto [loc, id] = _doc(documentPath);
     switch (loc.kind) {
     case Kind::ShopConfig:
-        if (std::optional<Json> d = repo.doc(kConfig, kMain))
+        if (std::optional<Json> d = repo.documents().doc(kConfig, kMain))
             return core::FsDoc{id, std::move(*d)};
         return std::nullopt;
     case Kind::Orders:
-        if (std::optional<Json> o = repo.orderDoc(id))
+        if (std::optional<Json> o = repo.orders().orderDoc(id))
             return core::FsDoc{id, _cleanOrder(std::move(*o))};
         return std::nullopt;
     case Kind::Products:
-        if (const std::optional<core::Product> p = repo.productById(id))
+        if (const std::optional<core::Product> p = repo.catalogue().productById(id))
             return core::FsDoc{id, p->toJson()};
         return std::nullopt;
     case Kind::Docs:
-        if (std::optional<Json> d = repo.doc(loc.col, id))
+        if (std::optional<Json> d = repo.documents().doc(loc.col, id))
             return core::FsDoc{id, std::move(*d)};
         return std::nullopt;
     case Kind::Shops:
@@ -241,9 +241,9 @@ void RepoFsBackend::set(const QStringList &documentPath, const Json &data, core:
     case Kind::ShopConfig: {
         const QString col = loc.kind == Kind::Docs ? loc.col : kConfig;
         const QString docId = loc.kind == Kind::Docs ? id : kMain;
-        repo.setDoc(col, docId, w.plain, mergeOf(mode));
+        repo.documents().setDoc(col, docId, w.plain, mergeOf(mode));
         for (const auto &[field, amount] : w.increments)
-            repo.incField(col, docId, QString::fromStdString(field), amount);
+            repo.documents().incField(col, docId, QString::fromStdString(field), amount);
         break;
     }
     case Kind::Orders: {
@@ -252,7 +252,7 @@ void RepoFsBackend::set(const QStringList &documentPath, const Json &data, core:
         for (const auto &[field, amount] : w.increments)
             order[field] = incremented(w.stored, field, amount);
         order["id"] = id.toStdString();
-        repo.saveOrderMap(order);
+        repo.orders().saveOrderMap(order);
         break;
     }
     case Kind::Products:
@@ -277,16 +277,16 @@ void RepoFsBackend::update(const QStringList &documentPath, const Json &data)
         const QString col = loc.kind == Kind::Docs ? loc.col : kConfig;
         const QString docId = loc.kind == Kind::Docs ? id : kMain;
         if (!fields.empty())
-            repo.setDoc(col, docId, fields, PosRepository::Merge::Yes);
+            repo.documents().setDoc(col, docId, fields, PosRepository::Merge::Yes);
         for (const auto &[field, amount] : w.increments)
-            repo.incField(col, docId, QString::fromStdString(field), amount);
+            repo.documents().incField(col, docId, QString::fromStdString(field), amount);
         break;
     }
     case Kind::Orders: {
         Json changes = fields;
         for (const auto &[field, amount] : w.increments)
             changes[field] = incremented(w.stored, field, amount);
-        repo.updateOrder(id, changes);
+        repo.orders().updateOrder(id, changes);
         break;
     }
     case Kind::Products:
@@ -303,16 +303,16 @@ void RepoFsBackend::remove(const QStringList &documentPath)
     const auto [loc, id] = _doc(documentPath);
     switch (loc.kind) {
     case Kind::Docs:
-        repo.deleteDoc(loc.col, id);
+        repo.documents().deleteDoc(loc.col, id);
         break;
     case Kind::Products:
-        repo.deleteProduct(id);
+        repo.catalogue().deleteProduct(id);
         break;
     case Kind::Orders:
-        repo.deleteOrder(id);
+        repo.orders().deleteOrder(id);
         break;
     case Kind::ShopConfig:
-        repo.deleteDoc(kConfig, kMain);
+        repo.documents().deleteDoc(kConfig, kMain);
         break;
     case Kind::Shops:
         break;
@@ -328,15 +328,16 @@ std::vector<core::FsDoc> RepoFsBackend::list(const QStringList &collectionPath,
     switch (loc.kind) {
     case Kind::Shops: {
         PosRepository &device = _root.forShop(PosRepository::deviceShopId());
-        out.push_back({device.shopId(), device.shopConfig()});
+        out.push_back({device.shopId(), device.documents().shopConfig()});
         break;
     }
     case Kind::Products:
-        for (const core::Product &p : repo.loadProducts(PosRepository::Ingredients::Include))
+        for (const core::Product &p :
+                repo.catalogue().loadProducts(PosRepository::Ingredients::Include))
             out.push_back({p.id, p.toJson()});
         break;
     case Kind::Docs:
-        for (Json &d : repo.docs(loc.col)) {
+        for (Json &d : repo.documents().docs(loc.col)) {
             QString id = idOf(d);
             out.push_back({std::move(id), std::move(d)});
         }
@@ -355,7 +356,7 @@ std::vector<core::FsDoc> RepoFsBackend::list(const QStringList &collectionPath,
         filter->status = _eqHint(filters, "status");
         filter->paymentMethod = _eqHint(filters, "paymentMethod");
         filter->id = _eqHint(filters, "id");
-        for (Json &o : repo.orderDocs(*filter)) {
+        for (Json &o : repo.orders().orderDocs(*filter)) {
             QString id = idOf(o);
             out.push_back({std::move(id), _cleanOrder(std::move(o))});
         }
@@ -374,8 +375,9 @@ QString RepoFsBackend::newId(const QStringList &collectionPath, const std::optio
     if ((loc.kind == Kind::Orders || loc.kind == Kind::Products) && data && data->is_object()) {
         const QString given = idOf(*data);
         if (!given.isEmpty()) {
-            const bool held = loc.kind == Kind::Orders ? repo.orderExists(given)
-                                                       : repo.productById(given).has_value();
+            const bool held = loc.kind == Kind::Orders
+                    ? repo.orders().orderExists(given)
+                    : repo.catalogue().productById(given).has_value();
             if (!held)
                 return given;
         }
@@ -406,7 +408,8 @@ std::unique_ptr<core::FsChangeFeed> RepoFsBackend::changes(const QStringList &co
     auto feed = std::make_unique<core::FsChangeFeed>();
     core::FsChangeFeed *target = feed.get();
     // The feed is the connection's context: destroying it ends the subscription.
-    repo.changes(target, [target](const QString &) { target->notify(); }, name);
+    repo.documents().changes(
+            target, [target](const QString &) { target->notify(); }, name);
     return feed;
 }
 

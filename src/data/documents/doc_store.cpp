@@ -66,7 +66,7 @@ QList<core::InvoiceDoc> DocStore::all()
 {
     const qint64 now = nowMs();
     QList<core::InvoiceDoc> out;
-    for (const base::Json &m : _repo.docs(kDocsCollection)) {
+    for (const base::Json &m : _repo.documents().docs(kDocsCollection)) {
         if (!m.is_object())
             continue;
         const auto deleted = m.find("deleted");
@@ -88,14 +88,15 @@ QString DocStore::nextNumber(core::DocType type)
 {
     const QString prefix = core::docTypePrefix(type);
     QSet<QString> taken;
-    for (const base::Json &m : _repo.docs(kDocsCollection))
+    for (const base::Json &m : _repo.documents().docs(kDocsCollection))
         if (m.is_object())
             if (const auto n = m.find("number"); n != m.end() && n->is_string())
                 taken.insert(QString::fromStdString(n->get<std::string>()).trimmed());
     while (true) {
-        _repo.incField(kDocSeqCollection, kDocSeqId, prefix, base::Json(1));
+        _repo.documents().incField(kDocSeqCollection, kDocSeqId, prefix, base::Json(1));
         qint64 value = 1;
-        if (const auto seq = _repo.doc(kDocSeqCollection, kDocSeqId); seq && seq->is_object()) {
+        if (const auto seq = _repo.documents().doc(kDocSeqCollection, kDocSeqId);
+                seq && seq->is_object()) {
             const auto f = seq->find(prefix.toStdString());
             if (f != seq->end() && f->is_number())
                 value = f->is_number_integer() ? f->get<qint64>() : qint64(std::trunc(f->get<double>()));
@@ -114,7 +115,7 @@ core::InvoiceDoc DocStore::save(core::InvoiceDoc doc)
     doc.updatedAtMs = now;
     base::Json map = doc.toMap(now);
     map["id"] = doc.id.toStdString();
-    _repo.setDoc(kDocsCollection, doc.id, map);
+    _repo.documents().setDoc(kDocsCollection, doc.id, map);
     return doc;
 }
 
@@ -122,7 +123,7 @@ void DocStore::remove(const core::InvoiceDoc &doc)
 {
     base::Json flag = base::Json::object();
     flag["deleted"] = true;
-    _repo.setDoc(kDocsCollection, doc.id, flag, PosRepository::Merge::Yes);
+    _repo.documents().setDoc(kDocsCollection, doc.id, flag, PosRepository::Merge::Yes);
 }
 
 core::InvoiceDoc DocStore::convert(const core::InvoiceDoc &doc, core::DocType type)
@@ -156,12 +157,12 @@ core::InvoiceDoc DocStore::blank(core::DocType type, const QString &currency)
 
 DocPrefs DocStore::prefs()
 {
-    return DocPrefs::of(_repo.shopConfig());
+    return DocPrefs::of(_repo.documents().shopConfig());
 }
 
 void DocStore::savePrefs(const base::Json &values)
 {
-    _repo.saveShopConfig(values);
+    _repo.documents().saveShopConfig(values);
 }
 
 } // namespace data

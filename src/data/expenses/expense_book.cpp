@@ -28,7 +28,7 @@ ExpenseBook::ExpenseBook(PosRepository &repo, const base::Clock &clock)
 QList<core::ExpenseRow> ExpenseBook::rows() const
 {
     QList<core::ExpenseRow> out;
-    for (const base::Json &doc : _repo.docs(kExpenses)) {
+    for (const base::Json &doc : _repo.documents().docs(kExpenses)) {
         const QString docId = expenseDocId(doc);
         try {
             out.append({docId, core::Expense::fromJson(doc, _clock)});
@@ -54,22 +54,23 @@ QList<core::ExpenseRow> ExpenseBook::rows() const
 
 QMetaObject::Connection ExpenseBook::watch(QObject *context, std::function<void()> fn) const
 {
-    return _repo.changes(context, [fn = std::move(fn)](const QString &) { fn(); }, kExpenses);
+    return _repo.documents().changes(
+            context, [fn = std::move(fn)](const QString &) { fn(); }, kExpenses);
 }
 
 QString ExpenseBook::add(const core::Expense &e)
 {
-    return _repo.addDoc(kExpenses, e.toJson());
+    return _repo.documents().addDoc(kExpenses, e.toJson());
 }
 
 void ExpenseBook::replace(const QString &docId, const core::Expense &e)
 {
-    _repo.setDoc(kExpenses, docId, e.toJson());
+    _repo.documents().setDoc(kExpenses, docId, e.toJson());
 }
 
 void ExpenseBook::remove(const QString &docId)
 {
-    _repo.deleteDoc(kExpenses, docId);
+    _repo.documents().deleteDoc(kExpenses, docId);
 }
 
 } // namespace data

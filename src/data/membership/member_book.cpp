@@ -22,7 +22,7 @@ QString MemberBook::ledgerOf(const QString &memberId)
 std::vector<core::Member> MemberBook::members() const
 {
     std::vector<core::Member> out;
-    for (const base::Json &doc : _repo.docs(kMembers)) {
+    for (const base::Json &doc : _repo.documents().docs(kMembers)) {
         const auto name = doc.find("name");
         if (name == doc.end() || name->is_null())
             continue;
@@ -39,7 +39,7 @@ std::vector<core::Member> MemberBook::members() const
 
 std::optional<core::Member> MemberBook::member(const QString &id) const
 {
-    const std::optional<base::Json> doc = _repo.doc(kMembers, id);
+    const std::optional<base::Json> doc = _repo.documents().doc(kMembers, id);
     if (!doc)
         return std::nullopt;
     return core::Member::fromFirestore(id, *doc);
@@ -48,7 +48,7 @@ std::optional<core::Member> MemberBook::member(const QString &id) const
 std::vector<base::Json> MemberBook::ledger(const QString &memberId) const
 {
     std::vector<base::Json> out;
-    for (const base::Json &doc : _repo.docs(ledgerOf(memberId))) {
+    for (const base::Json &doc : _repo.documents().docs(ledgerOf(memberId))) {
         const auto at = doc.find("dateMs");
         if (at != doc.end() && !at->is_null())
             out.push_back(doc);
@@ -61,7 +61,7 @@ std::vector<base::Json> MemberBook::ledger(const QString &memberId) const
 
 QMetaObject::Connection MemberBook::changes(QObject *context, std::function<void()> fn) const
 {
-    return _repo.changes(context, [fn = std::move(fn)](const QString &collection) {
+    return _repo.documents().changes(context, [fn = std::move(fn)](const QString &collection) {
         if (collection == kMembers || collection.startsWith(kMembers + QLatin1Char('/')))
             fn();
     });
@@ -81,15 +81,16 @@ std::optional<QString> MemberBook::add(const QString &name, const QString &phone
     const QString p = phone.trimmed();
     if (n.isEmpty() || p.isEmpty())
         return std::nullopt;
-    return _repo.addDoc(kMembers,
+    return _repo.documents().addDoc(kMembers,
             base::Json{{"name", n.toStdString()}, {"phone", p.toStdString()}, {"points", 0},
-                    {"freeSpins", 0}, {"isWholesale", wholesale}, {"rewardHistory", base::Json::array()},
+                    {"freeSpins", 0}, {"isWholesale", wholesale},
+                    {"rewardHistory", base::Json::array()},
                     {"shopId", _repo.shopId().toStdString()}});
 }
 
 QString MemberBook::addAtPayment(const QString &name, const QString &phone)
 {
-    return _repo.addDoc(kMembers,
+    return _repo.documents().addDoc(kMembers,
             {{"name", base::toStd(name)}, {"phone", base::toStd(phone)}, {"points", 0},
                     {"freeSpins", 0}, {"balance", 0}, {"rewardHistory", base::Json::array()}});
 }
@@ -98,7 +99,8 @@ void MemberBook::setWholesale(const QString &memberId, bool wholesale)
 {
     _repo.atomically([&] {
         stored(memberId);
-        _repo.setDoc(kMembers, memberId, base::Json{{"isWholesale", wholesale}}, PosRepository::Merge::Yes);
+        _repo.documents().setDoc(kMembers, memberId, base::Json{{"isWholesale", wholesale}},
+                PosRepository::Merge::Yes);
     });
 }
 
@@ -109,7 +111,8 @@ qint64 MemberBook::adjustPoints(const QString &memberId, qint64 delta)
         const core::Member m = stored(memberId);
         const qint64 applied = std::max(delta, -std::max<qint64>(m.points, 0));
         if (applied != 0)
-            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(applied));
+            _repo.documents().incField(
+                    kMembers, memberId, QStringLiteral("points"), base::Json(applied));
         after = m.points + applied;
     });
     return after;
@@ -122,7 +125,7 @@ void MemberBook::remove(const QString &memberId)
         if (m.balance.isPositive())
             throw base::Error(kStillOwes,
                     QStringLiteral("member %1 owes %2").arg(memberId).arg(m.balance.toDouble()));
-        _repo.deleteDoc(kMembers, memberId);
+        _repo.documents().deleteDoc(kMembers, memberId);
     });
 }
 
@@ -137,10 +140,12 @@ std::optional<MemberBook::Payment> MemberBook::collect(
             return;
         Payment p;
         p.amount = paid;
-        p.entryId = _repo.addDoc(ledgerOf(memberId),
-                base::Json{{"type", "payment"}, {"amount", paid.toDouble()}, {"dateMs", _clock.nowMs()},
-                        {"method", method.toStdString()}, {"note", "ຮັບຊຳລະໜີ້"}});
-        _repo.incField(kMembers, memberId, QStringLiteral("balance"), base::Json(-paid.toDouble()));
+        p.entryId = _repo.documents().addDoc(ledgerOf(memberId),
+                base::Json{{"type", "payment"}, {"amount", paid.toDouble()},
+                        {"dateMs", _clock.nowMs()}, {"method", method.toStdString()},
+                        {"note", "ຮັບຊຳລະໜີ້"}});
+        _repo.documents().incField(
+                kMembers, memberId, QStringLiteral("balance"), base::Json(-paid.toDouble()));
         out = p;
     });
     return out;
@@ -153,9 +158,11 @@ std::optional<core::wheel::Charge> MemberBook::chargeWheel(const QString &member
         const core::Member m = stored(memberId);
         out = core::wheel::chargeFor(m);
         if (out == core::wheel::Charge::FreeSpin)
-            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(-1));
+            _repo.documents().incField(
+                    kMembers, memberId, QStringLiteral("freeSpins"), base::Json(-1));
         else if (out == core::wheel::Charge::Points)
-            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::wheel::kSpinPoints));
+            _repo.documents().incField(kMembers, memberId, QStringLiteral("points"),
+                    base::Json(-core::wheel::kSpinPoints));
     });
     return out;
 }
@@ -167,7 +174,8 @@ bool MemberBook::chargeSlot(const QString &memberId)
         const core::Member m = stored(memberId);
         paid = m.points >= core::slot::kSpinPoints;
         if (paid)
-            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(-core::slot::kSpinPoints));
+            _repo.documents().incField(kMembers, memberId, QStringLiteral("points"),
+                    base::Json(-core::slot::kSpinPoints));
     });
     return paid;
 }
@@ -181,12 +189,15 @@ void MemberBook::recordPrize(const QString &memberId, const QString &history, qi
             for (const QString &h : m.rewardHistory)
                 list.push_back(h.toStdString());
             list.push_back(history.toStdString());
-            _repo.setDoc(kMembers, memberId, base::Json{{"rewardHistory", list}}, PosRepository::Merge::Yes);
+            _repo.documents().setDoc(kMembers, memberId, base::Json{{"rewardHistory", list}},
+                    PosRepository::Merge::Yes);
         }
         if (points != 0)
-            _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(points));
+            _repo.documents().incField(
+                    kMembers, memberId, QStringLiteral("points"), base::Json(points));
         if (freeSpin)
-            _repo.incField(kMembers, memberId, QStringLiteral("freeSpins"), base::Json(1));
+            _repo.documents().incField(
+                    kMembers, memberId, QStringLiteral("freeSpins"), base::Json(1));
     });
 }
 

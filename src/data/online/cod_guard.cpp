@@ -30,7 +30,8 @@ CodGuard::CodGuard(PosRepository &repository, const base::Clock &clock)
 
 base::Json CodGuard::stored()
 {
-    base::Json doc = _repo.doc(kGuardCollection, kGuardDocId).value_or(base::Json::object());
+    base::Json doc =
+            _repo.documents().doc(kGuardCollection, kGuardDocId).value_or(base::Json::object());
     return doc.is_object() ? doc : base::Json::object();
 }
 
@@ -39,7 +40,7 @@ void CodGuard::write(base::Json phones, base::Json ips)
     base::Json doc = base::Json::object();
     doc["phones"] = std::move(phones);
     doc["ips"] = std::move(ips);
-    _repo.setDoc(kGuardCollection, kGuardDocId, doc);
+    _repo.documents().setDoc(kGuardCollection, kGuardDocId, doc);
 }
 
 std::vector<base::Json> CodGuard::blockedList()
@@ -111,7 +112,8 @@ core::PhoneHistory CodGuard::phoneHistory(const QString &phone, const QString &e
     const bool blocked = isBlocked(phone);
     if (orders)
         return core::phoneHistoryOf(*orders, phone, excludeId, blocked);
-    return core::phoneHistoryOf(_repo.docs(QStringLiteral("online_orders")), phone, excludeId, blocked);
+    return core::phoneHistoryOf(
+            _repo.documents().docs(QStringLiteral("online_orders")), phone, excludeId, blocked);
 }
 
 } // namespace data

@@ -16,7 +16,8 @@ OnlineOrderRecorder::OnlineOrderRecorder(PosRepository &repository, const base::
 
 QList<core::CartItem> OnlineOrderRecorder::cartOf(const base::Json &order)
 {
-    return core::onlineCartOf(order, [this](const QString &id) { return _repo.productById(id); });
+    return core::onlineCartOf(
+            order, [this](const QString &id) { return _repo.catalogue().productById(id); });
 }
 
 void OnlineOrderRecorder::applyStock(const core::CartItem &line, qint64 delta, const QString &reason,
@@ -47,10 +48,10 @@ bool OnlineOrderRecorder::record(const base::Json &order, const QString &staff)
     // The sale and every stock change commit together: a failure part-way leaves no sale, so
     // a repair records it all again instead of finding a sale whose stock never moved.
     _repo.atomically([&] {
-        if (_repo.orderExists(id))
+        if (_repo.orders().orderExists(id))
             return;
         const QList<core::CartItem> lines = cartOf(order);
-        _repo.saveOrderMap(core::onlineSaleMap(order, lines, staff, _clock.nowMs()));
+        _repo.orders().saveOrderMap(core::onlineSaleMap(order, lines, staff, _clock.nowMs()));
         const QString reason = core::onlineSaleReason(id);
         for (const core::CartItem &line : lines)
             applyStock(line, -line.quantity, reason, staff);
@@ -65,10 +66,12 @@ bool OnlineOrderRecorder::reverse(const base::Json &order, const QString &staff,
     const QString why = reason.isEmpty() ? core::defaultOnlineVoidReason() : reason;
     bool reversed = false;
     _repo.atomically([&] {
-        const std::optional<base::Json> local = id.isEmpty() ? std::nullopt : _repo.orderDoc(id);
+        const std::optional<base::Json> local =
+                id.isEmpty() ? std::nullopt : _repo.orders().orderDoc(id);
         if (!local || base::jAnyText(*local, "status") == QLatin1String("voided"))
             return;
-        _repo.updateOrder(id, base::Json{{"status", "voided"}, {"voidReason", why.toStdString()}});
+        _repo.orders().updateOrder(
+                id, base::Json{{"status", "voided"}, {"voidReason", why.toStdString()}});
         const QString stockReason = core::onlineReturnReason(id, why);
         for (const core::CartItem &line : cartOf(order))
             applyStock(line, line.quantity, stockReason, staff);

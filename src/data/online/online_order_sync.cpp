@@ -60,11 +60,11 @@ QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(base::Json order, QString r
 {
     const QString id = base::jAnyText(order, "id");
     try {
-        if (id.isEmpty() || !_repo.orderExists(id)) {
+        if (id.isEmpty() || !_repo.orders().orderExists(id)) {
             // The sale may have been made on another device and not pulled yet.
             auto pull = _repo.pullNow();
             co_await pull;
-            if (id.isEmpty() || !_repo.orderExists(id))
+            if (id.isEmpty() || !_repo.orders().orderExists(id))
                 co_return OnlineSyncNote{noLocalSaleText(), true};
         }
         _recorder.reverse(order, _staff, reason);

@@ -40,7 +40,7 @@ std::vector<base::Json> DeliveryOrders::recent(int limit)
     local_core::OrderFilter filter;
     filter.limit = kDeliveryReadPage;
     while (int(out.size()) < limit) {
-        const std::vector<base::Json> page = _repo.orderDocs(filter);
+        const std::vector<base::Json> page = _repo.orders().orderDocs(filter);
         for (const base::Json &o : page) {
             if (base::jAnyText(o, "orderType") == QLatin1String("Delivery"))
                 out.push_back(o);
@@ -59,7 +59,7 @@ bool DeliveryOrders::change(const QString &id, const std::function<void(const ba
 {
     bool found = false;
     _repo.atomically([&] {
-        const std::optional<base::Json> order = _repo.orderDoc(id);
+        const std::optional<base::Json> order = _repo.orders().orderDoc(id);
         if (!order)
             return;
         found = true;
@@ -70,7 +70,9 @@ bool DeliveryOrders::change(const QString &id, const std::function<void(const ba
 
 bool DeliveryOrders::setStatus(const QString &id, const QString &status)
 {
-    return change(id, [&](const base::Json &order) { _repo.updateOrder(id, core::deliveryStepFields(order, status)); });
+    return change(id, [&](const base::Json &order) {
+        _repo.orders().updateOrder(id, core::deliveryStepFields(order, status));
+    });
 }
 
 bool DeliveryOrders::cancel(const QString &id, const QString &reason)
@@ -80,14 +82,18 @@ bool DeliveryOrders::cancel(const QString &id, const QString &reason)
         // A paid order booked its stock and money as a sale: the void reverses them.
         if (!core::deliveryUnpaid(order) && base::jAnyText(order, "status") != QLatin1String("voided"))
             OrderCorrections(_repo, _user).voidStored(id, why);
-        _repo.updateOrder(id, base::Json{{"deliveryStatus", "Cancelled"}, {"status", "voided"}, {"voidReason", why.toStdString()}});
+        _repo.orders().updateOrder(id,
+                base::Json{{"deliveryStatus", "Cancelled"}, {"status", "voided"},
+                        {"voidReason", why.toStdString()}});
     });
 }
 
 bool DeliveryOrders::setFee(const QString &id, double fee)
 {
     return change(id, [&](const base::Json &order) {
-        _repo.updateOrder(id, base::Json{{"deliveryFee", fee}, {"finalAmount", core::deliveryFinalAmount(order, fee)}});
+        _repo.orders().updateOrder(id,
+                base::Json{{"deliveryFee", fee},
+                        {"finalAmount", core::deliveryFinalAmount(order, fee)}});
     });
 }
 
@@ -103,17 +109,23 @@ bool DeliveryOrders::pay(const QString &id, const QString &method)
                 book.applyLine(line, -line.quantity, deliverySaleReason());
         const double amount = order.finalAmount.toDouble();
         const bool cash = method == QLatin1String("Cash");
-        _repo.incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("cashSales"), cash ? amount : 0.0);
-        _repo.incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("transferSales"), cash ? 0.0 : amount);
-        _repo.incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("totalSales"), amount);
-        _repo.updateOrder(id, base::Json{{"paymentMethod", method.toStdString()}, {"status", "completed"},
-                                         {"shiftId", _shiftId->toStdString()}});
+        _repo.documents().incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("cashSales"),
+                cash ? amount : 0.0);
+        _repo.documents().incField(QStringLiteral("shifts"), *_shiftId,
+                QStringLiteral("transferSales"), cash ? 0.0 : amount);
+        _repo.documents().incField(
+                QStringLiteral("shifts"), *_shiftId, QStringLiteral("totalSales"), amount);
+        _repo.orders().updateOrder(id,
+                base::Json{{"paymentMethod", method.toStdString()}, {"status", "completed"},
+                        {"shiftId", _shiftId->toStdString()}});
     });
 }
 
 bool DeliveryOrders::markPaid(const QString &id)
 {
-    return change(id, [&](const base::Json &) { _repo.updateOrder(id, base::Json{{"paymentStatus", "paid"}}); });
+    return change(id, [&](const base::Json &) {
+        _repo.orders().updateOrder(id, base::Json{{"paymentStatus", "paid"}});
+    });
 }
 
 DeliveryOrders::SpamPage DeliveryOrders::cleanSpamPage(std::optional<local_core::OrderPosition> &cursor)
@@ -122,7 +134,7 @@ DeliveryOrders::SpamPage DeliveryOrders::cleanSpamPage(std::optional<local_core:
     filter.status = QStringLiteral("pending");
     filter.limit = kSpamPage;
     filter.after = cursor;
-    const std::vector<base::Json> page = _repo.orderDocs(filter);
+    const std::vector<base::Json> page = _repo.orders().orderDocs(filter);
     SpamPage result;
     result.read = int(page.size());
     if (page.empty())
@@ -136,7 +148,7 @@ DeliveryOrders::SpamPage DeliveryOrders::cleanSpamPage(std::optional<local_core:
     if (!spam.isEmpty()) {
         _repo.atomically([&] {
             for (const QString &id : spam)
-                _repo.deleteOrder(id);
+                _repo.orders().deleteOrder(id);
         });
         result.deleted = int(spam.size());
         cursor.reset(); // the next page starts again from the first pending order

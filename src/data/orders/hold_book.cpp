@@ -25,8 +25,8 @@ qint64 nextHoldNo(PosRepository &repo)
 {
     const QString meta = QStringLiteral("meta");
     const QString seq = QStringLiteral("hold_seq");
-    repo.incField(meta, seq, QStringLiteral("n"), base::Json(1));
-    const std::optional<base::Json> doc = repo.doc(meta, seq);
+    repo.documents().incField(meta, seq, QStringLiteral("n"), base::Json(1));
+    const std::optional<base::Json> doc = repo.documents().doc(meta, seq);
     if (!doc || !doc->is_object())
         return 1;
     const auto n = doc->find("n");
@@ -44,7 +44,7 @@ core::HoldLinkHosts holdLinkHosts(const ServerSettings &settings)
 QList<core::HoldTicket> loadHolds(PosRepository &repo)
 {
     QList<core::HoldTicket> out;
-    for (const base::Json &d : repo.docs(kHolds))
+    for (const base::Json &d : repo.documents().docs(kHolds))
         out << core::HoldTicket::fromMap(d);
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
         return a.createdMs > b.createdMs;
@@ -64,7 +64,7 @@ qint64 HoldBook::nowMs() const
 
 std::optional<core::HoldTicket> HoldBook::load(const QString &id)
 {
-    const std::optional<base::Json> d = _repo.doc(kHolds, id);
+    const std::optional<base::Json> d = _repo.documents().doc(kHolds, id);
     if (!d)
         return std::nullopt;
     return core::HoldTicket::fromMap(*d);
@@ -93,11 +93,12 @@ core::HoldTicket HoldBook::save(const core::HoldForm &form)
             // The number is consumed only once the checks passed.
             saved = form.newTicket(
                     core::newHoldId(_repo.clock(), _random), nextHoldNo(_repo), now);
-            _repo.setDoc(kHolds, saved.id, saved.toMap());
+            _repo.documents().setDoc(kHolds, saved.id, saved.toMap());
         } else {
             const QString id = form.inputs().existing->id;
             const core::HoldTicket stored = openTicket(id);
-            _repo.setDoc(kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
+            _repo.documents().setDoc(
+                    kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
             saved = *load(id);
         }
         TablePulls(_repo).settle(form.inputs().pulls);
@@ -108,7 +109,7 @@ core::HoldTicket HoldBook::save(const core::HoldForm &form)
 void HoldBook::setJob(const QString &ticketId, const QString &jobId, const QString &by)
 {
     const core::HoldTicket stored = openTicket(ticketId);
-    _repo.setDoc(kHolds, ticketId, core::holdJobFields(stored, jobId, nowMs(), by),
+    _repo.documents().setDoc(kHolds, ticketId, core::holdJobFields(stored, jobId, nowMs(), by),
             PosRepository::Merge::Yes);
 }
 
@@ -118,7 +119,7 @@ void HoldBook::cancel(const QString &ticketId, const QString &reason, bool refun
     const core::HoldTicket stored = openTicket(ticketId);
     if (auto refusal = core::holdCancelRefusal(stored, refund, shiftId))
         throw *refusal;
-    _repo.setDoc(kHolds, ticketId,
+    _repo.documents().setDoc(kHolds, ticketId,
             core::holdCancelFields(stored, reason, refund, shiftId, nowMs(), by),
             PosRepository::Merge::Yes);
 }

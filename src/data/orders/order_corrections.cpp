@@ -33,7 +33,7 @@ void returnSerialUnit(PosRepository &repo, StockBook &stock, const core::Order &
         const core::CartItem &line, const QString &reason)
 {
     std::optional<base::Json> unit;
-    for (const base::Json &doc : repo.docs(kUnits)) {
+    for (const base::Json &doc : repo.documents().docs(kUnits)) {
         if (base::jTextOnly(doc, "productId") != line.product.id
                 || base::jTextOnly(doc, "imei") != line.imei
                 || base::jTextOnly(doc, "status") != u"sold")
@@ -47,7 +47,7 @@ void returnSerialUnit(PosRepository &repo, StockBook &stock, const core::Order &
     }
     if (!unit)
         return;
-    repo.setDoc(kUnits, base::jTextOnly(*unit, "id"),
+    repo.documents().setDoc(kUnits, base::jTextOnly(*unit, "id"),
             {{"status", "in_stock"}, {"soldMs", nullptr}, {"orderId", ""}, {"memberId", ""},
                     {"customerName", ""}, {"warrantyEndMs", nullptr}},
             PosRepository::Merge::Yes);
@@ -71,7 +71,7 @@ OrderCorrections::OrderCorrections(PosRepository &repo, QString user, base::Pref
 
 bool OrderCorrections::memberStored(const QString &memberId)
 {
-    return !memberId.isEmpty() && _repo.doc(kMembers, memberId).has_value();
+    return !memberId.isEmpty() && _repo.documents().doc(kMembers, memberId).has_value();
 }
 
 qint64 OrderCorrections::applyEdit(
@@ -99,10 +99,11 @@ qint64 OrderCorrections::applyEdit(
         }
         for (const auto &[memberId, change] : points) {
             if (change != 0 && memberStored(memberId))
-                _repo.incField(kMembers, memberId, QStringLiteral("points"), base::Json(change));
+                _repo.documents().incField(
+                        kMembers, memberId, QStringLiteral("points"), base::Json(change));
         }
-        if (_repo.orderExists(edited.id))
-            _repo.updateOrder(edited.id, {{"pointsEarned", earned}});
+        if (_repo.orders().orderExists(edited.id))
+            _repo.orders().updateOrder(edited.id, {{"pointsEarned", earned}});
     });
 
     if (!lists)
@@ -110,7 +111,7 @@ qint64 OrderCorrections::applyEdit(
     for (core::Product &p : lists->products) {
         if (!stock.touched().contains(p.id))
             continue;
-        if (std::optional<core::Product> stored = _repo.productById(p.id))
+        if (std::optional<core::Product> stored = _repo.catalogue().productById(p.id))
             p = std::move(*stored);
     }
     for (core::Member &m : lists->members) {
@@ -146,7 +147,7 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
     _repo.atomically([&] { // invariant 1
         // What was booked is decided from the stored bill, read inside the transaction: a
         // copy from a list shown earlier (here or on another counter) may be stale.
-        const std::optional<base::Json> stored = _repo.orderDoc(given.id);
+        const std::optional<base::Json> stored = _repo.orders().orderDoc(given.id);
         if (stored)
             order = core::Order::fromJson(*stored, _repo.clock());
         if (!stored && copy == Copy::Refused) {
@@ -159,7 +160,8 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
             return;
         }
         if (stored)
-            _repo.updateOrder(order.id, {{"status", "voided"}, {"voidReason", base::toStd(reason)}});
+            _repo.orders().updateOrder(
+                    order.id, {{"status", "voided"}, {"voidReason", base::toStd(reason)}});
         const QString memberId = order.memberId.value_or(QString());
         for (const core::CartItem &line : order.items) {
             if (!line.imei.isEmpty())
@@ -170,15 +172,16 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
         if (!memberStored(memberId))
             return;
         if (order.pointsRedeemed != order.pointsEarned)
-            _repo.incField(kMembers, memberId, QStringLiteral("points"),
+            _repo.documents().incField(kMembers, memberId, QStringLiteral("points"),
                     base::Json(order.pointsRedeemed - order.pointsEarned));
         // The debt of a credit sale goes with it, and the member's ledger says why.
         if (order.creditBalance.isPositive()) {
-            _repo.addDoc(kMembers + QLatin1Char('/') + memberId + QStringLiteral("/ledger"),
+            _repo.documents().addDoc(
+                    kMembers + QLatin1Char('/') + memberId + QStringLiteral("/ledger"),
                     {{"type", "payment"}, {"amount", base::jReal(order.creditBalance.toDouble())},
                             {"orderId", base::toStd(order.id)}, {"dateMs", _repo.clock().nowMs()},
                             {"method", "Credit"}, {"note", base::toStd(why)}});
-            _repo.incField(kMembers, memberId, QStringLiteral("balance"),
+            _repo.documents().incField(kMembers, memberId, QStringLiteral("balance"),
                     base::jReal((-order.creditBalance).toDouble()));
         }
     });
@@ -211,7 +214,7 @@ OrderCorrections::Outcome OrderCorrections::confirmAwaitingPaid(const QString &o
 {
     Outcome outcome = Outcome::Done;
     _repo.atomically([&] {
-        const std::optional<base::Json> stored = _repo.orderDoc(orderId);
+        const std::optional<base::Json> stored = _repo.orders().orderDoc(orderId);
         if (!stored) {
             outcome = Outcome::Missing;
             return;
@@ -220,7 +223,7 @@ OrderCorrections::Outcome OrderCorrections::confirmAwaitingPaid(const QString &o
             outcome = Outcome::AlreadyHandled;
             return;
         }
-        _repo.updateOrder(orderId, {{"status", "completed"}});
+        _repo.orders().updateOrder(orderId, {{"status", "completed"}});
     });
     return outcome;
 }

@@ -9,8 +9,8 @@ namespace data {
 
 void OrderMetaBook::setQueueNumber(const QString &orderId, qint64 number) const
 {
-    _repo->setDoc(QStringLiteral("orders_meta"), orderId, base::Json{{"queueNumber", number}},
-            PosRepository::Merge::Yes);
+    _repo->documents().setDoc(QStringLiteral("orders_meta"), orderId,
+            base::Json{{"queueNumber", number}}, PosRepository::Merge::Yes);
 }
 
 } // namespace data

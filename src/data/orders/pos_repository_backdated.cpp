@@ -1,14 +1,16 @@
-// Back-dated sales and the stock effect of one sale line.
+// Back-dated sales, the stock effect of one of their lines, and the stock area's read of a
+// product's stored stock.
 
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/common/date_time.h"
 #include "core/sale/order.h"
 #include "data/orders/back_dated_sale.h"
-#include "data/store/pos_repository.h"
-#include "data/store/pos_repository_shared.h"
+#include "data/orders/repository_backdated.h"
 #include "data/orders/sale_line_stock.h"
 #include "data/orders/stock_book.h"
+#include "data/stock/repository_stock.h"
+#include "data/store/pos_repository.h"
 
 #include <cmath>
 
@@ -18,7 +20,7 @@ namespace {
 
 } // namespace
 
-QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
+QString RepositoryBackdated::saveBackdatedSale(const BackDatedSale &sale)
 {
     QString id = newId();
     id.replace(0, 4, QStringLiteral("BKD-"));
@@ -42,26 +44,26 @@ QString PosRepository::saveBackdatedSale(const BackDatedSale &sale)
 
     base::Json map = order.toJson();
     map["backdated"] = true;
-    map["recordedMs"] = _shared.clock.nowMs();
+    map["recordedMs"] = clock().nowMs();
     map["recordedBy"] = base::toStd(sale.staffName);
     if (!sale.note.isEmpty())
         map["note"] = base::toStd(sale.note);
 
     // The order and every stock line in one transaction: a failure half-way stores nothing,
     // so saving again books the sale once.
-    atomically([&] {
-        saveOrderMap(map);
+    repo().atomically([&] {
+        repo().orders().saveOrderMap(map);
         if (sale.stock != BackDatedSale::Stock::Deduct)
             return;
-        StockBook book(*this, sale.staffName);
+        StockBook book(repo(), sale.staffName);
         for (const core::CartItem &item : sale.items)
             moveBackdatedLine(book, item, -item.quantity, QStringLiteral("ຂາຍຍ້ອນຫຼັງ"), sale.staffName);
     });
     return id;
 }
 
-void PosRepository::moveBackdatedLine(StockBook &book, const core::CartItem &item, qint64 amount,
-        const QString &reason, const QString &user)
+void RepositoryBackdated::moveBackdatedLine(StockBook &book, const core::CartItem &item,
+        qint64 amount, const QString &reason, const QString &user)
 {
     // A variant's stock is its own, never the parent product's.
     if (item.product.recipe.isEmpty() && !item.variantLabel.isEmpty())
@@ -70,24 +72,24 @@ void PosRepository::moveBackdatedLine(StockBook &book, const core::CartItem &ite
         applyBackdatedStock(item, amount, reason, user);
 }
 
-bool PosRepository::voidBackdatedSale(const QString &orderId, const QList<core::CartItem> &lines,
-        bool stockWasDeducted, const QString &staffName)
+bool RepositoryBackdated::voidBackdatedSale(const QString &orderId,
+        const QList<core::CartItem> &lines, bool stockWasDeducted, const QString &staffName)
 {
     bool voided = false;
     // The status and every line's stock in one transaction: a failure half-way leaves the bill
     // as it was, and trying again puts each line back once.
-    atomically([&] {
-        const std::optional<base::Json> stored = orderDoc(orderId);
+    repo().atomically([&] {
+        const std::optional<base::Json> stored = repo().orders().orderDoc(orderId);
         if (!stored)
             throw base::Error(QStringLiteral("ບໍ່ພົບບິນນີ້"), QStringLiteral("no order ") + orderId);
         const auto status = stored->find("status");
         if (status != stored->end() && status->is_string() && status->get<std::string>() == "voided")
             return; // voided already: its stock is back
-        updateOrder(orderId,
+        repo().orders().updateOrder(orderId,
                 base::Json{{"status", "voided"},
                         {"voidReason", QStringLiteral("ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ").toStdString()}});
         if (stockWasDeducted) {
-            StockBook book(*this, staffName);
+            StockBook book(repo(), staffName);
             for (const core::CartItem &item : lines)
                 moveBackdatedLine(book, item, item.quantity, QStringLiteral("ຍົກເລີກບິນຍ້ອນຫຼັງ"), staffName);
         }
@@ -96,15 +98,15 @@ bool PosRepository::voidBackdatedSale(const QString &orderId, const QList<core::
     return voided;
 }
 
-std::optional<PosRepository::StoredStock> PosRepository::storedStock(const QString &productId)
+std::optional<RepositoryStock::StoredStock> RepositoryStock::storedStock(const QString &productId)
 {
-    const std::optional<base::Json> row = _shared.store->productRow(_shopId, productId);
+    const std::optional<base::Json> row = localDb().productRow(shopId(), productId);
     if (!row)
         return std::nullopt;
     StoredStock out;
     if (const auto name = row->find("name"); name != row->end() && name->is_string())
         out.name = QString::fromStdString(name->get<std::string>());
-    const std::map<QString, qint64> warehouse = branchStocks();
+    const std::map<QString, qint64> warehouse = repo().catalogue().branchStocks();
     if (const auto managed = warehouse.find(productId); managed != warehouse.end()) {
         out.stock = double(managed->second);
     } else if (const auto stock = row->find("stock"); stock != row->end() && stock->is_number()) {
@@ -113,27 +115,28 @@ std::optional<PosRepository::StoredStock> PosRepository::storedStock(const QStri
     return out;
 }
 
-void PosRepository::applyBackdatedStock(
+void RepositoryBackdated::applyBackdatedStock(
         const core::CartItem &item, qint64 amount, const QString &reason, const QString &user)
 {
     // Each change and its movement together (StockBook invariant 2).
     for (const SaleLineStock::Change &c : SaleLineStock::changes(item, amount)) {
-        atomically([&] {
+        repo().atomically([&] {
             if (c.fromRecipe) {
                 // Ingredients of a back-dated bill carry no stock levels: its day is past.
-                adjustStock(c.productId, c.quantity);
-                StockBook::write(*this,
+                repo().stock().adjustStock(c.productId, c.quantity);
+                StockBook::write(repo(),
                         {c.productId, c.productName, c.quantity, std::nullopt,
                                 reason + QStringLiteral(" (ສູດ ") + item.product.name
                                         + QLatin1Char(')'),
                                 user});
             } else {
-                const std::optional<StoredStock> stored = storedStock(c.productId);
+                const std::optional<RepositoryStock::StoredStock> stored =
+                        repo().stock().storedStock(c.productId);
                 const double previous = stored ? stored->stock : double(item.product.stock);
                 const double change = std::trunc(c.quantity);
-                adjustStock(c.productId, change);
+                repo().stock().adjustStock(c.productId, change);
                 StockBook::write(
-                        *this, {c.productId, c.productName, change, previous, reason, user});
+                        repo(), {c.productId, c.productName, change, previous, reason, user});
             }
         });
     }

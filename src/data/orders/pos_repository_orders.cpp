@@ -1,16 +1,16 @@
 // Orders of a repository: saving sales, order updates and deletes, order reads and queue
-// numbers. The report queries are in data/reports/pos_repository_reports.cpp.
+// numbers. The report queries are in data/reports/repository_reports.h.
 
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/sqlite.h"
 #include "core/common/date_time.h"
-#include "core/docstore/backend/fs_values.h"
 #include "core/common/field_reader.h"
+#include "core/docstore/backend/fs_values.h"
 #include "data/audit/audit_log.h"
 #include "data/orders/order_id_taken_error.h"
-#include "data/store/pos_repository.h"
-#include "data/store/pos_repository_shared.h"
+#include "data/orders/repository_orders.h"
+#include "local_core/local_db.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -189,12 +189,12 @@ Json linesJson(const std::vector<local_core::LocalOrderItem> &items)
 
 } // namespace
 
-void PosRepository::saveOrderMap(const Json &order)
+void RepositoryOrders::saveOrderMap(const Json &order)
 {
     writeOrderMap(order, std::nullopt);
 }
 
-void PosRepository::writeOrderMap(const Json &order, const std::optional<QString> &absentId)
+void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QString> &absentId)
 {
     if (!order.is_object())
         wrongKind("order", "a map");
@@ -213,10 +213,10 @@ void PosRepository::writeOrderMap(const Json &order, const std::optional<QString
     const Json *itemsValue = present(enc, "items");
     const Lines lines = linesOf(itemsValue ? *itemsValue : Json());
 
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     // An id the caller has just found in no shop is not looked up again.
     const bool knownAbsent = absentId && *absentId == id;
-    if (!knownAbsent && store.orderExists(_shopId, id)) {
+    if (!knownAbsent && store.orderExists(shopId(), id)) {
         if (AuditLog *log = audit(); log && log->enabled()) {
             if (const std::optional<Json> before = orderDoc(id))
                 log->orderUpdated(id, *before, order);
@@ -227,27 +227,26 @@ void PosRepository::writeOrderMap(const Json &order, const std::optional<QString
             // Saved again without a time: the sale keeps its own instead of moving to now.
             const std::optional<Json> row = store.orderById(id);
             const Json *stored = row ? present(*row, "date_ms") : nullptr;
-            ms = stored && stored->is_number_integer() ? stored->get<qint64>()
-                                                       : _shared.clock.nowMs();
+            ms = stored && stored->is_number_integer() ? stored->get<qint64>() : clock().nowMs();
         }
         fields["dateMs"] = *ms;
 
         store.atomically([&] { // invariant 2
-            store.updateOrderFields(_shopId, id, fields);
+            store.updateOrderFields(shopId(), id, fields);
             if (itemsValue)
                 rewriteOrderLines(id, *itemsValue);
         });
     } else {
         if (!knownAbsent) {
             if (const std::optional<Json> row = store.orderById(id);
-                    row && shopOf(*row) != _shopId)
-                throwTaken(id, _shopId); // invariant 3
+                    row && shopOf(*row) != shopId())
+                throwTaken(id, shopId()); // invariant 3
         }
 
         local_core::LocalOrder o;
         o.id = id;
-        o.shopId = _shopId;
-        o.dateMs = ms ? *ms : _shared.clock.nowMs();
+        o.shopId = shopId();
+        o.dateMs = ms ? *ms : clock().nowMs();
         if (const std::optional<double> q = number(enc, "queueNumber"))
             o.queueNo = truncated(*q);
         o.finalAmount = number(enc, "finalAmount").value_or(0.0);
@@ -265,7 +264,7 @@ void PosRepository::writeOrderMap(const Json &order, const std::optional<QString
     afterWrite();
 }
 
-void PosRepository::updateOrder(const QString &orderId, const Json &fields)
+void RepositoryOrders::updateOrder(const QString &orderId, const Json &fields)
 {
     Json enc = core::encodeFsMap(fields);
     if (!enc.is_object())
@@ -288,22 +287,22 @@ void PosRepository::updateOrder(const QString &orderId, const Json &fields)
         if (const std::optional<Json> before = orderDoc(orderId))
             log->orderUpdated(orderId, *before, fields);
     }
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
-        store.updateOrderFields(_shopId, orderId, enc);
+        store.updateOrderFields(shopId(), orderId, enc);
         if (itemsValue)
             rewriteOrderLines(orderId, *enc.find("items"));
     });
     afterWrite();
 }
 
-void PosRepository::rewriteOrderLines(const QString &orderId, const Json &items)
+void RepositoryOrders::rewriteOrderLines(const QString &orderId, const Json &items)
 {
     // Invariant 4, inside the caller's transaction, after updateOrderFields queued the
     // order_update: the lines, the cost column and the job all take the new lines, so this
     // device's reports and every device that pulls the order agree on the edit.
     const Lines lines = linesOf(items);
-    base::Database &db = _shared.store->database();
+    base::Database &db = localDb().database();
     db.cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
     auto &insert = db.cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
                              " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -314,7 +313,7 @@ void PosRepository::rewriteOrderLines(const QString &orderId, const Json &items)
                 .run();
     }
     db.cached("UPDATE orders SET cost = ? WHERE shop_id = ? AND id = ?")
-            .bindAll(lines.cost, _shopId, orderId)
+            .bindAll(lines.cost, shopId(), orderId)
             .run();
     db.cached("UPDATE outbox SET payload = json_set(payload, '$.cost', ?, '$.items', json(?))"
               " WHERE op = 'order_update' AND ref_id = ?")
@@ -323,13 +322,13 @@ void PosRepository::rewriteOrderLines(const QString &orderId, const Json &items)
             .run();
 }
 
-void PosRepository::deleteOrder(const QString &orderId)
+void RepositoryOrders::deleteOrder(const QString &orderId)
 {
-    local_core::LocalDb &store = *_shared.store;
+    local_core::LocalDb &store = localDb();
     // The store deletes lines and jobs by order id alone, and the server finds the order to
     // delete by its id alone: another shop's order must not be touched (invariant 3).
-    if (const std::optional<Json> row = store.orderById(orderId); row && shopOf(*row) != _shopId)
-        throwTaken(orderId, _shopId);
+    if (const std::optional<Json> row = store.orderById(orderId); row && shopOf(*row) != shopId())
+        throwTaken(orderId, shopId());
 
     if (AuditLog *log = audit(); log && log->enabled()) {
         const std::optional<Json> before = orderDoc(orderId);
@@ -349,30 +348,30 @@ void PosRepository::deleteOrder(const QString &orderId)
                     std::move(changes));
         }
     }
-    store.deleteOrder(_shopId, orderId);
+    store.deleteOrder(shopId(), orderId);
     afterWrite();
 }
 
-std::optional<Json> PosRepository::orderDoc(const QString &orderId)
+std::optional<Json> RepositoryOrders::orderDoc(const QString &orderId)
 {
-    const std::optional<Json> row = _shared.store->orderById(orderId);
-    if (!row || shopOf(*row) != _shopId)
+    const std::optional<Json> row = localDb().orderById(orderId);
+    if (!row || shopOf(*row) != shopId())
         return std::nullopt;
     return orderDocOf(*row);
 }
 
-std::vector<Json> PosRepository::orderDocs(const local_core::OrderFilter &filter)
+std::vector<Json> RepositoryOrders::orderDocs(const local_core::OrderFilter &filter)
 {
     std::vector<Json> out;
-    for (const Json &row : _shared.store->ordersRaw(_shopId, filter))
+    for (const Json &row : localDb().ordersRaw(shopId(), filter))
         out.push_back(orderDocOf(row));
     return out;
 }
 
-std::vector<Json> PosRepository::pendingOrderDocs()
+std::vector<Json> RepositoryOrders::pendingOrderDocs()
 {
     std::set<std::string> ids;
-    for (const Json &row : _shared.store->pendingOrders(_shopId)) {
+    for (const Json &row : localDb().pendingOrders(shopId())) {
         if (const Json *id = present(row, "id"); id && id->is_string())
             ids.insert(id->get<std::string>());
     }
@@ -384,7 +383,7 @@ std::vector<Json> PosRepository::pendingOrderDocs()
     filter.status = QStringLiteral("pending");
     filter.limit = -1;
     std::vector<Json> out;
-    for (const Json &row : _shared.store->ordersRaw(_shopId, filter)) {
+    for (const Json &row : localDb().ordersRaw(shopId(), filter)) {
         const Json *id = present(row, "id");
         if (id && id->is_string() && ids.count(id->get<std::string>()))
             out.push_back(orderDocOf(row));
@@ -392,9 +391,9 @@ std::vector<Json> PosRepository::pendingOrderDocs()
     return out;
 }
 
-bool PosRepository::orderExists(const QString &orderId)
+bool RepositoryOrders::orderExists(const QString &orderId)
 {
-    return _shared.store->orderExists(_shopId, orderId);
+    return localDb().orderExists(shopId(), orderId);
 }
 
 namespace {
@@ -403,38 +402,39 @@ const QString kQueueKeyPrefix = QStringLiteral("queue_handed_out:");
 
 } // namespace
 
-qint64 PosRepository::queueNoAfter(qint64 &dayStartMs)
+qint64 RepositoryOrders::queueNoAfter(qint64 &dayStartMs)
 {
     // Numbers handed out today count as well as stored orders: a table's round holds its
     // number long before its sale is stored. The last one handed out is kept with the day it
     // belongs to.
-    local_core::LocalDb &store = *_shared.store;
-    dayStartMs = QDateTime(_shared.clock.nowLocal().date(), QTime(0, 0)).toMSecsSinceEpoch();
+    local_core::LocalDb &store = localDb();
+    dayStartMs = QDateTime(clock().nowLocal().date(), QTime(0, 0)).toMSecsSinceEpoch();
     qint64 handed = 0;
-    if (const std::optional<QString> kept = store.getMeta(kQueueKeyPrefix + _shopId)) {
+    if (const std::optional<QString> kept = store.getMeta(kQueueKeyPrefix + shopId())) {
         const QStringList parts = kept->split(QLatin1Char(':'));
         if (parts.size() == 2 && parts[0].toLongLong() == dayStartMs)
             handed = parts[1].toLongLong();
     }
-    return std::max(store.nextDailyQueueNo(_shopId, dayStartMs), handed + 1);
+    return std::max(store.nextDailyQueueNo(shopId(), dayStartMs), handed + 1);
 }
 
-qint64 PosRepository::nextQueueNo()
+qint64 RepositoryOrders::nextQueueNo()
 {
     // Inside a booking's transaction a rollback gives the number back.
     qint64 dayStartMs = 0;
     const qint64 next = queueNoAfter(dayStartMs);
-    _shared.store->setMeta(kQueueKeyPrefix + _shopId, QStringLiteral("%1:%2").arg(dayStartMs).arg(next));
+    localDb().setMeta(
+            kQueueKeyPrefix + shopId(), QStringLiteral("%1:%2").arg(dayStartMs).arg(next));
     return next;
 }
 
-qint64 PosRepository::peekQueueNo()
+qint64 RepositoryOrders::peekQueueNo()
 {
     qint64 dayStartMs = 0;
     return queueNoAfter(dayStartMs);
 }
 
-void PosRepository::createOrderMap(const Json &order)
+void RepositoryOrders::createOrderMap(const Json &order)
 {
     // A new sale never merges into a stored one, whatever clock gave its id.
     const std::optional<QString> id = order.is_object() ? text(order, "id") : std::nullopt;
@@ -442,7 +442,7 @@ void PosRepository::createOrderMap(const Json &order)
         saveOrderMap(order);
         return;
     }
-    if (_shared.store->orderById(*id)) {
+    if (localDb().orderById(*id)) {
         throw OrderIdTakenError(QStringLiteral("ເລກບິນ %1 ມີຢູ່ແລ້ວ").arg(*id),
                 QStringLiteral("order %1 exists; a new sale is never merged into it").arg(*id));
     }

@@ -9,7 +9,7 @@ QCoro::Task<qint64> RepositoryQueueSource::nextDailyQueueNo(QString shopId)
 {
     if (!_repo)
         throw base::Error(QStringLiteral("ບໍ່ມີຄິວ"), QStringLiteral("no store for queues"));
-    co_return _repo->forShop(shopId).nextQueueNo();
+    co_return _repo->forShop(shopId).orders().nextQueueNo();
 }
 
 } // namespace data

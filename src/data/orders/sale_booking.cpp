@@ -188,11 +188,11 @@ BookedSale SaleBooking::book(const SaleRequest &request)
         if (request.reservedQueueNo) {
             order.queueNumber = *request.reservedQueueNo;
         } else {
-            const qint64 next = _repo.nextQueueNo();
+            const qint64 next = _repo.orders().nextQueueNo();
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
         const base::Json stored = storedMap(order, request);
-        _repo.createOrderMap(stored);
+        _repo.orders().createOrderMap(stored);
         // The table's rounds leave it with the sale that now holds their lines, not before: a
         // booking that fails or never happens leaves them on the table.
         TablePulls(_repo).settle(request.pulls);
@@ -202,18 +202,19 @@ BookedSale SaleBooking::book(const SaleRequest &request)
                 stock.applyLine(line, -line.quantity, StockBook::saleReason());
         }
         if (member && earned != pay.pointsRedeemed) {
-            _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("points"),
-                    base::Json(earned - pay.pointsRedeemed));
+            _repo.documents().incField(QStringLiteral("members"), member->id,
+                    QStringLiteral("points"), base::Json(earned - pay.pointsRedeemed));
         }
         if (storedHold)
             completeHold(*storedHold, order, stored.at("items"));
         if (pay.method == u"Credit" && member && creditBalance.isPositive()) {
-            _repo.addDoc(QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
+            _repo.documents().addDoc(
+                    QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
                     {{"type", "charge"}, {"amount", base::jReal(creditBalance.toDouble())},
                             {"orderId", base::toStd(order.id)}, {"dateMs", order.date.toMs()},
                             {"method", "Credit"}, {"note", "ບິນຂາຍເຊື່ອ"}});
-            _repo.incField(QStringLiteral("members"), member->id, QStringLiteral("balance"),
-                    base::jReal(creditBalance.toDouble()));
+            _repo.documents().incField(QStringLiteral("members"), member->id,
+                    QStringLiteral("balance"), base::jReal(creditBalance.toDouble()));
         }
         for (const core::CartItem &line : request.lines) {
             if (!line.imei.isEmpty())
@@ -234,7 +235,8 @@ BookedSale SaleBooking::book(const SaleRequest &request)
 
 core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold)
 {
-    const std::optional<base::Json> stored = _repo.doc(QStringLiteral("holds"), hold.id);
+    const std::optional<base::Json> stored =
+            _repo.documents().doc(QStringLiteral("holds"), hold.id);
     if (!stored)
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຖືກລຶບແລ້ວ").arg(hold.label()), std::nullopt);
@@ -264,10 +266,10 @@ void SaleBooking::completeHold(
         history.push_back(entry);
     history.push_back(core::HoldTicket::historyEntry(
             QStringLiteral("picked"), now, order.cashierName));
-    _repo.setDoc(QStringLiteral("holds"), ticket.id,
+    _repo.documents().setDoc(QStringLiteral("holds"), ticket.id,
             {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
-                    {"doneMs", now}, {"items", items}, {"total", base::jReal(order.finalAmount.toDouble())},
-                    {"history", history}},
+                    {"doneMs", now}, {"items", items},
+                    {"total", base::jReal(order.finalAmount.toDouble())}, {"history", history}},
             PosRepository::Merge::Yes);
 }
 
@@ -280,12 +282,12 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
         warrantyEnd = warrantyEndMs(_repo.clock().nowLocal().date(), line.warrantyMonths);
     const QString memberId = order.memberId.value_or(QString());
 
-    for (const base::Json &doc : _repo.docs(kUnitsCollection)) {
+    for (const base::Json &doc : _repo.documents().docs(kUnitsCollection)) {
         if (base::jTextOnly(doc, "productId") != product.id
                 || base::jTextOnly(doc, "imei") != line.imei
                 || base::jTextOnly(doc, "status") != u"in_stock")
             continue;
-        _repo.setDoc(kUnitsCollection, base::jTextOnly(doc, "id"),
+        _repo.documents().setDoc(kUnitsCollection, base::jTextOnly(doc, "id"),
                 {{"status", "sold"}, {"soldMs", now}, {"orderId", base::toStd(order.id)},
                         {"memberId", base::toStd(memberId)},
                         {"customerName", base::toStd(order.memberName)},
@@ -314,7 +316,7 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
     unit.customerName = order.memberName;
     unit.warrantyMonths = line.warrantyMonths;
     unit.warrantyEndMs = warrantyEnd;
-    _repo.addDoc(kUnitsCollection, unit.toJson());
+    _repo.documents().addDoc(kUnitsCollection, unit.toJson());
 }
 
 } // namespace data

@@ -14,7 +14,7 @@ QString ServiceSale::record(const QString &by, const base::Json &extra, const QS
         const QList<core::CartItem> &lines, const QString &method,
         const std::optional<QString> &shiftId)
 {
-    if (_repo.orderExists(id))
+    if (_repo.orders().orderExists(id))
         return id;
 
     base::Money total;
@@ -41,19 +41,19 @@ QString ServiceSale::record(const QString &by, const base::Json &extra, const QS
         for (auto it = extra.begin(); it != extra.end(); ++it)
             map[it.key()] = it.value();
     }
-    _repo.saveOrderMap(map);
+    _repo.orders().saveOrderMap(map);
     return id;
 }
 
 bool ServiceSale::reverse(const QString &id, const QString &reason)
 {
-    const std::optional<base::Json> stored = _repo.orderDoc(id);
+    const std::optional<base::Json> stored = _repo.orders().orderDoc(id);
     if (!stored)
         return false;
     const auto status = stored->find("status");
     if (status != stored->end() && *status == "voided")
         return false;
-    _repo.updateOrder(id,
+    _repo.orders().updateOrder(id,
             {{"status", "voided"},
                     {"voidReason",
                             base::toStd(reason.isEmpty() ? QStringLiteral("ຍົກເລີກ") : reason)}});

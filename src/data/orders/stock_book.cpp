@@ -49,7 +49,7 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
         doc["cost"] = base::jQuantity(*m.cost);
     if (!m.supplier.isEmpty())
         doc["supplier"] = base::toStd(m.supplier);
-    repo.addDoc(QStringLiteral("stock_movements"), doc);
+    repo.documents().addDoc(QStringLiteral("stock_movements"), doc);
 }
 
 void StockBook::record(StockMovement m, const std::function<void()> &alongside)
@@ -60,10 +60,11 @@ void StockBook::record(StockMovement m, const std::function<void()> &alongside)
         m.user = _user;
     _repo.atomically([&] { // invariant 2
         if (!m.previous) {
-            const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(m.productId);
+            const std::optional<RepositoryStock::StoredStock> stored =
+                    _repo.stock().storedStock(m.productId);
             m.previous = stored ? stored->stock : 0.0; // invariant 1
         }
-        _repo.adjustStock(m.productId, m.change);
+        _repo.stock().adjustStock(m.productId, m.change);
         if (alongside)
             alongside();
         write(_repo, m);
@@ -76,7 +77,7 @@ void StockBook::move(const QString &productId, const QString &productName, doubl
 {
     if (productId.isEmpty() || change == 0)
         return;
-    const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(productId);
+    const std::optional<RepositoryStock::StoredStock> stored = _repo.stock().storedStock(productId);
     // invariant 1
     record({productId, productName, change, stored ? stored->stock : fallbackPrevious, reason,
             _user});
@@ -90,7 +91,8 @@ void StockBook::deductRecipe(const QList<core::RecipeLine> &recipe, const QStrin
         if (c.productId.isEmpty() || c.quantity == 0)
             continue;
         // One read gives the name and the stock the movement starts from (invariant 1).
-        const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(c.productId);
+        const std::optional<RepositoryStock::StoredStock> stored =
+                _repo.stock().storedStock(c.productId);
         // The ingredient's own name when the shop holds it, else the name the recipe kept.
         const QString name = stored && !stored->name.isEmpty() ? stored->name : c.productName;
         record({c.productId, name, c.quantity, stored ? stored->stock : 0.0, fullReason, _user});
@@ -112,7 +114,7 @@ bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const
 bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
         qint64 delta, const QString &productName, const QString &reason)
 {
-    const std::optional<core::Product> product = _repo.productById(productId);
+    const std::optional<core::Product> product = _repo.catalogue().productById(productId);
     if (!product)
         return false;
     for (const core::ProductVariant &v : product->variants) {
@@ -124,7 +126,7 @@ bool StockBook::adjustVariantStock(const QString &productId, const QString &vari
         // counters selling one variant each both count on every device.
         const double previous = v.stock;
         _repo.atomically([&] { // invariant 2
-            _repo.adjustVariantStock(productId, variantLabel, double(delta));
+            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta));
             write(_repo,
                     {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
                             double(delta), previous, reason, _user});

@@ -12,27 +12,27 @@ const QString &PrintJobBook::collection()
 
 void PrintJobBook::put(const QString &id, const base::Json &job) const
 {
-    _repo->setDoc(collection(), id, job, PosRepository::Merge::No);
+    _repo->documents().setDoc(collection(), id, job, PosRepository::Merge::No);
 }
 
 void PrintJobBook::update(const QString &id, const base::Json &fields) const
 {
-    _repo->setDoc(collection(), id, fields, PosRepository::Merge::Yes);
+    _repo->documents().setDoc(collection(), id, fields, PosRepository::Merge::Yes);
 }
 
 void PrintJobBook::remove(const QString &id) const
 {
-    _repo->deleteDoc(collection(), id);
+    _repo->documents().deleteDoc(collection(), id);
 }
 
 std::optional<base::Json> PrintJobBook::job(const QString &id) const
 {
-    return _repo->doc(collection(), id);
+    return _repo->documents().doc(collection(), id);
 }
 
 std::vector<base::Json> PrintJobBook::jobs() const
 {
-    return _repo->docs(collection());
+    return _repo->documents().docs(collection());
 }
 
 } // namespace data

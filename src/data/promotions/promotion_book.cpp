@@ -15,19 +15,20 @@ const QString kPromotionDocs = QStringLiteral("promotions");
 QString PromotionBook::save(const QString &id, const base::Json &doc) const
 {
     if (id.isEmpty())
-        return _repo->addDoc(kPromotionDocs, doc);
-    _repo->setDoc(kPromotionDocs, id, doc, PosRepository::Merge::Yes);
+        return _repo->documents().addDoc(kPromotionDocs, doc);
+    _repo->documents().setDoc(kPromotionDocs, id, doc, PosRepository::Merge::Yes);
     return id;
 }
 
 void PromotionBook::setActive(const QString &id, bool active) const
 {
-    _repo->setDoc(kPromotionDocs, id, base::Json{{"isActive", active}}, PosRepository::Merge::Yes);
+    _repo->documents().setDoc(
+            kPromotionDocs, id, base::Json{{"isActive", active}}, PosRepository::Merge::Yes);
 }
 
 void PromotionBook::remove(const QString &id) const
 {
-    _repo->deleteDoc(kPromotionDocs, id);
+    _repo->documents().deleteDoc(kPromotionDocs, id);
 }
 
 } // namespace data

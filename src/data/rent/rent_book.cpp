@@ -26,16 +26,16 @@ RentBook::RentBook(PosRepository &repo, base::Random *random)
 RentLoad RentBook::load()
 {
     RentLoad out;
-    for (const base::Json &doc : _repo.docs(kTenants))
+    for (const base::Json &doc : _repo.documents().docs(kTenants))
         if (std::optional<core::Tenant> t = core::Tenant::fromJson(doc))
             out.tenants.push_back(std::move(*t));
     core::sortByStall(out.tenants);
-    for (const base::Json &doc : _repo.docs(kPayments))
+    for (const base::Json &doc : _repo.documents().docs(kPayments))
         if (std::optional<core::RentPayment> p = core::RentPayment::fromJson(doc))
             out.payments.push_back(std::move(*p));
     std::stable_sort(out.payments.begin(), out.payments.end(),
                      [](const core::RentPayment &a, const core::RentPayment &b) { return a.ms > b.ms; });
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     const auto closed = config.find("rentClosed");
     out.closed = core::RentClosed::fromJson(closed != config.end() ? *closed : base::Json());
     return out;
@@ -48,7 +48,7 @@ core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringLis
     const core::RentPayment payment =
             core::makeRentPayment(tenant, keys, method, ms, by, int(_random.bounded(46656)));
     _repo.atomically([&] {
-        _repo.setDoc(kPayments, payment.id, payment.toJson());
+        _repo.documents().setDoc(kPayments, payment.id, payment.toJson());
         if (payment.saleId.isEmpty())
             return;
         const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
@@ -64,14 +64,14 @@ bool RentBook::voidPayment(const QString &paymentId, const QString &by)
 {
     bool done = false;
     _repo.atomically([&] {
-        const std::optional<base::Json> stored = _repo.doc(kPayments, paymentId);
+        const std::optional<base::Json> stored = _repo.documents().doc(kPayments, paymentId);
         if (!stored)
             return;
         const std::optional<core::RentPayment> payment = core::RentPayment::fromJson(*stored);
         if (!payment || payment->voided)
             return;
-        _repo.setDoc(kPayments, paymentId, {{"voided", true}, {"voidBy", base::toStd(by)}},
-                     PosRepository::Merge::Yes);
+        _repo.documents().setDoc(kPayments, paymentId,
+                {{"voided", true}, {"voidBy", base::toStd(by)}}, PosRepository::Merge::Yes);
         if (!payment->saleId.isEmpty())
             ServiceSale(_repo).reverse(payment->saleId,
                                        QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + payment->receiptNo());
@@ -80,11 +80,14 @@ bool RentBook::voidPayment(const QString &paymentId, const QString &by)
     return done;
 }
 
-void RentBook::saveTenant(const core::Tenant &tenant) { _repo.setDoc(kTenants, tenant.id, tenant.toJson()); }
+void RentBook::saveTenant(const core::Tenant &tenant)
+{
+    _repo.documents().setDoc(kTenants, tenant.id, tenant.toJson());
+}
 
 void RentBook::saveClosed(const core::RentClosed &closed)
 {
-    _repo.saveShopConfig({{"rentClosed", closed.toJson()}});
+    _repo.documents().saveShopConfig({{"rentClosed", closed.toJson()}});
 }
 
 } // namespace data

@@ -16,7 +16,7 @@ BillCorrections::BillCorrections(PosRepository &repo, OrderCorrections &correcti
 
 base::Json BillCorrections::storedOrThrow(const QString &orderId)
 {
-    std::optional<base::Json> stored = _repo.orderDoc(orderId);
+    std::optional<base::Json> stored = _repo.orders().orderDoc(orderId);
     if (!stored)
         throw local_core::StoreStateError(QStringLiteral("ບໍ່ພົບບິນ ") + orderId);
     return *stored;
@@ -34,7 +34,7 @@ void BillCorrections::changePayment(const QString &orderId, const QString &metho
         fields["splitPayments"] = method == u"Split" && split ? *split : base::Json();
         if (method == u"Cash")
             fields["amountReceived"] = base::jReal(order.finalAmount.toDouble());
-        _repo.updateOrder(orderId, fields);
+        _repo.orders().updateOrder(orderId, fields);
     });
 }
 
@@ -52,7 +52,7 @@ void BillCorrections::editBill(const core::Order &old, const core::Order &edited
 {
     _repo.atomically([&] {
         storedOrThrow(old.id);
-        _repo.updateOrder(old.id, edited.toJson());
+        _repo.orders().updateOrder(old.id, edited.toJson());
         _corrections.applyEdit(old, edited);
     });
 }

@@ -30,7 +30,7 @@ QList<core::Order> DashboardSource::orders(qint64 startMs, qint64 endMs) const
     filter.ascending = false;
     filter.limit = kListed;
     QList<core::Order> out;
-    for (const base::Json &doc : _repo.orderDocs(filter)) {
+    for (const base::Json &doc : _repo.orders().orderDocs(filter)) {
         try {
             core::Order o = core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc), _clock);
             const auto docId = doc.find("id");
@@ -58,7 +58,7 @@ QList<core::Expense> DashboardSource::expenses() const
 base::Money DashboardSource::outstanding() const
 {
     base::Money sum = core::shopMoney(0);
-    for (const base::Json &m : _repo.docs(QStringLiteral("members"))) {
+    for (const base::Json &m : _repo.documents().docs(QStringLiteral("members"))) {
         const auto b = m.find("balance");
         if (b != m.end() && b->is_number())
             sum += core::shopMoney(b->get<double>());
@@ -69,7 +69,7 @@ base::Money DashboardSource::outstanding() const
 std::vector<BranchEntry> DashboardSource::branches() const
 {
     std::vector<BranchEntry> out;
-    for (const base::Json &b : _repo.docs(QStringLiteral("branches"))) {
+    for (const base::Json &b : _repo.documents().docs(QStringLiteral("branches"))) {
         const auto id = b.find("id");
         const auto name = b.find("name");
         out.push_back({id != b.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString(),
@@ -80,7 +80,7 @@ std::vector<BranchEntry> DashboardSource::branches() const
 
 QMetaObject::Connection DashboardSource::watch(QObject *context, std::function<void(const QString &)> fn) const
 {
-    return _repo.changes(context, [fn = std::move(fn)](const QString &collection) {
+    return _repo.documents().changes(context, [fn = std::move(fn)](const QString &collection) {
         if (collection == u"orders" || collection == u"expenses" || collection == u"members"
                 || collection == u"branches")
             fn(collection);

@@ -282,7 +282,7 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         return;
     }
     const base::Json profile = profileFromRecord(*session);
-    root().applyRemoteDoc(kUsersCollection, session->uid, profile);
+    root().documents().applyRemoteDoc(kUsersCollection, session->uid, profile);
     const QString shopId = QString::fromStdString(profile["shopId"].get<std::string>());
     if (s.serverUrl.isEmpty())
         return;

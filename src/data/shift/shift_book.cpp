@@ -14,21 +14,21 @@ const QString kShiftDocs = QStringLiteral("shifts");
 
 QString ShiftBook::open(const base::Json &shift) const
 {
-    return _repo->addDoc(kShiftDocs, shift);
+    return _repo->documents().addDoc(kShiftDocs, shift);
 }
 
 void ShiftBook::close(const QString &shiftId, const base::Json &fields) const
 {
     _repo->atomically([&] {
-        _repo->setDoc(kShiftDocs, shiftId, fields, PosRepository::Merge::Yes);
-        _repo->setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
+        _repo->documents().setDoc(kShiftDocs, shiftId, fields, PosRepository::Merge::Yes);
+        _repo->documents().setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
                 base::Json{{"openShiftId", nullptr}}, PosRepository::Merge::Yes);
     });
 }
 
 void ShiftBook::setBranch(const QString &shiftId, const std::optional<QString> &branchId) const
 {
-    _repo->setDoc(kShiftDocs, shiftId,
+    _repo->documents().setDoc(kShiftDocs, shiftId,
             base::Json{{"branchId", branchId ? base::Json(base::toStd(*branchId)) : base::Json()}},
             PosRepository::Merge::Yes);
 }

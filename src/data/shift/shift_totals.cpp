@@ -44,14 +44,14 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
     if (!shiftId.isEmpty()) {
         local_core::OrderFilter ofShift;
         ofShift.shiftId = shiftId;
-        for (const base::Json &order : repo.orderDocs(ofShift)) {
+        for (const base::Json &order : repo.orders().orderDocs(ofShift)) {
             counted.insert(idOf(order));
             tally.addOrderMap(order);
         }
     }
     local_core::OrderFilter since;
     since.fromMs = openMs;
-    for (const base::Json &order : repo.orderDocs(since)) {
+    for (const base::Json &order : repo.orders().orderDocs(since)) {
         const QString id = idOf(order);
         if (counted.count(id) || !core::FieldReader(order).anyText("shiftId").isEmpty())
             continue;
@@ -63,13 +63,13 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
     const auto belongs = [&shiftId, openMs](qint64 ms, const QString &eventShift) {
         return eventShift.isEmpty() ? ms >= openMs : eventShift == shiftId;
     };
-    for (const base::Json &hold : repo.docs(QStringLiteral("holds")))
+    for (const base::Json &hold : repo.documents().docs(QStringLiteral("holds")))
         tally.addHoldMap(hold, belongs);
 
     // Rule 3.
     base::Money totalExpenses;
     base::Money cashExpenses;
-    for (const base::Json &expense : repo.docs(QStringLiteral("expenses"))) {
+    for (const base::Json &expense : repo.documents().docs(QStringLiteral("expenses"))) {
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;

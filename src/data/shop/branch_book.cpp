@@ -23,22 +23,23 @@ QString BranchBook::add(const BranchFields &fields) const
 {
     base::Json doc = branchFields(fields);
     doc["isActive"] = true;
-    return _repo->addDoc(kBranchDocs, doc);
+    return _repo->documents().addDoc(kBranchDocs, doc);
 }
 
 void BranchBook::update(const QString &id, const BranchFields &fields) const
 {
-    _repo->setDoc(kBranchDocs, id, branchFields(fields), PosRepository::Merge::Yes);
+    _repo->documents().setDoc(kBranchDocs, id, branchFields(fields), PosRepository::Merge::Yes);
 }
 
 void BranchBook::setActive(const QString &id, bool active) const
 {
-    _repo->setDoc(kBranchDocs, id, base::Json{{"isActive", active}}, PosRepository::Merge::Yes);
+    _repo->documents().setDoc(
+            kBranchDocs, id, base::Json{{"isActive", active}}, PosRepository::Merge::Yes);
 }
 
 void BranchBook::remove(const QString &id) const
 {
-    _repo->deleteDoc(kBranchDocs, id);
+    _repo->documents().deleteDoc(kBranchDocs, id);
 }
 
 } // namespace data

@@ -16,14 +16,15 @@ template <class Change>
 int rewriteProducts(PosRepository &repo, const Change &change)
 {
     int written = 0;
-    for (const core::Product &p : repo.loadProducts(PosRepository::Ingredients::Include)) {
+    for (const core::Product &p :
+            repo.catalogue().loadProducts(PosRepository::Ingredients::Include)) {
         base::Json stored = p.toJson();
         const std::optional<base::Json> fields = change(stored);
         if (!fields)
             continue;
         for (auto it = fields->begin(); it != fields->end(); ++it)
             stored[it.key()] = it.value();
-        repo.saveProduct(core::Product::fromJson(stored));
+        repo.catalogue().saveProduct(core::Product::fromJson(stored));
         ++written;
     }
     return written;
@@ -59,7 +60,8 @@ ShopConfigBook::ShopConfigBook(PosRepository &repo)
 QList<base::Json> ShopConfigBook::productDocs()
 {
     QList<base::Json> out;
-    for (const core::Product &p : _repo.loadProducts(PosRepository::Ingredients::Include))
+    for (const core::Product &p :
+            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include))
         out.append(p.toJson());
     return out;
 }
@@ -69,7 +71,7 @@ int ShopConfigBook::save(const base::Json &config, const std::optional<std::map<
 {
     int written = 0;
     _repo.atomically([&] {
-        _repo.saveShopConfig(config);
+        _repo.documents().saveShopConfig(config);
         if (reprice)
             written += repriceProducts(*reprice);
         if (conversion)
@@ -89,7 +91,7 @@ int ShopConfigBook::seedCarWash()
 {
     int added = 0;
     _repo.atomically([&] {
-        const base::Json config = _repo.shopConfig();
+        const base::Json config = _repo.documents().shopConfig();
         QList<core::CategoryDef> categories;
         if (const auto it = config.find("categories"); it != config.end() && it->is_array()) {
             for (const base::Json &entry : *it)
@@ -105,7 +107,7 @@ int ShopConfigBook::seedCarWash()
         base::Json list = base::Json::array();
         for (const core::CategoryDef &c : categories)
             list.push_back(c.toJson());
-        _repo.saveShopConfig(base::Json{{"categories", list}});
+        _repo.documents().saveShopConfig(base::Json{{"categories", list}});
         for (const SampleService &s : kCarWashServices) {
             core::Product p;
             p.name = QString::fromUtf8(s.name);
@@ -115,7 +117,7 @@ int ShopConfigBook::seedCarWash()
             p.isAvailable = true;
             p.lowStockThreshold = 5;
             p.toppingFor = QStringLiteral("all");
-            _repo.saveNewProduct(p);
+            _repo.catalogue().saveNewProduct(p);
             ++added;
         }
     });

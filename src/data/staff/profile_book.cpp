@@ -15,13 +15,13 @@ const QString kProfileDocs = QStringLiteral("profiles");
 
 QString ProfileBook::photo(const QString &uid) const
 {
-    const auto doc = _repo->doc(kProfileDocs, uid);
+    const auto doc = _repo->documents().doc(kProfileDocs, uid);
     return doc ? base::jTextOnly(*doc, "photo") : QString();
 }
 
 void ProfileBook::savePhoto(const QString &uid, const QString &photo, const QString &name) const
 {
-    _repo->setDoc(kProfileDocs, uid,
+    _repo->documents().setDoc(kProfileDocs, uid,
             base::Json{{"photo", photo.toStdString()}, {"name", name.toStdString()}},
             PosRepository::Merge::Yes);
 }

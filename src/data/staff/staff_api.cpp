@@ -108,7 +108,8 @@ void applyStaffList(PosRepository &repository, const QString &shopId, const std:
         if (uid.isEmpty())
             continue;
         fetched.insert(uid);
-        base::Json record = repository.doc(kStaffUsers, uid).value_or(base::Json::object());
+        base::Json record =
+                repository.documents().doc(kStaffUsers, uid).value_or(base::Json::object());
         if (!record.is_object())
             record = base::Json::object();
         const QString email = base::jAnyText(row, "email");
@@ -122,15 +123,15 @@ void applyStaffList(PosRepository &repository, const QString &shopId, const std:
         record["role"] = role.isEmpty() ? std::string("Cashier") : role.toStdString();
         record["shopId"] = shopId.toStdString();
         record.erase("id");
-        repository.applyRemoteDoc(kStaffUsers, uid, record);
+        repository.documents().applyRemoteDoc(kStaffUsers, uid, record);
     }
     if (!complete)
         return;
-    for (const base::Json &doc : repository.docs(kStaffUsers)) {
+    for (const base::Json &doc : repository.documents().docs(kStaffUsers)) {
         const QString uid = base::jAnyText(doc, "id");
         if (uid.isEmpty() || fetched.contains(uid) || uid == myUid || base::jAnyText(doc, "shopId") != shopId)
             continue;
-        repository.applyRemoteDocDelete(uid);
+        repository.documents().applyRemoteDocDelete(uid);
     }
 }
 

@@ -30,7 +30,7 @@ StaffPermsBook::StaffPermsBook(PosRepository &shop)
 
 base::Json StaffPermsBook::config()
 {
-    return _shop.shopConfig();
+    return _shop.documents().shopConfig();
 }
 
 void StaffPermsBook::setRole(const QString &uid, const QString &role)
@@ -44,13 +44,13 @@ void StaffPermsBook::saveUser(const QString &uid, const QString &role, const cor
 {
     _shop.atomically([&] {
         setRole(uid, role);
-        const base::Json fresh = _shop.shopConfig();
+        const base::Json fresh = _shop.documents().shopConfig();
         base::Json update = base::Json::object();
         update["staffPerms"] = core::Perms::mergedShopMap(fresh, uid, overrides);
         if (std::optional<base::Json> pins = pinsWithRole(fresh, uid, role))
             update["staffPins"] = std::move(*pins);
         update["staffPositionOf"] = core::mergedPositionOf(fresh, uid, positionId.value_or(QString()));
-        _shop.saveShopConfig(update);
+        _shop.documents().saveShopConfig(update);
     });
 }
 
@@ -58,7 +58,7 @@ int StaffPermsBook::savePosition(const core::StaffPosition &position)
 {
     int members = 0;
     _shop.atomically([&] {
-        base::Json working = _shop.shopConfig();
+        base::Json working = _shop.documents().shopConfig();
         const QStringList uids = core::usersInPosition(working, position.id);
         for (const QString &uid : uids) {
             setRole(uid, position.base);
@@ -71,7 +71,7 @@ int StaffPermsBook::savePosition(const core::StaffPosition &position)
         update["staffPerms"] = working.contains("staffPerms") ? working["staffPerms"] : base::Json::object();
         if (working.contains("staffPins"))
             update["staffPins"] = working["staffPins"];
-        _shop.saveShopConfig(update);
+        _shop.documents().saveShopConfig(update);
         members = int(uids.size());
     });
     return members;
@@ -80,27 +80,28 @@ int StaffPermsBook::savePosition(const core::StaffPosition &position)
 void StaffPermsBook::addPosition(const core::StaffPosition &position)
 {
     _shop.atomically([&] {
-        const base::Json fresh = _shop.shopConfig();
-        _shop.saveShopConfig(base::Json{{"staffPositions", core::mergedPositions(fresh, position)}});
+        const base::Json fresh = _shop.documents().shopConfig();
+        _shop.documents().saveShopConfig(
+                base::Json{{"staffPositions", core::mergedPositions(fresh, position)}});
     });
 }
 
 void StaffPermsBook::renamePosition(const QString &id, const QString &name)
 {
     _shop.atomically([&] {
-        const base::Json fresh = _shop.shopConfig();
+        const base::Json fresh = _shop.documents().shopConfig();
         const std::optional<core::StaffPosition> p = core::positionById(fresh, id);
         if (!p || p->name == name.trimmed())
             return;
-        _shop.saveShopConfig(
-                base::Json{{"staffPositions", core::mergedPositions(fresh, p->copyWith(std::nullopt, name.trimmed()))}});
+        _shop.documents().saveShopConfig(base::Json{{"staffPositions",
+                core::mergedPositions(fresh, p->copyWith(std::nullopt, name.trimmed()))}});
     });
 }
 
 void StaffPermsBook::deletePosition(const QString &id)
 {
     _shop.atomically([&] {
-        const base::Json fresh = _shop.shopConfig();
+        const base::Json fresh = _shop.documents().shopConfig();
         base::Json of = base::Json::object();
         if (const auto it = fresh.find("staffPositionOf"); it != fresh.end() && it->is_object()) {
             for (auto e = it->begin(); e != it->end(); ++e) {
@@ -109,8 +110,9 @@ void StaffPermsBook::deletePosition(const QString &id)
                     of[e.key()] = e.value();
             }
         }
-        _shop.saveShopConfig(base::Json{
-                {"staffPositions", core::mergedPositions(fresh, std::nullopt, id)}, {"staffPositionOf", of}});
+        _shop.documents().saveShopConfig(
+                base::Json{{"staffPositions", core::mergedPositions(fresh, std::nullopt, id)},
+                        {"staffPositionOf", of}});
     });
 }
 

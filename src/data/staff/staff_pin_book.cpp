@@ -20,7 +20,7 @@ StaffPinBook::StaffPinBook(PosRepository &shop, QString shopId)
 
 base::Json StaffPinBook::config()
 {
-    return _shop.shopConfig();
+    return _shop.documents().shopConfig();
 }
 
 void StaffPinBook::setPin(const QString &uid, const QString &name, const QString &role, const QString &pin)
@@ -28,37 +28,38 @@ void StaffPinBook::setPin(const QString &uid, const QString &name, const QString
     // The hash takes a while by design; it is made before the transaction opens.
     const QString hash = core::pinHash(_shopId, uid, pin);
     _shop.atomically([&] {
-        const base::Json fresh = _shop.shopConfig();
+        const base::Json fresh = _shop.documents().shopConfig();
         core::StaffPin entry;
         entry.uid = uid;
         entry.name = name;
         entry.role = role;
         entry.pin = hash;
-        _shop.saveShopConfig(base::Json{{"staffPins", core::mergedPins(fresh, uid, entry)}});
+        _shop.documents().saveShopConfig(
+                base::Json{{"staffPins", core::mergedPins(fresh, uid, entry)}});
     });
 }
 
 void StaffPinBook::removePin(const QString &uid)
 {
     _shop.atomically([&] {
-        const base::Json fresh = _shop.shopConfig();
+        const base::Json fresh = _shop.documents().shopConfig();
         base::Json update{{"staffPins", core::mergedPins(fresh, uid)}};
         base::Json after = fresh;
         after["staffPins"] = update["staffPins"];
         if (!hasPinOfRole(after, true))
             update["pinSwitch"] = false;
-        _shop.saveShopConfig(update);
+        _shop.documents().saveShopConfig(update);
     });
 }
 
 void StaffPinBook::setPinSwitch(bool on)
 {
-    _shop.saveShopConfig(base::Json{{"pinSwitch", on}});
+    _shop.documents().saveShopConfig(base::Json{{"pinSwitch", on}});
 }
 
 bool StaffPinBook::hasAdminPin()
 {
-    return hasPinOfRole(_shop.shopConfig(), true);
+    return hasPinOfRole(_shop.documents().shopConfig(), true);
 }
 
 } // namespace data

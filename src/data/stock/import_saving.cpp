@@ -28,7 +28,8 @@ ImportSaving::ImportSaving(PosRepository &repo)
 
 QList<core::Product> ImportSaving::storedProducts()
 {
-    const std::vector<core::Product> all = _repo.loadProducts(PosRepository::Ingredients::Include);
+    const std::vector<core::Product> all =
+            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include);
     return QList<core::Product>(all.cbegin(), all.cend());
 }
 
@@ -67,7 +68,8 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 continue;
             }
             if (r->existingId && counts.policy == DuplicatePolicy::Update) {
-                const std::optional<core::Product> stored = _repo.productById(*r->existingId);
+                const std::optional<core::Product> stored =
+                        _repo.catalogue().productById(*r->existingId);
                 if (!stored)
                     throw ImportSaveError(r->rowNo, QStringLiteral("ບໍ່ພົບສິນຄ້າທີ່ຈະແກ້ໄຂ"));
                 core::Product p = *stored;
@@ -93,7 +95,7 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 double stockChange = 0;
                 if (has("stock"))
                     stockChange = (p.trackStock ? double(r->stock) : 0.0) - stored->stock;
-                _repo.saveProduct(p, stockChange);
+                _repo.catalogue().saveProduct(p, stockChange);
                 ++counts.updated;
                 continue;
             }
@@ -110,7 +112,7 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
             p.isCheese = false;
             p.isAvailable = true;
             try {
-                _repo.saveNewProduct(p);
+                _repo.catalogue().saveNewProduct(p);
             } catch (const std::exception &e) {
                 throw ImportSaveError(r->rowNo, QString::fromUtf8(e.what()));
             }
@@ -134,7 +136,8 @@ ImportSaving::CountResult ImportSaving::saveCounts(const QList<core::ImportRow> 
                 ++c.skipped; // the sheet says nothing changed
                 continue;
             }
-            const std::optional<PosRepository::StoredStock> stored = _repo.storedStock(*r.productId);
+            const std::optional<RepositoryStock::StoredStock> stored =
+                    _repo.stock().storedStock(*r.productId);
             if (!stored)
                 throw ImportSaveError(r.rowNo, QStringLiteral("ບໍ່ພົບສິນຄ້າລະຫັດນີ້"));
             if (double(counted) == stored->stock) {

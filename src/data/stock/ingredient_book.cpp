@@ -15,7 +15,7 @@ namespace {
 
 core::Product storedIngredient(PosRepository &repo, const QString &id)
 {
-    std::optional<core::Product> p = repo.productById(id);
+    std::optional<core::Product> p = repo.catalogue().productById(id);
     if (!p)
         throw base::Error(QStringLiteral("ບໍ່ພົບວັດຖຸດິບນີ້"), QStringLiteral("ingredient %1 is gone").arg(id));
     return *p;
@@ -47,7 +47,8 @@ IngredientBook::IngredientBook(PosRepository &repo, QString user)
 
 QList<core::Product> IngredientBook::products()
 {
-    const std::vector<core::Product> all = _repo.loadProducts(PosRepository::Ingredients::Include);
+    const std::vector<core::Product> all =
+            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include);
     return QList<core::Product>(all.begin(), all.end());
 }
 
@@ -61,7 +62,7 @@ QString IngredientBook::add(const Form &form)
     p.isIngredient = true;
     p.trackStock = true;
     p.isAvailable = true;
-    return _repo.saveNewProduct(p);
+    return _repo.catalogue().saveNewProduct(p);
 }
 
 void IngredientBook::edit(const core::Product &shown, const Form &form)
@@ -80,7 +81,7 @@ void IngredientBook::edit(const core::Product &shown, const Form &form)
         set(p.cost, form.cost, shown.cost);
         set(p.lowStockThreshold, form.lowStockThreshold, shown.lowStockThreshold);
         if (changed)
-            _repo.saveProduct(p);
+            _repo.catalogue().saveProduct(p);
         if (form.stock != core::ingredientShownStock(shown))
             count(shown.id, form.stock);
     });
@@ -99,7 +100,7 @@ IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
         const std::optional<double> newCost = costOf ? costOf(p) : std::nullopt;
         if (newCost && *newCost != p.cost) {
             p.cost = *newCost;
-            _repo.saveProduct(p); // a save keeps the stored stock
+            _repo.catalogue().saveProduct(p); // a save keeps the stored stock
         }
         StockMovement m(id, p.name, delta, p.stock, reason, _user);
         // A repository without a change log records nothing.
@@ -159,7 +160,7 @@ std::vector<base::Json> IngredientBook::movements(QDate from, QDate to)
 std::vector<base::Json> IngredientBook::movementsBetween(const QString &fromIso, const QString &toIso)
 {
     std::vector<base::Json> out;
-    for (base::Json &m : _repo.docs(QStringLiteral("stock_movements"))) {
+    for (base::Json &m : _repo.documents().docs(QStringLiteral("stock_movements"))) {
         const auto date = m.find("date");
         if (date == m.end() || !date->is_string())
             continue; // a timestamp never matches text bounds

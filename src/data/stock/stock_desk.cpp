@@ -24,7 +24,7 @@ StockDesk::StockDesk(PosRepository &repo, const base::Clock &clock)
 
 core::Product StockDesk::storedOrThrow(const QString &productId) const
 {
-    std::optional<core::Product> stored = _repo.productById(productId);
+    std::optional<core::Product> stored = _repo.catalogue().productById(productId);
     if (!stored)
         throw base::Error(QStringLiteral("ບໍ່ພົບສິນຄ້າ (ອາດຖືກລຶບແລ້ວ)"),
                 QStringLiteral("stock change of a product the store does not hold: ") + productId);
@@ -98,7 +98,8 @@ StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, con
                 const double held = stored.stock > 0 ? stored.stock : 0;
                 core::Product costed = stored;
                 costed.cost = (held * stored.cost + double(pieces) * unitCost) / (held + double(pieces));
-                _repo.saveProduct(costed); // the stock field moves only by the change above
+                _repo.catalogue().saveProduct(
+                        costed); // the stock field moves only by the change above
             }
             logStock(_repo, change.after, change.before, productId, stored.name, note);
         });
@@ -114,7 +115,7 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
         throw base::Error(QStringLiteral("IMEI ວ່າງ"), QStringLiteral("blank IMEI"));
     UnitOutcome outcome = UnitOutcome::Added;
     _repo.atomically([&] {
-        if (core::imeiInStock(_repo.docs(QStringLiteral("units")), code)) {
+        if (core::imeiInStock(_repo.documents().docs(QStringLiteral("units")), code)) {
             outcome = UnitOutcome::Duplicate;
             return;
         }
@@ -127,7 +128,7 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
         unit.cost = cost;
         unit.receivedMs = _clock.nowMs();
         unit.warrantyMonths = warrantyMonths;
-        _repo.addDoc(QStringLiteral("units"), unit.toJson());
+        _repo.documents().addDoc(QStringLiteral("units"), unit.toJson());
         const QString name = stored.name + QStringLiteral(" (IMEI ") + code + QLatin1Char(')');
         StockBook book(_repo, user());
         book.record({productId, name, 1, stored.stock, QStringLiteral("ຮັບເຂົ້າ (Serial)"), user()}, [&] {
@@ -141,12 +142,13 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
 void StockDesk::removeUnit(const QString &unitId)
 {
     _repo.atomically([&] {
-        const std::optional<base::Json> doc = _repo.doc(QStringLiteral("units"), unitId);
+        const std::optional<base::Json> doc =
+                _repo.documents().doc(QStringLiteral("units"), unitId);
         if (!doc)
             throw base::Error(QStringLiteral("ບໍ່ພົບເຄື່ອງນີ້ (ອາດຖືກລຶບແລ້ວ)"), QStringLiteral("no unit ") + unitId);
         const core::DeviceUnit unit = core::DeviceUnit::fromDoc(unitId, *doc);
         const core::Product stored = storedOrThrow(unit.productId);
-        _repo.deleteDoc(QStringLiteral("units"), unitId);
+        _repo.documents().deleteDoc(QStringLiteral("units"), unitId);
         const QString why = QStringLiteral("ລຶບເຄື່ອງ IMEI ") + unit.imei;
         StockBook book(_repo, user());
         book.record({stored.id, stored.name + QStringLiteral(" (IMEI ") + unit.imei + QLatin1Char(')'), -1,

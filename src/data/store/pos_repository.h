@@ -10,58 +10,52 @@
 // the sync driver, the cache of decoded products). `forShop` gives the repository of a shop,
 // made on first use and kept until the device scope goes away.
 //
-// Invariants (cited in the code as "invariant N"):
+// The areas (orders, catalogue, stock, documents, reports, back-dated sales) are classes of
+// their own, each owning its SQL through the store and its decoding, reached through the
+// repository (`repo.orders().saveOrderMap(...)`); they reach the repository only through
+// RepositoryArea (data/store/repository_area.h). This class keeps what every area shares:
+// scopes, ids, transactions, push holds, the pending count and sync.
+//
+// Invariants (cited in the code as "invariant N"; each area's own are in its header, under
+// the same numbers: 3 and 4 in data/orders/repository_orders.h, 5 in
+// data/catalogue/repository_catalogue.h):
 //  1. Every write ends with refreshPending() and a push request; the request never waits
 //     and never fails, and while sync is off it does nothing. A write that failed does
-//     neither. Under a PushHold both wait for the last hold to end.
+//     neither. Under a PushHold both wait for the last hold to end. An area's write ends
+//     with RepositoryArea::afterWrite.
 //  2. A local change and the outbox jobs that carry it are written in one transaction.
-//  3. An order id belongs to one shop: no call of another shop merges into, rewrites or
-//     deletes it (OrderIdTakenError).
-//  4. A stored order's lines (`order_items`) and cost follow every change of its `items`,
-//     here and in the job that carries the change, so reports and profit follow an edit.
-//  5. One unreadable product is left out of every read (and logged once); the rest of the
-//     catalogue still reads.
 //
 // Event-loop thread only; every data operation is synchronous and runs to its end.
 
-#include "base/json.h"
-#include "data/catalogue/catalogue_entry.h"
-#include "data/catalogue/catalogue_rows.h"
+#include "data/catalogue/repository_catalogue.h"
+#include "data/docstore/repository_documents.h"
+#include "data/orders/repository_backdated.h"
+#include "data/orders/repository_orders.h"
+#include "data/reports/repository_reports.h"
+#include "data/stock/repository_stock.h"
 #include "data/sync/stock_reconcile_result.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
-#include "local_core/order_filter.h"
 #include "local_core/sync/pull_report.h"
 
 #include <QCoro/QCoroTask>
 
-#include <QHash>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace base {
 class Clock;
 class Random;
 } // namespace base
 
-namespace core {
-struct CartItem;
-struct Product;
-class ReportRange;
-} // namespace core
-
 namespace data {
 
 class AuditLog;
-struct BackDatedSale;
-class StockBook;
 class NetImageCache;
 class RepoSyncDriver;
 
@@ -86,18 +80,6 @@ public:
         SyncLinks links{};
         // The change log its writes record in, which outlives the store; none: nothing is recorded.
         AuditLog *audit = nullptr;
-    };
-
-    // One entry of the shop's stock ledger ("stock_moves").
-    struct StockMove
-    {
-        qint64 balanceAfter = 0;
-        QString byUser;
-        QString productId;
-        QString productName;
-        qint64 qty = 0;
-        QString reason;
-        QString type;
     };
 
     // The shop id of the device scope: "__device__".
@@ -197,135 +179,14 @@ public:
     void setSyncDriver(std::unique_ptr<RepoSyncDriver> driver);
     RepoSyncDriver *syncDriver() const;
 
-    // --- Orders ----------------------------------------------------------------------------
-    // Saves a new sale (order_create) or, for an id this shop holds, merges the map into the
-    // stored order (order_update). Values may be facade values. Throws base::DecodeError for
-    // a value of the wrong kind and OrderIdTakenError for another shop's id, before writing.
-    void saveOrderMap(const base::Json &order);
-    // Stores a new order; OrderIdTakenError, with nothing written, when its id is stored.
-    void createOrderMap(const base::Json &order);
-    // Merges `fields` into a stored order (order_update); the store's StoreStateError when
-    // this shop has no such order.
-    void updateOrder(const QString &orderId, const base::Json &fields);
-    // Deletes an order; its order_delete job is left out when the server never saw it.
-    void deleteOrder(const QString &orderId);
-
-    // The order as a map of Order.toJson keys plus `synced`; none when this shop has no such
-    // order.
-    std::optional<base::Json> orderDoc(const QString &orderId);
-    std::vector<base::Json> orderDocs(const local_core::OrderFilter &filter = {});
-    // The (at most 300 oldest) unpaid bills of the shop, newest first.
-    std::vector<base::Json> pendingOrderDocs();
-    bool orderExists(const QString &orderId);
-    // Hands out the next queue number of today (local time): 1 after midnight, then one past
-    // both today's stored orders and the numbers handed out before.
-    qint64 nextQueueNo();
-    // The number nextQueueNo would hand out now, without handing it out.
-    qint64 peekQueueNo();
-
-    base::Json summary(const core::ReportRange &range);
-    std::vector<base::Json> salesByCashier(const core::ReportRange &range);
-    std::vector<base::Json> itemsByCashier(const core::ReportRange &range);
-    std::vector<base::Json> orderProductValues(const core::ReportRange &range);
-
-    // --- Products and stock ----------------------------------------------------------------
-    // Products carry this device's warehouse stock when the shop keeps warehouses.
-    std::vector<core::Product> loadProducts(Ingredients ingredients = Ingredients::Exclude);
-    std::optional<core::Product> productById(const QString &id);
-    // The same list with each product's place in the store's order.
-    std::vector<CatalogueEntry> loadCatalogue(Ingredients ingredients = Ingredients::Exclude);
-    // What the listed products are now, one update per distinct id, read row by row: the
-    // change stream names the products a write touched, and a list applies just those.
-    std::vector<CatalogueUpdate> productsByIds(
-            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
-    // The rows productsByIds would decode, read on this thread; decodeCatalogueRows decodes
-    // them on any thread, and keepDecoded hands back the updates, keeping what was decoded
-    // in the cache while no product was written since the read.
-    CatalogueRows readCatalogueRows(
-            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
-    std::vector<CatalogueUpdate> keepDecoded(DecodedCatalogue decoded);
-    // The ids of loadCatalogue's products, in its order, without decoding any.
-    QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
-    // How many products the server had when this shop's first pull began, while that pull
-    // has not read the shop's documents to their end; none otherwise.
-    std::optional<qint64> firstPullTotal();
-    // Whole-catalogue reads of the store so far (LocalDb::catalogueReads).
-    quint64 catalogueReads() const;
-    // Changes of variants' stock an editor asks for, by variant label.
-    using VariantStockChanges = QHash<QString, double>;
-    // Stores the product (doc_put without stock). The stock of a product the store holds is
-    // never set by a save: it moves by `stockChange` (an editor's "changed by X from what I
-    // showed", 0 when the stock field was not edited), in the same transaction, as a
-    // stock_delta. A new product starts at its `stock` plus `stockChange`. Variants alike: one
-    // the stored product has keeps its stored stock and moves by its entry in
-    // `variantChanges`; one new to it starts at its `stock`; each change travels as a
-    // stock_delta naming the variant.
-    void saveProduct(const core::Product &product, double stockChange = 0,
-            const VariantStockChanges &variantChanges = {});
-    // Edited minus shown stock of every variant both hold, by label; zeros left out.
-    static VariantStockChanges variantStockChanges(
-            const core::Product &shown, const core::Product &edited);
-    // Gives a product without an id a new one, saves it and returns the id.
-    QString saveNewProduct(const core::Product &product);
-    void deleteProduct(const QString &id);
-    // Nothing for an empty id or a zero delta.
-    void adjustStock(const QString &productId, double delta);
-    // The stored stock of the product's variant labelled `variantLabel` by `delta`, queued as
-    // a stock_delta naming the variant, one transaction; false, changing nothing, when the
-    // product or the variant is not stored. True for a zero delta of a stored variant.
-    bool adjustVariantStock(const QString &productId, const QString &variantLabel, double delta);
-    // A product's stock as stored now, with the fraction a recipe may leave (this device's
-    // warehouse stock when the shop keeps warehouses), and its name; none without the product.
-    struct StoredStock
-    {
-        QString name;
-        double stock = 0;
-    };
-    std::optional<StoredStock> storedStock(const QString &productId);
-    // Nothing for an empty product id or a zero quantity.
-    void logStockMove(const StockMove &move);
-    // Loads the shop's network pictures (product photos, pictures in the shop configuration
-    // and in promotions) into the image cache; gives how many were loaded, 0 on any failure.
-    QCoro::Task<int> prefetchImages();
-
-    // --- Shop documents ---------------------------------------------------------------------
-    // Live documents, each with its `id`.
-    std::vector<base::Json> docs(const QString &collection);
-    std::optional<base::Json> doc(const QString &collection, const QString &id);
-    void setDoc(const QString &collection, const QString &id, const base::Json &data,
-            Merge merge = Merge::No);
-    QString addDoc(const QString &collection, const base::Json &data);
-    void deleteDoc(const QString &collection, const QString &id);
-    // `amount` must be a number; 0 writes nothing (but still refreshes and asks for a push).
-    void incField(const QString &collection, const QString &id, const QString &field,
-            const base::Json &amount);
-    // The document "main" of "config", or an empty map.
-    base::Json shopConfig();
-    void saveShopConfig(const base::Json &data);
-    // The store's change stream (collection names of every shop), only `collection` when given.
-    QMetaObject::Connection changes(QObject *context, std::function<void(const QString &)> fn,
-            const QString &collection = {});
-    // The same stream with the ids each event names.
-    QMetaObject::Connection changeDetails(QObject *context,
-            std::function<void(const local_core::StoreChange &)> fn, const QString &collection = {});
-    // A document received from elsewhere: stored live, nothing queued, nothing pushed.
-    void applyRemoteDoc(const QString &collection, const QString &id, const base::Json &data);
-    // Marks the user document `id` of "root:users" deleted; nothing queued.
-    void applyRemoteDocDelete(const QString &id);
-
-    // --- Back-dated sales -----------------------------------------------------------------
-    // Saves the sale as a new order with a "BKD-" id at `sale.when`, then deducts its stock
-    // line by line when asked; returns the order id.
-    QString saveBackdatedSale(const BackDatedSale &sale);
-    // Applies `amount` sold units of the line to stock (negative takes out) and writes one
-    // "stock_movements" document per change.
-    void applyBackdatedStock(
-            const core::CartItem &item, qint64 amount, const QString &reason, const QString &user);
-    // Voids the back-dated bill `orderId` and, when its stock was deducted, puts each of
-    // `lines` back, in one transaction. False when the stored bill is voided already (nothing
-    // is put back twice); throws when the bill is not stored or a write fails.
-    bool voidBackdatedSale(const QString &orderId, const QList<core::CartItem> &lines,
-            bool stockWasDeducted, const QString &staffName);
+    // --- The areas -------------------------------------------------------------------------
+    RepositoryOrders &orders() { return _orders; }
+    RepositoryReports &reports() { return _reports; }
+    RepositoryCatalogue &catalogue() { return _catalogue; }
+    const RepositoryCatalogue &catalogue() const { return _catalogue; }
+    RepositoryStock &stock() { return _stock; }
+    RepositoryDocuments &documents() { return _documents; }
+    RepositoryBackdated &backdated() { return _backdated; }
 
 Q_SIGNALS:
     void pendingChanged(qint64 pending);
@@ -334,32 +195,16 @@ Q_SIGNALS:
 
 private:
     struct Shared;
+    // The one door of the areas into the state below.
+    friend class RepositoryArea;
 
     PosRepository(Shared &shared, QString shopId);
 
     // Invariant 1.
     void afterWrite();
-    // The next queue number of today and, in `dayStartMs`, today's local midnight.
-    qint64 queueNoAfter(qint64 &dayStartMs);
     void requestPush();
-
-    void rewriteOrderLines(const QString &orderId, const base::Json &items);
-    // One back-dated line's stock by `amount` sold units (negative takes out).
-    void moveBackdatedLine(StockBook &book, const core::CartItem &item, qint64 amount,
-            const QString &reason, const QString &user);
-
-    // saveOrderMap; `absentId`, when it is the map's id, was found in no shop just before,
-    // so the map is stored as a new sale without looking it up again.
-    void writeOrderMap(const base::Json &order, const std::optional<QString> &absentId);
     // Takes `count` as the store's pending orders, telling listeners when it changed.
     void setPending(qint64 count);
-    std::map<QString, qint64> branchStocks();
-    std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);
-    std::optional<core::Product> productFrom(
-            const base::Json &row, const base::Json &raw, const std::map<QString, qint64> &stocks);
-    std::optional<core::Product> toProduct(const base::Json &row);
-    // Drops the decoded products whose revision rose since the cache was filled.
-    void refreshProductCache();
 
     std::unique_ptr<Shared> _ownedShared; // set in the device scope only
     Shared &_shared;
@@ -367,6 +212,13 @@ private:
     qint64 _pending = 0;
     std::optional<QString> _lastError;
     std::optional<StockReconcileResult> _reconcileResult;
+
+    RepositoryOrders _orders{*this};
+    RepositoryReports _reports{*this};
+    RepositoryCatalogue _catalogue{*this};
+    RepositoryStock _stock{*this};
+    RepositoryDocuments _documents{*this};
+    RepositoryBackdated _backdated{*this};
 };
 
 } // namespace data

@@ -1,9 +1,9 @@
 #pragma once
 
 // The state every repository of one store shares, owned by the device scope. Private to the
-// pos_repository*.cpp files.
+// repository's own sources (data/store); the areas reach it through RepositoryArea.
 
-#include "core/catalogue/product.h"
+#include "data/catalogue/product_cache.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
 
@@ -12,9 +12,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -45,15 +42,8 @@ struct PosRepository::Shared
     // Shared so that a push still running on a driver that was replaced keeps it alive.
     std::shared_ptr<RepoSyncDriver> driver;
 
-    // Products decoded from their stored JSON, by shop id + "/" + product id (none: the JSON
-    // is unreadable), valid while the store's productsRevision is productCacheRevision. The
-    // column values, which change without the revision (stock), are laid over at each read.
-    // Hashed: each pulled page looks up, drops and stores hundreds of products, and a tree of
-    // tens of thousands costs a string comparison and a cache miss at every level of each.
-    std::unordered_map<QString, std::optional<core::Product>> productCache;
-    int productCacheRevision = -1;
-    // Products already logged as unreadable under the current revision (invariant 5).
-    std::set<QString> reportedBad;
+    // The products decoded from their stored JSON, for the catalogue area of every shop.
+    ProductCache products;
 
     // The last millisecond a counter sale id was made for.
     qint64 lastSaleMs = 0;

@@ -18,7 +18,7 @@ ListingStore::ListingStore(PosRepository &repository)
 QList<core::Product> ListingStore::listableProducts()
 {
     QList<core::Product> out;
-    for (core::Product &p : _repo.loadProducts())
+    for (core::Product &p : _repo.catalogue().loadProducts())
         if (core::listableProduct(p))
             out.append(std::move(p));
     return out;
@@ -26,7 +26,7 @@ QList<core::Product> ListingStore::listableProducts()
 
 base::Json ListingStore::listing(const QString &productId)
 {
-    std::optional<base::Json> d = _repo.doc(kListings, productId);
+    std::optional<base::Json> d = _repo.documents().doc(kListings, productId);
     if (!d || !d->is_object())
         return base::Json::object();
     d->erase("id");
@@ -35,19 +35,20 @@ base::Json ListingStore::listing(const QString &productId)
 
 void ListingStore::setVisible(const QString &productId, bool visible)
 {
-    _repo.setDoc(kListings, productId, base::Json{{"visible", visible}}, PosRepository::Merge::Yes);
+    _repo.documents().setDoc(
+            kListings, productId, base::Json{{"visible", visible}}, PosRepository::Merge::Yes);
 }
 
 void ListingStore::save(const QString &productId, const base::Json &values)
 {
     base::Json merge = values;
     merge.erase("visible");
-    _repo.setDoc(kListings, productId, merge, PosRepository::Merge::Yes);
+    _repo.documents().setDoc(kListings, productId, merge, PosRepository::Merge::Yes);
 }
 
 QString ListingStore::shopName()
 {
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     const auto it = config.is_object() ? config.find("shopName") : config.end();
     return config.is_object() && it != config.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                                        : QString();

@@ -21,7 +21,7 @@ StorefrontSettingsStore::StorefrontSettingsStore(PosRepository &repository, cons
 
 core::StorefrontConfig StorefrontSettingsStore::load()
 {
-    base::Json doc = _repo.doc(kSfConfig, kSfDocId).value_or(base::Json::object());
+    base::Json doc = _repo.documents().doc(kSfConfig, kSfDocId).value_or(base::Json::object());
     if (doc.is_object())
         doc.erase("id"); // the repository's, never a key of the document
     return core::StorefrontConfig(std::move(doc));
@@ -29,25 +29,25 @@ core::StorefrontConfig StorefrontSettingsStore::load()
 
 base::Json StorefrontSettingsStore::shopConfig()
 {
-    return _repo.shopConfig();
+    return _repo.documents().shopConfig();
 }
 
 std::vector<core::Product> StorefrontSettingsStore::products()
 {
-    return _repo.loadProducts();
+    return _repo.catalogue().loadProducts();
 }
 
 base::Json StorefrontSettingsStore::save(base::Json sf, const QStringList &fieldTexts)
 {
-    const base::Json written = core::storefrontSaved(std::move(sf), fieldTexts, _clock.nowMs(),
-            _repo.doc(kSfConfig, kSfDocId));
-    _repo.setDoc(kSfConfig, kSfDocId, written, PosRepository::Merge::Yes);
+    const base::Json written = core::storefrontSaved(
+            std::move(sf), fieldTexts, _clock.nowMs(), _repo.documents().doc(kSfConfig, kSfDocId));
+    _repo.documents().setDoc(kSfConfig, kSfDocId, written, PosRepository::Merge::Yes);
     return written;
 }
 
 qint64 StorefrontSettingsStore::couponUsed(const QString &code)
 {
-    return core::couponUsedCount(_repo.docs(QStringLiteral("online_orders")), code);
+    return core::couponUsedCount(_repo.documents().docs(QStringLiteral("online_orders")), code);
 }
 
 std::vector<base::Json> StorefrontSettingsStore::blockedPhones()
@@ -63,7 +63,7 @@ void StorefrontSettingsStore::setBlocked(const QString &phone, bool on, const QS
 void saveStorefrontQrTexts(
         PosRepository &repo, const QString &headline, const QString &subline, const QString &footer)
 {
-    repo.setDoc(kSfConfig, kSfDocId,
+    repo.documents().setDoc(kSfConfig, kSfDocId,
             base::Json{{"qrHeadline", headline.trimmed().toStdString()},
                     {"qrSubline", subline.trimmed().toStdString()},
                     {"qrFooter", footer.trimmed().toStdString()}},

@@ -286,7 +286,7 @@ QCoro::Task<> SyncDriver::prefetchImages(QString shopId)
 {
     const QPointer<PosRepository> r = repo(shopId);
     if (r)
-        co_await r->prefetchImages();
+        co_await r->catalogue().prefetchImages();
 }
 
 QCoro::Task<> SyncDriver::pullQuietly(QString shopId)

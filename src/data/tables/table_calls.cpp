@@ -9,7 +9,7 @@ namespace data {
 
 void TableCalls::acknowledge(const QString &callId) const
 {
-    _repo->setDoc(QStringLiteral("calls"), callId, base::Json{{"status", "done"}},
+    _repo->documents().setDoc(QStringLiteral("calls"), callId, base::Json{{"status", "done"}},
             PosRepository::Merge::Yes);
 }
 

@@ -49,16 +49,16 @@ void TablePulls::settle(const core::TablePullMarks &pulls)
 {
     for (const core::TablePullMark &pull : pulls) {
         for (const QString &id : pull.roundIds) {
-            const std::optional<base::Json> round = _repo.orderDoc(id);
+            const std::optional<base::Json> round = _repo.orders().orderDoc(id);
             if (round && pullMarkOf(*round) == pull.id)
-                _repo.deleteOrder(id);
+                _repo.orders().deleteOrder(id);
         }
         if (pull.clockKey.isEmpty())
             continue;
         const QString clockId = core::TableTimer::docId(pull.clockKey);
-        const std::optional<base::Json> clock = _repo.doc(kClockCollection, clockId);
+        const std::optional<base::Json> clock = _repo.documents().doc(kClockCollection, clockId);
         if (clock && pullMarkOf(*clock) == pull.id)
-            _repo.deleteDoc(kClockCollection, clockId);
+            _repo.documents().deleteDoc(kClockCollection, clockId);
     }
 }
 
@@ -71,18 +71,20 @@ int TablePulls::giveBack(const core::TablePullMarks &pulls)
         back = 0;
         for (const core::TablePullMark &pull : pulls) {
             for (const QString &id : pull.roundIds) {
-                const std::optional<base::Json> round = _repo.orderDoc(id);
+                const std::optional<base::Json> round = _repo.orders().orderDoc(id);
                 if (round && pullMarkOf(*round) == pull.id) {
-                    _repo.updateOrder(id, unmarked());
+                    _repo.orders().updateOrder(id, unmarked());
                     ++back;
                 }
             }
             if (pull.clockKey.isEmpty())
                 continue;
             const QString clockId = core::TableTimer::docId(pull.clockKey);
-            const std::optional<base::Json> clock = _repo.doc(kClockCollection, clockId);
+            const std::optional<base::Json> clock =
+                    _repo.documents().doc(kClockCollection, clockId);
             if (clock && pullMarkOf(*clock) == pull.id)
-                _repo.setDoc(kClockCollection, clockId, unmarked(), PosRepository::Merge::Yes);
+                _repo.documents().setDoc(
+                        kClockCollection, clockId, unmarked(), PosRepository::Merge::Yes);
         }
     });
     return back;
@@ -99,15 +101,15 @@ int TablePulls::giveBackEarlierRuns()
     int back = 0;
     _repo.atomically([&] {
         back = 0;
-        for (const base::Json &round : _repo.pendingOrderDocs()) {
+        for (const base::Json &round : _repo.orders().pendingOrderDocs()) {
             if (!earlier(round))
                 continue;
-            _repo.updateOrder(base::jTextOnly(round, "id"), unmarked());
+            _repo.orders().updateOrder(base::jTextOnly(round, "id"), unmarked());
             ++back;
         }
-        for (const base::Json &clock : _repo.docs(kClockCollection)) {
+        for (const base::Json &clock : _repo.documents().docs(kClockCollection)) {
             if (earlier(clock)) {
-                _repo.setDoc(kClockCollection, base::jTextOnly(clock, "id"), unmarked(),
+                _repo.documents().setDoc(kClockCollection, base::jTextOnly(clock, "id"), unmarked(),
                         PosRepository::Merge::Yes);
             }
         }

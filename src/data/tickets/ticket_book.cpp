@@ -38,7 +38,7 @@ std::vector<core::Ticket> TicketBook::sell(const TicketSaleRequest &r, qint64 no
     }
     _repo.atomically([&] {
         for (const core::Ticket &t : tickets)
-            _repo.setDoc(kTicketDocs, t.code, t.toJson());
+            _repo.documents().setDoc(kTicketDocs, t.code, t.toJson());
         if (sum <= 0)
             return;
         QString name = QStringLiteral("ປີ້ ") + r.type.name;
@@ -57,13 +57,14 @@ void TicketBook::write(const core::Ticket &ticket, bool offline)
     base::Json doc = ticket.toJson();
     if (offline)
         doc["offline"] = true;
-    _repo.setDoc(kTicketDocs, ticket.code, doc);
+    _repo.documents().setDoc(kTicketDocs, ticket.code, doc);
 }
 
 void TicketBook::voidTicket(const QString &code, const QString &by, qint64 nowMs)
 {
-    _repo.setDoc(kTicketDocs, code,
-            base::Json{{"status", "void"}, {"voidBy", base::toStd(by)}, {"voidMs", nowMs}}, PosRepository::Merge::Yes);
+    _repo.documents().setDoc(kTicketDocs, code,
+            base::Json{{"status", "void"}, {"voidBy", base::toStd(by)}, {"voidMs", nowMs}},
+            PosRepository::Merge::Yes);
 }
 
 void TicketBook::saveTypes(const std::vector<core::TicketType> &types)
@@ -71,12 +72,12 @@ void TicketBook::saveTypes(const std::vector<core::TicketType> &types)
     base::Json list = base::Json::array();
     for (const core::TicketType &t : types)
         list.push_back(t.toJson());
-    _repo.saveShopConfig(base::Json{{"ticketTypes", list}});
+    _repo.documents().saveShopConfig(base::Json{{"ticketTypes", list}});
 }
 
 void TicketBook::saveEvent(const QString &event)
 {
-    _repo.saveShopConfig(base::Json{{"ticketEvent", base::toStd(event.trimmed())}});
+    _repo.documents().saveShopConfig(base::Json{{"ticketEvent", base::toStd(event.trimmed())}});
 }
 
 } // namespace data

@@ -160,7 +160,7 @@ QString BackdatedSaleModel::save(const QList<core::CartItem> &lines)
     sale.note = _note.trimmed();
     sale.paymentMethod = _method;
     sale.staffName = _staffName;
-    const QString id = _repo->saveBackdatedSale(sale);
+    const QString id = _repo->backdated().saveBackdatedSale(sale);
 
     Saved entry;
     entry.id = id;
@@ -185,7 +185,7 @@ bool BackdatedSaleModel::voidSaved(int index)
     if (index < 0 || index >= _saved.size() || _saved.at(index).voided)
         return false;
     Saved &entry = _saved[index];
-    _repo->voidBackdatedSale(entry.id, entry.lines, entry.deductStock, _staffName);
+    _repo->backdated().voidBackdatedSale(entry.id, entry.lines, entry.deductStock, _staffName);
     entry.voided = true;
     reloadProducts();
     Q_EMIT changed();
@@ -198,7 +198,7 @@ void BackdatedSaleModel::reloadProducts()
     // The bill is written by then: a catalogue that cannot be read again keeps the list it
     // had rather than turning a saved bill into a reported failure.
     try {
-        _products = _repo->loadProducts();
+        _products = _repo->catalogue().loadProducts();
     } catch (const std::exception &e) {
         base::logLine(
                 QStringLiteral("BackdatedSale: products not read again: ") + base::errorText(e));

@@ -15,7 +15,7 @@ namespace ui {
 core::LocalSnap activeBranches(data::PosRepository &repo)
 {
     core::LocalSnap out;
-    for (const base::Json &doc : repo.docs(QStringLiteral("branches"))) {
+    for (const base::Json &doc : repo.documents().docs(QStringLiteral("branches"))) {
         // Read as the branch screen reads it: a branch without isActive is active.
         if (!core::Branch::fromDoc(core::FieldReader(doc).anyText("id"), doc).isActive)
             continue;

@@ -100,7 +100,8 @@ OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &p
     setDefaultButton(confirm);
 
     // The list follows the branches while the dialog is open.
-    _watch = _repo.changes(this, [this](const QString &) { reloadBranches(); }, u"branches"_s);
+    _watch = _repo.documents().changes(
+            this, [this](const QString &) { reloadBranches(); }, u"branches"_s);
     reloadBranches();
 }
 

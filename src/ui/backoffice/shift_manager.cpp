@@ -49,7 +49,8 @@ void ShiftManager::watch()
 {
     if (_disposed)
         return;
-    _watch = _s.repo.changes(this, [this](const QString &) { applyShift(); }, kShifts);
+    _watch = _s.repo.documents().changes(
+            this, [this](const QString &) { applyShift(); }, kShifts);
     applyShift();
 }
 
@@ -59,7 +60,7 @@ void ShiftManager::applyShift()
         return;
     std::optional<core::Shift> open;
     try {
-        for (const base::Json &doc : _s.repo.docs(kShifts)) {
+        for (const base::Json &doc : _s.repo.documents().docs(kShifts)) {
             if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
                 open = core::Shift::fromJson(doc, _s.clock);
                 break;
@@ -104,7 +105,7 @@ QCoro::Task<> ShiftManager::openShift()
         co_return;
     try {
         // Another device's shift may have arrived since this counter last looked.
-        if (anyOpen(_s.repo.docs(kShifts))) {
+        if (anyOpen(_s.repo.documents().docs(kShifts))) {
             _prompts.showShiftAlreadyOpen();
             co_return;
         }

@@ -39,12 +39,12 @@ void CounterLists::watch()
 {
     if (_disposed)
         return;
-    _productsSub = _repo.changeDetails(this,
-            [this](const local_core::StoreChange &change) { onProductsChange(change); },
+    _productsSub = _repo.documents().changeDetails(
+            this, [this](const local_core::StoreChange &change) { onProductsChange(change); },
             QStringLiteral("products"));
     reloadProducts();
-    _membersSub = _repo.changes(this, [this](const QString &) { reloadMembers(); },
-            QStringLiteral("members"));
+    _membersSub = _repo.documents().changes(
+            this, [this](const QString &) { reloadMembers(); }, QStringLiteral("members"));
     reloadMembers();
 }
 
@@ -120,7 +120,7 @@ bool CounterLists::startBatch()
     QElapsedTimer took;
     took.start();
     try {
-        rows = _repo.readCatalogueRows(ids);
+        rows = _repo.catalogue().readCatalogueRows(ids);
     } catch (const std::exception &e) {
         // What could not be read stays as it was; the next change or reload brings it.
         base::logLine(QStringLiteral("counter: products not applied: ") + base::errorText(e));
@@ -173,7 +173,7 @@ void CounterLists::takeBatchesNow()
 
 void CounterLists::takeBatch(data::DecodedCatalogue decoded, bool load)
 {
-    std::vector<data::CatalogueUpdate> updates = _repo.keepDecoded(std::move(decoded));
+    std::vector<data::CatalogueUpdate> updates = _repo.catalogue().keepDecoded(std::move(decoded));
     if (load) {
         for (data::CatalogueUpdate &u : updates)
             if (u.now)
@@ -221,7 +221,7 @@ void CounterLists::decodeSome(int most)
             // The rest of a whole load: in the store's order, appended as it comes.
             const QStringList ids = _loadQueue.mid(0, most);
             _loadQueue.remove(0, ids.size());
-            for (data::CatalogueUpdate &u : _repo.productsByIds(ids))
+            for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids))
                 if (u.now)
                     _loaded.push_back(std::move(*u.now));
             return;
@@ -232,7 +232,7 @@ void CounterLists::decodeSome(int most)
             ids << *it;
             it = _pendingIds.erase(it);
         }
-        for (data::CatalogueUpdate &u : _repo.productsByIds(ids))
+        for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids))
             _decoded.push_back(std::move(u));
     } catch (const std::exception &e) {
         // What could not be read stays as it was; the next change or reload brings it.
@@ -280,11 +280,11 @@ void CounterLists::reloadProducts()
     _decoded.clear();
     _loaded.clear();
     // The first screenful is decoded at once and shown; the rest follows in slices.
-    _loadQueue = _repo.catalogueIds();
+    _loadQueue = _repo.catalogue().catalogueIds();
     const QStringList first = _loadQueue.mid(0, kFirstScreen);
     _loadQueue.remove(0, first.size());
     std::vector<data::CatalogueEntry> shown;
-    for (data::CatalogueUpdate &u : _repo.productsByIds(first))
+    for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(first))
         if (u.now)
             shown.push_back(std::move(*u.now));
     if (_loadQueue.isEmpty()) {
@@ -525,7 +525,7 @@ void CounterLists::reloadMembers()
     if (_disposed)
         return;
     QList<core::Member> members;
-    for (const base::Json &d : _repo.docs(QStringLiteral("members"))) {
+    for (const base::Json &d : _repo.documents().docs(QStringLiteral("members"))) {
         try {
             members << core::Member::fromJson(d);
         } catch (const std::exception &e) {
@@ -546,9 +546,9 @@ QCoro::Task<> CounterLists::loadToday()
                 _clock.nowLocal().date().startOfDay().toMSecsSinceEpoch();
         local_core::OrderFilter filter;
         filter.fromMs = midnight;
-        const QList<core::Order> orders = core::ordersFromDocs(_repo.orderDocs(filter));
-        const QList<core::Expense> expenses =
-                core::expensesFromDocs(_repo.docs(QStringLiteral("expenses")), midnight);
+        const QList<core::Order> orders = core::ordersFromDocs(_repo.orders().orderDocs(filter));
+        const QList<core::Expense> expenses = core::expensesFromDocs(
+                _repo.documents().docs(QStringLiteral("expenses")), midnight);
         if (!self || _disposed)
             co_return;
         _sales = core::mergeById(orders, _sales);

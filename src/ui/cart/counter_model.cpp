@@ -466,7 +466,7 @@ void CounterModel::saveProfilePhoto(const QString &photo)
 
 QString CounterModel::pullProgressText() const
 {
-    const std::optional<qint64> total = _repo.firstPullTotal();
+    const std::optional<qint64> total = _repo.catalogue().firstPullTotal();
     const qint64 listed = _lists.products().size();
     if (!total || listed >= *total)
         return {};
@@ -481,7 +481,8 @@ void CounterModel::reloadIngredients()
     QList<core::Product> ingredients;
     try {
         // Its own query: ingredients are a handful of rows beside a catalogue of thousands.
-        for (core::Product &p : _repo.loadProducts(data::PosRepository::Ingredients::Only))
+        for (core::Product &p :
+                _repo.catalogue().loadProducts(data::PosRepository::Ingredients::Only))
             ingredients.append(std::move(p));
     } catch (const std::exception &) {
         return; // the warning keeps its last list

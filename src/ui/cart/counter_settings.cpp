@@ -118,8 +118,8 @@ void CounterSettings::watchConfig()
 {
     if (_disposed)
         return;
-    _configSub = _repo.changes(this, [this](const QString &) { applyShopConfig(); },
-            QStringLiteral("config"));
+    _configSub = _repo.documents().changes(
+            this, [this](const QString &) { applyShopConfig(); }, QStringLiteral("config"));
     applyShopConfig();
 }
 
@@ -133,7 +133,7 @@ void CounterSettings::applyShopConfig()
 {
     if (_disposed)
         return;
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     syncPinSwitch(config);
 
     const QByteArray before = base::dumpJson(core::Perms::toJson(_staff.perms.overrides()));
@@ -253,7 +253,7 @@ void CounterSettings::syncPinSwitch(const base::Json &config)
         _pinRestoreDone = true;
         const QString saved = core::counterPrefs::activeCashier.read(_prefStore, _user.shopId);
         if (!saved.isEmpty() && saved != _staff.cashier.uid()) {
-            const base::Json current = _repo.shopConfig();
+            const base::Json current = _repo.documents().shopConfig();
             if (const auto entry = core::staffPinOf(current, saved))
                 becomeCashier(entry, current);
         }

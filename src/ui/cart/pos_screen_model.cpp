@@ -82,7 +82,7 @@ QString PosScreenModel::who() const
 
 QCoro::Task<qint64> PosScreenModel::nextQueueNo()
 {
-    const qint64 answer = _services.repo->forShop(_user.shopId).nextQueueNo();
+    const qint64 answer = _services.repo->forShop(_user.shopId).orders().nextQueueNo();
     co_return core::queueOrFallback(answer, _lists->sales(), _services.clock->nowLocal());
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<qint64> PosScreenModel::peekQueue()
 {
     qint64 answer = 0;
     try {
-        answer = _services.repo->peekQueueNo();
+        answer = _services.repo->orders().peekQueueNo();
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("PosScreen: queue peek: ") + base::errorText(e));
     }

@@ -74,7 +74,7 @@ ProductFormFlow::ProductFormFlow(data::PosRepository &repo, ProductForms &forms,
 void ProductFormFlow::logMove(const core::Product &saved, const QString &type, qint64 qty,
         const QString &reason)
 {
-    data::PosRepository::StockMove move;
+    data::RepositoryStock::StockMove move;
     move.productId = saved.id;
     move.productName = saved.name;
     move.type = type;
@@ -83,7 +83,7 @@ void ProductFormFlow::logMove(const core::Product &saved, const QString &type, q
     move.reason = reason;
     move.byUser = _actingName ? _actingName() : QString();
     try {
-        _repo.logStockMove(move); // writes nothing for an empty id or a zero amount
+        _repo.stock().logStockMove(move); // writes nothing for an empty id or a zero amount
     } catch (const std::exception &e) {
         // The product is saved; a log entry that could not be written is not worth an alarm.
         base::logLine(u"Stock move not logged: "_s + base::errorText(e));
@@ -107,7 +107,7 @@ QCoro::Task<> ProductFormFlow::addProduct(QPointer<QWidget> context, QString def
         product.image = uploadImage(product.image);
         if (_options.storeMakesId)
             product.id.clear();
-        product.id = _repo.saveNewProduct(product);
+        product.id = _repo.catalogue().saveNewProduct(product);
         if (_options.logStockMoves && product.trackStock && product.stock > 0)
             logMove(product, u"in"_s, product.stock, u"ເປີດສະຕັອກ"_s);
         showMessageBar(context, _options.added, MessageKind::Success, 4000);
@@ -141,8 +141,8 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
         changed.id = old.id;
         // Only what the stock field was changed by travels, never the stock it showed.
         const qint64 diff = changed.stock - old.stock;
-        _repo.saveProduct(
-                changed, double(diff), data::PosRepository::variantStockChanges(old, changed));
+        _repo.catalogue().saveProduct(changed, double(diff),
+                data::RepositoryCatalogue::variantStockChanges(old, changed));
         if (_options.logStockMoves && changed.trackStock) {
             if (diff > 0)
                 logMove(changed, u"in"_s, diff, u"ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"_s);
@@ -175,7 +175,7 @@ void ProductFormFlow::askDelete(QPointer<QWidget> context, core::Product product
                 if (!confirmed || !self)
                     return;
                 try {
-                    self->_repo.deleteProduct(id);
+                    self->_repo.catalogue().deleteProduct(id);
                 } catch (const std::exception &e) {
                     base::logLine(u"Error: "_s + base::errorText(e));
                     showErrorDialog(context, u"ເກີດຂໍ້ຜິດພາດ"_s, e);

@@ -277,7 +277,8 @@ DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context conte
         if (Navigator *nav = Navigator::of(this); nav && nav->top() == this)
             nav->pop();
     });
-    repo.changes(this, [this](const QString &) { _model->load(); }, QStringLiteral("orders"));
+    repo.documents().changes(
+            this, [this](const QString &) { _model->load(); }, QStringLiteral("orders"));
     connect(&_locale, &LocaleNotifier::changed, this, &DeliveryMonitorScreen::retitle);
     retitle();
     _model->load();

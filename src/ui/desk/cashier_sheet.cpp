@@ -39,7 +39,7 @@ QCoro::Task<> CashierSwitch::switchCashier()
 {
     if (_busy)
         co_return;
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     const std::vector<core::StaffPin> entries = core::staffPinsOf(config);
     if (entries.empty())
         co_return;
@@ -72,7 +72,7 @@ QCoro::Task<> CashierSwitch::switchCashier()
     const bool accepted = co_await std::move(asking);
     if (!self || !accepted || _settings.isDisposed())
         co_return;
-    _settings.becomeCashier(entry, _repo.shopConfig());
+    _settings.becomeCashier(entry, _repo.documents().shopConfig());
     _prompts.passThroughToast(QStringLiteral("ດຽວນີ້ຂາຍໃນຊື່ ") + entry->name);
 }
 

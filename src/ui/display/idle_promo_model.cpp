@@ -26,7 +26,7 @@ void IdlePromoModel::load(data::PosRepository &repo)
     _products.clear();
     std::optional<Json> doc;
     try {
-        doc = repo.doc(displays, configId);
+        doc = repo.documents().doc(displays, configId);
     } catch (const std::exception &) {
         return;
     }

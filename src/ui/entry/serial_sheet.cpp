@@ -90,7 +90,8 @@ SerialSheet::SerialSheet(core::Product product, data::PosRepository *repo, CartM
     });
     connect(sellButton, &QPushButton::clicked, this, [this] { sell(_imei->text(), QString()); });
     if (_repo)
-        _repo->changes(this, [this](const QString &) { reloadUnits(); }, u"units"_s);
+        _repo->documents().changes(
+                this, [this](const QString &) { reloadUnits(); }, u"units"_s);
     reloadUnits();
 }
 
@@ -111,7 +112,7 @@ void SerialSheet::reloadUnits()
     QList<core::DeviceUnit> units;
     if (_repo) {
         try {
-            units = core::unitsInStock(_repo->docs(u"units"_s), _product.id);
+            units = core::unitsInStock(_repo->documents().docs(u"units"_s), _product.id);
         } catch (const std::exception &) {
             // An unreadable store leaves the list empty; typing an IMEI still sells.
         }

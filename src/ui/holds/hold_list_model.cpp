@@ -42,7 +42,8 @@ HoldListModel::HoldListModel(HoldListContext context, QObject *parent)
     , _ctx(std::move(context))
 {
     if (_ctx.repo)
-        _ctx.repo->changes(this, [this](const QString &) { reload(); }, u"holds"_s);
+        _ctx.repo->documents().changes(
+                this, [this](const QString &) { reload(); }, u"holds"_s);
     reload();
 }
 

@@ -81,7 +81,8 @@ IngredientScreen::IngredientScreen(Services services, QString actingName, QWidge
     addRow->addWidget(add);
     layout->addLayout(addRow);
 
-    _s.repo.changes(this, [this](const QString &) { rebuild(); }, QStringLiteral("products"));
+    _s.repo.documents().changes(
+            this, [this](const QString &) { rebuild(); }, QStringLiteral("products"));
     rebuild();
     maybeIntro();
 }

@@ -12,14 +12,15 @@ LabelPrintModel::LabelPrintModel(data::PosRepository &repo, QList<core::Category
     , _repo(repo)
     , _categories(std::move(categories))
 {
-    _repo.changes(this, [this](const QString &) { reload(); }, QStringLiteral("products"));
+    _repo.documents().changes(
+            this, [this](const QString &) { reload(); }, QStringLiteral("products"));
     reload();
 }
 
 void LabelPrintModel::reload()
 {
     _byId.clear();
-    for (const core::Product &p : _repo.loadProducts())
+    for (const core::Product &p : _repo.catalogue().loadProducts())
         _byId.insert(p.id, p);
     Q_EMIT changed();
 }

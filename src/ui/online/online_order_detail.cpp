@@ -151,7 +151,8 @@ void OnlineOrderDetail::loadSlip()
 
 void OnlineOrderDetail::edit()
 {
-    std::optional<base::Json> storefront = _model.repository().doc(QStringLiteral("config"), QStringLiteral("storefront"));
+    std::optional<base::Json> storefront = _model.repository().documents().doc(
+            QStringLiteral("config"), QStringLiteral("storefront"));
     if (storefront)
         storefront->erase("id");
     const OnlineOrderEditArgs args{_order, &_model.api(), storefront};
@@ -395,7 +396,8 @@ void OnlineOrderDetail::scheduleRebuild()
 void OnlineOrderDetail::rebuild()
 {
     _rebuildQueued = false;
-    const std::optional<base::Json> stored = _model.repository().doc(QStringLiteral("online_orders"), _id);
+    const std::optional<base::Json> stored =
+            _model.repository().documents().doc(QStringLiteral("online_orders"), _id);
     // Queued after the first build: no button of the old content is inside its own click.
     delete _content;
     _content = new QWidget(this);

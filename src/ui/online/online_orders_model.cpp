@@ -62,13 +62,14 @@ qint64 OnlineOrdersModel::nowMs() const
 void OnlineOrdersModel::start()
 {
     load();
-    _listener = _repo.changes(this, [this](const QString &) { load(); }, kOnlineOrders);
+    _listener = _repo.documents().changes(
+            this, [this](const QString &) { load(); }, kOnlineOrders);
     base::spawn(refresh(), QStringLiteral("online orders refresh"));
 }
 
 void OnlineOrdersModel::load()
 {
-    std::vector<base::Json> orders = _repo.docs(kOnlineOrders);
+    std::vector<base::Json> orders = _repo.documents().docs(kOnlineOrders);
     std::stable_sort(orders.begin(), orders.end(),
             [](const base::Json &a, const base::Json &b) { return createdMsOf(a) > createdMsOf(b); });
     _orders = std::move(orders);

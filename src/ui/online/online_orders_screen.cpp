@@ -513,8 +513,11 @@ void OnlineOrdersScreen::printLabels(std::vector<base::Json> orders)
         return;
     // The sender is the shop: its configuration and storefront settings, read at each print.
     data::PosRepository &repo = _model->repository();
-    const base::Json shop = repo.shopConfig();
-    const base::Json storefront = repo.doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
+    const base::Json shop = repo.documents().shopConfig();
+    const base::Json storefront =
+            repo.documents()
+                    .doc(QStringLiteral("config"), QStringLiteral("storefront"))
+                    .value_or(base::Json::object());
     const QString url = _model->info() ? _model->info()->url : QString();
     QList<core::ShippingLabel> labels;
     for (const base::Json &o : orders)

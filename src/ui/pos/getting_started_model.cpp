@@ -98,7 +98,7 @@ QList<StartStep> GettingStartedModel::steps(const Progress &progress) const
 
 bool GettingStartedModel::isSetUp() const
 {
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     if (!config.is_object())
         return false;
     if (config.contains("onboarded") && config["onboarded"] == true)
@@ -152,7 +152,7 @@ QCoro::Task<> GettingStartedModel::waitForPull()
     };
     rearm();
     QPointer<GettingStartedModel> self(this);
-    _repo.changes(&context, [self, race, &rearm](const QString &) {
+    _repo.documents().changes(&context, [self, race, &rearm](const QString &) {
         if (race->settled)
             return;
         if (self && self->isSetUp())

@@ -112,7 +112,7 @@ PromotionManagementDialog::PromotionManagementDialog(
     outer->addWidget(foot);
 
     if (_repo)
-        _repo->changes(
+        _repo->documents().changes(
                 this, [this](const QString &) { reload(); }, kCollection);
     reload();
 }
@@ -136,7 +136,7 @@ void PromotionManagementDialog::reload()
     std::vector<base::Json> docs;
     if (_repo) {
         try {
-            docs = _repo->docs(kCollection);
+            docs = _repo->documents().docs(kCollection);
         } catch (const std::exception &e) {
             base::logLine(u"promotions: list not read: %1"_s.arg(QString::fromUtf8(e.what())));
         }

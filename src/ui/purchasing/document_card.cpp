@@ -118,8 +118,9 @@ DocumentCard::DocumentCard(PurchasingFlows flows, Json record, bool canWrite, st
     }
     const std::optional<QString> deviceWarehouse =
             _flows.repo ? records.deviceWarehouse(_flows.repo->stockDeviceId()) : std::nullopt;
-    const std::vector<Json> branches =
-            _flows.repo && kind == QLatin1String("warehouse") ? _flows.repo->docs(QStringLiteral("branches")) : std::vector<Json>{};
+    const std::vector<Json> branches = _flows.repo && kind == QLatin1String("warehouse")
+            ? _flows.repo->documents().docs(QStringLiteral("branches"))
+            : std::vector<Json>{};
     int n = 0;
     auto addLine = [&](const CardLine &l) {
         if (l.tone == CardTone::Total)
@@ -274,7 +275,7 @@ QCoro::Task<> printRecord(PurchasingFlows f, Json record)
     if (!f.alive())
         co_return;
     try {
-        const Json shop = f.repo ? f.repo->shopConfig() : Json::object();
+        const Json shop = f.repo ? f.repo->documents().shopConfig() : Json::object();
         Json supplier = Json::object();
         for (const Record &s : f.model->records().of(QStringLiteral("supplier")))
             if (text(s, "id") == text(record, "supplierId"))

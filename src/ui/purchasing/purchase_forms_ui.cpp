@@ -177,7 +177,8 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
         co_return;
     const std::vector<Record> suppliers = activeSuppliers(model->records());
     auto e = std::make_shared<LinesEditor>();
-    e->products = byName(purchasableProducts(repo->loadProducts(data::PosRepository::Ingredients::Include)));
+    e->products = byName(purchasableProducts(
+            repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include)));
     if (suppliers.empty() || e->products.empty()) {
         showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະສິນຄ້າທີ່ນັບສະຕັອກກ່ອນ"));
         co_return;
@@ -312,8 +313,8 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
     for (const Json &l : (*sent)["lines"])
         entries.push_back({text(l, "productId"), double(whole(l, "quantity")), double(whole(l, "unitCost"))});
     std::function<void()> writeCosts = costUpdater(
-            entries, [repo](const QString &id) { return repo->productById(id); },
-            [repo](const Product &p) { repo->saveProduct(p); });
+            entries, [repo](const QString &id) { return repo->catalogue().productById(id); },
+            [repo](const Product &p) { repo->catalogue().saveProduct(p); });
     auto posting = model->post(QStringLiteral("purchase.quick"), *sent, std::move(writeCosts));
     co_await posting;
 }
@@ -326,7 +327,8 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
         co_return;
     const std::vector<Record> suppliers = activeSuppliers(model->records());
     auto e = std::make_shared<LinesEditor>();
-    e->products = purchasableProducts(repo->loadProducts(data::PosRepository::Ingredients::Include));
+    e->products = purchasableProducts(
+            repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include));
     if (suppliers.empty() || e->products.empty()) {
         showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະ ສິນຄ້ານັບສະຕັອກທົ່ວໄປທີ່ຊິງແລ້ວ"));
         co_return;

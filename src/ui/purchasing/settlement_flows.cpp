@@ -99,8 +99,9 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
     }
     data::PosRepository *repo = f.repo;
     std::function<void()> writeCosts = costUpdater(
-            receiptCostEntries(order, lines), [repo](const QString &id) { return repo->productById(id); },
-            [repo](const core::Product &p) { repo->saveProduct(p); });
+            receiptCostEntries(order, lines),
+            [repo](const QString &id) { return repo->catalogue().productById(id); },
+            [repo](const core::Product &p) { repo->catalogue().saveProduct(p); });
     auto posting = settlePost(f, QStringLiteral("receipt.create"), receiptBody(order, std::move(lines), warehouseId),
                                std::move(writeCosts));
     co_await posting;

@@ -50,7 +50,8 @@ QCoro::Task<> createWarehouse(PurchasingFlows f)
 {
     if (!f.alive())
         co_return;
-    const std::vector<Json> branches = f.repo ? f.repo->docs(QStringLiteral("branches")) : std::vector<Json>{};
+    const std::vector<Json> branches =
+            f.repo ? f.repo->documents().docs(QStringLiteral("branches")) : std::vector<Json>{};
     auto choosing = askChoice(f.screen, QStringLiteral("ເລືອກສາຂາ"), core::purchasing::branchChoices(branches));
     const std::optional<QString> branch = co_await choosing;
     if (!branch)
@@ -117,8 +118,9 @@ QCoro::Task<> openLots(PurchasingFlows f)
     using namespace core::purchasing;
     if (!f.alive() || !f.repo)
         co_return;
-    const std::vector<core::Product> products =
-            openableProducts(f.repo->loadProducts(data::PosRepository::Ingredients::Include), f.model->records());
+    const std::vector<core::Product> products = openableProducts(
+            f.repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include),
+            f.model->records());
     if (products.empty()) {
         showMessageBar(f.screen, kNothingToOpen);
         co_return;
@@ -155,7 +157,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
     c->addWidget(new kit::LaoLabel(QStringLiteral("ເຂົ້າຄັງ"), kit::Tone::Caption));
     auto *warehouse = new QComboBox;
     warehouse->setObjectName(QStringLiteral("openWarehouse"));
-    const std::vector<Json> branches = f.repo->docs(QStringLiteral("branches"));
+    const std::vector<Json> branches = f.repo->documents().docs(QStringLiteral("branches"));
     for (const Record &w : records.of(QStringLiteral("warehouse"))) {
         const QString id = text(w, "id");
         warehouse->addItem(text(w, "name") + QStringLiteral(" · ") + branchName(text(w, "branchId"), branches)

@@ -473,7 +473,8 @@ RentScreen::RentScreen(RentScreenArgs args, QWidget *parent)
     col->addWidget(body, 1);
 
     for (const QString &collection : {u"tenants"_s, u"rent_payments"_s, u"config"_s})
-        _args.repo->changes(this, [this](const QString &) { reload(); }, collection);
+        _args.repo->documents().changes(
+                this, [this](const QString &) { reload(); }, collection);
     reload();
 }
 

@@ -152,8 +152,8 @@ void StaffSalesScreen::rebuild()
 {
     const core::ReportRange &range = _rangeBar->range();
     const core::StaffSalesView view = core::StaffSalesView::build(
-            _repo.salesByCashier(range), _repo.itemsByCashier(range), range.label(),
-            core::ShopCurrency::code(), core::ccyWord());
+            _repo.reports().salesByCashier(range), _repo.reports().itemsByCashier(range),
+            range.label(), core::ShopCurrency::code(), core::ccyWord());
     if (view.empty) {
         auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"people"_s, view.emptyText, this);
         empty->messageLabel()->setObjectName(u"staffSalesEmpty"_s);

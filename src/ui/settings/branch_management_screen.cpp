@@ -52,7 +52,8 @@ BranchManagementScreen::BranchManagementScreen(
     add->setObjectName(QStringLiteral("add-branch"));
     connect(add, &QPushButton::clicked, this, [this] { showSheet(std::nullopt); });
     layout->addWidget(add);
-    _shop.changes(this, [this](const QString &) { rebuild(); }, kBranches);
+    _shop.documents().changes(
+            this, [this](const QString &) { rebuild(); }, kBranches);
     rebuild();
 }
 
@@ -66,7 +67,7 @@ void BranchManagementScreen::rebuild()
     _listLayout->insertWidget(0, _list);
     auto *col = new QVBoxLayout(_list);
     std::vector<core::Branch> branches;
-    for (const base::Json &doc : _shop.docs(kBranches))
+    for (const base::Json &doc : _shop.documents().docs(kBranches))
         branches.push_back(core::Branch::fromDoc(base::jAnyText(doc, "id"), doc));
     if (branches.empty()) {
         QLabel *empty = kit::makeNote(QStringLiteral("ຍັງບໍ່ມີສາຂາ (No Branches Yet)"), _list, QStringLiteral("muted"));

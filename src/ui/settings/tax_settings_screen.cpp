@@ -61,7 +61,7 @@ TaxSettingsScreen::TaxSettingsScreen(data::PosRepository &shop, const base::Cloc
     , _shop(shop)
     , _clock(clock)
     , _finance(finance)
-    , _t(core::TaxSettings::fromConfig(shop.shopConfig()))
+    , _t(core::TaxSettings::fromConfig(shop.documents().shopConfig()))
 {
     setObjectName(QStringLiteral("taxSettings"));
     auto *layout = new QVBoxLayout(this);
@@ -158,7 +158,7 @@ void TaxSettingsScreen::rebuild()
         const core::ReportRange year = core::taxForm::yearToDate(now);
         col->addWidget(taxCard(QStringLiteral("ອາກອນເໝົາໂດຍປະມານ · ປີ ") + QString::number(now.date().year()), _body, &c));
         if (core::ShopCurrency::code() == u"LAK") {
-            const base::Json summary = _shop.summary(year);
+            const base::Json summary = _shop.reports().summary(year);
             const double sales = summary.is_object() && summary.contains("sales") && summary["sales"].is_number()
                     ? summary["sales"].get<double>()
                     : 0.0;
@@ -216,7 +216,7 @@ void TaxSettingsScreen::rebuild()
         }
         c->addLayout(months);
         const core::TaxSettings reportSettings = core::taxForm::withReportRate(_t, _rate->text());
-        const std::vector<base::Json> rows = _shop.orderProductValues(period);
+        const std::vector<base::Json> rows = _shop.reports().orderProductValues(period);
         const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()), reportSettings,
                 core::ShopCurrency::code() == u"LAK" ? 0 : 2);
         auto *figures = new QFormLayout;
@@ -248,7 +248,7 @@ void TaxSettingsScreen::save()
         return;
     }
     try {
-        _shop.saveShopConfig(saved.settings->toConfig());
+        _shop.documents().saveShopConfig(saved.settings->toConfig());
     } catch (const std::exception &e) {
         showErrorDialog(this, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
         return;
@@ -273,7 +273,7 @@ void TaxSettingsScreen::pickExempt()
 {
     std::vector<core::Product> products;
     try {
-        products = _shop.loadProducts();
+        products = _shop.catalogue().loadProducts();
     } catch (const std::exception &e) {
         showErrorDialog(this, QStringLiteral("ໂຫຼດສິນຄ້າບໍ່ໄດ້"), e);
         return;

@@ -485,7 +485,7 @@ void ShopConfigDialog::load()
     _baseline.arm(_form);
     if (_repo) {
         try {
-            _form.applyDocument(_repo->shopConfig());
+            _form.applyDocument(_repo->documents().shopConfig());
             _baseline.arm(_form);
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("shop configuration: document not read: ") + errorText(e));

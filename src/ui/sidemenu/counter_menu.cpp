@@ -330,7 +330,7 @@ void CounterMenu::storeMenuHidden(QWidget *screen, CounterSettings &settings,
 {
     settings.setMenuHidden(chosen);
     try {
-        repo->saveShopConfig(core::menuConfigOf(chosen));
+        repo->documents().saveShopConfig(core::menuConfigOf(chosen));
     } catch (const std::exception &e) {
         // The menu already shows the choice; say that the other devices will not see it.
         base::logLine(u"side menu: storing the hidden items: "_s + base::errorText(e));

@@ -37,7 +37,8 @@ StaffPositionsScreen::StaffPositionsScreen(
     create->setObjectName(QStringLiteral("pos-create"));
     connect(create, &QPushButton::clicked, this, &StaffPositionsScreen::create);
     layout->addWidget(create);
-    _watch = _shop.changes(this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
+    _watch = _shop.documents().changes(
+            this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
     rebuild();
 }
 

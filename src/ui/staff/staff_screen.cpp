@@ -65,8 +65,10 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
     });
     layout->addWidget(add);
 
-    _shop.changes(this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
-    _device.changes(this, [this](const QString &) { rebuild(); }, kUsers);
+    _shop.documents().changes(
+            this, [this](const QString &) { rebuild(); }, QStringLiteral("config"));
+    _device.documents().changes(
+            this, [this](const QString &) { rebuild(); }, kUsers);
     rebuild();
     base::spawn(pullStaff(), QStringLiteral("staff list"));
 }
@@ -74,7 +76,7 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
 std::vector<StaffScreen::User> StaffScreen::users() const
 {
     std::vector<User> out;
-    for (const base::Json &doc : _device.docs(kUsers)) {
+    for (const base::Json &doc : _device.documents().docs(kUsers)) {
         if (base::jAnyText(doc, "shopId") != _shopId)
             continue;
         User u{base::jAnyText(doc, "id"), base::jAnyText(doc, "name"), base::jAnyText(doc, "email"),
@@ -371,7 +373,7 @@ QCoro::Task<> StaffScreen::removeStaff(QString uid, QString name)
         showMessageBar(self, QStringLiteral("ລົບ \"") + name + QStringLiteral("\" ບໍ່ໄດ້: ") + *error, MessageKind::Error);
         co_return;
     }
-    self->_device.applyRemoteDocDelete(uid);
+    self->_device.documents().applyRemoteDocDelete(uid);
     if (data::AuditLog *log = self->_shop.audit())
         log->record(QStringLiteral("delete"), QStringLiteral("staff"), uid, name);
     const std::vector<core::StaffPin> pins = core::staffPinsOf(self->_config);

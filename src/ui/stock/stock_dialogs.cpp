@@ -283,7 +283,8 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
                 w->deleteLater();
             delete item;
         }
-        const QList<core::StockedUnit> units = core::stockedUnits(self->_repo.docs(QStringLiteral("units")), product.id);
+        const QList<core::StockedUnit> units = core::stockedUnits(
+                self->_repo.documents().docs(QStringLiteral("units")), product.id);
         if (units.isEmpty()) {
             auto *none = roleLabel(QStringLiteral("ຍັງບໍ່ມີເຄື່ອງ"), "muted", list);
             none->setObjectName(QStringLiteral("serial-none"));
@@ -317,10 +318,13 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
     };
     (*refresh)();
     // Live: a unit sold here or on another device leaves the list as soon as the store hears it.
-    self->_repo.changes(list, [weak = std::weak_ptr<std::function<void()>>(refresh)](const QString &) {
-        if (auto again = weak.lock())
-            (*again)();
-    }, QStringLiteral("units"));
+    self->_repo.documents().changes(
+            list,
+            [weak = std::weak_ptr<std::function<void()>>(refresh)](const QString &) {
+                if (auto again = weak.lock())
+                    (*again)();
+            },
+            QStringLiteral("units"));
     QObject::connect(imei, &BarcodeScanField::scanned, list, [=](const QString &code) {
         if (code.trimmed().isEmpty())
             return;

@@ -73,11 +73,13 @@ StoreQrModel::StoreQrModel(data::PosRepository &repo, QString qrUrl, QColor bran
     , _qrUrl(std::move(qrUrl))
     , _brand(std::move(brand))
 {
-    _sf = _repo.doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(base::Json::object());
+    _sf = _repo.documents()
+                  .doc(QStringLiteral("config"), QStringLiteral("storefront"))
+                  .value_or(base::Json::object());
     headline = qrStoredText(_sf, "qrHeadline", QStringLiteral("ສະແກນສັ່ງອອນລາຍ"));
     subline = qrStoredText(_sf, "qrSubline", QStringLiteral("ສົ່ງທົ່ວລາວ · ໂອນ ຫຼື ຈ່າຍປາຍທາງ"));
     footer = qrStoredText(_sf, "qrFooter", QStringLiteral("ສັ່ງເອງໄດ້ 24 ຊົ່ວໂມງ"));
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     _shopName = core::storeQrShopName(qrStoredText(config, "shopName", QString()));
     _logoRef = qrStoredText(config, "logo", QString());
 }

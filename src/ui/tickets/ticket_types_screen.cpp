@@ -327,7 +327,7 @@ TicketTypesScreen::TicketTypesScreen(data::PosRepository &repo, const base::Cloc
     , _book(repo, random)
 {
     setObjectName(QStringLiteral("ticketTypesScreen"));
-    const base::Json config = _repo.shopConfig();
+    const base::Json config = _repo.documents().shopConfig();
     _types = core::ticketTypesFromConfig(config);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -32,8 +32,10 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
 {
     _gate = core::devicePrefs::ticketGate.read(_s.prefs);
     load();
-    _s.repo.changeDetails(this, [this](const local_core::StoreChange &change) { queueChange(change); }, kTickets);
-    _s.repo.changes(this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
+    _s.repo.documents().changeDetails(
+            this, [this](const local_core::StoreChange &change) { queueChange(change); }, kTickets);
+    _s.repo.documents().changes(
+            this, [this](const QString &) { queueLoad(); }, QStringLiteral("config"));
 }
 
 TicketsModel::~TicketsModel() = default;
@@ -72,7 +74,7 @@ void TicketsModel::applyChanged()
     if (!change || _loadQueued)
         return; // the whole set is read anyway
     for (const QString &code : std::as_const(change->ids)) {
-        const std::optional<base::Json> doc = _s.repo.doc(kTickets, code);
+        const std::optional<base::Json> doc = _s.repo.documents().doc(kTickets, code);
         std::optional<core::Ticket> t = doc ? core::Ticket::fromJson(*doc) : std::nullopt;
         if (t)
             _tickets.insert(code, std::move(*t));
@@ -87,9 +89,9 @@ void TicketsModel::load()
 {
     _loadQueued = false;
     _changed.reset();
-    const base::Json config = _s.repo.shopConfig();
+    const base::Json config = _s.repo.documents().shopConfig();
     QHash<QString, core::Ticket> tickets;
-    for (const base::Json &doc : _s.repo.docs(kTickets))
+    for (const base::Json &doc : _s.repo.documents().docs(kTickets))
         if (std::optional<core::Ticket> t = core::Ticket::fromJson(doc))
             tickets.insert(t->code, std::move(*t));
     _types = core::ticketTypesFromConfig(config);

@@ -117,7 +117,8 @@ void CounterWatches::listenToOrders(const QString &shopId)
     _ordersListenStartMs = _clock.nowMs();
     // Every change: an order pulled from the server arrives under "orders", but a pending
     // bill also changes when its lines or its table move.
-    _ordersSub = _repo.changes(this, [this](const QString &) { onPendingOrdersChanged(); });
+    _ordersSub =
+            _repo.documents().changes(this, [this](const QString &) { onPendingOrdersChanged(); });
     onPendingOrdersChanged();
 }
 
@@ -127,7 +128,7 @@ void CounterWatches::onPendingOrdersChanged()
         return;
     std::vector<Json> pending;
     try {
-        pending = _repo.pendingOrderDocs();
+        pending = _repo.orders().pendingOrderDocs();
     } catch (const std::exception &e) {
         base::logLine(u"CounterWatches: pending orders: "_s + base::errorText(e));
         return;
@@ -188,7 +189,7 @@ QCoro::Task<Json> CounterWatches::ensureOrderQueue(Json doc)
     if (truncatedNumber(copy, "queueNumber") >= 1)
         co_return copy;
     try {
-        const qint64 number = _repo.nextQueueNo();
+        const qint64 number = _repo.orders().nextQueueNo();
         copy["queueNumber"] = number;
         const QString id = idOf(copy);
         if (!id.isEmpty())
@@ -236,7 +237,7 @@ void CounterWatches::listenToOnlineOrders()
     if (_disposed)
         return;
     _onlineStartMs = _clock.nowMs();
-    _onlineOrdersSub = _repo.changes(
+    _onlineOrdersSub = _repo.documents().changes(
             this, [this](const QString &) { checkOnlineOrders(); }, u"online_orders"_s);
     checkOnlineOrders();
 }
@@ -247,7 +248,7 @@ void CounterWatches::checkOnlineOrders()
         return;
     std::vector<Json> docs;
     try {
-        docs = _repo.docs(u"online_orders"_s);
+        docs = _repo.documents().docs(u"online_orders"_s);
     } catch (const std::exception &e) {
         base::logLine(u"CounterWatches: online orders: "_s + base::errorText(e));
         return;
@@ -283,7 +284,7 @@ void CounterWatches::listenToCalls()
 {
     if (_disposed)
         return;
-    _callsSub = _repo.changes(
+    _callsSub = _repo.documents().changes(
             this, [this](const QString &) { onCallsChanged(); }, u"calls"_s);
     onCallsChanged();
 }
@@ -303,7 +304,7 @@ void CounterWatches::onCallsChanged()
         return;
     std::vector<Json> docs;
     try {
-        docs = _repo.docs(u"calls"_s);
+        docs = _repo.documents().docs(u"calls"_s);
     } catch (const std::exception &e) {
         base::logLine(u"CounterWatches: table calls: "_s + base::errorText(e));
         return;
@@ -345,7 +346,7 @@ void CounterWatches::listenToPromotions()
 {
     if (_disposed)
         return;
-    _promotionsSub = _repo.changes(
+    _promotionsSub = _repo.documents().changes(
             this, [this](const QString &) { applyPromotions(); }, u"promotions"_s);
     applyPromotions();
 }
@@ -368,7 +369,7 @@ void CounterWatches::applyPromotions()
         return;
     std::vector<Json> docs;
     try {
-        docs = _repo.docs(u"promotions"_s);
+        docs = _repo.documents().docs(u"promotions"_s);
     } catch (const std::exception &e) {
         base::logLine(u"CounterWatches: promotions: "_s + base::errorText(e));
         return;
@@ -423,7 +424,7 @@ void CounterWatches::startPrintRelay(core::PrintRelay *relay, std::function<QCor
 
     core::PrintStationRunner::Callbacks cb;
     cb.changes = [this](QObject *context, std::function<void()> fired) {
-        return _repo.changes(
+        return _repo.documents().changes(
                 context, [fired = std::move(fired)](const QString &) { fired(); },
                 data::PrintJobBook::collection());
     };

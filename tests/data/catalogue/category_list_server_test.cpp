@@ -40,7 +40,7 @@ TEST_F(CategoryListServer, SavedListReachesTheOtherDevice)
     ASSERT_EQ(testsupport::run(model.save()), core::CategoryManagerModel::SaveOutcome::Saved);
 
     ASSERT_TRUE(pumpUntil([&] {
-        const base::Json config = counter.shop->shopConfig();
+        const base::Json config = counter.shop->documents().shopConfig();
         return config.contains("categories") && config["categories"].size() == 6;
     }));
     firestore.useBackend(counter.facade);

@@ -100,18 +100,18 @@ TEST_F(CategoryListStore, NothingUsableStoredGivesTheDefaults)
     EXPECT_EQ(loaded(), core::defaultCategories()); // no shop document at all
     for (const Json &doc : stored) {
         SCOPED_TRACE(doc.dump());
-        shop->saveShopConfig(doc);
+        shop->documents().saveShopConfig(doc);
         EXPECT_EQ(loaded(), core::defaultCategories());
     }
 }
 
 TEST_F(CategoryListStore, EntriesReadOneByOne)
 {
-    shop->saveShopConfig(Json{{"categories",
-            Json::array({Json{{"label", "ກາເຟ"}},
-                    Json{{"value", "Bad"}, {"label", "x"}, {"icon", 5}},
-                    Json{{"value", "Cup"}, {"label", "ຈອກ"},
-                            {"sizeNames", {{"XL", "x"}, {"S", "123456789012345"}}}}})}});
+    shop->documents().saveShopConfig(Json{{"categories",
+            Json::array(
+                    {Json{{"label", "ກາເຟ"}}, Json{{"value", "Bad"}, {"label", "x"}, {"icon", 5}},
+                            Json{{"value", "Cup"}, {"label", "ຈອກ"},
+                                    {"sizeNames", {{"XL", "x"}, {"S", "123456789012345"}}}}})}});
     const QList<core::CategoryDef> list = loaded();
     ASSERT_EQ(list.size(), 2); // the one with a number for its icon is skipped
     EXPECT_EQ(list[0].value(), u"ກາເຟ"_s);
@@ -121,14 +121,14 @@ TEST_F(CategoryListStore, EntriesReadOneByOne)
 
 TEST_F(CategoryListStore, SaveMergesCategoriesAlone)
 {
-    shop->saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
+    shop->documents().saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
     core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
     testsupport::run(model.load());
     model.usePreset(*core::categoriesOfShopType(u"💊 ຮ້ານຂາຍຢາ"_s),
             core::CategoryManagerModel::PresetUse::Replace);
     model.put(model.categories().at(0), std::nullopt); // two rows of one value are both kept
     EXPECT_EQ(testsupport::run(model.save()), core::CategoryManagerModel::SaveOutcome::Saved);
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["shopName"], "Sabai");
     EXPECT_EQ(config["vatRate"], 7);
     ASSERT_EQ(config["categories"].size(), 6u);
@@ -163,12 +163,13 @@ TEST_F(CategoryListStore, EditsOfTheWorkingList)
     while (!model.categories().isEmpty())
         model.remove(0);
     EXPECT_EQ(testsupport::run(model.save()), core::CategoryManagerModel::SaveOutcome::EmptyList);
-    EXPECT_FALSE(shop->shopConfig().contains("categories"));
+    EXPECT_FALSE(shop->documents().shopConfig().contains("categories"));
 }
 
 TEST_F(CategoryListStore, UnreadableDocumentRefusesSaveUntilLoaded)
 {
-    shop->saveShopConfig(Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
+    shop->documents().saveShopConfig(
+            Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
     core::CategoryManagerModel model(u"s1"_s, repoCategoryStore);
     backend->failReads = true;
     testsupport::run(model.load());

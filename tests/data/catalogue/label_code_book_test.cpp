@@ -31,12 +31,12 @@ protected:
 TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
 {
     const core::Product shirt = withVariants("shirt", {{" A1 ", 2}, {"", 0}, {"A3", 4}});
-    shop->saveProduct(shirt);
+    shop->catalogue().saveProduct(shirt);
     const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::ByStock, 0);
     ASSERT_EQ(lines.size(), 2); // the variant at stock 0 gets a code but no label
     EXPECT_EQ(lines[0].code, QStringLiteral("A1"));
     EXPECT_EQ(lines[1].copies, 4);
-    const core::Product stored = *shop->productById(QStringLiteral("shirt"));
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("shirt"));
     ASSERT_EQ(stored.variants.size(), 3);
     EXPECT_EQ(stored.variants[1].barcode, core::madeLabelCode(QStringLiteral("shirt"), 1));
     EXPECT_TRUE(stored.variants[1].barcode.endsWith(QStringLiteral("01")));
@@ -46,7 +46,7 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
 
     // All coded and all at stock 0: no line and no write.
     const core::Product empty = withVariants("empty", {{"E1", 0}, {"E2", 0}});
-    shop->saveProduct(empty);
+    shop->catalogue().saveProduct(empty);
     const qint64 before = productWrites();
     EXPECT_TRUE(data::LabelCodeBook(*shop).ensureAndBuild({empty}, Mode::ByStock, 0).isEmpty());
     EXPECT_EQ(productWrites(), before);
@@ -55,26 +55,27 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
 TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne)
 {
     core::Product rice = tracked("rice", "Rice", 3);
-    shop->saveProduct(rice);
+    shop->catalogue().saveProduct(rice);
     // Another product already carries the code rice would get.
     core::Product other = tracked("other", "Other", 1);
     other.barcode = core::madeLabelCode(QStringLiteral("rice"), 0);
-    shop->saveProduct(other);
+    shop->catalogue().saveProduct(other);
     const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({rice}, Mode::ByStock, 0);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].copies, 3);
     EXPECT_NE(lines[0].code, other.barcode);
-    EXPECT_EQ(shop->productById(QStringLiteral("rice"))->barcode, lines[0].code);
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("rice"))->stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->barcode, lines[0].code);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("rice"))->stock, 3);
 
     // A code stored since the caller read the product is kept.
     core::Product salt = tracked("salt", "Salt", 1);
-    shop->saveProduct(salt);
+    shop->catalogue().saveProduct(salt);
     core::Product edited = salt;
     edited.barcode = QStringLiteral("885123");
-    shop->saveProduct(edited);
+    shop->catalogue().saveProduct(edited);
     data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0);
-    EXPECT_EQ(shop->productById(QStringLiteral("salt"))->barcode, QStringLiteral("885123"));
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("salt"))->barcode,
+            QStringLiteral("885123"));
 }
 
 // The caller's copy was read before another device stored a code: the code made for the line
@@ -118,11 +119,11 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     };
     for (const Case &c : std::as_const(cases)) {
         SCOPED_TRACE(c.name);
-        shop->saveProduct(c.stored);
+        shop->catalogue().saveProduct(c.stored);
         const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({c.read}, Mode::One, 0);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].code, c.expected);
-        EXPECT_EQ(codesOf(*shop->productById(c.read.id)), codesOf(c.stored));
+        EXPECT_EQ(codesOf(*shop->catalogue().productById(c.read.id)), codesOf(c.stored));
     }
 
     // A variant added elsewhere at the line's place: the line never takes another variant's code.
@@ -130,7 +131,7 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     core::Product added = shirt;
     added.variants.prepend(core::ProductVariant(QStringLiteral("XL"), QStringLiteral("Blue"), 1,
             QStringLiteral("885400"), 0, 0));
-    shop->saveProduct(added);
+    shop->catalogue().saveProduct(added);
     const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::One, 0);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_NE(lines[0].code, QStringLiteral("885400"));

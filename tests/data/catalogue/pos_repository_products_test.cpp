@@ -47,24 +47,25 @@ protected:
     }
     void warehouseOf(const char *warehouse)
     {
-        shop->applyRemoteDoc(QStringLiteral("inventory_devices"), shop->stockDeviceId(),
+        shop->documents().applyRemoteDoc(QStringLiteral("inventory_devices"), shop->stockDeviceId(),
                 {{"warehouseId", warehouse}});
     }
     void managed(const char *productId)
     {
-        shop->applyRemoteDoc(QStringLiteral("inventory_products"),
+        shop->documents().applyRemoteDoc(QStringLiteral("inventory_products"),
                 QStringLiteral("ip-") + QString::fromLatin1(productId), {{"productId", productId}});
     }
     void balance(const char *id, const char *warehouse, const char *productId, Json qty)
     {
-        shop->applyRemoteDoc(QStringLiteral("inventory_balances"), QString::fromLatin1(id),
+        shop->documents().applyRemoteDoc(QStringLiteral("inventory_balances"),
+                QString::fromLatin1(id),
                 {{"warehouseId", warehouse}, {"productId", productId}, {"quantity", qty}});
     }
 };
 
 TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 {
-    shop->saveProduct(product("p1", "Latte", 10));
+    shop->catalogue().saveProduct(product("p1", "Latte", 10));
     EXPECT_EQ(deltas(), std::vector<double>{10.0}) << "a new product opens with its stock";
     EXPECT_FALSE(entries()[0].payload.contains("base")) << "a new product replaces nothing";
     for (const auto &e : entries())
@@ -72,16 +73,16 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 
     // The editor opened at 10; meanwhile a sale elsewhere took 3 and a recipe took 0.25.
     store().applyStockDeltaLocal(QStringLiteral("s1"), QStringLiteral("p1"), -3);
-    shop->adjustStock(QStringLiteral("p1"), -0.25);
+    shop->stock().adjustStock(QStringLiteral("p1"), -0.25);
     for (const auto &e : entries())
         store().outboxDone(e);
 
     // Only the price changed: the stock stays as stored, nothing of it travels.
     core::Product repriced = product("p1", "Latte", 10);
     repriced.priceM = 30000;
-    shop->saveProduct(repriced);
+    shop->catalogue().saveProduct(repriced);
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/p1")});
-    EXPECT_EQ(shop->storedStock(QStringLiteral("p1"))->stock, 6.75);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("p1"))->stock, 6.75);
     const Json put = entries()[0].payload;
     EXPECT_FALSE(put["data"].contains("stock")) << "the product document never carries stock";
     EXPECT_EQ(put["data"]["name"], "Latte");
@@ -96,13 +97,13 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
     // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save.
     for (const auto &e : entries())
         store().outboxDone(e);
-    shop->saveProduct(product("p1", "Latte", 12), 2);
+    shop->catalogue().saveProduct(product("p1", "Latte", 12), 2);
     ASSERT_EQ(jobs().size(), 2);
     EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
     EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
             << jobs()[1].toStdString();
     EXPECT_EQ(deltas(), std::vector<double>{2.0});
-    EXPECT_EQ(shop->storedStock(QStringLiteral("p1"))->stock, 8.75);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("p1"))->stock, 8.75);
 }
 
 TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
@@ -120,7 +121,7 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
         return out;
     };
     const auto stockOf = [&](const char *size) {
-        const core::Product p = shop->productById(QStringLiteral("p1")).value();
+        const core::Product p = shop->catalogue().productById(QStringLiteral("p1")).value();
         for (const core::ProductVariant &v : p.variants)
             if (v.size == QString::fromUtf8(size))
                 return v.stock;
@@ -128,7 +129,7 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
     };
     core::Product shown = product("p1", "Shirt", 0, false);
     shown.variants = {variant("M", 5)};
-    shop->saveProduct(shown);
+    shop->catalogue().saveProduct(shown);
     EXPECT_EQ(variantJobs(), (std::vector<std::pair<std::string, double>>{{"M · Red", 5}}));
     for (const auto &e : entries())
         store().outboxDone(e);
@@ -139,7 +140,8 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
             QStringLiteral("s1"), QStringLiteral("p1"), QStringLiteral("M · Red"), -1));
     core::Product edited = shown;
     edited.variants = {variant("M", 7), variant("L", 2)};
-    shop->saveProduct(edited, 0, data::PosRepository::variantStockChanges(shown, edited));
+    shop->catalogue().saveProduct(
+            edited, 0, data::RepositoryCatalogue::variantStockChanges(shown, edited));
     EXPECT_EQ(stockOf("M"), 6.0);
     EXPECT_EQ(stockOf("L"), 2.0);
     EXPECT_EQ(variantJobs(),
@@ -148,8 +150,10 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
         store().outboxDone(e);
 
     // A sale's change is a change of its own: no product document travels with it.
-    EXPECT_TRUE(shop->adjustVariantStock(QStringLiteral("p1"), QStringLiteral("L · Red"), -1));
-    EXPECT_FALSE(shop->adjustVariantStock(QStringLiteral("p1"), QStringLiteral("XL · Red"), -1));
+    EXPECT_TRUE(
+            shop->stock().adjustVariantStock(QStringLiteral("p1"), QStringLiteral("L · Red"), -1));
+    EXPECT_FALSE(
+            shop->stock().adjustVariantStock(QStringLiteral("p1"), QStringLiteral("XL · Red"), -1));
     EXPECT_EQ(jobs().size(), 1);
     EXPECT_EQ(variantJobs(), (std::vector<std::pair<std::string, double>>{{"L · Red", -1}}));
     EXPECT_EQ(stockOf("L"), 1.0);
@@ -160,19 +164,19 @@ TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
     audit.configure([] { return QStringLiteral("http://127.0.0.1:1"); },
             [] { return QStringLiteral("s1"); }, [] { return std::optional<QString>(); });
     EXPECT_THROW(shop->atomically([&] {
-        shop->saveProduct(product("p1", "Latte", 10));
+        shop->catalogue().saveProduct(product("p1", "Latte", 10));
         throw std::runtime_error("forced after the save");
     }),
             std::runtime_error);
-    EXPECT_FALSE(shop->productById(QStringLiteral("p1")));
+    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("p1")));
     EXPECT_EQ(audit.pending().size(), 0u);
 
     shop->atomically([&] {
-        shop->saveProduct(product("p2", "Tea", 4));
+        shop->catalogue().saveProduct(product("p2", "Tea", 4));
         // An inner part that fails on its own and is caught takes only its own entries.
         try {
             shop->atomically([&] {
-                shop->saveProduct(product("p3", "Milk", 1));
+                shop->catalogue().saveProduct(product("p3", "Milk", 1));
                 throw std::runtime_error("inner");
             });
         } catch (const std::runtime_error &) {
@@ -184,16 +188,16 @@ TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
 
 TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
 {
-    shop->saveProduct(product("p1", "Latte", 10));
-    shop->saveProduct(product("p2", "Tea", 4));
+    shop->catalogue().saveProduct(product("p1", "Latte", 10));
+    shop->catalogue().saveProduct(product("p2", "Tea", 4));
     for (const auto &e : entries())
         store().outboxDone(e);
     managed("p1");
 
     // Managed, but this device has no warehouse: 0 until it has one.
-    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 0);
-    EXPECT_EQ(shop->productById(QStringLiteral("p2"))->stock, 4);
-    shop->saveProduct(product("p1", "Latte", 5), 5); // shown 0, typed 5
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 0);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p2"))->stock, 4);
+    shop->catalogue().saveProduct(product("p1", "Latte", 5), 5); // shown 0, typed 5
     EXPECT_EQ(deltas(), std::vector<double>{5.0});
     EXPECT_EQ(stockColumn("p1"), 15);
     for (const auto &e : entries())
@@ -202,31 +206,31 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     warehouseOf("w1");
     balance("b1", "w1", "p1", 7.6);
     balance("b2", "w2", "p1", 100);
-    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 7);
-    shop->adjustStock(QStringLiteral("p1"), -2);
-    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 5)
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 7);
+    shop->stock().adjustStock(QStringLiteral("p1"), -2);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 5)
             << "a change not yet pushed counts at once";
-    const auto all = shop->loadProducts();
+    const auto all = shop->catalogue().loadProducts();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].stock, 5);
     EXPECT_EQ(all[1].stock, 4);
 
     // The stock shown was 5; typing 8 sends +3.
-    shop->saveProduct(product("p1", "Latte", 8), 3);
+    shop->catalogue().saveProduct(product("p1", "Latte", 8), 3);
     EXPECT_EQ(deltas(), (std::vector<double>{-2.0, 3.0}));
 }
 
 TEST_F(RepoProducts, WrongKindsInInventoryDocumentsFailTheRead)
 {
-    shop->saveProduct(product("p1", "Latte", 10));
-    shop->applyRemoteDoc(
+    shop->catalogue().saveProduct(product("p1", "Latte", 10));
+    shop->documents().applyRemoteDoc(
             QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", 5}});
-    EXPECT_THROW(shop->loadProducts(), base::DecodeError);
-    shop->applyRemoteDoc(
+    EXPECT_THROW(shop->catalogue().loadProducts(), base::DecodeError);
+    shop->documents().applyRemoteDoc(
             QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", "p1"}});
     warehouseOf("w1");
     balance("b1", "w1", "p1", "7");
-    EXPECT_THROW(shop->productById(QStringLiteral("p1")), base::DecodeError);
+    EXPECT_THROW(shop->catalogue().productById(QStringLiteral("p1")), base::DecodeError);
 }
 
 TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
@@ -234,13 +238,13 @@ TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
     core::Product latte = product("p1", "Latte", 3);
     latte.image = QStringLiteral("https://img/latte.png");
     latte.units = {core::ProductUnit(QStringLiteral("Box"), 160000, 12, QString())};
-    shop->saveProduct(latte);
+    shop->catalogue().saveProduct(latte);
     core::Product sugar = product("i1", "Sugar", 900);
     sugar.isIngredient = true;
-    shop->saveProduct(sugar);
+    shop->catalogue().saveProduct(sugar);
     exec("UPDATE products SET stock = 2, price_m = 17000, track_stock = 0 WHERE id = 'p1'");
 
-    const auto products = shop->loadProducts();
+    const auto products = shop->catalogue().loadProducts();
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].stock, 2);
     EXPECT_EQ(products[0].priceM, 17000);
@@ -248,12 +252,12 @@ TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
     EXPECT_EQ(products[0].image, QStringLiteral("https://img/latte.png"));
     ASSERT_EQ(products[0].units.size(), 1);
     EXPECT_EQ(products[0].units[0].qty, 12);
-    EXPECT_EQ(shop->loadProducts(data::PosRepository::Ingredients::Include).size(), 2u);
-    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).loadProducts().empty());
+    EXPECT_EQ(shop->catalogue().loadProducts(data::PosRepository::Ingredients::Include).size(), 2u);
+    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).catalogue().loadProducts().empty());
 
     // Stored JSON that does not decode: the product is built from its columns.
     exec("UPDATE products SET raw_json = '[1, 2]' WHERE id = 'p1'");
-    const auto bare = shop->productById(QStringLiteral("p1"));
+    const auto bare = shop->catalogue().productById(QStringLiteral("p1"));
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->name, QStringLiteral("Latte"));
     EXPECT_EQ(bare->image, QString());
@@ -262,50 +266,50 @@ TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
 
 TEST_F(RepoProducts, AnUnreadableProductIsSkippedNotFatal)
 {
-    shop->saveProduct(product("p1", "Latte", 3));
-    shop->saveProduct(product("p2", "Tea", 3));
-    shop->saveProduct(product("p3", "Mocha", 3));
+    shop->catalogue().saveProduct(product("p1", "Latte", 3));
+    shop->catalogue().saveProduct(product("p2", "Tea", 3));
+    shop->catalogue().saveProduct(product("p3", "Mocha", 3));
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.isCheese', 'yes') WHERE id = 'p2'");
     // A fresh process: nothing cached yet.
     device.reset();
     device = openAt(path(QStringLiteral("vexlo_pos.db")));
     data::PosRepository &s1 = device->forShop(QStringLiteral("s1"));
 
-    const auto products = s1.loadProducts();
+    const auto products = s1.catalogue().loadProducts();
     ASSERT_EQ(products.size(), 2u);
     EXPECT_EQ(products[0].id, QStringLiteral("p1"));
     EXPECT_EQ(products[1].id, QStringLiteral("p3"));
-    EXPECT_FALSE(s1.productById(QStringLiteral("p2")).has_value());
-    EXPECT_EQ(s1.loadProducts().size(), 2u);
+    EXPECT_FALSE(s1.catalogue().productById(QStringLiteral("p2")).has_value());
+    EXPECT_EQ(s1.catalogue().loadProducts().size(), 2u);
 
     // Saving a good version repairs it.
-    s1.saveProduct(product("p2", "Tea", 3));
-    EXPECT_EQ(s1.loadProducts().size(), 3u);
+    s1.catalogue().saveProduct(product("p2", "Tea", 3));
+    EXPECT_EQ(s1.catalogue().loadProducts().size(), 3u);
 }
 
 TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
 {
-    shop->saveProduct(product("p1", "Latte", 3));
-    shop->saveProduct(product("p2", "Tea", 3));
-    ASSERT_EQ(shop->loadProducts()[0].image, QString());
+    shop->catalogue().saveProduct(product("p1", "Latte", 3));
+    shop->catalogue().saveProduct(product("p2", "Tea", 3));
+    ASSERT_EQ(shop->catalogue().loadProducts()[0].image, QString());
     // Written behind the repository's back: the cached JSON still stands...
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
-    EXPECT_EQ(shop->loadProducts()[0].image, QString());
+    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QString());
     // ...and a stock change alone keeps the cache too.
-    shop->adjustStock(QStringLiteral("p1"), -1);
-    EXPECT_EQ(shop->loadProducts()[0].image, QString());
-    EXPECT_EQ(shop->loadProducts()[0].stock, 2);
+    shop->stock().adjustStock(QStringLiteral("p1"), -1);
+    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QString());
+    EXPECT_EQ(shop->catalogue().loadProducts()[0].stock, 2);
     // Deleting another product drops that one alone: p1 stays decoded...
-    shop->deleteProduct(QStringLiteral("p2"));
-    const auto after = shop->loadProducts();
+    shop->catalogue().deleteProduct(QStringLiteral("p2"));
+    const auto after = shop->catalogue().loadProducts();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].image, QString());
     // ...until p1 itself changes, which reads p1 again (and the JSON written behind the
     // repository's back with it).
-    shop->saveProduct(product("p1", "Latte", 2));
+    shop->catalogue().saveProduct(product("p1", "Latte", 2));
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'y.png') WHERE id = 'p1'");
-    EXPECT_EQ(shop->loadProducts()[0].image, QStringLiteral("y.png"));
-    const auto updates = shop->productsByIds(
+    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QStringLiteral("y.png"));
+    const auto updates = shop->catalogue().productsByIds(
             {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p1")});
     ASSERT_EQ(updates.size(), 2u) << "one update per distinct id";
     ASSERT_TRUE(updates[0].now);
@@ -318,11 +322,11 @@ TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
 // worker decoded them.
 TEST_F(RepoProducts, RowsDecodedOnAWorkerThreadComeBackAsUpdatesAndFillTheCache)
 {
-    shop->saveProduct(product("p1", "Latte", 3));
-    shop->saveProduct(product("p2", "Tea", 4));
+    shop->catalogue().saveProduct(product("p1", "Latte", 3));
+    shop->catalogue().saveProduct(product("p2", "Tea", 4));
     core::Product flour = product("i1", "Flour", 9);
     flour.isIngredient = true;
-    shop->saveProduct(flour);
+    shop->catalogue().saveProduct(flour);
     const QStringList ids{u"p1"_s, u"p2"_s, u"i1"_s, u"gone"_s, u"p1"_s};
     const auto onWorker = [](data::CatalogueRows rows) {
         data::DecodedCatalogue decoded;
@@ -338,42 +342,45 @@ TEST_F(RepoProducts, RowsDecodedOnAWorkerThreadComeBackAsUpdatesAndFillTheCache)
         return out;
     };
     const QStringList expected{u"p1:Latte:3"_s, u"p2:Tea:4"_s, u"i1:-"_s, u"gone:-"_s};
-    const std::vector<data::CatalogueUpdate> threaded = shop->keepDecoded(onWorker(shop->readCatalogueRows(ids)));
+    const std::vector<data::CatalogueUpdate> threaded =
+            shop->catalogue().keepDecoded(onWorker(shop->catalogue().readCatalogueRows(ids)));
     EXPECT_EQ(names(threaded), expected) << "one update per distinct id; an ingredient and a missing product are gone";
-    EXPECT_EQ(names(shop->productsByIds(ids)), expected);
+    EXPECT_EQ(names(shop->catalogue().productsByIds(ids)), expected);
 
     // Kept: the next read hands the cached products over, which JSON written behind the
     // repository's back does not change.
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
-    data::CatalogueRows again = shop->readCatalogueRows({u"p1"_s});
+    data::CatalogueRows again = shop->catalogue().readCatalogueRows({u"p1"_s});
     ASSERT_EQ(again.rows.size(), 1u);
     EXPECT_TRUE(again.rows[0].cached.has_value());
-    EXPECT_EQ(shop->keepDecoded(onWorker(std::move(again)))[0].now->product.image, QString());
+    EXPECT_EQ(shop->catalogue().keepDecoded(onWorker(std::move(again)))[0].now->product.image,
+            QString());
 
     // Written over while on the worker: the update is what was read, and it is not kept (the
     // picture lives in the stored JSON, not in a column, so only a fresh decode shows the new).
     core::Product tea = product("p2", "Tea", 4);
     tea.image = u"green.png"_s;
-    shop->saveProduct(tea);
-    data::CatalogueRows stale = shop->readCatalogueRows({u"p2"_s});
+    shop->catalogue().saveProduct(tea);
+    data::CatalogueRows stale = shop->catalogue().readCatalogueRows({u"p2"_s});
     ASSERT_FALSE(stale.rows[0].cached.has_value());
     tea.image = u"black.png"_s;
-    shop->saveProduct(tea);
-    EXPECT_EQ(shop->keepDecoded(onWorker(std::move(stale)))[0].now->product.image, u"green.png"_s);
-    EXPECT_EQ(shop->productsByIds({u"p2"_s})[0].now->product.image, u"black.png"_s);
+    shop->catalogue().saveProduct(tea);
+    EXPECT_EQ(shop->catalogue().keepDecoded(onWorker(std::move(stale)))[0].now->product.image,
+            u"green.png"_s);
+    EXPECT_EQ(shop->catalogue().productsByIds({u"p2"_s})[0].now->product.image, u"black.png"_s);
 }
 
 TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)
 {
     core::Product p = product("", "Water", 0, false);
-    const QString id = shop->saveNewProduct(p);
+    const QString id = shop->catalogue().saveNewProduct(p);
     EXPECT_TRUE(id.startsWith(QStringLiteral("POS-"))) << id.toStdString();
-    EXPECT_EQ(shop->productById(id)->name, QStringLiteral("Water"));
+    EXPECT_EQ(shop->catalogue().productById(id)->name, QStringLiteral("Water"));
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/") + id});
-    EXPECT_EQ(shop->saveNewProduct(product("p7", "Soda", 0)), QStringLiteral("p7"));
+    EXPECT_EQ(shop->catalogue().saveNewProduct(product("p7", "Soda", 0)), QStringLiteral("p7"));
 
-    shop->deleteProduct(id);
-    EXPECT_FALSE(shop->productById(id).has_value());
+    shop->catalogue().deleteProduct(id);
+    EXPECT_FALSE(shop->catalogue().productById(id).has_value());
     EXPECT_EQ(jobs(),
             (QStringList{QStringLiteral("doc_put s1/products/p7"),
                     QStringLiteral("doc_delete s1/products/") + id}));
@@ -381,28 +388,28 @@ TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)
 
 TEST_F(RepoProducts, StockAdjustmentsAndLedgerEntries)
 {
-    shop->saveProduct(product("p1", "Latte", 0));
+    shop->catalogue().saveProduct(product("p1", "Latte", 0));
     driver->calls = 0;
     for (const auto &e : entries())
         store().outboxDone(e);
 
-    shop->adjustStock(QStringLiteral("p1"), 0);
-    shop->adjustStock(QString(), 5);
+    shop->stock().adjustStock(QStringLiteral("p1"), 0);
+    shop->stock().adjustStock(QString(), 5);
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_EQ(driver->calls, 0) << "not even a push";
 
-    shop->adjustStock(QStringLiteral("p1"), 4);
+    shop->stock().adjustStock(QStringLiteral("p1"), 4);
     EXPECT_EQ(stockColumn("p1"), 4);
     EXPECT_EQ(deltas(), std::vector<double>{4.0});
     EXPECT_EQ(entries()[0].payload["device"], shop->stockDeviceId().toStdString());
     EXPECT_EQ(driver->calls, 1);
 
-    shop->logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"), QStringLiteral("Latte"), 4,
-            QStringLiteral("restock"), QStringLiteral("in")});
-    shop->logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"), QStringLiteral("Latte"), 0,
-            QStringLiteral("none"), QStringLiteral("in")});
+    shop->stock().logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"),
+            QStringLiteral("Latte"), 4, QStringLiteral("restock"), QStringLiteral("in")});
+    shop->stock().logStockMove({4, QStringLiteral("Noy"), QStringLiteral("p1"),
+            QStringLiteral("Latte"), 0, QStringLiteral("none"), QStringLiteral("in")});
     EXPECT_EQ(driver->calls, 2);
-    const auto moves = shop->docs(QStringLiteral("stock_moves"));
+    const auto moves = shop->documents().docs(QStringLiteral("stock_moves"));
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0]["qty"], 4);
     EXPECT_EQ(moves[0]["balanceAfter"], 4);
@@ -416,11 +423,11 @@ TEST_F(RepoProducts, StockAdjustmentsAndLedgerEntries)
 TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
 {
     const QString members = QStringLiteral("members");
-    shop->setDoc(members, QStringLiteral("m1"),
+    shop->documents().setDoc(members, QStringLiteral("m1"),
             {{"name", "Noy"}, {"points", 10}, {"joined", {{"__ts", 1735689600000}}}});
-    shop->setDoc(
+    shop->documents().setDoc(
             members, QStringLiteral("m1"), {{"phone", "020"}}, data::PosRepository::Merge::Yes);
-    const Json m1 = *shop->doc(members, QStringLiteral("m1"));
+    const Json m1 = *shop->documents().doc(members, QStringLiteral("m1"));
     EXPECT_EQ(m1["id"], "m1");
     EXPECT_EQ(m1["name"], "Noy");
     EXPECT_EQ(m1["phone"], "020");
@@ -430,36 +437,39 @@ TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
             << "folded into a waiting whole-document put";
     for (const auto &e : entries())
         store().outboxDone(e);
-    shop->setDoc(
+    shop->documents().setDoc(
             members, QStringLiteral("m1"), {{"phone", "021"}}, data::PosRepository::Merge::Yes);
     EXPECT_EQ(entries()[0].payload["mergeKeys"], Json::array({"phone"}));
 
-    shop->incField(members, QStringLiteral("m1"), QStringLiteral("points"), 5);
-    EXPECT_EQ((*shop->doc(members, QStringLiteral("m1")))["points"], 15);
+    shop->documents().incField(members, QStringLiteral("m1"), QStringLiteral("points"), 5);
+    EXPECT_EQ((*shop->documents().doc(members, QStringLiteral("m1")))["points"], 15);
     const int before = driver->calls;
     const int jobCount = int(jobs().size());
-    shop->incField(members, QStringLiteral("m1"), QStringLiteral("points"), 0);
+    shop->documents().incField(members, QStringLiteral("m1"), QStringLiteral("points"), 0);
     EXPECT_EQ(int(jobs().size()), jobCount);
     EXPECT_EQ(driver->calls, before + 1) << "an increment of 0 still asks for a push";
 
-    const QString added = shop->addDoc(QStringLiteral("shifts"), {{"open", true}});
+    const QString added = shop->documents().addDoc(QStringLiteral("shifts"), {{"open", true}});
     EXPECT_TRUE(added.startsWith(QStringLiteral("POS-")));
-    shop->deleteDoc(members, QStringLiteral("m1"));
-    EXPECT_FALSE(shop->doc(members, QStringLiteral("m1")).has_value());
+    shop->documents().deleteDoc(members, QStringLiteral("m1"));
+    EXPECT_FALSE(shop->documents().doc(members, QStringLiteral("m1")).has_value());
     EXPECT_EQ(jobs(),
             (QStringList{QStringLiteral("doc_inc s1/members/m1#%1").arg(clock.nowMs()),
                     QStringLiteral("doc_put s1/shifts/") + added,
                     QStringLiteral("doc_delete s1/members/m1")}));
-    EXPECT_EQ(shop->docs(QStringLiteral("shifts")).size(), 1u);
-    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).docs(QStringLiteral("shifts")).empty());
+    EXPECT_EQ(shop->documents().docs(QStringLiteral("shifts")).size(), 1u);
+    EXPECT_TRUE(device->forShop(QStringLiteral("s2"))
+                        .documents()
+                        .docs(QStringLiteral("shifts"))
+                        .empty());
 }
 
 TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
 {
-    EXPECT_EQ(shop->shopConfig(), Json::object());
-    shop->saveShopConfig({{"shopName", "Cafe"}});
-    shop->saveShopConfig({{"vatRate", 10}});
-    const Json config = shop->shopConfig();
+    EXPECT_EQ(shop->documents().shopConfig(), Json::object());
+    shop->documents().saveShopConfig({{"shopName", "Cafe"}});
+    shop->documents().saveShopConfig({{"vatRate", 10}});
+    const Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["shopName"], "Cafe");
     EXPECT_EQ(config["vatRate"], 10);
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/config/main")});
@@ -467,17 +477,23 @@ TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
     for (const auto &e : entries())
         store().outboxDone(e);
     driver->calls = 0;
-    device->applyRemoteDoc(QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});
-    EXPECT_EQ((*device->doc(QStringLiteral("root:users"), QStringLiteral("u1")))["name"], "Noy");
-    device->applyRemoteDocDelete(QStringLiteral("u1"));
-    EXPECT_FALSE(device->doc(QStringLiteral("root:users"), QStringLiteral("u1")).has_value());
+    device->documents().applyRemoteDoc(
+            QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});
+    EXPECT_EQ(
+            (*device->documents().doc(QStringLiteral("root:users"), QStringLiteral("u1")))["name"],
+            "Noy");
+    device->documents().applyRemoteDocDelete(QStringLiteral("u1"));
+    EXPECT_FALSE(device->documents()
+                         .doc(QStringLiteral("root:users"), QStringLiteral("u1"))
+                         .has_value());
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_EQ(driver->calls, 0);
 }
 
 TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
 {
-    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 0) << "no image cache: nothing to do";
+    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages()), 0)
+            << "no image cache: nothing to do";
 
     testsupport::StubServer server;
     std::atomic<int> hits{0};
@@ -505,17 +521,18 @@ TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
     sugar.isIngredient = true;
     sugar.image = base + QStringLiteral("/api/files/sugar.png");
     for (const core::Product &p : {photo, bundled, sugar})
-        shop->saveProduct(p);
-    shop->saveShopConfig({{"logo", (base + QStringLiteral("/api/files/logo.png")).toStdString()}});
-    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
+        shop->catalogue().saveProduct(p);
+    shop->documents().saveShopConfig(
+            {{"logo", (base + QStringLiteral("/api/files/logo.png")).toStdString()}});
+    shop->documents().setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
             {{"banners",
                     Json::array({(base + QStringLiteral("/api/files/b.png")).toStdString(),
                             (base + QStringLiteral("/api/files/b.png")).toStdString()})}});
-    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr2"),
+    shop->documents().setDoc(QStringLiteral("promotions"), QStringLiteral("pr2"),
             {{"banner", (base + QStringLiteral("/api/files/old.png")).toStdString()}});
-    shop->deleteDoc(QStringLiteral("promotions"), QStringLiteral("pr2"));
+    shop->documents().deleteDoc(QStringLiteral("promotions"), QStringLiteral("pr2"));
 
-    EXPECT_EQ(testsupport::run(shop->prefetchImages()), 4);
+    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages()), 4);
     EXPECT_EQ(hits.load(), 4);
 }
 
@@ -523,12 +540,13 @@ TEST_F(RepoProducts, ChangeStreamNamesTheCollection)
 {
     QObject context;
     QStringList all, onlyMembers;
-    shop->changes(&context, [&](const QString &c) { all << c; });
-    shop->changes(
+    shop->documents().changes(&context, [&](const QString &c) { all << c; });
+    shop->documents().changes(
             &context, [&](const QString &c) { onlyMembers << c; }, QStringLiteral("members"));
-    shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}});
-    shop->saveProduct(product("p1", "Latte", 0));
+    shop->documents().setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}});
+    shop->catalogue().saveProduct(product("p1", "Latte", 0));
     device->forShop(QStringLiteral("s2"))
+            .documents()
             .setDoc(QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Bee"}});
     deliver();
     EXPECT_EQ(all,

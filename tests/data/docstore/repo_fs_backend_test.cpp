@@ -100,7 +100,7 @@ protected:
 
 TEST_F(RepoFsBackendTest, MergedMemberWriteQueuesMergeKeysAndTheIncrementItself)
 {
-    shopA->setDoc(QStringLiteral("members"), QStringLiteral("M1"),
+    shopA->documents().setDoc(QStringLiteral("members"), QStringLiteral("M1"),
             Json{{"name", "Noy"}, {"phone", "020"}, {"points", 10}});
     exec("DELETE FROM outbox");
 
@@ -133,10 +133,10 @@ TEST_F(RepoFsBackendTest, ShopDocumentIsItsConfiguration)
     const core::DocumentSnapshot snap = testsupport::run(ref("shops/A").get());
     ASSERT_TRUE(snap.exists());
     EXPECT_EQ(snap.id(), QStringLiteral("A")); // not "main"
-    EXPECT_EQ(shopA->shopConfig()["shopName"], "Sabai");
-    EXPECT_EQ(shopA->shopConfig()["vatRate"], 10);
-    EXPECT_EQ(shopA->shopConfig()["taxMode"], "vat");
-    EXPECT_TRUE(device->shopConfig().empty()); // another shop's configuration
+    EXPECT_EQ(shopA->documents().shopConfig()["shopName"], "Sabai");
+    EXPECT_EQ(shopA->documents().shopConfig()["vatRate"], 10);
+    EXPECT_EQ(shopA->documents().shopConfig()["taxMode"], "vat");
+    EXPECT_TRUE(device->documents().shopConfig().empty()); // another shop's configuration
 }
 
 TEST_F(RepoFsBackendTest, PathsOutsideAShopBelongToTheDevice)
@@ -148,8 +148,8 @@ TEST_F(RepoFsBackendTest, PathsOutsideAShopBelongToTheDevice)
     EXPECT_EQ((*user)["role"], "owner");
     EXPECT_EQ((*read("users/U"))["role"], "owner");
 
-    device->saveShopConfig(Json{{"shopName", "Device"}});
-    shopA->saveShopConfig(Json{{"shopName", "A"}});
+    device->documents().saveShopConfig(Json{{"shopName", "Device"}});
+    shopA->documents().saveShopConfig(Json{{"shopName", "A"}});
     const core::QuerySnapshot shops = testsupport::run(col("shops").get());
     EXPECT_EQ(ids(shops), QStringList({QStringLiteral("__device__")}));
     EXPECT_EQ(shops.docs()[0].data()["shopName"], "Device");
@@ -157,7 +157,7 @@ TEST_F(RepoFsBackendTest, PathsOutsideAShopBelongToTheDevice)
 
 TEST_F(RepoFsBackendTest, UpdateOfAMissingDocumentWritesNothing)
 {
-    shopA->saveShopConfig(Json{{"shopName", "A"}}); // shops/A exists, shops/B does not
+    shopA->documents().saveShopConfig(Json{{"shopName", "A"}}); // shops/A exists, shops/B does not
     exec("DELETE FROM outbox");
     for (const char *path : {"shops/B", "shops/A/members/M9", "shops/A/orders/X9",
                  "shops/A/products/P9", "users/U9", "shops/A/members/M1/ledger/L9"}) {
@@ -231,26 +231,27 @@ TEST_F(RepoFsBackendTest, StockIncrementTravelsAsAStockChangeAfterTheProduct)
 TEST_F(RepoFsBackendTest, RemovingGoesToEachKindsOwnDelete)
 {
     Json sale = orderMap("X", {{"p1", 1, 100, 0, 1}}, 100);
-    shopA->saveOrderMap(sale);
-    shopA->saveProduct(
-            core::Product(QStringLiteral("P"), QStringLiteral("Pho"), 1, QStringLiteral("Food"), {}));
-    shopA->setDoc(QStringLiteral("members"), QStringLiteral("M1"), Json{{"name", "Noy"}});
-    shopA->saveShopConfig(Json{{"shopName", "A"}});
+    shopA->orders().saveOrderMap(sale);
+    shopA->catalogue().saveProduct(core::Product(
+            QStringLiteral("P"), QStringLiteral("Pho"), 1, QStringLiteral("Food"), {}));
+    shopA->documents().setDoc(
+            QStringLiteral("members"), QStringLiteral("M1"), Json{{"name", "Noy"}});
+    shopA->documents().saveShopConfig(Json{{"shopName", "A"}});
     for (const char *path : {"shops/A/orders/X", "shops/A/products/P", "shops/A/members/M1",
                  "shops/A", "shops/A/members/never"}) {
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(testsupport::run(ref(path).remove()));
         EXPECT_FALSE(read(path));
     }
-    EXPECT_FALSE(shopA->orderExists(QStringLiteral("X")));
-    EXPECT_FALSE(shopA->productById(QStringLiteral("P")));
+    EXPECT_FALSE(shopA->orders().orderExists(QStringLiteral("X")));
+    EXPECT_FALSE(shopA->catalogue().productById(QStringLiteral("P")));
 }
 
 TEST_F(RepoFsBackendTest, NewIdKeepsAFreeOwnIdOfAnOrderOrProduct)
 {
     Json sale = orderMap("INV-1", {{"p1", 1, 100, 0, 1}}, 100);
     EXPECT_EQ(testsupport::run(col("shops/A/orders").add(sale)).id(), QStringLiteral("INV-1"));
-    EXPECT_TRUE(shopA->orderExists(QStringLiteral("INV-1")));
+    EXPECT_TRUE(shopA->orders().orderExists(QStringLiteral("INV-1")));
     EXPECT_TRUE(testsupport::run(col("shops/A/orders").add(sale)).id().startsWith(u"POS-"));
 
     const Json product =
@@ -277,7 +278,7 @@ protected:
             o["status"] = i % 2 == 0 ? "pending" : "completed";
             o["cashierName"] = "Noy";
             o["dateMs"] = at(i);
-            shopA->saveOrderMap(o);
+            shopA->orders().saveOrderMap(o);
         }
     }
     static qint64 at(int i) { return 1735689600000 + 60000LL * i; }
@@ -375,11 +376,12 @@ TEST_F(RepoFsBackendTest, LiveSnapshotsFollowLocalWritesAndPulledDocuments)
     EXPECT_TRUE(testsupport::spinUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back(), QStringList({QStringLiteral("M1")}));
 
-    shopA->applyRemoteDoc(QStringLiteral("members"), QStringLiteral("M2"), Json{{"name", "Kham"}});
+    shopA->documents().applyRemoteDoc(
+            QStringLiteral("members"), QStringLiteral("M2"), Json{{"name", "Kham"}});
     EXPECT_TRUE(testsupport::spinUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen.back(), QStringList({QStringLiteral("M1"), QStringLiteral("M2")}));
 
-    shopA->saveShopConfig(Json{{"shopName", "A"}});
+    shopA->documents().saveShopConfig(Json{{"shopName", "A"}});
     EXPECT_TRUE(testsupport::spinUntil([&] { return configValues == 2; }));
 }
 

@@ -15,7 +15,7 @@ protected:
 
     qint64 seq(const char *prefix)
     {
-        const auto m = shop->doc(QStringLiteral("meta"), QStringLiteral("doc_seq"));
+        const auto m = shop->documents().doc(QStringLiteral("meta"), QStringLiteral("doc_seq"));
         return m && m->contains(prefix) ? (*m)[prefix].get<qint64>() : 0;
     }
 };
@@ -42,13 +42,15 @@ TEST_F(DocStoreTest, NumbersOnFirstSaveOnly)
     EXPECT_EQ(seq("INV"), 2);
 
     // The whole document is written: a stored key the document no longer has goes.
-    shop->setDoc(QStringLiteral("documents"), typed.id, base::parseJson(R"({"stray":1})"),
-            data::PosRepository::Merge::Yes);
+    shop->documents().setDoc(QStringLiteral("documents"), typed.id,
+            base::parseJson(R"({"stray":1})"), data::PosRepository::Merge::Yes);
     s.save(typed);
-    EXPECT_FALSE(shop->doc(QStringLiteral("documents"), typed.id)->contains("stray"));
-    EXPECT_EQ((*shop->doc(QStringLiteral("documents"), typed.id))["id"], typed.id.toStdString());
+    EXPECT_FALSE(shop->documents().doc(QStringLiteral("documents"), typed.id)->contains("stray"));
+    EXPECT_EQ((*shop->documents().doc(QStringLiteral("documents"), typed.id))["id"],
+            typed.id.toStdString());
 
-    shop->incField(QStringLiteral("meta"), QStringLiteral("doc_seq"), QStringLiteral("REC"), base::Json(9999));
+    shop->documents().incField(QStringLiteral("meta"), QStringLiteral("doc_seq"),
+            QStringLiteral("REC"), base::Json(9999));
     EXPECT_EQ(s.nextNumber(DocType::receipt), QStringLiteral("REC-10000"));
 }
 
@@ -85,7 +87,7 @@ TEST_F(DocStoreTest, ListsDeletesAndConverts)
     s.remove(b);
     all = s.all();
     ASSERT_EQ(all.size(), 2);
-    const auto stored = shop->doc(QStringLiteral("documents"), b.id);
+    const auto stored = shop->documents().doc(QStringLiteral("documents"), b.id);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["deleted"], true);
     EXPECT_EQ((*stored)["number"], b.number.toStdString());
@@ -115,12 +117,12 @@ TEST_F(DocStoreTest, BlankFollowsThePrefs)
     EXPECT_EQ(quo.status, DocStatus::draft);
     EXPECT_EQ(quo.dueDateMs, clock.nowMs() + 604800000LL);
 
-    shop->saveShopConfig(base::parseJson(R"({"shopName":"A"})"));
+    shop->documents().saveShopConfig(base::parseJson(R"({"shopName":"A"})"));
     s.savePrefs(base::parseJson(R"({"docTemplate":"emerald","docTableStyle":"grid","docTerms":{"invoice":"pay","quotation":5}})"));
     const data::DocPrefs p = s.prefs();
     EXPECT_EQ(p.docTemplate, QStringLiteral("emerald"));
     EXPECT_EQ(p.docTerms.value(QStringLiteral("quotation")), QStringLiteral("5"));
-    EXPECT_EQ(shop->shopConfig()["shopName"], "A"); // merged, not replaced
+    EXPECT_EQ(shop->documents().shopConfig()["shopName"], "A"); // merged, not replaced
     EXPECT_EQ(s.blank(DocType::invoice, QStringLiteral("LAK")).tableStyle, QStringLiteral("grid"));
     EXPECT_TRUE(data::DocPrefs::of(base::parseJson(R"({"docTerms":"x"})")).docTerms.isEmpty());
 }

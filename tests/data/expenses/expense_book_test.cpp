@@ -45,7 +45,7 @@ TEST_F(ExpenseBookTest, ReplacesWholeDocuments)
     kip.amountNative = 0;
     kip.amount = 1200;
     book.replace(docId, kip);
-    const Json stored = shop->doc("expenses", docId).value();
+    const Json stored = shop->documents().doc("expenses", docId).value();
     EXPECT_FALSE(stored.contains("ccy"));
     EXPECT_FALSE(stored.contains("amountNative"));
     EXPECT_EQ(stored["amount"], 1200);
@@ -58,8 +58,10 @@ TEST_F(ExpenseBookTest, SkipsOnlyUnreadableDocuments)
 {
     data::ExpenseBook book(*shop, clock);
     book.add(bookExpense("good", 100));
-    shop->setDoc("expenses", "byMs", Json{{"title", "a"}, {"amount", 5}, {"date", "soon"}, {"dateMs", 1750000000000}});
-    shop->setDoc("expenses", "bad", Json{{"title", "b"}, {"amount", 7}, {"date", "2025-13-01"}});
+    shop->documents().setDoc("expenses", "byMs",
+            Json{{"title", "a"}, {"amount", 5}, {"date", "soon"}, {"dateMs", 1750000000000}});
+    shop->documents().setDoc(
+            "expenses", "bad", Json{{"title", "b"}, {"amount", 7}, {"date", "2025-13-01"}});
     QStringList titles;
     for (const core::ExpenseRow &r : book.rows())
         titles << r.expense.title;

@@ -29,12 +29,17 @@ protected:
     {
         const QString id = *book().add(QStringLiteral("Ann"), QStringLiteral("020 5555"), false);
         if (points)
-            shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(points));
+            shop->documents().incField(
+                    MemberBook::kMembers, id, QStringLiteral("points"), Json(points));
         if (balance)
-            shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(*balance));
+            shop->documents().incField(
+                    MemberBook::kMembers, id, QStringLiteral("balance"), Json(*balance));
         return id;
     }
-    std::vector<Json> ledger(const QString &id) { return shop->docs(MemberBook::ledgerOf(id)); }
+    std::vector<Json> ledger(const QString &id)
+    {
+        return shop->documents().docs(MemberBook::ledgerOf(id));
+    }
 
     std::optional<MemberBook> made;
     MemberBook &book() { return *made; }
@@ -48,7 +53,7 @@ TEST_F(MemberBookTest, AddingNeedsANameAndAPhoneAndAllowsDuplicates)
     const QString a = *book().add(QStringLiteral(" Ann "), QStringLiteral(" 020 "), true);
     const QString b = *book().add(QStringLiteral("Ann"), QStringLiteral("020"), false);
     EXPECT_NE(a, b);
-    const Json stored = *shop->doc(MemberBook::kMembers, a);
+    const Json stored = *shop->documents().doc(MemberBook::kMembers, a);
     EXPECT_EQ(stored["name"], "Ann");
     EXPECT_EQ(stored["phone"], "020");
     EXPECT_EQ(stored["points"], 0);
@@ -58,7 +63,7 @@ TEST_F(MemberBookTest, AddingNeedsANameAndAPhoneAndAllowsDuplicates)
     EXPECT_EQ(stored["shopId"], "s1");
     EXPECT_FALSE(stored.contains("balance"));
     // A document without a name is no member.
-    shop->setDoc(MemberBook::kMembers, QStringLiteral("x"), Json{{"phone", "1"}});
+    shop->documents().setDoc(MemberBook::kMembers, QStringLiteral("x"), Json{{"phone", "1"}});
     EXPECT_EQ(book().members().size(), 2u);
 }
 
@@ -82,7 +87,7 @@ TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
     EXPECT_EQ(book().member(id)->points, 0);
     EXPECT_EQ(book().adjustPoints(id, 130), 130);
     // Points earned elsewhere after the dialog opened are kept: the change is added.
-    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10));
+    shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10));
     EXPECT_EQ(book().adjustPoints(id, 5), 145);
     EXPECT_THROW(book().adjustPoints(QStringLiteral("gone"), 5), base::Error);
 }
@@ -113,7 +118,7 @@ TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
 
     // A credit sale recorded while the dialog was open stays owed.
     const QString busy = member(0, 100000);
-    shop->incField(MemberBook::kMembers, busy, QStringLiteral("balance"), Json(25000));
+    shop->documents().incField(MemberBook::kMembers, busy, QStringLiteral("balance"), Json(25000));
     book().collect(busy, core::shopMoney(40000), QStringLiteral("Cash"));
     EXPECT_EQ(book().member(busy)->balance, core::shopMoney(85000));
 }
@@ -161,17 +166,19 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     MemberBook onA(*a.shop, clock);
     MemberBook onB(*b.shop, clock);
     const QString id = *onA.add(QStringLiteral("Ann"), QStringLiteral("020"), false);
-    a.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(30));
-    a.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
+    a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(30));
+    a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
     ASSERT_TRUE(pumpUntil([&] {
         auto m = at(b, id);
         return m && m->points == 30 && m->balance == core::shopMoney(100000);
     }));
 
     onA.adjustPoints(id, 50);
-    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(10)); // a sale's points
+    b.shop->documents().incField(
+            MemberBook::kMembers, id, QStringLiteral("points"), Json(10)); // a sale's points
     onA.collect(id, core::shopMoney(40000), QStringLiteral("Cash"));
-    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(25000)); // a credit sale
+    b.shop->documents().incField(
+            MemberBook::kMembers, id, QStringLiteral("balance"), Json(25000)); // a credit sale
     ASSERT_TRUE(pumpUntil([&] {
         auto x = at(a, id);
         auto y = at(b, id);
@@ -181,7 +188,7 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
         << at(b, id)->points << " / " << at(b, id)->balance.toDouble();
 
     // Points spent down to 10 on one device: a turn on the other is refused from what it stores.
-    b.shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-80));
+    b.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-80));
     ASSERT_TRUE(pumpUntil([&] { return at(a, id)->points == 10; }));
     EXPECT_FALSE(onA.chargeWheel(id));
     EXPECT_FALSE(onA.chargeSlot(id));
@@ -192,7 +199,8 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     onB.remove(id);
     ASSERT_TRUE(pumpUntil([&] { return !at(a, id); }));
     EXPECT_THROW(onA.collect(id, core::shopMoney(1000), QStringLiteral("Cash")), base::Error);
-    EXPECT_EQ(a.shop->docs(MemberBook::ledgerOf(id)).size(), 2u) << "the two earlier payments only";
+    EXPECT_EQ(a.shop->documents().docs(MemberBook::ledgerOf(id)).size(), 2u)
+            << "the two earlier payments only";
 }
 
 } // namespace
@@ -205,7 +213,7 @@ class MemberBookGames : public MemberBookTest
 TEST_F(MemberBookGames, TurnsArePaidFromTheStoredMember)
 {
     const QString id = member(100);
-    shop->incField(MemberBook::kMembers, id, QStringLiteral("freeSpins"), Json(2));
+    shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("freeSpins"), Json(2));
     EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
     EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::FreeSpin);
     EXPECT_EQ(book().chargeWheel(id), core::wheel::Charge::Points);
@@ -213,12 +221,12 @@ TEST_F(MemberBookGames, TurnsArePaidFromTheStoredMember)
     EXPECT_EQ(book().member(id)->freeSpins, 0);
 
     // Spent elsewhere down to 10: refused here whatever a copy says, nothing written.
-    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-70));
+    shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(-70));
     EXPECT_FALSE(book().chargeWheel(id));
     EXPECT_FALSE(book().chargeSlot(id));
     EXPECT_EQ(book().member(id)->points, 10);
 
-    shop->incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(40));
+    shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(40));
     EXPECT_TRUE(book().chargeSlot(id));
     EXPECT_EQ(book().member(id)->points, 0);
     book().recordPrize(id, QStringLiteral("07/03 14:05: 🎰 x (+100 ແຕ້ມ)"), 100, false);

@@ -14,7 +14,9 @@ protected:
     // The stored document without the `id` the store reads into it.
     Json blockedDoc()
     {
-        Json doc = shop->doc(QStringLiteral("config"), QStringLiteral("sf_blocked")).value_or(Json::object());
+        Json doc = shop->documents()
+                           .doc(QStringLiteral("config"), QStringLiteral("sf_blocked"))
+                           .value_or(Json::object());
         doc.erase("id");
         return doc;
     }
@@ -27,8 +29,9 @@ TEST_F(CodGuardTest, KeepsPhonesAndAddressesApart)
     guard.setBlocked(QStringLiteral("020 1111 2222"), false);
     EXPECT_EQ(blockedDoc(), (Json{{"phones", Json::array()}, {"ips", Json::array()}}));
 
-    shop->setDoc(QStringLiteral("config"), QStringLiteral("sf_blocked"),
-            Json{{"phones", Json::array({Json{{"phone", "020 5555 1234"}}, "junk"})}, {"extra", 1}});
+    shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("sf_blocked"),
+            Json{{"phones", Json::array({Json{{"phone", "020 5555 1234"}}, "junk"})},
+                    {"extra", 1}});
     guard.setBlocked(QStringLiteral("+856 20 5555 1234"), true, QStringLiteral("Noy"), QStringLiteral("Keo"));
     clock.advance(1000);
     guard.setBlocked(QStringLiteral("020 7777 8888"), true);
@@ -61,7 +64,7 @@ TEST_F(CodGuardTest, ReadsHistoryFromStoredOrders)
 {
     data::CodGuard guard(*shop, clock);
     for (const char *status : {"completed", "completed", "new"})
-        shop->addDoc(QStringLiteral("online_orders"),
+        shop->documents().addDoc(QStringLiteral("online_orders"),
                 Json{{"status", status}, {"customer", Json{{"phone", "020 5555 1234"}}}});
     guard.setBlocked(QStringLiteral("02055551234"), true);
     const core::PhoneHistory h = guard.phoneHistory(QStringLiteral("+856 20 5555 1234"), QStringLiteral("none"));

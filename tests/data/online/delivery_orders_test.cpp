@@ -25,7 +25,7 @@ protected:
                {"totalAmount", 500}, {"discount", 0}, {"finalAmount", 500}, {"paymentMethod", "Pending"},
                {"orderType", "Delivery"}, {"status", "pending"}, {"cashierName", "web"}};
         o.update(extra);
-        shop->saveOrderMap(o);
+        shop->orders().saveOrderMap(o);
     }
     // Pages until the clean would stop, as the monitor runs them.
     static void spamClean(data::DeliveryOrders &orders, std::optional<local_core::OrderPosition> &cursor,
@@ -41,23 +41,30 @@ protected:
                 break;
         }
     }
-    Json order(const char *id) { return *shop->orderDoc(QString::fromLatin1(id)); }
-    double stockOf(const char *id) { return shop->productById(QString::fromLatin1(id))->stock; }
+    Json order(const char *id) { return *shop->orders().orderDoc(QString::fromLatin1(id)); }
+    double stockOf(const char *id)
+    {
+        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
+    }
     // A shift total as stored; an increment by 0 writes nothing, so a missing one is 0.
     double shiftField(const char *field)
     {
-        const Json v = shop->doc(QStringLiteral("shifts"), QStringLiteral("S1")).value_or(Json::object()).value(field, Json());
+        const Json v = shop->documents()
+                               .doc(QStringLiteral("shifts"), QStringLiteral("S1"))
+                               .value_or(Json::object())
+                               .value(field, Json());
         return v.is_number() ? v.get<double>() : 0;
     }
 };
 
 TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
 {
-    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}, {"openedMs", 0}});
-    shop->saveProduct(tracked("cup", "Cup", 10));
-    shop->saveProduct(tracked("water", "Water", 100));
+    shop->documents().setDoc(QStringLiteral("shifts"), QStringLiteral("S1"),
+            Json{{"isOpen", true}, {"openedMs", 0}});
+    shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
     core::Product loose(QStringLiteral("loose"), QStringLiteral("Loose"), 1000, QStringLiteral("Food"), QString());
-    shop->saveProduct(loose);
+    shop->catalogue().saveProduct(loose);
     core::CartItem pack = lineOf(tracked("water", "Water", 100), 3, 300);
     pack.unitQty = 6;
     putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300), pack, lineOf(loose, 2, 200)});
@@ -92,8 +99,9 @@ TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
 
 TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
 {
-    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
-    shop->saveProduct(tracked("cup", "Cup", 10));
+    shop->documents().setDoc(
+            QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
     putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
     const QString before = snapshot();
     exec("CREATE TRIGGER fail BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
@@ -106,8 +114,9 @@ TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
 
 TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
 {
-    shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
-    shop->saveProduct(tracked("cup", "Cup", 10));
+    shop->documents().setDoc(
+            QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
     data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
     putDelivery(QStringLiteral("D1"), {}, Json{{"totalAmount", 100}, {"discount", 150}, {"paymentStatus", "cod"}});
     ASSERT_TRUE(orders.setFee(QStringLiteral("D1"), 20));
@@ -159,8 +168,8 @@ TEST_F(DeliveryOrdersTest, SpamCleanPages)
     reads.clear();
     spamClean(orders, cursor, reads, deleted);
     EXPECT_EQ(deleted, 120);
-    EXPECT_FALSE(shop->orderExists(QStringLiteral("WEB-7")));
-    EXPECT_TRUE(shop->orderExists(QStringLiteral("POS-7")));
+    EXPECT_FALSE(shop->orders().orderExists(QStringLiteral("WEB-7")));
+    EXPECT_TRUE(shop->orders().orderExists(QStringLiteral("POS-7")));
 }
 
 } // namespace

@@ -19,11 +19,11 @@ protected:
         RepoTest::SetUp();
         core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 90000, QStringLiteral("Wear"), QString());
         shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
-        shop->saveProduct(shirt);
+        shop->catalogue().saveProduct(shirt);
         core::Product water(QStringLiteral("w"), QStringLiteral("Water"), 5000, QStringLiteral("Drink"), QString());
         water.trackStock = true;
         water.stock = 100;
-        shop->saveProduct(water);
+        shop->catalogue().saveProduct(water);
     }
 
     static Json onlineOrder(const char *id, Json payment, double total = 150000)
@@ -39,8 +39,11 @@ protected:
                                            Json{{"productId", "w"}, {"price", 5000}}, "junk"})}};
     }
 
-    qint64 shirtStock() { return shop->productById(QStringLiteral("sh"))->variants[0].stock; }
-    qint64 waterStock() { return shop->productById(QStringLiteral("w"))->stock; }
+    qint64 shirtStock()
+    {
+        return shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock;
+    }
+    qint64 waterStock() { return shop->catalogue().productById(QStringLiteral("w"))->stock; }
 };
 
 TEST_F(OnlineRecorderTest, RecordsPaymentFormsAndAmounts)
@@ -53,21 +56,21 @@ TEST_F(OnlineRecorderTest, RecordsPaymentFormsAndAmounts)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(rec.record(onlineOrder(c.id, c.payment), QStringLiteral("Noy")));
-        const Json sale = *shop->orderDoc(QString::fromUtf8(c.id));
+        const Json sale = *shop->orders().orderDoc(QString::fromUtf8(c.id));
         EXPECT_EQ(sale["paymentMethod"], c.method) << c.id;
         EXPECT_EQ(sale["orderType"], "Online");
         EXPECT_EQ(sale["deliveryAddress"], "Ban Phonxay, Vientiane");
         EXPECT_EQ(sale["cashierName"], "Noy");
     }
-    const Json split = *shop->orderDoc(QStringLiteral("o-split"));
+    const Json split = *shop->orders().orderDoc(QStringLiteral("o-split"));
     EXPECT_EQ(split["splitPayments"], (Json{{"Transfer", 20000.0}, {"Cash", 130000.0}}));
     EXPECT_EQ(split["codDeposit"], 20000.0);
-    EXPECT_FALSE(shop->orderDoc(QStringLiteral("o-cod"))->contains("codDeposit"));
+    EXPECT_FALSE(shop->orders().orderDoc(QStringLiteral("o-cod"))->contains("codDeposit"));
 
     Json discounted = onlineOrder("o-disc", Json{{"method", "qr"}}, 95000);
     discounted["discount"] = 5000;
     rec.record(discounted, QStringLiteral("Noy"));
-    const Json d = *shop->orderDoc(QStringLiteral("o-disc"));
+    const Json d = *shop->orders().orderDoc(QStringLiteral("o-disc"));
     EXPECT_EQ(d["totalAmount"], 100000.0);
     EXPECT_EQ(d["discount"], 5000.0);
     EXPECT_EQ(d["finalAmount"], 95000.0);
@@ -92,7 +95,7 @@ TEST_F(OnlineRecorderTest, TakesStockOnceAndGivesItBackOnce)
     EXPECT_FALSE(rec.reverse(order, QStringLiteral("Noy"), QStringLiteral("again")));
     EXPECT_EQ(shirtStock(), 5);
     EXPECT_EQ(waterStock(), 100);
-    const Json sale = *shop->orderDoc(QStringLiteral("o-1"));
+    const Json sale = *shop->orders().orderDoc(QStringLiteral("o-1"));
     EXPECT_EQ(sale["status"], "voided");
     EXPECT_EQ(sale["voidReason"], "ອໍເດີອອນລາຍຖືກຍົກເລີກ");
 
@@ -106,11 +109,11 @@ TEST_F(OnlineRecorderTest, UnknownProductsMoveNoStock)
     order["items"] = Json::array({Json{{"productId", "gone"}, {"name", "Hat"}, {"qty", 3}, {"price", 4000},
                                        {"variant", Json{{"label", "L"}}}}});
     ASSERT_TRUE(rec.record(order, QStringLiteral("Noy")));
-    const Json item = (*shop->orderDoc(QStringLiteral("o-x")))["items"][0];
+    const Json item = (*shop->orders().orderDoc(QStringLiteral("o-x")))["items"][0];
     EXPECT_EQ(item["product"]["category"], "Online");
     EXPECT_EQ(item["product"]["priceM"], 4000.0);
     EXPECT_EQ(item["totalPrice"], 12000.0);
-    EXPECT_FALSE(shop->productById(QStringLiteral("gone")));
+    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("gone")));
 }
 
 TEST_F(OnlineRecorderTest, AFailurePartWayKeepsNothing)
@@ -120,7 +123,7 @@ TEST_F(OnlineRecorderTest, AFailurePartWayKeepsNothing)
     exec("CREATE TRIGGER fail BEFORE UPDATE ON products WHEN NEW.id = 'sh'"
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     EXPECT_ANY_THROW(rec.record(order, QStringLiteral("Noy")));
-    EXPECT_FALSE(shop->orderExists(QStringLiteral("o-f")));
+    EXPECT_FALSE(shop->orders().orderExists(QStringLiteral("o-f")));
     EXPECT_EQ(shirtStock(), 5);
     exec("DROP TRIGGER fail");
     // The repair records it all.

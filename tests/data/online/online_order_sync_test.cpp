@@ -88,7 +88,7 @@ TEST_F(OnlineSyncTest, ReportsWhatWasDoneLocally)
     Json cancelled = syncOrder("cancelled");
     cancelled["reason"] = "out of stock";
     EXPECT_EQ(testsupport::run(_sync->fix(cancelled)).text, QStringLiteral("ແກ້ແລ້ວ"));
-    EXPECT_EQ((*shop->orderDoc(QStringLiteral("o-1")))["voidReason"], "out of stock");
+    EXPECT_EQ((*shop->orders().orderDoc(QStringLiteral("o-1")))["voidReason"], "out of stock");
     EXPECT_EQ(testsupport::run(_sync->reverse(cancelled, {})).text, QString());
     EXPECT_EQ(posts(), (std::vector<std::string>{reversed, reversed}));
 }
@@ -104,7 +104,7 @@ TEST_F(OnlineSyncTest, FailuresShowOrStaySilent)
     const data::OnlineSyncNote refused = testsupport::run(_sync->record(syncOrder("confirmed")));
     EXPECT_FALSE(refused.failed);
     EXPECT_EQ(posts().size(), 1u);
-    EXPECT_TRUE(shop->orderExists(QStringLiteral("o-1")));
+    EXPECT_TRUE(shop->orders().orderExists(QStringLiteral("o-1")));
 }
 
 } // namespace

@@ -59,17 +59,19 @@ protected:
 
     void putMember(const QString &id, qint64 points, double balance)
     {
-        shop->setDoc(QStringLiteral("members"), id,
+        shop->documents().setDoc(QStringLiteral("members"), id,
                 {{"name", "Keo"}, {"phone", "020"}, {"points", points},
                         {"balance", base::jReal(balance)}});
     }
     core::Member member(const QString &id)
     {
-        return core::Member::fromDoc(id, *shop->doc(QStringLiteral("members"), id));
+        return core::Member::fromDoc(id, *shop->documents().doc(QStringLiteral("members"), id));
     }
     Json memberField(const char *id, const char *field)
     {
-        return shop->doc(QStringLiteral("members"), QString::fromLatin1(id)).value()[field];
+        return shop->documents()
+                .doc(QStringLiteral("members"), QString::fromLatin1(id))
+                .value()[field];
     }
 
     // The order as stored, in its stored key order, without the store's own "queueNo".

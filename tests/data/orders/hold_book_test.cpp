@@ -28,7 +28,7 @@ protected:
 TEST_F(HoldBookTest, NumbersCountFromOneAndOnlySavesConsumeThem)
 {
     EXPECT_EQ(data::nextHoldNo(*shop), 1);
-    EXPECT_EQ(shop->doc("meta", "hold_seq").value()["n"], 1);
+    EXPECT_EQ(shop->documents().doc("meta", "hold_seq").value()["n"], 1);
     EXPECT_EQ(data::nextHoldNo(*shop), 2);
 
     data::HoldBook book(*shop, random);

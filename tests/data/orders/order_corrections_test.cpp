@@ -18,7 +18,7 @@ protected:
     data::BookedSale sell(data::SaleRequest r) { return data::SaleBooking(*shop).book(r); }
     core::Order stored(const QString &id)
     {
-        return core::Order::fromJson(*shop->orderDoc(id), clock);
+        return core::Order::fromJson(*shop->orders().orderDoc(id), clock);
     }
 
     base::MemoryPrefs prefs;
@@ -26,8 +26,8 @@ protected:
 
 TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
 {
-    shop->saveProduct(tracked("water", "Water", 100));
-    shop->saveProduct(ingredient("milk", "Milk", 10));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
+    shop->catalogue().saveProduct(ingredient("milk", "Milk", 10));
     putMember(QStringLiteral("m1"), 20, 0);
     core::CartItem pack = lineOf(tracked("water", "Water", 100), 2, 60000);
     pack.unitQty = 12;
@@ -36,7 +36,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     r.payment.method = QStringLiteral("Credit");
     r.payment.received = core::shopMoney(10000);
     const core::Order sold = sell(r).order;
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 76);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 76);
     EXPECT_EQ(memberField("m1", "points"), 31); // 110,000 earns 11
     EXPECT_EQ(memberField("m1", "balance"), 100000.0);
     clearOutbox();
@@ -46,7 +46,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     data::OrderCorrections fix(*shop, QStringLiteral("Keo"), &prefs);
     EXPECT_TRUE(fix.applyVoid(sold, QStringLiteral("wrong table"), &lists));
 
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
     EXPECT_EQ(opsOf("stock_delta").size(), 2u) << "one change per product";
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u);
@@ -56,11 +56,11 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     EXPECT_EQ(moves[0]["userId"], "Keo");
     EXPECT_EQ(moves[1]["quantityChange"], 0.5);
     EXPECT_EQ(moves[1]["reason"], q("ຍົກເລີກບິນ (Void): wrong table: Latte"));
-    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 10.0);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 10.0);
 
     EXPECT_EQ(memberField("m1", "points"), 20);
     EXPECT_EQ(memberField("m1", "balance"), 0.0);
-    const std::vector<Json> ledger = shop->docs(QStringLiteral("members/m1/ledger"));
+    const std::vector<Json> ledger = shop->documents().docs(QStringLiteral("members/m1/ledger"));
     ASSERT_EQ(ledger.size(), 2u);
     for (const Json &entry : ledger) {
         if (entry["type"] != "payment")
@@ -109,22 +109,24 @@ TEST_F(CorrectionsTest, VoidPointsAndUnknownMembers)
                             .applyVoid(order, QStringLiteral("x")));
         EXPECT_EQ(memberField("m1", "points"), c.pointsAfter);
         EXPECT_EQ(opsOf("doc_inc").size(), c.pointsAfter == 10 ? 0u : 1u);
-        EXPECT_FALSE(shop->doc(QStringLiteral("members"), QStringLiteral("gone")).has_value());
+        EXPECT_FALSE(shop->documents()
+                             .doc(QStringLiteral("members"), QStringLiteral("gone"))
+                             .has_value());
     }
 }
 
 TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
 {
     core::Product phone = tracked("ph", "Phone", 2);
-    shop->saveProduct(phone);
+    shop->catalogue().saveProduct(phone);
     core::DeviceUnit unit;
     unit.productId = QStringLiteral("ph");
     unit.imei = QStringLiteral("111");
-    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
+    shop->documents().setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
     core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 90000,
             QStringLiteral("Clothes"), QString());
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
-    shop->saveProduct(shirt);
+    shop->catalogue().saveProduct(shirt);
 
     core::CartItem serial = lineOf(phone, 1, 4000000);
     serial.imei = QStringLiteral("111");
@@ -133,16 +135,16 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     core::CartItem missing = lineOf(shirt, 1, 90000);
     missing.variantLabel = QStringLiteral("XXL");
     const core::Order sold = sell(request({serial, variant, missing})).order;
-    EXPECT_EQ(shop->productById(QStringLiteral("sh"))->variants[0].stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock, 3);
     clearOutbox();
 
     EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
                         .voidStored(sold.id, data::OrderCorrections::unpaidReason()));
-    const Json back = *shop->doc(QStringLiteral("units"), QStringLiteral("u1"));
+    const Json back = *shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1"));
     EXPECT_EQ(back["status"], "in_stock");
     EXPECT_EQ(back["orderId"], "");
-    EXPECT_EQ(shop->productById(QStringLiteral("ph"))->stock, 2);
-    EXPECT_EQ(shop->productById(QStringLiteral("sh"))->variants[0].stock, 5);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"))->stock, 2);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock, 5);
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u) << "one for the unit, one for the variant, none for XXL";
     EXPECT_EQ(moves[0]["productName"], "Phone (IMEI 111)");
@@ -155,8 +157,8 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
 
 TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
 {
-    shop->saveProduct(tracked("water", "Water", 100));
-    shop->saveProduct(ingredient("milk", "Milk", 10));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
+    shop->catalogue().saveProduct(ingredient("milk", "Milk", 10));
     putMember(QStringLiteral("m1"), 0, 0);
     core::Product water = tracked("water", "Water", 100);
     data::SaleRequest r = request({lineOf(water, 3, 30000), lineOf(latteProduct(), 1, 25000)});
@@ -170,7 +172,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
     lines[0].setQuantity(6);
     const core::Order edited = old.copyWith({.items = lines, .totalAmount = core::shopMoney(85000)});
     data::CounterLists lists;
-    lists.products = {*shop->productById(QStringLiteral("water"))};
+    lists.products = {*shop->catalogue().productById(QStringLiteral("water"))};
     lists.sales = {old};
     lists.members = {member(QStringLiteral("m1"))};
     clearOutbox();
@@ -178,8 +180,9 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
                                   .applyEdit(old, edited, &lists);
 
     EXPECT_EQ(earned, 8);
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 94);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9.75) << "back and out again";
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 94);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 9.75)
+            << "back and out again";
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 4u);
     EXPECT_EQ(moves[0]["reason"], q("ແກ້ໄຂບິນ (ຄືນ)"));
@@ -203,7 +206,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
 
 TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
 {
-    shop->saveProduct(tracked("water", "Water", 100));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
     putMember(QStringLiteral("m1"), 0, 0);
     data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 2, 20000)});
     r.payment.member = member(QStringLiteral("m1"));
@@ -224,20 +227,20 @@ TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
 
 TEST_F(CorrectionsTest, AStaleCopyIsReversedOnlyOnce)
 {
-    shop->saveProduct(tracked("water", "Water", 10));
+    shop->catalogue().saveProduct(tracked("water", "Water", 10));
     putMember(QStringLiteral("m1"), 0, 0);
     data::SaleRequest r = request({lineOf(tracked("water", "Water", 10), 2, 20000)});
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
     const core::Order listed = sell(r).order; // the copy a list keeps showing
-    ASSERT_EQ(shop->productById(QStringLiteral("water"))->stock, 8);
+    ASSERT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 8);
 
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
     EXPECT_TRUE(fix.applyVoid(listed, QStringLiteral("first")));
     EXPECT_FALSE(fix.applyVoid(listed, QStringLiteral("from the stale list")));
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 10);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 10);
     EXPECT_EQ(memberField("m1", "balance"), 0.0);
-    EXPECT_EQ(shop->docs(QStringLiteral("members/m1/ledger")).size(), 2u)
+    EXPECT_EQ(shop->documents().docs(QStringLiteral("members/m1/ledger")).size(), 2u)
             << "one charge, one credit back";
     EXPECT_EQ(stored(listed.id).voidReason, QStringLiteral("first"));
 }
@@ -268,9 +271,9 @@ TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shop->saveProduct(tracked("water", "Water", 10));
-        shop->adjustStock(QStringLiteral("water"),
-                10.0 - shop->productById(QStringLiteral("water"))->stock);
+        shop->catalogue().saveProduct(tracked("water", "Water", 10));
+        shop->stock().adjustStock(QStringLiteral("water"),
+                10.0 - shop->catalogue().productById(QStringLiteral("water"))->stock);
         data::SaleRequest r = request({lineOf(tracked("water", "Water", 10), 2, 20000)});
         r.payment.method = QStringLiteral("QR");
         r.payment.awaiting = true;
@@ -287,7 +290,7 @@ TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
         EXPECT_EQ(c.act == Act::Pay ? fix.confirmAwaitingPaid(id) : fix.cancelAwaiting(id),
                 c.outcome);
         EXPECT_EQ(stored(id).status, QString::fromLatin1(c.status));
-        EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, c.stock);
+        EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, c.stock);
     }
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
     EXPECT_EQ(fix.confirmAwaitingPaid(QStringLiteral("nope")), Outcome::Missing);

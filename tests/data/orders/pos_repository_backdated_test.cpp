@@ -62,8 +62,8 @@ protected:
 
 TEST_F(RepoBackdated, SavesAPastSaleAndDeductsEachLine)
 {
-    shop->saveProduct(tracked("water", "Water", 100));
-    shop->saveProduct(tracked("milk", "Milk", 50));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
+    shop->catalogue().saveProduct(tracked("milk", "Milk", 50));
     for (const auto &e : entries())
         store().outboxDone(e);
     clock.advance(86400000);
@@ -76,10 +76,10 @@ TEST_F(RepoBackdated, SavesAPastSaleAndDeductsEachLine)
     sale.note = QStringLiteral("paper bill 12");
     sale.paymentMethod = QStringLiteral("Cash");
     sale.staffName = QStringLiteral("Noy");
-    const QString id = shop->saveBackdatedSale(sale);
+    const QString id = shop->backdated().saveBackdatedSale(sale);
 
     EXPECT_TRUE(id.startsWith(QStringLiteral("BKD-%1-").arg(clock.nowMs()))) << id.toStdString();
-    const Json order = *shop->orderDoc(id);
+    const Json order = *shop->orders().orderDoc(id);
     EXPECT_EQ(order["dateMs"], when.toMSecsSinceEpoch()) << "the chosen time, not the entry";
     EXPECT_EQ(order["recordedMs"], clock.nowMs());
     EXPECT_EQ(order["recordedBy"], "Noy");
@@ -109,8 +109,8 @@ TEST_F(RepoBackdated, SavesAPastSaleAndDeductsEachLine)
     EXPECT_EQ(moves[1]["quantityChange"], -3.0);
     EXPECT_EQ(moves[1]["reason"], q("ຂາຍຍ້ອນຫຼັງ (ສູດ Latte)"));
     EXPECT_FALSE(moves[1].contains("previousStock"));
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 82);
-    EXPECT_EQ(shop->productById(QStringLiteral("milk"))->stock, 47);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 82);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 47);
 }
 
 TEST_F(RepoBackdated, WithoutDeductionOnlyTheOrderIsSaved)
@@ -118,9 +118,9 @@ TEST_F(RepoBackdated, WithoutDeductionOnlyTheOrderIsSaved)
     data::BackDatedSale sale;
     sale.items = {line(tracked("water", "Water", 100), 1, 1)};
     sale.when = QDateTime(QDate(2024, 12, 30), QTime(9, 0));
-    const QString id = shop->saveBackdatedSale(sale);
+    const QString id = shop->backdated().saveBackdatedSale(sale);
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("order_create ") + id});
-    EXPECT_FALSE(shop->orderDoc(id)->contains("note"));
+    EXPECT_FALSE(shop->orders().orderDoc(id)->contains("note"));
 }
 
 TEST_F(RepoBackdated, StockOfASaleLine)
@@ -140,25 +140,25 @@ TEST_F(RepoBackdated, StockOfASaleLine)
 
     // Stock coming back (a voided back-dated sale) from a product the store does not hold:
     // the line's own stock is the starting point.
-    shop->applyBackdatedStock(line(tracked("ghost", "Ghost", 9), 1, 12), 1, QStringLiteral("void"),
-            QStringLiteral("Noy"));
+    shop->backdated().applyBackdatedStock(line(tracked("ghost", "Ghost", 9), 1, 12), 1,
+            QStringLiteral("void"), QStringLiteral("Noy"));
     const auto moves = movements();
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0]["quantityChange"], 12);
     EXPECT_EQ(moves[0]["previousStock"], 9);
     EXPECT_EQ(moves[0]["newStock"], 21);
 
-    shop->applyBackdatedStock(
+    shop->backdated().applyBackdatedStock(
             line(untracked, 3, 1), -3, QStringLiteral("x"), QStringLiteral("Noy"));
     EXPECT_EQ(movements().size(), 1u);
 }
 
 TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
 {
-    shop->saveProduct(tracked("water", "Water", 100));
+    shop->catalogue().saveProduct(tracked("water", "Water", 100));
     core::Product shirt = tracked("sh", "Shirt", 0);
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
-    shop->saveProduct(shirt);
+    shop->catalogue().saveProduct(shirt);
     core::CartItem red = line(shirt, 2, 1);
     red.variantLabel = shirt.variants[0].label();
 
@@ -173,25 +173,25 @@ TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
     const QString ordersBefore = count();
     exec("CREATE TRIGGER fail BEFORE UPDATE ON products WHEN NEW.id = 'sh'"
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
-    EXPECT_ANY_THROW(shop->saveBackdatedSale(sale));
+    EXPECT_ANY_THROW(shop->backdated().saveBackdatedSale(sale));
     EXPECT_EQ(count(), ordersBefore);
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
 
     exec("DROP TRIGGER fail");
-    const QString id = shop->saveBackdatedSale(sale);
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 99);
-    const core::Product after = *shop->productById(QStringLiteral("sh"));
+    const QString id = shop->backdated().saveBackdatedSale(sale);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 99);
+    const core::Product after = *shop->catalogue().productById(QStringLiteral("sh"));
     EXPECT_EQ(after.variants[0].stock, 3);
     EXPECT_EQ(after.stock, 0) << "the parent keeps its own stock";
 
     // Its void puts each line back where it was taken from, once.
-    EXPECT_TRUE(shop->voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
-    EXPECT_FALSE(shop->voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
-    const core::Product back = *shop->productById(QStringLiteral("sh"));
+    EXPECT_TRUE(shop->backdated().voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
+    EXPECT_FALSE(shop->backdated().voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
+    const core::Product back = *shop->catalogue().productById(QStringLiteral("sh"));
     EXPECT_EQ(back.variants[0].stock, 5);
     EXPECT_EQ(back.stock, 0);
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
-    EXPECT_EQ((*shop->orderDoc(id))["status"], "voided");
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ((*shop->orders().orderDoc(id))["status"], "voided");
 }
 
 } // namespace

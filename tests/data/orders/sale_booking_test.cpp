@@ -114,7 +114,7 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     const Json o = orderPayload(onCredit.order.id);
     EXPECT_EQ(o["creditBalance"], 70000.0);
     EXPECT_EQ(o["amountReceived"], 0.0);
-    const std::vector<Json> ledger = shop->docs(QStringLiteral("members/m1/ledger"));
+    const std::vector<Json> ledger = shop->documents().docs(QStringLiteral("members/m1/ledger"));
     ASSERT_EQ(ledger.size(), 1u);
     EXPECT_EQ(ledger[0]["type"], "charge");
     EXPECT_EQ(ledger[0]["amount"], 70000.0);
@@ -199,9 +199,9 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     hold.deposit = core::shopMoney(20000);
     hold.depositMethod = QStringLiteral("Cash");
     hold.history = {core::HoldTicket::historyEntry(QStringLiteral("received"), 1, "Noy")};
-    shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+    shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
     // Another counter moved the job on after the bill was loaded into this cart.
-    shop->setDoc(QStringLiteral("holds"), hold.id,
+    shop->documents().setDoc(QStringLiteral("holds"), hold.id,
             {{"job", "ready"},
                     {"history",
                             Json::array({hold.history[0],
@@ -223,7 +223,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     EXPECT_EQ(o["holdDeposit"], 20000.0);
     EXPECT_EQ(o["holdDepositMethod"], "Cash");
 
-    const Json done = *shop->doc(QStringLiteral("holds"), hold.id);
+    const Json done = *shop->documents().doc(QStringLiteral("holds"), hold.id);
     EXPECT_EQ(done["status"], "done");
     EXPECT_EQ(done["orderId"], base::toStd(sale.order.id));
     EXPECT_EQ(done["total"], 100000.0);
@@ -241,7 +241,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     const QString before = snapshot();
     EXPECT_THROW(data::SaleBooking(*shop).book(r), data::HoldChangedError);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(shop->doc(QStringLiteral("holds"), hold.id)->value("orderId", ""),
+    EXPECT_EQ(shop->documents().doc(QStringLiteral("holds"), hold.id)->value("orderId", ""),
             base::toStd(sale.order.id));
 }
 
@@ -271,13 +271,13 @@ TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
         hold.no = 31;
         hold.deposit = core::shopMoney(50000);
         hold.depositMethod = QStringLiteral("Cash");
-        shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
-        shop->saveProduct(tracked("tv", "TV", 3));
+        shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        shop->catalogue().saveProduct(tracked("tv", "TV", 3));
         if (c.gone)
-            shop->deleteDoc(QStringLiteral("holds"), hold.id);
+            shop->documents().deleteDoc(QStringLiteral("holds"), hold.id);
         else
-            shop->setDoc(QStringLiteral("holds"), hold.id, c.change,
-                    data::PosRepository::Merge::Yes);
+            shop->documents().setDoc(
+                    QStringLiteral("holds"), hold.id, c.change, data::PosRepository::Merge::Yes);
 
         data::SaleRequest r = request({lineOf(tracked("tv", "TV", 3), 1, 200000)});
         r.payment.received = core::shopMoney(150000);
@@ -300,11 +300,11 @@ TEST_F(BookingTest, SerialUnits)
     core::Product phone = tracked("ph", "Phone X", 4);
     phone.serialized = true;
     phone.cost = 3000000;
-    shop->saveProduct(phone);
+    shop->catalogue().saveProduct(phone);
     core::DeviceUnit inStock;
     inStock.productId = QStringLiteral("ph");
     inStock.imei = QStringLiteral("111");
-    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), inStock.toJson());
+    shop->documents().setDoc(QStringLiteral("units"), QStringLiteral("u1"), inStock.toJson());
     clearOutbox();
 
     // Sold on 31 January with a warranty of 13 months.
@@ -318,14 +318,14 @@ TEST_F(BookingTest, SerialUnits)
     r.payment.member = core::Member(QStringLiteral("m9"), QStringLiteral("Keo"), QString());
     const data::BookedSale sale = data::SaleBooking(*shop).book(r);
 
-    const Json sold = *shop->doc(QStringLiteral("units"), QStringLiteral("u1"));
+    const Json sold = *shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1"));
     EXPECT_EQ(sold["status"], "sold");
     EXPECT_EQ(sold["orderId"], base::toStd(sale.order.id));
     EXPECT_EQ(sold["customerName"], "Keo");
     // 31 February of the next year rolls over into March.
     EXPECT_EQ(sold["warrantyEndMs"],
             QDateTime(QDate(2026, 3, 3), QTime(0, 0)).toMSecsSinceEpoch());
-    EXPECT_EQ(shop->productById(QStringLiteral("ph"))->stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"))->stock, 3);
 
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 1u) << "the unit never received moves no stock";
@@ -334,7 +334,7 @@ TEST_F(BookingTest, SerialUnits)
     EXPECT_EQ(moves[0]["previousStock"], 4);
 
     int added = 0;
-    for (const Json &u : shop->docs(QStringLiteral("units"))) {
+    for (const Json &u : shop->documents().docs(QStringLiteral("units"))) {
         if (u["imei"] != "222")
             continue;
         ++added;
@@ -347,7 +347,7 @@ TEST_F(BookingTest, SerialUnits)
 
 TEST_F(BookingTest, RecipeStockChainsFromTheStoredStock)
 {
-    shop->saveProduct(ingredient("milk", "Fresh milk", 10));
+    shop->catalogue().saveProduct(ingredient("milk", "Fresh milk", 10));
     core::CartItem latte = lineOf(latteProduct(), 2, 50000, "Normal");
     core::CartItem large = lineOf(latteProduct(), 1, 30000, "L");
     data::SaleBooking(*shop).book(request({latte, large}));
@@ -363,7 +363,7 @@ TEST_F(BookingTest, RecipeStockChainsFromTheStoredStock)
     EXPECT_EQ(moves[1]["quantityChange"], -0.5) << "qtyL 0.5";
     EXPECT_EQ(moves[1]["previousStock"], 9.5) << "where the first movement ended";
     EXPECT_EQ(moves[1]["newStock"], 9.0);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9.0);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 9.0);
 }
 
 // A failing write anywhere in the sale leaves the store as it was and reaches the caller.
@@ -385,18 +385,18 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
             {"outbox", "BEFORE INSERT ON outbox WHEN NEW.op = 'doc_inc'"},
     };
 
-    shop->saveProduct(ingredient("milk", "Milk", 10));
+    shop->catalogue().saveProduct(ingredient("milk", "Milk", 10));
     core::Product phone = tracked("ph", "Phone", 4);
-    shop->saveProduct(phone);
+    shop->catalogue().saveProduct(phone);
     core::DeviceUnit unit;
     unit.productId = QStringLiteral("ph");
     unit.imei = QStringLiteral("111");
-    shop->setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
+    shop->documents().setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
     putMember(QStringLiteral("m1"), 3, 0);
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-2-x");
     hold.deposit = core::shopMoney(10000);
-    shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+    shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
 
     core::CartItem serial = lineOf(phone, 1, 500000);
     serial.imei = QStringLiteral("111");
@@ -420,9 +420,11 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
     }
     // Without a failure the same sale books every part of it.
     const data::BookedSale sale = data::SaleBooking(*shop).book(r);
-    EXPECT_TRUE(shop->orderExists(sale.order.id));
-    EXPECT_EQ(shop->doc(QStringLiteral("units"), QStringLiteral("u1")).value()["status"], "sold");
-    EXPECT_EQ(shop->doc(QStringLiteral("holds"), hold.id).value()["status"], "done");
+    EXPECT_TRUE(shop->orders().orderExists(sale.order.id));
+    EXPECT_EQ(
+            shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1")).value()["status"],
+            "sold");
+    EXPECT_EQ(shop->documents().doc(QStringLiteral("holds"), hold.id).value()["status"], "done");
 }
 
 } // namespace

@@ -31,9 +31,9 @@ protected:
 
 TEST_F(StockBookTest, SaleVoidAndBackDatedSaleReadBackAsTheLedgerCountsThem)
 {
-    shop->saveProduct(tracked("tea", "Tea", 10));
-    shop->saveProduct(ingredient("milk", "Milk", 10));
-    shop->saveProduct(latteProduct());
+    shop->catalogue().saveProduct(tracked("tea", "Tea", 10));
+    shop->catalogue().saveProduct(ingredient("milk", "Milk", 10));
+    shop->catalogue().saveProduct(latteProduct());
     clearOutbox();
 
     const data::BookedSale sale = data::SaleBooking(*shop).book(request(
@@ -45,7 +45,7 @@ TEST_F(StockBookTest, SaleVoidAndBackDatedSaleReadBackAsTheLedgerCountsThem)
     back.when = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
     back.stock = data::BackDatedSale::Stock::Deduct;
     back.staffName = QStringLiteral("Keo");
-    shop->saveBackdatedSale(back);
+    shop->backdated().saveBackdatedSale(back);
 
     struct Row
     {
@@ -80,12 +80,12 @@ TEST_F(StockBookTest, SaleVoidAndBackDatedSaleReadBackAsTheLedgerCountsThem)
     EXPECT_EQ(movements()[1]["quantityChange"], -0.75);
     EXPECT_EQ(movements()[0]["quantityChange"].type(), Json::value_t::number_integer);
     EXPECT_EQ(entries[4].userId, QStringLiteral("Keo"));
-    EXPECT_DOUBLE_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9.75);
+    EXPECT_DOUBLE_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 9.75);
 }
 
 TEST_F(StockBookTest, AMovementThatCannotBeWrittenLeavesTheStockAsItWas)
 {
-    shop->saveProduct(tracked("tea", "Tea", 10));
+    shop->catalogue().saveProduct(tracked("tea", "Tea", 10));
     clearOutbox();
     exec("CREATE TRIGGER no_movements BEFORE INSERT ON docs WHEN NEW.col = 'stock_movements'"
          " BEGIN SELECT RAISE(ABORT, 'forced'); END");
@@ -97,7 +97,7 @@ TEST_F(StockBookTest, AMovementThatCannotBeWrittenLeavesTheStockAsItWas)
             QStringLiteral("ຮັບເຂົ້າ (Restock)"), QString());
     EXPECT_ANY_THROW(book.record(restock, [&] { alongside = true; }));
     EXPECT_TRUE(alongside);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("tea"))->stock, 10.0);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("tea"))->stock, 10.0);
     EXPECT_TRUE(entries().empty());
 
     // Without the fault: one transaction writes the stock, the movement with its restock
@@ -107,7 +107,7 @@ TEST_F(StockBookTest, AMovementThatCannotBeWrittenLeavesTheStockAsItWas)
     restock.supplier = QStringLiteral("ຮ້ານ ສົມໃຈ");
     restock.at = core::DateTime::parseIso(u"2025-03-01T08:00:00.000");
     book.record(restock);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("tea"))->stock, 15.0);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("tea"))->stock, 15.0);
     ASSERT_EQ(movements().size(), 1u);
     const Json m = movements()[0];
     EXPECT_EQ(m["cost"], 4500);

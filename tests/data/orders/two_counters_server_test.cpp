@@ -42,12 +42,13 @@ protected:
     }
     std::optional<qint64> stockOn(testsupport::ServerDevice &d)
     {
-        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("water"));
+        const std::optional<core::Product> p =
+                d.shop->catalogue().productById(QStringLiteral("water"));
         return p ? std::optional<qint64>(p->stock) : std::nullopt;
     }
     QString statusOn(testsupport::ServerDevice &d, const QString &orderId)
     {
-        const std::optional<base::Json> o = d.shop->orderDoc(orderId);
+        const std::optional<base::Json> o = d.shop->orders().orderDoc(orderId);
         return o ? QString::fromStdString(o->value("status", std::string())) : QString();
     }
 
@@ -57,15 +58,15 @@ protected:
 
 TEST_F(TwoCounters, AHeldBillIsPaidOnce)
 {
-    first.shop->saveProduct(water());
+    first.shop->catalogue().saveProduct(water());
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-7");
     hold.no = 7;
     hold.deposit = core::shopMoney(5000);
     hold.depositMethod = QStringLiteral("Cash");
-    first.shop->setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+    first.shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
     ASSERT_TRUE(pumpUntil([&] {
-        return second.shop->doc(QStringLiteral("holds"), hold.id).has_value()
+        return second.shop->documents().doc(QStringLiteral("holds"), hold.id).has_value()
                 && stockOn(second) == 10;
     }));
 
@@ -74,20 +75,21 @@ TEST_F(TwoCounters, AHeldBillIsPaidOnce)
     r.hold = hold;
     data::SaleBooking(*first.shop).book(r);
     ASSERT_TRUE(pumpUntil([&] {
-        const std::optional<base::Json> h = second.shop->doc(QStringLiteral("holds"), hold.id);
+        const std::optional<base::Json> h =
+                second.shop->documents().doc(QStringLiteral("holds"), hold.id);
         return h && h->value("status", std::string()) == "done" && stockOn(second) == 8;
     }));
 
-    const std::size_t ordersBefore = second.shop->orderDocs().size();
+    const std::size_t ordersBefore = second.shop->orders().orderDocs().size();
     EXPECT_THROW(data::SaleBooking(*second.shop).book(r), data::HoldChangedError);
-    EXPECT_EQ(second.shop->orderDocs().size(), ordersBefore);
+    EXPECT_EQ(second.shop->orders().orderDocs().size(), ordersBefore);
     EXPECT_EQ(stockOn(second), 8);
 }
 
 TEST_F(TwoCounters, AnAwaitingSaleCancelledOnOneIsNotPaidOnTheOther)
 {
     using Outcome = data::OrderCorrections::Outcome;
-    first.shop->saveProduct(water());
+    first.shop->catalogue().saveProduct(water());
     data::SaleRequest r = request();
     r.payment.method = QStringLiteral("QR");
     r.payment.awaiting = true;
@@ -114,9 +116,10 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
                               QString(), 0, 0),
             core::ProductVariant(QStringLiteral("L"), QStringLiteral("Red"), 2, QString(), 0, 0)};
-    first.shop->saveProduct(shirt);
+    first.shop->catalogue().saveProduct(shirt);
     const auto redM = [](testsupport::ServerDevice &d) -> std::optional<double> {
-        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("shirt"));
+        const std::optional<core::Product> p =
+                d.shop->catalogue().productById(QStringLiteral("shirt"));
         if (!p)
             return std::nullopt;
         for (const core::ProductVariant &v : p->variants)
@@ -129,8 +132,8 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     // Each counter sells one Red/M from the product as it holds it.
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
-        core::CartItem line(*d->shop->productById(QStringLiteral("shirt")), QStringLiteral("M"),
-                QString(), {}, 1, 50000);
+        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
+                QStringLiteral("M"), QString(), {}, 1, 50000);
         line.variantLabel = QStringLiteral("M · Red");
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");
@@ -142,9 +145,11 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     // A later edit of the price on the first counter, from a copy showing 5, moves no stock.
     core::Product edited = shirt;
     edited.priceM = 55000;
-    first.shop->saveProduct(edited, 0, data::PosRepository::variantStockChanges(shirt, edited));
+    first.shop->catalogue().saveProduct(
+            edited, 0, data::RepositoryCatalogue::variantStockChanges(shirt, edited));
     ASSERT_TRUE(pumpUntil([&] {
-        const std::optional<core::Product> p = second.shop->productById(QStringLiteral("shirt"));
+        const std::optional<core::Product> p =
+                second.shop->catalogue().productById(QStringLiteral("shirt"));
         return p && p->priceM == 55000;
     }));
     EXPECT_EQ(redM(first), 3.0);
@@ -156,21 +161,24 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
 // both counters end with the new name and the new price.
 TEST_F(TwoCounters, TwoEditsOfOneProductBothStay)
 {
-    first.shop->saveProduct(water());
-    ASSERT_TRUE(pumpUntil([&] { return second.shop->productById(QStringLiteral("water")).has_value(); }));
+    first.shop->catalogue().saveProduct(water());
+    ASSERT_TRUE(pumpUntil([&] {
+        return second.shop->catalogue().productById(QStringLiteral("water")).has_value();
+    }));
 
     server.addFault({.method = "PATCH", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
-    core::Product renamed = *second.shop->productById(QStringLiteral("water"));
+    core::Product renamed = *second.shop->catalogue().productById(QStringLiteral("water"));
     renamed.name = QStringLiteral("Water 1L");
-    second.shop->saveProduct(renamed);
+    second.shop->catalogue().saveProduct(renamed);
     ASSERT_TRUE(pumpUntil([&] { return second.shop->lastError().has_value(); })) << "the rename waits";
     server.clearFaults();
-    core::Product repriced = *first.shop->productById(QStringLiteral("water"));
+    core::Product repriced = *first.shop->catalogue().productById(QStringLiteral("water"));
     repriced.priceM = 12000;
-    first.shop->saveProduct(repriced);
+    first.shop->catalogue().saveProduct(repriced);
 
     const auto both = [](testsupport::ServerDevice &d) {
-        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("water"));
+        const std::optional<core::Product> p =
+                d.shop->catalogue().productById(QStringLiteral("water"));
         return p && p->name == u"Water 1L" && p->priceM == 12000;
     };
     testsupport::run(first.shop->syncNow());
@@ -200,7 +208,8 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
         d->repo->localDb().setMeta(QStringLiteral("variant_openings_") + d->shop->shopId(), {});
     }
     const auto redM = [&](testsupport::ServerDevice &d) -> std::optional<double> {
-        const std::optional<core::Product> p = d.shop->productById(QStringLiteral("shirt"));
+        const std::optional<core::Product> p =
+                d.shop->catalogue().productById(QStringLiteral("shirt"));
         if (!p)
             return std::nullopt;
         for (const core::ProductVariant &v : p->variants)
@@ -210,8 +219,8 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     };
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
-        core::CartItem line(*d->shop->productById(QStringLiteral("shirt")), QStringLiteral("M"),
-                QString(), {}, 1, 50000);
+        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
+                QStringLiteral("M"), QString(), {}, 1, 50000);
         line.variantLabel = label;
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");

@@ -19,7 +19,7 @@ protected:
         prefs.setBool(QStringLiteral("print_relay_send"), true);
         prefs.setString(QStringLiteral("print_relay_device_id"), QStringLiteral("k7qm2xa1b2"));
         token = relay.setWriter([this](QString id, base::Json job) -> QCoro::Task<> {
-            shop->setDoc(QStringLiteral("print_jobs"), id, job);
+            shop->documents().setDoc(QStringLiteral("print_jobs"), id, job);
             co_return;
         });
     }
@@ -40,7 +40,7 @@ TEST_F(RelayJobs, StoredDocumentCarriesTheCommonFields)
 {
     run(relay.sendPng(ctx(), QByteArray(1350000, 'p'), QStringLiteral("80mm"), QStringLiteral("pay"),
                                   QByteArray("qr")));
-    const auto jobs = shop->docs(QStringLiteral("print_jobs"));
+    const auto jobs = shop->documents().docs(QStringLiteral("print_jobs"));
     ASSERT_EQ(jobs.size(), 1u);
     const base::Json &job = jobs[0];
     const QString id = QString::fromStdString(job["id"].get<std::string>());
@@ -68,7 +68,7 @@ TEST_F(RelayJobs, TooLargeAPictureStoresNothing)
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ໃບນີ້ຍາວເກີນ ສົ່ງໄປສະຖານີພິມບໍ່ໄດ້ (1318 KB)"));
     }
-    EXPECT_TRUE(shop->docs(QStringLiteral("print_jobs")).empty());
+    EXPECT_TRUE(shop->documents().docs(QStringLiteral("print_jobs")).empty());
 }
 
 TEST_F(RelayJobs, KitchenJobIsADeepCopyWithoutStationForAll)
@@ -76,7 +76,7 @@ TEST_F(RelayJobs, KitchenJobIsADeepCopyWithoutStationForAll)
     base::Json order = {{"id", "INV-1"}, {"items", base::Json::array({{{"quantity", 2}}})}};
     run(relay.sendKitchen(ctx(), order, std::nullopt));
     run(relay.sendKitchen(ctx(), order, QStringLiteral("bar")));
-    auto jobs = shop->docs(QStringLiteral("print_jobs"));
+    auto jobs = shop->documents().docs(QStringLiteral("print_jobs"));
     ASSERT_EQ(jobs.size(), 2u);
     std::sort(jobs.begin(), jobs.end(), [](const base::Json &a, const base::Json &b) { return a.contains("onlyStation") < b.contains("onlyStation"); });
     EXPECT_FALSE(jobs[0].contains("onlyStation"));

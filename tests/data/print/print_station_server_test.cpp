@@ -95,18 +95,17 @@ protected:
     void wire()
     {
         data::PosRepository *sender = counter.shop;
-        writerToken =
-                relay.setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
-                    sender->setDoc(kJobs, id, job);
-                    co_return;
-                });
+        writerToken = relay.setWriter([sender](QString id, base::Json job) -> QCoro::Task<> {
+            sender->documents().setDoc(kJobs, id, job);
+            co_return;
+        });
         data::PosRepository *shop = station.shop;
         core::PrintStationRunner::Callbacks c;
         c.changes = [shop](QObject *context, std::function<void()> fired) {
-            return shop->changes(
+            return shop->documents().changes(
                     context, [fired](const QString &) { fired(); }, kJobs);
         };
-        c.listJobs = [shop] { return shop->docs(kJobs); };
+        c.listJobs = [shop] { return shop->documents().docs(kJobs); };
         c.onResult = [this](QString from, std::optional<QString> error) {
             results << from + QStringLiteral(": ") + error.value_or(QStringLiteral("ok"));
         };
@@ -114,9 +113,9 @@ protected:
             core::BluetoothPrintService service(context(station));
             co_await service.printRelayedJob(std::move(job));
         };
-        c.deleteJob = [shop](QString id) { shop->deleteDoc(kJobs, id); };
+        c.deleteJob = [shop](QString id) { shop->documents().deleteDoc(kJobs, id); };
         c.updateJob = [shop](QString id, base::Json fields) {
-            shop->setDoc(kJobs, id, fields, data::PosRepository::Merge::Yes);
+            shop->documents().setDoc(kJobs, id, fields, data::PosRepository::Merge::Yes);
         };
         runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock);
         runner->start();
@@ -128,12 +127,12 @@ protected:
         relay.clearWriter(writerToken);
         data::PosRepository *sender = counter.shop;
         core::PrintRelay::Watch watch;
-        watch.read = [sender](QString id) { return sender->doc(kJobs, id); };
-        watch.remove = [sender](QString id) { sender->deleteDoc(kJobs, id); };
-        watch.list = [sender] { return sender->docs(kJobs); };
+        watch.read = [sender](QString id) { return sender->documents().doc(kJobs, id); };
+        watch.remove = [sender](QString id) { sender->documents().deleteDoc(kJobs, id); };
+        watch.list = [sender] { return sender->documents().docs(kJobs); };
         writerToken = relay.setWriter(
                 [sender](QString id, base::Json job) -> QCoro::Task<> {
-                    sender->setDoc(kJobs, id, job);
+                    sender->documents().setDoc(kJobs, id, job);
                     co_return;
                 },
                 std::move(watch));
@@ -218,13 +217,14 @@ TEST_F(PrintStationServer, AStationPrintsWhatTheCounterRelays)
     testsupport::run(service.printReceipt(std::nullopt, sale, QStringLiteral("80mm"), std::nullopt,
             QStringLiteral("ຮ້ານ"), std::nullopt));
     EXPECT_EQ(testsupport::run(service.printKitchenRouted(kitchenOrder().toJson())), 1);
-    ASSERT_EQ(counter.shop->docs(kJobs).size(), 2u);
+    ASSERT_EQ(counter.shop->documents().docs(kJobs).size(), 2u);
 
     ASSERT_TRUE(pumpUntil([&] {
-        return printer.closed == 2 && counter.shop->docs(kJobs).empty()
-                && station.shop->docs(kJobs).empty();
+        return printer.closed == 2 && counter.shop->documents().docs(kJobs).empty()
+                && station.shop->documents().docs(kJobs).empty();
     })) << printer.closed
-        << " streams, " << counter.shop->docs(kJobs).size() << " jobs left on the counter";
+        << " streams, " << counter.shop->documents().docs(kJobs).size()
+        << " jobs left on the counter";
     EXPECT_EQ(results, (QStringList{"ເຄົາເຕີ: ok", "ເຄົາເຕີ: ok"}));
     for (const QByteArray &s : printer.streams) {
         // Each as an ESC/POS picture 384 dots wide (the station's paper), ending with the cut.
@@ -241,7 +241,10 @@ TEST_F(PrintStationServer, TheSenderLearnsTheOutcomeAndRemovesWhatFailed)
     relayRoles(printer.server.serverPort());
     wire();
     watchFromCounter();
-    const auto noJobs = [&] { return counter.shop->docs(kJobs).empty() && station.shop->docs(kJobs).empty(); };
+    const auto noJobs = [&] {
+        return counter.shop->documents().docs(kJobs).empty()
+                && station.shop->documents().docs(kJobs).empty();
+    };
 
     auto printed = startSending("hello\n" + QByteArray::fromHex("1d5600"));
     ASSERT_TRUE(pumpUntil([&] { return !printed->isEmpty() && printer.closed == 1; }));
@@ -274,22 +277,24 @@ TEST_F(PrintStationServer, TheServerRecordsTheSenderOnTheJob)
 {
     ListeningPrinter printer;
     relayRoles(printer.server.serverPort());
-    counter.shop->setDoc(kJobs, QStringLiteral("pj_forged"),
+    counter.shop->documents().setDoc(kJobs, QStringLiteral("pj_forged"),
             base::Json{{"kind", "raw"}, {"status", "printing"}, {"sentBy", "u_someone_else"}});
     const auto sentBy = [&]() -> std::string {
-        const auto job = station.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        const auto job = station.shop->documents().doc(kJobs, QStringLiteral("pj_forged"));
         return job ? job->value("sentBy", std::string("none")) : std::string();
     };
     ASSERT_TRUE(pumpUntil([&] { return !sentBy().empty(); }));
     EXPECT_EQ(sentBy(), owner.uid.toStdString());
 
-    station.shop->setDoc(kJobs, QStringLiteral("pj_forged"), base::Json{{"status", "error"}, {"sentBy", "u_x"}},
-            data::PosRepository::Merge::Yes);
+    station.shop->documents().setDoc(kJobs, QStringLiteral("pj_forged"),
+            base::Json{{"status", "error"}, {"sentBy", "u_x"}}, data::PosRepository::Merge::Yes);
     ASSERT_TRUE(pumpUntil([&] {
-        const auto job = counter.shop->doc(kJobs, QStringLiteral("pj_forged"));
+        const auto job = counter.shop->documents().doc(kJobs, QStringLiteral("pj_forged"));
         return job && job->value("status", std::string()) == "error";
     }));
-    EXPECT_EQ(counter.shop->doc(kJobs, QStringLiteral("pj_forged"))->value("sentBy", std::string()),
+    EXPECT_EQ(counter.shop->documents()
+                      .doc(kJobs, QStringLiteral("pj_forged"))
+                      ->value("sentBy", std::string()),
             owner.uid.toStdString());
 }
 

@@ -71,7 +71,7 @@ protected:
     qint64 stockAfterPull()
     {
         testsupport::run(shop->pullNow());
-        return shop->productById(QStringLiteral("rice"))->stock;
+        return shop->catalogue().productById(QStringLiteral("rice"))->stock;
     }
 
     testsupport::ServerProcess server;
@@ -87,7 +87,7 @@ TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesThe
     core::Product rice(QStringLiteral("rice"), QStringLiteral("Rice"), 10000, QString(), QString());
     rice.trackStock = true;
     rice.stock = 12;
-    shop->saveProduct(rice);
+    shop->catalogue().saveProduct(rice);
     testsupport::run(shop->syncNow());
     ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
 

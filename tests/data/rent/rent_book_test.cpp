@@ -61,7 +61,7 @@ TEST_F(RentBookTest, CollectStoresReceiptAndSaleThenVoidUndoesBoth)
 
     EXPECT_TRUE(book.voidPayment(p.id, QStringLiteral("Boss")));
     EXPECT_FALSE(book.voidPayment(p.id, QStringLiteral("Other"))) << "voided once";
-    const Json stored = *shop->doc(QStringLiteral("rent_payments"), p.id);
+    const Json stored = *shop->documents().doc(QStringLiteral("rent_payments"), p.id);
     EXPECT_EQ(stored["voided"], true);
     EXPECT_EQ(stored["voidBy"], "Boss");
     const Json voided = orderPayload(p.saleId);
@@ -79,7 +79,7 @@ TEST_F(RentBookTest, ZeroRateStoresReceiptWithoutSale)
                                              QStringLiteral("Cash"), {}, std::nullopt);
     EXPECT_EQ(p.amount, 0);
     EXPECT_TRUE(p.saleId.isEmpty());
-    EXPECT_TRUE(shop->doc(QStringLiteral("rent_payments"), p.id).has_value());
+    EXPECT_TRUE(shop->documents().doc(QStringLiteral("rent_payments"), p.id).has_value());
     EXPECT_EQ(scalar("SELECT count(*) FROM orders"), QStringLiteral("0"));
     EXPECT_TRUE(book.voidPayment(p.id, QStringLiteral("Boss")));
 }
@@ -110,7 +110,7 @@ TEST_F(RentBookTest, LoadSortsAndSavesClosingDays)
         t.stall = QString::fromLatin1(stall);
         book.saveTenant(t);
     }
-    shop->setDoc(QStringLiteral("tenants"), QStringLiteral("bad"), {{"stall", ""}});
+    shop->documents().setDoc(QStringLiteral("tenants"), QStringLiteral("bad"), {{"stall", ""}});
     core::RentClosed closed;
     closed.weekdays = {7};
     closed.dates = {QStringLiteral("2025-01-02")};

@@ -24,11 +24,11 @@ protected:
             r.payment.received = core::shopMoney(received);
         return data::SaleBooking(*shop).book(r).order;
     }
-    Json stored(const QString &id) { return *shop->orderDoc(id); }
+    Json stored(const QString &id) { return *shop->orders().orderDoc(id); }
     void SetUp() override
     {
         BookingTest::SetUp();
-        shop->saveProduct(tracked("water", "Water", 100));
+        shop->catalogue().saveProduct(tracked("water", "Water", 100));
         corrections = std::make_unique<data::OrderCorrections>(*shop, QStringLiteral("Keo"));
         bills = std::make_unique<data::BillCorrections>(*shop, *corrections);
     }
@@ -42,7 +42,7 @@ TEST_F(BillCorrectionsTest, PaymentMethodChanges)
     const core::Order sold = sell(QStringLiteral("Cash"));
     bills->changePayment(sold.id, QStringLiteral("Split"), Json{{"Cash", 5000}, {"Transfer", 15000}});
     EXPECT_EQ(stored(sold.id)["splitPayments"]["Transfer"], 15000);
-    shop->updateOrder(sold.id, Json{{"amountReceived", 1}});
+    shop->orders().updateOrder(sold.id, Json{{"amountReceived", 1}});
     bills->changePayment(sold.id, QStringLiteral("QR"), std::nullopt);
     EXPECT_TRUE(stored(sold.id)["splitPayments"].is_null());
     EXPECT_EQ(stored(sold.id)["amountReceived"], 1); // left alone
@@ -67,16 +67,16 @@ TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
 TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
 {
     const core::Order sold = sell(QStringLiteral("Cash"));
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 98);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 98);
     EXPECT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong table")));
     EXPECT_EQ(stored(sold.id)["status"], "voided");
     EXPECT_EQ(stored(sold.id)["voidReason"], "wrong table");
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
     EXPECT_FALSE(bills->voidBill(sold.id, QStringLiteral("again")));
-    EXPECT_EQ(shop->productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
 
     const core::Order gone = sell(QStringLiteral("Cash"));
-    shop->deleteOrder(gone.id);
+    shop->orders().deleteOrder(gone.id);
     const QString before = snapshot();
     try {
         bills->voidBill(gone.id, QStringLiteral("late"));

@@ -100,7 +100,7 @@ TEST_F(DashboardLoad, DetailOfThePeriod)
     pack["items"] = Json::array({line("P1", 2, 600, 100, 6)});
     pack["dateMs"] = localMs(2025, 3, 14, 12);
     pack["totalAmount"] = 600;
-    shop->saveOrderMap(pack);
+    shop->orders().saveOrderMap(pack);
     sale14(QStringLiteral("INV-6"), 999, {{"status", "voided"}});
 
     choose("Yesterday");

@@ -82,7 +82,7 @@ TEST_F(RollupDownload, ChangesBelowTheMarkArePutRightByTheNextDownload)
     download();
     ASSERT_EQ(mark(), localMs(2025, 3, 8, 10));
 
-    shop->updateOrder(QStringLiteral("INV-2"), {{"status", "voided"}});
+    shop->orders().updateOrder(QStringLiteral("INV-2"), {{"status", "voided"}});
     // An order of the 6th that reached this device only now.
     sale(QStringLiteral("INV-late"), localMs(2025, 3, 6, 12), 700);
     download();

@@ -145,7 +145,7 @@ TEST_F(RollupRead, LiveCountMatchesTheFacadeDocuments)
     Json noAmount = orderMap("INV-free", {}, 0);
     noAmount.erase("finalAmount");
     noAmount["dateMs"] = at + 5000;
-    shop->saveOrderMap(noAmount);
+    shop->orders().saveOrderMap(noAmount);
 
     data::OrderStats live(store());
     const auto count = live.aggSalesCount(QStringLiteral("s1"), at, at + 100000);

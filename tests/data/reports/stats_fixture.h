@@ -130,7 +130,7 @@ protected:
         m["dateMs"] = dateMs;
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m[it.key()] = it.value();
-        shop->saveOrderMap(m);
+        shop->orders().saveOrderMap(m);
     }
 
     Json download(data::LocalStats::Download options = {})

@@ -338,7 +338,7 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     ASSERT_TRUE(auth().session());
     EXPECT_EQ(auth().session()->uid, owner.uid);
     QStringList tokens{auth().session()->token};
-    const auto profile = runtime.root().doc(QStringLiteral("root:users"), owner.uid);
+    const auto profile = runtime.root().documents().doc(QStringLiteral("root:users"), owner.uid);
     ASSERT_TRUE(profile);
     EXPECT_EQ(base::jString(*profile, "shopId"), owner.shopId);
     EXPECT_EQ(base::jString(*profile, "role"), QStringLiteral("Admin"));
@@ -390,7 +390,7 @@ TEST_F(LegacyRuntimeTest, SessionSurvivesRestartAndNoSecretIsWrittenInTheClear)
     EXPECT_EQ(auth().session()->uid, owner.uid);
     // The restored session started the shop's sync: a sale reaches the server by itself.
     const QString sale = QStringLiteral("POS-1735689600000-rst001");
-    runtime.repoFor(owner.shopId).saveOrderMap(saleMap(sale));
+    runtime.repoFor(owner.shopId).orders().saveOrderMap(saleMap(sale));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
 
     const QStringList written = everythingWritten(dirPath(), bootLog);
@@ -412,19 +412,19 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
     testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
     data::PosRepository &shop = runtime.repoFor(owner.shopId);
     const QString first = QStringLiteral("POS-1735689600000-out001");
-    shop.saveOrderMap(saleMap(first));
+    shop.orders().saveOrderMap(saleMap(first));
     ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, first); }, 15000));
 
     // Clearing the address is for later sessions; the running sync goes on.
     testsupport::run(runtime.setServerUrl(QString()));
     const QString kept = QStringLiteral("POS-1735689600000-out009");
-    shop.saveOrderMap(saleMap(kept));
+    shop.orders().saveOrderMap(saleMap(kept));
     ASSERT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, kept); }, 15000));
     testsupport::run(runtime.setServerUrl(server.baseUrl()));
 
     auth().signOut();
     const QString later = QStringLiteral("POS-1735689600000-out002");
-    shop.saveOrderMap(saleMap(later));
+    shop.orders().saveOrderMap(saleMap(later));
     testsupport::run(shop.syncNow()); // pushes when sync is still on
     clock.advance(60000);             // past the next automatic ticks
     testsupport::spin();
@@ -449,7 +449,7 @@ TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)
 
     init();
     ASSERT_TRUE(auth().session());
-    EXPECT_TRUE(runtime.root().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
+    EXPECT_TRUE(runtime.root().documents().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
     const auto error = runtime.repoFor(QStringLiteral("s1")).lastError();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());

@@ -9,8 +9,16 @@ namespace {
 class ShiftBookTest : public RepoTest
 {
 protected:
-    Json shiftDoc(const QString &id) { return shop->doc(QStringLiteral("shifts"), id).value_or(Json()); }
-    Json lock() { return shop->doc(QStringLiteral("meta"), QStringLiteral("shift_lock")).value_or(Json()); }
+    Json shiftDoc(const QString &id)
+    {
+        return shop->documents().doc(QStringLiteral("shifts"), id).value_or(Json());
+    }
+    Json lock()
+    {
+        return shop->documents()
+                .doc(QStringLiteral("meta"), QStringLiteral("shift_lock"))
+                .value_or(Json());
+    }
 };
 
 // Closing a shift writes its closing fields and frees the lock together: a lock that cannot be
@@ -19,7 +27,8 @@ TEST_F(ShiftBookTest, ClosingWritesTheShiftAndFreesTheLockTogetherOrNeither)
 {
     const data::ShiftBook book(*shop);
     const QString id = book.open({{"isOpen", true}, {"startCash", 50000.0}, {"openedBy", "Noy"}});
-    shop->setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"), {{"openShiftId", id.toStdString()}});
+    shop->documents().setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
+            {{"openShiftId", id.toStdString()}});
     book.setBranch(id, QStringLiteral("b1"));
     EXPECT_EQ(shiftDoc(id)["branchId"], "b1");
 

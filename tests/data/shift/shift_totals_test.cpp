@@ -24,18 +24,18 @@ protected:
         m["amountReceived"] = amount;
         if (shiftId)
             m["shiftId"] = shiftId;
-        shop->saveOrderMap(m);
+        shop->orders().saveOrderMap(m);
     }
     void expense(const char *id, qint64 dateMs, double amount, const char *method = nullptr)
     {
         Json e = {{"title", "ice"}, {"amount", amount}, {"dateMs", dateMs}};
         if (method)
             e["paymentMethod"] = method;
-        shop->setDoc("expenses", id, e);
+        shop->documents().setDoc("expenses", id, e);
     }
     void hold(const char *id, double deposit, qint64 depositMs, const char *shiftId = "")
     {
-        shop->setDoc("holds", id,
+        shop->documents().setDoc("holds", id,
                 {{"deposit", deposit}, {"depositMs", depositMs}, {"depositShiftId", shiftId}});
     }
 };
@@ -106,7 +106,8 @@ TEST_F(ShiftTotalsTest, StoredFractionsCountAsTheWholeAmountsEachRecordShows)
 TEST_F(ShiftTotalsTest, UnreadableRecordFailsTheStoreRoad)
 {
     sale("INV-1", kOpen + kHour, 700000);
-    shop->setDoc("holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", kOpen + kHour}});
+    shop->documents().setDoc(
+            "holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", kOpen + kHour}});
     EXPECT_THROW(data::shiftTotalsFromStore(*shop, "S1", kOpen), base::DecodeError);
 }
 

@@ -17,9 +17,13 @@ protected:
     {
         const std::string id = product.value("id", "");
         product["name"] = id;
-        shop->saveProduct(core::Product::fromFirestore(QString::fromStdString(id), product));
+        shop->catalogue().saveProduct(
+                core::Product::fromFirestore(QString::fromStdString(id), product));
     }
-    core::Product get(const char *id) { return *shop->productById(QString::fromLatin1(id)); }
+    core::Product get(const char *id)
+    {
+        return *shop->catalogue().productById(QString::fromLatin1(id));
+    }
 };
 
 TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
@@ -44,7 +48,7 @@ TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
     EXPECT_EQ(get("gum").priceM, 0);
     EXPECT_EQ(get("sugar").priceM, 10);
     EXPECT_EQ(get("sugar").cost, 5);
-    EXPECT_EQ(shop->shopConfig()["baseCurrency"], "THB");
+    EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "THB");
 }
 
 TEST_F(ShopConfigBookTest, RepricesForeignProductsFromTheSavedRates)
@@ -72,7 +76,7 @@ TEST_F(ShopConfigBookTest, RepricesForeignProductsFromTheSavedRates)
 
 TEST_F(ShopConfigBookTest, AFailureAtTheThirdProductLeavesTheCatalogueAndTheDocumentAsTheyWere)
 {
-    shop->saveShopConfig(Json{{"baseCurrency", "LAK"}});
+    shop->documents().saveShopConfig(Json{{"baseCurrency", "LAK"}});
     for (const char *id : {"a", "b", "c", "d"})
         put({{"id", id}, {"priceM", 6800}});
     exec("CREATE TRIGGER failins BEFORE INSERT ON products WHEN NEW.id = 'c'"
@@ -83,7 +87,7 @@ TEST_F(ShopConfigBookTest, AFailureAtTheThirdProductLeavesTheCatalogueAndTheDocu
     data::ShopConfigBook book(*shop);
     EXPECT_ANY_THROW(book.save(Json{{"baseCurrency", "THB"}}, std::nullopt,
             data::ShopConfigBook::BahtConversion{true, 680}));
-    EXPECT_EQ(shop->shopConfig()["baseCurrency"], "LAK");
+    EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "LAK");
     for (const char *id : {"a", "b", "c", "d"})
         EXPECT_EQ(get(id).priceM, 6800) << id;
     EXPECT_ANY_THROW(book.convertToBaht({true, 680}));
@@ -96,13 +100,14 @@ namespace {
 
 TEST_F(ShopConfigBookTest, SeedingAddsTheServicesEachTimeAndTheMissingCategoriesOnce)
 {
-    shop->saveShopConfig(Json{{"categories", Json::array({{{"value", "Food"}, {"label", "ອາຫານ"}, {"icon", "food"}},
-                                                      {{"value", "wash"}, {"label", "Mine"}, {"icon", "car"}}, 3})}});
+    shop->documents().saveShopConfig(Json{{"categories",
+            Json::array({{{"value", "Food"}, {"label", "ອາຫານ"}, {"icon", "food"}},
+                    {{"value", "wash"}, {"label", "Mine"}, {"icon", "car"}}, 3})}});
     data::ShopConfigBook book(*shop);
     EXPECT_EQ(book.seedCarWash(), 10);
     EXPECT_EQ(book.seedCarWash(), 10);
-    EXPECT_EQ(shop->loadProducts().size(), 20u);
-    const Json cats = shop->shopConfig()["categories"];
+    EXPECT_EQ(shop->catalogue().loadProducts().size(), 20u);
+    const Json cats = shop->documents().shopConfig()["categories"];
     ASSERT_EQ(cats.size(), 5u);
     EXPECT_EQ(cats[0]["value"], "Food");
     EXPECT_EQ(cats[1]["label"], "Mine") << "an existing wash keeps its label and icon";
@@ -115,10 +120,10 @@ TEST_F(ShopConfigBookTest, SeedingADocumentWithoutCategoriesGivesExactlyTheFour)
 {
     data::ShopConfigBook book(*shop);
     book.seedCarWash();
-    const Json cats = shop->shopConfig()["categories"];
+    const Json cats = shop->documents().shopConfig()["categories"];
     ASSERT_EQ(cats.size(), 4u);
     EXPECT_EQ(cats[0], (Json{{"value", "wash"}, {"label", "ລ້າງລົດ"}, {"icon", "clean"}}));
-    const std::vector<core::Product> products = shop->loadProducts();
+    const std::vector<core::Product> products = shop->catalogue().loadProducts();
     ASSERT_EQ(products.size(), 10u);
     EXPECT_FALSE(products[0].trackStock);
     EXPECT_EQ(products[0].priceCurrency, QStringLiteral("LAK"));

@@ -41,8 +41,11 @@ protected:
     {
         return [token] { return std::optional<QString>(token); };
     }
-    std::optional<Json> user(const QString &uid) { return device->doc(kUsers, uid); }
-    void storeUser(const QString &uid, const Json &fields) { device->applyRemoteDoc(kUsers, uid, fields); }
+    std::optional<Json> user(const QString &uid) { return device->documents().doc(kUsers, uid); }
+    void storeUser(const QString &uid, const Json &fields)
+    {
+        device->documents().applyRemoteDoc(kUsers, uid, fields);
+    }
 
     QTemporaryDir dir;
     base::ManualClock clock;

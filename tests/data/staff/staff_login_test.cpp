@@ -56,7 +56,10 @@ protected:
     {
         return testsupport::run(data::createStaffLogin(firestore, staffAuth, &audit, owner.shopId, std::move(login)));
     }
-    std::optional<Json> record(const QString &uid) { return device->doc(QStringLiteral("root:users"), uid); }
+    std::optional<Json> record(const QString &uid)
+    {
+        return device->documents().doc(QStringLiteral("root:users"), uid);
+    }
 
     static inline std::unique_ptr<testsupport::ServerProcess> server;
     core::FirebaseFirestore firestore;
@@ -110,7 +113,7 @@ TEST_F(StaffLoginTest, FailuresWriteNoRecordAndLeaveNoSecondApp)
     EXPECT_FALSE(blanks.created);
     EXPECT_TRUE(blanks.message.startsWith(QStringLiteral("Error: "))) << blanks.message.toStdString();
     EXPECT_FALSE(create({QString(), QStringLiteral("x@b.la"), QStringLiteral("secret123")}).attempted);
-    EXPECT_TRUE(device->docs(QStringLiteral("root:users")).empty());
+    EXPECT_TRUE(device->documents().docs(QStringLiteral("root:users")).empty());
     EXPECT_TRUE(audit.pending().empty());
     EXPECT_EQ(auth.session()->uid, owner.uid);
     EXPECT_FALSE(staffAuth.currentUser().has_value()); // the staff login's session is gone

@@ -24,12 +24,13 @@ protected:
 
 TEST_F(StaffPermsBookTest, SavesTheAccountAndKeepsEveryoneElse)
 {
-    shop->saveShopConfig(Json{{"staffPerms", {{"u2", {{"sale.void", false}}}, {"bad", 3}}},
+    shop->documents().saveShopConfig(Json{
+            {"staffPerms", {{"u2", {{"sale.void", false}}}, {"bad", 3}}},
             {"staffPins", {{"u1", {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h1"}}}}},
             {"staffPositionOf", {{"u1", "pos1"}, {"u2", "pos2"}}}, {"ticketTypes", Json::array()}});
     data::StaffPermsBook book(*shop);
     book.saveUser(u"u1"_s, u"Manager"_s, {{u"report.view"_s, false}}, std::nullopt);
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["staffPerms"], (Json{{"u2", {{"sale.void", false}}}, {"u1", {{"report.view", false}}}}));
     EXPECT_EQ(config["staffPins"]["u1"]["role"], "Manager");
     EXPECT_EQ(config["staffPins"]["u1"]["pin"], "h1");
@@ -38,29 +39,32 @@ TEST_F(StaffPermsBookTest, SavesTheAccountAndKeepsEveryoneElse)
     EXPECT_EQ(roleOf(u"u1"_s), u"Manager"_s);
 
     book.saveUser(u"u1"_s, u"Manager"_s, {}, std::nullopt);
-    EXPECT_FALSE(shop->shopConfig()["staffPerms"].contains("u1")) << "no override left, no entry";
+    EXPECT_FALSE(shop->documents().shopConfig()["staffPerms"].contains("u1"))
+            << "no override left, no entry";
 }
 
 TEST_F(StaffPermsBookTest, APositionReachesItsMembersInOneTransaction)
 {
-    shop->saveShopConfig(Json{{"staffPositions", Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"},
-                                                          {"perms", Json::object()}}})},
+    shop->documents().saveShopConfig(Json{
+            {"staffPositions",
+                    Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"},
+                            {"perms", Json::object()}}})},
             {"staffPositionOf", {{"a", "pos1"}, {"b", "pos1"}, {"c", "pos1"}, {"d", "pos2"}}},
             {"staffPins", {{"a", {{"name", "A"}, {"role", "Cashier"}, {"pin", "h"}}}}}});
     data::StaffPermsBook book(*shop);
-    core::StaffPosition p = *core::positionById(shop->shopConfig(), u"pos1"_s);
+    core::StaffPosition p = *core::positionById(shop->documents().shopConfig(), u"pos1"_s);
     p = p.copyWith(u"Manager"_s, std::nullopt, core::PermOverrides{{u"report.profit"_s, false}});
 
     exec("CREATE TRIGGER f1 BEFORE INSERT ON docs WHEN NEW.id = 'b' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     exec("CREATE TRIGGER f2 BEFORE UPDATE ON docs WHEN NEW.id = 'b' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_ANY_THROW(book.savePosition(p));
     EXPECT_EQ(roleOf(u"a"_s), QString()) << "the first member's role went with the rollback";
-    EXPECT_EQ(shop->shopConfig()["staffPositions"][0]["base"], "Cashier");
+    EXPECT_EQ(shop->documents().shopConfig()["staffPositions"][0]["base"], "Cashier");
     exec("DROP TRIGGER f1");
     exec("DROP TRIGGER f2");
 
     EXPECT_EQ(book.savePosition(p), 3);
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     for (const char *uid : {"a", "b", "c"}) {
         EXPECT_EQ(roleOf(QString::fromLatin1(uid)), u"Manager"_s) << uid;
         EXPECT_EQ(config["staffPerms"][uid], (Json{{"report.profit", false}})) << uid;
@@ -72,15 +76,17 @@ TEST_F(StaffPermsBookTest, APositionReachesItsMembersInOneTransaction)
 
 TEST_F(StaffPermsBookTest, DeletingAPositionDropsExactlyItsMembersLinks)
 {
-    shop->saveShopConfig(Json{{"staffPositions", Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"}},
-                                                          {{"id", "pos2"}, {"name", "Bar"}, {"base", "Cashier"}}})},
-            {"staffPositionOf", {{"a", "pos1"}, {"b", "pos1"}, {"d", "pos2"}}},
-            {"staffPerms", {{"a", {{"sale.void", false}}}}}});
+    shop->documents().saveShopConfig(
+            Json{{"staffPositions",
+                         Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"}},
+                                 {{"id", "pos2"}, {"name", "Bar"}, {"base", "Cashier"}}})},
+                    {"staffPositionOf", {{"a", "pos1"}, {"b", "pos1"}, {"d", "pos2"}}},
+                    {"staffPerms", {{"a", {{"sale.void", false}}}}}});
     data::StaffPermsBook book(*shop);
     book.renamePosition(u"pos2"_s, u"Bar"_s);
     book.renamePosition(u"pos2"_s, u" Drinks "_s);
     book.deletePosition(u"pos1"_s);
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["staffPositionOf"], (Json{{"d", "pos2"}}));
     ASSERT_EQ(config["staffPositions"].size(), 1u);
     EXPECT_EQ(config["staffPositions"][0]["name"], "Drinks");

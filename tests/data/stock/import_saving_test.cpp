@@ -37,7 +37,7 @@ TEST_F(ImportSavingTest, ProductsAreAddedUpdatedOrSkippedAllOrNone)
 {
     core::Product coffee = tracked("p1", "Coffee", 7);
     coffee.barcode = QStringLiteral("885");
-    shop->saveProduct(coffee);
+    shop->catalogue().saveProduct(coffee);
     const data::ImportSaving::Rights all{true, true};
 
     // "update" keeps the stored barcode and stock where the sheet's cells are empty.
@@ -45,7 +45,7 @@ TEST_F(ImportSavingTest, ProductsAreAddedUpdatedOrSkippedAllOrNone)
             productRows({{QStringLiteral("coffee"), QStringLiteral("2,500"), QStringLiteral("Drink")}}),
             Policy::Update, all);
     EXPECT_EQ(r.updated, 1);
-    std::optional<core::Product> p = shop->productById(QStringLiteral("p1"));
+    std::optional<core::Product> p = shop->catalogue().productById(QStringLiteral("p1"));
     EXPECT_EQ(p->name, QStringLiteral("coffee"));
     EXPECT_EQ(p->priceM, 2500);
     EXPECT_EQ(p->barcode, QStringLiteral("885"));
@@ -91,9 +91,9 @@ TEST_F(ImportSavingTest, ProductsAreAddedUpdatedOrSkippedAllOrNone)
 
 TEST_F(ImportSavingTest, CountsMoveStockFromTheStoredFigureUnderOneDate)
 {
-    shop->saveProduct(tracked("tea", "Tea", 12));
-    shop->saveProduct(tracked("milk", "Milk", 12));
-    shop->adjustStock(QStringLiteral("milk"), -1); // a sale since the sheet was taken
+    shop->catalogue().saveProduct(tracked("tea", "Tea", 12));
+    shop->catalogue().saveProduct(tracked("milk", "Milk", 12));
+    shop->stock().adjustStock(QStringLiteral("milk"), -1); // a sale since the sheet was taken
     clearOutbox();
 
     const auto rows = countRows({{QStringLiteral("tea"), QStringLiteral("Tea"), QStringLiteral("12"),
@@ -102,8 +102,8 @@ TEST_F(ImportSavingTest, CountsMoveStockFromTheStoredFigureUnderOneDate)
     auto ticked = rows;
     const auto r = data::ImportSaving(*shop).saveCounts(ticked);
     EXPECT_EQ(r.adjusted, 2);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("tea"))->stock, 9);
-    EXPECT_EQ(shop->storedStock(QStringLiteral("milk"))->stock, 9);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("tea"))->stock, 9);
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 9);
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0]["quantityChange"], -3);
@@ -125,16 +125,16 @@ TEST_F(ImportSavingTest, CountsMoveStockFromTheStoredFigureUnderOneDate)
     QList<QStringList> body;
     for (int i = 0; i < 201; ++i) {
         const QString id = QStringLiteral("c%1").arg(i);
-        shop->saveProduct(tracked(id.toLatin1().constData(), "C", 1));
+        shop->catalogue().saveProduct(tracked(id.toLatin1().constData(), "C", 1));
         body.append({id, QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("5")});
     }
     const auto big = countRows(body);
-    shop->deleteProduct(QStringLiteral("c150"));
+    shop->catalogue().deleteProduct(QStringLiteral("c150"));
     clearOutbox();
     EXPECT_THROW(data::ImportSaving(*shop).saveCounts(big), data::ImportSaveError);
     EXPECT_TRUE(movements().empty());
-    EXPECT_EQ(shop->storedStock(QStringLiteral("c0"))->stock, 1);
-    shop->saveProduct(tracked("c150", "C", 1));
+    EXPECT_EQ(shop->stock().storedStock(QStringLiteral("c0"))->stock, 1);
+    shop->catalogue().saveProduct(tracked("c150", "C", 1));
     clearOutbox();
     EXPECT_EQ(data::ImportSaving(*shop).saveCounts(big).adjusted, 201);
     std::set<std::string> dates;

@@ -19,13 +19,13 @@ protected:
     {
         core::Product p = ingredient(id, id, stock);
         p.cost = cost;
-        shop->saveProduct(p);
-        return *shop->productById(QString::fromLatin1(id));
+        shop->catalogue().saveProduct(p);
+        return *shop->catalogue().productById(QString::fromLatin1(id));
     }
     std::vector<base::Json> movesOf(const char *id)
     {
         std::vector<base::Json> out;
-        for (const base::Json &m : shop->docs(QStringLiteral("stock_movements")))
+        for (const base::Json &m : shop->documents().docs(QStringLiteral("stock_movements")))
             if (m.value("productId", std::string()) == id)
                 out.push_back(m);
         return out;
@@ -95,16 +95,16 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     auto b = book();
     const auto r = b.receive(QStringLiteral("fish"), 20, 50000);
     EXPECT_DOUBLE_EQ(r.next, 30);
-    core::Product fish = *shop->productById(QStringLiteral("fish"));
+    core::Product fish = *shop->catalogue().productById(QStringLiteral("fish"));
     EXPECT_DOUBLE_EQ(fish.stock, 30);
     EXPECT_DOUBLE_EQ(fish.cost, 2000);
 
     // A sale arrives after the card was shown: the count moves from what is stored.
-    shop->adjustStock(QStringLiteral("fish"), -4);
+    shop->stock().adjustStock(QStringLiteral("fish"), -4);
     const auto c = b.count(QStringLiteral("fish"), 20);
     EXPECT_DOUBLE_EQ(c.previous, 26);
     EXPECT_DOUBLE_EQ(c.change, -6);
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("fish"))->stock, 20);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"))->stock, 20);
 
     b.count(QStringLiteral("fish"), 20); // equal: a movement of 0 all the same
     b.waste(QStringLiteral("fish"), 3, QStringLiteral("   "));
@@ -117,13 +117,13 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     EXPECT_EQ(moves[2].value("quantityChange", 1.0), 0);
     EXPECT_EQ(moves[3].value("reason", std::string()), "ຂອງເສຍ");
     EXPECT_EQ(moves[3].value("quantityChange", 0.0), -3);
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("fish"))->stock, 17);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"))->stock, 17);
 
     // A negative stock counts as none for the average cost.
     stockedIngredient("milk", -5, 3000);
     b.receive(QStringLiteral("milk"), 10, 10000);
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("milk"))->cost, 1000);
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("milk"))->stock, 5);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost, 1000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 5);
 }
 
 TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
@@ -132,13 +132,13 @@ TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
     both.priceM = 3000;
     both.image = QStringLiteral("egg.png");
     both.category = QStringLiteral("Food");
-    shop->saveProduct(both);
-    const core::Product shown = *shop->productById(QStringLiteral("egg"));
-    shop->adjustStock(QStringLiteral("egg"), -2); // sold meanwhile
+    shop->catalogue().saveProduct(both);
+    const core::Product shown = *shop->catalogue().productById(QStringLiteral("egg"));
+    shop->stock().adjustStock(QStringLiteral("egg"), -2); // sold meanwhile
 
     auto b = book();
     b.edit(shown, {QStringLiteral("Eggs"), shown.unit, 12, 500, 5});
-    const core::Product after = *shop->productById(QStringLiteral("egg"));
+    const core::Product after = *shop->catalogue().productById(QStringLiteral("egg"));
     EXPECT_EQ(after.name, QStringLiteral("Eggs"));
     EXPECT_DOUBLE_EQ(after.priceM, 3000);
     EXPECT_EQ(after.image, QStringLiteral("egg.png"));
@@ -147,11 +147,11 @@ TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
     EXPECT_TRUE(movesOf("egg").empty());
 
     b.edit(after, {QStringLiteral("Eggs"), QString(), 7, 500, 5}); // a changed stock is a count
-    EXPECT_DOUBLE_EQ(shop->productById(QStringLiteral("egg"))->stock, 7);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("egg"))->stock, 7);
     EXPECT_EQ(movesOf("egg").size(), 1u);
 
     const QString id = b.add({QStringLiteral("  Rice "), QString(), 0, 0, 5});
-    const core::Product rice = *shop->productById(id);
+    const core::Product rice = *shop->catalogue().productById(id);
     EXPECT_EQ(rice.name, QStringLiteral("Rice"));
     EXPECT_EQ(rice.category, QStringLiteral("ingredient"));
     EXPECT_TRUE(rice.isIngredient && rice.trackStock && rice.isAvailable);
@@ -162,13 +162,14 @@ TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
 TEST_F(IngredientBookTest, ReportBoundsIncludeTheLastMicrosecondOfTheDay)
 {
     const auto put = [&](const char *id, const char *date) {
-        shop->setDoc(QStringLiteral("stock_movements"), QString::fromLatin1(id),
-                base::Json{{"productId", "x"}, {"quantityChange", -1}, {"reason", "ຂາຍອອກ (Sale)"}, {"date", date}});
+        shop->documents().setDoc(QStringLiteral("stock_movements"), QString::fromLatin1(id),
+                base::Json{{"productId", "x"}, {"quantityChange", -1}, {"reason", "ຂາຍອອກ (Sale)"},
+                        {"date", date}});
     };
     put("a", "2025-06-01T00:00:00.000");
     put("b", "2025-06-02T23:59:59.500");
     put("c", "2025-06-03T00:00:00.000");
-    shop->setDoc(QStringLiteral("stock_movements"), QStringLiteral("d"),
+    shop->documents().setDoc(QStringLiteral("stock_movements"), QStringLiteral("d"),
             base::Json{{"productId", "x"}, {"date", base::Json{{"__ts", 1}}}});
     EXPECT_EQ(book().movements(QDate(2025, 6, 1), QDate(2025, 6, 2)).size(), 2u);
 }

@@ -16,7 +16,10 @@ class StockDeskTest : public BookingTest
 {
 protected:
     data::StockDesk desk() { return data::StockDesk(*shop, clock); }
-    core::Product stored(const char *id) { return *shop->productById(QString::fromLatin1(id)); }
+    core::Product stored(const char *id)
+    {
+        return *shop->catalogue().productById(QString::fromLatin1(id));
+    }
     // "previous→new" of every movement written, in order.
     QStringList chain()
     {
@@ -50,10 +53,10 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
         p.id = QStringLiteral("p%1").arg(n++);
         p.stock = c.stock;
         p.cost = c.cost;
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
         clearOutbox();
         desk().restock(p.id, c.count, c.pack, c.unitCost, {});
-        const core::Product after = *shop->productById(p.id);
+        const core::Product after = *shop->catalogue().productById(p.id);
         EXPECT_DOUBLE_EQ(after.cost, c.wantCost) << c.reason << c.unitCost;
         EXPECT_DOUBLE_EQ(after.stock, c.wantStock);
         ASSERT_EQ(movements().size(), 1u);
@@ -64,7 +67,7 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
         EXPECT_EQ(m.contains("supplier"), false);
     }
 
-    shop->saveProduct(tracked("s", "Rice", 2));
+    shop->catalogue().saveProduct(tracked("s", "Rice", 2));
     clearOutbox();
     desk().restock(QStringLiteral("s"), 4, std::nullopt, 0, QStringLiteral("  Mr Keo "));
     EXPECT_EQ(movements()[0]["supplier"], "Mr Keo");
@@ -73,7 +76,7 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
 
 TEST_F(StockDeskTest, StockOutGoesBelowZeroAndCountsPacksInPieces)
 {
-    shop->saveProduct(tracked("a", "Eggs", 5));
+    shop->catalogue().saveProduct(tracked("a", "Eggs", 5));
     clearOutbox();
     audit.configure([] { return QString(); }, [] { return QStringLiteral("s1"); }, [] { return std::nullopt; });
     const data::StockDesk::Change c = desk().stockOut(QStringLiteral("a"), 12, std::nullopt, QStringLiteral("ອື່ນໆ"));
@@ -88,7 +91,7 @@ TEST_F(StockDeskTest, StockOutGoesBelowZeroAndCountsPacksInPieces)
     EXPECT_EQ(entries[0]["changes"][0]["to"], "-7");
     EXPECT_EQ(entries[0]["note"], "ອື່ນໆ");
 
-    shop->saveProduct(tracked("b", "Cans", 20));
+    shop->catalogue().saveProduct(tracked("b", "Cans", 20));
     clearOutbox();
     desk().stockOut(QStringLiteral("b"), 2, Pack{QStringLiteral("pack"), 6}, QStringLiteral("ຂອງເສຍ/ຊຳຮຸດ"));
     ASSERT_EQ(movements().size(), 1u);
@@ -99,8 +102,8 @@ TEST_F(StockDeskTest, StockOutGoesBelowZeroAndCountsPacksInPieces)
 
 TEST_F(StockDeskTest, FiguresComeFromTheStoredProductAndAGoneProductWritesNothing)
 {
-    shop->saveProduct(tracked("a", "Eggs", 5));
-    shop->adjustStock(QStringLiteral("a"), -2); // a sale since the dialog opened on 5
+    shop->catalogue().saveProduct(tracked("a", "Eggs", 5));
+    shop->stock().adjustStock(QStringLiteral("a"), -2); // a sale since the dialog opened on 5
     clearOutbox();
     desk().restock(QStringLiteral("a"), 1, std::nullopt, 0, {});
     EXPECT_EQ(chain(), QStringList{QStringLiteral("3→4")});
@@ -119,8 +122,8 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
 {
     core::Product phone = tracked("ph", "Phone", 0);
     phone.serialized = true;
-    shop->saveProduct(phone);
-    shop->addDoc(QStringLiteral("units"),
+    shop->catalogue().saveProduct(phone);
+    shop->documents().addDoc(QStringLiteral("units"),
             {{"productId", "other"}, {"imei", "SOLD1"}, {"status", "sold"}});
     clearOutbox();
 
@@ -130,7 +133,8 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
             data::StockDesk::UnitOutcome::Duplicate);
     EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("SOLD1"), {}, 0, 0),
             data::StockDesk::UnitOutcome::Added); // only a sold unit holds it
-    const QList<core::StockedUnit> units = core::stockedUnits(shop->docs(QStringLiteral("units")), QStringLiteral("ph"));
+    const QList<core::StockedUnit> units = core::stockedUnits(
+            shop->documents().docs(QStringLiteral("units")), QStringLiteral("ph"));
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].unit.imei, QStringLiteral("111"));
     EXPECT_EQ(units[0].unit.cost, 1500);
@@ -157,7 +161,7 @@ TEST_F(StockDeskTest, VariantCountsMoveOnlyTheChangedVariantsAndKeepTheirFields)
         v.wholesale = 800;
         shirt.variants.append(v);
     }
-    shop->saveProduct(shirt);
+    shop->catalogue().saveProduct(shirt);
     clearOutbox();
     EXPECT_EQ(desk().setVariantCounts(QStringLiteral("sh"),
                       {{QStringLiteral("S"), 12}, {QStringLiteral("M"), std::nullopt}, {QStringLiteral("L"), 5}}),

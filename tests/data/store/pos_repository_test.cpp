@@ -59,12 +59,12 @@ TEST_F(RepoTest, PendingCountIsStoreWideButReadByEachRepository)
 {
     data::PosRepository &other = device->forShop(QStringLiteral("s2"));
     QSignalSpy spy(shop, &data::PosRepository::pendingChanged);
-    shop->saveOrderMap(orderMap("INV-1", {}, 1000));
+    shop->orders().saveOrderMap(orderMap("INV-1", {}, 1000));
     EXPECT_EQ(shop->pending(), 1);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(other.pending(), 0) << "a repository that wrote nothing still shows 0";
 
-    other.saveOrderMap(orderMap("INV-2", {}, 1000));
+    other.orders().saveOrderMap(orderMap("INV-2", {}, 1000));
     EXPECT_EQ(other.pending(), 2);
     EXPECT_EQ(shop->pending(), 1);
 
@@ -77,7 +77,7 @@ TEST_F(RepoTest, PendingCountIsStoreWideButReadByEachRepository)
 
 TEST_F(RepoTest, OpeningReadsThePendingCountOfTheStore)
 {
-    shop->saveOrderMap(orderMap("INV-1", {}, 1000));
+    shop->orders().saveOrderMap(orderMap("INV-1", {}, 1000));
     device.reset();
     device = openAt(path(QStringLiteral("vexlo_pos.db")));
     EXPECT_EQ(device->pending(), 1);
@@ -94,14 +94,15 @@ TEST_F(RepoTest, SyncNowWithoutDriverCompletesAtOnce)
     EXPECT_EQ(pending.count(), 0);
     EXPECT_EQ(error.count(), 0);
     // Writes queue their jobs and wait for a driver.
-    shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), Json{{"name", "Noy"}});
+    shop->documents().setDoc(
+            QStringLiteral("members"), QStringLiteral("m1"), Json{{"name", "Noy"}});
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/members/m1")});
 }
 
 TEST_F(RepoTest, WritesAskForAPushWithoutWaitingForIt)
 {
     driver->waitMs = 5000;
-    shop->saveOrderMap(orderMap("INV-1", {}, 1000));
+    shop->orders().saveOrderMap(orderMap("INV-1", {}, 1000));
     EXPECT_EQ(driver->calls, 1);
     EXPECT_EQ(driver->finished, 0) << "the write returned while its push still runs";
     QCoro::Task<> joined = shop->syncNow();
@@ -114,7 +115,7 @@ TEST_F(RepoTest, WritesAskForAPushWithoutWaitingForIt)
 TEST_F(RepoTest, AFailingPushNeverReachesTheWriter)
 {
     driver->fail = true;
-    EXPECT_NO_THROW(shop->saveOrderMap(orderMap("INV-1", {}, 1000)));
+    EXPECT_NO_THROW(shop->orders().saveOrderMap(orderMap("INV-1", {}, 1000)));
     EXPECT_NO_THROW(testsupport::run(shop->syncNow()));
     EXPECT_EQ(driver->calls, 2);
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("order_create INV-1")});
@@ -129,7 +130,7 @@ TEST_F(RepoTest, ReplacedDriverFinishesThePushItRuns)
     device->setSyncDriver(std::move(next));
     clock.advance(1000);
     EXPECT_TRUE(testsupport::spinUntil([&] { return running.isReady(); }));
-    shop->adjustStock(QStringLiteral("p1"), 1);
+    shop->stock().adjustStock(QStringLiteral("p1"), 1);
     EXPECT_EQ(nextDriver->calls, 1);
 }
 

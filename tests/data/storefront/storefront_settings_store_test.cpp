@@ -17,14 +17,14 @@ TEST_F(StorefrontSettingsStoreTest, SavesOverTheStoredDocument)
 {
     StorefrontSettingsStore store(*shop, clock);
     EXPECT_TRUE(store.load().json().empty());
-    shop->setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
+    shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
             Json{{"color", "#E53935"}, {"server", "kept"}, {"qrHeadline", "at opening"}});
 
     core::StorefrontConfig copy = store.load();
     Json sf = copy.json();
     sf["color"] = "#43A047";
     // The QR materials screen stores its texts while the settings are open.
-    shop->setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
+    shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
             Json{{"qrHeadline", "newer"}, {"qrFooter", "foot"}}, data::PosRepository::Merge::Yes);
     QStringList fields;
     for (size_t i = 0; i < core::kStorefrontFields.size(); ++i)
@@ -32,7 +32,8 @@ TEST_F(StorefrontSettingsStoreTest, SavesOverTheStoredDocument)
     fields[0] = QStringLiteral(" Fresh fruit ");
     store.save(sf, fields);
 
-    const Json stored = *shop->doc(QStringLiteral("config"), QStringLiteral("storefront"));
+    const Json stored =
+            *shop->documents().doc(QStringLiteral("config"), QStringLiteral("storefront"));
     EXPECT_EQ(stored["color"], "#43A047");
     EXPECT_EQ(stored["server"], "kept");
     EXPECT_EQ(stored["qrHeadline"], "newer");
@@ -45,12 +46,14 @@ TEST_F(StorefrontSettingsStoreTest, CountsCouponsAndKeepsBlockedPhones)
 {
     StorefrontSettingsStore store(*shop, clock);
     for (const char *status : {"rejected", "new", "new"})
-        shop->addDoc(QStringLiteral("online_orders"), Json{{"status", status}, {"coupon", Json{{"code", "LIVE20"}}}});
+        shop->documents().addDoc(QStringLiteral("online_orders"),
+                Json{{"status", status}, {"coupon", Json{{"code", "LIVE20"}}}});
     EXPECT_EQ(store.couponUsed(QStringLiteral("live20")), 2);
 
-    shop->setDoc(QStringLiteral("config"), QStringLiteral("sf_blocked"),
-            Json{{"phones", Json::array({Json{{"phone", "020 5555 1234"}, {"name", "Keo"}}, "junk"})},
-                 {"ips", Json::array({Json{{"ip", "10.0.0.1"}}})}});
+    shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("sf_blocked"),
+            Json{{"phones",
+                         Json::array({Json{{"phone", "020 5555 1234"}, {"name", "Keo"}}, "junk"})},
+                    {"ips", Json::array({Json{{"ip", "10.0.0.1"}}})}});
     ASSERT_EQ(store.blockedPhones().size(), 1u);
     store.setBlocked(QStringLiteral("20555512"), true);   // 8 digits, no leading 0
     store.setBlocked(QStringLiteral("+856 20 5555 1234"), false); // stored with blanks
@@ -58,7 +61,9 @@ TEST_F(StorefrontSettingsStoreTest, CountsCouponsAndKeepsBlockedPhones)
     ASSERT_EQ(phones.size(), 1u);
     EXPECT_EQ(phones[0]["phone"], "020555512");
     EXPECT_EQ(phones[0]["ms"], clock.nowMs());
-    EXPECT_EQ((*shop->doc(QStringLiteral("config"), QStringLiteral("sf_blocked")))["ips"], Json::array({Json{{"ip", "10.0.0.1"}}}));
+    EXPECT_EQ(
+            (*shop->documents().doc(QStringLiteral("config"), QStringLiteral("sf_blocked")))["ips"],
+            Json::array({Json{{"ip", "10.0.0.1"}}}));
     store.setBlocked(QStringLiteral("--"), true);
     EXPECT_EQ(store.blockedPhones().size(), 1u);
 }

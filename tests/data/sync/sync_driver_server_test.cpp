@@ -48,11 +48,11 @@ protected:
     }
     std::optional<Json> member(Store &s, const char *id)
     {
-        return s.shop->doc(QStringLiteral("members"), QString::fromUtf8(id));
+        return s.shop->documents().doc(QStringLiteral("members"), QString::fromUtf8(id));
     }
     static void sale(Store &s, const QString &id, double amount)
     {
-        s.shop->saveOrderMap({{"id", id.toStdString()}, {"items", Json::array()},
+        s.shop->orders().saveOrderMap({{"id", id.toStdString()}, {"items", Json::array()},
                 {"finalAmount", amount}, {"paymentMethod", "Cash"}});
     }
     int serverOrders()
@@ -62,7 +62,7 @@ protected:
         const std::optional<Json> j = r.json();
         return j ? int((*j)["items"].size()) : -1;
     }
-    qint64 stock(Store &s) { return s.shop->productById(QStringLiteral("p1"))->stock; }
+    qint64 stock(Store &s) { return s.shop->catalogue().productById(QStringLiteral("p1"))->stock; }
 
     Store counter;
     Store kitchen;
@@ -82,11 +82,11 @@ TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
     EXPECT_EQ(order(kitchen, QStringLiteral("INV-1"))->data["finalAmount"], 25000);
 
     // A member edited on either store ends the same on both.
-    counter.shop->setDoc(
+    counter.shop->documents().setDoc(
             QStringLiteral("members"), QStringLiteral("m1"), {{"name", "ນ້ອຍ"}, {"points", 1}});
     ASSERT_TRUE(pumpUntil([&] { return member(kitchen, "m1").has_value(); }));
-    kitchen.shop->setDoc(QStringLiteral("members"), QStringLiteral("m1"), {{"points", 5}},
-            data::PosRepository::Merge::Yes);
+    kitchen.shop->documents().setDoc(QStringLiteral("members"), QStringLiteral("m1"),
+            {{"points", 5}}, data::PosRepository::Merge::Yes);
     ASSERT_TRUE(pumpUntil([&] { return (*member(counter, "m1"))["points"] == 5; }));
     EXPECT_EQ(*member(counter, "m1"), *member(kitchen, "m1"));
     EXPECT_EQ((*member(counter, "m1"))["name"], "ນ້ອຍ");
@@ -118,12 +118,13 @@ TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
             QStringLiteral("p1"), QStringLiteral("ຊາ"), 15000, QStringLiteral("Drink"), QString());
     tea.trackStock = true;
     tea.stock = 10;
-    counter.shop->saveProduct(tea);
+    counter.shop->catalogue().saveProduct(tea);
     ASSERT_TRUE(pumpUntil([&] {
-        return kitchen.shop->productById(QStringLiteral("p1")).has_value() && stock(kitchen) == 10;
+        return kitchen.shop->catalogue().productById(QStringLiteral("p1")).has_value()
+                && stock(kitchen) == 10;
     }));
-    counter.shop->adjustStock(QStringLiteral("p1"), -2);
-    kitchen.shop->adjustStock(QStringLiteral("p1"), -1);
+    counter.shop->stock().adjustStock(QStringLiteral("p1"), -2);
+    kitchen.shop->stock().adjustStock(QStringLiteral("p1"), -1);
     ASSERT_TRUE(pumpUntil([&] { return stock(counter) == 7 && stock(kitchen) == 7; }));
 
     // A movement the kitchen's stock lost (an interrupted write, a restored backup).
@@ -158,8 +159,8 @@ TEST(SyncDriverServerClose, ClosingTheStoreUnderAHeldPushIsClean)
     server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"),
             .delayMs = 1500, .times = 1});
     shop->configureSync(server.baseUrl(), owner.token);
-    shop->saveOrderMap({{"id", "INV-HELD"}, {"items", Json::array()}, {"finalAmount", 1000},
-            {"paymentMethod", "Cash"}});
+    shop->orders().saveOrderMap({{"id", "INV-HELD"}, {"items", Json::array()},
+            {"finalAmount", 1000}, {"paymentMethod", "Cash"}});
     testsupport::spinUntil([] { return false; }, 300); // the create reaches the server
     device.reset();
     clock.reset();

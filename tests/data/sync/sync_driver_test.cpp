@@ -66,8 +66,8 @@ protected:
 
     static void sale(data::PosRepository &r, const QString &id)
     {
-        r.saveOrderMap({{"id", id.toStdString()}, {"items", Json::array()}, {"finalAmount", 1000},
-                {"paymentMethod", "Cash"}});
+        r.orders().saveOrderMap({{"id", id.toStdString()}, {"items", Json::array()},
+                {"finalAmount", 1000}, {"paymentMethod", "Cash"}});
     }
 
     std::optional<local_core::PullReport> pull(data::PosRepository &r)
@@ -209,7 +209,8 @@ TEST_F(SyncDriverTest, PushesOnlyTheSignedInShopAndTheDevice)
         sale(other, QStringLiteral("B%1").arg(i));
     device->localDb().database().exec("COMMIT");
     sale(*shop, QStringLiteral("A"));
-    device->setDoc(QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});
+    device->documents().setDoc(
+            QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});
     server.refuse = [](const QString &entry) -> std::optional<SyncFailure> {
         if (entry.startsWith(u"order_create B"))
             return SyncFailure(SyncFailureKind::retryable, QStringLiteral("401"));
@@ -322,7 +323,8 @@ TEST_F(SyncDriverTest, ARealtimeEventPullsEachAutoSyncedShopOnce)
     testsupport::spin();
     EXPECT_EQ(server.docFetches[QStringLiteral("s1")], 2);
     EXPECT_EQ(server.docFetches[QStringLiteral("s2")], 2);
-    EXPECT_EQ((*shop->doc(QStringLiteral("members"), QStringLiteral("m1")))["name"], "Noy");
+    EXPECT_EQ((*shop->documents().doc(QStringLiteral("members"), QStringLiteral("m1")))["name"],
+            "Noy");
 }
 
 TEST_F(SyncDriverTest, APullStopsAfterOneHundredCallsThatReportMore)
@@ -360,7 +362,7 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
     EXPECT_EQ(pull(*shop)->applied, 1);
     EXPECT_TRUE(testsupport::spinUntil([&] { return hits.load() == 1; }));
 
-    shop->setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
+    shop->documents().setDoc(QStringLiteral("promotions"), QStringLiteral("pr1"),
             {{"banner", base + "/api/files/banner.png"}});
     EXPECT_EQ(pull(*shop)->applied, 0);
     testsupport::spin(20);
@@ -444,7 +446,7 @@ TEST_F(SyncDriverTest, AShopIsReconciledOnceAfterACompletePull)
     ASSERT_TRUE(shop->reconcileResult().has_value());
     EXPECT_EQ(shop->reconcileResult()->changes.size(), 1u);
     EXPECT_EQ(published.count(), 1);
-    EXPECT_EQ(shop->productById(QStringLiteral("p1"))->stock, 4);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 4);
 
     pull(*shop);
     testsupport::spin();
@@ -523,12 +525,12 @@ TEST_F(SyncDriverTest, WorkRunningWhenTheScopeClosesWritesNothingMore)
 
     reopen(nullptr);
     EXPECT_EQ(shop->refreshPending(), 1) << "sent again by the next session";
-    EXPECT_FALSE(shop->doc(QStringLiteral("members"), QStringLiteral("m1")));
+    EXPECT_FALSE(shop->documents().doc(QStringLiteral("members"), QStringLiteral("m1")));
     shop->configureSync(kUrl, QStringLiteral("t2"));
     testsupport::run(shop->syncNow());
     EXPECT_EQ(shop->refreshPending(), 0);
     pull(*shop);
-    EXPECT_TRUE(shop->doc(QStringLiteral("members"), QStringLiteral("m1")));
+    EXPECT_TRUE(shop->documents().doc(QStringLiteral("members"), QStringLiteral("m1")));
 }
 
 TEST_F(SyncDriverTest, ANewSessionKeepsTheLinkOfTheSameAddress)

@@ -32,7 +32,7 @@ protected:
                 {"totalAmount", 9000}, {"finalAmount", 9000}, {"dateMs", clock.nowMs()}};
         if (!mark.isEmpty())
             round[core::kPulledByKey] = base::toStd(mark);
-        repo.saveOrderMap(round);
+        repo.orders().saveOrderMap(round);
     }
     void putClock(data::PosRepository &repo, const char *key, const QString &mark = {})
     {
@@ -42,18 +42,18 @@ protected:
         Json data = t.toJson();
         if (!mark.isEmpty())
             data[core::kPulledByKey] = base::toStd(mark);
-        repo.setDoc(kClocks, t.id(), data);
+        repo.documents().setDoc(kClocks, t.id(), data);
     }
     // "gone", "pulled" or "open".
     static std::string roundState(data::PosRepository &repo, const char *id)
     {
-        const std::optional<Json> r = repo.orderDoc(QString::fromUtf8(id));
+        const std::optional<Json> r = repo.orders().orderDoc(QString::fromUtf8(id));
         return !r ? "gone" : core::isPulled(*r) ? "pulled" : "open";
     }
     static std::string clockState(data::PosRepository &repo, const char *key)
     {
         const std::optional<Json> c =
-                repo.doc(kClocks, core::TableTimer::docId(QString::fromUtf8(key)));
+                repo.documents().doc(kClocks, core::TableTimer::docId(QString::fromUtf8(key)));
         return !c ? "gone" : core::isPulled(*c) ? "pulled" : "open";
     }
     static core::TablePullMark markOf(QString id, QStringList rounds, QString clockKey)
@@ -158,7 +158,7 @@ TEST_F(TablePullsTest, ClearedCartsAndAReopenedStoreGiveTheBillBackToItsTable)
     EXPECT_EQ(clockState(*shop, "1"), "pulled");
     EXPECT_EQ(roundState(*shop, "TBL-4"), "pulled") << "another device's cart holds it";
     EXPECT_EQ(clockState(*shop, "4"), "pulled");
-    const Json back = *shop->orderDoc(QStringLiteral("TBL-2"));
+    const Json back = *shop->orders().orderDoc(QStringLiteral("TBL-2"));
     EXPECT_EQ(back["items"].size(), 1u) << "the lines are as they were";
     EXPECT_EQ(back["finalAmount"], 9000);
 
@@ -178,7 +178,7 @@ TEST_F(TablePullsTest, ClearedCartsAndAReopenedStoreGiveTheBillBackToItsTable)
     EXPECT_EQ(clockState(*shop, "1"), "open");
     EXPECT_EQ(data::TablePulls(*shop).giveBack(mine), 0);
     EXPECT_TRUE(core::TableTimer::fromJson(
-            *shop->doc(kClocks, core::TableTimer::docId(QStringLiteral("1")))))
+            *shop->documents().doc(kClocks, core::TableTimer::docId(QStringLiteral("1")))))
             << "a clock given back still reads";
 }
 

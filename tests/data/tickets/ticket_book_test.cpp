@@ -58,11 +58,13 @@ TEST_F(TicketBookTest, TenTicketsOneBatchOneSale)
         EXPECT_EQ(t.batch, sold[0].batch);
         EXPECT_EQ(t.issuedMs, clock.nowMs());
         EXPECT_EQ(t.status, u"valid");
-        EXPECT_EQ(core::Ticket::fromJson(shop->doc(u"tickets"_s, t.code).value_or(base::Json())), t);
+        EXPECT_EQ(core::Ticket::fromJson(
+                          shop->documents().doc(u"tickets"_s, t.code).value_or(base::Json())),
+                t);
     }
     EXPECT_EQ(codes.size(), 10u);
     EXPECT_TRUE(sold[0].batch.startsWith(QStringLiteral("B") + QString::number(clock.nowMs(), 36).toUpper()));
-    const std::optional<base::Json> sale = shop->orderDoc(u"TKT-"_s + sold[0].batch);
+    const std::optional<base::Json> sale = shop->orders().orderDoc(u"TKT-"_s + sold[0].batch);
     ASSERT_TRUE(sale);
     EXPECT_EQ((*sale)["tickets"], inOrder);
     ASSERT_EQ((*sale)["items"].size(), 1u);
@@ -104,7 +106,7 @@ TEST_F(TicketBookTest, WhatEachKindIssuesAndBooks)
         EXPECT_EQ(sold[0].status, QString::fromLatin1(c.status)) << c.what;
         EXPECT_EQ(sold[0].price, c.price) << c.what;
         EXPECT_EQ(sold[0].plate, QString::fromUtf8(c.storedPlate)) << c.what;
-        const std::optional<base::Json> sale = shop->orderDoc(u"TKT-"_s + sold[0].batch);
+        const std::optional<base::Json> sale = shop->orders().orderDoc(u"TKT-"_s + sold[0].batch);
         ASSERT_EQ(sale.has_value(), c.line != nullptr) << c.what;
         if (sale) {
             EXPECT_EQ((*sale)["items"][0]["product"]["name"], c.line) << c.what;
@@ -119,15 +121,15 @@ TEST_F(TicketBookTest, OneMillisecondTwoCountersTwoSales)
     const std::vector<core::Ticket> a = made->sell(request(adult, 1), clock.nowMs());
     const std::vector<core::Ticket> b = made->sell(request(adult, 1), clock.nowMs());
     EXPECT_NE(a[0].batch, b[0].batch);
-    EXPECT_TRUE(shop->orderDoc(u"TKT-"_s + a[0].batch));
-    EXPECT_TRUE(shop->orderDoc(u"TKT-"_s + b[0].batch));
+    EXPECT_TRUE(shop->orders().orderDoc(u"TKT-"_s + a[0].batch));
+    EXPECT_TRUE(shop->orders().orderDoc(u"TKT-"_s + b[0].batch));
 }
 
 TEST_F(TicketBookTest, AFailingSaleLeavesNoTickets)
 {
     exec("CREATE TRIGGER ticket_sale_fails BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_ANY_THROW(made->sell(request(type("adult", core::TicketKind::Entry, 20000), 3), clock.nowMs()));
-    EXPECT_TRUE(shop->docs(u"tickets"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"tickets"_s).empty());
 }
 
 TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
@@ -135,16 +137,16 @@ TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
     const std::vector<core::Ticket> sold = made->sell(request(type("adult", core::TicketKind::Entry, 20000), 1), clock.nowMs());
     clock.advance(60000);
     made->voidTicket(sold[0].code, u"Keo"_s, clock.nowMs());
-    const base::Json doc = shop->doc(u"tickets"_s, sold[0].code).value_or(base::Json());
+    const base::Json doc = shop->documents().doc(u"tickets"_s, sold[0].code).value_or(base::Json());
     EXPECT_EQ(doc["status"], "void");
     EXPECT_EQ(doc["voidBy"], "Keo");
     EXPECT_EQ(doc["voidMs"], clock.nowMs());
     EXPECT_EQ(doc["price"], 20000) << "merged, not replaced";
 
-    shop->saveShopConfig(base::Json{{"shopName", "ຕະຫຼາດ"}});
+    shop->documents().saveShopConfig(base::Json{{"shopName", "ຕະຫຼາດ"}});
     made->saveTypes({type("adult", core::TicketKind::Entry, 20000), type("moto", core::TicketKind::Parking, 2000)});
     made->saveEvent(u"  ຄອນເສີດ  "_s);
-    const base::Json config = shop->shopConfig();
+    const base::Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["shopName"], "ຕະຫຼາດ");
     EXPECT_EQ(config["ticketEvent"], "ຄອນເສີດ");
     const std::vector<core::TicketType> types = core::ticketTypesFromConfig(config);

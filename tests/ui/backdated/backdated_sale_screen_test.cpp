@@ -54,8 +54,8 @@ protected:
         device = testsupport::run(
                 data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         shop = &device->forShop(u"s1"_s);
-        shop->saveProduct(tracked("water", "Water", 5000, 100, "885001"));
-        shop->saveProduct(tracked("rice", "Rice", 12000, 40));
+        shop->catalogue().saveProduct(tracked("water", "Water", 5000, 100, "885001"));
+        shop->catalogue().saveProduct(tracked("rice", "Rice", 12000, 40));
     }
     void TearDown() override
     {
@@ -119,12 +119,15 @@ protected:
     {
         base::Statement(device->localDb().database().handle(), sql).run();
     }
-    qint64 stockOf(const char *id) { return shop->productById(QString::fromLatin1(id))->stock; }
+    qint64 stockOf(const char *id)
+    {
+        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
+    }
     // Each stock movement as "product quantity reason", sorted.
     QStringList movements()
     {
         QStringList out;
-        for (const Json &d : shop->docs(u"stock_movements"_s))
+        for (const Json &d : shop->documents().docs(u"stock_movements"_s))
             out << QStringLiteral("%1 %2 %3")
                             .arg(QString::fromStdString(d["productId"].get<std::string>()))
                             .arg(d["quantityChange"].get<double>())
@@ -256,7 +259,7 @@ TEST_F(BackdatedSaleTest, SavedWithStockAndUndoneFromTheBar)
 
     // "ກັບຄືນ" writes nothing.
     saveAnswering("backdatedConfirmBack");
-    EXPECT_TRUE(shop->orderDocs().empty());
+    EXPECT_TRUE(shop->orders().orderDocs().empty());
     EXPECT_EQ(screen->model()->lines().size(), 2);
 
     click("backdatedSave");
@@ -271,7 +274,7 @@ TEST_F(BackdatedSaleTest, SavedWithStockAndUndoneFromTheBar)
     const QStringList ids = savedRowIds();
     ASSERT_EQ(ids.size(), 1);
     EXPECT_TRUE(ids[0].startsWith(u"BKD-"_s));
-    const Json order = *shop->orderDoc(ids[0]);
+    const Json order = *shop->orders().orderDoc(ids[0]);
     EXPECT_EQ(order["paymentMethod"], "Transfer");
     EXPECT_EQ(order["note"], "paper 12");
     EXPECT_EQ(order["cashierName"], "Noy");
@@ -293,8 +296,8 @@ TEST_F(BackdatedSaleTest, SavedWithStockAndUndoneFromTheBar)
     click("backdatedSuccessUndo");
     EXPECT_FALSE(find<QWidget>("backdatedSuccessBar")->isVisible());
 
-    EXPECT_EQ((*shop->orderDoc(ids[0]))["status"], "voided");
-    EXPECT_EQ((*shop->orderDoc(ids[0]))["voidReason"], "ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ");
+    EXPECT_EQ((*shop->orders().orderDoc(ids[0]))["status"], "voided");
+    EXPECT_EQ((*shop->orders().orderDoc(ids[0]))["voidReason"], "ຍົກເລີກທັນທີຫຼັງບັນທຶກຍ້ອນຫຼັງ");
     EXPECT_EQ(stockOf("water"), 100);
     EXPECT_EQ(stockOf("rice"), 40);
     QStringList expected{u"water -2 ຂາຍຍ້ອນຫຼັງ"_s, u"rice -1 ຂາຍຍ້ອນຫຼັງ"_s, u"water 2 ຍົກເລີກບິນຍ້ອນຫຼັງ"_s,
@@ -325,7 +328,7 @@ TEST_F(BackdatedSaleTest, ALumpSumBillWithoutStockIsVoidedWithoutStock)
     click("backdatedConfirmSave");
 
     ASSERT_EQ(savedRowIds().size(), 1);
-    const Json order = *shop->orderDoc(savedRowIds()[0]);
+    const Json order = *shop->orders().orderDoc(savedRowIds()[0]);
     ASSERT_EQ(order["items"].size(), 1u);
     const Json &line = order["items"][0];
     EXPECT_EQ(line["product"]["id"], "manual-backdated");
@@ -339,7 +342,7 @@ TEST_F(BackdatedSaleTest, ALumpSumBillWithoutStockIsVoidedWithoutStock)
     find<QCheckBox>("backdatedDeductStock")->setChecked(true);
     settle();
     click("backdatedSavedVoid");
-    EXPECT_EQ((*shop->orderDoc(savedRowIds()[0]))["status"], "voided");
+    EXPECT_EQ((*shop->orders().orderDoc(savedRowIds()[0]))["status"], "voided");
     EXPECT_TRUE(movements().isEmpty());
     EXPECT_EQ(stockOf("water"), 100);
     EXPECT_TRUE(screen->model()->savedBills().at(0).voided);
@@ -393,8 +396,8 @@ namespace {
 TEST_F(BackdatedSaleTest, AVoidTriedAgainPutsEachLineBackOnce)
 {
     ui::BackdatedSaleModel model(shop, u"Noy"_s, clock);
-    model.addProduct(*shop->productById(u"water"_s));
-    model.addProduct(*shop->productById(u"rice"_s));
+    model.addProduct(*shop->catalogue().productById(u"water"_s));
+    model.addProduct(*shop->catalogue().productById(u"rice"_s));
     model.setDeductStock(true);
     model.save(model.billLines());
     ASSERT_EQ(stockOf("water"), 99);
@@ -405,12 +408,12 @@ TEST_F(BackdatedSaleTest, AVoidTriedAgainPutsEachLineBackOnce)
     EXPECT_ANY_THROW(model.voidSaved(0));
     EXPECT_FALSE(model.savedBills().at(0).voided);
     EXPECT_EQ(stockOf("water"), 99) << "nothing of a failed void stays";
-    EXPECT_EQ((*shop->orderDoc(model.savedBills().at(0).id))["status"], "completed");
+    EXPECT_EQ((*shop->orders().orderDoc(model.savedBills().at(0).id))["status"], "completed");
     refuse("DROP TRIGGER refuse");
     EXPECT_TRUE(model.voidSaved(0));
     EXPECT_EQ(stockOf("water"), 100) << "each line comes back once";
     EXPECT_EQ(stockOf("rice"), 40);
-    EXPECT_EQ((*shop->orderDoc(model.savedBills().at(0).id))["status"], "voided");
+    EXPECT_EQ((*shop->orders().orderDoc(model.savedBills().at(0).id))["status"], "voided");
 }
 
 } // namespace

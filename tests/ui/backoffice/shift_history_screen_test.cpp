@@ -164,13 +164,13 @@ TEST_F(ShiftHistoryTest, ReprintGoesToTheReceiptPrinterAndAFailureShowsTheProble
         closedPort = gone.serverPort();
     }
     prefs.setInt(u"net_printer_port"_s, closedPort);
-    const Json before = *shop->doc(u"shifts"_s, u"a"_s);
+    const Json before = *shop->documents().doc(u"shifts"_s, u"a"_s);
     tap(find("shiftCard0"));
     find<QPushButton>("shiftDetailReprint")->click();
     runPrint([&] { return find("actionDialog") != nullptr; });
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ພິມໃບບິນບໍ່ໄດ້"_s);
-    EXPECT_EQ(*shop->doc(u"shifts"_s, u"a"_s), before);
+    EXPECT_EQ(*shop->documents().doc(u"shifts"_s, u"a"_s), before);
 }
 
 } // namespace

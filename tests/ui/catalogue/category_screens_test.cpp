@@ -89,7 +89,7 @@ protected:
 
 TEST_F(CategoryScreens, DeletingEveryRowCannotBeSaved)
 {
-    shop->saveShopConfig(Json{{"shopName", "Sabai"}});
+    shop->documents().saveShopConfig(Json{{"shopName", "Sabai"}});
     QPointer<ui::CategoryManagerScreen> screen = openManager();
     EXPECT_EQ(rowLabels(screen).size(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -104,13 +104,13 @@ TEST_F(CategoryScreens, DeletingEveryRowCannotBeSaved)
     ui::MessageBarHost *bar = root->messageBars();
     EXPECT_TRUE(bar->isShowing());
     EXPECT_EQ(bar->currentText(), u"ຕ້ອງມີຢ່າງໜ້ອຍ 1 ໝວດ"_s);
-    EXPECT_FALSE(shop->shopConfig().contains("categories"));
+    EXPECT_FALSE(shop->documents().shopConfig().contains("categories"));
     EXPECT_TRUE(screen); // still open
 }
 
 TEST_F(CategoryScreens, PresetReplacedAndSaved)
 {
-    shop->saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
+    shop->documents().saveShopConfig(Json{{"shopName", "Sabai"}, {"vatRate", 7}});
     QPointer<ui::CategoryManagerScreen> screen = openManager();
     screen->findChild<QPushButton *>(u"category-presets"_s)->click();
     settle();
@@ -120,12 +120,12 @@ TEST_F(CategoryScreens, PresetReplacedAndSaved)
     settle();
     EXPECT_EQ(rowLabels(screen),
             (QStringList{u"ຢາເມັດ"_s, u"ຢານ້ຳ"_s, u"ອາຫານເສີມ"_s, u"ອຸປະກອນການແພດ"_s, u"ຂອງໃຊ້"_s}));
-    EXPECT_FALSE(shop->shopConfig().contains("categories")); // nothing saved yet
+    EXPECT_FALSE(shop->documents().shopConfig().contains("categories")); // nothing saved yet
 
     screen->findChild<QPushButton *>(u"category-save"_s)->click();
     ui::Navigator *nav = ui::Navigator::of(root.get());
     ASSERT_TRUE(testsupport::spinUntil([&] { return nav->top() != screen; })); // closed
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     ASSERT_EQ(config["categories"].size(), 5u);
     EXPECT_EQ(config["categories"][4]["value"], "general");
     EXPECT_EQ(config["shopName"], "Sabai");
@@ -166,7 +166,8 @@ TEST_F(CategoryScreens, AppendPresetDragAndKindLine)
 
 TEST_F(CategoryScreens, UnreadableShopShowsTheErrorAndLoadsAgain)
 {
-    shop->saveShopConfig(Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
+    shop->documents().saveShopConfig(
+            Json{{"categories", Json::array({Json{{"value", "Mine"}, {"label", "ຂອງຂ້ອຍ"}}})}});
     auto backend = firestore.backend();
     firestore.useBackend(nullptr); // no store to read from
     QPointer<ui::CategoryManagerScreen> screen = openManager();

@@ -434,8 +434,8 @@ protected:
     }
     void expectRoundTrip(const core::Product &p)
     {
-        shop->saveProduct(p);
-        const std::optional<core::Product> back = shop->productById(p.id);
+        shop->catalogue().saveProduct(p);
+        const std::optional<core::Product> back = shop->catalogue().productById(p.id);
         ASSERT_TRUE(back.has_value()) << p.id.toStdString();
         EXPECT_EQ(back->toJson().dump(), p.toJson().dump());
     }
@@ -496,7 +496,7 @@ TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnc
     type(on<QLineEdit>(u"product-name"_s), u"Thai tea"_s);
     const core::Product tea = saveAndTake();
     expectRoundTrip(tea);
-    openEdit(*shop->productById(tea.id));
+    openEdit(*shop->catalogue().productById(tea.id));
     EXPECT_EQ(on<QLineEdit>(u"price-m"_s)->text(), u"35"_s);
     const core::Product teaAgain = saveAndTake();
     EXPECT_DOUBLE_EQ(teaAgain.priceM, 21437.5);
@@ -513,7 +513,7 @@ TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnc
     EXPECT_TRUE(laptop.serialized);
     EXPECT_EQ(laptop.warrantyMonths, 1000);
     expectRoundTrip(laptop);
-    openEdit(*shop->productById(laptop.id));
+    openEdit(*shop->catalogue().productById(laptop.id));
     EXPECT_EQ(on<QLineEdit>(u"spec-RAM"_s)->text(), u"16GB"_s);
     expectRoundTrip(saveAndTake());
 }

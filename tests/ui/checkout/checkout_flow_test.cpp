@@ -133,9 +133,9 @@ protected:
     // Three cards (20,000 + 12,000 + 10,000) and the pay button.
     void fillAndPay()
     {
-        shop->saveProduct(product("p1", "ເຂົ້າຜັດ", 20000, 10));
-        shop->saveProduct(product("p2", "ເຝີ", 12000));
-        shop->saveProduct(product("p3", "ນ້ຳ", 10000));
+        shop->catalogue().saveProduct(product("p1", "ເຂົ້າຜັດ", 20000, 10));
+        shop->catalogue().saveProduct(product("p2", "ເຝີ", 12000));
+        shop->catalogue().saveProduct(product("p3", "ນ້ຳ", 10000));
     }
 
     // A keyboard-wedge scan: `code` typed fast at the window, then Enter.
@@ -153,9 +153,9 @@ protected:
     {
         core::Product cola = product("c1", "Cola", 8000);
         cola.barcode = u"885000000123"_s;
-        shop->saveProduct(cola);
+        shop->catalogue().saveProduct(cola);
     }
-    std::vector<base::Json> orders() const { return shop->orderDocs(); }
+    std::vector<base::Json> orders() const { return shop->orders().orderDocs(); }
 
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
@@ -204,17 +204,18 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     EXPECT_EQ(labelText("saleSuccessOrder"), u"ເລກບິນ: "_s + id);
     EXPECT_EQ(labelText("saleSuccessAmount"), u"ຍອດເງິນ: 42,000 ₭"_s);
     EXPECT_EQ(counter().lineCount(), 0) << "the cart is emptied";
-    const std::optional<base::Json> display = shop->doc(u"displays"_s, u"d1"_s);
+    const std::optional<base::Json> display = shop->documents().doc(u"displays"_s, u"d1"_s);
     ASSERT_TRUE(display);
     EXPECT_EQ((*display)["state"], "paid");
     EXPECT_DOUBLE_EQ((*display)["total"].get<double>(), 42000);
     EXPECT_DOUBLE_EQ((*display)["change"].get<double>(), 8000);
     EXPECT_EQ((*display)["queue"], 1);
     clock.advance(ui::SaleCompletion::paidDisplayMs);
-    EXPECT_EQ((*shop->doc(u"displays"_s, u"d1"_s))["state"], "idle") << "the paid state stays 8 s";
+    EXPECT_EQ((*shop->documents().doc(u"displays"_s, u"d1"_s))["state"], "idle")
+            << "the paid state stays 8 s";
     EXPECT_EQ(screen()->model()->lists()->sales().size(), 1);
 
-    const std::optional<base::Json> stored = shop->orderDoc(id);
+    const std::optional<base::Json> stored = shop->orders().orderDoc(id);
     ASSERT_TRUE(stored);
     const base::Json &o = *stored;
     EXPECT_EQ(o["status"], "completed");
@@ -227,8 +228,9 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     EXPECT_EQ(o["branchId"], "b1");
     EXPECT_EQ(o["shiftId"], "sh1");
     EXPECT_EQ(o["items"].size(), 3u);
-    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 9) << "the tracked product's stock went out";
-    const std::vector<base::Json> moves = shop->docs(u"stock_movements"_s);
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 9)
+            << "the tracked product's stock went out";
+    const std::vector<base::Json> moves = shop->documents().docs(u"stock_movements"_s);
     ASSERT_EQ(moves.size(), 1u) << "only the tracked product moves";
     EXPECT_EQ(moves[0]["quantityChange"], -1);
     EXPECT_EQ(moves[0]["reason"], "ຂາຍອອກ (Sale)");
@@ -247,7 +249,7 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     ASSERT_TRUE(problem) << "the printer-problem dialog";
     EXPECT_EQ(ui::plainText(problem->findChild<QLabel *>(u"actionTitle"_s)), u"ພິມໃບບິນບໍ່ໄດ້"_s);
     EXPECT_TRUE(find<ui::SuccessDialog>("saleSuccess")) << "ພິມໃບບິນ keeps the dialog open";
-    EXPECT_TRUE(shop->orderDoc(id).has_value());
+    EXPECT_TRUE(shop->orders().orderDoc(id).has_value());
 }
 
 TEST_F(CheckoutFlowTest, AFailedBookingKeepsTheCartAndShowsNoSuccess)
@@ -266,7 +268,7 @@ TEST_F(CheckoutFlowTest, AFailedBookingKeepsTheCartAndShowsNoSuccess)
     EXPECT_TRUE(find<ui::ModalDialog>("payError")) << "the error is shown";
     EXPECT_FALSE(find<ui::SuccessDialog>("saleSuccess"));
     EXPECT_EQ(counter().lineCount(), 1) << "the cart is kept for another try";
-    EXPECT_TRUE(shop->docs(u"stock_movements"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"stock_movements"_s).empty());
 }
 
 TEST_F(CheckoutFlowTest, NarrowWithAutomaticPrintingClosesTheSheetAndShowsNoDialog)
@@ -342,7 +344,8 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     fillAndPay();
     auto book = [&](bool awaiting) {
         data::SaleRequest r;
-        r.lines = {core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 2, 40000)};
+        r.lines = {core::CartItem(
+                *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 2, 40000)};
         r.payment.method = u"QR"_s;
         r.payment.awaiting = awaiting;
         r.cashierName = u"Noy"_s;
@@ -352,7 +355,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     clock.advance(1000);
     const QString second = book(true);
     book(false);
-    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 4);
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 4);
 
     auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, firestore, staff.perms);
     root->navigator()->push(screen);
@@ -379,15 +382,16 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     ASSERT_TRUE(ask);
     ask->done(true);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
-    EXPECT_EQ((*shop->orderDoc(first))["status"], "voided");
-    EXPECT_EQ(shop->productById(u"p1"_s)->stock, 6) << "the cancelled sale's stock is back";
+    EXPECT_EQ((*shop->orders().orderDoc(first))["status"], "voided");
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 6)
+            << "the cancelled sale's stock is back";
 
     // Confirming the other: completed, and the list empties.
     testsupport::spin();
     ASSERT_TRUE(cardOf(second));
     cardOf(second)->findChild<QPushButton *>(u"pendingPaid"_s)->click();
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().isEmpty(); }));
-    EXPECT_EQ((*shop->orderDoc(second))["status"], "completed");
+    EXPECT_EQ((*shop->orders().orderDoc(second))["status"], "completed");
     EXPECT_TRUE(find<QWidget>("pendingEmpty")->isVisibleTo(root.get()));
 
     // Without the right to void there is no cancel button.
@@ -502,7 +506,7 @@ TEST_F(CheckoutFlowTest, TheKeyboardPaysFromTheCashFieldAndEnterConfirms)
 
 TEST_F(CheckoutFlowTest, APromotionOfTheShopGivesItsDiscountOnTheDialogAndTheOrder)
 {
-    shop->setDoc(u"promotions"_s, u"pr1"_s,
+    shop->documents().setDoc(u"promotions"_s, u"pr1"_s,
             base::Json{{"name", "ລົດ 10%"}, {"type", "discount_percent"}, {"discountValue", 10},
                     {"minOrderAmount", 0}, {"isActive", true}});
     fillAndPay();
@@ -550,7 +554,8 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
                 core::Product(u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                         u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), 1000 + i, u"Food"_s, {})
                         .toJson());
-    shop->saveProduct(product("p00000", "Coffee", 20000, 10)); // first in the store's order
+    shop->catalogue().saveProduct(
+            product("p00000", "Coffee", 20000, 10)); // first in the store's order
     openCounter();
 
     auto *grid = find<ui::ProductGridView>("posCategoryGrid");
@@ -560,7 +565,7 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
     ui::CounterLists *lists = screen()->model()->lists();
     ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().size() == kProducts; }, 30000));
     EXPECT_EQ(grid->model()->rowCount(), kProducts);
-    const quint64 reads = shop->catalogueReads();
+    const quint64 reads = shop->catalogue().catalogueReads();
 
     find<QLineEdit>("posSearch")->setText(u"ສິນຄ້າ 1"_s); // QTest types ASCII only
     testsupport::spin();
@@ -577,19 +582,20 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
     click("payConfirm");
     auto *success = waitFor<ui::SuccessDialog>("saleSuccess");
     ASSERT_TRUE(success);
-    EXPECT_TRUE(shop->orderDoc(success->order().id)) << "the sale is booked";
+    EXPECT_TRUE(shop->orders().orderDoc(success->order().id)) << "the sale is booked";
     ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().at(0).stock == 9; }))
             << "the counter follows the sold product's stock";
     EXPECT_EQ(lists->products().size(), kProducts);
-    EXPECT_EQ(shop->catalogueReads(), reads) << "no whole-catalogue read after the counter is ready";
+    EXPECT_EQ(shop->catalogue().catalogueReads(), reads)
+            << "no whole-catalogue read after the counter is ready";
 }
 
 // Two products sold from the keyboard alone: typed names, Enter to add, Tab to the pay button and
 // Enter, the cash typed, Enter to pay and Enter to close.
 TEST_F(CheckoutFlowTest, ASaleIsMadeByTheKeyboardAlone)
 {
-    shop->saveProduct(product("k1", "Coffee", 20000));
-    shop->saveProduct(product("k2", "Tea", 12000));
+    shop->catalogue().saveProduct(product("k1", "Coffee", 20000));
+    shop->catalogue().saveProduct(product("k2", "Tea", 12000));
     openCounter();
     root->activateWindow();
     QApplication::setActiveWindow(root.get());
@@ -640,8 +646,8 @@ TEST_F(CheckoutFlowTest, ASaleIsMadeByTheKeyboardAlone)
 // press action, the cash field's text set. No mouse and no key.
 TEST_F(CheckoutFlowTest, ASaleIsMadeByAccessibilityActionsAlone)
 {
-    shop->saveProduct(product("k1", "Coffee", 20000));
-    shop->saveProduct(product("k2", "Tea", 12000));
+    shop->catalogue().saveProduct(product("k1", "Coffee", 20000));
+    shop->catalogue().saveProduct(product("k2", "Tea", 12000));
     openCounter();
     const auto setText = [](QWidget *w, const QString &text) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
@@ -751,15 +757,16 @@ TEST_F(CheckoutFlowTest, WhatTheStationCouldNotPrintIsShownAtTheCounter)
         SCOPED_TRACE(c.name);
         // The station of the shop: prints (and deletes) every job but the refused kind.
         auto station = [&] {
-            for (const base::Json &job : shop->docs(u"print_jobs"_s)) {
+            for (const base::Json &job : shop->documents().docs(u"print_jobs"_s)) {
                 if (job.value("status", std::string()) != "new")
                     continue;
                 const QString id = QString::fromStdString(job.value("id", std::string()));
                 if (job.value("kind", std::string()) == c.refusedKind)
-                    shop->setDoc(u"print_jobs"_s, id, {{"status", "error"}, {"by", "st0000001"}, {"error", "ກະດາດໝົດ"}},
+                    shop->documents().setDoc(u"print_jobs"_s, id,
+                            {{"status", "error"}, {"by", "st0000001"}, {"error", "ກະດາດໝົດ"}},
                             data::PosRepository::Merge::Yes);
                 else
-                    shop->deleteDoc(u"print_jobs"_s, id);
+                    shop->documents().deleteDoc(u"print_jobs"_s, id);
             }
         };
         tapCard(1);

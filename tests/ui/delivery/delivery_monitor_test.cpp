@@ -66,7 +66,8 @@ protected:
         _root->resize(900, 1400);
         _root->show();
         testsupport::spin();
-        shop->setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+        shop->documents().setDoc(
+                QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
     }
     void TearDown() override
     {
@@ -81,7 +82,7 @@ protected:
                {"discount", 0}, {"finalAmount", 500}, {"paymentMethod", "Pending"}, {"orderType", "Delivery"},
                {"status", "pending"}, {"cashierName", "web"}};
         o.update(extra);
-        shop->saveOrderMap(o);
+        shop->orders().saveOrderMap(o);
     }
     ui::DeliveryMonitorScreen &open()
     {
@@ -164,14 +165,15 @@ TEST_F(DeliveryMonitorTest, CompletingAnUnpaidOrderTakesThePaymentFirst)
 {
     putDelivery("D-cod", Json{{"deliveryStatus", "Delivering"}, {"paymentStatus", "cod"}});
     ui::DeliveryMonitorScreen &screen = open();
-    testsupport::run(screen.model().step(*shop->orderDoc(QStringLiteral("D-cod"))));
+    testsupport::run(screen.model().step(*shop->orders().orderDoc(QStringLiteral("D-cod"))));
     EXPECT_EQ(prompts.methodAsked, 1);
-    EXPECT_EQ(shop->orderDoc(QStringLiteral("D-cod"))->value("deliveryStatus", ""), "Delivering")
+    EXPECT_EQ(shop->orders().orderDoc(QStringLiteral("D-cod"))->value("deliveryStatus", ""),
+            "Delivering")
             << "a dismissed payment completes nothing";
 
     prompts.method = QStringLiteral("Cash");
-    testsupport::run(screen.model().step(*shop->orderDoc(QStringLiteral("D-cod"))));
-    const Json done = *shop->orderDoc(QStringLiteral("D-cod"));
+    testsupport::run(screen.model().step(*shop->orders().orderDoc(QStringLiteral("D-cod"))));
+    const Json done = *shop->orders().orderDoc(QStringLiteral("D-cod"));
     EXPECT_EQ(done["deliveryStatus"], "Delivered");
     EXPECT_EQ(done["paymentMethod"], "Cash");
     EXPECT_EQ(done["paymentStatus"], "paid");

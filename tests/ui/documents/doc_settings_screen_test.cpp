@@ -78,7 +78,7 @@ protected:
         b->click();
         testsupport::spin();
     }
-    base::Json stored() { return repo.shop->shopConfig(); }
+    base::Json stored() { return repo.shop->documents().shopConfig(); }
 
     QPointer<DocSettingsScreen> screen;
     std::optional<QByteArray> nextPick;
@@ -121,7 +121,8 @@ TEST_F(DocSettingsScreenTest, AFreshShopShowsTheDefaultsAndSavesEveryKeyOnce)
 
 TEST_F(DocSettingsScreenTest, UploadsAreScaledDeletedAndBackDiscards)
 {
-    repo.shop->saveShopConfig({{"docSignature", "bm90IGEgcGljdHVyZQ=="}, {"docStamp", "@@"}});
+    repo.shop->documents().saveShopConfig(
+            {{"docSignature", "bm90IGEgcGljdHVyZQ=="}, {"docStamp", "@@"}});
     const std::string before = stored().dump();
     openSettings();
     EXPECT_TRUE(in(QStringLiteral("docImageDelete-signature"))) << "decodable text offers delete";

@@ -47,7 +47,7 @@ protected:
             d.number = QStringLiteral("-");
             d = host.store->save(d);
             d.number.clear();
-            repo.shop->setDoc(QStringLiteral("documents"), d.id, d.toMap(now()));
+            repo.shop->documents().setDoc(QStringLiteral("documents"), d.id, d.toMap(now()));
             return d;
         }
         return host.store->save(d);

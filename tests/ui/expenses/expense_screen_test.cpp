@@ -55,7 +55,7 @@ protected:
         Json doc{{"title", id}, {"amount", amount}, {"category", category},
                 {"date", "2025-06-17T12:00:00.000"}, {"dateMs", 0}};
         doc["branchId"] = branch ? Json(*branch) : Json();
-        shop->setDoc(u"expenses"_s, QString::fromLatin1(id), doc);
+        shop->documents().setDoc(u"expenses"_s, QString::fromLatin1(id), doc);
     }
     QStringList tileTitles()
     {
@@ -83,7 +83,7 @@ TEST_F(ExpenseScreenTest, BahtExpenseAddedThenEditedToKip)
     click("expenseCcyTHB");
     click("expenseSave");
     EXPECT_EQ(bar(), u"☁️ ບັນທຶກລາຍຈ່າຍແລ້ວ"_s);
-    const std::vector<Json> docs = shop->docs(u"expenses"_s);
+    const std::vector<Json> docs = shop->documents().docs(u"expenses"_s);
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0]["amount"], 650000);
     EXPECT_EQ(docs[0]["ccy"], "THB");
@@ -104,7 +104,7 @@ TEST_F(ExpenseScreenTest, BahtExpenseAddedThenEditedToKip)
     click("expenseCcyLAK");
     click("expenseSave");
     EXPECT_EQ(bar(), u"✏️ ແກ້ໄຂແລ້ວ"_s);
-    const Json edited = shop->docs(u"expenses"_s).at(0);
+    const Json edited = shop->documents().docs(u"expenses"_s).at(0);
     EXPECT_EQ(edited["amount"], 1000);
     EXPECT_FALSE(edited.contains("ccy"));
     EXPECT_FALSE(edited.contains("amountNative"));
@@ -118,7 +118,7 @@ TEST_F(ExpenseScreenTest, NoChipsWithoutRateAndEmptyAmountRefused)
     click("expenseSave");
     EXPECT_EQ(bar(), u"ໃສ່ຈຳນວນເງິນກ່ອນ"_s);
     EXPECT_TRUE(find<ui::ModalDialog>("expenseFormSheet"));
-    EXPECT_TRUE(shop->docs(u"expenses"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"expenses"_s).empty());
 }
 
 TEST_F(ExpenseScreenTest, SummaryPillsBranchesAndDelete)
@@ -138,6 +138,6 @@ TEST_F(ExpenseScreenTest, SummaryPillsBranchesAndDelete)
     click("expenseDelete");
     ASSERT_TRUE(find<ui::ModalDialog>("expenseDeleteDialog"));
     click("action-primary");
-    EXPECT_FALSE(shop->doc(u"expenses"_s, u"c"_s));
+    EXPECT_FALSE(shop->documents().doc(u"expenses"_s, u"c"_s));
     EXPECT_TRUE(find<QLabel>("expenseEmpty")->isVisible());
 }

@@ -120,9 +120,9 @@ protected:
     {
         const QString id = *book->add(u"Ann"_s, u"020"_s, false);
         if (points)
-            shop->incField(u"members"_s, id, u"points"_s, Json(points));
+            shop->documents().incField(u"members"_s, id, u"points"_s, Json(points));
         if (spins)
-            shop->incField(u"members"_s, id, u"freeSpins"_s, Json(spins));
+            shop->documents().incField(u"members"_s, id, u"freeSpins"_s, Json(spins));
         return *book->member(id);
     }
     ui::GameServices services() { return {*book, clock, random, nullptr}; }
@@ -186,7 +186,7 @@ TEST_F(RewardGamesTest, TurnsAreRefusedFromWhatIsStoredAndAClosedTurnWritesNoPri
     settle();
 
     // Spent down to 10 elsewhere: the counter's copy still says 100, the store decides.
-    shop->incField(u"members"_s, ann.id, u"points"_s, Json(-90));
+    shop->documents().incField(u"members"_s, ann.id, u"points"_s, Json(-90));
     auto *screen = new ui::LuckyWheelScreen(services(), {ann}, {prize(u"ນ້ຳ"_s, 0xFF2196F3)}, {});
     root->navigator()->push(screen);
     settle();
@@ -198,7 +198,7 @@ TEST_F(RewardGamesTest, TurnsAreRefusedFromWhatIsStoredAndAClosedTurnWritesNoPri
     EXPECT_EQ(book->member(ann.id)->points, 10);
     click("action-close");
 
-    shop->incField(u"members"_s, ann.id, u"points"_s, Json(10));
+    shop->documents().incField(u"members"_s, ann.id, u"points"_s, Json(10));
     screen->spin();
     ASSERT_TRUE(screen->isSpinning());
     root->navigator()->pop(); // closed midway
@@ -238,7 +238,7 @@ TEST_F(RewardGamesTest, SlotChargesFiftyAndPaysByTheTable)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(find<QLabel>(qPrintable(u"slotReel%1"_s.arg(i)))->text(), screen->targets()[size_t(i)]);
 
-    shop->incField(u"members"_s, ann.id, u"points"_s, Json(50));
+    shop->documents().incField(u"members"_s, ann.id, u"points"_s, Json(50));
     root->navigator()->pop();
     settle();
     auto *again = new ui::SlotMachineScreen(services(), *book->member(ann.id), {});

@@ -214,7 +214,7 @@ TEST_F(HoldCounter, AScannedStatusLinkOpensTheListAtItsBillAndAGoneOneOpensNoShe
     root->navigator()->pop();
     settle();
 
-    shop->deleteDoc(u"holds"_s, t.id);
+    shop->documents().deleteDoc(u"holds"_s, t.id);
     scan(core::holdStatusUrl({}, u"s1"_s, t.id, hosts));
     EXPECT_TRUE(find("holdListScreen"));
     EXPECT_FALSE(sheet()) << "a deleted ticket opens no sheet";

@@ -69,7 +69,7 @@ protected:
         prefs.setString(u"net_printer_ip"_s, u"127.0.0.1"_s);
         prefs.setInt(u"net_printer_port"_s, port);
     }
-    base::Json storedDoc() { return *shop->doc(u"holds"_s, ticket.id); }
+    base::Json storedDoc() { return *shop->documents().doc(u"holds"_s, ticket.id); }
 
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;

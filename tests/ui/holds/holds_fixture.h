@@ -34,7 +34,7 @@ protected:
     // The counter with held bills offered.
     ui::PosScreen *openCounter(const char *role = "Admin")
     {
-        shop->saveShopConfig(base::Json{{"useHoldBills", true}});
+        shop->documents().saveShopConfig(base::Json{{"useHoldBills", true}});
         return open(role);
     }
 

@@ -84,7 +84,7 @@ protected:
         core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), 1000, u"Food"_s, QString());
         p.trackStock = true;
         p.stock = stock;
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
         return p;
     }
     QList<QWidget *> rowCards() { return root->findChildren<QWidget *>(u"excelImportRow"_s); }
@@ -109,7 +109,7 @@ protected:
     }
     bool hasProductNamed(const QString &name)
     {
-        const std::vector<core::Product> all = shop->loadProducts();
+        const std::vector<core::Product> all = shop->catalogue().loadProducts();
         return std::any_of(all.cbegin(), all.cend(), [&](const core::Product &p) { return p.name == name; });
     }
     QString bar() { return root->messageBars()->currentText(); }
@@ -184,7 +184,7 @@ TEST_F(ExcelImportScreenTest, ProductRowsTagsChoicesCategoryFixAndSave)
     EXPECT_TRUE(!screen || !ui::isMounted(screen));
     EXPECT_TRUE(hasProductNamed(u"Tea"_s));
     EXPECT_FALSE(hasProductNamed(u"Cake"_s));
-    EXPECT_EQ(shop->productById(u"p1"_s)->name, u"Coffee"_s);
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->name, u"Coffee"_s);
 }
 
 TEST_F(ExcelImportScreenTest, SaveWithoutAddRightSaysSoAndKeepsRows)
@@ -228,18 +228,18 @@ TEST_F(ExcelImportScreenTest, CountRowsLinesSaveAndFailedSave)
     }
 
     // A product deleted meanwhile fails the whole save: the dialog shows, the rows stay.
-    shop->deleteProduct(u"b"_s);
+    shop->catalogue().deleteProduct(u"b"_s);
     click("excelImportSave");
     EXPECT_EQ(dialogTitle(), u"ບັນທຶກບໍ່ໄດ້"_s);
     closeDialog();
     EXPECT_EQ(rowCards().size(), 3);
-    EXPECT_EQ(shop->productById(u"a"_s)->stock, 10);
+    EXPECT_EQ(shop->catalogue().productById(u"a"_s)->stock, 10);
 
     stored("b", "Salt", 10);
     click("excelImportSave");
     EXPECT_EQ(bar(), u"✅ ປັບຍອດ 2 ລາຍການ · ຂ້າມ 0"_s);
-    EXPECT_EQ(shop->productById(u"a"_s)->stock, 7);
-    EXPECT_EQ(shop->productById(u"b"_s)->stock, 12);
+    EXPECT_EQ(shop->catalogue().productById(u"a"_s)->stock, 7);
+    EXPECT_EQ(shop->catalogue().productById(u"b"_s)->stock, 12);
 }
 
 TEST_F(ExcelImportScreenTest, UnreadableFileAllErrorsTabSwitchAndNoCategories)

@@ -46,8 +46,8 @@ protected:
         p.lowStockThreshold = low;
         p.cost = cost;
         p.unit = u"ກຣາມ"_s;
-        shop->saveProduct(p);
-        return *shop->productById(p.id);
+        shop->catalogue().saveProduct(p);
+        return *shop->catalogue().productById(p.id);
     }
     QWidget *card(const char *id)
     {
@@ -82,10 +82,7 @@ protected:
         d->findChild<QPushButton *>(u"ingredientDialogSave"_s)->click();
         settle();
     }
-    std::vector<base::Json> moves()
-    {
-        return shop->docs(u"stock_movements"_s);
-    }
+    std::vector<base::Json> moves() { return shop->documents().docs(u"stock_movements"_s); }
 
     QPointer<ui::IngredientScreen> screen;
 };
@@ -101,7 +98,7 @@ TEST_F(IngredientScreenTest, ListWarningBoxAndFigures)
     core::Product latte(u"latte"_s, u"Latte"_s, 10000, u"Drink"_s, QString());
     latte.recipe = {core::RecipeLine(u"milk"_s, u"Milk"_s, 1, 0, 0, u"both"_s),
             core::RecipeLine(u"milk"_s, u"Milk"_s, 1, 0, 0, u"both"_s)};
-    shop->saveProduct(latte);
+    shop->catalogue().saveProduct(latte);
     open();
     EXPECT_EQ(labelText("ingredientCount"), u"ທັງໝົດ 4 ວັດຖຸດິບ"_s);
     EXPECT_EQ(labelText("ingredientLowTitle"), u"⚠️ ວັດຖຸດິບໃກ້ໝົດ 3 ລາຍການ"_s);
@@ -126,7 +123,8 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
     save(add);
     EXPECT_FALSE(root->findChild<ui::IngredientDialog *>());
     ASSERT_TRUE(card("ingredient") == nullptr);
-    const std::vector<core::Product> all = shop->loadProducts(data::PosRepository::Ingredients::Include);
+    const std::vector<core::Product> all =
+            shop->catalogue().loadProducts(data::PosRepository::Ingredients::Include);
     ASSERT_EQ(all.size(), 1u);
     const core::Product fish = all[0];
     EXPECT_EQ(fish.category, u"ingredient"_s);
@@ -144,24 +142,24 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
     EXPECT_EQ(receive->findChild<QLabel *>(u"ingredientReceiveUnitCost"_s)->text(),
             u"≈ 2,000 ກີບ/ · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ"_s);
     save(receive);
-    EXPECT_DOUBLE_EQ(shop->productById(fish.id)->stock, 12);
-    EXPECT_DOUBLE_EQ(shop->productById(fish.id)->cost, 2000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost, 2000);
 
     // A count that is no whole number writes the card's stock back: a movement of 0.
-    ui::IngredientDialog *count = screen->openCount(*shop->productById(fish.id));
+    ui::IngredientDialog *count = screen->openCount(*shop->catalogue().productById(fish.id));
     type(count, "ingredientCountValue", u"7.5"_s);
     save(count);
-    EXPECT_DOUBLE_EQ(shop->productById(fish.id)->stock, 12);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
     ASSERT_EQ(moves().size(), 2u);
     EXPECT_EQ(moves()[1].value("quantityChange", 1.0), 0);
 
-    ui::IngredientDialog *waste = screen->openWaste(*shop->productById(fish.id));
+    ui::IngredientDialog *waste = screen->openWaste(*shop->catalogue().productById(fish.id));
     type(waste, "ingredientWasteQty", u"1.5"_s);
     save(waste);
     ASSERT_TRUE(root->findChild<ui::IngredientDialog *>());
     type(waste, "ingredientWasteQty", u"3"_s);
     save(waste);
-    EXPECT_DOUBLE_EQ(shop->productById(fish.id)->stock, 9);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 9);
     EXPECT_EQ(cardText(fish.id.toLatin1().constData(), "ingredientStock"), u"9 "_s);
 }
 
@@ -193,11 +191,13 @@ TEST_F(IngredientScreenTest, ReportUsageAndPortionProfit)
     latte.recipe = {core::RecipeLine(u"milk"_s, u"Milk"_s, 3, 0, 0, u"both"_s)};
     core::Product tea(u"tea"_s, u"Tea"_s, 10000, u"Drink"_s, QString());
     tea.recipe = {core::RecipeLine(u"cup"_s, u"Cup"_s, 7, 0, 0, u"both"_s)};
-    shop->saveProduct(latte);
-    shop->saveProduct(tea);
-    const auto move = [&](const char *id, const char *product, double q, const char *reason, const char *date) {
-        shop->setDoc(u"stock_movements"_s, QString::fromLatin1(id),
-                base::Json{{"productId", product}, {"quantityChange", q}, {"reason", reason}, {"date", date}});
+    shop->catalogue().saveProduct(latte);
+    shop->catalogue().saveProduct(tea);
+    const auto move = [&](const char *id, const char *product, double q, const char *reason,
+                              const char *date) {
+        shop->documents().setDoc(u"stock_movements"_s, QString::fromLatin1(id),
+                base::Json{{"productId", product}, {"quantityChange", q}, {"reason", reason},
+                        {"date", date}});
     };
     for (int i = 0; i < 4; ++i)
         move(("s" + std::to_string(i)).c_str(), "cup", -0.25, "ຂາຍອອກ (Sale): Tea", "2025-06-18T09:00:00.000");

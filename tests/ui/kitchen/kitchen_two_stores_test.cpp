@@ -46,7 +46,7 @@ protected:
         TwoDevicesTest::TearDown();
     }
 
-    std::optional<Json> atCounter(const QString &id) { return counter.shop->orderDoc(id); }
+    std::optional<Json> atCounter(const QString &id) { return counter.shop->orders().orderDoc(id); }
 
     testsupport::ServerDevice counter;
     testsupport::ServerDevice kitchen;
@@ -93,7 +93,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     saved["orderType"] = "Dine-in";
     saved["dateMs"] = clock.nowMs();
     saved.erase("queueNumber");
-    counter.shop->saveOrderMap(saved);
+    counter.shop->orders().saveOrderMap(saved);
 
     const auto card = [&] {
         return screen->findChild<QWidget *>(QStringLiteral("card:") + id);
@@ -108,7 +108,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
         const auto o = atCounter(id);
         return o && base::jInt(*o, "queueNumber") == 1;
     })) << "the queue number reaches the counter: kitchen "
-        << kitchen.shop->orderDoc(id).value_or(Json()).dump() << " counter "
+        << kitchen.shop->orders().orderDoc(id).value_or(Json()).dump() << " counter "
         << atCounter(id).value_or(Json()).dump();
 
     QTest::mouseClick(card()->findChild<QWidget *>(QStringLiteral("line:0")), Qt::LeftButton);

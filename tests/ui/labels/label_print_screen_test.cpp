@@ -48,7 +48,7 @@ protected:
         p.trackStock = true;
         p.stock = stock;
         p.barcode = QString::fromLatin1(barcode);
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
         return p;
     }
     QWidget *row(const char *id)
@@ -118,7 +118,7 @@ TEST_F(LabelPrintScreenTest, RowsShowTheProductPictureOrTheBoxIcon)
     for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
         core::Product p = product(c.id, c.id, "Drink");
         p.image = c.image;
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
     }
     open(&pictures.loader);
     for (const labeltest::PictureCase &c : std::as_const(pictures.cases)) {
@@ -139,7 +139,7 @@ TEST_F(LabelPrintScreenTest, NothingToPrintStoresCodesFirstAndManyLabelsAsk)
     click("labelPrintMode2"); // by stock, and the stock is 0
     click("labelPrintGo");
     EXPECT_EQ(dialogTitle(), u"ບໍ່ມີປ້າຍໃຫ້ພິມ"_s);
-    EXPECT_EQ(shop->productById(u"tea"_s)->barcode, core::madeLabelCode(u"tea"_s, 0));
+    EXPECT_EQ(shop->catalogue().productById(u"tea"_s)->barcode, core::madeLabelCode(u"tea"_s, 0));
     root->findChild<ui::ActionDialog *>()->findChild<QPushButton *>(u"action-close"_s)->click();
     settle();
 

@@ -73,9 +73,9 @@ protected:
     {
         const QString id = *data::MemberBook(*shop, clock).add(name, phone, false);
         if (points)
-            shop->incField(u"members"_s, id, u"points"_s, Json(points));
+            shop->documents().incField(u"members"_s, id, u"points"_s, Json(points));
         if (balance)
-            shop->incField(u"members"_s, id, u"balance"_s, Json(balance));
+            shop->documents().incField(u"members"_s, id, u"balance"_s, Json(balance));
         settle();
         return id;
     }
@@ -217,9 +217,10 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     addMember(u"Zero"_s, u"1"_s);
     const QString ann = addMember(u"Ann"_s, u"020"_s, 0, 65000);
     const QString bo = addMember(u"Bo"_s, u"030"_s, 0, 100000);
-    shop->addDoc(data::MemberBook::ledgerOf(ann),
+    shop->documents().addDoc(data::MemberBook::ledgerOf(ann),
             Json{{"type", "charge"}, {"amount", 65000}, {"orderId", "o1"},
-                    {"dateMs", QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toMSecsSinceEpoch()}, {"method", "Credit"}});
+                    {"dateMs", QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toMSecsSinceEpoch()},
+                    {"method", "Credit"}});
     root->navigator()->push(new ui::DebtScreen(*shop, clock, prefs));
     settle();
     EXPECT_EQ(labelText("debtCount"), u"2"_s);

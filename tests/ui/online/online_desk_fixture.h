@@ -102,14 +102,15 @@ protected:
                          {"doc_id", id},
                          {"payload", order.dump()}},
                     _owner.token);
-        shop->applyRemoteDoc(QStringLiteral("online_orders"), QString::fromStdString(id), order);
+        shop->documents().applyRemoteDoc(
+                QStringLiteral("online_orders"), QString::fromStdString(id), order);
     }
     // What a pull would bring of the order now.
     void pullOrder(const QString &id)
     {
         Json order = *_server->get(QStringLiteral("/api/storefront/orders/") + id, _owner.token).json();
         order.erase("slip");
-        shop->applyRemoteDoc(QStringLiteral("online_orders"), id, order);
+        shop->documents().applyRemoteDoc(QStringLiteral("online_orders"), id, order);
     }
     Json serverOrder(const QString &id)
     {

@@ -121,7 +121,7 @@ TEST_F(OnlineDetailTest, SectionsOfTheOrder)
     EXPECT_FALSE(inSheet(QStringLiteral("detail-collect")));
     EXPECT_FALSE(inSheet(QStringLiteral("detail-device")));
     // hasSlip arriving while the sheet is open offers the button, nothing is fetched.
-    shop->applyRemoteDoc(QStringLiteral("online_orders"), QStringLiteral("d-qr"),
+    shop->documents().applyRemoteDoc(QStringLiteral("online_orders"), QStringLiteral("d-qr"),
             deskOrder("d-qr", "new", 2, Json{{"hasSlip", true}}));
     testsupport::spin();
     EXPECT_TRUE(inSheet(QStringLiteral("detail-slip-load")));

@@ -67,7 +67,8 @@ TEST_F(OnlineDeskTest, TabsCardsAndSelection)
     EXPECT_EQ(find<QLabel>(QStringLiteral("online-bulk-count"))->text(), QStringLiteral("ເລືອກແລ້ວ 2 / 2"));
     EXPECT_FALSE(find(QStringLiteral("assist-new"))->isVisibleTo(_screen));
     // The order leaves the tab after a pull: it leaves the selection.
-    shop->applyRemoteDoc(QStringLiteral("online_orders"), QStringLiteral("sf-old1"), deskOrder("sf-old1", "confirmed", 100));
+    shop->documents().applyRemoteDoc(QStringLiteral("online_orders"), QStringLiteral("sf-old1"),
+            deskOrder("sf-old1", "confirmed", 100));
     testsupport::spin();
     EXPECT_EQ(_screen->model().selected(), QStringList{QStringLiteral("sf-new2")});
     EXPECT_EQ(find<QLabel>(QStringLiteral("online-bulk-count"))->text(), QStringLiteral("ເລືອກແລ້ວ 1 / 1"));
@@ -94,13 +95,13 @@ protected:
         useServer();
         core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 100, QStringLiteral("c"), {});
         shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 1, {}, 100, 0)};
-        shop->saveProduct(shirt);
+        shop->catalogue().saveProduct(shirt);
         core::Product cup(QStringLiteral("cup"), QStringLiteral("Cup"), 100, QStringLiteral("c"), {});
         cup.trackStock = true;
         cup.stock = 10;
-        shop->saveProduct(cup);
+        shop->catalogue().saveProduct(cup);
     }
-    double cupStock() { return shop->storedStock(QStringLiteral("cup"))->stock; }
+    double cupStock() { return shop->stock().storedStock(QStringLiteral("cup"))->stock; }
     static Json cupLine(int qty) { return Json{{"productId", "cup"}, {"name", "Cup"}, {"qty", qty}, {"price", 100}}; }
 };
 
@@ -109,7 +110,9 @@ TEST_F(OnlineActionsTest, ConfirmRecordsAndCancelVoidsBeforeItsMessage)
     putOrder(deskOrder("sf-a1", "new", 1, Json{{"items", Json::array({cupLine(3)})}}));
     OnlineOrdersScreen &screen = open();
     settle();
-    runTask(screen.model().run(*shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-a1")), QStringLiteral("confirm")));
+    runTask(screen.model().run(
+            *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-a1")),
+            QStringLiteral("confirm")));
     EXPECT_TRUE(prompts.asked.isEmpty()) << "enough stock asks nothing";
     EXPECT_EQ(cupStock(), 7);
     EXPECT_EQ(screen.model().lastMessage(), QStringLiteral("ຢືນຢັນ ແລະ ລົງບິນຂາຍແລ້ວ"));
@@ -122,7 +125,9 @@ TEST_F(OnlineActionsTest, ConfirmRecordsAndCancelVoidsBeforeItsMessage)
             stockAtMessage = cupStock();
     });
     prompts.texts = {QString()};
-    runTask(screen.model().run(*shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-a1")), QStringLiteral("cancel")));
+    runTask(screen.model().run(
+            *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-a1")),
+            QStringLiteral("cancel")));
     EXPECT_EQ(stockAtMessage, 10) << "the stock is back before the status message";
     const Json cancelled = serverOrder(QStringLiteral("sf-a1"));
     EXPECT_EQ(cancelled["status"], "cancelled");
@@ -136,23 +141,27 @@ TEST_F(OnlineActionsTest, RejectVoidsNothingAndARefusalRecordsNothing)
     OnlineOrdersScreen &screen = open();
     settle();
     prompts.texts = {std::nullopt};
-    runTask(screen.model().run(*shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-r1")), QStringLiteral("reject")));
+    runTask(screen.model().run(
+            *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-r1")),
+            QStringLiteral("reject")));
     EXPECT_EQ(serverOrder(QStringLiteral("sf-r1"))["status"], "new") << "a closed dialog sends nothing";
 
     prompts.texts = {QStringLiteral("ເຄື່ອງໝົດ")};
-    runTask(screen.model().run(*shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-r1")), QStringLiteral("reject")));
+    runTask(screen.model().run(
+            *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-r1")),
+            QStringLiteral("reject")));
     EXPECT_EQ(serverOrder(QStringLiteral("sf-r1"))["status"], "rejected");
     EXPECT_EQ(screen.model().lastMessage(), QStringLiteral("ປະຕິເສດແລ້ວ"));
     EXPECT_EQ(cupStock(), 10);
 
     // The local copy is stale now: the storefront refuses and nothing is recorded.
     putOrder(deskOrder("sf-r2", "new", 2, Json{{"items", Json::array({cupLine(2)})}}));
-    Json stale = *shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-r2"));
+    Json stale = *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-r2"));
     stale["revision"] = 0;
     runTask(screen.model().run(stale, QStringLiteral("confirm")));
     EXPECT_EQ(screen.model().lastMessage(), QStringLiteral("ອໍເດີຖືກປ່ຽນແລ້ວ — ໂຫຼດໃໝ່ກ່ອນ"));
     EXPECT_EQ(cupStock(), 10);
-    EXPECT_FALSE(shop->orderExists(QStringLiteral("sf-r2")));
+    EXPECT_FALSE(shop->orders().orderExists(QStringLiteral("sf-r2")));
     EXPECT_FALSE(screen.model().isBusy(QStringLiteral("sf-r2")));
 }
 
@@ -165,7 +174,9 @@ TEST_F(OnlineActionsTest, ShortStockAsksWithOneLinePerShortItem)
     OnlineOrdersScreen &screen = open();
     settle();
     prompts.answerYes = false;
-    runTask(screen.model().run(*shop->doc(QStringLiteral("online_orders"), QStringLiteral("sf-s1")), QStringLiteral("confirm")));
+    runTask(screen.model().run(
+            *shop->documents().doc(QStringLiteral("online_orders"), QStringLiteral("sf-s1")),
+            QStringLiteral("confirm")));
     ASSERT_EQ(prompts.confirmTexts.size(), 1);
     EXPECT_EQ(prompts.confirmTexts[0],
               QStringLiteral("Shirt (M · Red) ເຫຼືອ 1\nCup ເຫຼືອ 10\n\nຢືນຢັນຕໍ່ ສະຕັອກຈະຕິດລົບ"));
@@ -194,8 +205,8 @@ TEST_F(OnlineDeskTest, BulkSendsRunsOf500AndStopsAtTheFirstRefusal)
     useUrl(QString::fromStdString(stub.baseUrl()));
     shop->atomically([&] {
         for (int i = 0; i < 1234; ++i)
-            shop->applyRemoteDoc(QStringLiteral("online_orders"), QStringLiteral("b-%1").arg(i),
-                    Json{{"status", "new"}, {"createdMs", i}});
+            shop->documents().applyRemoteDoc(QStringLiteral("online_orders"),
+                    QStringLiteral("b-%1").arg(i), Json{{"status", "new"}, {"createdMs", i}});
     });
     OnlineOrdersScreen &screen = open();
     screen.model().setSelecting(true);

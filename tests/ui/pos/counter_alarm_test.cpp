@@ -37,7 +37,7 @@ protected:
             });
         }
     }
-    void save(const Json &order) { shop->saveOrderMap(order); }
+    void save(const Json &order) { shop->orders().saveOrderMap(order); }
     int dialogs() const
     {
         int n = 0;
@@ -126,8 +126,9 @@ TEST_F(CounterAlarm, ViewOpensTheProgramsKitchenDisplay)
 TEST_F(CounterAlarm, NoticesForCallsAndOnlineOrders)
 {
     open();
-    shop->setDoc(u"calls"_s, u"c1"_s, Json{{"status", "new"}, {"table", "B2"}, {"type", "water"}});
-    shop->setDoc(
+    shop->documents().setDoc(
+            u"calls"_s, u"c1"_s, Json{{"status", "new"}, {"table", "B2"}, {"type", "water"}});
+    shop->documents().setDoc(
             u"online_orders"_s, u"o1"_s, Json{{"status", "new"}, {"createdMs", clock.nowMs()}});
     settle();
     ui::NoticeStrip &strip = screen()->notices()->notices();
@@ -141,7 +142,7 @@ TEST_F(CounterAlarm, NoticesForCallsAndOnlineOrders)
     EXPECT_EQ(ack->text(), u"ຮັບຊາບ ✓"_s);
     ack->click();
     settle();
-    EXPECT_EQ((*shop->doc(u"calls"_s, u"c1"_s))["status"], "done");
+    EXPECT_EQ((*shop->documents().doc(u"calls"_s, u"c1"_s))["status"], "done");
     EXPECT_EQ(strip.count(), 1);
 
     QFrame *online = strip.bar(u"online"_s);

@@ -46,7 +46,7 @@ TEST_F(CounterDocumentsTest, TheCartChipOpensTheEditorOnAQuotationOfTheCart)
 
 TEST_F(CounterDocumentsTest, PullingADocumentReplacesTheCartAndForgetsTheHeldBill)
 {
-    shop->saveProduct(docCounterProduct("p1", "ເຂົ້າຜັດ", 25000));
+    shop->catalogue().saveProduct(docCounterProduct("p1", "ເຂົ້າຜັດ", 25000));
     open("Admin");
     counter().openProductForSale(docCounterProduct("p1", "ເຂົ້າຜັດ", 25000));
     core::HoldTicket hold;

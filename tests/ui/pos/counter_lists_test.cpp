@@ -58,7 +58,7 @@ TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCat
     deliver();
     watchLoaded();
     ASSERT_EQ(names(), (QStringList{u"Banana"_s, u"Durian"_s}));
-    const quint64 reads = shop->catalogueReads();
+    const quint64 reads = shop->catalogue().catalogueReads();
 
     // One page: two new products, one renamed (it moves), one deleted, an ingredient.
     db.atomically([&] {
@@ -68,7 +68,7 @@ TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCat
         db.applyRemoteProductDelete(u"s1"_s, u"banana"_s);
         db.applyStockDeltaLocal(u"s1"_s, u"milk"_s, -1);
     });
-    shop->adjustStock(u"cherry"_s, -2); // a second event of the same burst
+    shop->stock().adjustStock(u"cherry"_s, -2); // a second event of the same burst
     deliver();
     lists->applyPendingNow();
     EXPECT_EQ(names(), (QStringList{u"Apple"_s, u"Avocado"_s, u"Cherry"_s}));
@@ -78,11 +78,11 @@ TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCat
                                                u"banana"_s, u"milk"_s}));
 
     // A sale's stock change shows at the next turn of the event loop, in place.
-    shop->adjustStock(u"apple"_s, -1);
+    shop->stock().adjustStock(u"apple"_s, -1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().at(0).stock == -1; }));
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(names(), (QStringList{u"Apple"_s, u"Avocado"_s, u"Cherry"_s}));
-    EXPECT_EQ(shop->catalogueReads(), reads) << "only the products named were read";
+    EXPECT_EQ(shop->catalogue().catalogueReads(), reads) << "only the products named were read";
 }
 
 TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
@@ -101,7 +101,7 @@ TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
     EXPECT_FALSE(lists->loadingProducts());
     EXPECT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().size() == kProducts; }));
-    const std::vector<core::Product> stored = shop->loadProducts();
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
     for (int i = 0; i < kProducts; ++i)
         ASSERT_EQ(lists->products().at(i).id, stored[size_t(i)].id) << i;
 }
@@ -119,7 +119,7 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
     });
     deliver();
     const auto matchesStore = [&] {
-        const std::vector<core::Product> stored = shop->loadProducts();
+        const std::vector<core::Product> stored = shop->catalogue().loadProducts();
         if (lists->products().size() != qsizetype(stored.size()))
             return false;
         for (size_t i = 0; i < stored.size(); ++i)
@@ -135,7 +135,8 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
         QCoreApplication::processEvents(); // a batch goes to the worker
         // Renamed: one shown already, one on its way, one still queued.
         for (int i : {3, ui::CounterLists::kFirstScreen + 1, kProducts - 1})
-            shop->saveProduct(item(idOf(i), u"Renamed "_s + idOf(i) + QString::fromLatin1(when)));
+            shop->catalogue().saveProduct(
+                    item(idOf(i), u"Renamed "_s + idOf(i) + QString::fromLatin1(when)));
         if (QLatin1String(when) == QLatin1String("reloaded while loading"))
             lists->reloadProducts();
         ASSERT_TRUE(testsupport::spinUntil(matchesStore, 20000));
@@ -180,7 +181,7 @@ TEST_F(CounterListsTest, RenamedProductsEndInTheStoresOrder)
         deliver();
         lists->applyPendingNow();
         QStringList stored;
-        for (const core::Product &p : shop->loadProducts())
+        for (const core::Product &p : shop->catalogue().loadProducts())
             stored << p.name;
         EXPECT_EQ(names(), stored);
         EXPECT_EQ(updates, 1);
@@ -213,7 +214,7 @@ TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
         watchLoaded();
         const qsizetype before = lists->products().size();
         ASSERT_EQ(before, written);
-        const quint64 reads = shop->catalogueReads();
+        const quint64 reads = shop->catalogue().catalogueReads();
         const qint64 start = clock.nowMs();
         std::vector<qint64> updatedAt;
         QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(),
@@ -244,8 +245,8 @@ TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
             EXPECT_GE(updatedAt[i] - last, ui::CounterLists::kMergeEveryMs) << i;
             last = updatedAt[i];
         }
-        EXPECT_EQ(shop->catalogueReads(), reads) << "no whole reload";
-        const std::vector<core::Product> stored = shop->loadProducts();
+        EXPECT_EQ(shop->catalogue().catalogueReads(), reads) << "no whole reload";
+        const std::vector<core::Product> stored = shop->catalogue().loadProducts();
         ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
         for (size_t i = 0; i < stored.size(); ++i)
             ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;
@@ -302,7 +303,7 @@ TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanw
     ASSERT_FALSE(lists->products().isEmpty());
     EXPECT_EQ(lists->products().front().id, u"kept"_s);
     EXPECT_EQ(lists->products().front().priceM, lastSet) << "the last change stands";
-    const std::vector<core::Product> stored = shop->loadProducts();
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
     ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
     for (size_t i = 0; i < stored.size(); ++i)
         ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;

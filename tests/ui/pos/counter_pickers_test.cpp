@@ -36,7 +36,7 @@ protected:
     {
         testsupport::spin();
         uitest::flushDeletes(); // closed pickers go before the next one opens
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
         if (!screen())
             open("Admin");
         settle();
@@ -136,7 +136,7 @@ TEST_F(CounterPickers, ChoosingAVariantCutsTheQuantityToItsStockUnlessNegativeSt
     EXPECT_EQ(lines()[0].totalPrice.toDouble(), 2 * 90000) << "a variant without a price sells at priceM";
 
     counter().clearCart();
-    shop->saveShopConfig({{"allowNegativeStock", true}});
+    shop->documents().saveShopConfig({{"allowNegativeStock", true}});
     settle();
     sell(shirt);
     press("variantPlus", 4);
@@ -152,11 +152,11 @@ TEST_F(CounterPickers, SerialSheetSellsOneImeiWithItsWarrantyAndRefusesBlanksAnd
     phone.serialized = true;
     phone.variants = {variant("128GB", "ດຳ", 3)}; // serialized wins over variants
     phone.warrantyMonths = 1000;
-    shop->setDoc(u"units"_s, u"u1"_s,
+    shop->documents().setDoc(u"units"_s, u"u1"_s,
             {{"productId", "ph1"}, {"imei", "3566"}, {"variantLabel", "128GB · ດຳ"},
                     {"status", "in_stock"}});
-    shop->setDoc(u"units"_s, u"u2"_s,
-            {{"productId", "ph1"}, {"imei", "9999"}, {"status", "sold"}});
+    shop->documents().setDoc(
+            u"units"_s, u"u2"_s, {{"productId", "ph1"}, {"imei", "9999"}, {"status", "sold"}});
     sell(phone);
     ASSERT_TRUE(find("serialSheet"));
     EXPECT_FALSE(find("variantPicker"));
@@ -203,7 +203,7 @@ TEST_F(CounterPickers, OrderDialogNumbersItsSectionsAndBuildsTheLineItShows)
     core::Product egg = pickerProduct("x3", "Egg", 4000, "Topping");
     egg.toppingFor = u"food"_s;
     for (const core::Product &t : {pearl, jelly, egg})
-        shop->saveProduct(t);
+        shop->catalogue().saveProduct(t);
     open("Admin");
     sell(latte);
     ASSERT_TRUE(find("orderDialog"));
@@ -293,9 +293,9 @@ TEST_F(CounterPickers, SerialSheetListsUnitsReceivedWhileItIsOpen)
     ASSERT_TRUE(find("serialSheet"));
     EXPECT_TRUE(find("serialEmpty"));
     EXPECT_FALSE(find("serialUnit0"));
-    shop->setDoc(u"units"_s, u"u7"_s,
+    shop->documents().setDoc(u"units"_s, u"u7"_s,
             {{"productId", "ph2"}, {"imei", "8601"}, {"variantLabel", ""}, {"status", "in_stock"}});
-    shop->setDoc(u"units"_s, u"u8"_s,
+    shop->documents().setDoc(u"units"_s, u"u8"_s,
             {{"productId", "other"}, {"imei", "8602"}, {"status", "in_stock"}});
     testsupport::spin();
     uitest::flushDeletes();

@@ -32,7 +32,7 @@ protected:
     QStringList moves()
     {
         QStringList out;
-        for (const base::Json &m : shop->docs(u"stock_moves"_s))
+        for (const base::Json &m : shop->documents().docs(u"stock_moves"_s))
             out << QString::fromStdString(m["type"].get<std::string>()) + u' '
                             + QString::number(m["qty"].get<qint64>()) + u' '
                             + QString::number(m["balanceAfter"].get<qint64>()) + u' '
@@ -42,8 +42,9 @@ protected:
     }
     void clearMoves()
     {
-        for (const base::Json &m : shop->docs(u"stock_moves"_s))
-            shop->deleteDoc(u"stock_moves"_s, QString::fromStdString(m["id"].get<std::string>()));
+        for (const base::Json &m : shop->documents().docs(u"stock_moves"_s))
+            shop->documents().deleteDoc(
+                    u"stock_moves"_s, QString::fromStdString(m["id"].get<std::string>()));
     }
     ui::ProductDialog *form() const { return root->findChild<ui::ProductDialog *>(); }
     template <typename T = QWidget> T *inForm(const char *name) const
@@ -112,7 +113,7 @@ TEST_F(CounterProductDialogs, TheAddButtonOpensTheAddFormInTheTabsCategoryAndOpe
     closeDialogs();
 
     EXPECT_FALSE(form());
-    const std::vector<core::Product> stored = shop->loadProducts();
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].name, u"ຕຳໝາກຫຸ່ງ"_s);
     EXPECT_EQ(stored[0].category, cats.at(2).value());
@@ -126,12 +127,12 @@ TEST_F(CounterProductDialogs, TheAddButtonOpensTheAddFormInTheTabsCategoryAndOpe
     tapInForm("styledDialogClose");
     closeDialogs();
     EXPECT_FALSE(form());
-    EXPECT_EQ(shop->loadProducts().size(), 1u);
+    EXPECT_EQ(shop->catalogue().loadProducts().size(), 1u);
 }
 
 TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAndShowsAFailure)
 {
-    shop->saveProduct(soap());
+    shop->catalogue().saveProduct(soap());
     open("Admin");
     selectTab(1); // "Food"
     pressPencil();
@@ -143,7 +144,7 @@ TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAn
     closeDialogs();
     EXPECT_FALSE(form());
     EXPECT_EQ(moves(), QStringList{u"adjust 3 7 ປັບສະຕັອກ ( ແກ້ເອງ)"_s});
-    EXPECT_EQ(shop->productById(u"soap"_s)->stock, 7);
+    EXPECT_EQ(shop->catalogue().productById(u"soap"_s)->stock, 7);
     EXPECT_EQ(bar(), u"ແກ້ໄຂສຳເລັດ! ✅"_s);
 
     clearMoves();
@@ -168,12 +169,12 @@ TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAn
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ເກີດຂໍ້ຜິດພາດ"_s);
     EXPECT_TRUE(moves().isEmpty());
-    EXPECT_EQ(shop->productById(u"soap"_s)->stock, 15);
+    EXPECT_EQ(shop->catalogue().productById(u"soap"_s)->stock, 15);
 }
 
 TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
 {
-    shop->saveProduct(soap());
+    shop->catalogue().saveProduct(soap());
     open("Admin");
     selectTab(1);
     pressPencil();
@@ -187,7 +188,7 @@ TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
     EXPECT_FALSE(find("actionDialog"));
     ASSERT_TRUE(form()) << "the edit form stays open";
     EXPECT_TRUE(form()->isVisible());
-    EXPECT_TRUE(shop->productById(u"soap"_s));
+    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s));
 
     const QString before = bar();
     tapInForm("product-delete");
@@ -195,13 +196,13 @@ TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
     closeDialogs();
     EXPECT_FALSE(find("actionDialog"));
     EXPECT_FALSE(form()) << "the edit form closes with the question";
-    EXPECT_FALSE(shop->productById(u"soap"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s));
     EXPECT_EQ(bar(), before) << "no further message";
 }
 
 TEST_F(CounterProductDialogs, WithoutProductPermissionsNoFormOpens)
 {
-    shop->saveProduct(soap());
+    shop->catalogue().saveProduct(soap());
     open("Cashier");
     selectTab(1);
     screen()->addProductRequested();

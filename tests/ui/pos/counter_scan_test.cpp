@@ -24,7 +24,7 @@ protected:
     {
         core::Product cola(u"c1"_s, u"Cola"_s, 8000, u"Drink"_s, QString());
         cola.barcode = u"885000000123"_s;
-        shop->saveProduct(cola);
+        shop->catalogue().saveProduct(cola);
         open(role);
         QApplication::setActiveWindow(root.get());
         screen()->entry()->setProductForms(&forms);
@@ -192,7 +192,7 @@ TEST_F(CounterScan, OutOfStockNoticeOffersRestockingOnlyWithStockManagement)
         core::Product rice(u"r1"_s, u"Rice"_s, 12000, u"Food"_s, QString());
         rice.trackStock = true;
         rice.stock = 0;
-        shop->saveProduct(rice);
+        shop->catalogue().saveProduct(rice);
         open(c.role);
         counter().openProductForSale(rice);
         testsupport::spin();
@@ -216,8 +216,8 @@ TEST_F(CounterScan, SellingBelowZeroWarnsForTwoSecondsAndAddsTheLine)
     core::Product rice(u"r1"_s, u"Rice"_s, 12000, u"Food"_s, QString());
     rice.trackStock = true;
     rice.stock = 0;
-    shop->saveProduct(rice);
-    shop->saveShopConfig({{"allowNegativeStock", true}});
+    shop->catalogue().saveProduct(rice);
+    shop->documents().saveShopConfig({{"allowNegativeStock", true}});
     open("Admin");
     counter().openProductForSale(rice);
     testsupport::spin();

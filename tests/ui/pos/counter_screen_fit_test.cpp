@@ -159,9 +159,9 @@ protected:
     {
         core::Product water = fitProduct("w1", "Water", 5000, "Drink");
         water.barcode = u"885001"_s;
-        shop->saveProduct(water);
-        shop->saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
-        shop->saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
+        shop->catalogue().saveProduct(water);
+        shop->catalogue().saveProduct(fitProduct("c1", "Cake", 25000, "Food"));
+        shop->catalogue().saveProduct(fitProduct("c2", "Cookie", 8000, "Food"));
         open("Admin", 1024);
         showAt(kFitScreens[0]);
         activate();
@@ -172,9 +172,10 @@ protected:
 
 TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 {
-    shop->saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
+    shop->catalogue().saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 20000));
+    counter().addToCart(core::CartItem(
+            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 20000));
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
@@ -190,9 +191,9 @@ TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEn
     latte.priceS = 15000;
     latte.priceL = 22000;
     for (int i = 0; i < 9; ++i)
-        shop->saveProduct(fitProduct(QByteArray("t" + QByteArray::number(i)).constData(), "Pearl",
-                5000, "Topping"));
-    shop->saveProduct(latte);
+        shop->catalogue().saveProduct(fitProduct(
+                QByteArray("t" + QByteArray::number(i)).constData(), "Pearl", 5000, "Topping"));
+    shop->catalogue().saveProduct(latte);
     open("Admin", 1024);
     int expected = 0;
     for (const FitScreenSize &s : kFitScreens) {
@@ -226,7 +227,7 @@ TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoic
 {
     core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
     latte.priceL = 22000;
-    shop->saveProduct(latte);
+    shop->catalogue().saveProduct(latte);
     open("Admin", 1024);
     showAt(kFitScreens[0]);
     for (const ui::ThemeMode mode : {ui::ThemeMode::Light, ui::ThemeMode::Dark}) {
@@ -400,7 +401,7 @@ TEST_F(CounterScreenFit, TwoProductsAreSoldAndTheShiftOpenedByKeysAlone)
     const std::optional<core::Shift> shift = screen()->desk()->shift().currentShift();
     ASSERT_TRUE(shift);
     EXPECT_EQ(shift->startCash, testmoney::kip(200000));
-    const std::vector<base::Json> orders = shop->orderDocs();
+    const std::vector<base::Json> orders = shop->orders().orderDocs();
     ASSERT_EQ(orders.size(), 1u);
     const base::Json &o = orders[0];
     EXPECT_EQ(o["status"], "completed");
@@ -443,7 +444,7 @@ TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter
 
 TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
 {
-    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     screen()->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
         core::Shift s;
@@ -451,7 +452,8 @@ TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
         s.isOpen = true;
         return s;
     });
-    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(
+            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     counter().cartModel().setRound(u"Table 6"_s, {});
     clickInPanel("cartMainButton");
     auto *pay = find<ui::PaymentDialog>("payDialog");
@@ -487,7 +489,7 @@ TEST_F(CounterScreenFit, EscapeGoesBackAPageButClosesADialogFirst)
 TEST_F(CounterScreenFit, AnAmpersandInShopDataShowsAsItself)
 {
     open("Admin", 1024);
-    shop->setDoc("config", "main",
+    shop->documents().setDoc("config", "main",
             base::Json{{"categories",
                     base::Json::array({{{"value", "Yam"}, {"label", "ຍຳ&ຕຳ"}, {"icon", "food"}},
                             {{"value", "Drink"}, {"label", "ນ້ຳ"}, {"icon", "drink"}}})}});
@@ -506,9 +508,10 @@ TEST_F(CounterScreenFit, AnAmpersandInShopDataShowsAsItself)
 
 TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 {
-    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(
+            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     settle();
     EXPECT_EQ(labelText("cartTotalCaption"), u"ລວມ:"_s);
     counter().setOrderFor(u"Table 6"_s);
@@ -520,9 +523,10 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 
 TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLargeEnough)
 {
-    shop->saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
+    shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(
+            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
     settle();
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
     // The report (the sales dashboard) is a page of the program now; the quotation is not yet.
@@ -550,7 +554,7 @@ TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
 {
     core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
     latte.priceL = 22000;
-    shop->saveProduct(latte);
+    shop->catalogue().saveProduct(latte);
     open("Admin", 1024);
     const auto name = [&](const char *objectName) {
         QWidget *w = find<QWidget>(objectName);

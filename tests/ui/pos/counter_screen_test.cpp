@@ -51,7 +51,7 @@ protected:
 
 TEST_F(CounterScreen, WidthDecidesBetweenThePanelAndTheBadgeAndBottomButton)
 {
-    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    shop->catalogue().saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
     open("Admin", 1200);
     struct Case
     {
@@ -110,7 +110,7 @@ TEST_F(CounterScreen, BarShowsTheShopNameOrTheDefaultAndButtonsByPermission)
     EXPECT_FALSE(shown("posReport")) << "a cashier may not view reports";
     EXPECT_FALSE(shown("posBranch"));
 
-    shop->saveShopConfig({{"shopName", "ຮ້ານກາເຟ ນ້ອຍ"}});
+    shop->documents().saveShopConfig({{"shopName", "ຮ້ານກາເຟ ນ້ອຍ"}});
     settle();
     EXPECT_EQ(labelText("posShopName"), u"ຮ້ານກາເຟ ນ້ອຍ"_s);
 }
@@ -118,7 +118,7 @@ TEST_F(CounterScreen, BarShowsTheShopNameOrTheDefaultAndButtonsByPermission)
 TEST_F(CounterScreen, SearchReplacesTheTabsAndTheCardAndShowsNoMatchInLowerCase)
 {
     prefs.setBool(u"gs_active_s1"_s, true);
-    shop->saveProduct(plain("p1", "Coke Zero", 10000, "Drink"));
+    shop->catalogue().saveProduct(plain("p1", "Coke Zero", 10000, "Drink"));
     open("Admin");
     EXPECT_TRUE(shown("posGettingStarted"));
     EXPECT_TRUE(shown("posCategoryPage"));
@@ -151,7 +151,8 @@ TEST_F(CounterScreen, SearchReplacesTheTabsAndTheCardAndShowsNoMatchInLowerCase)
 TEST_F(CounterScreen, TheFirstPullsFigureGoesWhenThePullEndsShortOfTheServersCount)
 {
     for (const char *id : {"p1", "p2", "p3"})
-        shop->saveProduct(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), 1000, u"Food"_s, {}));
+        shop->catalogue().saveProduct(core::Product(
+                QString::fromLatin1(id), QString::fromLatin1(id), 1000, u"Food"_s, {}));
     local_core::LocalDb &db = device->localDb();
     const QString key = local_core::SyncEngine::firstPullTotalKey(u"s1"_s);
     db.setMeta(key, u"2000"_s);
@@ -167,7 +168,7 @@ TEST_F(CounterScreen, TheFirstPullsFigureGoesWhenThePullEndsShortOfTheServersCou
 
 TEST_F(CounterScreen, AnEmptyCategoryNamesItsStoredValue)
 {
-    shop->saveProduct(plain("p1", "Coke", 10000, "Drink"));
+    shop->catalogue().saveProduct(plain("p1", "Coke", 10000, "Drink"));
     open("Admin");
     selectTab("Food");
     EXPECT_TRUE(shown("posCategoryEmpty"));
@@ -178,8 +179,8 @@ TEST_F(CounterScreen, AnEmptyCategoryNamesItsStoredValue)
 
 TEST_F(CounterScreen, CardsPlusMinusDeleteAndClearWorkTheCart)
 {
-    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
-    shop->saveProduct(plain("p2", "ເຝີ", 30000));
+    shop->catalogue().saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    shop->catalogue().saveProduct(plain("p2", "ເຝີ", 30000));
     open("Admin");
     selectTab("Food");
 
@@ -216,7 +217,7 @@ TEST_F(CounterScreen, AnEmptyCartDisablesTheChipsDeleteAndMainButton)
 {
     prefs.setBool(u"use_hold_bills"_s, true);
     prefs.setBool(u"use_table_orders"_s, true);
-    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    shop->catalogue().saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
     open("Admin");
     const char *controls[] = {"cartHoldChip", "cartTableChip", "cartDocChip", "cartClear",
             "cartMainButton"};
@@ -244,7 +245,7 @@ TEST_F(CounterScreen, AnEmptyCartDisablesTheChipsDeleteAndMainButton)
 
 TEST_F(CounterScreen, ClearingWhileOrderingForATableKeepsTheBannerAndTheSendButton)
 {
-    shop->saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
+    shop->catalogue().saveProduct(plain("p1", "ເຂົ້າຜັດ", 25000));
     open("Admin", 700);
     counter().setOrderFor(u"Table 5"_s);
     counter().openProductForSale(plain("p1", "ເຂົ້າຜັດ", 25000));
@@ -279,12 +280,12 @@ TEST_F(CounterScreen, LowIngredientWarningNeedsStockManageAndColoursByStock)
         p.unit = u"kg"_s;
         return p;
     };
-    shop->saveProduct(ingredient("i1", "ຊີ້ນໝູ", 0, 5));
-    shop->saveProduct(ingredient("i2", "ຜັກ", 3, 3));
-    shop->saveProduct(ingredient("i3", "ໄຂ່", 4, 3));
+    shop->catalogue().saveProduct(ingredient("i1", "ຊີ້ນໝູ", 0, 5));
+    shop->catalogue().saveProduct(ingredient("i2", "ຜັກ", 3, 3));
+    shop->catalogue().saveProduct(ingredient("i3", "ໄຂ່", 4, 3));
     core::Product soldOut = plain("p1", "ເຂົ້າ", 1000);
     soldOut.trackStock = true;
-    shop->saveProduct(soldOut); // not an ingredient: never listed
+    shop->catalogue().saveProduct(soldOut); // not an ingredient: never listed
 
     open("Cashier");
     EXPECT_FALSE(shown("posLowIngredients")) << "a cashier may not manage stock";
@@ -338,7 +339,7 @@ public:
 
 QString storedPhoto(data::PosRepository *shop, const QString &uid)
 {
-    const auto doc = shop->doc(u"profiles"_s, uid);
+    const auto doc = shop->documents().doc(u"profiles"_s, uid);
     return doc && doc->contains("photo") ? QString::fromStdString((*doc)["photo"].get<std::string>())
                                          : u"<none>"_s;
 }

@@ -106,11 +106,11 @@ TEST_F(CounterSessionTest, AnotherShopsHeaderIsClearedBeforeItIsRead)
     EXPECT_EQ(prefs->getString("shop_prefs_owner"), "s1");
 
     // The shop's own configuration fills the header; blanks never erase it.
-    shop->saveShopConfig({{"shopName", " Mai Cafe "}, {"shopPhone", ""}});
+    shop->documents().saveShopConfig({{"shopName", " Mai Cafe "}, {"shopPhone", ""}});
     deliver();
     EXPECT_EQ(settings().prefs().shopName, "Mai Cafe");
     EXPECT_EQ(prefs->getString("shop_name"), "Mai Cafe");
-    shop->saveShopConfig({{"shopName", "  "}});
+    shop->documents().saveShopConfig({{"shopName", "  "}});
     deliver();
     EXPECT_EQ(settings().prefs().shopName, "Mai Cafe");
 }
@@ -123,7 +123,7 @@ TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
         Json m = o.toJson();
         if (!*id)
             m.erase("id"); // the store gives it its own id
-        shop->saveOrderMap(m);
+        shop->orders().saveOrderMap(m);
     };
     sale("INV-1", clock.nowMs());
     sale("", clock.nowMs());
@@ -143,7 +143,7 @@ TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
     clock.advance(0);
     EXPECT_FALSE(model->settings()->prefsLoaded());
     EXPECT_TRUE(model->lists()->sales().isEmpty());
-    shop->saveProduct(core::Product("p9", "Tea", 5000, "Drink", ""));
+    shop->catalogue().saveProduct(core::Product("p9", "Tea", 5000, "Drink", ""));
     deliver();
     EXPECT_TRUE(model->lists()->products().isEmpty()) << "watches stop at dispose";
 }
@@ -226,7 +226,7 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
     QObject::connect(&settings(), &ui::CounterSettings::tabsRebuilt, [&] { ++rebuilds; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shop->setDoc("config", "main", c.config); // replaces: removed keys are gone
+        shop->documents().setDoc("config", "main", c.config); // replaces: removed keys are gone
         deliver();
         c.check();
     }
@@ -242,7 +242,7 @@ TEST_F(CounterSessionTest, QueueNumbers)
         o["queueNumber"] = n;
         o["status"] = n == 4 ? "voided" : "completed";
         o["dateMs"] = clock.nowMs();
-        shop->saveOrderMap(o);
+        shop->orders().saveOrderMap(o);
     }
     EXPECT_EQ(testsupport::run(model->peekQueue()), 8);
     EXPECT_EQ(testsupport::run(model->nextQueueNo()), 8);
@@ -273,7 +273,7 @@ TEST_F(CounterSessionTest, CashierSwitchingRules)
     // A cashier saved on the device comes back at the first application only.
     const Json config = {{"pinSwitch", true}, {"staffPins", pins()},
             {"staffPerms", {{"c1", {{"sale.discount", true}}}}}};
-    shop->saveShopConfig(config);
+    shop->documents().saveShopConfig(config);
     prefs->setString("active_cashier_s1", "c1");
     open();
     EXPECT_TRUE(settings().pinSwitchOn());
@@ -285,7 +285,7 @@ TEST_F(CounterSessionTest, CashierSwitchingRules)
     EXPECT_FALSE(staff.cashier.switched());
     EXPECT_FALSE(prefs->contains("active_cashier_s1"));
     prefs->setString("active_cashier_s1", "c1");
-    shop->saveShopConfig(config);
+    shop->documents().saveShopConfig(config);
     deliver();
     EXPECT_FALSE(staff.cashier.switched()) << "the restore runs once per counter";
 
@@ -294,7 +294,7 @@ TEST_F(CounterSessionTest, CashierSwitchingRules)
     EXPECT_EQ(staff.cashier.uid(), "c1");
     Json pinsWithout = pins(false);
     pinsWithout["m2"] = {{"name", "Kham"}, {"role", "Manager"}, {"pin", "h3"}};
-    shop->saveShopConfig({{"pinSwitch", true}, {"staffPins", pinsWithout}});
+    shop->documents().saveShopConfig({{"pinSwitch", true}, {"staffPins", pinsWithout}});
     deliver();
     EXPECT_FALSE(staff.cashier.switched());
     EXPECT_EQ(staff.perms.role(), "Admin");
@@ -303,7 +303,7 @@ TEST_F(CounterSessionTest, CashierSwitchingRules)
 
 TEST_F(CounterSessionTest, ManagerAccountNeverSwitches)
 {
-    shop->saveShopConfig({{"pinSwitch", true}, {"staffPins", pins()}});
+    shop->documents().saveShopConfig({{"pinSwitch", true}, {"staffPins", pins()}});
     prefs->setString("active_cashier_s1", "c1");
     open("Manager");
     EXPECT_FALSE(settings().pinSwitchOn());

@@ -50,7 +50,7 @@ protected:
     }
     std::string storedShift(const char *id, const char *key)
     {
-        return (*shop->doc("shifts", QString::fromLatin1(id)))[key].dump();
+        return (*shop->documents().doc("shifts", QString::fromLatin1(id)))[key].dump();
     }
 
     std::vector<core::Shift> printed;
@@ -100,23 +100,26 @@ TEST_F(CounterShiftScreen, PillOpensAndClosesThroughTheDialogs)
 
 TEST_F(CounterShiftScreen, FailingReadShowsTheRedBarAndStillCounts)
 {
-    shop->setDoc("shifts", "S1", {{"openTime", {{"__ts", clock.nowMs() - 1000}}}, {"startCash", 1000}, {"isOpen", true}});
-    shop->setDoc("holds", "HLD-bad", {{"deposit", "lots"}, {"depositMs", clock.nowMs()}});
+    shop->documents().setDoc("shifts", "S1",
+            {{"openTime", {{"__ts", clock.nowMs() - 1000}}}, {"startCash", 1000},
+                    {"isOpen", true}});
+    shop->documents().setDoc(
+            "holds", "HLD-bad", {{"deposit", "lots"}, {"depositMs", clock.nowMs()}});
     openCounter();
     ASSERT_TRUE(shift().isOpen());
-    const std::string before = shop->doc("shifts", "S1")->dump();
+    const std::string before = shop->documents().doc("shifts", "S1")->dump();
     click("posShiftPill");
     EXPECT_TRUE(root->messageBars()->currentText().startsWith(u"⚠️ ດຶງຍອດຈາກ Cloud ບໍ່ໄດ້"_s));
     EXPECT_EQ(root->messageBars()->currentColor(), ui::MessageBarHost::colorFor(ui::MessageKind::Error));
     ASSERT_TRUE(openDialog("closeShiftDialog")) << "the count is still offered";
     click("closeShiftCancel");
-    EXPECT_EQ(shop->doc("shifts", "S1")->dump(), before);
-    EXPECT_FALSE(shop->doc("meta", "shift_lock"));
+    EXPECT_EQ(shop->documents().doc("shifts", "S1")->dump(), before);
+    EXPECT_FALSE(shop->documents().doc("meta", "shift_lock"));
 }
 
 TEST_F(CounterShiftScreen, CashierWithoutTheRightOpensButCannotClose)
 {
-    shop->saveShopConfig({{"staffPerms", {{"uid1", {{"shift.close", false}}}}}});
+    shop->documents().saveShopConfig({{"staffPerms", {{"uid1", {{"shift.close", false}}}}}});
     openCounter("Cashier");
     click("posShiftPill");
     click("openShiftConfirm");
@@ -131,12 +134,14 @@ TEST_F(CounterShiftScreen, CashierWithoutTheRightOpensButCannotClose)
 
 TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
 {
-    shop->setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", true}});
-    shop->setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
-    shop->setDoc("shifts", "S1", {{"openTime", {{"__ts", clock.nowMs()}}}, {"isOpen", true}, {"branchId", nullptr}});
-    shop->saveProduct(core::Product("p1", "ກາເຟ", 20000, "Drink", ""));
+    shop->documents().setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", true}});
+    shop->documents().setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
+    shop->documents().setDoc("shifts", "S1",
+            {{"openTime", {{"__ts", clock.nowMs()}}}, {"isOpen", true}, {"branchId", nullptr}});
+    shop->catalogue().saveProduct(core::Product("p1", "ກາເຟ", 20000, "Drink", ""));
     openCounter();
-    counter().addToCart(core::CartItem(*shop->productById("p1"), "M", "", {}, 1, 20000));
+    counter().addToCart(
+            core::CartItem(*shop->catalogue().productById("p1"), "M", "", {}, 1, 20000));
     ASSERT_TRUE(shown("posBranch"));
     click("posBranch");
     ASSERT_TRUE(openDialog("branchSwitchDialog"));
@@ -173,7 +178,7 @@ protected:
                                       {"pin", core::pinHash("s1", "uid1", "9999", salt, 10).toStdString()}}},
                 {"c1", {{"name", "Bee"}, {"role", "Cashier"},
                                {"pin", core::pinHash("s1", "c1", "1234", salt, 10).toStdString()}}}};
-        shop->saveShopConfig({{"pinSwitch", true}, {"staffPins", pins}});
+        shop->documents().saveShopConfig({{"pinSwitch", true}, {"staffPins", pins}});
     }
     void typePin(const char *digits)
     {

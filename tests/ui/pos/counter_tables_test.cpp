@@ -136,7 +136,7 @@ protected:
     }
     void putPending(const char *id, const char *table, qint64 queue)
     {
-        shop->saveOrderMap({{"id", id}, {"tableName", table}, {"status", "pending"},
+        shop->orders().saveOrderMap({{"id", id}, {"tableName", table}, {"status", "pending"},
                 {"queueNumber", queue}, {"items", base::Json::array()}, {"finalAmount", 1000},
                 {"dateMs", clock.nowMs()}});
     }
@@ -174,7 +174,7 @@ TEST_F(CounterTablesTest, ARoundTakesTheTablesSmallestQueueElseTheDaysNext)
     EXPECT_EQ(order(first)["cashierName"], "Noy");
     EXPECT_EQ(order(first)["status"], "pending");
 
-    const qint64 next = shop->peekQueueNo();
+    const qint64 next = shop->orders().peekQueueNo();
     const QString other =
             testsupport::run(tables().saveTableRound(u"Table 5"_s, {item("p1", 1, 9000)}, true));
     EXPECT_EQ(order(other)["queueNumber"], next) << "a table without rounds takes the day's next";
@@ -194,7 +194,7 @@ TEST_F(CounterTablesTest, SendingForATableReportsTheCountAndReopensTheMonitor)
     EXPECT_EQ(bar(), u"✅ ສົ່ງເຂົ້າຄົວແລ້ວ · ໂຕະ 3 (4 ລາຍການ)"_s);
     EXPECT_EQ(counter().lineCount(), 0);
     EXPECT_FALSE(counter().orderFor());
-    const std::vector<base::Json> pending = shop->pendingOrderDocs();
+    const std::vector<base::Json> pending = shop->orders().pendingOrderDocs();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0]["tableName"], "Table 3");
     EXPECT_EQ(pending[0]["items"].size(), 3u);
@@ -229,7 +229,7 @@ TEST_F(CounterTablesTest, APickedSpotEmptiesTheCartAndKeepsTheBillOpen)
     ASSERT_TRUE(testsupport::spinUntil([&] { return counter().lineCount() == 0; }));
     EXPECT_EQ(bar(), u"✅ ສົ່ງເຂົ້າ ໂຕະ 4 ແລ້ວ (ເປີດບິນຄ້າງ)"_s);
     bool found = false;
-    for (const base::Json &o : shop->pendingOrderDocs())
+    for (const base::Json &o : shop->orders().pendingOrderDocs())
         found = found || o["tableName"] == "Table 4";
     EXPECT_TRUE(found);
 }
@@ -268,7 +268,7 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
 {
     open();
     auto putRound = [&](const char *id) {
-        shop->saveOrderMap({{"id", id}, {"tableName", "Table 6"}, {"status", "pending"},
+        shop->orders().saveOrderMap({{"id", id}, {"tableName", "Table 6"}, {"status", "pending"},
                 {"queueNumber", 12}, {"items", base::Json::array({item("p1", 2, 5000).toJson()})},
                 {"totalAmount", 10000}, {"finalAmount", 10000}, {"dateMs", clock.nowMs()}});
     };
@@ -293,11 +293,11 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     putRound("TBL-1");
     const QString first = pull({u"TBL-1"_s});
     EXPECT_EQ(pulledBy("TBL-1"), first);
-    EXPECT_TRUE(core::pendingAmounts(shop->pendingOrderDocs()).isEmpty())
+    EXPECT_TRUE(core::pendingAmounts(shop->orders().pendingOrderDocs()).isEmpty())
             << "the spot picker counts the table free";
     counter().clearCart();
     EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s))) << "cleared: the bill is on its table again";
-    EXPECT_EQ(core::pendingAmounts(shop->pendingOrderDocs()).value(u"6"_s), 10000);
+    EXPECT_EQ(core::pendingAmounts(shop->orders().pendingOrderDocs()).value(u"6"_s), 10000);
 
     // A held bill loaded in the cart's place: the table gets its bill back too.
     pull({u"TBL-1"_s});
@@ -323,7 +323,7 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     counter().requestMainAction();
     ASSERT_TRUE(testsupport::spinUntil([&] { return counter().lineCount() == 0; }));
     EXPECT_TRUE(order(u"TBL-1"_s).is_null());
-    std::vector<base::Json> pending = shop->pendingOrderDocs();
+    std::vector<base::Json> pending = shop->orders().pendingOrderDocs();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0]["items"].size(), 2u) << "the pulled lines and the one added";
     EXPECT_EQ(pending[0]["queueNumber"], 12);
@@ -335,9 +335,9 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     pay();
     EXPECT_EQ(counter().lineCount(), 0);
     EXPECT_TRUE(order(round).is_null());
-    EXPECT_TRUE(shop->pendingOrderDocs().empty());
+    EXPECT_TRUE(shop->orders().pendingOrderDocs().empty());
     bool sold = false;
-    for (const base::Json &o : shop->orderDocs())
+    for (const base::Json &o : shop->orders().orderDocs())
         sold = sold || (o["status"] == "completed" && o["tableName"] == "Table 6");
     EXPECT_TRUE(sold);
 }

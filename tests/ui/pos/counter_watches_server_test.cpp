@@ -88,7 +88,7 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
 {
     QSignalSpy dialogs(alarm.get(), &ui::OrderAlarm::dialogRequested);
 
-    tablet.shop->saveOrderMap(
+    tablet.shop->orders().saveOrderMap(
             pendingtest::pendingOrder(u"T-tablet-1"_s, clock.nowMs(), {}, u"A1"_s));
     ASSERT_TRUE(pumpUntil([&] { return alarm->count() == 1; })) << "the tablet's order arrives";
     EXPECT_EQ(dialogs.count(), 1);
@@ -100,7 +100,7 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
     const int played = int(sounds->played.size());
     clock.advance(3000);
     EXPECT_EQ(int(sounds->played.size()), played + 1) << "and again every 3 s";
-    const auto meta = counter.shop->doc(u"orders_meta"_s, u"T-tablet-1"_s);
+    const auto meta = counter.shop->documents().doc(u"orders_meta"_s, u"T-tablet-1"_s);
     ASSERT_TRUE(meta) << "the order had no queue number: the counter gave it one first";
     EXPECT_GE((*meta)["queueNumber"].get<qint64>(), 1);
 
@@ -108,7 +108,7 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
     alarm->stop();
     const int before = connections;
     watches->addOwnRound(u"T-counter-1"_s);
-    counter.shop->saveOrderMap(
+    counter.shop->orders().saveOrderMap(
             pendingtest::pendingOrder(u"T-counter-1"_s, clock.nowMs(), {}, u"A2"_s));
     pumpUntil([] { return false; }, 1500);
     EXPECT_EQ(alarm->count(), 0);
@@ -118,7 +118,7 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
 TEST_F(CounterWatchesServer, RemotePrintingOffRingsWithoutPrinting)
 {
     prefs.setBool(u"kitchen_on_remote"_s, false);
-    tablet.shop->saveOrderMap(pendingtest::pendingOrder(u"T-tablet-2"_s, clock.nowMs()));
+    tablet.shop->orders().saveOrderMap(pendingtest::pendingOrder(u"T-tablet-2"_s, clock.nowMs()));
     ASSERT_TRUE(pumpUntil([&] { return alarm->count() == 1; }));
     pumpUntil([] { return false; }, 1000);
     EXPECT_EQ(connections, 0);
@@ -127,13 +127,13 @@ TEST_F(CounterWatchesServer, RemotePrintingOffRingsWithoutPrinting)
 TEST_F(CounterWatchesServer, WaterCallAcknowledgedOnTheCounterIsDoneOnTheTablet)
 {
     QSignalSpy called(watches.get(), &ui::CounterWatches::tableCalled);
-    tablet.shop->setDoc(
+    tablet.shop->documents().setDoc(
             u"calls"_s, u"call-1"_s, Json{{"status", "new"}, {"table", "A1"}, {"type", "water"}});
     ASSERT_TRUE(pumpUntil([&] { return called.count() == 1; }));
     EXPECT_EQ(called[0][1].toString(), u"🔔 A1 — ຂໍນ້ຳ / ຖ້ວຍ-ບ່ວງ"_s);
     watches->acknowledgeCall(u"call-1"_s);
     ASSERT_TRUE(pumpUntil([&] {
-        const auto doc = tablet.shop->doc(u"calls"_s, u"call-1"_s);
+        const auto doc = tablet.shop->documents().doc(u"calls"_s, u"call-1"_s);
         return doc && (*doc)["status"] == "done";
     })) << "the tablet sees the call done";
 }

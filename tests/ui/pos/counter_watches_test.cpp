@@ -60,7 +60,7 @@ protected:
         Json m = pendingtest::pendingOrder(QString::fromLatin1(id), dateMs);
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m[it.key()] = it.value();
-        shop->saveOrderMap(m);
+        shop->orders().saveOrderMap(m);
     }
     void settle() { testsupport::spin(10); }
 
@@ -108,12 +108,12 @@ TEST_F(CounterWatchesTest, RingsAndPrintsOnlyForFreshOrdersFromElsewhere)
     EXPECT_EQ(printed[0]["id"], "P-1");
     const qint64 queue = printed[0]["queueNumber"].get<qint64>();
     EXPECT_GE(queue, 1);
-    const auto meta = shop->doc(u"orders_meta"_s, u"P-1"_s);
+    const auto meta = shop->documents().doc(u"orders_meta"_s, u"P-1"_s);
     ASSERT_TRUE(meta);
     EXPECT_EQ((*meta)["queueNumber"], queue);
 
     // Later changes of the store ring no more for the same order.
-    shop->setDoc(u"notes"_s, u"n1"_s, Json{{"x", 1}});
+    shop->documents().setDoc(u"notes"_s, u"n1"_s, Json{{"x", 1}});
     settle();
     EXPECT_EQ(alarm->count(), 1);
     EXPECT_EQ(printed.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(CounterWatchesTest, OwnTableRoundNeitherRingsNorPrintsButTheNextOneDoes)
     EXPECT_EQ(alarm->count(), 1);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0]["queueNumber"], 4) << "an order with a number keeps it";
-    EXPECT_FALSE(shop->doc(u"orders_meta"_s, u"T-other"_s));
+    EXPECT_FALSE(shop->documents().doc(u"orders_meta"_s, u"T-other"_s));
 }
 
 TEST_F(CounterWatchesTest, RemotePrintingOffStillRingsAndFailuresOnlyLog)
@@ -214,7 +214,7 @@ TEST_F(CounterWatchesTest, OnlineOrdersSkipSuspectAndOldOnes)
         Json m{{"status", "new"}, {"createdMs", createdMs}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m[it.key()] = it.value();
-        shop->setDoc(u"online_orders"_s, QString::fromLatin1(id), m);
+        shop->documents().setDoc(u"online_orders"_s, QString::fromLatin1(id), m);
     };
     put("o-waiting", clock.nowMs() - 1000);
     QSignalSpy arrived(watches.get(), &ui::CounterWatches::onlineOrdersArrived);
@@ -238,7 +238,7 @@ TEST_F(CounterWatchesTest, OnlineOrdersSkipSuspectAndOldOnes)
 
 TEST_F(CounterWatchesTest, TableCallsAnnouncedOnceAndAcknowledged)
 {
-    shop->setDoc(u"calls"_s, u"c-waiting"_s, Json{{"status", "new"}, {"table", "A1"}});
+    shop->documents().setDoc(u"calls"_s, u"c-waiting"_s, Json{{"status", "new"}, {"table", "A1"}});
     QSignalSpy called(watches.get(), &ui::CounterWatches::tableCalled);
     watches->listenToCalls();
     EXPECT_EQ(called.count(), 0);
@@ -258,7 +258,7 @@ TEST_F(CounterWatchesTest, TableCallsAnnouncedOnceAndAcknowledged)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         called.clear();
-        shop->setDoc(u"calls"_s, QString::fromLatin1(c.id), c.doc);
+        shop->documents().setDoc(u"calls"_s, QString::fromLatin1(c.id), c.doc);
         settle();
         ASSERT_EQ(called.count(), 1);
         EXPECT_EQ(called[0][0].toString(), QString::fromLatin1(c.id));
@@ -268,16 +268,17 @@ TEST_F(CounterWatchesTest, TableCallsAnnouncedOnceAndAcknowledged)
     called.clear();
     watches->acknowledgeCall(u"c-water"_s);
     settle();
-    EXPECT_EQ((*shop->doc(u"calls"_s, u"c-water"_s))["status"], "done");
-    EXPECT_EQ((*shop->doc(u"calls"_s, u"c-water"_s))["type"], "water") << "merged";
+    EXPECT_EQ((*shop->documents().doc(u"calls"_s, u"c-water"_s))["status"], "done");
+    EXPECT_EQ((*shop->documents().doc(u"calls"_s, u"c-water"_s))["type"], "water") << "merged";
     EXPECT_EQ(called.count(), 0) << "announced at most once";
 }
 
 TEST_F(CounterWatchesTest, UnreadablePromotionsAreSkippedAndLogged)
 {
-    shop->setDoc(u"promotions"_s, u"p1"_s,
+    shop->documents().setDoc(u"promotions"_s, u"p1"_s,
             Json{{"name", "ລົດ 10%"}, {"discountValue", 10}, {"minOrderAmount", 0}});
-    shop->setDoc(u"promotions"_s, u"p2"_s, Json{{"name", "ເສຍ"}, {"discountValue", "lots"}});
+    shop->documents().setDoc(
+            u"promotions"_s, u"p2"_s, Json{{"name", "ເສຍ"}, {"discountValue", "lots"}});
     watches->listenToPromotions();
     ASSERT_EQ(watches->promotions().size(), 1);
     EXPECT_EQ(
@@ -286,7 +287,7 @@ TEST_F(CounterWatchesTest, UnreadablePromotionsAreSkippedAndLogged)
             1);
 
     QSignalSpy changed(watches.get(), &ui::CounterWatches::promotionsChanged);
-    shop->deleteDoc(u"promotions"_s, u"p1"_s);
+    shop->documents().deleteDoc(u"promotions"_s, u"p1"_s);
     settle();
     EXPECT_GE(changed.count(), 1);
     EXPECT_TRUE(watches->promotions().isEmpty());
@@ -311,7 +312,7 @@ TEST_F(CounterWatchesTest, RelayWritesJobsIntoTheShopUntilDisposed)
     watches->startPrintRelay(&relay, [](Json) -> QCoro::Task<> { co_return; });
     ASSERT_TRUE(relay.hasWriter());
     testsupport::run(watches->relaySink(u"pj_1"_s, Json{{"kind", "raw"}, {"status", "new"}}));
-    const auto job = shop->doc(u"print_jobs"_s, u"pj_1"_s);
+    const auto job = shop->documents().doc(u"print_jobs"_s, u"pj_1"_s);
     ASSERT_TRUE(job);
     EXPECT_EQ((*job)["kind"], "raw");
     EXPECT_TRUE(watches->printStation() && watches->printStation()->isStarted());

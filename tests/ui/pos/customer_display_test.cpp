@@ -47,7 +47,7 @@ protected:
         open("Admin", 1200);
     }
     ui::DisplayPush &display() const { return screen()->notices()->display(); }
-    std::optional<Json> written() { return shop->doc(u"displays"_s, u"d1"_s); }
+    std::optional<Json> written() { return shop->documents().doc(u"displays"_s, u"d1"_s); }
     void add(const core::Product &p, qint64 qty = 1)
     {
         counter().addToCart(
@@ -205,7 +205,7 @@ TEST_F(CustomerDisplay, SetupSwitchWritesIdleAtOnceAndShowsTheLink)
 
 TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
 {
-    shop->setDoc(u"displays"_s, u"config"_s,
+    shop->documents().setDoc(u"displays"_s, u"config"_s,
             Json{{"promoText", "ຊື້ 10 ແຖມ 1"},
                     {"promoImages", Json::array({"data:image/jpeg;base64,AA"})},
                     {"products", Json::array({Json{{"n", "ເຝີ a"}, {"p", 1000}, {"img", ""}}})}});
@@ -241,7 +241,7 @@ TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
     editor->model().setText(u"  ໂປຣໃໝ່  "_s);
     find<QPushButton>("idlePromoSave")->click();
     settle();
-    const auto saved = shop->doc(u"displays"_s, u"config"_s);
+    const auto saved = shop->documents().doc(u"displays"_s, u"config"_s);
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["promoText"], "ໂປຣໃໝ່");
     EXPECT_EQ((*saved)["promoImages"].size(), 2u);
@@ -252,8 +252,8 @@ TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
 
 TEST_F(CustomerDisplay, EditorPicksAProductFromTheCatalogue)
 {
-    shop->saveProduct(core::Product(u"p1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()));
-    shop->saveProduct(core::Product(u"p2"_s, u"Coffee Latte"_s, 25000, u"Drink"_s,
+    shop->catalogue().saveProduct(core::Product(u"p1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()));
+    shop->catalogue().saveProduct(core::Product(u"p2"_s, u"Coffee Latte"_s, 25000, u"Drink"_s,
             u"https://pb.example/api/files/products/p2/latte.jpg"_s));
     openWith(true);
     screen()->notices()->editDisplayConfig();

@@ -45,7 +45,7 @@ protected:
 QCoro::Task<> pullArriving(base::Clock *clock, data::PosRepository *repo, qint64 afterMs)
 {
     co_await base::delay(*clock, afterMs);
-    repo->saveShopConfig({{"shopName", "Mai Cafe"}});
+    repo->documents().saveShopConfig({{"shopName", "Mai Cafe"}});
 }
 
 // A large shop's first pull: a product every `everyMs`, `count` times, then the configuration
@@ -55,11 +55,12 @@ QCoro::Task<> pullLong(
 {
     for (int i = 0; i < count; ++i) {
         co_await base::delay(*clock, everyMs);
-        repo->saveProduct(core::Product(u"p%1"_s.arg(i), u"Item"_s, 1000, u"Food"_s, {}));
+        repo->catalogue().saveProduct(
+                core::Product(u"p%1"_s.arg(i), u"Item"_s, 1000, u"Food"_s, {}));
     }
     co_await base::delay(*clock, everyMs);
     if (config)
-        repo->saveShopConfig({{"shopName", "Mai Cafe"}});
+        repo->documents().saveShopConfig({{"shopName", "Mai Cafe"}});
     else
         co_await base::delay(*clock, 3600000);
 }
@@ -71,7 +72,7 @@ QCoro::Task<> pullNever(base::Clock *clock)
 
 TEST_F(GettingStarted, AShopWithANameButNotOnboardedGetsNoWizard)
 {
-    shop->saveShopConfig({{"onboarded", false}, {"shopName", "ຮ້ານນ້ອຍ"}});
+    shop->documents().saveShopConfig({{"onboarded", false}, {"shopName", "ຮ້ານນ້ອຍ"}});
     int pulls = 0;
     auto m = model("s1", [&pulls]() -> QCoro::Task<> {
         ++pulls;
@@ -126,7 +127,7 @@ TEST_F(GettingStarted, APullThatKeepsWritingIsWaitedForPastTwentySeconds)
         clock.advance(20000);
         deliver();
         EXPECT_EQ(wizards, c.wizards);
-        shop->deleteDoc(u"config"_s, u"main"_s);
+        shop->documents().deleteDoc(u"config"_s, u"main"_s);
         deliver();
     }
 }

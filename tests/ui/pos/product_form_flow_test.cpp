@@ -28,7 +28,7 @@ protected:
     QStringList moves()
     {
         QStringList out;
-        for (const base::Json &m : shop->docs(u"stock_moves"_s))
+        for (const base::Json &m : shop->documents().docs(u"stock_moves"_s))
             out << QString::fromStdString(m["type"].get<std::string>()) + u' '
                             + QString::number(m["qty"].get<qint64>()) + u' '
                             + QString::number(m["balanceAfter"].get<qint64>()) + u' '
@@ -66,10 +66,10 @@ TEST_F(ProductForms, AddingATrackedProductOpensItsStockInTheLog)
     EXPECT_EQ(forms.adds, 1);
     EXPECT_EQ(moves(), QStringList{u"in 12 12 ເປີດສະຕັອກ"_s});
     EXPECT_EQ(root->messageBars()->currentText(), u"ບັນທຶກສຳເລັດ! ✅"_s);
-    ASSERT_EQ(shop->loadProducts().size(), 1u);
-    const std::vector<base::Json> logged = shop->docs(u"stock_moves"_s);
+    ASSERT_EQ(shop->catalogue().loadProducts().size(), 1u);
+    const std::vector<base::Json> logged = shop->documents().docs(u"stock_moves"_s);
     EXPECT_EQ(QString::fromStdString(logged[0]["productId"].get<std::string>()),
-            shop->loadProducts()[0].id);
+            shop->catalogue().loadProducts()[0].id);
     EXPECT_EQ(QString::fromStdString(logged[0]["byUser"].get<std::string>()), u"Noy"_s);
 
     add(tracked(0));
@@ -88,7 +88,7 @@ TEST_F(ProductForms, TheDefaultCategoryIsTheSelectedTabsElseDrink)
     screen()->entry()->addProduct();
     testsupport::spin();
     EXPECT_EQ(forms.lastCategory, cats.at(2).value());
-    EXPECT_TRUE(shop->loadProducts().empty()) << "a closed form saves nothing";
+    EXPECT_TRUE(shop->catalogue().loadProducts().empty()) << "a closed form saves nothing";
 }
 
 TEST_F(ProductForms, EditingATrackedStockLogsTheDifference)
@@ -110,16 +110,17 @@ TEST_F(ProductForms, EditingATrackedStockLogsTheDifference)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const core::Product old = tracked(10, "soap");
-        shop->saveProduct(old);
+        shop->catalogue().saveProduct(old);
         // A save never sets stock: the previous case's is put back to 10 as a change.
-        shop->adjustStock(u"soap"_s, 10.0 - shop->storedStock(u"soap"_s)->stock);
-        for (const base::Json &m : shop->docs(u"stock_moves"_s))
-            shop->deleteDoc(u"stock_moves"_s, QString::fromStdString(m["id"].get<std::string>()));
+        shop->stock().adjustStock(u"soap"_s, 10.0 - shop->stock().storedStock(u"soap"_s)->stock);
+        for (const base::Json &m : shop->documents().docs(u"stock_moves"_s))
+            shop->documents().deleteDoc(
+                    u"stock_moves"_s, QString::fromStdString(m["id"].get<std::string>()));
         core::Product changed = tracked(c.to, "other-id");
         changed.trackStock = c.tracking;
         edit(old, changed);
         EXPECT_EQ(moves().join(u'|'), QString::fromUtf8(c.logged));
-        const std::optional<core::Product> stored = shop->productById(u"soap"_s);
+        const std::optional<core::Product> stored = shop->catalogue().productById(u"soap"_s);
         ASSERT_TRUE(stored) << "saved under the old id";
         EXPECT_EQ(stored->stock, c.to);
     }
@@ -130,7 +131,7 @@ TEST_F(ProductForms, AFailingSaveShowsTheErrorDialogInBothFlows)
 {
     openCounter();
     const core::Product old = tracked(10, "soap");
-    shop->saveProduct(old);
+    shop->catalogue().saveProduct(old);
     base::Statement(device->localDb().database().handle(),
             "CREATE TRIGGER fail BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'disk full'); END")
             .run();
@@ -156,7 +157,7 @@ TEST_F(ProductForms, DeletingAsksFirstAndNoKeepsTheForm)
 {
     openCounter();
     const core::Product old = tracked(10, "soap");
-    shop->saveProduct(old);
+    shop->catalogue().saveProduct(old);
     forms.answer.reset();
     screen()->entry()->editProduct(old);
     testsupport::spin();
@@ -166,14 +167,14 @@ TEST_F(ProductForms, DeletingAsksFirstAndNoKeepsTheForm)
     EXPECT_EQ(labelText("actionMessage"), u"ຕ້ອງການລົບ Soap ແທ້ບໍ່?"_s);
     click("action-close"); // "ບໍ່"
     EXPECT_EQ(forms.formsClosed, 0);
-    EXPECT_TRUE(shop->productById(u"soap"_s));
+    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s));
     uitest::flushDeletes();
 
     forms.pressDelete();
     testsupport::spin();
     click("action-primary"); // "ລົບ"
     EXPECT_EQ(forms.formsClosed, 1);
-    EXPECT_FALSE(shop->productById(u"soap"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s));
 }
 
 TEST_F(ProductForms, WithoutThePermissionNothingOpens)

@@ -82,7 +82,7 @@ protected:
         base::Json doc{{"isActive", active}};
         if (name)
             doc["name"] = *name;
-        shop->setDoc(u"branches"_s, QString::fromLatin1(id), doc);
+        shop->documents().setDoc(u"branches"_s, QString::fromLatin1(id), doc);
     }
 };
 

@@ -106,7 +106,7 @@ protected:
         testsupport::run(manager->manageShift());
         deliver(); // the watch hears of the write on the event loop
     }
-    Json shiftDoc() { return *shop->doc("shifts", *manager->currentShift()->id); }
+    Json shiftDoc() { return *shop->documents().doc("shifts", *manager->currentShift()->id); }
     void sale(const char *id, qint64 ms, double amount, const char *shift = nullptr)
     {
         Json m = orderMap(id, {{"p1", 1, amount, 0, 1}}, amount);
@@ -114,7 +114,7 @@ protected:
         m["amountReceived"] = amount;
         if (shift)
             m["shiftId"] = shift;
-        shop->saveOrderMap(m);
+        shop->orders().saveOrderMap(m);
     }
 
     core::Perms perms; // the rights of the person at the till
@@ -149,7 +149,7 @@ TEST_F(ShiftFlowsTest, OpensWithItsFieldsInOrderAndRefusesASecond)
     prompts.shown.clear();
     manage();
     EXPECT_EQ(prompts.shown, QStringList({"open", "alreadyOpen"}));
-    EXPECT_EQ(shop->docs("shifts").size(), 1u);
+    EXPECT_EQ(shop->documents().docs("shifts").size(), 1u);
 }
 
 TEST_F(ShiftFlowsTest, CashierOpensButMayNotClose)
@@ -175,9 +175,10 @@ TEST_F(ShiftFlowsTest, ClosesWithTheCountedDrawer)
     clock.advance(60000);
     sale("INV-1", openMs + 1000, 700000);
     sale("INV-2", openMs + 2000, 500000, id.toUtf8().constData());
-    shop->setDoc("holds", "HLD-1", {{"deposit", 100000}, {"depositMs", openMs + 1000}});
-    shop->setDoc("expenses", "E1", {{"amount", 50000}, {"dateMs", openMs + 1000}});
-    shop->setDoc("expenses", "E2", {{"amount", 9000}, {"dateMs", openMs + 1000}, {"paymentMethod", "transfer"}});
+    shop->documents().setDoc("holds", "HLD-1", {{"deposit", 100000}, {"depositMs", openMs + 1000}});
+    shop->documents().setDoc("expenses", "E1", {{"amount", 50000}, {"dateMs", openMs + 1000}});
+    shop->documents().setDoc("expenses", "E2",
+            {{"amount", 9000}, {"dateMs", openMs + 1000}, {"paymentMethod", "transfer"}});
     prompts.countWith = ui::CloseShiftCount{kip(1740000), {{"THB", baht(300)}}};
     prompts.shown.clear();
     manage();
@@ -185,7 +186,7 @@ TEST_F(ShiftFlowsTest, ClosesWithTheCountedDrawer)
     ASSERT_TRUE(prompts.summary);
     EXPECT_EQ(prompts.summary->expectedCash, kip(1750000));
     EXPECT_FALSE(manager->isOpen());
-    const Json doc = *shop->doc("shifts", id);
+    const Json doc = *shop->documents().doc("shifts", id);
     EXPECT_EQ(doc["isOpen"], false);
     EXPECT_DOUBLE_EQ(doc["endCash"].get<double>(), 1740000);
     EXPECT_DOUBLE_EQ(doc["expectedCash"].get<double>(), 1750000);
@@ -196,7 +197,7 @@ TEST_F(ShiftFlowsTest, ClosesWithTheCountedDrawer)
     EXPECT_EQ(doc["countedForeign"], Json({{"THB", 300.0}}));
     EXPECT_EQ(doc["closedBy"], "Noy");
     EXPECT_EQ(doc["closeTime"], Json({{"__ts", clock.nowMs()}}));
-    EXPECT_EQ((*shop->doc("meta", "shift_lock"))["openShiftId"], nullptr);
+    EXPECT_EQ((*shop->documents().doc("meta", "shift_lock"))["openShiftId"], nullptr);
     EXPECT_TRUE(prompts.bars.contains(QStringLiteral("ປິດກະສຳເລັດ (Online)!")));
     EXPECT_TRUE(prompts.redBars.isEmpty());
     ASSERT_EQ(printed.size(), 1u);
@@ -212,7 +213,7 @@ TEST_F(ShiftFlowsTest, NoDepositAndNoForeignCountWriteNoKeys)
     prompts.countWith = ui::CloseShiftCount{kip(500000), {}};
     printFails = true;
     manage();
-    const Json doc = *shop->doc("shifts", id);
+    const Json doc = *shop->documents().doc("shifts", id);
     EXPECT_EQ(doc.count("depositCash"), 0u);
     EXPECT_EQ(doc.count("countedForeign"), 0u);
     EXPECT_DOUBLE_EQ(doc["cashDifference"].get<double>(), 0);
@@ -225,32 +226,33 @@ TEST_F(ShiftFlowsTest, FailingReadFallsBackToMemory)
     manage();
     const QString id = *manager->currentShift()->id;
     const qint64 openMs = clock.nowMs();
-    shop->setDoc("holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", openMs + 1}});
+    shop->documents().setDoc("holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", openMs + 1}});
     core::Order o;
     o.id = "INV-mem";
     o.date = core::DateTime::fromMs(openMs + 1000);
     o.paymentMethod = "Cash";
     o.finalAmount = core::shopMoney(30000);
     sales << o;
-    const Json before = *shop->doc("shifts", id);
+    const Json before = *shop->documents().doc("shifts", id);
     prompts.countWith.reset(); // dismissed
     manage();
     ASSERT_TRUE(prompts.summary) << "the count dialog still opens";
     EXPECT_EQ(prompts.summary->totals.cashSales, kip(30000));
     EXPECT_EQ(prompts.redBars, QList<int>{5000});
     EXPECT_EQ(log.filter("shift totals from cloud failed").size(), 1);
-    EXPECT_EQ(*shop->doc("shifts", id), before) << "dismissing writes nothing";
-    EXPECT_FALSE(shop->doc("meta", "shift_lock"));
+    EXPECT_EQ(*shop->documents().doc("shifts", id), before) << "dismissing writes nothing";
+    EXPECT_FALSE(shop->documents().doc("meta", "shift_lock"));
     EXPECT_TRUE(manager->isOpen());
 }
 
 TEST_F(ShiftFlowsTest, FirstOpenShiftInStoreOrder)
 {
-    shop->setDoc("shifts", "A", {{"isOpen", false}, {"openTime", {{"__ts", 1}}}});
-    shop->setDoc("shifts", "B", {{"isOpen", "true"}, {"openTime", {{"__ts", 2}}}});
+    shop->documents().setDoc("shifts", "A", {{"isOpen", false}, {"openTime", {{"__ts", 1}}}});
+    shop->documents().setDoc("shifts", "B", {{"isOpen", "true"}, {"openTime", {{"__ts", 2}}}});
     deliver();
     EXPECT_FALSE(manager->isOpen()) << "only the value true is open";
-    shop->setDoc("shifts", "C", {{"isOpen", true}, {"openTime", {{"__ts", 3}}}, {"branchId", "B2"}});
+    shop->documents().setDoc(
+            "shifts", "C", {{"isOpen", true}, {"openTime", {{"__ts", 3}}}, {"branchId", "B2"}});
     deliver();
     ASSERT_TRUE(manager->isOpen());
     EXPECT_EQ(manager->currentShift()->id, QStringLiteral("C"));
@@ -265,10 +267,10 @@ protected:
     void SetUp() override
     {
         ShiftFlowsTest::SetUp();
-        shop->setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", true}});
-        shop->setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
-        shop->setDoc("branches", "B3", {{"name", "ປິດ"}, {"isActive", false}});
-        shop->setDoc("branches", "B4", {{"name", "ບໍ່ຮູ້"}});
+        shop->documents().setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", true}});
+        shop->documents().setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
+        shop->documents().setDoc("branches", "B3", {{"name", "ປິດ"}, {"isActive", false}});
+        shop->documents().setDoc("branches", "B4", {{"name", "ບໍ່ຮູ້"}});
         switcher = std::make_unique<ui::BranchSwitch>(*shop, *manager, perms, prompts);
     }
     void TearDown() override
@@ -321,9 +323,10 @@ TEST_F(BranchSwitchTest, SameBranchOrNothingChosenWritesNothing)
 
 TEST_F(BranchSwitchTest, NoActiveBranchOffersManagementOnlyWithTheRight)
 {
-    shop->setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", false}});
-    shop->setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", false}});
-    shop->setDoc("branches", "B4", {{"name", "ບໍ່ຮູ້"}, {"isActive", false}}); // without it, it is active
+    shop->documents().setDoc("branches", "B1", {{"name", "ຫຼັກ"}, {"isActive", false}});
+    shop->documents().setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", false}});
+    shop->documents().setDoc(
+            "branches", "B4", {{"name", "ບໍ່ຮູ້"}, {"isActive", false}}); // without it, it is active
     openOn(QStringLiteral("B1"));
     prompts.manage = true;
     switchTo(std::nullopt);

@@ -78,7 +78,7 @@ TEST_F(ShiftServer, ShiftOpenedOnOneDeviceIsTheOtherOnes)
     auto unseen = managerOn(second, late);
     testsupport::run(unseen->manageShift());
     EXPECT_EQ(late.shown, QStringList{"alreadyOpen"});
-    EXPECT_EQ(second.shop->docs("shifts").size(), 1u);
+    EXPECT_EQ(second.shop->documents().docs("shifts").size(), 1u);
 }
 
 TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
@@ -91,7 +91,7 @@ TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
     a->watch();
     testsupport::run(a->manageShift());
     ASSERT_TRUE(pumpUntil([&] { return a->isOpen(); }));
-    ASSERT_TRUE(pumpUntil([&] { return second.shop->docs("shifts").size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return second.shop->documents().docs("shifts").size() == 1; }));
     testsupport::spin();
     EXPECT_TRUE(history.shifts().empty()) << "an open shift is not listed";
 
@@ -181,7 +181,7 @@ TEST_F(ShiftReportPrint, ReachesTheNetworkPrinter)
     openAndClose();
     ASSERT_TRUE(testsupport::spinUntil([&] { return closed > 0; }, 10000));
     EXPECT_GT(received.size(), 1000);
-    EXPECT_EQ((*shop->doc("shifts", id))["isOpen"], false);
+    EXPECT_EQ((*shop->documents().doc("shifts", id))["isOpen"], false);
     EXPECT_TRUE(printing.dialogs.empty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(ShiftReportPrint, ClosedListenerStillClosesTheShift)
 {
     listener.close();
     openAndClose();
-    EXPECT_EQ((*shop->doc("shifts", id))["isOpen"], false);
+    EXPECT_EQ((*shop->documents().doc("shifts", id))["isOpen"], false);
     EXPECT_FALSE(manager->isOpen());
     EXPECT_EQ(log.filter("Z-Report print skipped: ").size(), 1) << log.join('\n').toStdString();
     EXPECT_TRUE(received.isEmpty());

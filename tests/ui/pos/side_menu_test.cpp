@@ -131,7 +131,7 @@ TEST_F(SideMenuTest, AlwaysShownItemsIgnoreHidingAndAreNotCounted)
 TEST_F(SideMenuTest, EnglishRelabelsTheOpenDrawer)
 {
     for (const char *id : {"o1", "o2", "o3"})
-        shop->setDoc(u"online_orders"_s, QString::fromLatin1(id),
+        shop->documents().setDoc(u"online_orders"_s, QString::fromLatin1(id),
                 base::Json{{"status", "new"}, {"createdMs", clock.nowMs()}});
     open("Admin");
     openMenu();
@@ -323,7 +323,7 @@ TEST_F(SideMenuTest, EditorChoiceReachesTheShopConfiguration)
     click("menu-save");
     settle();
     EXPECT_TRUE(screen()->model()->settings()->menuHidden().contains(u"debt"_s));
-    EXPECT_TRUE(core::menuHiddenOf(shop->shopConfig()).contains(u"debt"_s));
+    EXPECT_TRUE(core::menuHiddenOf(shop->documents().shopConfig()).contains(u"debt"_s));
     openMenu();
     EXPECT_FALSE(row(u"debt"_s));
 }
@@ -365,7 +365,7 @@ TEST_F(SideMenuTest, PrizesAreManagedOnlyByThoseWhoMayManageMembers)
 
 TEST_F(SideMenuTest, GameChangesOnlyMembersOfTheList)
 {
-    shop->setDoc(u"members"_s, u"m1"_s, base::Json{{"name", "Ka"}, {"points", 100}});
+    shop->documents().setDoc(u"members"_s, u"m1"_s, base::Json{{"name", "Ka"}, {"points", 100}});
     open("Admin");
     ASSERT_EQ(screen()->model()->lists()->members().size(), 1);
     const ui::CounterTools tools = screen()->menu()->tools();

@@ -115,9 +115,9 @@ protected:
                 {"endDate", end.startOfDay().toString(Qt::ISODateWithMs).toStdString()},
                 {"isActive", on}};
         doc.update(extra);
-        return shop->addDoc(u"promotions"_s, doc);
+        return shop->documents().addDoc(u"promotions"_s, doc);
     }
-    base::Json stored(const QString &id) { return *shop->doc(u"promotions"_s, id); }
+    base::Json stored(const QString &id) { return *shop->documents().doc(u"promotions"_s, id); }
 
     QTemporaryDir dir;
     base::SeededRandom random{60};
@@ -142,13 +142,13 @@ TEST_F(PromotionDialogTest, ANewOneWithOnlyANameStoresTheDefaults)
     clickEditor("promoEditorSave");
     EXPECT_EQ(root->messageBars()->currentText(), u"ກະລຸນາໃສ່ຊື່ໂປຣ"_s);
     ASSERT_TRUE(editor()) << "a refused save keeps the sheet";
-    EXPECT_TRUE(shop->docs(u"promotions"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"promotions"_s).empty());
 
     inEditor<QLineEdit>("promoEditorName")->setText(u"ລົດທ້າຍເດືອນ"_s); // key clicks are ASCII only
     clickEditor("promoEditorSave");
     uitest::flushDeletes();
     EXPECT_FALSE(editor());
-    const auto docs = shop->docs(u"promotions"_s);
+    const auto docs = shop->documents().docs(u"promotions"_s);
     ASSERT_EQ(docs.size(), 1u);
     base::Json doc = docs[0];
     const QString id = base::toQ(doc["id"].get<std::string>());
@@ -162,7 +162,7 @@ TEST_F(PromotionDialogTest, ANewOneWithOnlyANameStoresTheDefaults)
     EXPECT_FALSE(find<QWidget>("promoEmpty")->isVisibleTo(root.get()));
 
     // One arriving by synchronisation shows at once.
-    shop->applyRemoteDoc(u"promotions"_s, u"remote1"_s,
+    shop->documents().applyRemoteDoc(u"promotions"_s, u"remote1"_s,
             base::Json{{"name", "ຈາກສາຂາ"}, {"type", "discount_amount"}, {"discountValue", 5000}});
     testsupport::spin();
     EXPECT_EQ(cards().size(), 2);
@@ -275,14 +275,14 @@ TEST_F(PromotionDialogTest, DatePickersStayWithinTheirYearsAndCancellingChangesN
     EXPECT_EQ(inEditor<QPushButton>("promoEditorEnd")->text(), u"ສິ້ນສຸດ 20/05/2026"_s);
     QTest::keyClicks(inEditor<QLineEdit>("promoEditorName"), u"May"_s);
     clickEditor("promoEditorSave");
-    EXPECT_EQ(shop->docs(u"promotions"_s).at(0)["endDate"], "2026-05-20T00:00:00.000");
+    EXPECT_EQ(shop->documents().docs(u"promotions"_s).at(0)["endDate"], "2026-05-20T00:00:00.000");
 }
 
 TEST_F(PromotionDialogTest, AnUnreadableDocumentShowsAsARowAndCanBeDeleted)
 {
     const QString good = store("ດີ", 5, {2026, 3, 1}, {2026, 3, 31});
-    const QString bad =
-            shop->addDoc(u"promotions"_s, base::Json{{"name", "x"}, {"activeDays", "Mon"}});
+    const QString bad = shop->documents().addDoc(
+            u"promotions"_s, base::Json{{"name", "x"}, {"activeDays", "Mon"}});
     openDialog();
     ASSERT_EQ(cards().size(), 1) << "the rest of the list still shows";
     auto *row = find<QWidget>("promoUnreadable");
@@ -300,14 +300,14 @@ TEST_F(PromotionDialogTest, AnUnreadableDocumentShowsAsARowAndCanBeDeleted)
     ask->findChild<QPushButton *>(u"action-close"_s)->click();
     testsupport::spin();
     uitest::flushDeletes();
-    EXPECT_TRUE(shop->doc(u"promotions"_s, good));
+    EXPECT_TRUE(shop->documents().doc(u"promotions"_s, good));
 
     row->findChild<QAbstractButton *>(u"promoDelete"_s)->click();
     testsupport::spin();
     find<ui::ModalDialog>("promoDeleteDialog")->done(true);
     testsupport::spin();
     uitest::flushDeletes();
-    EXPECT_FALSE(shop->doc(u"promotions"_s, bad));
+    EXPECT_FALSE(shop->documents().doc(u"promotions"_s, bad));
     EXPECT_FALSE(find<QWidget>("promoUnreadable"));
     EXPECT_EQ(cards().size(), 1);
 }

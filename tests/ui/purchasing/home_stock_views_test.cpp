@@ -220,11 +220,11 @@ TEST_F(HomeStockUi, OpeningStockIntoALotOfTheDevicesWarehouse)
     glass.trackStock = true;
     glass.stock = 12;
     glass.unit = QStringLiteral("ແກ້ວ");
-    shop->saveProduct(glass);
+    shop->catalogue().saveProduct(glass);
     core::Product flour(QStringLiteral("flour"), QStringLiteral("Flour"), 100, QString(), QString());
     flour.trackStock = true;
     flour.isIngredient = true;
-    shop->saveProduct(flour);
+    shop->catalogue().saveProduct(flour);
     const std::string wh = command("warehouse.create", Json{{"name", "Main"}, {"branchId", "main"}})["id"];
     ui::PurchasingModel &model = showTab("stock");
     EXPECT_EQ(partText(QStringLiteral("guideHeading")), QStringLiteral("ເຄື່ອງນີ້ຍັງບໍ່ໄດ້ເລືອກຄັງຂາຍ"));

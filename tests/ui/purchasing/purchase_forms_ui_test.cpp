@@ -29,7 +29,7 @@ TEST_F(PurchaseFormsUi, QuickPurchaseOffersWhatCanBeBoughtChecksLinesAndUpdatesC
     core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0, QString(), QString());
     milk.trackStock = true;
     milk.isIngredient = true;
-    shop->saveProduct(milk);
+    shop->catalogue().saveProduct(milk);
     ui::PurchasingModel &model = openScreen();
     auto task = ui::quickPurchase(screen.get(), &model, shop, &clock, QString::fromStdString(inactive));
     testsupport::spin();
@@ -53,11 +53,12 @@ TEST_F(PurchaseFormsUi, QuickPurchaseOffersWhatCanBeBoughtChecksLinesAndUpdatesC
     EXPECT_TRUE(find("purchaseLine_rice"));
     press("purchaseAddLine");
     EXPECT_EQ(labelText("purchaseError"), QStringLiteral("ສິນຄ້ານີ້ມີໃນລາຍການແລ້ວ"));
-    EXPECT_EQ(shop->productById(QStringLiteral("rice"))->cost, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost, 100);
     press("purchaseSave");
     testsupport::run(std::move(task));
 
-    EXPECT_EQ(shop->productById(QStringLiteral("rice"))->cost, 150); // written after the server took it
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost,
+            150); // written after the server took it
     int invoices = 0;
     for (const Json &r : model.records().of(QStringLiteral("invoice"))) {
         ++invoices;

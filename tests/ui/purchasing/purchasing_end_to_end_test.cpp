@@ -48,7 +48,7 @@ protected:
     double counterStockAfterPull(const char *id)
     {
         testsupport::run(shop->pullNow());
-        return shop->productById(QString::fromLatin1(id))->stock;
+        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
     }
     // {quantity, reserved} of the lot in the warehouse; {-1, -1} when it holds none.
     std::pair<qint64, qint64> balance(const std::string &warehouse, const std::string &lotCode)
@@ -88,7 +88,7 @@ TEST_F(PurchasingEndToEnd, BindOpenPullThenReserveDispatchAndReceiveATransfer)
     glass.trackStock = true;
     glass.stock = 12;
     glass.unit = QStringLiteral("ແກ້ວ");
-    shop->saveProduct(glass);
+    shop->catalogue().saveProduct(glass);
     testsupport::run(shop->syncNow());
     ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
     const std::string main = command("warehouse.create", Json{{"name", "Main"}, {"branchId", "main"}})["id"];
@@ -111,7 +111,7 @@ TEST_F(PurchasingEndToEnd, BindOpenPullThenReserveDispatchAndReceiveATransfer)
     testsupport::run(std::move(opening));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.busy(); }, 10000));
     EXPECT_EQ(balance(main, "OPEN-1"), std::make_pair(qint64(12), qint64(0)));
-    EXPECT_EQ(shop->productById(QStringLiteral("glass"))->stock, 12);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("glass"))->stock, 12);
     EXPECT_EQ(counterStockAfterPull("glass"), 12);
 
     // Reserve: the goods are held at the source, which still has them; the destination has none.

@@ -78,7 +78,7 @@ protected:
         p.trackStock = track;
         p.stock = stock;
         p.cost = cost;
-        shop->saveProduct(p);
+        shop->catalogue().saveProduct(p);
     }
     ui::PurchasingModel &openScreen()
     {

@@ -82,7 +82,7 @@ protected:
         t.rate = rate;
         t.active = active;
         t.phone = QString::fromLatin1(phone);
-        shop->setDoc(u"tenants"_s, t.id, t.toJson());
+        shop->documents().setDoc(u"tenants"_s, t.id, t.toJson());
         return t;
     }
 
@@ -187,7 +187,7 @@ TEST_F(RentScreenTest, TabsSearchAndFigures)
     // A closing day: the daily tenant without older debt counts as paid.
     core::RentClosed closed;
     closed.weekdays = {3};
-    shop->saveShopConfig({{"rentClosed", closed.toJson()}});
+    shop->documents().saveShopConfig({{"rentClosed", closed.toJson()}});
     testsupport::spin();
     search->clear();
     testsupport::spin();
@@ -245,7 +245,7 @@ TEST_F(RentScreenTest, CollectBooksTheSaleAndVoidUndoesIt)
     const repotest::Json voided = orderPayload(p.saleId);
     EXPECT_EQ(voided["status"], "voided");
     EXPECT_EQ(voided["voidReason"], base::toStd(u"ຍົກເລີກໃບຮັບຄ່າເຊົ່າ "_s + p.receiptNo()));
-    EXPECT_EQ(shop->doc(u"rent_payments"_s, p.id).value()["voidBy"], "Noy");
+    EXPECT_EQ(shop->documents().doc(u"rent_payments"_s, p.id).value()["voidBy"], "Noy");
     EXPECT_TRUE(text(screen, u"rent-collected"_s).startsWith(u"0 "_s));
     click(screen, u"rent-tab-arrears"_s);
     EXPECT_EQ(rows(), QStringList{u"tA1"_s});
@@ -282,7 +282,7 @@ TEST_F(RentScreenTest, SheetPicksLimitsAndReceipts)
     old.periods = {u"2025-02-20"_s};
     old.voided = true;
     old.ms = clock.nowMs() - 1000;
-    shop->setDoc(u"rent_payments"_s, old.id, old.toJson());
+    shop->documents().setDoc(u"rent_payments"_s, old.id, old.toJson());
     open(false);
     QPointer<ui::RentCollectSheet> sheet = screen->openCollect(t.id);
     ASSERT_TRUE(sheet);

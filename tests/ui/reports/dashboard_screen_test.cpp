@@ -113,7 +113,7 @@ TEST_F(DashboardScreenTest, ListsFiftyAndCountsAllWithBranches)
     EXPECT_TRUE(note.contains(u"ນັບຄົບທັງ 300 ບິນ"_s));
     EXPECT_EQ(screen->findChild<QComboBox *>(u"dashBranch"_s), nullptr); // no branches
 
-    shop->setDoc(u"branches"_s, u"b1"_s, Json{{"name", "Main"}});
+    shop->documents().setDoc(u"branches"_s, u"b1"_s, Json{{"name", "Main"}});
     testsupport::spin();
     auto *branch = screen->findChild<QComboBox *>(u"dashBranch"_s);
     ASSERT_NE(branch, nullptr);
@@ -156,7 +156,7 @@ TEST_F(DashboardScreenTest, SeeAllZonesAndTheComparisonsExpenses)
     yesterday.title = u"Ice"_s;
     yesterday.amount = 12500;
     yesterday.date = core::DateTime::fromMs(localMs(2024, 12, 31, 15));
-    shop->addDoc(u"expenses"_s, yesterday.toJson());
+    shop->documents().addDoc(u"expenses"_s, yesterday.toJson());
     open();
     testsupport::spinUntil([this] { return screen->reportData().prevSales.has_value(); });
     EXPECT_FALSE(screen->reportData().onSeeAll); // five products
@@ -232,7 +232,7 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
     ui::BillArgs args = screen->billArgs(first);
     EXPECT_FALSE(args.readOnly);
     args.onVoid(u"wrong table"_s);
-    EXPECT_EQ(shop->orderDoc(u"INV-1"_s)->value("status", ""), "voided");
+    EXPECT_EQ(shop->orders().orderDoc(u"INV-1"_s)->value("status", ""), "voided");
     testsupport::spin();
     settle();
     const auto rowsNow = screen->findChildren<QPushButton *>(u"billRow"_s);
@@ -243,7 +243,7 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
 
     // A bill deleted meanwhile: the store's own error, nothing written.
     ui::BillArgs gone = screen->billArgs(screen->model().orders().front());
-    shop->deleteOrder(u"INV-2"_s);
+    shop->orders().deleteOrder(u"INV-2"_s);
     gone.onChangePayment(u"QR"_s, std::nullopt);
     testsupport::spin();
     auto *error = root->findChild<ui::ActionDialog *>();

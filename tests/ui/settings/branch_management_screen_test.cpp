@@ -41,26 +41,27 @@ protected:
 
 TEST_F(BranchScreenTest, AddEditSwitchAndDelete)
 {
-    shop->setDoc(u"branches"_s, u"B1"_s, Json{{"name", "Main"}, {"address", "Vientiane"}});
+    shop->documents().setDoc(
+            u"branches"_s, u"B1"_s, Json{{"name", "Main"}, {"address", "Vientiane"}});
     open();
     EXPECT_TRUE(find<QCheckBox>("branch-active-B1")->isChecked()) << "no isActive reads as on";
 
     click("add-branch");
     find<QLineEdit>("branch-field-name")->setText(u"   "_s);
     click("branch-save");
-    EXPECT_EQ(shop->docs(u"branches"_s).size(), 1u) << "a blank name writes nothing";
+    EXPECT_EQ(shop->documents().docs(u"branches"_s).size(), 1u) << "a blank name writes nothing";
     click("add-branch");
     find<QLineEdit>("branch-field-name")->setText(u"  Market  "_s);
     find<QLineEdit>("branch-field-phone")->setText(u" 020 "_s);
     click("branch-save");
-    const auto docs = shop->docs(u"branches"_s);
+    const auto docs = shop->documents().docs(u"branches"_s);
     ASSERT_EQ(docs.size(), 2u);
     const Json added = docs[0]["name"] == "Market" ? docs[0] : docs[1];
     EXPECT_EQ(added["phone"], "020");
     EXPECT_EQ(added["isActive"], true);
 
     click("branch-active-B1");
-    const Json off = *shop->doc(u"branches"_s, u"B1"_s);
+    const Json off = *shop->documents().doc(u"branches"_s, u"B1"_s);
     EXPECT_EQ(off["isActive"], false);
     EXPECT_EQ(off["name"], "Main") << "the switch writes isActive alone";
     EXPECT_EQ(off["address"], "Vientiane");
@@ -68,13 +69,14 @@ TEST_F(BranchScreenTest, AddEditSwitchAndDelete)
     EXPECT_EQ(find<QLineEdit>("branch-field-name")->text(), u"Main"_s);
     find<QLineEdit>("branch-field-address")->setText(u"Pakse"_s);
     click("branch-save");
-    EXPECT_EQ((*shop->doc(u"branches"_s, u"B1"_s))["isActive"], false) << "an edit keeps it off";
-    EXPECT_EQ((*shop->doc(u"branches"_s, u"B1"_s))["address"], "Pakse");
+    EXPECT_EQ((*shop->documents().doc(u"branches"_s, u"B1"_s))["isActive"], false)
+            << "an edit keeps it off";
+    EXPECT_EQ((*shop->documents().doc(u"branches"_s, u"B1"_s))["address"], "Pakse");
 
     menu(u"B1"_s, "branch-delete");
     click("action-close");
-    EXPECT_TRUE(shop->doc(u"branches"_s, u"B1"_s)) << "cancel keeps it";
-    for (const Json &d : shop->docs(u"branches"_s)) {
+    EXPECT_TRUE(shop->documents().doc(u"branches"_s, u"B1"_s)) << "cancel keeps it";
+    for (const Json &d : shop->documents().docs(u"branches"_s)) {
         menu(QString::fromStdString(d["id"].get<std::string>()), "branch-delete");
         click("action-primary");
     }

@@ -38,8 +38,9 @@ protected:
         for (const auto &[product, value] : lines)
             items.push_back({{"product", {{"id", product}, {"name", product}}}, {"quantity", 1}, {"price", value},
                     {"totalPrice", value}});
-        shop->saveOrderMap(Json{{"id", id}, {"items", items}, {"finalAmount", amount}, {"status", status},
-                {"paymentMethod", "Cash"}, {"dateMs", QDateTime(day, QTime(9, 0)).toMSecsSinceEpoch()}});
+        shop->orders().saveOrderMap(Json{{"id", id}, {"items", items}, {"finalAmount", amount},
+                {"status", status}, {"paymentMethod", "Cash"},
+                {"dateMs", QDateTime(day, QTime(9, 0)).toMSecsSinceEpoch()}});
     }
     ui::TaxSettingsScreen *open()
     {
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(TaxScreenTest, TheVatReportCountsPaidOrdersWithTheirExemptShare)
 {
-    shop->saveShopConfig(Json{{"taxMode", "vat"}, {"vatRate", 10}, {"vatExempt", Json::array({"veg"})}});
+    shop->documents().saveShopConfig(
+            Json{{"taxMode", "vat"}, {"vatRate", 10}, {"vatExempt", Json::array({"veg"})}});
     order("A", 110000, {{"soap", 110000}});
     order("B", 220000, {{"veg", 100000}, {"soap", 100000}});
     order("V", 55000, {{"soap", 55000}}, "voided");
@@ -74,10 +76,10 @@ TEST_F(TaxScreenTest, SavingRefusesABadVatRateAndStoresAGoodOne)
     click("tax-mode-vat");
     find<QLineEdit>("vat-rate")->setText(u"31"_s);
     click("tax-save");
-    EXPECT_FALSE(shop->shopConfig().contains("taxMode"));
+    EXPECT_FALSE(shop->documents().shopConfig().contains("taxMode"));
     find<QLineEdit>("vat-rate")->setText(u"7,5"_s);
     click("tax-save");
-    EXPECT_EQ(shop->shopConfig()["vatRate"], 7.5);
+    EXPECT_EQ(shop->documents().shopConfig()["vatRate"], 7.5);
     EXPECT_EQ(finance.tax().vatRate(), 7.5) << "the shop's money settings carry the saved rate";
     EXPECT_FALSE(page->isDirty());
     click("taxBack");
@@ -94,7 +96,7 @@ TEST_F(TaxScreenTest, SavingRefusesABadVatRateAndStoresAGoodOne)
 
 TEST_F(TaxScreenTest, TheLumpEstimateAndItsWarnings)
 {
-    shop->saveShopConfig(Json{{"taxMode", "lump"}, {"lumpType", "trade"}});
+    shop->documents().saveShopConfig(Json{{"taxMode", "lump"}, {"lumpType", "trade"}});
     order("V", 900000000, {}, "voided", QDate(2026, 2, 1)); // never counted
     order("old", 900000000, {}, "completed", QDate(2025, 12, 31)); // last year
     // Sales added step by step: 50,000,000, then 320,000,001, then 400,000,001 in all.
@@ -123,7 +125,7 @@ TEST_F(TaxScreenTest, TheLumpEstimateAndItsWarnings)
 TEST_F(TaxScreenTest, ABahtShopSeesOnlyTheText)
 {
     core::ShopCurrency::setCode(u"THB"_s);
-    shop->saveShopConfig(Json{{"taxMode", "lump"}});
+    shop->documents().saveShopConfig(Json{{"taxMode", "lump"}});
     open();
     EXPECT_TRUE(find<QLabel>("lump-baht"));
     EXPECT_FALSE(find<QLabel>("lump-sales"));
@@ -131,9 +133,11 @@ TEST_F(TaxScreenTest, ABahtShopSeesOnlyTheText)
 
 TEST_F(TaxScreenTest, ExemptProductsAreChosenInThePicker)
 {
-    shop->saveProduct(core::Product::fromFirestore(u"veg"_s, Json{{"name", "Veg"}, {"priceM", 1000}}));
-    shop->saveProduct(core::Product::fromFirestore(u"soap"_s, Json{{"name", "Soap"}, {"priceM", 1000}}));
-    shop->saveShopConfig(Json{{"taxMode", "vat"}});
+    shop->catalogue().saveProduct(
+            core::Product::fromFirestore(u"veg"_s, Json{{"name", "Veg"}, {"priceM", 1000}}));
+    shop->catalogue().saveProduct(
+            core::Product::fromFirestore(u"soap"_s, Json{{"name", "Soap"}, {"priceM", 1000}}));
+    shop->documents().saveShopConfig(Json{{"taxMode", "vat"}});
     ui::TaxSettingsScreen *page = open();
     click("vat-exempt");
     ASSERT_TRUE(find<ui::ModalDialog>("exempt-dialog"));

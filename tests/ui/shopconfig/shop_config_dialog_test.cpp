@@ -45,7 +45,8 @@ protected:
 
 TEST_F(ShopConfigDialogTest, TracksChangesAndAsksBeforeLeaving)
 {
-    shop->saveShopConfig(Json{{"shopName", "Noy Cafe"}, {"staffPins", {{"u1", {{"pin", "h"}}}}}});
+    shop->documents().saveShopConfig(
+            Json{{"shopName", "Noy Cafe"}, {"staffPins", {{"u1", {{"pin", "h"}}}}}});
     QPointer<ui::ShopConfigDialog> page = open();
     EXPECT_EQ(find<QLineEdit>("shopConfigName")->text(), u"Noy Cafe"_s);
     EXPECT_FALSE(page->isDirty());
@@ -66,7 +67,7 @@ TEST_F(ShopConfigDialogTest, TracksChangesAndAsksBeforeLeaving)
 
     click("shopConfigSave");
     EXPECT_FALSE(page);
-    const Json stored = shop->shopConfig();
+    const Json stored = shop->documents().shopConfig();
     EXPECT_EQ(stored["shopAddress"], "x");
     EXPECT_TRUE(stored.contains("staffPins"));
     EXPECT_EQ(prefs.getString(u"shop_address"_s), u"x"_s);

@@ -42,7 +42,7 @@ protected:
     }
     void product(const char *id, double price)
     {
-        shop->saveProduct(core::Product::fromFirestore(QString::fromLatin1(id),
+        shop->catalogue().saveProduct(core::Product::fromFirestore(QString::fromLatin1(id),
                 Json{{"name", id}, {"priceM", price}, {"category", "Food"}}));
     }
     bool shown(const char *name) { return find<QWidget>(name) && find<QWidget>(name)->isVisibleTo(root.get()); }
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ShopConfigPageTest, SearchShowsAndOpensOnlyTheSectionsItMatches)
 {
-    shop->saveShopConfig(Json{{"shopName", "Noy Cafe"}});
+    shop->documents().saveShopConfig(Json{{"shopName", "Noy Cafe"}});
     open();
     EXPECT_TRUE(shown("section-shop-body"));
     EXPECT_FALSE(shown("section-online-body"));
@@ -83,7 +83,7 @@ TEST_F(ShopConfigPageTest, SearchShowsAndOpensOnlyTheSectionsItMatches)
 
 TEST_F(ShopConfigPageTest, ABahtShopHidesForeignCashAndOffersTheLaterConversion)
 {
-    shop->saveShopConfig(Json{{"baseCurrency", "THB"}, {"paymentEmv", "   "}});
+    shop->documents().saveShopConfig(Json{{"baseCurrency", "THB"}, {"paymentEmv", "   "}});
     open();
     click("section-money-head");
     EXPECT_FALSE(shown("shopConfigMultiCurrency"));
@@ -130,16 +130,16 @@ TEST_F(ShopConfigPageTest, SwitchingToBahtConvertsTheCatalogueOnlyWhenSaved)
     clock.setNowMs(1700000000000);
     click("shopConfigSave");
     EXPECT_FALSE(page);
-    EXPECT_EQ(shop->productById(u"noodle"_s)->priceM, 66);
-    EXPECT_EQ(shop->productById(u"rice"_s)->priceM, 20);
-    const Json stored = shop->shopConfig();
+    EXPECT_EQ(shop->catalogue().productById(u"noodle"_s)->priceM, 66);
+    EXPECT_EQ(shop->catalogue().productById(u"rice"_s)->priceM, 20);
+    const Json stored = shop->documents().shopConfig();
     EXPECT_EQ(stored["baseCurrency"], "THB");
     EXPECT_EQ(stored["baseCcySince"], 1700000000000);
 }
 
 TEST_F(ShopConfigPageTest, AStoreFailingMidConversionLeavesTheCatalogueAndShowsTheError)
 {
-    shop->saveShopConfig(Json{{"baseCurrency", "LAK"}});
+    shop->documents().saveShopConfig(Json{{"baseCurrency", "LAK"}});
     for (const char *id : {"a", "b", "c"})
         product(id, 6800);
     QPointer<ui::ShopConfigDialog> page = open();
@@ -152,15 +152,16 @@ TEST_F(ShopConfigPageTest, AStoreFailingMidConversionLeavesTheCatalogueAndShowsT
     click("shopConfigSave");
     ASSERT_TRUE(page) << "the page stays with its edits";
     EXPECT_TRUE(root->findChild<ui::ModalDialog *>());
-    EXPECT_EQ(shop->shopConfig()["baseCurrency"], "LAK");
+    EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "LAK");
     for (const char *id : {"a", "b", "c"})
-        EXPECT_EQ(shop->productById(QString::fromLatin1(id))->priceM, 6800) << id;
+        EXPECT_EQ(shop->catalogue().productById(QString::fromLatin1(id))->priceM, 6800) << id;
 }
 
 TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
 {
-    shop->saveShopConfig(Json{{"stations",
-            Json::array({{{"id", "100"}, {"name", "Grill"}, {"categories", Json::array({"Gone"})}}, 7})}});
+    shop->documents().saveShopConfig(Json{{"stations",
+            Json::array({{{"id", "100"}, {"name", "Grill"}, {"categories", Json::array({"Gone"})}},
+                    7})}});
     QPointer<ui::ShopConfigDialog> page = open();
     click("section-sales-head");
     EXPECT_EQ(page->form().stations.size(), 1) << "entries that are not maps are dropped";
@@ -189,7 +190,8 @@ TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
     click("shopConfigBack");
     click("action-primary"); // "ອອກເລີຍ"
     EXPECT_FALSE(page);
-    EXPECT_EQ(shop->shopConfig()["stations"].size(), 2u) << "leaving unsaved stores nothing";
+    EXPECT_EQ(shop->documents().shopConfig()["stations"].size(), 2u)
+            << "leaving unsaved stores nothing";
 }
 
 } // namespace
@@ -237,7 +239,7 @@ class ShopLocationPageTest : public ShopConfigPageTest
 protected:
     ui::ShopConfigDialog *openWithTools()
     {
-        shop->saveShopConfig(Json{{"geofence", true}});
+        shop->documents().saveShopConfig(Json{{"geofence", true}});
         auto *page = new ui::ShopConfigDialog(
                 prefs, shop, clock, finance, ui::ShopConfigTools{&location, &urls});
         root->navigator()->push(page);
@@ -295,17 +297,17 @@ TEST_F(ShopLocationPageTest, APositionFillsTheFieldOnceAndTheMapOpensAtIt)
 
 TEST_F(ShopConfigPageTest, CarWashSeedingWritesAtOnceOnlyWhenConfirmed)
 {
-    shop->saveShopConfig(Json{{"carWashMode", true}});
+    shop->documents().saveShopConfig(Json{{"carWashMode", true}});
     open();
     click("section-modes-head");
     click("carwash-seed");
     ASSERT_TRUE(find<ui::ModalDialog>("carwash-seed-question"));
     click("action-close");
-    EXPECT_TRUE(shop->loadProducts().empty());
-    EXPECT_FALSE(shop->shopConfig().contains("categories"));
+    EXPECT_TRUE(shop->catalogue().loadProducts().empty());
+    EXPECT_FALSE(shop->documents().shopConfig().contains("categories"));
     click("carwash-seed");
     click("action-primary");
-    EXPECT_EQ(shop->loadProducts().size(), 10u);
+    EXPECT_EQ(shop->catalogue().loadProducts().size(), 10u);
 }
 
 } // namespace
@@ -359,7 +361,7 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
     EXPECT_EQ(inlineImage(*page->form().qr).width(), 500);
     EXPECT_TRUE(page->isDirty());
 
-    shop->saveShopConfig(Json{{"useHoldBills", true}});
+    shop->documents().saveShopConfig(Json{{"useHoldBills", true}});
     click("section-sales-head");
     click("a5-modern");
     click("hold-a5-preview");
@@ -368,7 +370,8 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
     EXPECT_EQ(image->pixmap().size(), QSize(1240, 1754));
     click("hold-a5-close");
     EXPECT_EQ(page->form().holdA5Style, u"modern"_s);
-    EXPECT_FALSE(shop->shopConfig().contains("holdA5Style")) << "previewing saves nothing";
+    EXPECT_FALSE(shop->documents().shopConfig().contains("holdA5Style"))
+            << "previewing saves nothing";
 }
 
 } // namespace

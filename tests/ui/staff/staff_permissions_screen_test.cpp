@@ -59,7 +59,7 @@ TEST_F(StaffPermissionsTest, ACashiersLockIsSavedAsOverridesWithAnAudit)
     EXPECT_TRUE(visible("perms-unsaved"));
     click("perms-save");
     EXPECT_FALSE(page);
-    const Json perms = shop->shopConfig()["staffPerms"]["u1"];
+    const Json perms = shop->documents().shopConfig()["staffPerms"]["u1"];
     EXPECT_EQ(perms.size(), 6u);
     EXPECT_EQ(perms["shift.close"], false);
     // The change is in the shop repository's change log.
@@ -81,7 +81,7 @@ TEST_F(StaffPermissionsTest, LeavingUnsavedAsksAndAFailedLoadKeepsSaveOff)
     root->navigator()->popUnasked();
     settle();
 
-    shop->saveShopConfig(Json{{"staffPerms", {{"u1", {{"sale.void", false}}}}}});
+    shop->documents().saveShopConfig(Json{{"staffPerms", {{"u1", {{"sale.void", false}}}}}});
     base::Statement(device->localDb().database().handle(), "DROP TABLE docs").run();
     openUser(u"Cashier"_s);
     EXPECT_TRUE(root->findChild<ui::ModalDialog *>()) << "the failed load shows its error";
@@ -105,22 +105,24 @@ TEST_F(StaffPermissionsTest, TheOwnersTileOnlyForAnAdminAtTheTillAndRolesLockedO
 
 TEST_F(StaffPermissionsTest, APositionsNewBaseReachesItsMembers)
 {
-    shop->saveShopConfig(Json{{"staffPositions", Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"},
-                                                          {"perms", Json::object()}}})},
-            {"staffPositionOf", {{"a", "pos1"}, {"b", "pos1"}, {"c", "pos1"}}}});
+    shop->documents().saveShopConfig(
+            Json{{"staffPositions",
+                         Json::array({{{"id", "pos1"}, {"name", "Store"}, {"base", "Cashier"},
+                                 {"perms", Json::object()}}})},
+                    {"staffPositionOf", {{"a", "pos1"}, {"b", "pos1"}, {"c", "pos1"}}}});
     auto *positions = new ui::StaffPositionsScreen(*shop, clock);
     root->navigator()->push(positions);
     settle();
     EXPECT_EQ(find<QLabel>("pos-row-pos1-line")->text(), u"ແມ່ແບບ ແຄຊເຊຍ · 3 ຄົນ"_s);
-    auto *page = new ui::StaffPermissionsScreen(
-            *shop, QString(), u"Store"_s, u"Cashier"_s, core::positionById(shop->shopConfig(), u"pos1"_s), true, clock,
+    auto *page = new ui::StaffPermissionsScreen(*shop, QString(), u"Store"_s, u"Cashier"_s,
+            core::positionById(shop->documents().shopConfig(), u"pos1"_s), true, clock,
             staff.perms);
     root->navigator()->push(page);
     settle();
     EXPECT_FALSE(find<QWidget>("preset-Admin"));
     click("preset-Manager");
     click("perms-save");
-    const Json config = shop->shopConfig();
+    const Json config = shop->documents().shopConfig();
     EXPECT_EQ(config["staffPositions"][0]["base"], "Manager");
     EXPECT_EQ(find<QLabel>("pos-row-pos1-line")->text(), u"ແມ່ແບບ ຜູ້ຈັດການ · 3 ຄົນ"_s) << "the list follows the document";
 }
@@ -143,15 +145,16 @@ TEST_F(StaffPermissionsTest, PositionsScreenCreatesAndDeletes)
     EXPECT_NE(root->navigator()->top(), positions) << "the editor's page opens at once";
     root->navigator()->popUnasked();
     settle();
-    const Json stored = shop->shopConfig()["staffPositions"];
+    const Json stored = shop->documents().shopConfig()["staffPositions"];
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["id"], "pos1700000000000");
     EXPECT_EQ(stored[0]["perms"], Json::object());
 
-    positions->remove(*core::positionById(shop->shopConfig(), u"pos1700000000000"_s), 0);
+    positions->remove(
+            *core::positionById(shop->documents().shopConfig(), u"pos1700000000000"_s), 0);
     settle();
     click("action-primary");
-    EXPECT_TRUE(shop->shopConfig()["staffPositions"].empty());
+    EXPECT_TRUE(shop->documents().shopConfig()["staffPositions"].empty());
 }
 
 } // namespace

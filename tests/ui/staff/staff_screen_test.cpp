@@ -48,7 +48,7 @@ protected:
         Json doc{{"name", name.toStdString()}, {"shopId", "s1"}, {"email", "x@y.la"}};
         if (!role.isEmpty())
             doc["role"] = role.toStdString();
-        device->applyRemoteDoc(u"root:users"_s, uid, doc);
+        device->documents().applyRemoteDoc(u"root:users"_s, uid, doc);
     }
     ui::StaffScreen *open(ui::StaffScreenTools tools = {})
     {
@@ -76,7 +76,7 @@ protected:
                 return a;
         return nullptr;
     }
-    Json config() { return shop->shopConfig(); }
+    Json config() { return shop->documents().shopConfig(); }
 };
 
 TEST_F(StaffScreenTest, SwitchingOnAsksForTheOwnersPinFirst)
@@ -100,7 +100,7 @@ TEST_F(StaffScreenTest, SwitchingOnAsksForTheOwnersPinFirst)
 
 TEST_F(StaffScreenTest, NoOwnerRecordWritesNothing)
 {
-    device->applyRemoteDocDelete(u"s1"_s);
+    device->documents().applyRemoteDocDelete(u"s1"_s);
     open();
     click("pin-switch");
     EXPECT_FALSE(find<ui::PinPadDialog>("pinPad"));
@@ -109,9 +109,10 @@ TEST_F(StaffScreenTest, NoOwnerRecordWritesNothing)
 
 TEST_F(StaffScreenTest, RemovingTheLastOwnerEntrySwitchesOffInTheSameWrite)
 {
-    shop->saveShopConfig(Json{{"pinSwitch", true},
-            {"staffPins", {{"s1", {{"name", "Owner"}, {"role", "Admin"}, {"pin", "h1"}}},
-                                  {"c1", {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h2"}}}}}});
+    shop->documents().saveShopConfig(Json{{"pinSwitch", true},
+            {"staffPins",
+                    {{"s1", {{"name", "Owner"}, {"role", "Admin"}, {"pin", "h1"}}},
+                            {"c1", {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h2"}}}}}});
     open();
     EXPECT_TRUE(find<QLabel>("staff-haspin-c1"));
     action(u"c1"_s, "staff-unpin")->trigger();
@@ -159,7 +160,8 @@ TEST_F(StaffScreenTest, TheSyncNoteRetriesAndADeleteOfAGoneAccountStillCleansUp)
         return std::make_unique<data::StaffApi>(baseUrl, [&] { return std::optional<QString>(owner.token); }, nam, 2000);
     };
     tools.sessionAdmin = true;
-    shop->saveShopConfig(Json{{"staffPins", {{"c1", {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h2"}}}}}});
+    shop->documents().saveShopConfig(
+            Json{{"staffPins", {{"c1", {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h2"}}}}}});
     ui::StaffScreen *page = open(tools);
     testsupport::spinUntil([&] { return !page->pulling(); });
     settle();
@@ -171,14 +173,17 @@ TEST_F(StaffScreenTest, TheSyncNoteRetriesAndADeleteOfAGoneAccountStillCleansUp)
     settle();
     EXPECT_FALSE(find<QWidget>("staff-sync-failed"));
 
-    device->applyRemoteDoc(u"root:users"_s, u"gone1"_s, Json{{"name", "Gone"}, {"shopId", "s1"}, {"role", "Cashier"}});
-    shop->saveShopConfig(Json{{"staffPins", {{"gone1", {{"name", "Gone"}, {"role", "Cashier"}, {"pin", "h3"}}}}}});
+    device->documents().applyRemoteDoc(u"root:users"_s, u"gone1"_s,
+            Json{{"name", "Gone"}, {"shopId", "s1"}, {"role", "Cashier"}});
+    shop->documents().saveShopConfig(Json{
+            {"staffPins", {{"gone1", {{"name", "Gone"}, {"role", "Cashier"}, {"pin", "h3"}}}}}});
     settle();
     audit.configure([] { return QString(); }, [] { return u"s1"_s; }, [] { return std::nullopt; });
     action(u"gone1"_s, "staff-delete")->trigger();
     settle();
     click("action-primary");
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !device->doc(u"root:users"_s, u"gone1"_s).has_value(); }));
+    ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return !device->documents().doc(u"root:users"_s, u"gone1"_s).has_value(); }));
     EXPECT_FALSE(config()["staffPins"].contains("gone1")) << "the PIN goes with the account";
     const Json entries = audit.pending();
     ASSERT_EQ(entries.size(), 1u) << "the delete is in the change log";

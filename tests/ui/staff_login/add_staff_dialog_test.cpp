@@ -108,7 +108,7 @@ TEST_F(AddStaffDialogTest, AManagerIsMadeAndTheOwnerStaysSignedIn)
     EXPECT_FALSE(dialog); // closed
     EXPECT_EQ(bar(), u"ເພີ່ມພະນັກງານສຳເລັດ! ✅"_s);
     const auto account = server->signIn(email, u"secret123"_s);
-    const auto stored = device->doc(u"root:users"_s, account.uid);
+    const auto stored = device->documents().doc(u"root:users"_s, account.uid);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["role"], "Manager");
     EXPECT_EQ((*stored)["email"], (u" "_s + email + u" "_s).toStdString());
@@ -128,7 +128,7 @@ TEST_F(AddStaffDialogTest, FailuresKeepTheDialogAndItsFields)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(bar().startsWith(u"Error: "_s)) << bar().toStdString();
     EXPECT_EQ(find<QLineEdit>("addStaffEmail")->text(), u"blank@b.la"_s);
-    EXPECT_TRUE(device->docs(u"root:users"_s).empty());
+    EXPECT_TRUE(device->documents().docs(u"root:users"_s).empty());
     EXPECT_EQ(firebaseAuth.session()->uid, owner.uid);
 }
 

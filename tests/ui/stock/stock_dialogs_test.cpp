@@ -62,7 +62,7 @@ protected:
     QStringList chain()
     {
         QStringList out;
-        std::vector<Json> moves = shop->docs(u"stock_movements"_s);
+        std::vector<Json> moves = shop->documents().docs(u"stock_movements"_s);
         std::sort(moves.begin(), moves.end(), [](const Json &a, const Json &b) { return a["date"] < b["date"]; });
         for (const Json &m : moves)
             out << u"%1→%2"_s.arg(m["previousStock"].get<double>()).arg(m["newStock"].get<double>());
@@ -102,7 +102,7 @@ TEST_F(StockDialogsTest, RestockLeftAsOpenedKeepsTheFullCost)
     type(u"restock-qty"_s, u"10"_s);
     EXPECT_EQ(text(u"restock-preview"_s), u"+ 10 ໜ່ວຍຖານ  →  ສະຕັອກໃໝ່: 20"_s);
     click(u"restock-confirm"_s);
-    const core::Product after = *shop->productById(u"p"_s);
+    const core::Product after = *shop->catalogue().productById(u"p"_s);
     EXPECT_DOUBLE_EQ(after.cost, 100.5);
     EXPECT_EQ(after.stock, 20);
     EXPECT_EQ(bar(), u"✅ ຮັບເຂົ້າ +10 ສຳເລັດ!"_s);
@@ -122,7 +122,7 @@ TEST_F(StockDialogsTest, StockOutWarnsBelowZeroAndNeedsACount)
     type(u"stock-out-qty"_s, u"12"_s);
     EXPECT_EQ(text(u"stock-out-preview"_s), u"− 12 ອັນ  →  ສະຕັອກໃໝ່: -7 ⚠️ ຕິດລບ!"_s);
     click(u"stock-out-confirm"_s);
-    EXPECT_EQ(shop->productById(u"p"_s)->stock, -7);
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, -7);
     EXPECT_EQ(bar(), u"✅ ຕັດອອກ −12 ສຳເລັດ"_s);
 }
 
@@ -131,10 +131,10 @@ TEST_F(StockDialogsTest, AProductDeletedWhileItsDialogIsOpenFailsAndWritesNothin
     saveProduct(plain(u"p"_s, 5));
     open();
     click(u"stock-out-p"_s);
-    shop->deleteProduct(u"p"_s);
+    shop->catalogue().deleteProduct(u"p"_s);
     settle();
     click(u"stock-out-confirm"_s);
-    EXPECT_TRUE(shop->docs(u"stock_movements"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"stock_movements"_s).empty());
     EXPECT_EQ(labelText("actionTitle"), u"ເກີດຂໍ້ຜິດພາດ"_s);
 }
 
@@ -152,19 +152,22 @@ TEST_F(StockDialogsTest, SerialSheetReceivesByScanAndRemovesWithAMovement)
     scan(u"111"_s);
     EXPECT_EQ(bar(), u"IMEI ຊ້ຳ (ມີໃນສະຕັອກແລ້ວ): 111"_s);
     scan(u"222"_s);
-    const QList<core::StockedUnit> units = core::stockedUnits(shop->docs(u"units"_s), u"ph"_s);
+    const QList<core::StockedUnit> units =
+            core::stockedUnits(shop->documents().docs(u"units"_s), u"ph"_s);
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].unit.cost, 1500);
     EXPECT_EQ(units[0].unit.warrantyMonths, 0);
     click(u"serial-delete-"_s + units[0].id);
     scan(u"333"_s);
     EXPECT_EQ(chain(), (QStringList{u"0→1"_s, u"1→2"_s, u"2→1"_s, u"1→2"_s}));
-    EXPECT_EQ(shop->productById(u"ph"_s)->stock, 2);
-    const QList<core::StockedUnit> left = core::stockedUnits(shop->docs(u"units"_s), u"ph"_s);
+    EXPECT_EQ(shop->catalogue().productById(u"ph"_s)->stock, 2);
+    const QList<core::StockedUnit> left =
+            core::stockedUnits(shop->documents().docs(u"units"_s), u"ph"_s);
     ASSERT_EQ(left.size(), 2);
     // A unit sold meanwhile leaves the open sheet's list by itself.
     EXPECT_TRUE(shown(u"serial-unit-"_s + left[0].id));
-    shop->setDoc(u"units"_s, left[0].id, Json{{"status", "sold"}}, data::PosRepository::Merge::Yes);
+    shop->documents().setDoc(
+            u"units"_s, left[0].id, Json{{"status", "sold"}}, data::PosRepository::Merge::Yes);
     settle();
     EXPECT_FALSE(shown(u"serial-unit-"_s + left[0].id));
     EXPECT_TRUE(shown(u"serial-unit-"_s + left[1].id));
@@ -196,12 +199,12 @@ TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
     type(u"variant-count-2"_s, u"1.5"_s);
     EXPECT_EQ(text(u"variant-total"_s), u"ລວມ 22 ອັນ"_s);
     click(u"variant-save"_s);
-    const core::Product after = *shop->productById(u"sh"_s);
+    const core::Product after = *shop->catalogue().productById(u"sh"_s);
     EXPECT_EQ(after.variants[0].stock, 12);
     EXPECT_EQ(after.variants[1].stock, 10);
     EXPECT_EQ(after.variants[2].stock, 5);
     EXPECT_EQ(after.variants[0].wholesale, 700);
-    EXPECT_EQ(shop->docs(u"stock_movements"_s).size(), 2u);
+    EXPECT_EQ(shop->documents().docs(u"stock_movements"_s).size(), 2u);
 }
 
 TEST_F(StockDialogsTest, LabelCopiesAreHeldWithinOneTo999AndCancelPrintsNothing)

@@ -62,7 +62,7 @@ protected:
             m["newStock"] = *newStock;
         if (previous)
             m["previousStock"] = *previous;
-        shop->addDoc(u"stock_movements"_s, m);
+        shop->documents().addDoc(u"stock_movements"_s, m);
     }
     QString stat(const char *key)
     {

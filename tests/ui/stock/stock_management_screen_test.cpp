@@ -146,7 +146,7 @@ TEST_F(StockScreen, CardsFilterTheListAndFollowStockWrittenElsewhere)
     ASSERT_TRUE(list);
     EXPECT_LT(root->findChild<QWidget *>(u"stock-row-plenty"_s)->y(), root->findChild<QWidget *>(u"stock-row-milk"_s)->y());
 
-    shop->adjustStock(u"zero"_s, 3);
+    shop->stock().adjustStock(u"zero"_s, 3);
     settle();
     EXPECT_EQ(toneOf(u"stock-row-zero"_s), u"low"_s);
     EXPECT_EQ(cardText(u"out"_s), u"0"_s);
@@ -198,12 +198,12 @@ TEST_F(StockScreen, MovementsListTheNewest300AndNarrowByDay)
         // the first two today, the rest the days before
         const qint64 ms = i < 2 ? localAt(2026, 3, 10, 0, 0) + i * 1000 : localAt(2026, 3, 9, 23, 0) - i * 60000;
         m["date"] = core::DateTime::fromMs(ms).toIso().toStdString();
-        shop->addDoc(u"stock_movements"_s, m);
+        shop->documents().addDoc(u"stock_movements"_s, m);
     }
     Json restock = {{"productId", "p"}, {"productName", "Coffee"}, {"quantityChange", 5}, {"cost", 12500},
             {"newStock", 9}, {"reason", "ຮັບເຂົ້າ (Restock)"}, {"userId", "ຄັງ"}};
     restock["date"] = core::DateTime::fromMs(localAt(2026, 3, 9, 23, 59)).toIso().toStdString();
-    shop->addDoc(u"stock_movements"_s, restock);
+    shop->documents().addDoc(u"stock_movements"_s, restock);
 
     grant({"stock.manage"});
     auto *screen = openStock();

@@ -83,8 +83,8 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     core::Product tea(u"tea"_s, u"Tea"_s, 15000, u"Drink"_s, {});
     tea.trackStock = true;
     tea.stock = 1200;
-    counter.shop->saveProduct(tea);
-    counter.shop->adjustStock(u"tea"_s, -1200);
+    counter.shop->catalogue().saveProduct(tea);
+    counter.shop->stock().adjustStock(u"tea"_s, -1200);
     // Every job pushed, the stock's two movements with them (the pending count is of sales only).
     ASSERT_TRUE(pumpUntil([&] { return counter.repo->localDb().outboxCount() == 0; }));
     // The device's figure went wrong (a restored backup): the server's movements add up to 0.

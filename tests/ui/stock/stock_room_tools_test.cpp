@@ -227,12 +227,12 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     edited.name = u"Green tea"_s;
     forms.answer = edited;
     click(u"stock-edit-t"_s);
-    const core::Product stored = *shop->productById(u"t"_s);
+    const core::Product stored = *shop->catalogue().productById(u"t"_s);
     EXPECT_EQ(stored.name, u"Green tea"_s);
     EXPECT_EQ(stored.stock, 10);
     EXPECT_EQ(stored.lowStockThreshold, 9);
     EXPECT_EQ(bar(), u"ບັນທຶກສຳເລັດ! ✅"_s);
-    EXPECT_TRUE(shop->docs(u"stock_moves"_s).empty());
+    EXPECT_TRUE(shop->documents().docs(u"stock_moves"_s).empty());
     EXPECT_EQ(forms.lastIngredients.size(), 1);
 
     core::Product fresh(u"form-id"_s, u"Soap"_s, 500, u"Tools"_s, {});
@@ -240,7 +240,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     click(u"stock-add-product"_s);
     EXPECT_EQ(forms.lastCategory, u"Tools"_s);
     EXPECT_EQ(bar(), u"ເພີ່ມສິນຄ້າສຳເລັດ! ✅"_s);
-    EXPECT_FALSE(shop->productById(u"form-id"_s)); // the store made its own id
+    EXPECT_FALSE(shop->catalogue().productById(u"form-id"_s)); // the store made its own id
     EXPECT_TRUE(shown(u"stock-row-"_s + [&] {
         for (const auto &p : screen->model().allProducts())
             if (p.name == u"Soap")
@@ -254,7 +254,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     settle();
     EXPECT_EQ(labelText("actionTitle"), u"ຢືນຢັນການລົບ"_s);
     click(u"action-primary"_s);
-    EXPECT_FALSE(shop->productById(u"t"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"t"_s));
     EXPECT_EQ(forms.formsClosed, 1);
     EXPECT_EQ(bar(), u"ລົບສິນຄ້າແລ້ວ"_s);
 }

@@ -74,14 +74,14 @@ protected:
 
 TEST_F(ListingsScreenTest, ListsSellableProductsAndTheSwitchWritesVisibleAlone)
 {
-    shop->saveProduct(listed("p1", "ເສື້ອ", 50000));
-    shop->saveProduct(listed("p2", "ໂສ້ງ", 80000));
-    shop->saveProduct(listed("t1", "ໄຂ່ມຸກ", 5000, "Topping"));
-    shop->saveProduct(listed("z1", "ແຖມ", 0));
+    shop->catalogue().saveProduct(listed("p1", "ເສື້ອ", 50000));
+    shop->catalogue().saveProduct(listed("p2", "ໂສ້ງ", 80000));
+    shop->catalogue().saveProduct(listed("t1", "ໄຂ່ມຸກ", 5000, "Topping"));
+    shop->catalogue().saveProduct(listed("z1", "ແຖມ", 0));
     core::Product ing = listed("i1", "ນ້ຳຕານ", 100);
     ing.isIngredient = true;
-    shop->saveProduct(ing);
-    shop->setDoc(QStringLiteral("listings"), QStringLiteral("p2"),
+    shop->catalogue().saveProduct(ing);
+    shop->documents().setDoc(QStringLiteral("listings"), QStringLiteral("p2"),
             {{"visible", false}, {"images", Json::array({"a", "b"})}, {"description", "ຜ້າ"}});
 
     context.listAll = true;
@@ -114,11 +114,12 @@ TEST_F(ListingsScreenTest, EditorPhotosAxisChoicesAndSave)
         v.color = QString::fromUtf8(color);
         shirt.variants << v;
     }
-    shop->saveProduct(shirt);
+    shop->catalogue().saveProduct(shirt);
     const QString a = listingDataUrl(qRgb(255, 0, 0));
     const QString b = listingDataUrl(qRgb(0, 255, 0));
-    shop->setDoc(QStringLiteral("listings"), QStringLiteral("p1"),
-            {{"visible", true}, {"images", Json::array({a.toStdString(), b.toStdString()})}, {"axisImages", {{"M", 1}}}});
+    shop->documents().setDoc(QStringLiteral("listings"), QStringLiteral("p1"),
+            {{"visible", true}, {"images", Json::array({a.toStdString(), b.toStdString()})},
+                    {"axisImages", {{"M", 1}}}});
     ui::ListingEditor *editor = openEditor(shirt);
     ASSERT_TRUE(in(editor, QStringLiteral("listingAxis")));
     in<QPushButton>(editor, QStringLiteral("listingAxisPick-S-1"))->click(); // S → a
@@ -154,15 +155,16 @@ TEST_F(ListingsScreenTest, EditorPhotosAxisChoicesAndSave)
     EXPECT_FALSE(alive) << "a saved editor closes";
 
     core::Product plain = listed("p2", "ໂສ້ງ", 10000);
-    shop->saveProduct(plain);
-    shop->setDoc(QStringLiteral("listings"), QStringLiteral("p2"), {{"images", Json::array({a.toStdString()})}});
+    shop->catalogue().saveProduct(plain);
+    shop->documents().setDoc(QStringLiteral("listings"), QStringLiteral("p2"),
+            {{"images", Json::array({a.toStdString()})}});
     EXPECT_FALSE(in(openEditor(plain), QStringLiteral("listingAxis"))) << "one axis: no section";
 }
 
 TEST_F(ListingsScreenTest, PostWithoutALinkOnlyExplainsAndWithOneSavesEachTime)
 {
     const core::Product p = listed("p1", "ເສື້ອ", 20000);
-    shop->saveProduct(p);
+    shop->catalogue().saveProduct(p);
     ui::ListingEditor *editor = openEditor(p);
     testsupport::run(editor->makePost());
     testsupport::spin();

@@ -52,7 +52,9 @@ protected:
     }
     Json storedSf()
     {
-        Json d = shop->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(Json::object());
+        Json d = shop->documents()
+                         .doc(QStringLiteral("config"), QStringLiteral("storefront"))
+                         .value_or(Json::object());
         d.erase("id");
         return d;
     }
@@ -68,7 +70,8 @@ protected:
 
 TEST_F(StoreQrScreenTest, StoredTextsWinOverDefaultsAndAreSavedTrimmed)
 {
-    shop->setDoc(QStringLiteral("config"), QStringLiteral("storefront"), {{"qrSubline", ""}});
+    shop->documents().setDoc(
+            QStringLiteral("config"), QStringLiteral("storefront"), {{"qrSubline", ""}});
     ui::StoreQrScreen *s = open();
     EXPECT_EQ(s->findChild<QLineEdit *>(QStringLiteral("qr-head"))->text(), QStringLiteral("ສະແກນສັ່ງອອນລາຍ"));
     EXPECT_EQ(s->findChild<QLineEdit *>(QStringLiteral("qr-sub"))->text(), QString()) << "a stored empty text wins";
@@ -117,7 +120,7 @@ TEST_F(StoreQrScreenTest, StickersCountTheirPagesAndOnePrintRunsAtATime)
 
 TEST_F(StoreQrScreenTest, SharingOffersTheStoryPicture)
 {
-    shop->saveShopConfig({{"shopName", "ຮ້ານ ກາເຟ"}});
+    shop->documents().saveShopConfig({{"shopName", "ຮ້ານ ກາເຟ"}});
     ui::StoreQrScreen *s = open();
     s->findChild<QPushButton *>(QStringLiteral("qr-share-story"))->click();
     testsupport::spin();

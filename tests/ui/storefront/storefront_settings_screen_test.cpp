@@ -71,10 +71,15 @@ protected:
         RepoTest::TearDown();
     }
 
-    void setStored(const Json &doc) { shop->setDoc(QStringLiteral("config"), QStringLiteral("storefront"), doc); }
+    void setStored(const Json &doc)
+    {
+        shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("storefront"), doc);
+    }
     Json stored()
     {
-        Json doc = shop->doc(QStringLiteral("config"), QStringLiteral("storefront")).value_or(Json::object());
+        Json doc = shop->documents()
+                           .doc(QStringLiteral("config"), QStringLiteral("storefront"))
+                           .value_or(Json::object());
         doc.erase("id");
         return doc;
     }
@@ -194,9 +199,12 @@ TEST_F(StorefrontSettingsScreenTest, RefusesSavesItCannotKeep)
 
 TEST_F(StorefrontSettingsScreenTest, EditsBanners)
 {
-    shop->saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("Tea"), 10000, QStringLiteral("Drink"), {}));
-    shop->saveProduct(core::Product(QStringLiteral("top"), QStringLiteral("Pearls"), 5000, QStringLiteral(" Topping "), {}));
-    shop->saveProduct(core::Product(QStringLiteral("free"), QStringLiteral("Water"), 0, QStringLiteral("Drink"), {}));
+    shop->catalogue().saveProduct(core::Product(
+            QStringLiteral("p1"), QStringLiteral("Tea"), 10000, QStringLiteral("Drink"), {}));
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("top"), QStringLiteral("Pearls"),
+            5000, QStringLiteral(" Topping "), {}));
+    shop->catalogue().saveProduct(core::Product(
+            QStringLiteral("free"), QStringLiteral("Water"), 0, QStringLiteral("Drink"), {}));
     Json banners = Json::array();
     for (const char *id : {"p1", "gone", "", "", ""})
         banners.push_back(Json{{"image", std::string("data:image/png;base64,") + id}, {"productId", id}});
@@ -276,7 +284,8 @@ TEST_F(StorefrontSettingsScreenTest, APageMadeForAShopOwnsWhatItWorksThrough)
 TEST_F(StorefrontSettingsScreenTest, ChoosesHowCustomersPay)
 {
     const QString payload = QStringLiteral("00020101021153034185802LA6304");
-    shop->saveShopConfig(Json{{"paymentEmv", (payload + core::emvCrcHex(payload)).toStdString()}});
+    shop->documents().saveShopConfig(
+            Json{{"paymentEmv", (payload + core::emvCrcHex(payload)).toStdString()}});
     setStored(Json{{"cod", true}, {"codDeposit", 30000}, {"codDepositPct", 20}});
     StorefrontSettingsScreen &screen = open();
     EXPECT_TRUE(shown(QStringLiteral("sfEmvBox")));
@@ -307,7 +316,7 @@ TEST_F(StorefrontSettingsScreenTest, ChoosesHowCustomersPay)
 
 TEST_F(StorefrontSettingsScreenTest, AnInvalidPaymentTextLeavesTheDepositUnpayable)
 {
-    shop->saveShopConfig(Json{{"paymentEmv", "0002010102113867001612345"}});
+    shop->documents().saveShopConfig(Json{{"paymentEmv", "0002010102113867001612345"}});
     setStored(Json{{"cod", true}});
     StorefrontSettingsScreen &screen = open();
     EXPECT_FALSE(shown(QStringLiteral("sfEmvBox")));
@@ -325,7 +334,8 @@ TEST_F(StorefrontSettingsScreenTest, AnInvalidPaymentTextLeavesTheDepositUnpayab
 TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheRest)
 {
     for (const char *status : {"rejected", "new", "new"})
-        shop->addDoc(QStringLiteral("online_orders"), Json{{"status", status}, {"coupon", Json{{"code", "LIVE20"}}}});
+        shop->documents().addDoc(QStringLiteral("online_orders"),
+                Json{{"status", status}, {"coupon", Json{{"code", "LIVE20"}}}});
     setStored(Json{{"coupons", Json::array({Json{{"code", "LIVE20"}, {"type", "amount"}, {"value", 10000}}})}});
     StorefrontSettingsScreen &screen = open();
     EXPECT_EQ(find<QLabel>(QStringLiteral("sfCoupon0Summary"))->text(), QStringLiteral("ຫຼຸດ 10,000 ກີບ · ໃຊ້ແລ້ວ 2"));
@@ -370,9 +380,10 @@ TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheR
 
 TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictures)
 {
-    shop->saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("a"), 1000, QStringLiteral("Drinks"), QString()));
-    shop->saveProduct(core::Product(QStringLiteral("p2"), QStringLiteral("b"), 1000, QStringLiteral("Food"),
-            QStringLiteral("https://img/b.png")));
+    shop->catalogue().saveProduct(core::Product(
+            QStringLiteral("p1"), QStringLiteral("a"), 1000, QStringLiteral("Drinks"), QString()));
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("p2"), QStringLiteral("b"), 1000,
+            QStringLiteral("Food"), QStringLiteral("https://img/b.png")));
     setStored({{"template", "Premium"}, {"cover", ""}});
     open();
     auto *basic = find<QPushButton>(QStringLiteral("tpl-basic"));

@@ -34,7 +34,7 @@ protected:
         base::Json list = base::Json::array();
         for (const core::TicketType &t : core::ticketPresets(parking ? core::TicketKind::Parking : core::TicketKind::Entry))
             list.push_back(t.toJson());
-        shop->saveShopConfig(base::Json{{"ticketTypes", list}});
+        shop->documents().saveShopConfig(base::Json{{"ticketTypes", list}});
     }
     core::Ticket put(const char *code, core::TicketKind kind, const char *status, qint64 issuedAgoMin,
                      const char *plate = "", qint64 usedAgoMin = -1, qint64 price = 20000)
@@ -55,7 +55,7 @@ protected:
         if (usedAgoMin >= 0)
             t.usedMs = clock.nowMs() - usedAgoMin * 60000;
         t.by = u"Keo"_s;
-        shop->setDoc(u"tickets"_s, t.code, t.toJson());
+        shop->documents().setDoc(u"tickets"_s, t.code, t.toJson());
         return t;
     }
     ui::TicketsScreen *open()
@@ -155,7 +155,8 @@ TEST_F(TicketListTest, EmptyTextsFiltersSearchAndFigures)
     const QStringList found = rows();
     ASSERT_EQ(found.size(), 100);
     for (const QString &code : found)
-        EXPECT_GE(core::Ticket::fromJson(*shop->doc(u"tickets"_s, code))->issuedMs, clock.nowMs() - (3 * 24 * 60 + 99) * 60000)
+        EXPECT_GE(core::Ticket::fromJson(*shop->documents().doc(u"tickets"_s, code))->issuedMs,
+                clock.nowMs() - (3 * 24 * 60 + 99) * 60000)
                 << "only the 100 newest";
     (void)late;
 }
@@ -197,12 +198,13 @@ TEST_F(TicketListTest, LiveLineTicksInPlaceDetailAndVoid)
     ASSERT_TRUE(dialog);
     dialog->done(false);
     settle();
-    EXPECT_EQ(shop->doc(u"tickets"_s, parked.code)->value("status", std::string()), "parked");
+    EXPECT_EQ(shop->documents().doc(u"tickets"_s, parked.code)->value("status", std::string()),
+            "parked");
     screen->confirmVoid(parked);
     settle();
     click("ticket-void-confirm");
     settle();
-    const base::Json doc = *shop->doc(u"tickets"_s, parked.code);
+    const base::Json doc = *shop->documents().doc(u"tickets"_s, parked.code);
     EXPECT_EQ(doc.value("status", std::string()), "void");
     EXPECT_EQ(doc.value("voidBy", std::string()), "Noy");
     EXPECT_EQ(doc.value("voidMs", qint64(0)), clock.nowMs());
@@ -236,7 +238,8 @@ TEST_F(TicketListTest, DetailScanRunsTheGate)
     EXPECT_FALSE(sheet);
     EXPECT_EQ(find<QTabWidget>("ticketsTabs")->currentIndex(), 1);
     EXPECT_EQ(labelText("ticketResultTitle"), u"ຜ່ານ"_s);
-    EXPECT_EQ(shop->doc(u"tickets"_s, entry.code)->value("status", std::string()), "used");
+    EXPECT_EQ(shop->documents().doc(u"tickets"_s, entry.code)->value("status", std::string()),
+            "used");
 }
 
 } // namespace

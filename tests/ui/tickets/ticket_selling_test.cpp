@@ -64,7 +64,7 @@ protected:
         base::Json list = base::Json::array();
         for (const core::TicketType &t : types)
             list.push_back(t.toJson());
-        shop->saveShopConfig(base::Json{{"ticketTypes", list}});
+        shop->documents().saveShopConfig(base::Json{{"ticketTypes", list}});
     }
     ui::TicketsScreen *openTickets(bool isAdmin = false)
     {
@@ -101,7 +101,7 @@ protected:
     std::vector<core::Ticket> storedTickets()
     {
         std::vector<core::Ticket> out;
-        for (const base::Json &doc : shop->docs(u"tickets"_s))
+        for (const base::Json &doc : shop->documents().docs(u"tickets"_s))
             if (std::optional<core::Ticket> t = core::Ticket::fromJson(doc))
                 out.push_back(*t);
         std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
@@ -128,7 +128,8 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     settle();
     ASSERT_TRUE(find<QPushButton>("ticket-preset-entry")->isVisible());
     click("ticket-preset-parking");
-    std::vector<core::TicketType> stored = core::ticketTypesFromConfig(shop->shopConfig());
+    std::vector<core::TicketType> stored =
+            core::ticketTypesFromConfig(shop->documents().shopConfig());
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].id + u'/' + stored[1].id, u"moto/car"_s);
     EXPECT_FALSE(find<QPushButton>("ticket-preset-entry")->isVisible());
@@ -156,7 +157,7 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     typeInto(sheetChild<QLineEdit>("ticket-type-sheet", "ticket-type-price"), u"3000"_s);
     sheetChild<QCheckBox>("ticket-type-sheet", "ticket-active")->setChecked(false);
     sheetClick("ticket-type-sheet", "ticket-type-save");
-    stored = core::ticketTypesFromConfig(shop->shopConfig());
+    stored = core::ticketTypesFromConfig(shop->documents().shopConfig());
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_FALSE(stored[1].rate);
     EXPECT_EQ(stored[1].price, 3000);
@@ -175,7 +176,7 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     typeInto(sheetChild<QLineEdit>("ticket-type-sheet", "ticket-type-price"), u"50000"_s);
     EXPECT_EQ(sheetChild<QLineEdit>("ticket-type-sheet", "ticket-type-price")->text(), u"50,000"_s);
     sheetClick("ticket-type-sheet", "ticket-type-save");
-    stored = core::ticketTypesFromConfig(shop->shopConfig());
+    stored = core::ticketTypesFromConfig(shop->documents().shopConfig());
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[2].id, QStringLiteral("t") + QString::number(clock.nowMs(), 36));
     EXPECT_EQ(stored[2].name, u"VIP"_s);
@@ -197,7 +198,7 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     EXPECT_EQ(sheetText("ticket-type-sheet", "ticket-type-error"), u"ໃສ່ລາຄາຕໍ່ຊົ່ວໂມງ"_s);
     typeInto(sheetChild<QLineEdit>("ticket-type-sheet", "ticket-rate-first"), u"5000"_s);
     sheetClick("ticket-type-sheet", "ticket-type-save");
-    stored = core::ticketTypesFromConfig(shop->shopConfig());
+    stored = core::ticketTypesFromConfig(shop->documents().shopConfig());
     ASSERT_EQ(stored.size(), 4u);
     ASSERT_TRUE(stored[3].rate);
     EXPECT_EQ(stored[3].rate->firstHour, 5000);
@@ -208,7 +209,7 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     screen->edit(stored[0]);
     settle();
     sheetClick("ticket-type-sheet", "ticket-type-delete");
-    stored = core::ticketTypesFromConfig(shop->shopConfig());
+    stored = core::ticketTypesFromConfig(shop->documents().shopConfig());
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].id, u"car"_s);
     EXPECT_EQ(find<QWidget>("ticket-type-row-moto"), nullptr);
@@ -216,7 +217,7 @@ TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
     // The event name: stored trimmed, the field as typed.
     auto *event = find<QLineEdit>("ticket-event");
     typeInto(event, u" ງານ "_s);
-    EXPECT_EQ(shop->shopConfig()["ticketEvent"], "ງານ");
+    EXPECT_EQ(shop->documents().shopConfig()["ticketEvent"], "ງານ");
     EXPECT_EQ(event->text(), u" ງານ "_s);
 }
 
@@ -250,7 +251,7 @@ TEST_F(TicketSellingTest, SellTabSheetsBatchesAndTheIssuedSheet)
     sheetClick("ticket-sell-sheet", "ticket-issue");
     std::vector<core::Ticket> tickets = storedTickets();
     ASSERT_EQ(tickets.size(), 10u);
-    const std::optional<base::Json> sale = shop->orderDoc(u"TKT-"_s + tickets[0].batch);
+    const std::optional<base::Json> sale = shop->orders().orderDoc(u"TKT-"_s + tickets[0].batch);
     ASSERT_TRUE(sale);
     EXPECT_EQ((*sale)["items"][0]["quantity"], 10);
     EXPECT_EQ((*sale)["tickets"].size(), 10u);
@@ -280,7 +281,7 @@ TEST_F(TicketSellingTest, SellTabSheetsBatchesAndTheIssuedSheet)
     };
     ASSERT_EQ(byType("car").size(), 1u);
     EXPECT_EQ(byType("car")[0].status, u"parked"_s);
-    EXPECT_FALSE(shop->orderDoc(u"TKT-"_s + byType("car")[0].batch));
+    EXPECT_FALSE(shop->orders().orderDoc(u"TKT-"_s + byType("car")[0].batch));
     EXPECT_EQ(sheetChild("ticket-issued", "ticket-prev"), nullptr);
     EXPECT_EQ(sheetChild<QPushButton>("ticket-issued", "ticket-print-all")->text(), u"ພິມ"_s);
     sheetClick("ticket-issued", "ticket-issued-close");
@@ -293,7 +294,9 @@ TEST_F(TicketSellingTest, SellTabSheetsBatchesAndTheIssuedSheet)
     ASSERT_EQ(byType("moto").size(), 1u);
     EXPECT_EQ(byType("moto")[0].plate, u"AB 12"_s);
     EXPECT_EQ(sheetText("ticket-issued", "ticket-face-plate"), u"AB 12"_s);
-    EXPECT_EQ((*shop->orderDoc(u"TKT-"_s + byType("moto")[0].batch))["items"][0]["product"]["name"], "ປີ້ ລົດຈັກ (AB 12)");
+    EXPECT_EQ((*shop->orders().orderDoc(
+                      u"TKT-"_s + byType("moto")[0].batch))["items"][0]["product"]["name"],
+            "ປີ້ ລົດຈັກ (AB 12)");
     sheetClick("ticket-issued", "ticket-issued-close");
 
     // Free entry: no method, no sale.
@@ -301,7 +304,7 @@ TEST_F(TicketSellingTest, SellTabSheetsBatchesAndTheIssuedSheet)
     EXPECT_FALSE(sheetChild("ticket-sell-sheet", "ticket-method")->isVisible());
     sheetClick("ticket-sell-sheet", "ticket-issue");
     ASSERT_EQ(byType("kid").size(), 1u);
-    EXPECT_FALSE(shop->orderDoc(u"TKT-"_s + byType("kid")[0].batch));
+    EXPECT_FALSE(shop->orders().orderDoc(u"TKT-"_s + byType("kid")[0].batch));
     sheetClick("ticket-issued", "ticket-issued-close");
 
     // A dismissed sheet issues nothing.

@@ -67,7 +67,7 @@ protected:
         t.rate = rate;
         t.issuedMs = clock.nowMs() - 65 * 60 * 1000;
         t.status = QString::fromLatin1(status);
-        repo.setDoc(u"tickets"_s, t.code, t.toJson());
+        repo.documents().setDoc(u"tickets"_s, t.code, t.toJson());
         return t;
     }
     void scan(const QString &text)
@@ -89,7 +89,7 @@ protected:
     }
     base::Json docOf(data::PosRepository &repo, const QString &code)
     {
-        return repo.doc(u"tickets"_s, code).value_or(base::Json());
+        return repo.documents().doc(u"tickets"_s, code).value_or(base::Json());
     }
     QString title() { return labelText("ticketResultTitle"); }
     QStringList lines()
@@ -160,7 +160,7 @@ TEST_F(TicketsScreenTest, OfflineAdmissionParkingExitsAndTheirSales)
     const core::Ticket car = stored(repo, "parked", carRate());
     core::Ticket early = stored(repo, "parked", carRate());
     early.issuedMs = clock.nowMs() - 5 * 60 * 1000; // within the free minutes
-    repo.setDoc(u"tickets"_s, early.code, early.toJson());
+    repo.documents().setDoc(u"tickets"_s, early.code, early.toJson());
     prefs.setString(u"ticket_gate"_s, u"G"_s);
     open(repo);
 
@@ -195,7 +195,7 @@ TEST_F(TicketsScreenTest, OfflineAdmissionParkingExitsAndTheirSales)
     EXPECT_EQ(docOf(repo, car.code).value("status", std::string()), "used");
     EXPECT_EQ(docOf(repo, car.code).value("fee", 0), 10000);
     EXPECT_TRUE(docOf(repo, car.code).value("offline", false)) << "settled without the server";
-    const std::optional<base::Json> sale = repo.orderDoc(u"PRK-"_s + car.code);
+    const std::optional<base::Json> sale = repo.orders().orderDoc(u"PRK-"_s + car.code);
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->value("paymentMethod", std::string()), "Transfer");
     EXPECT_EQ(sale->value("shiftId", std::string()), "shift1");
@@ -215,7 +215,7 @@ TEST_F(TicketsScreenTest, OfflineAdmissionParkingExitsAndTheirSales)
     waitIdle();
     EXPECT_EQ(docOf(repo, early.code).value("status", std::string()), "used");
     EXPECT_FALSE(docOf(repo, early.code).contains("fee"));
-    EXPECT_FALSE(repo.orderDoc(u"PRK-"_s + early.code));
+    EXPECT_FALSE(repo.orders().orderDoc(u"PRK-"_s + early.code));
 }
 
 TEST_F(TicketsScreenTest, GateNameAndCameraRepeats)
@@ -273,7 +273,7 @@ TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
     EXPECT_EQ(title(), u"ໃຊ້ແລ້ວ"_s);
     EXPECT_EQ(find<QWidget>("ticketResult")->property("verdict").toInt(), int(core::ScanVerdict::Used));
     EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
-    EXPECT_FALSE(shop->orderDoc(u"PRK-"_s + car.code));
+    EXPECT_FALSE(shop->orders().orderDoc(u"PRK-"_s + car.code));
     screen->close();
     root->navigator()->pop();
     settle();
@@ -287,7 +287,7 @@ TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
             .run();
     EXPECT_ANY_THROW(testsupport::run(screen->model().collect(u"Cash"_s)));
     EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
-    EXPECT_FALSE(shop->orderDoc(u"PRK-"_s + car.code));
+    EXPECT_FALSE(shop->orders().orderDoc(u"PRK-"_s + car.code));
 }
 
 // A ticket written here or pulled from elsewhere is read again alone: the set is not read
@@ -310,7 +310,7 @@ TEST_F(TicketsScreenTest, ATicketChangeReadsThatTicketAlone)
 
     core::Ticket used = a;
     used.status = u"used"_s;
-    repo.applyRemoteDoc(u"tickets"_s, a.code, used.toJson());
+    repo.documents().applyRemoteDoc(u"tickets"_s, a.code, used.toJson());
     device->localDb().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
     settle();
     const auto &tickets = screen->model().tickets();

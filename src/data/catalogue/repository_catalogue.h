@@ -1,0 +1,100 @@
+#pragma once
+
+// The products of one shop's repository (data/store/pos_repository.h): reading the catalogue
+// through the store's cache of decoded products, saving and deleting products. A save moves
+// stock only by the change asked for; the stock area (data/stock/repository_stock.h) moves it
+// otherwise. Owned by its repository, reached as `repo.catalogue()`; event-loop thread only.
+//
+// Invariant of the area (numbered as the repository's, so a citation names one):
+//  5. One unreadable product is left out of every read (and logged once); the rest of the
+//     catalogue still reads.
+
+#include "base/json.h"
+#include "data/catalogue/catalogue_entry.h"
+#include "data/catalogue/catalogue_rows.h"
+#include "data/store/repository_area.h"
+#include "local_core/local_db.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace core {
+struct Product;
+} // namespace core
+
+namespace data {
+
+class RepositoryCatalogue : public RepositoryArea
+{
+public:
+    using Ingredients = local_core::LocalDb::Ingredients;
+    // Changes of variants' stock an editor asks for, by variant label.
+    using VariantStockChanges = QHash<QString, double>;
+
+    explicit RepositoryCatalogue(PosRepository &repo)
+        : RepositoryArea(repo)
+    { }
+
+    // Products carry this device's warehouse stock when the shop keeps warehouses.
+    std::vector<core::Product> loadProducts(Ingredients ingredients = Ingredients::Exclude);
+    std::optional<core::Product> productById(const QString &id);
+    // The same list with each product's place in the store's order.
+    std::vector<CatalogueEntry> loadCatalogue(Ingredients ingredients = Ingredients::Exclude);
+    // What the listed products are now, one update per distinct id, read row by row: the
+    // change stream names the products a write touched, and a list applies just those.
+    std::vector<CatalogueUpdate> productsByIds(
+            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    // The rows productsByIds would decode, read on this thread; decodeCatalogueRows decodes
+    // them on any thread, and keepDecoded hands back the updates, keeping what was decoded
+    // in the cache while no product was written since the read.
+    CatalogueRows readCatalogueRows(
+            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    std::vector<CatalogueUpdate> keepDecoded(DecodedCatalogue decoded);
+    // The ids of loadCatalogue's products, in its order, without decoding any.
+    QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
+    // How many products the server had when this shop's first pull began, while that pull
+    // has not read the shop's documents to their end; none otherwise.
+    std::optional<qint64> firstPullTotal();
+    // Whole-catalogue reads of the store so far (LocalDb::catalogueReads).
+    quint64 catalogueReads() const;
+    // Stores the product (doc_put without stock). The stock of a product the store holds is
+    // never set by a save: it moves by `stockChange` (an editor's "changed by X from what I
+    // showed", 0 when the stock field was not edited), in the same transaction, as a
+    // stock_delta. A new product starts at its `stock` plus `stockChange`. Variants alike: one
+    // the stored product has keeps its stored stock and moves by its entry in
+    // `variantChanges`; one new to it starts at its `stock`; each change travels as a
+    // stock_delta naming the variant.
+    void saveProduct(const core::Product &product, double stockChange = 0,
+            const VariantStockChanges &variantChanges = {});
+    // Edited minus shown stock of every variant both hold, by label; zeros left out.
+    static VariantStockChanges variantStockChanges(
+            const core::Product &shown, const core::Product &edited);
+    // Gives a product without an id a new one, saves it and returns the id.
+    QString saveNewProduct(const core::Product &product);
+    void deleteProduct(const QString &id);
+    // Loads the shop's network pictures (product photos, pictures in the shop configuration
+    // and in promotions) into the image cache; gives how many were loaded, 0 on any failure.
+    QCoro::Task<int> prefetchImages();
+
+    // This device's warehouse stock by product id, for the products the shop manages in
+    // warehouses (0 for one its warehouse holds none of); empty when it keeps none. Stock
+    // changes not yet pushed count at once.
+    std::map<QString, qint64> branchStocks();
+
+private:
+    std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);
+    std::optional<core::Product> productFrom(
+            const base::Json &row, const base::Json &raw, const std::map<QString, qint64> &stocks);
+    std::optional<core::Product> toProduct(const base::Json &row);
+    // Drops the decoded products whose revision rose since the cache was filled.
+    void refreshProductCache();
+};
+
+} // namespace data

@@ -1,0 +1,58 @@
+#pragma once
+
+// The shop documents of one shop's repository (data/store/pos_repository.h): reads decode
+// stored facade values, writes encode them and end as every write does (the repository's
+// invariant 1); documents received from elsewhere queue nothing. Owned by its repository,
+// reached as `repo.documents()`; event-loop thread only.
+
+#include "base/json.h"
+#include "data/store/repository_area.h"
+#include "local_core/local_db.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+namespace data {
+
+class RepositoryDocuments : public RepositoryArea
+{
+public:
+    using Merge = local_core::LocalDb::Merge;
+
+    explicit RepositoryDocuments(PosRepository &repo)
+        : RepositoryArea(repo)
+    { }
+
+    // Live documents, each with its `id`.
+    std::vector<base::Json> docs(const QString &collection);
+    std::optional<base::Json> doc(const QString &collection, const QString &id);
+    void setDoc(const QString &collection, const QString &id, const base::Json &data,
+            Merge merge = Merge::No);
+    QString addDoc(const QString &collection, const base::Json &data);
+    void deleteDoc(const QString &collection, const QString &id);
+    // `amount` must be a number; 0 writes nothing (but still refreshes and asks for a push).
+    void incField(const QString &collection, const QString &id, const QString &field,
+            const base::Json &amount);
+    // The document "main" of "config", or an empty map.
+    base::Json shopConfig();
+    void saveShopConfig(const base::Json &data);
+    // The store's change stream (collection names of every shop), only `collection` when given.
+    QMetaObject::Connection changes(QObject *context, std::function<void(const QString &)> fn,
+            const QString &collection = {});
+    // The same stream with the ids each event names.
+    QMetaObject::Connection changeDetails(QObject *context,
+            std::function<void(const local_core::StoreChange &)> fn,
+            const QString &collection = {});
+    // A document received from elsewhere: stored live, nothing queued, nothing pushed.
+    void applyRemoteDoc(const QString &collection, const QString &id, const base::Json &data);
+    // Marks the user document `id` of "root:users" deleted; nothing queued.
+    void applyRemoteDocDelete(const QString &id);
+};
+
+} // namespace data
