@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/app_pages.h"
+#include "app/shop_pictures.h"
 #include "app/window_placement.h"
 #include "base/clock.h"
 #include "base/paths.h"
@@ -57,6 +58,9 @@ QCoro::Task<> AppServices::initRuntime()
     options.random = &_random;
     options.network = _network.get();
     options.cashier = &_staff.cashier;
+    // The pictures every page shows: the runtime lets them reach the shop server's private
+    // files with the session's token, and the repositories load a pulled shop's pictures.
+    options.images = &netImages();
     co_await _runtime.init(std::move(options));
     _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _auth, _docs, _staff);
     _signIn.notifiers = &_notifiers;
