@@ -43,7 +43,7 @@ void BM_CatalogPages500(benchmark::State &state)
     qsizetype pages = 0;
     for (auto _ : state) {
         const QList<QByteArray> pngs = core::buildCatalogPngs(groups, {}, "ຮ້ານມືຖື ວຽງຈັນ",
-                "020 5555 1234", QDate(2026, 3, 7));
+                "020 5555 1234", QStringLiteral("LAK"), QDate(2026, 3, 7));
         pages = pngs.size();
         benchmark::DoNotOptimize(pngs);
     }
@@ -57,7 +57,7 @@ void BM_BlankPagesBaseline(benchmark::State &state)
     qsizetype pages = 0;
     {
         QList<double> heights;
-        for (const core::CatalogStep &s : core::catalogSteps(groups))
+        for (const core::CatalogStep &s : core::catalogSteps(groups, QStringLiteral("LAK")))
             heights << s.height;
         pages = core::catalogPaging(heights).size();
     }

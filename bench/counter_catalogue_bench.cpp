@@ -94,7 +94,7 @@ struct Counter
     {
         // The counter's own clock, as at a till: its list takes a first pull's products
         // every quarter second of real time.
-        lists = std::make_unique<ui::CounterLists>(*shop, base::Clock::system(), kShop);
+        lists = std::make_unique<ui::CounterLists>(*shop, base::Clock::system(), kShop, finance);
         QObject::connect(lists.get(), &ui::CounterLists::productsChanged, &grids[0], [this] {
             for (ui::ProductGridModel &g : grids)
                 g.setCatalogue(lists->products());
@@ -120,6 +120,7 @@ struct Counter
     base::SeededRandom random{1};
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
+    core::ShopFinance finance; // kip
     std::unique_ptr<ui::CounterLists> lists;
     ui::ProductGridModel grids[2];
 };

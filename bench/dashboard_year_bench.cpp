@@ -24,7 +24,7 @@ struct YearShop
 {
     YearShop()
     {
-        QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}));
+        QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")));
         count = std::make_unique<data::OrderStats>(s.device->localDb());
     }
     Shop s{statsbench::salesCount(100000)};
@@ -57,9 +57,10 @@ void FirstFigures(benchmark::State &state)
 {
     YearShop &y = yearShop();
     for (auto _ : state) {
-        const data::RollupRange r = QCoro::waitFor(
-                y.s.stats->readRange(QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd()));
-        const auto c = y.count->aggSalesCount(QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd());
+        const data::RollupRange r = QCoro::waitFor(y.s.stats->readRange(
+                QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd(), QStringLiteral("LAK")));
+        const auto c = y.count->aggSalesCount(
+                QStringLiteral("s1"), Shop::yearStart(), Shop::yearEnd(), QStringLiteral("LAK"));
         if (!c || c->bills != y.s._next * 9 / 10 || r.member("bills") != c->bills)
             state.SkipWithError("wrong bills");
         benchmark::DoNotOptimize(r.sums[0]);
@@ -73,10 +74,11 @@ void DetailLoad(benchmark::State &state)
     data::DashboardLoader loader(y.s.firestore, *y.s.stats, *y.count, QStringLiteral("s1"), {});
     loader.setPeriod(QStringLiteral("Year"), core::DayRange{{2025, 1, 1}, {2025, 12, 31}},
             QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
-    QCoro::waitFor(loader.loadStats()); // sets the load key
+    QCoro::waitFor(loader.loadStats(QStringLiteral("LAK"))); // sets the load key
     const QString key = loader.loadKey();
     for (auto _ : state) {
-        QCoro::waitFor(loader.loadDetail(Shop::yearStart(), Shop::yearEnd(), key));
+        QCoro::waitFor(
+                loader.loadDetail(Shop::yearStart(), Shop::yearEnd(), key, QStringLiteral("LAK")));
         const auto d = loader.detailFor(std::nullopt);
         if (!d || d->bills != y.s._next * 9 / 10)
             state.SkipWithError("wrong bills");

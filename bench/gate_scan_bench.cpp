@@ -41,6 +41,7 @@ struct GateFixture
     // The next ticket not admitted yet, as its QR payload.
     QString nextPayload() { return core::ticketQr(shop->shopId(), codes[next++ % codes.size()]); }
 
+    core::ShopFinance finance; // kip
     std::unique_ptr<bench::TicketBenchStore> store;
     data::PosRepository *shop = nullptr;
     QHash<QString, core::Ticket> tickets;
@@ -88,8 +89,9 @@ void OfflineScan(benchmark::State &state)
 void PageScanOffline(benchmark::State &state)
 {
     GateFixture &f = gateFixture();
-    ui::TicketsModel model({*f.shop, f.store->prefs, f.store->clock, QString(), [] { return std::optional<QString>(); },
-            QStringLiteral("Noy"), std::nullopt, 8000, &f.store->random});
+    ui::TicketsModel model({*f.shop, f.store->prefs, f.store->clock, f.finance, QString(),
+            [] { return std::optional<QString>(); }, QStringLiteral("Noy"), std::nullopt, 8000,
+            &f.store->random});
     for (auto _ : state)
         testsupport::run(model.onCode(f.nextPayload()));
 }

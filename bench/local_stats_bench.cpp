@@ -46,7 +46,8 @@ void FirstDownload(benchmark::State &state)
         state.PauseTiming();
         QCoro::waitFor(s.stats->reset(QStringLiteral("s1")));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {})));
+        benchmark::DoNotOptimize(
+                QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK"))));
     }
 }
 BENCHMARK(FirstDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -54,7 +55,7 @@ BENCHMARK(FirstDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
 void DeltaDownload(benchmark::State &state)
 {
     Shop &s = bigShop();
-    QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}));
+    QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")));
     // The framework runs this more than once to settle the iterations: each run's sales come
     // after the last run's, so they are new sales above the mark, never late ones below it
     // (those make the download count their day again, a different cost).
@@ -68,7 +69,8 @@ void DeltaDownload(benchmark::State &state)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {})));
+        benchmark::DoNotOptimize(
+                QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK"))));
     }
 }
 BENCHMARK(DeltaDownload)->Unit(benchmark::kMillisecond);
@@ -107,7 +109,8 @@ void ReadRangeYear(benchmark::State &state)
     const qint64 from = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 to = QDateTime(QDate(2024, 12, 31), QTime(23, 0)).toMSecsSinceEpoch();
     for (auto _ : state) {
-        const data::RollupRange r = QCoro::waitFor(f.s.stats->readRange(QStringLiteral("s1"), from, to));
+        const data::RollupRange r = QCoro::waitFor(
+                f.s.stats->readRange(QStringLiteral("s1"), from, to, QStringLiteral("LAK")));
         if (r.days != 366)
             state.SkipWithError("wrong day count");
         benchmark::DoNotOptimize(r.sums[0]);

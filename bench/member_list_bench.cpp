@@ -49,7 +49,7 @@ struct MemberFixture
                                 {"isWholesale", i % 7 == 0}, {"rewardHistory", base::Json::array()},
                                 {"shopId", "shop1"}});
         });
-        book = std::make_unique<data::MemberBook>(*shop, clock);
+        book = std::make_unique<data::MemberBook>(*shop, clock, QStringLiteral("LAK"));
         members = book->members();
     }
 
@@ -74,7 +74,8 @@ void DecodeOnly(benchmark::State &state)
     for (auto _ : state) {
         std::vector<core::Member> out;
         for (const base::Json &doc : f.shop->documents().docs(data::MemberBook::kMembers))
-            out.push_back(core::Member::fromFirestore(base::jString(doc, "id"), doc));
+            out.push_back(core::Member::fromFirestore(
+                    base::jString(doc, "id"), doc, QStringLiteral("LAK")));
         benchmark::DoNotOptimize(out);
     }
 }

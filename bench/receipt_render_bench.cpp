@@ -18,6 +18,7 @@ namespace {
 
 core::ReceiptRequest thirtyLineSale()
 {
+    const QString &lak = core::ShopCurrency::kip;
     const QStringList names = {"ເຂົ້າຜັດໄກ່ ໃສ່ໄຂ່ດາວ", "ຕຳໝາກຫຸ່ງ ປາແດກ", "ກາເຟລາວເຢັນ",
             "ເຝີ ຊີ້ນງົວ ພິເສດ", "ນ້ຳໝາກພ້າວ", "ລາບໄກ່ ແລະ ເຂົ້າໜຽວ"};
     core::Order o;
@@ -30,16 +31,16 @@ core::ReceiptRequest thirtyLineSale()
     for (int i = 0; i < 30; ++i) {
         core::Product p(QString::number(i), names[i % names.size()], 15000 + 1000 * i,
                 i % 2 ? "Drink" : "Food", "");
-        core::CartItem line(p, "Normal", "", {}, 1 + i % 3, p.priceM * (1 + i % 3));
+        core::CartItem line(p, "Normal", "", {}, 1 + i % 3, p.priceM * (1 + i % 3), lak);
         if (i % 4 == 0)
             line.note = "ບໍ່ເຜັດ";
         total += line.totalPrice.toDouble();
         o.items.append(line);
     }
-    o.totalAmount = core::shopMoney(total);
-    o.finalAmount = core::shopMoney(total);
+    o.totalAmount = core::shopMoney(total, lak);
+    o.finalAmount = core::shopMoney(total, lak);
     o.paymentMethod = "Cash";
-    o.amountReceived = core::shopMoney(total + 50000);
+    o.amountReceived = core::shopMoney(total + 50000, lak);
     core::ReceiptRequest r;
     r.order = o;
     r.shopName = "ຮ້ານອາຫານ ວຽງຈັນ";

@@ -70,9 +70,9 @@ struct Fixture
     {
         const core::StockGate gate = [](const QString &, qint64) { return false; };
         core::Cart cart;
-        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000), gate);
-        cart.add(core::CartItem(latte, QStringLiteral("M"), QString(), {}, 1, 25000), gate);
-        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000), gate);
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000, lak), gate);
+        cart.add(core::CartItem(latte, QStringLiteral("M"), QString(), {}, 1, 25000, lak), gate);
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000, lak), gate);
         return cart;
     }
 
@@ -81,12 +81,13 @@ struct Fixture
         data::SaleRequest r;
         r.lines = cart.lines();
         r.payment.method = QStringLiteral("Cash");
-        r.payment.received = core::shopMoney(50000);
+        r.payment.received = core::shopMoney(50000, lak);
         r.payment.member = member;
         r.cashierName = QStringLiteral("Ann");
         return r;
     }
 
+    const QString lak = core::ShopCurrency::kip;
     QTemporaryDir dir;
     base::ManualClock clock;
     base::SeededRandom random{1};
@@ -107,14 +108,14 @@ void BM_WholeSale(benchmark::State &state)
         core::HoldTicket hold;
         hold.no = ++no;
         hold.id = QStringLiteral("HLD-%1").arg(hold.no);
-        hold.deposit = core::shopMoney(10000);
+        hold.deposit = core::shopMoney(10000, f.lak);
         hold.depositMethod = QStringLiteral("Cash");
         f.shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
         state.ResumeTiming();
         const core::Cart cart = f.tapThree();
         data::SaleRequest r = f.request(cart);
         r.hold = hold;
-        benchmark::DoNotOptimize(booking.book(r));
+        benchmark::DoNotOptimize(booking.book(r, f.lak));
         f.clock.advance(1);
     }
 }
@@ -124,7 +125,7 @@ void BM_SaveOrderMap(benchmark::State &state)
 {
     Fixture f;
     const data::SaleRequest r = f.request(f.tapThree());
-    const data::BookedSale booked = data::SaleBooking(*f.shop).book(r);
+    const data::BookedSale booked = data::SaleBooking(*f.shop).book(r, f.lak);
     Json map = data::SaleBooking::storedMap(booked.order, r);
     for (auto _ : state) {
         map["id"] = f.shop->counterSaleId().toStdString();

@@ -77,7 +77,8 @@ struct Shop
             p.priceForeign = 30;
             p.costForeign = 20;
         }
-        core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n, 10000.0 * (1 + n));
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n, 10000.0 * (1 + n),
+                QStringLiteral("LAK"));
         return item.toJson();
     }
 

@@ -39,11 +39,13 @@ struct TicketFixture
                 t = t.used(at + 600000, QStringLiteral("Gate 1 · Noy"));
             return t;
         });
-        model = std::make_unique<ui::TicketsModel>(ui::TicketsModel::Setup{*store->shop, store->prefs, store->clock,
-                QString(), [] { return std::optional<QString>(); }, QStringLiteral("Noy"), std::nullopt, 8000,
-                &store->random});
+        model = std::make_unique<ui::TicketsModel>(
+                ui::TicketsModel::Setup{*store->shop, store->prefs, store->clock, finance,
+                        QString(), [] { return std::optional<QString>(); }, QStringLiteral("Noy"),
+                        std::nullopt, 8000, &store->random});
     }
 
+    core::ShopFinance finance; // kip
     std::unique_ptr<bench::TicketBenchStore> store;
     std::unique_ptr<ui::TicketsModel> model;
 };

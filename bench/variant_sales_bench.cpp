@@ -69,13 +69,14 @@ struct Fixture
                 QStringLiteral("completed"), QStringLiteral("voided")};
         for (int i = 0; i < orderCount; ++i) {
             const core::Product &shirt = shirts[i % shirts.size()];
-            core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3, 90000.0 * (1 + i % 3));
+            core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3,
+                    90000.0 * (1 + i % 3), QStringLiteral("LAK"));
             const core::ProductVariant &v = shirt.variants[i % shirt.variants.size()];
             variant.variantLabel = v.label();
-            core::CartItem plain(water, QString(), QString(), {}, 2, 10000);
+            core::CartItem plain(water, QString(), QString(), {}, 2, 10000, QStringLiteral("LAK"));
             core::Order o(QStringLiteral("o%1").arg(i), QStringLiteral("Ann"),
                     core::DateTime::fromMs(start + i * step), {variant, plain},
-                    QStringLiteral("Cash"), 100000, 0, 100000, i);
+                    QStringLiteral("Cash"), 100000, 0, 100000, i, QStringLiteral("LAK"));
             o.status = statuses[i % statuses.size()];
             shop->orders().saveOrderMap(o.toJson());
         }
@@ -125,8 +126,8 @@ void BM_LoadReport(benchmark::State &state)
     Fixture &f = fixture();
     data::VariantSalesReader reader(f.firestore);
     for (auto _ : state) {
-        const QList<core::VarAgg> rows
-                = QCoro::waitFor(reader.load(QStringLiteral("shop1"), f.period));
+        const QList<core::VarAgg> rows = QCoro::waitFor(
+                reader.load(QStringLiteral("shop1"), f.period, QStringLiteral("LAK")));
         benchmark::DoNotOptimize(rows.size());
     }
 }

@@ -176,7 +176,8 @@ ui::CounterServices counterServices(data::LegacyRuntime &runtime, const QString 
 
 // The expense book, recording as the acting cashier (else the signed-in user) in the open
 // shift's branch.
-QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::ActiveCashier &active)
+QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &user,
+        const core::ActiveCashier &active, const core::ShopFinance &finance)
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> branchId;
@@ -187,7 +188,7 @@ QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &u
         }
     }
     const QString cashier = active.name();
-    ui::ExpenseScreen::Services services{repo, base::Clock::system(), runtime.prefs(),
+    ui::ExpenseScreen::Services services{repo, base::Clock::system(), runtime.prefs(), finance,
             []() -> QCoro::Task<std::optional<QString>> {
                 ui::FileDialogImagePicker picker(nullptr);
                 auto pick = data::pickImageAsBase64(&picker, 700, 70);
@@ -197,10 +198,11 @@ QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &u
 }
 
 // The games' services over the shop's store; the member book lives with the game's page.
-ui::GameServices gameServices(
-        data::LegacyRuntime &runtime, QWidget *page, const core::ShopUser &user, ui::GameSounds *sounds)
+ui::GameServices gameServices(data::LegacyRuntime &runtime, QWidget *page,
+        const core::ShopUser &user, ui::GameSounds *sounds, const core::ShopFinance &finance)
 {
-    auto *book = new data::MemberBook(runtime.repoFor(user.shopId), base::Clock::system());
+    auto *book = new data::MemberBook(
+            runtime.repoFor(user.shopId), base::Clock::system(), finance.code());
     QObject::connect(page, &QObject::destroyed, [book] { delete book; });
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
 }
@@ -251,13 +253,15 @@ data::NetImageCache *onlineNetImages()
     return &netImages();
 }
 
-QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const std::shared_ptr<OnlineDesk> &desk,
-        const core::ShopUser &user, const core::ActiveCashier &active)
+QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
+        const std::shared_ptr<OnlineDesk> &desk, const core::ShopUser &user,
+        const core::ActiveCashier &active, const core::ShopFinance &finance)
 {
     const QString cashier = active.switched() ? active.name() : QString();
     data::NetImageCache *images = onlineNetImages();
     ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), desk->storefront(),
-            base::Clock::system(), cashier.isEmpty() ? user.name : cashier, user.role == QLatin1String("Admin"), images};
+            base::Clock::system(), finance, cashier.isEmpty() ? user.name : cashier,
+            user.role == QLatin1String("Admin"), images};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {
@@ -292,8 +296,9 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime, const std::shared_
 
 // The delivery monitor of the user's shop, acting as the PIN-switched cashier (else the user)
 // in the open shift. Its bill button opens the bill dialog.
-QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user, const core::TillStaff &staff,
-        const ui::LocaleNotifier &locale)
+QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user,
+        const core::TillStaff &staff, const ui::LocaleNotifier &locale,
+        const core::ShopFinance &finance)
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -304,8 +309,9 @@ QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser 
         }
     }
     const QString cashier = staff.cashier.switched() ? staff.cashier.name() : QString();
-    ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), cashier.isEmpty() ? user.name : cashier,
-            shiftId, staff.perms.can(QStringLiteral("sale.void"))};
+    ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), finance,
+            cashier.isEmpty() ? user.name : cashier, shiftId,
+            staff.perms.can(QStringLiteral("sale.void"))};
     // The bill opens read-only, from the shop's store.
     return new ui::DeliveryMonitorScreen(std::move(context), [user](QWidget *from, const base::Json &order) {
         ui::BillArgs bill;
@@ -342,18 +348,22 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     pages.add(ui::pages::pos, [&signIn, &counter, &runtime](const core::ShopUser &user) -> QWidget * {
         return new ui::PosScreen(user, signIn, counterServices(runtime, user.shopId, *signIn.docs, counter));
     });
-    pages.add(ui::pages::pendingPayments, [&docs, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("awaiting payments without a shop"));
-        return new ui::PendingPaymentScreen(args.user->shopId,
-                &runtime.repoFor(args.user->shopId), args.user->name, docs, staff.perms);
-    });
-    pages.add(ui::pages::backdatedSale, [&runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("back-dated sale without a shop"));
-        return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user->shopId),
-                args.user->name, base::Clock::system());
-    });
+    pages.add(ui::pages::pendingPayments,
+            [&docs, &staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("awaiting payments without a shop"));
+                return new ui::PendingPaymentScreen(args.user->shopId, finance.code(),
+                        &runtime.repoFor(args.user->shopId), args.user->name, docs, staff.perms);
+            });
+    pages.add(
+            ui::pages::backdatedSale, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("back-dated sale without a shop"));
+                return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user->shopId),
+                        args.user->name, finance.code(), base::Clock::system());
+            });
     pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
@@ -370,8 +380,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     pages.add(ui::pages::printerSettings,
             [&printing](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(printing); });
     registerTableMonitorPage(pages, runtime, docs, ticker, printing);
-    registerStockPages(pages, runtime, docs, staff.perms, printing);
-    registerRentPage(pages, runtime, staff.cashier, printing);
+    registerStockPages(pages, runtime, docs, staff.perms, printing, finance);
+    registerRentPage(pages, runtime, staff.cashier, printing, finance);
     registerAdminPage(pages, runtime);
     registerDocumentPages(pages, runtime, printing, notifiers.shopId);
     pages.add(ui::pages::holds,
@@ -392,18 +402,21 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::ExpiryScreen(args.user->shopId, *products);
     });
     pages.add(ui::pages::variantSales,
-            [reader = std::make_shared<data::VariantSalesReader>(docs)](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("sales by variant without a shop"));
-        return new ui::VariantSalesScreen(args.user->shopId, *reader);
-    });
-    pages.add(ui::pages::promotions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+            [reader = std::make_shared<data::VariantSalesReader>(docs), &finance](
+                    const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("sales by variant without a shop"));
+                return new ui::VariantSalesScreen(args.user->shopId, finance.code(), *reader);
+            });
+    pages.add(ui::pages::promotions, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
         data::PosRepository &repo = runtime.repoFor(args.user->shopId);
         const std::vector<core::Product> products = repo.catalogue().loadProducts();
         return new ui::PromotionManagementDialog(&repo,
-                QList<core::Product>(products.begin(), products.end()), base::Clock::system());
+                QList<core::Product>(products.begin(), products.end()), base::Clock::system(),
+                finance.code());
     });
     pages.add(ui::pages::menuEditor,
             [](const ui::MenuEditorArgs &in, ui::PageDone<ui::MenuEditorResult> done) -> QWidget * {
@@ -416,54 +429,63 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                         });
                 return editor;
             });
-    pages.add(ui::pages::settings, [&staff, &notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        ui::SettingsScreen::Rights rights;
-        rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
-        rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
-        // The values as the counter holds them, else as it would read them.
-        ui::SettingsServices services;
-        services.notifiers = &notifiers;
-        services.prefs = args.counterTools && args.counterTools->prefs ? args.counterTools->prefs
-                                                                       : &runtime.prefs();
-        const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
-                ? args.counterTools->counterPrefs()
-                : core::CounterPrefs::read(*services.prefs);
-        services.inputs = {core::newOrderSoundChoices(), held.notificationSound, held.pointValue, held.autoPrint,
-                held.printerSize};
-        services.sounds = ui::QtSoundPlayer::factory();
-        services.repairOrders = &data::backfillOrderDateMs;
-        services.stripImages = &data::stripOrderImagesInCloud;
-        return new ui::SettingsScreen(rights, args, std::move(services));
-    });
+    pages.add(ui::pages::settings,
+            [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                ui::SettingsScreen::Rights rights;
+                rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
+                rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
+                // The values as the counter holds them, else as it would read them.
+                ui::SettingsServices services;
+                services.notifiers = &notifiers;
+                services.currency = finance.code();
+                services.prefs = args.counterTools && args.counterTools->prefs
+                        ? args.counterTools->prefs
+                        : &runtime.prefs();
+                const core::CounterPrefs held = args.counterTools && args.counterTools->counterPrefs
+                        ? args.counterTools->counterPrefs()
+                        : core::CounterPrefs::read(*services.prefs);
+                services.inputs = {core::newOrderSoundChoices(), held.notificationSound,
+                        held.pointValue, held.autoPrint, held.printerSize};
+                services.sounds = ui::QtSoundPlayer::factory();
+                services.repairOrders = &data::backfillOrderDateMs;
+                services.stripImages = &data::stripOrderImagesInCloud;
+                return new ui::SettingsScreen(rights, args, std::move(services));
+            });
     pages.add(ui::pages::categoryManager,
             [categories = std::make_shared<data::ShopCategoryStore>(docs)](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
         return new ui::CategoryManagerScreen(args.user->shopId, *categories);
     });
-    pages.add(ui::pages::zoneSettings, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
-        return new ui::ZoneSettingsPage(args.user->shopId,
-                data::ZoneSettingsStore(runtime.prefs(), docs));
-    });
+    pages.add(ui::pages::zoneSettings,
+            [&docs, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
+                return new ui::ZoneSettingsPage(args.user->shopId,
+                        data::ZoneSettingsStore(runtime.prefs(), docs), finance.code());
+            });
     pages.add(ui::pages::quarantine, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
                 runtime.repoFor(args.user->shopId).localDb(), args.user->shopId);
     });
-    pages.add(ui::pages::storefrontSettings, [&printing, &runtime, desk](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("storefront settings without a shop"));
-        // Over the online desk's storefront client, which outlives the page.
-        auto *screen = ui::StorefrontSettingsScreen::create(runtime.repoFor(args.user->shopId),
-                desk->storefront(), base::Clock::system(),
-                [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); });
-        screen->setQrOutputs(storeQrOutputs(screen, printing));
-        screen->setNetImages(onlineNetImages());
-        return screen;
-    });
+    pages.add(ui::pages::storefrontSettings,
+            [&printing, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("storefront settings without a shop"));
+                // Over the online desk's storefront client, which outlives the page.
+                auto *screen = ui::StorefrontSettingsScreen::create(
+                        runtime.repoFor(args.user->shopId), desk->storefront(),
+                        base::Clock::system(), finance.code(), [](QWidget *page) {
+                            return std::make_unique<ui::FileDialogImagePicker>(page);
+                        });
+                screen->setQrOutputs(storeQrOutputs(screen, printing));
+                screen->setNetImages(onlineNetImages());
+                return screen;
+            });
     pages.add(ui::pages::onlineOrderEdit,
             [](const ui::OnlineOrderEditArgs &args, ui::PageDone<ui::OnlineOrderEditResult> done) -> QWidget * {
                 if (!args.api)
@@ -471,33 +493,41 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                 return new ui::OnlineOrderEditScreen(args, std::move(done));
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
-        pages.add(id, [&staff, &notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
-            if (!args.user)
-                throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("delivery monitor without a shop"));
-            return makeDeliveryMonitor(runtime, *args.user, staff, notifiers.locale);
-        });
-    pages.add(ui::pages::onlineAssist, [](const ui::OnlineAssistArgs &args) -> QWidget * {
+        pages.add(id,
+                [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                    if (!args.user)
+                        throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                                QStringLiteral("delivery monitor without a shop"));
+                    return makeDeliveryMonitor(
+                            runtime, *args.user, staff, notifiers.locale, finance);
+                });
+    pages.add(ui::pages::onlineAssist, [&finance](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("assisted order without a client"));
-        return new ui::OnlineAssistScreen(args);
+        return new ui::OnlineAssistScreen(args, finance.code());
     });
-    pages.add(ui::pages::onlineOrders, [&staff, &runtime, desk](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("online orders without a shop"));
-        return makeOnlineOrdersScreen(runtime, desk, *args.user, staff.cashier);
-    });
-    pages.add(ui::pages::localData, [](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::onlineOrders,
+            [&staff, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("online orders without a shop"));
+                return makeOnlineOrdersScreen(runtime, desk, *args.user, staff.cashier, finance);
+            });
+    pages.add(ui::pages::localData, [&finance](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
         if (!args.user || !reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
-        return new ui::LocalDataScreen(reports->stats(), reports->orderCache(), args.user->shopId);
+        return new ui::LocalDataScreen(
+                reports->stats(), reports->orderCache(), args.user->shopId, finance.code());
     });
-    registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale);
-    pages.add(ui::pages::expenses, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
-        return makeExpenseScreen(runtime, *args.user, staff.cashier);
-    });
+    registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale, finance);
+    pages.add(ui::pages::expenses,
+            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
+                return makeExpenseScreen(runtime, *args.user, staff.cashier, finance);
+            });
     pages.add(ui::pages::shopConfig, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
                 ? &runtime.repoFor(args.user->shopId)
@@ -566,11 +596,14 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
         return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
     });
-    pages.add(ui::pages::excelImport, [&staff, &runtime](const ui::ExcelImportArgs &args) -> QWidget * {
-        if (args.shopId.isEmpty())
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("spreadsheet import without a shop"));
-        return new ui::ExcelImportScreen({runtime.repoFor(args.shopId), staff.perms}, args.categories);
-    });
+    pages.add(ui::pages::excelImport,
+            [&staff, &runtime, &finance](const ui::ExcelImportArgs &args) -> QWidget * {
+                if (args.shopId.isEmpty())
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("spreadsheet import without a shop"));
+                return new ui::ExcelImportScreen(
+                        {runtime.repoFor(args.shopId), staff.perms, finance}, args.categories);
+            });
     pages.add(ui::pages::labelPrint, [&printing, &runtime](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
@@ -600,31 +633,39 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
         return new ui::BrandCatalogScreen({printing, nullptr, &shopImages()}, std::move(in));
     });
-    pages.add(ui::pages::ingredients, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
-        const QString cashier = staff.cashier.name();
-        return new ui::IngredientScreen({runtime.repoFor(args.user->shopId), runtime.prefs(),
-                                                base::Clock::system()},
-                cashier.isEmpty() ? args.user->name : cashier);
-    });
-    registerTicketsPages(pages, runtime, ticker, staff, printing);
-    pages.add(ui::pages::purchasing, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
-        auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(), args.user->shopId,
-                runtime.serverAccess().token, runtime.prefs(), base::Clock::system());
-        auto *screen = new ui::PurchasingScreen(
-                runtime.repoFor(args.user->shopId), std::move(api), base::Clock::system());
-        screen->setPrinter([&printing](core::PageDocument doc, QString job) {
-            return core::printDocumentPdf(std::move(doc), std::move(job), printing.system());
-        });
-        return screen;
-    });
-    pages.add(ui::pages::staffSales, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::ingredients,
+            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
+                const QString cashier = staff.cashier.name();
+                return new ui::IngredientScreen(
+                        {runtime.repoFor(args.user->shopId), runtime.prefs(), base::Clock::system(),
+                                finance},
+                        cashier.isEmpty() ? args.user->name : cashier);
+            });
+    registerTicketsPages(pages, runtime, ticker, staff, printing, finance);
+    pages.add(ui::pages::purchasing,
+            [&printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
+                auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(),
+                        args.user->shopId, runtime.serverAccess().token, runtime.prefs(),
+                        base::Clock::system());
+                auto *screen = new ui::PurchasingScreen(runtime.repoFor(args.user->shopId),
+                        std::move(api), base::Clock::system(), finance.code());
+                screen->setPrinter([&printing](core::PageDocument doc, QString job) {
+                    return core::printDocumentPdf(
+                            std::move(doc), std::move(job), printing.system());
+                });
+                return screen;
+            });
+    pages.add(ui::pages::staffSales, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
-        return new ui::StaffSalesScreen(runtime.repoFor(args.user->shopId), base::Clock::system());
+        return new ui::StaffSalesScreen(
+                runtime.repoFor(args.user->shopId), finance.code(), base::Clock::system());
     });
     pages.add(ui::pages::audit, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
@@ -632,54 +673,68 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::AuditLogScreen(
                 runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId, runtime.audit());
     });
-    pages.add(ui::pages::commission, [&docs](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::commission, [&docs, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
         return new ui::CommissionReportScreen(
-                args.user->shopId, docs, base::Clock::system());
+                args.user->shopId, finance.code(), docs, base::Clock::system());
     });
-    pages.add(ui::pages::shiftHistory, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("shift history without a shop"));
-        const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
-        return new ui::ShiftHistoryScreen({args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize},
-                docs, [&printing] { return printing.printContext(); });
-    });
-    pages.add(ui::pages::members, [&staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
-        return new ui::MemberScreen(
-                runtime.repoFor(args.user->shopId), base::Clock::system(), staff.perms);
-    });
-    pages.add(ui::pages::debt, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shiftHistory,
+            [&docs, &printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("shift history without a shop"));
+                const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
+                return new ui::ShiftHistoryScreen(
+                        {args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize,
+                                finance.code()},
+                        docs, [&printing] { return printing.printContext(); });
+            });
+    pages.add(ui::pages::members,
+            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
+                return new ui::MemberScreen(runtime.repoFor(args.user->shopId),
+                        base::Clock::system(), staff.perms, finance.code());
+            });
+    pages.add(ui::pages::debt, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
         return new ui::DebtScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
-                runtime.prefs());
+                runtime.prefs(), finance.code());
     });
-    pages.add(ui::pages::luckyGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user || !args.counterTools)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("lucky wheel without the counter"));
-        const ui::CounterTools tools = *args.counterTools;
-        auto *holder = new QWidget;
-        auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ui::LuckyWheelScreen(gameServices(runtime, holder, *args.user, sounds),
-                tools.members ? tools.members() : QList<core::Member>{},
-                tools.rewards ? tools.rewards() : QList<core::Reward>{}, tools.memberChanged, holder));
-        return holder;
-    });
-    pages.add(ui::pages::slotGame, [sounds, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user || !args.counterTools || !args.counterTools->members || args.counterTools->members().isEmpty())
-            throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"), QStringLiteral("slot machine without a player"));
-        const ui::CounterTools tools = *args.counterTools;
-        auto *holder = new QWidget;
-        auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ui::SlotMachineScreen(
-                gameServices(runtime, holder, *args.user, sounds), tools.members().front(), tools.memberChanged, holder));
-        return holder;
-    });
+    pages.add(ui::pages::luckyGame,
+            [sounds, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user || !args.counterTools)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("lucky wheel without the counter"));
+                const ui::CounterTools tools = *args.counterTools;
+                auto *holder = new QWidget;
+                auto *layout = new QVBoxLayout(holder);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(new ui::LuckyWheelScreen(
+                        gameServices(runtime, holder, *args.user, sounds, finance),
+                        tools.members ? tools.members() : QList<core::Member>{},
+                        tools.rewards ? tools.rewards() : QList<core::Reward>{},
+                        tools.memberChanged, holder));
+                return holder;
+            });
+    pages.add(ui::pages::slotGame,
+            [sounds, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user || !args.counterTools || !args.counterTools->members
+                        || args.counterTools->members().isEmpty())
+                    throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"),
+                            QStringLiteral("slot machine without a player"));
+                const ui::CounterTools tools = *args.counterTools;
+                auto *holder = new QWidget;
+                auto *layout = new QVBoxLayout(holder);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(new ui::SlotMachineScreen(
+                        gameServices(runtime, holder, *args.user, sounds, finance),
+                        tools.members().front(), tools.memberChanged, holder));
+                return holder;
+            });
     pages.add(ui::pages::rewardManagement, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!staff.perms.can(QStringLiteral("member.manage")))
             throw base::Error(QStringLiteral("ບໍ່ມີສິດຈັດການລາງວັນ"), QStringLiteral("prizes without member.manage"));

@@ -7,6 +7,7 @@
 namespace core {
 class FirebaseFirestore;
 class Perms;
+class ShopFinance;
 } // namespace core
 
 namespace data {
@@ -23,7 +24,9 @@ namespace app {
 
 // The bill and the dashboard's receipts print through `printing`, which outlives the pages;
 // the dashboard's title is in the language of `locale` (outliving the pages).
-void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
-        const ui::PrintingServices &printing, const ui::LocaleNotifier &locale);
+void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing, const ui::LocaleNotifier &locale,
+        const core::ShopFinance &finance);
 
 } // namespace app

@@ -107,14 +107,14 @@ ui::StoreQrOutputs storeQrOutputs(QWidget *page, const ui::PrintingServices &pri
 
 void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const ui::PrintingServices &printing, const ui::ShopIdNotifier &shop)
 {
-    pages.add(ui::pages::liveHome, [](const ui::LiveHomeArgs &args) -> QWidget * {
+    pages.add(ui::pages::liveHome, [&printing](const ui::LiveHomeArgs &args) -> QWidget * {
         if (!args.repo || !args.api)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("live selling without a shop"));
         // Shared by the home and the control pages it opens, whichever goes last.
         auto live = std::make_shared<data::LiveApi>(*args.api);
         data::PosRepository *repo = args.repo;
-        auto *screen =
-                new ui::LiveHomeScreen([repo] { return repo->catalogue().loadProducts(); }, *live);
+        auto *screen = new ui::LiveHomeScreen(
+                [repo] { return repo->catalogue().loadProducts(); }, *live, printing.currency());
         QObject::connect(screen, &QObject::destroyed, [live] {});
         // A chosen live opens its control page; the home reads again when that page closes.
         QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo](const QString &key) {
@@ -129,7 +129,8 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
                 base::spawn(share->shareText(text), QStringLiteral("live control: share"));
             };
             out.urls = &core::UrlOpener::platform();
-            auto *control = new ui::LiveControlScreen(*live, base::Clock::system(), key, std::move(out));
+            auto *control = new ui::LiveControlScreen(
+                    *live, base::Clock::system(), key, std::move(out), screen->currency());
             outputs->setParent(control);
             QPointer<ui::LiveHomeScreen> home(screen);
             QObject::connect(control, &QObject::destroyed, [live] {});

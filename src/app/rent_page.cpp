@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_finance.h"
 #include "core/shop/shop_prefs.h"
 #include "core/staff/active_cashier.h"
 #include "data/images/file_share.h"
@@ -34,30 +35,34 @@ public:
 
 } // namespace
 
-void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const core::ActiveCashier &active, const ui::PrintingServices &printing)
+void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        const core::ActiveCashier &active, const ui::PrintingServices &printing,
+        const core::ShopFinance &finance)
 {
-    pages.add(ui::pages::rent, [&active, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
-        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
-        auto parts = std::make_unique<RentPageParts>();
-        parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
-        parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
-        ui::RentScreenArgs rent;
-        rent.repo = &repo;
-        const QString cashier = active.name();
-        rent.by = cashier.isEmpty() ? args.user->name : cashier;
-        rent.shopName = core::shopPrefs::shopName.read(runtime.prefs());
-        rent.shiftId = openShiftId(repo);
-        const QString role = active.role();
-        rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
-        rent.printing = printing;
-        rent.share = parts->share.get();
-        rent.haptics = &parts->haptics;
-        auto *screen = new ui::RentScreen(std::move(rent));
-        parts.release()->setParent(screen);
-        return screen;
-    });
+    pages.add(ui::pages::rent,
+            [&active, &printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
+                data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+                auto parts = std::make_unique<RentPageParts>();
+                parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
+                parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
+                ui::RentScreenArgs rent;
+                rent.repo = &repo;
+                const QString cashier = active.name();
+                rent.by = cashier.isEmpty() ? args.user->name : cashier;
+                rent.shopName = core::shopPrefs::shopName.read(runtime.prefs());
+                rent.shiftId = openShiftId(repo);
+                const QString role = active.role();
+                rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
+                rent.printing = printing;
+                rent.share = parts->share.get();
+                rent.haptics = &parts->haptics;
+                auto *screen = new ui::RentScreen(std::move(rent), finance.code());
+                parts.release()->setParent(screen);
+                return screen;
+            });
 }
 
 } // namespace app

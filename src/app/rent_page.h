@@ -6,7 +6,8 @@ class LegacyRuntime;
 
 namespace core {
 class ActiveCashier;
-}
+class ShopFinance;
+} // namespace core
 
 namespace ui {
 class PageRegistry;
@@ -17,7 +18,10 @@ namespace app {
 
 // The rent page: the shop's repository, the acting cashier (else the signed-in user) as
 // collector, the shop's name, the open shift, whether the user is an Admin and `printing`
-// (outliving the page); `active` is read when the page is made.
-void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, const core::ActiveCashier &active, const ui::PrintingServices &printing);
+// (outliving the page); `active` and the base currency of `finance` are read when the page is
+// made.
+void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        const core::ActiveCashier &active, const ui::PrintingServices &printing,
+        const core::ShopFinance &finance);
 
 } // namespace app

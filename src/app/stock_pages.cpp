@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/images/file_share.h"
 #include "data/runtime/legacy_runtime.h"
@@ -70,13 +71,14 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices p
 }
 
 QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<StockPageParts> &parts,
-        const core::Perms &perms, const ui::PrintingServices &printing, const ui::ShopArgs &args)
+        const core::Perms &perms, const ui::PrintingServices &printing,
+        const core::ShopFinance &finance, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
     data::PosRepository &repo = runtime.repoFor(args.user->shopId);
-    ui::StockManagementScreen::Services services{
-            parts->source, parts->categories, runtime.prefs(), base::Clock::system(), perms, args, &shopImages()};
+    ui::StockManagementScreen::Services services{parts->source, parts->categories, runtime.prefs(),
+            base::Clock::system(), perms, finance, args, &shopImages()};
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo, &printing](QWidget *context, QString, QList<core::Product> products,
@@ -96,10 +98,11 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
                                                   }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
-    actions.ledger = [parts](ui::StockManagementScreen *screen) -> QWidget * {
-        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(), parts->ledger,
-                base::Clock::system(),
-                [parts](core::StockLedgerRange range, QList<core::StockLedgerRow> rows, QString shopName) {
+    actions.ledger = [parts, &finance](ui::StockManagementScreen *screen) -> QWidget * {
+        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(),
+                finance.code(), parts->ledger, base::Clock::system(),
+                [parts](core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
+                        QString shopName) {
                     return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName));
                 });
     };
@@ -108,11 +111,13 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
-        const ui::PrintingServices &printing)
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing, const core::ShopFinance &finance)
 {
-    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &perms, &printing](
-                              const ui::ShopArgs &args) { return makeStockScreen(runtime, parts, perms, printing, args);
+    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &perms, &printing,
+                              &finance](const ui::ShopArgs &args) {
+        return makeStockScreen(runtime, parts, perms, printing, finance, args);
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

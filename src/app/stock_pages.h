@@ -8,6 +8,7 @@
 namespace core {
 class FirebaseFirestore;
 class Perms;
+class ShopFinance;
 } // namespace core
 
 namespace data {
@@ -21,8 +22,10 @@ struct PrintingServices;
 
 namespace app {
 
-// The stock room prints its labels through `printing`, which outlives the pages.
-void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, const core::Perms &perms,
-        const ui::PrintingServices &printing);
+// The stock room prints its labels through `printing`, which outlives the pages, as does
+// `finance` (the shop's base currency).
+void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        core::FirebaseFirestore &docs, const core::Perms &perms,
+        const ui::PrintingServices &printing, const core::ShopFinance &finance);
 
 } // namespace app

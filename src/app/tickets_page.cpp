@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/money/shop_finance.h"
 #include "core/shop/shop_prefs.h"
 #include "core/staff/till_staff.h"
 #include "core/tables/seat_ticker.h"
@@ -29,36 +30,41 @@ public:
 
 } // namespace
 
-void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker, const core::TillStaff &staff,
-        const ui::PrintingServices &printing)
+void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        core::SeatTicker &ticker, const core::TillStaff &staff,
+        const ui::PrintingServices &printing, const core::ShopFinance &finance)
 {
-    pages.add(ui::pages::tickets, [&ticker, &staff, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
-        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
-        const QString cashier = staff.cashier.name();
-        ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(),
-                runtime.serverUrl(), runtime.serverAccess().token,
-                cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
-        auto *share = new PageShare;
-        auto parts = std::make_unique<TicketsPageParts>();
-        ui::TicketsOutputs out;
-        out.printing = printing;
-        out.share = &share->share;
-        out.shopName = core::shopPrefs::shopName.read(runtime.prefs());
-        out.haptics = &parts->haptics;
-        out.args = args;
-        out.ticker = &ticker;
-        auto *screen = new ui::TicketsScreen(std::move(setup), staff.perms.isAdmin(), std::move(out));
-        share->setParent(screen);
-        parts.release()->setParent(screen);
-        return screen;
-    });
-    pages.add(ui::pages::ticketTypes, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::tickets,
+            [&ticker, &staff, &printing, &runtime, &finance](
+                    const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
+                data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+                const QString cashier = staff.cashier.name();
+                ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(), finance,
+                        runtime.serverUrl(), runtime.serverAccess().token,
+                        cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
+                auto *share = new PageShare;
+                auto parts = std::make_unique<TicketsPageParts>();
+                ui::TicketsOutputs out;
+                out.printing = printing;
+                out.share = &share->share;
+                out.shopName = core::shopPrefs::shopName.read(runtime.prefs());
+                out.haptics = &parts->haptics;
+                out.args = args;
+                out.ticker = &ticker;
+                auto *screen = new ui::TicketsScreen(
+                        std::move(setup), staff.perms.isAdmin(), std::move(out));
+                share->setParent(screen);
+                parts.release()->setParent(screen);
+                return screen;
+            });
+    pages.add(ui::pages::ticketTypes, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ticket types without a shop"));
-        return new ui::TicketTypesScreen(
-                runtime.repoFor(args.user->shopId), base::Clock::system(), base::Random::secure());
+        return new ui::TicketTypesScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
+                base::Random::secure(), finance.code());
     });
 }
 

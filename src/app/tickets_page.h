@@ -2,6 +2,7 @@
 
 namespace core {
 class SeatTicker;
+class ShopFinance;
 struct TillStaff;
 } // namespace core
 
@@ -18,9 +19,11 @@ namespace app {
 
 // The tickets page and the ticket types page: the shop's repository, the acting cashier (else
 // the signed-in user) as seller and gate staff, the open shift, the shop's name, whether the
-// user is an Admin, `printing`, the desktop share and the program's seat ticker; `staff` is
-// read when the page is made.
-void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::SeatTicker &ticker, const core::TillStaff &staff,
-        const ui::PrintingServices &printing);
+// user is an Admin, `printing`, the desktop share, the program's seat ticker and the shop's base
+// currency of `finance`; `staff` is read when the page is made, and so is the currency of the
+// ticket types page.
+void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
+        core::SeatTicker &ticker, const core::TillStaff &staff,
+        const ui::PrintingServices &printing, const core::ShopFinance &finance);
 
 } // namespace app

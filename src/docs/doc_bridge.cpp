@@ -25,10 +25,9 @@ qint64 roundedUnits(double value)
     return qint64(base::roundHalfAway(value));
 }
 
-QString baseDocCurrency()
+QString baseDocCurrency(const QString &currency)
 {
-    return core::ShopCurrency::code() == core::ShopCurrency::kip ? core::ShopCurrency::kip
-                                                                  : core::ShopCurrency::baht;
+    return currency == core::ShopCurrency::kip ? core::ShopCurrency::kip : core::ShopCurrency::baht;
 }
 
 // The preference when it exists (even empty), else the configuration's key, else empty.
@@ -88,7 +87,7 @@ QCoro::Task<core::CompanySettings> loadDocCompany(DocHostSources sources,
     const QString qrRef = core::shopPrefs::shopQrPath.read(prefs).value_or(QString());
     co.logoB64 = co_await docPictureAt(images, logoRef);
     co.qrB64 = co_await docPictureAt(images, qrRef);
-    if (!core::ShopCurrency::isKip() || !core::laoQrIsValid(co.paymentEmv))
+    if (sources.currency != core::ShopCurrency::kip || !core::laoQrIsValid(co.paymentEmv))
         co.paymentEmv.clear();
     co.signatureB64 = docPrefs.docSignature;
     co.stampB64 = docPrefs.docStamp;
@@ -126,7 +125,7 @@ data::DocHost buildDocHost(DocHostSources sources, std::function<void(const core
 {
     data::DocHost host;
     host.store = std::make_shared<data::DocStore>(*sources.repo, *sources.clock);
-    host.currency = baseDocCurrency();
+    host.currency = baseDocCurrency(sources.currency);
     host.onPullToCart = std::move(onPullToCart);
     std::shared_ptr<data::ImageLoader> images = sources.images
             ? std::shared_ptr<data::ImageLoader>(sources.images, [](data::ImageLoader *) {})
@@ -189,7 +188,7 @@ QList<core::CartItem> cartFromDoc(const core::InvoiceDoc &doc, const QList<core:
                                       : core::Product(QStringLiteral("doc-%1-%2").arg(doc.number).arg(out.size()),
                                               l.desc, double(l.price), QStringLiteral("Other"), QString());
         core::CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, l.qty,
-                double(l.qty) * double(l.price));
+                double(l.qty) * double(l.price), doc.currency);
         item.note = l.note;
         out.append(std::move(item));
     }

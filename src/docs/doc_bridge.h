@@ -42,6 +42,7 @@ struct DocHostSources
     std::function<QList<core::Product>()> products;
     // Loads the logo and payment QR; null: a loader of the host's own (no web pictures).
     data::ImageLoader *images = nullptr;
+    QString currency = QStringLiteral("LAK"); // the shop's base currency
 };
 
 // The host over `sources`: its loaders read their sources afresh at every call, so a host

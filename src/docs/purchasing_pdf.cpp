@@ -152,9 +152,9 @@ struct PpTable
     std::vector<pg::BlockP> rows;
 };
 
-PpTable ppTable(const Json &r, PpRules rules, int fillTo)
+PpTable ppTable(const Json &r, PpRules rules, int fillTo, const QString &currency)
 {
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(currency);
     PpTable t;
     t.header = ppRow({QStringLiteral("#"), QStringLiteral("ລາຍການສິນຄ້າ"), QStringLiteral("ຈຳນວນ"),
                       QStringLiteral("ລາຄາ / ") + word, QStringLiteral("ລວມ / ") + word},
@@ -205,11 +205,12 @@ pg::BlockP ppFooter(const QString &id, int page, int count, bool ruled)
 
 // --- the general layout -------------------------------------------------------------------
 
-void ppGeneral(core::FlowPages &flow, const Json &r, const QString &status, const QString &title)
+void ppGeneral(core::FlowPages &flow, const Json &r, const QString &status, const QString &title,
+        const QString &currency)
 {
     const QString id = ppText(r, "id");
     const QString number = ppText(r, "number");
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(currency);
     flow.add(pg::rule(4, kPpAccent));
     flow.add(pg::gap(20));
     flow.add(ppT(title, 25, true));
@@ -232,7 +233,7 @@ void ppGeneral(core::FlowPages &flow, const Json &r, const QString &status, cons
 
     const auto lines = r.find("lines");
     if (lines != r.end() && lines->is_array() && !lines->empty()) {
-        PpTable t = ppTable(r, PpRules::Between, 0);
+        PpTable t = ppTable(r, PpRules::Between, 0, currency);
         flow.addTable(t.header, std::move(t.rows));
         flow.add(pg::gap(16));
     }
@@ -273,10 +274,11 @@ void ppGeneral(core::FlowPages &flow, const Json &r, const QString &status, cons
 
 // --- the purchase-order layout ------------------------------------------------------------
 
-void ppOrder(core::FlowPages &flow, const Json &r, const QString &status, const QString &title)
+void ppOrder(core::FlowPages &flow, const Json &r, const QString &status, const QString &title,
+        const QString &currency)
 {
     const QString id = ppText(r, "id");
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(currency);
     QString shop = ppText(r, "shopName").trimmed();
     if (shop.isEmpty())
         shop = QStringLiteral("Vexlo POS");
@@ -322,7 +324,7 @@ void ppOrder(core::FlowPages &flow, const Json &r, const QString &status, const 
     flow.add(pg::box(pg::row({{vendor, 3}, {terms, 2}}), border));
     flow.add(pg::gap(16));
 
-    PpTable t = ppTable(r, PpRules::All, 8);
+    PpTable t = ppTable(r, PpRules::All, 8, currency);
     flow.addTable(t.header, std::move(t.rows));
 
     pg::BoxStyle remarksBox = pg::insetAll(12);
@@ -357,21 +359,23 @@ QString purchasingShortId(const QString &id)
     return id.size() > 12 ? id.left(8).toUpper() : id;
 }
 
-std::vector<core::Picture> purchasingPages(const Json &record, const QString &statusLabel, const QString &title)
+std::vector<core::Picture> purchasingPages(const Json &record, const QString &statusLabel,
+        const QString &title, const QString &currency)
 {
     ppCheck(record);
     const bool order = ppText(record, "kind") == QLatin1String("po");
     core::FlowPages flow(kPpA4, order ? 32 : 36);
     if (order)
-        ppOrder(flow, record, statusLabel, title);
+        ppOrder(flow, record, statusLabel, title, currency);
     else
-        ppGeneral(flow, record, statusLabel, title);
+        ppGeneral(flow, record, statusLabel, title, currency);
     return flow.layout();
 }
 
-core::PageDocument buildPurchasingPdf(const Json &record, const QString &statusLabel, const QString &title)
+core::PageDocument buildPurchasingPdf(const Json &record, const QString &statusLabel,
+        const QString &title, const QString &currency)
 {
-    return core::pageDocumentOf(purchasingPages(record, statusLabel, title));
+    return core::pageDocumentOf(purchasingPages(record, statusLabel, title, currency));
 }
 
 } // namespace docs

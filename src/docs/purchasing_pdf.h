@@ -20,8 +20,10 @@ namespace docs {
 
 // The pages as pictures. Throws base::Error for an invoice without `total` or `paid`, a
 // `createdMs` that is no whole number, or a line with a unit cost whose quantity is no number.
-std::vector<core::Picture> purchasingPages(const base::Json &record, const QString &statusLabel, const QString &title);
-core::PageDocument buildPurchasingPdf(const base::Json &record, const QString &statusLabel, const QString &title);
+std::vector<core::Picture> purchasingPages(const base::Json &record, const QString &statusLabel,
+        const QString &title, const QString &currency);
+core::PageDocument buildPurchasingPdf(const base::Json &record, const QString &statusLabel,
+        const QString &title, const QString &currency);
 
 // `id` as shown where the document has no number: up to 12 characters whole, else the first 8
 // in capitals.

@@ -241,7 +241,7 @@ void SalesWorkbook::writeSummary(double expenseTotal)
     int next = 13;
     if (!_in.expenses.isEmpty()) {
         _book.setText(s, 0, next, QStringLiteral("ແຍກລາຍຈ່າຍຕາມໝວດ"), heading);
-        const auto byCategory = core::expenseTotalsByCategory(_in.expenses, core::ShopCurrency::code());
+        const auto byCategory = core::expenseTotalsByCategory(_in.expenses, _in.currency);
         int r = next + 1;
         for (const auto &[key, sum] : byCategory) {
             const QString name = _in.categoryLabel ? _in.categoryLabel(key) : core::expenseCatOf(key).label.toString();

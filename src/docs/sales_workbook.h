@@ -32,6 +32,7 @@ struct PartnerShare
 struct SalesWorkbookInput
 {
     QList<core::Expense> expenses;
+    QString currency = QStringLiteral("LAK"); // the shop's base currency
     QList<core::Product> products;
     std::vector<PartnerShare> partners;
     QDate start;

@@ -4,6 +4,7 @@
 #include "core/documents/doc_image_util.h"
 #include "core/money/shop_currency.h"
 #include "data/repo_fixture.h"
+#include "support/money_values.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,7 +20,8 @@ const QString kBridgeEmv =
 
 CartItem bridgeLine(Product p, qint64 qty, double total)
 {
-    return CartItem(std::move(p), QStringLiteral("Normal"), QString(), {}, qty, total);
+    return CartItem(std::move(p), QStringLiteral("Normal"), QString(), {}, qty, total,
+            core::ShopCurrency::kip);
 }
 
 QString pngDataUrl(int w, int h)
@@ -36,20 +38,10 @@ QString pngDataUrl(int w, int h)
 class DocBridgeTest : public repotest::RepoTest
 {
 protected:
-    void SetUp() override
-    {
-        RepoTest::SetUp();
-        core::ShopCurrency::setCode(QStringLiteral("LAK"));
-    }
-    void TearDown() override
-    {
-        core::ShopCurrency::setCode(QStringLiteral("LAK"));
-        RepoTest::TearDown();
-    }
-
     data::DocHost host()
     {
         docs::DocHostSources s;
+        s.currency = currency;
         s.repo = shop;
         s.prefs = &prefs;
         s.clock = &clock;
@@ -63,6 +55,7 @@ protected:
 
     base::MemoryPrefs prefs;
     QList<Product> products;
+    QString currency = core::ShopCurrency::kip; // the shop's base currency the host is given
 };
 
 TEST_F(DocBridgeTest, CartLinesBecomeQuotationLines)
@@ -141,10 +134,10 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
     order.items = {bridgeLine(Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000,
                                       QStringLiteral("Other"), QString()),
             2, 100000)};
-    order.finalAmount = core::shopMoney(100000);
-    order.creditBalance = core::shopMoney(40000);
-    order.discount = core::shopMoney(1500.5);
-    order.deliveryFee = core::shopMoney(15000);
+    order.finalAmount = testmoney::kip(100000);
+    order.creditBalance = testmoney::kip(40000);
+    order.discount = testmoney::money(1500.5, "LAK");
+    order.deliveryFee = testmoney::kip(15000);
     order.memberName = QStringLiteral("ນາງ ແກ້ວ");
     order.customerPhone = QStringLiteral("020 5555");
 
@@ -173,7 +166,7 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
         ASSERT_EQ(d.items.size(), 2);
         EXPECT_EQ(d.items[1], core::LineItem::of(QStringLiteral("ຄ່າຈັດສົ່ງ"), 15000, 1));
     }
-    order.creditBalance = core::shopMoney(0);
+    order.creditBalance = testmoney::kip(0);
     EXPECT_EQ(docs::docFromOrder(h, order, DocType::invoice).status, core::DocStatus::paid);
 }
 
@@ -215,7 +208,7 @@ TEST_F(DocBridgeTest, SellerBlockReadsPreferencesThenConfiguration)
 
 TEST_F(DocBridgeTest, BahtShopHasNoEmvAndBahtDocuments)
 {
-    core::ShopCurrency::setCode(QStringLiteral("THB"));
+    currency = core::ShopCurrency::baht;
     prefs.setString(QStringLiteral("payment_emv"), kBridgeEmv);
     const data::DocHost h = host();
     EXPECT_EQ(h.currency, QStringLiteral("THB"));

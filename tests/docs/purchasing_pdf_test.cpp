@@ -4,6 +4,7 @@
 #include "docs/purchasing_pdf.h"
 
 #include "base/error.h"
+#include "core/money/shop_currency.h"
 #include "core/print/pages/flow_pages.h"
 #include "docs/doc_page_fixture.h"
 
@@ -54,11 +55,13 @@ int tableRows(const core::Picture &page, double firstColumnX)
 TEST(PurchasingPdf, OrderTableIsFilledUpToEightRows)
 {
     for (const auto &[lines, rows] : {std::pair{3, 8}, std::pair{10, 10}, std::pair{0, 8}}) {
-        const std::vector<core::Picture> pages = docs::purchasingPages(orderWith(lines), QStringLiteral("ຮ່າງ"), QStringLiteral("ໃບສັ່ງຊື້"));
+        const std::vector<core::Picture> pages = docs::purchasingPages(orderWith(lines),
+                QStringLiteral("ຮ່າງ"), QStringLiteral("ໃບສັ່ງຊື້"), core::ShopCurrency::kip);
         ASSERT_EQ(pages.size(), 1u) << lines;
         EXPECT_EQ(tableRows(pages[0], 32 + 7), rows) << lines;
     }
-    const QString text = readBack(docs::purchasingPages(orderWith(3), QStringLiteral("ຮ່າງ"), QStringLiteral("ໃບສັ່ງຊື້")));
+    const QString text = readBack(docs::purchasingPages(
+            orderWith(3), QStringLiteral("ຮ່າງ"), QStringLiteral("ໃບສັ່ງຊື້"), core::ShopCurrency::kip));
     EXPECT_TRUE(text.contains(QStringLiteral("Vexlo POS"))) << "no shop name";
     EXPECT_TRUE(text.contains(QStringLiteral("PURCHASE ORDER")));
     EXPECT_TRUE(text.contains(QStringLiteral("Item 3")));
@@ -75,7 +78,8 @@ TEST(PurchasingPdf, ShortIdAndFooterAndMissingCosts)
                        {"id", "abcdefghijklmnopqrst"},
                        {"supplierName", "Farm"},
                        {"lines", Json::array({Json{{"name", "Milk"}, {"quantity", 4}, {"lotCode", "LOT-7"}, {"expiry", ""}}})}};
-    const std::vector<core::Picture> pages = docs::purchasingPages(receipt, QString(), QStringLiteral("ຮັບເຄື່ອງ"));
+    const std::vector<core::Picture> pages = docs::purchasingPages(
+            receipt, QString(), QStringLiteral("ຮັບເຄື່ອງ"), core::ShopCurrency::kip);
     int dashes = 0;
     for (const core::DrawItem &i : pages[0].items())
         dashes += i.kind == core::DrawItem::Kind::Text && i.text.text() == QLatin1String("-") ? 1 : 0;
@@ -90,7 +94,8 @@ TEST(PurchasingPdf, ShortIdAndFooterAndMissingCosts)
 TEST(PurchasingPdf, InvoiceNetFigure)
 {
     const Json invoice{{"kind", "invoice"}, {"id", "I1"}, {"number", "B-7"}, {"total", 1000}, {"paid", 400}, {"credited", 100}};
-    const QString text = readBack(docs::purchasingPages(invoice, QStringLiteral("ຍັງບໍ່ຈ່າຍ"), QStringLiteral("ບິນຊື້")));
+    const QString text = readBack(docs::purchasingPages(
+            invoice, QStringLiteral("ຍັງບໍ່ຈ່າຍ"), QStringLiteral("ບິນຊື້"), core::ShopCurrency::kip));
     const QString net = doctest::withoutMarks(QStringLiteral("ຍອດສຸດທິ"));
     ASSERT_TRUE(text.contains(net));
     EXPECT_TRUE(text.mid(text.indexOf(net)).contains(QStringLiteral("500")));
@@ -102,7 +107,8 @@ TEST(PurchasingPdf, LongTablesGoOnWithTheirHeaderAndPageCount)
     Json receipt{{"kind", "receipt"}, {"id", "R1"}, {"lines", Json::array()}};
     for (int i = 1; i <= 60; ++i)
         receipt["lines"].push_back(Json{{"name", "Item " + std::to_string(i)}, {"quantity", 1}, {"unitCost", 10}});
-    const std::vector<core::Picture> pages = docs::purchasingPages(receipt, QString(), QStringLiteral("ຮັບເຄື່ອງ"));
+    const std::vector<core::Picture> pages = docs::purchasingPages(
+            receipt, QString(), QStringLiteral("ຮັບເຄື່ອງ"), core::ShopCurrency::kip);
     ASSERT_GE(pages.size(), 2u);
     const QString count = QString::number(pages.size());
     int headers = 0;
@@ -125,8 +131,12 @@ TEST(PurchasingPdf, RecordsMissingFiguresAreRefused)
             Json{{"kind", "receipt"}, {"id", "R"}, {"lines", Json::array({Json{{"quantity", "two"}, {"unitCost", 5}}})}},
     };
     for (const Json &c : cases)
-        EXPECT_THROW(docs::purchasingPages(c, QString(), QString()), base::Error) << c.dump();
-    EXPECT_NO_THROW(docs::purchasingPages(Json{{"kind", "receipt"}, {"lines", Json::array({Json{{"quantity", "two"}}})}}, QString(), QString()));
+        EXPECT_THROW(docs::purchasingPages(c, QString(), QString(), core::ShopCurrency::kip),
+                base::Error)
+                << c.dump();
+    EXPECT_NO_THROW(docs::purchasingPages(
+            Json{{"kind", "receipt"}, {"lines", Json::array({Json{{"quantity", "two"}}})}},
+            QString(), QString(), core::ShopCurrency::kip));
 }
 
 } // namespace

@@ -18,6 +18,9 @@ inline void PrintTo(const Money &m, std::ostream *os)
 
 namespace testmoney {
 
+// The shop's base currency in most tests.
+inline const QString lak = QStringLiteral("LAK");
+
 inline base::Money kip(qint64 units)
 {
     return base::Money::ofUnits(units, QStringLiteral("LAK"));

@@ -2,16 +2,18 @@
 
 #include "base/prefs.h"
 #include "core/holds/hold_form.h"
+#include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/sale/cart_item.h"
 #include "support/async_test.h"
-#include "system/cups_queue.h"
+#include "support/money_values.h"
 #include "ui/holds/hold_outputs.h"
-#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "system/cups_queue.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ core::HoldTicket ticketOne()
 {
     core::Product p(u"p1"_s, u"Phone screen"_s, 450000, u"Service"_s, QString());
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(p, QString(), QString(), {}, 1, 450000)};
-    in.total = core::shopMoney(450000);
+    in.cart = {core::CartItem(p, QString(), QString(), {}, 1, 450000, core::ShopCurrency::kip)};
+    in.total = testmoney::kip(450000);
     in.staffName = u"Noy"_s;
     in.kind = u"repair"_s;
     core::HoldForm form(std::move(in));

@@ -74,8 +74,9 @@ TEST_F(CupsQueue, LabelRowsReachTheLabelPrinterOnePagePerRow)
                                              QStringLiteral("5,000"), 4},
                                             {QStringLiteral("ເຂົ້າ"), {}, QStringLiteral("P-1"), QStringLiteral("9,000"), 3}};
     const auto before = jobFiles();
-    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(seven, std::nullopt, core::PrintSystem{prefs})),
-              QStringLiteral("🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ PDF ແລ້ວ"));
+    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
+                      seven, std::nullopt, core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+            QStringLiteral("🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ PDF ແລ້ວ"));
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());
     const QString info = tool(QStringLiteral("pdfinfo"), {file});
@@ -99,15 +100,18 @@ TEST_F(CupsQueue, LabelsWithoutTheirPrinterTakeTheReceiptRoute)
         core::LabelPaper paper;
         paper.printerName = c.printer;
         const auto before = jobFiles();
-        EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(one, paper, core::PrintSystem{prefs})), c.message);
+        EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
+                          one, paper, core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+                c.message);
         // The receipt-class printing put the page on the default printer.
         const QString file = newJobFile(before);
         ASSERT_FALSE(file.isEmpty()) << c.printer.toStdString();
         EXPECT_EQ(infoField(tool(QStringLiteral("pdfinfo"), {file}), QStringLiteral("Title")), QStringLiteral("Document"));
     }
     const auto before = jobFiles();
-    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter({}, core::LabelPaper(), core::PrintSystem{prefs})),
-              QStringLiteral("ບໍ່ມີປ້າຍໃຫ້ພິມ"));
+    EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
+                      {}, core::LabelPaper(), core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+            QStringLiteral("ບໍ່ມີປ້າຍໃຫ້ພິມ"));
     EXPECT_EQ(jobFiles(), before);
 }
 

@@ -30,14 +30,12 @@ protected:
                 data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
     }
     void TearDown() override
     {
         RootTest::TearDown();
         firestore.useBackend(nullptr);
         repo.reset();
-        core::ShopCurrency::setCode(std::nullopt);
     }
     void settle()
     {

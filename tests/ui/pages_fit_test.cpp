@@ -98,7 +98,6 @@ protected:
     void SetUp() override
     {
         RuntimeRootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         // The printing pages' set as the program makes it over the runtime's preferences.
         printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
                 &base::Clock::system(), nullptr, nullptr, &printRelay};
@@ -110,7 +109,6 @@ protected:
         testsupport::spin();
         uitest::flushDeletes();
         reports.reset();
-        core::ShopCurrency::setCode(std::nullopt);
         RuntimeRootTest::TearDown();
     }
 

@@ -6,7 +6,6 @@
 
 #include "base/prefs.h"
 #include "base/random.h"
-#include "core/money/shop_currency.h"
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "ui/ui_fixture.h"
@@ -26,7 +25,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         data::PosRepository::Services services{&clock, &random};
         services.audit = &audit;
         device = testsupport::run(data::PosRepository::open(services, dir.filePath(QStringLiteral("vexlo_pos.db"))));
@@ -36,7 +34,6 @@ protected:
     {
         RootTest::TearDown();
         device.reset();
-        core::ShopCurrency::setCode(std::nullopt);
     }
     void settle()
     {

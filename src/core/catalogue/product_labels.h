@@ -2,7 +2,7 @@
 
 // Price and amount texts of a product as the catalogue and the cart show them: in its own
 // foreign currency when it is priced in one, else in the shop's currency with its word.
-// Reads the shop currency; UI thread.
+// The shop's currency is a parameter; UI thread.
 
 #include "base/money.h"
 
@@ -13,14 +13,14 @@ namespace core {
 struct Product;
 
 // "$25", "300 ບາດ", or "15,000 ກີບ" for a product priced in the shop's currency.
-QString productPriceLabel(const Product &product);
+QString productPriceLabel(const Product &product, const QString &currency);
 
-// A line amount in the shop currency, shown in baht for a baht-priced product in a kip shop
-// (at the product's own baht-to-kip ratio), else in the shop currency.
-QString productAmountText(const Product &product, double amount);
+// A line amount in `currency`, the shop's base currency, shown in baht for a baht-priced
+// product in a kip shop (at the product's own baht-to-kip ratio), else in the shop currency.
+QString productAmountText(const Product &product, double amount, const QString &currency);
 inline QString productAmountText(const Product &product, const base::Money &amount)
 {
-    return productAmountText(product, amount.toDouble());
+    return productAmountText(product, amount.toDouble(), amount.currency());
 }
 
 } // namespace core

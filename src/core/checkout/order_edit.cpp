@@ -16,7 +16,7 @@ OrderEdit::OrderEdit(const Order &order)
 {
     // Copies through the stored form, so nothing of the order's own lines is shared.
     for (const CartItem &line : order.items)
-        _items << CartItem::fromJson(line.toJson());
+        _items << CartItem::fromJson(line.toJson(), order.finalAmount.currency());
 }
 
 QString OrderEdit::discountFieldText(double discount)
@@ -29,7 +29,7 @@ QString OrderEdit::discountFieldText(double discount)
 
 base::Money OrderEdit::discount() const
 {
-    return shopMoney(tryParseDouble(_discountText).value_or(0));
+    return shopMoney(tryParseDouble(_discountText).value_or(0), _order.finalAmount.currency());
 }
 
 bool OrderEdit::updateQuantity(int index, int change)

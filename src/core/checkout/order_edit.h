@@ -18,6 +18,8 @@ class OrderEdit
 {
 public:
     explicit OrderEdit(const Order &order);
+    // The currency of the order's amounts, the shop's base currency.
+    const QString &currency() const { return _order.finalAmount.currency(); }
 
     const QString &method() const { return _method; }
     void setMethod(const QString &method) { _method = method; }

@@ -45,9 +45,9 @@ void PaymentState::loadPrefs(const base::Prefs &prefs)
         rates[c.code] = c.rate->read(prefs);
 }
 
-base::Money PaymentState::money(double amount)
+base::Money PaymentState::money(double amount) const
 {
-    return base::Money::fromDouble(amount, ShopCurrency::code());
+    return base::Money::fromDouble(amount, _in.currency);
 }
 
 base::Money PaymentState::total() const
@@ -182,7 +182,7 @@ base::Money PaymentState::cashInKip() const
 
 bool PaymentState::canChangeThb() const
 {
-    return multiCurrency && ShopCurrency::isKip() && thbRate() > 0;
+    return multiCurrency && (_in.currency == ShopCurrency::kip) && thbRate() > 0;
 }
 
 bool PaymentState::giveThb() const
@@ -202,7 +202,7 @@ qint64 PaymentState::changeThb() const
 
 bool PaymentState::cartHasThb() const
 {
-    if (!ShopCurrency::isKip() || thbRate() <= 0)
+    if (_in.currency != ShopCurrency::kip || thbRate() <= 0)
         return false;
     return std::any_of(_in.cart.cbegin(), _in.cart.cend(), [](const CartItem &l) {
         return l.product.priceCurrency == kThb && l.product.priceForeign > 0;
@@ -312,7 +312,7 @@ QString PaymentState::changeLine() const
     if (giveThb())
         return QStringLiteral("ເງິນທອນ: %1 ບາດ").arg(base::formatWhole(double(changeThb())));
     return QStringLiteral("ເງິນທອນ: %1 %2")
-            .arg(change.atLeastZero().format(), ccyWord());
+            .arg(change.atLeastZero().format(), ccyWord(_in.currency));
 }
 
 QString PaymentState::changeThbDetail() const
@@ -333,12 +333,12 @@ QString PaymentState::foreignCashLine() const
 QString PaymentState::depositKipLine() const
 {
     return QStringLiteral("= %1 %2 (1 ບາດ = %3 %2)")
-            .arg(downKip().format(), ccyWord(), base::formatWhole(thbRate()));
+            .arg(downKip().format(), ccyWord(_in.currency), base::formatWhole(thbRate()));
 }
 
 QString PaymentState::creditLine() const
 {
-    return QStringLiteral("💳 ຈະຕິດໜີ້: %1 %2").arg(creditAmount().format(), ccyWord());
+    return QStringLiteral("💳 ຈະຕິດໜີ້: %1 %2").arg(creditAmount().format(), ccyWord(_in.currency));
 }
 
 QString PaymentState::creditThbLine() const
@@ -356,7 +356,7 @@ ConfirmOutcome PaymentState::confirm()
         return ConfirmRefusal{ConfirmRefusal::Kind::ShortOfMoney, QStringLiteral("ເງິນຍັງບໍ່ພໍ"),
                 QStringLiteral("ຂາດອີກ %1 %2 — ໃສ່ເງິນທີ່ຮັບມາໃຫ້ຄົບ ຫຼື ເລືອກ \"ແຍກຈ່າຍ\" "
                                "(ເງິນສົດ + ໂອນ)")
-                        .arg(shortBy.format(), ccyWord()),
+                        .arg(shortBy.format(), ccyWord(_in.currency)),
                 shortBy};
     }
     if (!isSplit && method == kCredit && !member)
@@ -420,8 +420,8 @@ Payment PaymentState::payment() const
         const double v = discountNumber();
         if (v > 0)
             p.discountCcy = discountBaht ? kThb : kLak;
-        p.discountNative = base::Money::fromDouble(
-                v, p.discountCcy.isEmpty() ? ShopCurrency::code() : p.discountCcy);
+        p.discountNative =
+                base::Money::fromDouble(v, p.discountCcy.isEmpty() ? _in.currency : p.discountCcy);
         p.discountKip = manual;
     }
     if (giveThb()) {

@@ -22,12 +22,13 @@
 //     whatever single method or cash currency was chosen before split was turned on.
 //  3. The permissions are read once, at opening, into the inputs; without "sale.discount"
 //     M is 0, without "sale.wholesale" W is 0.
-// Value type; event-loop thread (it reads the shop currency).
+// Value type; event-loop thread (the base currency is PaymentInputs::currency).
 
 #include "base/money.h"
 #include "core/checkout/payment.h"
 #include "core/checkout/promotion.h"
 #include "core/membership/member.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
 
 #include <QList>
@@ -47,6 +48,7 @@ namespace core {
 
 struct PaymentInputs
 {
+    QString currency = ShopCurrency::kip; // the shop's base currency
     base::Money total; // sum of the lines' totalPrice
     QList<CartItem> cart;
     QList<Promotion> promotions;
@@ -197,7 +199,7 @@ public:
 private:
     double discountNumber() const; // v, 0 without the permission
     // An amount in the shop's base currency, rounded to its unit.
-    static base::Money money(double amount);
+    base::Money money(double amount) const;
     base::Money total() const; // T
     Payment payment() const;
 

@@ -21,9 +21,9 @@ std::optional<double> numberAt(const base::Json &doc, const char *key)
     return it->get<double>();
 }
 
-QString amountWithCurrency(double amount)
+QString amountWithCurrency(double amount, const QString &currency)
 {
-    return base::formatWhole(amount) + QLatin1Char(' ') + ccyWord();
+    return base::formatWhole(amount) + QLatin1Char(' ') + ccyWord(currency);
 }
 
 } // namespace
@@ -74,19 +74,19 @@ QString PendingOrder::metaLine() const
     return line;
 }
 
-QString PendingOrder::shortText() const
+QString PendingOrder::shortText(const QString &currency) const
 {
     QString text;
     if (queueNumber)
         text = badge() + QStringLiteral(" · ");
-    return text + amountWithCurrency(finalAmount);
+    return text + amountWithCurrency(finalAmount, currency);
 }
 
-QString PendingOrder::cancelText() const
+QString PendingOrder::cancelText(const QString &currency) const
 {
     // Cancelling reverses the sale's stock and points: say so, rather than leave the cashier
     // to put the stock back by hand.
-    return shortText()
+    return shortText(currency)
             + QStringLiteral("\n(ບິນນີ້ຈະບໍ່ຖືກນັບຍອດຂາຍ · ສະຕັອກທີ່ຕັດໄປແລ້ວຈະຖືກຄືນເຂົ້າໃຫ້ເອງ)");
 }
 
@@ -103,9 +103,9 @@ QString PendingSummary::countText() const
     return QStringLiteral("ລໍຖ້າຊຳລະ %1 ບິນ").arg(count);
 }
 
-QString PendingSummary::totalText() const
+QString PendingSummary::totalText(const QString &currency) const
 {
-    return amountWithCurrency(total);
+    return amountWithCurrency(total, currency);
 }
 
 PendingSummary summarisePending(const QList<PendingOrder> &orders)

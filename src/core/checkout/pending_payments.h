@@ -34,9 +34,9 @@ struct PendingOrder
     // The grey line: the order type, then "  ·  " and "dd/MM HH:mm" (local) when dated.
     QString metaLine() const;
     // "Q12 · 42,000 ກີບ", or only the amount without a queue number.
-    QString shortText() const;
+    QString shortText(const QString &currency) const;
     // The cancel question's text: shortText() and what cancelling does.
-    QString cancelText() const;
+    QString cancelText(const QString &currency) const;
 };
 
 // Newest first by `dateMs`; an order without one counts as 0 and goes last. Stable.
@@ -49,7 +49,7 @@ struct PendingSummary
     bool capped = false; // the query came back full: older orders may be left out
 
     QString countText() const; // "ລໍຖ້າຊຳລະ 3 ບິນ"
-    QString totalText() const; // "126,000 ກີບ"
+    QString totalText(const QString &currency) const; // "126,000 ກີບ"
 };
 
 PendingSummary summarisePending(const QList<PendingOrder> &orders);

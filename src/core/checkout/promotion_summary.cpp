@@ -48,12 +48,13 @@ QString promotionNumberText(double value)
     return base::formatNumber(value, u"#,##0.##");
 }
 
-QString promoSummary(const Promotion &promotion, const QList<Product> &products)
+QString promoSummary(
+        const Promotion &promotion, const QList<Product> &products, const QString &currency)
 {
     QString kind;
     if (promotion.type == Promotion::amount)
         kind = QStringLiteral("ຫຼຸດ ") + promotionNumberText(promotion.discountValue) + u' '
-                + ccySign();
+                + ccySign(currency);
     else if (promotion.type == Promotion::buyOneGetOne)
         kind = QStringLiteral("ຊື້ 1 ແຖມ 1");
     else
@@ -73,7 +74,7 @@ QString promoSummary(const Promotion &promotion, const QList<Product> &products)
     QString extras;
     if (promotion.minOrderAmount > 0)
         extras += QStringLiteral(" · ຂັ້ນຕ່ຳ ") + promotionNumberText(promotion.minOrderAmount)
-                + ccySign();
+                + ccySign(currency);
     if (!promotion.activeDays.isEmpty()) {
         QStringList days;
         for (int d : promotion.activeDays)

@@ -35,6 +35,7 @@ QString promotionNumberText(double value);
 
 // "ຫຼຸດ 10% · ທັງບິນ\n01/01/26 – 31/01/26 · ຂັ້ນຕ່ຳ 50,000₭ · ຈ,ສຸ": the kind and target, a
 // line break, the two dates and the extras (minimum above 0, chosen weekdays in stored order).
-QString promoSummary(const Promotion &promotion, const QList<Product> &products);
+QString promoSummary(
+        const Promotion &promotion, const QList<Product> &products, const QString &currency);
 
 } // namespace core

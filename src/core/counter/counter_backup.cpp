@@ -50,7 +50,7 @@ QByteArray encodeBackup(const CounterBackup &lists)
     return base::dumpJson(file);
 }
 
-RestoredLists decodeBackup(const QByteArray &bytes)
+RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
@@ -66,11 +66,12 @@ RestoredLists decodeBackup(const QByteArray &bytes)
     RestoredLists out;
     out.products = readList<Product>(*file, "products",
             [](const base::Json &m) { return Product::fromJson(m); });
-    out.sales = readList<Order>(*file, "sales", [](const base::Json &m) { return Order::fromJson(m); });
+    out.sales = readList<Order>(*file, "sales",
+            [&currency](const base::Json &m) { return Order::fromJson(m, currency); });
     out.expenses = readList<Expense>(*file, "expenses",
             [](const base::Json &m) { return Expense::fromJson(m); });
     out.members = readList<Member>(*file, "members",
-            [](const base::Json &m) { return Member::fromJson(m); });
+            [&currency](const base::Json &m) { return Member::fromJson(m, currency); });
     out.rewards = readList<Reward>(*file, "rewards",
             [](const base::Json &m) { return Reward::fromJson(m); });
     return out;

@@ -25,12 +25,12 @@ QList<T> merged(const QList<T> &loaded, const QList<T> &earlier)
 
 } // namespace
 
-QList<Order> ordersFromDocs(const std::vector<base::Json> &docs)
+QList<Order> ordersFromDocs(const std::vector<base::Json> &docs, const QString &currency)
 {
     QList<Order> out;
     for (const base::Json &d : docs) {
         try {
-            Order o = Order::fromJson(d);
+            Order o = Order::fromJson(d, currency);
             if (o.id.isEmpty())
                 o.id = FieldReader(d).anyText("id");
             out << std::move(o);

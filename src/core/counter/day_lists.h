@@ -15,7 +15,7 @@
 namespace core {
 
 // Orders of store documents; an order whose own id is empty takes the document's "id".
-QList<Order> ordersFromDocs(const std::vector<base::Json> &docs);
+QList<Order> ordersFromDocs(const std::vector<base::Json> &docs, const QString &currency);
 // Expenses whose "dateMs" (truncated; missing is 0) is at least `fromMs`.
 QList<Expense> expensesFromDocs(const std::vector<base::Json> &docs, qint64 fromMs);
 

@@ -107,14 +107,15 @@ QString pointValueText(double value)
     return groupThousands(QString::number(value, 'f', 0));
 }
 
-QString pointSavedMessage(double value)
+QString pointSavedMessage(double value, const QString &currency)
 {
-    return QStringLiteral("✅ ບັນທຶກມູນຄ່າແຕ້ມ: ") + QString::number(value, 'f', 0) + QLatin1Char(' ') + ccyWord();
+    return QStringLiteral("✅ ບັນທຶກມູນຄ່າແຕ້ມ: ") + QString::number(value, 'f', 0) + QLatin1Char(' ')
+            + ccyWord(currency);
 }
 
-QString pointFieldLabel()
+QString pointFieldLabel(const QString &currency)
 {
-    return QStringLiteral("ມູນຄ່າແຕ້ມ (1 ແຕ້ມ = ? ") + ccyWord() + QLatin1Char(')');
+    return QStringLiteral("ມູນຄ່າແຕ້ມ (1 ແຕ້ມ = ? ") + ccyWord(currency) + QLatin1Char(')');
 }
 
 int settingsSideMargin(int width)

@@ -56,9 +56,9 @@ double pointValueFromText(const QString &text);
 // The point value as the field first shows it: no decimals, grouped ("1,000").
 QString pointValueText(double value);
 // "✅ ບັນທຶກມູນຄ່າແຕ້ມ: " + the value without decimals or grouping + " " + the currency word.
-QString pointSavedMessage(double value);
+QString pointSavedMessage(double value, const QString &currency);
 // "ມູນຄ່າແຕ້ມ (1 ແຕ້ມ = ? " + the currency word + ")".
-QString pointFieldLabel();
+QString pointFieldLabel(const QString &currency);
 
 // The side margin of the settings cards in a window `width` wide: 12, widened to
 // (width - 820) / 2 on a window wider than 844, so the cards are never wider than 820.

@@ -15,7 +15,7 @@ namespace {
 
 QString money(const base::Money &amount)
 {
-    return amount.format() + u' ' + ccyWord();
+    return amount.format() + u' ' + ccyWord(amount.currency());
 }
 
 } // namespace
@@ -92,9 +92,9 @@ qint64 HoldForm::dueMsOn(const QDate &day)
 base::Money HoldForm::deposit() const
 {
     if (!depositOn)
-        return shopMoney(0);
+        return shopMoney(0, inputs().total.currency());
     // Not a number and the infinities give zero.
-    return shopMoney(tryParseDouble(depositText).value_or(0.0));
+    return shopMoney(tryParseDouble(depositText).value_or(0.0), inputs().total.currency());
 }
 
 std::optional<QString> HoldForm::check() const

@@ -3,7 +3,7 @@
 // The rules of the held-bill form: what it shows, the checks of a save in order, the new
 // ticket it makes and the fields an update changes. The data side (data/orders/hold_book.h)
 // consumes a ticket number only after check() passed. Value type; event-loop thread (money
-// texts read the shop currency).
+// is in the currency of the inputs' total).
 
 #include "base/json.h"
 #include "core/holds/hold_ticket.h"

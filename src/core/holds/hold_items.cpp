@@ -16,12 +16,12 @@ bool hasInlineImage(const base::Json &map)
 
 } // namespace
 
-QList<CartItem> cartFromHold(const HoldTicket &ticket)
+QList<CartItem> cartFromHold(const HoldTicket &ticket, const QString &currency)
 {
     QList<CartItem> lines;
     lines.reserve(ticket.items.size());
     for (const base::Json &item : ticket.items)
-        lines << CartItem::fromJson(item);
+        lines << CartItem::fromJson(item, currency);
     return lines;
 }
 

@@ -13,7 +13,7 @@
 namespace core {
 
 // The ticket's lines as cart lines, in order; DecodeError for a line that does not read.
-QList<CartItem> cartFromHold(const HoldTicket &ticket);
+QList<CartItem> cartFromHold(const HoldTicket &ticket, const QString &currency);
 
 // The cart lines as stored maps, the product's and the toppings' inline pictures emptied.
 QList<base::Json> holdItemsFromCart(const QList<CartItem> &lines);

@@ -15,7 +15,7 @@ namespace {
 
 QString shareMoney(const base::Money &amount)
 {
-    return amount.format() + u' ' + ccyWord();
+    return amount.format() + u' ' + ccyWord(amount.currency());
 }
 
 base::Money stillDue(const HoldTicket &t)
@@ -54,13 +54,13 @@ QString holdShareLine(const HoldTicket &ticket)
     return line;
 }
 
-Order holdPseudoOrder(const HoldTicket &ticket)
+Order holdPseudoOrder(const HoldTicket &ticket, const QString &currency)
 {
     Order o;
     o.id = ticket.label();
     o.queueNumber = 0;
     o.date = DateTime::fromMs(ticket.createdMs);
-    o.items = cartFromHold(ticket);
+    o.items = cartFromHold(ticket, currency);
     o.totalAmount = ticket.total;
     o.discount = base::Money();
     o.finalAmount = o.totalAmount;
@@ -94,7 +94,7 @@ HoldA5Line holdA5Line(const CartItem &line)
     return a;
 }
 
-HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop)
+HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop, const QString &currency)
 {
     HoldA5Data d;
     d.kindTitle = ticket.kindInfo().title;
@@ -111,7 +111,7 @@ HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop)
     d.phone = ticket.phone;
     d.note = ticket.note;
     d.createdBy = ticket.createdBy;
-    for (const CartItem &line : cartFromHold(ticket))
+    for (const CartItem &line : cartFromHold(ticket, currency))
         d.lines << holdA5Line(line);
     d.total = ticket.total;
     d.deposit = ticket.deposit;

@@ -26,7 +26,7 @@ QString holdShareTitle(const HoldTicket &ticket);
 QString holdShareLine(const HoldTicket &ticket);
 
 // The ticket as an order for the receipt printer: "Pending", the kind's title as order type.
-Order holdPseudoOrder(const HoldTicket &ticket);
+Order holdPseudoOrder(const HoldTicket &ticket, const QString &currency);
 
 // The shop values the A5 ticket carries beside the ticket's own.
 struct HoldA5Shop
@@ -38,7 +38,7 @@ struct HoldA5Shop
     std::optional<QImage> logo;
     std::optional<QImage> statusQr;
 };
-HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop);
+HoldA5Data holdA5Data(const HoldTicket &ticket, const HoldA5Shop &shop, const QString &currency);
 // The line of the A5 ticket: unit price and the detail of variant, serial and note.
 HoldA5Line holdA5Line(const CartItem &line);
 

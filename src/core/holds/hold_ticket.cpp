@@ -61,7 +61,7 @@ base::Json listOf(const QList<base::Json> &maps)
 
 } // namespace
 
-HoldTicket HoldTicket::fromMap(const base::Json &map)
+HoldTicket HoldTicket::fromMap(const base::Json &map, const QString &currency)
 {
     HoldTicket t;
     if (!map.is_object())
@@ -76,8 +76,8 @@ HoldTicket HoldTicket::fromMap(const base::Json &map)
     t.note = textOr(map, "note");
     t.dueMs = intOf(map, "dueMs");
     t.items = mapsOf(map, "items");
-    t.total = shopMoney(realOf(map, "total"));
-    t.deposit = shopMoney(realOf(map, "deposit"));
+    t.total = shopMoney(realOf(map, "total"), currency);
+    t.deposit = shopMoney(realOf(map, "deposit"), currency);
     t.depositMethod = textOr(map, "depositMethod", QStringLiteral("Cash"));
     t.depositMs = intOf(map, "depositMs");
     t.depositShiftId = textOr(map, "depositShiftId");
@@ -86,7 +86,7 @@ HoldTicket HoldTicket::fromMap(const base::Json &map)
     t.history = mapsOf(map, "history");
     t.orderId = textOr(map, "orderId");
     t.doneMs = intOf(map, "doneMs");
-    t.refund = shopMoney(realOf(map, "refund"));
+    t.refund = shopMoney(realOf(map, "refund"), currency);
     t.refundMethod = textOr(map, "refundMethod", QStringLiteral("Cash"));
     t.refundMs = intOf(map, "refundMs");
     t.refundShiftId = textOr(map, "refundShiftId");

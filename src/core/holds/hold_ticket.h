@@ -57,7 +57,8 @@ struct HoldTicket
     // 0; texts take any value's text. depositMethod, status, job, refundMethod and kind take
     // their default also when empty. Entries of items and history that are not maps are
     // dropped. A value that is not a map reads as an empty ticket.
-    static HoldTicket fromMap(const base::Json &map);
+    // Amounts are read in `currency`, the shop's base currency.
+    static HoldTicket fromMap(const base::Json &map, const QString &currency);
     // The 26 keys in declaration order; counts and times as integers, amounts as reals.
     base::Json toMap() const;
 

@@ -8,11 +8,11 @@ namespace core {
 
 namespace {
 
-void readCommon(const FieldReader &r, Member &m)
+void readCommon(const FieldReader &r, Member &m, const QString &currency)
 {
     m.points = r.integer("points");
     m.freeSpins = r.integer("freeSpins");
-    m.balance = shopMoney(r.real("balance"));
+    m.balance = shopMoney(r.real("balance"), currency);
     m.isWholesale = r.isExactlyTrue("isWholesale");
     if (const base::Json *history = r.find("rewardHistory")) {
         if (!history->is_array())
@@ -24,20 +24,20 @@ void readCommon(const FieldReader &r, Member &m)
 
 } // namespace
 
-Member Member::fromJson(const base::Json &map)
+Member Member::fromJson(const base::Json &map, const QString &currency)
 {
     const FieldReader r(map);
     Member m(r.anyText("id"), r.anyText("name"), r.anyText("phone"));
-    readCommon(r, m);
+    readCommon(r, m, currency);
     return m;
 }
 
-Member Member::fromFirestore(const QString &docId, const base::Json &data)
+Member Member::fromFirestore(const QString &docId, const base::Json &data, const QString &currency)
 {
     requireDocData(data, QStringLiteral("member"), docId);
     const FieldReader r(data);
     Member m(docIdOf(docId), r.text("name"), r.text("phone"));
-    readCommon(r, m);
+    readCommon(r, m, currency);
     return m;
 }
 

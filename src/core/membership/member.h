@@ -31,14 +31,12 @@ struct Member
     { }
 
     // DecodeError when points or freeSpins is not an integer (a real is refused too),
-    // balance not a number or rewardHistory not a list.
-    static Member fromJson(const base::Json &map);
+    // balance not a number or rewardHistory not a list. The balance is read in `currency`, the
+    // shop's base currency.
+    static Member fromJson(const base::Json &map, const QString &currency);
     // As fromJson, with the document's id, and name and phone, when present, texts.
-    static Member fromFirestore(const QString &docId, const base::Json &data);
-    static Member fromDoc(const QString &docId, const base::Json &data)
-    {
-        return fromFirestore(docId, data);
-    }
+    static Member fromFirestore(
+            const QString &docId, const base::Json &data, const QString &currency);
     base::Json toJson() const;
 };
 

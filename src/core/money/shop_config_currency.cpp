@@ -3,13 +3,13 @@
 #include "base/prefs.h"
 #include "core/common/field_reader.h"
 #include "core/money/currency_prefs.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 
 #include <optional>
 
 namespace core {
 
-void applyShopCurrency(const base::Json &config, base::Prefs &prefs)
+void applyShopCurrency(const base::Json &config, base::Prefs &prefs, ShopFinance &finance)
 {
     std::optional<QString> code;
     if (config.is_object()) {
@@ -17,8 +17,8 @@ void applyShopCurrency(const base::Json &config, base::Prefs &prefs)
         if (it != config.end() && !it->is_null())
             code = FieldReader::textOf(*it);
     }
-    ShopCurrency::setCode(code);
-    currencyPrefs::baseCurrency.write(prefs, ShopCurrency::code());
+    finance.setCode(code);
+    currencyPrefs::baseCurrency.write(prefs, finance.code());
 }
 
 } // namespace core

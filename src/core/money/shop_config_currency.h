@@ -1,8 +1,8 @@
 #pragma once
 
 // The step of applying the shop configuration that the whole program depends on: the base
-// currency. It runs whenever config/main arrives or changes, sets the process-wide
-// ShopCurrency from `baseCurrency` (absent or unknown: kip) and keeps the device preference
+// currency. It runs whenever config/main arrives or changes, sets the shop's ShopFinance code
+// from `baseCurrency` (absent or unknown: kip) and keeps the device preference
 // `base_currency` equal to it, so the next start shows amounts in the right currency before the
 // configuration has loaded. UI thread only.
 
@@ -14,6 +14,8 @@ class Prefs;
 
 namespace core {
 
-void applyShopCurrency(const base::Json &config, base::Prefs &prefs);
+class ShopFinance;
+
+void applyShopCurrency(const base::Json &config, base::Prefs &prefs, ShopFinance &finance);
 
 } // namespace core

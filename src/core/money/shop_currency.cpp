@@ -1,46 +1,20 @@
 #include "core/money/shop_currency.h"
 
-#include "base/service_registry.h"
-
 namespace core {
 
-namespace {
-
-struct CurrencyPart
+base::Money shopMoney(double amount, const QString &currency)
 {
-    QString code = ShopCurrency::kip;
-};
-
-QString &currentCode()
-{
-    return base::ServiceRegistry::current().part<CurrencyPart>().code;
+    return base::Money::fromDouble(amount, currency);
 }
 
-} // namespace
-
-const QString &ShopCurrency::code()
+QString ccySign(const QString &currency)
 {
-    return currentCode();
+    return currency == ShopCurrency::kip ? QStringLiteral("₭") : QStringLiteral("ບາດ");
 }
 
-void ShopCurrency::setCode(const std::optional<QString> &code)
+QString ccyWord(const QString &currency)
 {
-    currentCode() = (code && (*code == kip || *code == baht)) ? *code : kip;
-}
-
-base::Money shopMoney(double amount)
-{
-    return base::Money::fromDouble(amount, ShopCurrency::code());
-}
-
-QString ccySign()
-{
-    return ShopCurrency::isKip() ? QStringLiteral("₭") : QStringLiteral("ບາດ");
-}
-
-QString ccyWord()
-{
-    return ShopCurrency::isKip() ? QStringLiteral("ກີບ") : QStringLiteral("ບາດ");
+    return currency == ShopCurrency::kip ? QStringLiteral("ກີບ") : QStringLiteral("ບາດ");
 }
 
 } // namespace core

@@ -217,7 +217,8 @@ base::Json assistBody(const std::vector<AssistLine> &lines, const AssistCustomer
     return body;
 }
 
-QString assistMessage(const base::Json &order, const QString &link, const QString &shopName)
+QString assistMessage(const base::Json &order, const QString &link, const QString &shopName,
+        const QString &currency)
 {
     const base::Json &customer = onlineMapOf(order, "customer");
     QStringList lines;
@@ -234,12 +235,13 @@ QString assistMessage(const base::Json &order, const QString &link, const QStrin
         }
     }
     if (const double discount = assistRealOf(order, "discount"); discount > 0)
-        lines << QStringLiteral("ສ່ວນຫຼຸດ ") + QChar(0x2212) + onlineMoney(discount);
+        lines << QStringLiteral("ສ່ວນຫຼຸດ ") + QChar(0x2212) + onlineMoney(discount, currency);
     const base::Json &payment = onlineMapOf(order, "payment");
     const QString paid = base::jAnyText(payment, "method") == QLatin1String("cod") ? QStringLiteral("ເກັບເງິນປາຍທາງ")
             : base::jIsTrue(payment, "unpaid")                                   ? QStringLiteral("ໂອນ (ລໍຖ້າໂອນ)")
                                                                                  : QStringLiteral("ໂອນແລ້ວ");
-    lines << QStringLiteral("ຍອດລວມ ") + onlineMoney(assistRealOf(order, "total")) + QStringLiteral(" · ") + paid;
+    lines << QStringLiteral("ຍອດລວມ ") + onlineMoney(assistRealOf(order, "total"), currency)
+                    + QStringLiteral(" · ") + paid;
     lines << QStringLiteral("ກວດລາຍການ ແລະ ຕິດຕາມການສົ່ງໄດ້ທີ່: ") + link;
     lines << QStringLiteral("(ທີ່ຢູ່ຜິດ ແກ້ເອງໄດ້ກ່ອນຮ້ານຢືນຢັນ)");
     return lines.join(QLatin1Char('\n'));

@@ -67,7 +67,8 @@ base::Json assistBody(const std::vector<AssistLine> &lines, const AssistCustomer
                       const QString &requestId);
 
 // The customer's message (lines joined by "\n").
-QString assistMessage(const base::Json &order, const QString &link, const QString &shopName);
+QString assistMessage(const base::Json &order, const QString &link, const QString &shopName,
+        const QString &currency);
 // The chat link of the order's customer with the message typed in; none without a number.
 std::optional<QUrl> assistChatLink(const base::Json &order, const QString &message);
 

@@ -81,7 +81,8 @@ Product onlineSubstituteProduct(const base::Json &line)
     return p;
 }
 
-QList<CartItem> onlineCartOf(const base::Json &order, const ProductLookup &lookup)
+QList<CartItem> onlineCartOf(
+        const base::Json &order, const ProductLookup &lookup, const QString &currency)
 {
     QList<CartItem> out;
     const base::Json *items = order.is_object() ? base::jFind(order, "items") : nullptr;
@@ -103,14 +104,16 @@ QList<CartItem> onlineCartOf(const base::Json &order, const ProductLookup &looku
                 label = product.variants[at].label();
         }
         const double total = onlineRealOf(line, "lineTotal", price * double(qty));
-        CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, qty, total);
+        CartItem item(
+                std::move(product), QStringLiteral("Normal"), QString(), {}, qty, total, currency);
         item.variantLabel = label;
         out.push_back(std::move(item));
     }
     return out;
 }
 
-base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines, const QString &staff, qint64 nowMs)
+base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines,
+        const QString &staff, qint64 nowMs, const QString &currency)
 {
     const double total = onlineRealOf(order, "total");
     const double discount = onlineRealOf(order, "discount");
@@ -124,15 +127,15 @@ base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines, 
         method = QStringLiteral("Split");
     else if (base::jAnyText(payment, "method") == QLatin1String("cod"))
         method = QStringLiteral("COD");
-    Order sale(base::jAnyText(order, "id"), staff, DateTime::fromMs(nowMs), lines, method, total + discount,
-            discount, total, 0);
+    Order sale(base::jAnyText(order, "id"), staff, DateTime::fromMs(nowMs), lines, method,
+            total + discount, discount, total, 0, currency);
     sale.orderType = QStringLiteral("Online");
     sale.status = QStringLiteral("completed");
     if (deposit > 0)
         sale.splitPayments = base::Json{{"Transfer", deposit}, {"Cash", total - deposit}};
     sale.deliveryAddress = onlineAddressOf(order);
     sale.customerPhone = base::jAnyText(customer, "phone");
-    sale.deliveryFee = shopMoney(onlineRealOf(onlineMapOf(order, "shipping"), "fee"));
+    sale.deliveryFee = shopMoney(onlineRealOf(onlineMapOf(order, "shipping"), "fee"), currency);
 
     base::Json out = sale.toJson();
     out["online"] = true;

@@ -39,11 +39,13 @@ Product onlineSubstituteProduct(const base::Json &line);
 
 using ProductLookup = std::function<std::optional<Product>(const QString &id)>;
 // The order's lines as cart lines; a variant line carries its variant's own label.
-QList<CartItem> onlineCartOf(const base::Json &order, const ProductLookup &lookup);
+QList<CartItem> onlineCartOf(
+        const base::Json &order, const ProductLookup &lookup, const QString &currency);
 
 // The local sale of an order: type "Online", paid "Split" (deposit by transfer, the rest in
 // cash) when a cash-on-delivery deposit was paid, else "COD" or "QR".
-base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines, const QString &staff, qint64 nowMs);
+base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines,
+        const QString &staff, qint64 nowMs, const QString &currency);
 
 // "ຍັງບໍ່ໄດ້ລົງບິນຂາຍ" for an accepted order not yet recorded, "ຍັງບໍ່ໄດ້ຄືນສະຕັອກ" for a
 // cancelled or returned order recorded but not reversed; none otherwise.

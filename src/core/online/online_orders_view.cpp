@@ -95,9 +95,9 @@ QString shortOrderId(const QString &id)
     return QLatin1Char('#') + part;
 }
 
-QString onlineMoney(double value)
+QString onlineMoney(double value, const QString &currency)
 {
-    return base::formatWhole(value) + QLatin1Char(' ') + ccyWord();
+    return base::formatWhole(value) + QLatin1Char(' ') + ccyWord(currency);
 }
 
 QString onlineItemsLine(const base::Json &order)

@@ -39,7 +39,7 @@ QString onlineEmptyText(int tab);
 // 6 characters: "ab-x9y8z7w6" -> "#Y8Z7W6".
 QString shortOrderId(const QString &id);
 // "#,###" and the shop's currency word.
-QString onlineMoney(double value);
+QString onlineMoney(double value, const QString &currency);
 // "name (variant) ×qty" of each line, joined by " · ".
 QString onlineItemsLine(const base::Json &order);
 

@@ -1,6 +1,7 @@
 #include "core/online/shipping_label.h"
 
 #include "base/json_reader.h"
+#include "core/money/shop_currency.h"
 #include "core/online/cod_guard.h"
 #include "core/online/online_order.h"
 
@@ -19,8 +20,8 @@ QString labelTextOf(const base::Json &map, std::string_view key)
 
 } // namespace
 
-ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &senderName, const QString &senderPhone,
-                                       const QString &shopUrl)
+ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &senderName,
+        const QString &senderPhone, const QString &shopUrl, const QString &currency)
 {
     ShippingLabel l;
     const QString id = labelTextOf(order, "id");
@@ -49,6 +50,7 @@ ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &s
     const base::Json *total = order.is_object() ? base::jFind(order, "total") : nullptr;
     const std::optional<double> totalValue = total ? base::jNumberOf(*total) : std::nullopt;
     const qint64 whole = totalValue ? qint64(std::llround(*totalValue)) : 0;
+    l.currency = currency;
     l.codAmount = l.isCod ? whole - depositOf(order) : whole;
 
     const QString mode = labelTextOf(onlineMapOf(order, "shipping"), "mode");
@@ -81,7 +83,9 @@ ShippingLabel shippingLabelFor(const base::Json &order, const base::Json &shopCo
     QString phone = labelTextOf(storefront, "contactPhone").trimmed();
     if (phone.isEmpty())
         phone = labelTextOf(shopConfig, "shopPhone").trimmed();
-    return ShippingLabel::fromOrder(order, labelTextOf(shopConfig, "shopName"), phone, shopUrl);
+    const QString currency = labelTextOf(shopConfig, "baseCurrency");
+    return ShippingLabel::fromOrder(order, labelTextOf(shopConfig, "shopName"), phone, shopUrl,
+            ShopCurrency::known(currency.isEmpty() ? std::nullopt : std::optional(currency)));
 }
 
 } // namespace core

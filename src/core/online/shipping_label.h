@@ -4,6 +4,7 @@
 // number and tracking address, made from the order map and the shop's data.
 
 #include "base/json.h"
+#include "core/money/shop_currency.h"
 
 #include <QString>
 
@@ -27,9 +28,10 @@ struct ShippingLabel
     bool isCod = false;
     qint64 codAmount = 0;  // whole units: the total less the deposit when paid on delivery
     QString feeMode;       // "flat", "free" or "destination"
+    QString currency = ShopCurrency::kip; // the shop's base currency, of codAmount
 
-    static ShippingLabel fromOrder(const base::Json &order, const QString &senderName, const QString &senderPhone,
-                                   const QString &shopUrl);
+    static ShippingLabel fromOrder(const base::Json &order, const QString &senderName,
+            const QString &senderPhone, const QString &shopUrl, const QString &currency);
 };
 
 // The label with the shop as sender: the storefront's contact phone, else the shop's phone

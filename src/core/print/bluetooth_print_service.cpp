@@ -21,6 +21,11 @@
 
 namespace core {
 
+QString PrintContext::currency() const
+{
+    return finance ? finance->code() : ShopCurrency::kip;
+}
+
 namespace {
 
 

@@ -63,6 +63,9 @@ struct PrintContext
     // of a device without a signed-in shop).
     const ShopFinance *finance = nullptr;
 
+    // The shop's base currency: the finance's, kip without one.
+    QString currency() const;
+
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
     PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }
 };

@@ -188,7 +188,8 @@ QByteArray BluetoothPrintService::kitchenPng(
         const base::Json &order, const QString &paper, const QString &stationName) const
 {
     checkSlipSize(order);
-    QByteArray png = buildKitchenPng(Order::fromJson(order, _ctx.clock), stationName, is80mm(paper), tableZones());
+    QByteArray png = buildKitchenPng(Order::fromJson(order, _ctx.currency(), _ctx.clock),
+            stationName, is80mm(paper), tableZones());
     checkSlipHeight(png);
     return png;
 }
@@ -196,7 +197,8 @@ QByteArray BluetoothPrintService::kitchenPng(
 QCoro::Task<QByteArray> BluetoothPrintService::drawKitchenSlip(base::Json order, QString paper, QString stationName) const
 {
     const qsizetype lines = checkSlipSize(order);
-    auto draw = [o = Order::fromJson(order, _ctx.clock), stationName, wide = is80mm(paper), zones = tableZones()] {
+    auto draw = [o = Order::fromJson(order, _ctx.currency(), _ctx.clock), stationName,
+                        wide = is80mm(paper), zones = tableZones()] {
         return buildKitchenPng(o, stationName, wide, zones);
     };
     // A long slip takes a while to draw: a worker thread does it and the screen stays live.

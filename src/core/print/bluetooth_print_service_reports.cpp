@@ -62,7 +62,8 @@ QCoro::Task<> BluetoothPrintService::printLabels(QList<LabelPrintData> labels, Q
     PageDocument doc;
     for (const LabelPrintData &label : labels) {
         const double price = labelPriceValue(label.price);
-        const QByteArray png = buildLabelPng(label.code, label.name, shop, style, label.sub, wide, price);
+        const QByteArray png = buildLabelPng(
+                label.code, label.name, shop, style, label.sub, wide, price, _ctx.currency());
         const std::optional<QImage> image = decodeUiImage(png);
         if (!image)
             throw base::Error(QStringLiteral("ສ້າງຮູບປ້າຍບໍ່ໄດ້"), QStringLiteral("label picture not decoded"));

@@ -250,7 +250,7 @@ std::vector<FlowStep> flowSteps(const Record &r, const Records &records)
     };
 }
 
-std::vector<LineRow> lineRows(const Record &r)
+std::vector<LineRow> lineRows(const Record &r, const QString &currency)
 {
     std::vector<LineRow> out;
     for (const Json &l : cardLinesOf(r)) {
@@ -264,7 +264,7 @@ std::vector<LineRow> lineRows(const Record &r)
         QString quantity = plainValue(l, "quantity");
         const bool costed = has(l, "unitCost");
         if (costed)
-            quantity += QStringLiteral(" × ") + moneyText(whole(l, "unitCost"));
+            quantity += QStringLiteral(" × ") + moneyText(whole(l, "unitCost"), currency);
         parts << quantity;
         if (has(l, "received"))
             parts << QStringLiteral("ຮັບແລ້ວ ") + plainValue(l, "received");
@@ -272,7 +272,8 @@ std::vector<LineRow> lineRows(const Record &r)
             parts << QStringLiteral("ຄືນ ") + plainValue(l, "returned");
         row.detail = parts.join(QStringLiteral(" · "));
         if (costed)
-            row.amount = moneyText(qint64(std::llround(number(l, "quantity") * number(l, "unitCost"))));
+            row.amount = moneyText(
+                    qint64(std::llround(number(l, "quantity") * number(l, "unitCost"))), currency);
         out.push_back(std::move(row));
     }
     return out;
@@ -294,7 +295,8 @@ std::vector<CardLine> leadLines(const Record &r, const std::optional<QString> &d
     return out;
 }
 
-std::vector<CardLine> figureLines(const Record &r, const Records &records, qint64 nowMs)
+std::vector<CardLine> figureLines(
+        const Record &r, const Records &records, qint64 nowMs, const QString &currency)
 {
     std::vector<CardLine> out;
     const QString kind = text(r, "kind");
@@ -307,18 +309,20 @@ std::vector<CardLine> figureLines(const Record &r, const Records &records, qint6
     if (kind == QLatin1String("transfer"))
         out.push_back({records.warehouseName(text(r, "fromId")) + QStringLiteral(" → ") + records.warehouseName(text(r, "toId"))});
     if (has(r, "total"))
-        out.push_back({QStringLiteral("ລວມ ") + moneyText(whole(r, "total")), CardTone::Total});
+        out.push_back(
+                {QStringLiteral("ລວມ ") + moneyText(whole(r, "total"), currency), CardTone::Total});
     if (kind == QLatin1String("invoice")) {
         const QString due = dueText(r, nowMs);
         out.push_back({QStringLiteral("ບິນເລກ ") + plainValue(r, "number") + QStringLiteral(" · ")
                                + (due.isEmpty() ? QStringLiteral("ບໍ່ມີກຳນົດ") : due),
                        overdue(r, nowMs) ? CardTone::Red : CardTone::Muted});
         const qint64 left = balance(r);
-        out.push_back({QStringLiteral("ຈ່າຍແລ້ວ ") + moneyText(whole(r, "paid")) + QStringLiteral(" · ຫຼຸດໜີ້ ")
-                               + moneyText(whole(r, "credited")) + QStringLiteral(" · ")
-                               + (left < 0 ? QStringLiteral("ຜູ້ສະໜອງຕ້ອງຄືນ ") + moneyText(-left)
-                                           : QStringLiteral("ຍັງຄ້າງ ") + moneyText(left)),
-                       CardTone::Strong});
+        out.push_back({QStringLiteral("ຈ່າຍແລ້ວ ") + moneyText(whole(r, "paid"), currency)
+                        + QStringLiteral(" · ຫຼຸດໜີ້ ") + moneyText(whole(r, "credited"), currency)
+                        + QStringLiteral(" · ")
+                        + (left < 0 ? QStringLiteral("ຜູ້ສະໜອງຕ້ອງຄືນ ") + moneyText(-left, currency)
+                                    : QStringLiteral("ຍັງຄ້າງ ") + moneyText(left, currency)),
+                CardTone::Strong});
     }
     if (kind == QLatin1String("return"))
         out.push_back({text(r, "reason") + QStringLiteral(" · ")
@@ -328,10 +332,12 @@ std::vector<CardLine> figureLines(const Record &r, const Records &records, qint6
     if (kind == QLatin1String("credit"))
         out.push_back({QStringLiteral("ເລກໃບຫຼຸດໜີ້ ") + plainValue(r, "number")});
     if (kind == QLatin1String("payment") || kind == QLatin1String("refund"))
-        out.push_back({moneyText(whole(r, "amount")) + QStringLiteral(" · ອ້າງອີງ ") + plainValue(r, "reference")
-                       + (flag(r, "reversed") ? QStringLiteral(" · ຍົກເລີກແລ້ວ") : QString())});
+        out.push_back({moneyText(whole(r, "amount"), currency) + QStringLiteral(" · ອ້າງອີງ ")
+                + plainValue(r, "reference")
+                + (flag(r, "reversed") ? QStringLiteral(" · ຍົກເລີກແລ້ວ") : QString())});
     if (kind == QLatin1String("reversal") || kind == QLatin1String("refund_reversal"))
-        out.push_back({moneyText(whole(r, "amount")) + QStringLiteral(" · ") + plainValue(r, "reason")});
+        out.push_back({moneyText(whole(r, "amount"), currency) + QStringLiteral(" · ")
+                + plainValue(r, "reason")});
     return out;
 }
 

@@ -92,7 +92,7 @@ struct LineRow
     QString detail;
     std::optional<QString> amount; // only with a unit cost
 };
-std::vector<LineRow> lineRows(const Record &r);
+std::vector<LineRow> lineRows(const Record &r, const QString &currency);
 
 // One figure line of the card.
 enum class CardTone { Normal, Muted, Red, Green, Strong, Total };
@@ -108,7 +108,8 @@ std::vector<CardLine> leadLines(const Record &r, const std::optional<QString> &d
                                 const std::vector<base::Json> &branches);
 // Below them: a balance, a transfer's route, the total, then the invoice, return, credit,
 // payment and reversal lines.
-std::vector<CardLine> figureLines(const Record &r, const Records &records, qint64 nowMs);
+std::vector<CardLine> figureLines(
+        const Record &r, const Records &records, qint64 nowMs, const QString &currency);
 
 // The button of a warehouse's card: its label, and whether it may be pressed.
 struct DeviceWarehouseButton

@@ -119,7 +119,8 @@ Json purchaseLineJson(const PurchaseLine &l, bool withName)
 
 } // namespace
 
-std::variant<QString, Json> quickPurchaseBody(const QuickPurchase &q, const QSet<QString> &lotted, qint64 nowMs)
+std::variant<QString, Json> quickPurchaseBody(
+        const QuickPurchase &q, const QSet<QString> &lotted, qint64 nowMs, const QString &currency)
 {
     if (q.lines.empty())
         return kAddLinesFirst;
@@ -140,7 +141,7 @@ std::variant<QString, Json> quickPurchaseBody(const QuickPurchase &q, const QSet
     else
         paid = tryParseInt(q.paidText.trimmed());
     if (!paid || *paid < 0 || *paid > total)
-        return QStringLiteral("ຍອດຈ່າຍຕ້ອງຢູ່ລະຫວ່າງ 0 ຫາ ") + moneyText(total);
+        return QStringLiteral("ຍອດຈ່າຍຕ້ອງຢູ່ລະຫວ່າງ 0 ຫາ ") + moneyText(total, currency);
     qint64 dueMs = 0;
     if (*paid < total) {
         const std::optional<qint64> days = tryParseInt(q.daysText.trimmed());

@@ -89,7 +89,8 @@ struct QuickPurchase
 };
 // The "purchase.quick" body, or the error text of the first failing check. `lotted` names the
 // products kept in lots; `nowMs` is the moment of saving.
-std::variant<QString, base::Json> quickPurchaseBody(const QuickPurchase &q, const QSet<QString> &lotted, qint64 nowMs);
+std::variant<QString, base::Json> quickPurchaseBody(
+        const QuickPurchase &q, const QSet<QString> &lotted, qint64 nowMs, const QString &currency);
 
 // --- purchase order ---------------------------------------------------------------------------
 

@@ -84,7 +84,7 @@ QString emptyDocumentsNote(const QString &query)
     return query.isEmpty() ? QStringLiteral("ຍັງບໍ່ມີເອກະສານໃນກຸ່ມນີ້") : QStringLiteral("ບໍ່ພົບລາຍການທີ່ຄົ້ນຫາ");
 }
 
-DocRowLook docRow(const Record &doc, bool showSupplier)
+DocRowLook docRow(const Record &doc, bool showSupplier, const QString &currency)
 {
     DocRowLook look;
     const QString kind = text(doc, "kind");
@@ -108,9 +108,9 @@ DocRowLook docRow(const Record &doc, bool showSupplier)
     parts.removeAll(QString());
     look.subline = parts.join(QStringLiteral(" · "));
     if (listHas(doc, "total"))
-        look.amount = moneyText(whole(doc, "total"));
+        look.amount = moneyText(whole(doc, "total"), currency);
     else if (listHas(doc, "amount"))
-        look.amount = moneyText(whole(doc, "amount"));
+        look.amount = moneyText(whole(doc, "amount"), currency);
     return look;
 }
 
@@ -180,7 +180,8 @@ bool anyOverdue(const Records &records, const QString &supplierId, qint64 nowMs)
 
 } // namespace
 
-SupplierCardLook supplierCard(const Records &records, const Record &supplier, qint64 nowMs)
+SupplierCardLook supplierCard(
+        const Records &records, const Record &supplier, qint64 nowMs, const QString &currency)
 {
     SupplierCardLook look;
     const QString id = text(supplier, "id");
@@ -194,11 +195,12 @@ SupplierCardLook supplierCard(const Records &records, const Record &supplier, qi
     look.subline = parts.join(QStringLiteral(" · "));
     look.overdue = anyOverdue(records, id, nowMs);
     look.debt = records.debtOf(id);
-    look.debtText = look.debt > 0 ? moneyText(look.debt) : QStringLiteral("ບໍ່ມີໜີ້");
+    look.debtText = look.debt > 0 ? moneyText(look.debt, currency) : QStringLiteral("ບໍ່ມີໜີ້");
     return look;
 }
 
-LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite, qint64 nowMs)
+LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite, qint64 nowMs,
+        const QString &currency)
 {
     LedgerLook look;
     const QString id = text(supplier, "id");
@@ -211,7 +213,7 @@ LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite,
     info << payWithin(supplier);
     look.info = info.join(QStringLiteral(" · "));
     look.debt = records.debtOf(id);
-    look.debtText = look.debt > 0 ? moneyText(look.debt) : QStringLiteral("ບໍ່ມີໜີ້ຄ້າງ ✓");
+    look.debtText = look.debt > 0 ? moneyText(look.debt, currency) : QStringLiteral("ບໍ່ມີໜີ້ຄ້າງ ✓");
     for (const Record &inv : records.unpaid())
         if (text(inv, "supplierId") == id) {
             look.firstBill = QStringLiteral("ບິນທຳອິດ: ") + dueText(inv, nowMs);
@@ -223,7 +225,7 @@ LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite,
         if (balance(inv) < 0)
             back -= balance(inv);
     if (back > 0)
-        look.owedBack = QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(back);
+        look.owedBack = QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(back, currency);
     const bool active = isActive(supplier);
     look.canBuy = look.canOrder = canWrite && active;
     look.canPay = canWrite && look.debt > 0;

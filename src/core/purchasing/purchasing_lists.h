@@ -41,7 +41,7 @@ struct DocRowLook
     QString subline;
     std::optional<QString> amount;
 };
-DocRowLook docRow(const Record &doc, bool showSupplier);
+DocRowLook docRow(const Record &doc, bool showSupplier, const QString &currency);
 
 // --- suppliers ------------------------------------------------------------------------------
 
@@ -63,7 +63,8 @@ struct SupplierCardLook
     qint64 debt = 0;
     QString debtText; // the debt as money, or "ບໍ່ມີໜີ້"
 };
-SupplierCardLook supplierCard(const Records &records, const Record &supplier, qint64 nowMs);
+SupplierCardLook supplierCard(
+        const Records &records, const Record &supplier, qint64 nowMs, const QString &currency);
 
 struct LedgerLook
 {
@@ -78,7 +79,8 @@ struct LedgerLook
     bool canArchive = false;          // the menu's "ປິດໃຊ້ງານ" (while active)
     std::vector<Record> history;      // the supplier's documents, newest first
 };
-LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite, qint64 nowMs);
+LedgerLook ledger(const Records &records, const Record &supplier, bool canWrite, qint64 nowMs,
+        const QString &currency);
 inline const QString kArchiveQuestion =
         QStringLiteral("ປິດໃຊ້ຜູ້ສະໜອງນີ້?\n\nປະຫວັດ ແລະໜີ້ເກົ່າຍັງຢູ່ຄົບ ແຕ່ຈະສັ່ງຊື້ໃໝ່ບໍ່ໄດ້.");
 

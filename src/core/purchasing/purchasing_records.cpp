@@ -172,9 +172,9 @@ QString dateText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString moneyText(qint64 amount)
+QString moneyText(qint64 amount, const QString &currency)
 {
-    return base::formatInteger(amount) + QLatin1Char(' ') + core::ccySign();
+    return base::formatInteger(amount) + QLatin1Char(' ') + core::ccySign(currency);
 }
 
 qint64 balance(const Record &invoice)

@@ -48,7 +48,7 @@ qint64 daysTo(qint64 ms, qint64 nowMs);
 // "dd/MM/yyyy" of the local date; "" for 0.
 QString dateText(qint64 ms);
 // "#,##0" and the shop's currency sign.
-QString moneyText(qint64 amount);
+QString moneyText(qint64 amount, const QString &currency);
 
 // total + refunded − credited − paid.
 qint64 balance(const Record &invoice);

@@ -214,10 +214,10 @@ std::variant<QString, Json> transferBody(const Record &transfer, TransferMode mo
 
 // --- bill, payments, refunds ------------------------------------------------------------------
 
-FormFields invoiceForm(const Record &receipt, const Records &records)
+FormFields invoiceForm(const Record &receipt, const Records &records, const QString &currency)
 {
     FormFields f;
-    f.title = QStringLiteral("ບັນທຶກບິນຊື້ — ") + moneyText(whole(receipt, "total"));
+    f.title = QStringLiteral("ບັນທຶກບິນຊື້ — ") + moneyText(whole(receipt, "total"), currency);
     addTextField(f, QStringLiteral("number"), QStringLiteral("ເລກບິນຜູ້ສະໜອງ"));
     addTextField(f, QStringLiteral("days"), QStringLiteral("ຄົບກຳນົດອີກ (ວັນ)"));
     f.spec.numbers.insert(QStringLiteral("days"));
@@ -243,22 +243,24 @@ std::variant<QString, Json> invoiceBody(const Record &receipt, const Values &val
                 {"dueMs", nowMs + *days * kDayMs}};
 }
 
-FormFields payForm(const Record &invoice)
+FormFields payForm(const Record &invoice, const QString &currency)
 {
     FormFields f;
     f.title = QStringLiteral("ບັນທຶກການໂອນຈ່າຍ");
-    addTextField(f, QStringLiteral("amount"), QStringLiteral("ຍອດຈ່າຍ (") + ccyWord() + QLatin1Char(')'));
+    addTextField(f, QStringLiteral("amount"),
+            QStringLiteral("ຍອດຈ່າຍ (") + ccyWord(currency) + QLatin1Char(')'));
     addTextField(f, QStringLiteral("reference"), QStringLiteral("ເລກອ້າງອີງການໂອນ"));
     f.spec.numbers.insert(QStringLiteral("amount"));
     f.spec.initial[QStringLiteral("amount")] = QString::number(balance(invoice));
     return f;
 }
 
-FormFields refundForm(const Record &invoice)
+FormFields refundForm(const Record &invoice, const QString &currency)
 {
     FormFields f;
     f.title = QStringLiteral("ບັນທຶກເງິນທີ່ຜູ້ສະໜອງໂອນຄືນ");
-    addTextField(f, QStringLiteral("amount"), QStringLiteral("ຍອດຮັບຄືນ (") + ccyWord() + QLatin1Char(')'));
+    addTextField(f, QStringLiteral("amount"),
+            QStringLiteral("ຍອດຮັບຄືນ (") + ccyWord(currency) + QLatin1Char(')'));
     addTextField(f, QStringLiteral("reference"), QStringLiteral("ເລກອ້າງອີງ"));
     f.spec.numbers.insert(QStringLiteral("amount"));
     f.spec.initial[QStringLiteral("amount")] = QString::number(-balance(invoice));
@@ -383,13 +385,15 @@ std::vector<Record> billsToPay(const Records &records, const std::optional<QStri
     return out;
 }
 
-std::vector<Choice> billChoices(const std::vector<Record> &bills, qint64 nowMs)
+std::vector<Choice> billChoices(
+        const std::vector<Record> &bills, qint64 nowMs, const QString &currency)
 {
     std::vector<Choice> out;
     for (const Record &inv : bills)
-        out.push_back({text(inv, "id"), text(inv, "supplierName") + QStringLiteral(" · ບິນ ") + text(inv, "number")
-                                                + QStringLiteral(" · ຄ້າງ ") + moneyText(balance(inv))
-                                                + QStringLiteral(" · ") + dueText(inv, nowMs)});
+        out.push_back({text(inv, "id"),
+                text(inv, "supplierName") + QStringLiteral(" · ບິນ ") + text(inv, "number")
+                        + QStringLiteral(" · ຄ້າງ ") + moneyText(balance(inv), currency)
+                        + QStringLiteral(" · ") + dueText(inv, nowMs)});
     return out;
 }
 

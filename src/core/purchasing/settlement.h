@@ -80,12 +80,12 @@ std::variant<QString, base::Json> transferBody(const Record &transfer, TransferM
 
 // The days start at the supplier's `creditDays`; empty when the supplier is not loaded or
 // has none.
-FormFields invoiceForm(const Record &receipt, const Records &records);
+FormFields invoiceForm(const Record &receipt, const Records &records, const QString &currency);
 // "invoice.create", due `days` × 24 h after `nowMs`; days outside 0–365 say why not.
 std::variant<QString, base::Json> invoiceBody(const Record &receipt, const Values &values, qint64 nowMs);
 // The amount starts at the open balance (payment) or what the supplier owes back (refund).
-FormFields payForm(const Record &invoice);
-FormFields refundForm(const Record &invoice);
+FormFields payForm(const Record &invoice, const QString &currency);
+FormFields refundForm(const Record &invoice, const QString &currency);
 // {invoiceId, revision, amount, reference} of a payment or refund.
 base::Json moneyBody(const Record &invoice, const Values &values);
 
@@ -116,7 +116,8 @@ base::Json reconcileBody(const Record &negative, const QString &sourceId, const 
 
 // The unpaid bills (earliest due first), of the supplier when one is given.
 std::vector<Record> billsToPay(const Records &records, const std::optional<QString> &supplierId);
-std::vector<Choice> billChoices(const std::vector<Record> &bills, qint64 nowMs);
+std::vector<Choice> billChoices(
+        const std::vector<Record> &bills, qint64 nowMs, const QString &currency);
 
 // --- suppliers -----------------------------------------------------------------------------
 

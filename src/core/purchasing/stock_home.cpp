@@ -73,7 +73,8 @@ QString owedLine(const HomeFigures &f)
             + QString::number(f.unpaidBills) + QStringLiteral(" ບິນ");
 }
 
-std::vector<GuidedTask> guidedTasks(const Records &records, bool canWrite, qint64 nowMs, bool dark)
+std::vector<GuidedTask> guidedTasks(
+        const Records &records, bool canWrite, qint64 nowMs, const QString &currency, bool dark)
 {
     std::vector<GuidedTask> out;
     auto add = [&](const Record &doc, const char *icon, QRgb color, QString title, QString subtitle, const char *action,
@@ -84,9 +85,11 @@ std::vector<GuidedTask> guidedTasks(const Records &records, bool canWrite, qint6
     for (const Record &inv : records.unpaid()) {
         const bool late = overdue(inv, nowMs);
         add(inv, "payments", late ? 0xFFC62828 : 0xFFFFC107,
-            text(inv, "supplierName") + QStringLiteral(" · ຄ້າງ ") + moneyText(balance(inv)),
-            QStringLiteral("ບິນ ") + text(inv, "number") + QStringLiteral(" · ") + dueText(inv, nowMs), "ຈ່າຍ", TaskAct::Pay,
-            late ? 0 : 2);
+                text(inv, "supplierName") + QStringLiteral(" · ຄ້າງ ")
+                        + moneyText(balance(inv), currency),
+                QStringLiteral("ບິນ ") + text(inv, "number") + QStringLiteral(" · ")
+                        + dueText(inv, nowMs),
+                "ຈ່າຍ", TaskAct::Pay, late ? 0 : 2);
     }
     for (const Record &po : records.of(QStringLiteral("po"))) {
         const QString status = text(po, "status");
@@ -107,16 +110,20 @@ std::vector<GuidedTask> guidedTasks(const Records &records, bool canWrite, qint6
     }
     for (const Record &r : records.of(QStringLiteral("receipt")))
         if (!homeFlag(r, "invoiced"))
-            add(r, "receipt", 0xFF1565C0, text(r, "supplierName") + QStringLiteral(" · ຮັບເຄື່ອງແລ້ວ ") + moneyText(whole(r, "total")),
-                QStringLiteral("ໃສ່ເລກບິນຂອງຜູ້ສະໜອງ ເພື່ອຕິດຕາມໜີ້"), "ບັນທຶກບິນ", TaskAct::Invoice, 2);
+            add(r, "receipt", 0xFF1565C0,
+                    text(r, "supplierName") + QStringLiteral(" · ຮັບເຄື່ອງແລ້ວ ")
+                            + moneyText(whole(r, "total"), currency),
+                    QStringLiteral("ໃສ່ເລກບິນຂອງຜູ້ສະໜອງ ເພື່ອຕິດຕາມໜີ້"), "ບັນທຶກບິນ", TaskAct::Invoice, 2);
     for (const Record &r : records.of(QStringLiteral("return")))
         if (!homeFlag(r, "credited") && !homeFlag(r, "reversed"))
             add(r, "assignment_return", 0xFFFFC107, text(r, "supplierName") + QStringLiteral(" · ຄືນສິນຄ້າແລ້ວ"),
                 QStringLiteral("ລໍຜູ້ສະໜອງຫຼຸດໜີ້ໃຫ້ — ໄດ້ໃບຫຼຸດໜີ້ແລ້ວບັນທຶກ"), "ບັນທຶກຫຼຸດໜີ້", TaskAct::Credit, 3);
     for (const Record &inv : records.of(QStringLiteral("invoice")))
         if (balance(inv) < 0)
-            add(inv, "savings", 0xFF2E7D32, text(inv, "supplierName") + QStringLiteral(" · ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(-balance(inv)),
-                QStringLiteral("ໄດ້ຮັບເງິນແລ້ວ ບັນທຶກໄວ້"), "ບັນທຶກຮັບເງິນ", TaskAct::Refund, 3);
+            add(inv, "savings", 0xFF2E7D32,
+                    text(inv, "supplierName") + QStringLiteral(" · ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ")
+                            + moneyText(-balance(inv), currency),
+                    QStringLiteral("ໄດ້ຮັບເງິນແລ້ວ ບັນທຶກໄວ້"), "ບັນທຶກຮັບເງິນ", TaskAct::Refund, 3);
     std::stable_sort(out.begin(), out.end(), [](const GuidedTask &a, const GuidedTask &b) { return a.rank < b.rank; });
     return out;
 }
@@ -230,12 +237,14 @@ std::vector<Record> ordersToReceive(const Records &records)
     return out;
 }
 
-std::vector<Choice> orderChoices(const std::vector<Record> &orders)
+std::vector<Choice> orderChoices(const std::vector<Record> &orders, const QString &currency)
 {
     std::vector<Choice> out;
     for (const Record &po : orders)
-        out.push_back({text(po, "id"), text(po, "supplierName") + QStringLiteral(" · ") + moneyText(whole(po, "total"))
-                                               + QStringLiteral(" · ") + dateText(createdMs(po))});
+        out.push_back({text(po, "id"),
+                text(po, "supplierName") + QStringLiteral(" · ")
+                        + moneyText(whole(po, "total"), currency) + QStringLiteral(" · ")
+                        + dateText(createdMs(po))});
     return out;
 }
 

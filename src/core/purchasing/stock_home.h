@@ -51,7 +51,8 @@ struct GuidedTask
 };
 // Unpaid bills, orders (draft, waiting for goods), receipts to bill, returns to credit, money
 // to collect; sorted by rank, ties in that order. `dark` picks the grey of a draft's circle.
-std::vector<GuidedTask> guidedTasks(const Records &records, bool canWrite, qint64 nowMs, bool dark = false);
+std::vector<GuidedTask> guidedTasks(const Records &records, bool canWrite, qint64 nowMs,
+        const QString &currency, bool dark = false);
 QString noTasksText(const Records &records);
 
 // --- stock ----------------------------------------------------------------------------------
@@ -81,7 +82,7 @@ base::Json transferCreateBody(const QString &fromId, const QString &toId, const 
 
 // Orders waiting for goods (approved or partial), in load order, and their choice labels.
 std::vector<Record> ordersToReceive(const Records &records);
-std::vector<Choice> orderChoices(const std::vector<Record> &orders);
+std::vector<Choice> orderChoices(const std::vector<Record> &orders, const QString &currency);
 inline const QString kNothingToReceive = QStringLiteral("ບໍ່ມີໃບສັ່ງຊື້ທີ່ລໍຮັບເຄື່ອງ — ສັ່ງຊື້ ແລະກົດອະນຸມັດກ່ອນ");
 
 // --- opening existing stock into lots -------------------------------------------------------

@@ -52,7 +52,7 @@ CatalogStep groupBarStep(const QString &title, qsizetype count)
             }};
 }
 
-CatalogStep productRowStep(const Product &product)
+CatalogStep productRowStep(const Product &product, const QString &currency)
 {
     struct Row
     {
@@ -71,8 +71,9 @@ CatalogStep productRowStep(const Product &product)
             row->hasSpecs = true;
         }
     }
-    row->price = catalogText(base::formatWhole(product.priceM) + QLatin1Char(' ') + ccySign(),
-            kCatOrange, 24, 700, Qt::AlignRight, 320);
+    row->price =
+            catalogText(base::formatWhole(product.priceM) + QLatin1Char(' ') + ccySign(currency),
+                    kCatOrange, 24, 700, Qt::AlignRight, 320);
     const QString foreign = catalogForeignPrice(product.priceForeign, product.priceCurrency);
     if (!foreign.isEmpty()) {
         row->foreign = catalogText(foreign, kCatMidGrey, 15, 400, Qt::AlignRight, 320);
@@ -131,7 +132,7 @@ QList<double> stepHeights(const QList<CatalogStep> &steps)
 
 } // namespace
 
-QList<CatalogStep> catalogSteps(const QList<CatalogGroup> &groups)
+QList<CatalogStep> catalogSteps(const QList<CatalogGroup> &groups, const QString &currency)
 {
     QList<CatalogStep> steps;
     for (const CatalogGroup &group : groups) {
@@ -141,7 +142,7 @@ QList<CatalogStep> catalogSteps(const QList<CatalogGroup> &groups)
         });
         steps << groupBarStep(group.title, products.size());
         for (const Product &product : products)
-            steps << productRowStep(product);
+            steps << productRowStep(product, currency);
         steps << CatalogStep{14, [](Picture &, double) {}};
     }
     return steps;
@@ -201,9 +202,10 @@ Picture catalogPagePicture(const QList<CatalogStep> &steps, std::pair<int, int> 
     return p;
 }
 
-QList<Picture> catalogPictures(const QList<CatalogGroup> &groups, const CatalogHeader &header)
+QList<Picture> catalogPictures(
+        const QList<CatalogGroup> &groups, const CatalogHeader &header, const QString &currency)
 {
-    const QList<CatalogStep> steps = catalogSteps(groups);
+    const QList<CatalogStep> steps = catalogSteps(groups, currency);
     const auto pages = catalogPaging(stepHeights(steps));
     QList<Picture> out;
     for (int k = 0; k < int(pages.size()); ++k)
@@ -212,10 +214,10 @@ QList<Picture> catalogPictures(const QList<CatalogGroup> &groups, const CatalogH
 }
 
 QList<QByteArray> buildCatalogPngs(const QList<CatalogGroup> &groups, const QImage &logo,
-        const QString &shopName, const QString &phone, QDate today)
+        const QString &shopName, const QString &phone, const QString &currency, QDate today)
 {
     const CatalogHeader header{logo, shopName, phone, today};
-    const QList<CatalogStep> steps = catalogSteps(groups);
+    const QList<CatalogStep> steps = catalogSteps(groups, currency);
     const auto pages = catalogPaging(stepHeights(steps));
     QList<QByteArray> out;
     out.reserve(pages.size());

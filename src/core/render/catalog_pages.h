@@ -38,7 +38,7 @@ struct CatalogStep
 
 // Per group in the given order: its bar, its products' rows by name regardless of case, and
 // a 14-pixel gap.
-QList<CatalogStep> catalogSteps(const QList<CatalogGroup> &groups);
+QList<CatalogStep> catalogSteps(const QList<CatalogGroup> &groups, const QString &currency);
 
 // The steps of each page as [first, end) index ranges, by heights alone: page 1's body starts
 // at 210, later ones at 120; a step that would pass 1634 starts a new page unless the page is
@@ -62,11 +62,13 @@ Picture catalogPagePicture(const QList<CatalogStep> &steps, std::pair<int, int> 
         int n, const CatalogHeader &header);
 
 // Every page as a display list (for checking the layout).
-QList<Picture> catalogPictures(const QList<CatalogGroup> &groups, const CatalogHeader &header);
+QList<Picture> catalogPictures(
+        const QList<CatalogGroup> &groups, const CatalogHeader &header, const QString &currency);
 
 // The pages as PNG bytes in order; each page is drawn, rendered and encoded in turn and only
 // its bytes are kept. Throws base::Error when a page cannot be rendered or encoded.
 QList<QByteArray> buildCatalogPngs(const QList<CatalogGroup> &groups, const QImage &logo,
-        const QString &shopName, const QString &phone, QDate today = QDate::currentDate());
+        const QString &shopName, const QString &phone, const QString &currency,
+        QDate today = QDate::currentDate());
 
 } // namespace core

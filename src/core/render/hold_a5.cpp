@@ -167,7 +167,10 @@ private:
     QString depositRowLabel() const { return QStringLiteral("ມັດຈຳ (") + depLabel() + QLatin1Char(')'); }
     QString depositValue() const { return QStringLiteral("\u2212 ") + holdA5Money(_d.deposit); }
     base::Money balance() const { return (_d.total - _d.deposit).atLeastZero(); }
-    static QString signedMoney(const base::Money &v) { return holdA5Money(v) + QLatin1Char(' ') + ccySign(); }
+    static QString signedMoney(const base::Money &v)
+    {
+        return holdA5Money(v) + QLatin1Char(' ') + ccySign(v.currency());
+    }
     QString contactLine(const QString &separator) const
     {
         QStringList parts;

@@ -54,7 +54,8 @@ TextBox mk(const StripGeometry &g, const QString &text, double size, int maxLine
 } // namespace
 
 Picture buildLabelPicture(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &given, const QString &sub, bool is80mm, double price)
+        const LabelStyle &given, const QString &sub, bool is80mm, double price,
+        const QString &currency)
 {
     const StripGeometry g = StripGeometry::of(is80mm);
     const LabelStyle style = given.isEmpty() ? given.copyWith({.name = true}) : given;
@@ -114,7 +115,7 @@ Picture buildLabelPicture(const QString &code, const QString &name, const QStrin
             addCentered(mk(g, code, g.codeLine, 1), 0, 2);
     }
     if (style.price)
-        addCentered(mk(g, nf(price) + u' ' + ccySign(), g.price * k, 0, 700), 2, 0);
+        addCentered(mk(g, nf(price) + u' ' + ccySign(currency), g.price * k, 0, 700), 2, 0);
     e += g.bottomPad;
 
     Picture picture(QSizeF(g.width, e));
@@ -127,9 +128,11 @@ Picture buildLabelPicture(const QString &code, const QString &name, const QStrin
 }
 
 QByteArray buildLabelPng(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price)
+        const LabelStyle &style, const QString &sub, bool is80mm, double price,
+        const QString &currency)
 {
-    const QByteArray png = encodePng(buildLabelPicture(code, name, shopName, style, sub, is80mm, price).toImage());
+    const QByteArray png = encodePng(
+            buildLabelPicture(code, name, shopName, style, sub, is80mm, price, currency).toImage());
     if (png.isEmpty())
         throw base::Error(QStringLiteral("ສ້າງຮູບປ້າຍບໍ່ໄດ້"), QStringLiteral("label picture not encoded"));
     return png;

@@ -17,9 +17,11 @@ namespace core {
 // `shopName` is "" unless the style shows the shop; `price` is in the base currency. A code
 // the Code 128 encoder refuses throws LabelCodeError.
 Picture buildLabelPicture(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price);
+        const LabelStyle &style, const QString &sub, bool is80mm, double price,
+        const QString &currency);
 QByteArray buildLabelPng(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price);
+        const LabelStyle &style, const QString &sub, bool is80mm, double price,
+        const QString &currency);
 
 // A record's price text as the strip's price: "," removed, read as a number; 0 when it is none.
 double labelPriceValue(const QString &priceText);

@@ -42,8 +42,8 @@ QList<QList<LabelPrintData>> labelRows(const QList<LabelPrintData> &records, int
     return rows;
 }
 
-Picture labelRowPicture(const QList<LabelPrintData> &row, const LabelPaper &paper, const QString &shopName,
-        const LabelStyle &style)
+Picture labelRowPicture(const QList<LabelPrintData> &row, const LabelPaper &paper,
+        const QString &shopName, const LabelStyle &style, const QString &currency)
 {
     const double dpm = kLabelDotsPerMm;
     const double width = std::round(paper.rollWidth() * dpm);
@@ -54,20 +54,20 @@ Picture labelRowPicture(const QList<LabelPrintData> &row, const LabelPaper &pape
         const LabelPrintData &r = row[i];
         const double left = std::round((paper.side + i * (paper.w + paper.colGap) + paper.offsetX) * dpm);
         paintLabelCell(picture, QRectF(left, 0, paper.w * dpm, height), style, r.code, r.name,
-                labelPriceText(r.price), {.shop = shopName, .sub = r.sub, .scale = 1});
+                labelPriceText(r.price, currency), {.shop = shopName, .sub = r.sub, .scale = 1});
     }
     return picture;
 }
 
-LabelBitmap renderLabelRow(const QList<LabelPrintData> &row, const LabelPaper &paper, const QString &shopName,
-        const LabelStyle &style)
+LabelBitmap renderLabelRow(const QList<LabelPrintData> &row, const LabelPaper &paper,
+        const QString &shopName, const LabelStyle &style, const QString &currency)
 {
-    const QImage image = labelRowPicture(row, paper, shopName, style).toImage();
+    const QImage image = labelRowPicture(row, paper, shopName, style, currency).toImage();
     return {encoded(image), image.width(), image.height()};
 }
 
-QImage renderLabelCellImage(const LabelPrintData &record, const LabelStyle &style, const QString &shopName,
-        const LabelCellOptions &o)
+QImage renderLabelCellImage(const LabelPrintData &record, const LabelStyle &style,
+        const QString &shopName, const QString &currency, const LabelCellOptions &o)
 {
     const double width = std::round(o.wMm * o.dpm);
     const double height = std::round(o.hMm * o.dpm);
@@ -75,16 +75,17 @@ QImage renderLabelCellImage(const LabelPrintData &record, const LabelStyle &styl
     if (o.border)
         picture.addRect(QRectF(QPointF(0.5, 0.5), QPointF(width - 0.5, height - 0.5)), kBorderGrey, 1);
     const double inset = o.insetMm * o.dpm;
-    paintLabelCell(picture, QRectF(QPointF(inset, 0.4 * inset), QPointF(width - inset, height - 0.4 * inset)), style,
-            record.code, record.name, labelPriceText(record.price),
+    paintLabelCell(picture,
+            QRectF(QPointF(inset, 0.4 * inset), QPointF(width - inset, height - 0.4 * inset)),
+            style, record.code, record.name, labelPriceText(record.price, currency),
             {.shop = shopName, .sub = record.sub, .scale = o.dpm / kLabelDotsPerMm});
     return picture.toImage();
 }
 
-QByteArray renderLabelCellPng(const LabelPrintData &record, const LabelStyle &style, const QString &shopName,
-        const LabelCellOptions &options)
+QByteArray renderLabelCellPng(const LabelPrintData &record, const LabelStyle &style,
+        const QString &shopName, const QString &currency, const LabelCellOptions &options)
 {
-    return encoded(renderLabelCellImage(record, style, shopName, options));
+    return encoded(renderLabelCellImage(record, style, shopName, currency, options));
 }
 
 } // namespace core

@@ -29,10 +29,10 @@ struct LabelBitmap
 // × 8 dots, w × 8 wide and the whole height; what the offset pushes past an edge is cut off.
 // `shopName` is "" unless the style shows the shop. A code the encoder refuses throws
 // LabelCodeError.
-Picture labelRowPicture(const QList<LabelPrintData> &row, const LabelPaper &paper, const QString &shopName,
-        const LabelStyle &style);
-LabelBitmap renderLabelRow(const QList<LabelPrintData> &row, const LabelPaper &paper, const QString &shopName,
-        const LabelStyle &style);
+Picture labelRowPicture(const QList<LabelPrintData> &row, const LabelPaper &paper,
+        const QString &shopName, const LabelStyle &style, const QString &currency);
+LabelBitmap renderLabelRow(const QList<LabelPrintData> &row, const LabelPaper &paper,
+        const QString &shopName, const LabelStyle &style, const QString &currency);
 
 struct LabelCellOptions
 {
@@ -44,9 +44,9 @@ struct LabelCellOptions
 };
 
 // wMm × hMm at `dpm`, the label drawn at scale dpm / 8.
-QImage renderLabelCellImage(const LabelPrintData &record, const LabelStyle &style, const QString &shopName,
-        const LabelCellOptions &options = {});
-QByteArray renderLabelCellPng(const LabelPrintData &record, const LabelStyle &style, const QString &shopName,
-        const LabelCellOptions &options = {});
+QImage renderLabelCellImage(const LabelPrintData &record, const LabelStyle &style,
+        const QString &shopName, const QString &currency, const LabelCellOptions &options = {});
+QByteArray renderLabelCellPng(const LabelPrintData &record, const LabelStyle &style,
+        const QString &shopName, const QString &currency, const LabelCellOptions &options = {});
 
 } // namespace core

@@ -131,9 +131,9 @@ QString labelShopName(const base::Prefs &prefs)
     return shopPrefs::shopName.read(prefs);
 }
 
-QString labelPriceText(const QString &price)
+QString labelPriceText(const QString &price, const QString &currency)
 {
-    return price + u' ' + ccySign();
+    return price + u' ' + ccySign(currency);
 }
 
 TextBox labelText(const QString &text, double size, double maxW, bool bold, int maxLines)

@@ -86,7 +86,7 @@ const QList<LabelPreset> &labelPresets();
 QString labelShopName(const base::Prefs &prefs);
 
 // The price, a blank and the shop's currency sign.
-QString labelPriceText(const QString &price);
+QString labelPriceText(const QString &price, const QString &currency);
 
 // A label line: centred, line height 1.1, at most `maxLines` lines with "…".
 TextBox labelText(const QString &text, double size, double maxW, bool bold = false, int maxLines = 1);

@@ -92,7 +92,7 @@ Picture productPostPicture(const ProductPost &post)
     const double h1 = postPut(pic, postText(post.name, 50, true, kPostInk, 720, 2), QPointF(40, 800));
     const QRgb brand = post.brandColor;
     const QRgb priceInk = qRgb(int(qRed(brand) * 0.65), int(qGreen(brand) * 0.65), int(qBlue(brand) * 0.65));
-    const QString priceText = postMoney(post.price) + QLatin1Char(' ') + ccyWord();
+    const QString priceText = postMoney(post.price) + QLatin1Char(' ') + ccyWord(post.currency);
     const double h2 = postPut(pic, postText(priceText, 70, true, priceInk, 720), QPointF(40, 812 + h1));
     if (post.comparePrice > post.price) {
         const double w = postText(priceText, 70, true, priceInk, 0).width();

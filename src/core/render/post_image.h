@@ -26,6 +26,7 @@ struct ProductPost
     QString link;                         // the QR code's content
     QString shopName;
     QRgb brandColor = 0xFFF57C00;
+    QString currency = QStringLiteral("LAK"); // the shop's base currency, of the prices
 };
 
 inline constexpr int kPostSide = 1080;

@@ -130,8 +130,8 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     const Sizes s = sizesFor(r.is80mm);
     ReceiptKit kit(g);
     const TaxSettings &tax = r.tax;
-    const bool kipShop = ShopCurrency::code() == ShopCurrency::kip;
-    const QString sign = ccySign();
+    const bool kipShop = o.finalAmount.currency() == ShopCurrency::kip;
+    const QString sign = ccySign(o.finalAmount.currency());
     const bool vatMode = tax.isVat() && !r.ticket;
     const Qt::Alignment centre = Qt::AlignHCenter;
     const double body = g.body;

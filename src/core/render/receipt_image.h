@@ -4,8 +4,8 @@
 // documents drawn from an order by the same builder: the check bill handed to a table before
 // payment (`provisional`), the copies of a receipt printed twice (`copyLabel`), and the claim
 // ticket of a held bill or job ticket (`ticket`: deposit and balance due on pick-up, no VAT).
-// Takes the tax settings from the request and reads the base currency (ShopCurrency) once per
-// call; keeps nothing afterwards. The thread that has the application object.
+// Takes the tax settings from the request and the currency from the order's amounts; keeps
+// nothing afterwards. The thread that has the application object.
 
 #include "core/common/ordered_map.h"
 #include "core/render/picture.h"

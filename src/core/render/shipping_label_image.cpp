@@ -93,8 +93,9 @@ Picture shippingLabelPicture(const ShippingLabel &label, double W, bool showPaid
         TextBox amount;
         double amountH = 0;
         if (label.isCod) {
-            amount = c.tp(base::formatInteger(label.codAmount) + QLatin1Char(' ') + ccyWord(), 52, true, kLabelInk, 3,
-                    boxW, true);
+            amount = c.tp(base::formatInteger(label.codAmount) + QLatin1Char(' ')
+                            + ccyWord(label.currency),
+                    52, true, kLabelInk, 3, boxW, true);
             amountH = amount.height();
         }
         const double boxH = caption.height() + amountH + 20 * s;

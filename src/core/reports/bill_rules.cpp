@@ -26,7 +26,7 @@ QString billDateText(const Order &order, const char *pattern)
 
 QString billText(const Order &order)
 {
-    const QString word = ccyWord();
+    const QString word = ccyWord(order.finalAmount.currency());
     const QString rule = QStringLiteral("--------------------");
     QString t;
     t += QStringLiteral("ໃບບິນ ") + order.id + QLatin1Char('\n');
@@ -105,7 +105,8 @@ std::vector<TotalRow> totalRows(const Order &o)
         rows.push_back({QStringLiteral("discount"), QStringLiteral("ສ່ວນຫຼຸດ"), minus,
                 (o.discount - o.promoDiscount).abs(), true});
     if (o.pointsRedeemed > 0)
-        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus, shopMoney(double(o.pointsRedeemed)), true});
+        rows.push_back({QStringLiteral("points"), QStringLiteral("ແຕ້ມທີ່ໃຊ້"), minus,
+                shopMoney(double(o.pointsRedeemed), o.finalAmount.currency()), true});
     if (o.deliveryFee.isPositive())
         rows.push_back({QStringLiteral("delivery"), QStringLiteral("ຄ່າຈັດສົ່ງ"), QStringLiteral("+ "),
                 o.deliveryFee.abs(), false});
@@ -126,7 +127,7 @@ base::Money startCash(const Order &order)
     if (order.splitPayments && order.splitPayments->is_object()) {
         const auto cash = order.splitPayments->find("Cash");
         if (cash != order.splitPayments->end() && cash->is_number())
-            return shopMoney(cash->get<double>());
+            return shopMoney(cash->get<double>(), order.finalAmount.currency());
     }
     return order.finalAmount;
 }

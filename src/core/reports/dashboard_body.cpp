@@ -43,8 +43,9 @@ QList<Expense> periodExpenses(const QList<Expense> &expenses, const std::optiona
     return out;
 }
 
-BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expenses, const CostMap &costById,
-        const std::optional<RollupHeadline> &rollup, const std::optional<DetailFigures> &detail)
+BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expenses,
+        const CostMap &costById, const std::optional<RollupHeadline> &rollup,
+        const std::optional<DetailFigures> &detail, const QString &currency)
 {
     DetailFigures live;
     for (const Order &o : orders) {
@@ -76,7 +77,7 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
     f.dFee = source.dFee;
     f.dSales = source.dSales;
     for (const Expense &e : expenses)
-        f.expenseTotal += shopMoney(e.amount);
+        f.expenseTotal += shopMoney(e.amount, currency);
     f.profit = f.sales - f.cogs - f.expenseTotal;
     for (const auto &[name, qty] : source.qty.entries()) {
         const base::Money *rev = source.rev.find(name);
@@ -86,11 +87,12 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
     return f;
 }
 
-std::vector<std::pair<QString, base::Money>> expensesByCategory(const QList<Expense> &expenses)
+std::vector<std::pair<QString, base::Money>> expensesByCategory(
+        const QList<Expense> &expenses, const QString &currency)
 {
     KeyedSums<base::Money> sums;
     for (const Expense &e : expenses)
-        sums[e.category] += shopMoney(e.amount);
+        sums[e.category] += shopMoney(e.amount, currency);
     std::vector<std::pair<QString, base::Money>> out = sums.entries();
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     return out;
@@ -108,13 +110,14 @@ double shareOf(const base::Money &part, const base::Money &whole)
     return shareOf(double(part.units()), double(whole.units()));
 }
 
-base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId)
+base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs,
+        const std::optional<QString> &branchId, const QString &currency)
 {
     base::Money sum;
     for (const Expense &e : all) {
         const qint64 ms = e.date.toMs();
         if (ms >= fromMs && ms <= toMs && (!branchId || e.branchId == branchId))
-            sum += shopMoney(e.amount);
+            sum += shopMoney(e.amount, currency);
     }
     return sum;
 }

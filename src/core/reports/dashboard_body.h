@@ -71,17 +71,20 @@ struct BodyFigures
 
 // The headline: the live bills (voided left out) with the catalogue's costs, replaced by the
 // rollup's figures when `rollup` is given, then by the detail's when `detail` is given.
-BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expenses, const CostMap &costById,
-        const std::optional<RollupHeadline> &rollup, const std::optional<DetailFigures> &detail);
+BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expenses,
+        const CostMap &costById, const std::optional<RollupHeadline> &rollup,
+        const std::optional<DetailFigures> &detail, const QString &currency);
 
 // (category key, sum) by sum, largest first.
-std::vector<std::pair<QString, base::Money>> expensesByCategory(const QList<Expense> &expenses);
+std::vector<std::pair<QString, base::Money>> expensesByCategory(
+        const QList<Expense> &expenses, const QString &currency);
 // A bar's share, held in 0..1 (0 when the whole is not above 0).
 double shareOf(double part, double whole);
 double shareOf(const base::Money &part, const base::Money &whole);
 
 // Every expense of the branch dated within [fromMs, toMs].
-base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs, const std::optional<QString> &branchId);
+base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toMs,
+        const std::optional<QString> &branchId, const QString &currency);
 
 struct ShareRow
 {

@@ -29,7 +29,8 @@ void addMap(std::map<int, base::Money> &into, const std::map<int, base::Money> &
 base::Money lineCost(const CostMap &costById, const CartItem &line)
 {
     return shopMoney(double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
-            * double(line.unitQty));
+                    * double(line.unitQty),
+            line.totalPrice.currency());
 }
 
 double unitCost(const CostMap &costById, const QString &productId, double storedCost)
@@ -68,8 +69,8 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
                 order.splitPayments ? &*order.splitPayments : nullptr, amount.toDouble(),
                 creditBalance.toDouble());
-        set.cash += shopMoney(pay.cash);
-        set.transfer += shopMoney(pay.transfer);
+        set.cash += shopMoney(pay.cash, amount.currency());
+        set.transfer += shopMoney(pay.transfer, amount.currency());
 
         for (const CartItem &line : order.items)
             set.cogs += lineCost(costById, line);

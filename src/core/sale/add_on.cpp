@@ -18,7 +18,7 @@ bool canAddOnTo(const CartItem &line)
     return line.addOnTo.isEmpty() && line.product.category != toppingCategory;
 }
 
-QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick)
+QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick, const QString &currency)
 {
     QList<CartItem> out;
     for (const Product &p : pick.products) {
@@ -26,7 +26,7 @@ QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick)
         if (product.image.startsWith(u"data:"))
             product.image.clear();
         CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, pick.qty,
-                p.priceM * double(pick.qty));
+                p.priceM * double(pick.qty), currency);
         item.note = pick.note.trimmed();
         item.addOnTo = line.product.name;
         item.addOnCat = line.product.category;

@@ -30,6 +30,6 @@ bool canAddOnTo(const CartItem &line);
 // One line per picked add-on: `qty` of it at priceM each, the note trimmed, linked to the
 // parent line's product by name and category. An inline ("data:") picture is dropped from
 // the line's copy of the product.
-QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick);
+QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick, const QString &currency);
 
 } // namespace core

@@ -65,24 +65,25 @@ QDateTime pickedWhen(QDate date, std::optional<QTime> time, const QDateTime &whe
     return QDateTime(date, QTime(t.hour(), t.minute()));
 }
 
-CartItem lineFor(const Product &product, qint64 quantity)
+CartItem lineFor(const Product &product, qint64 quantity, const QString &currency)
 {
     CartItem line(product, QStringLiteral("Normal"), QString(), {}, quantity,
-            double(quantity) * product.priceM);
+            double(quantity) * product.priceM, currency);
     line.unitQty = 1;
     return line;
 }
 
-void addProduct(QList<CartItem> &lines, const Product &product)
+void addProduct(QList<CartItem> &lines, const Product &product, const QString &currency)
 {
     for (CartItem &line : lines) {
         if (line.product.id == product.id) {
             line.quantity += 1;
-            line.totalPrice = shopMoney(double(line.quantity) * line.product.priceM);
+            line.totalPrice = shopMoney(
+                    double(line.quantity) * line.product.priceM, line.totalPrice.currency());
             return;
         }
     }
-    lines.append(lineFor(product, 1));
+    lines.append(lineFor(product, 1, currency));
 }
 
 void bump(QList<CartItem> &lines, int index, int step)
@@ -96,14 +97,14 @@ void bump(QList<CartItem> &lines, int index, int step)
         return;
     }
     line.quantity = quantity;
-    line.totalPrice = shopMoney(double(quantity) * line.product.priceM);
+    line.totalPrice = shopMoney(double(quantity) * line.product.priceM, line.totalPrice.currency());
 }
 
-CartItem lumpSumLine(double total, double cost)
+CartItem lumpSumLine(double total, double cost, const QString &currency)
 {
     Product p(lumpSumProductId(), lumpSumProductName(), total, QStringLiteral("Other"), QString());
     p.cost = cost;
-    return lineFor(p, 1);
+    return lineFor(p, 1, currency);
 }
 
 CartItem savedCopy(const CartItem &line)

@@ -49,13 +49,13 @@ bool isQuickDay(const QDateTime &now, const QDateTime &when, int days);
 QDateTime pickedWhen(QDate date, std::optional<QTime> time, const QDateTime &when);
 
 // A line of `quantity` units of `product` at its priceM (invariant 2).
-CartItem lineFor(const Product &product, qint64 quantity);
+CartItem lineFor(const Product &product, qint64 quantity, const QString &currency);
 // One more unit of the product: its line grows, or a new line of 1 is appended.
-void addProduct(QList<CartItem> &lines, const Product &product);
+void addProduct(QList<CartItem> &lines, const Product &product, const QString &currency);
 // Changes the quantity of line `index` by `step`; a line that would reach 0 is removed.
 void bump(QList<CartItem> &lines, int index, int step);
 // The single line of a lump-sum bill; `cost` is the bill's whole cost.
-CartItem lumpSumLine(double total, double cost);
+CartItem lumpSumLine(double total, double cost, const QString &currency);
 // What is saved of an item line: product, size, ice, quantity, total and unit quantity only,
 // so edits made on the screen afterwards cannot reach the saved bill.
 CartItem savedCopy(const CartItem &line);

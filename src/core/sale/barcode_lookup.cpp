@@ -41,9 +41,10 @@ BarcodeMatch findBarcode(const QList<Product> &products, const QString &scanned)
     return m;
 }
 
-bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate)
+bool addScannedProduct(
+        Cart &cart, const Product &product, const StockGate &gate, const QString &currency)
 {
-    CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM);
+    CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM, currency);
     if (product.trackStock && product.variants.isEmpty()) {
         const qint64 wanted = cart.heldUnits(product.id) + 1;
         if (product.stock < wanted && gate && gate(product.name, product.stock))
@@ -54,7 +55,7 @@ bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate
         if (l.product.id == product.id && l.size == QStringLiteral("Normal") && l.toppings.isEmpty()
                 && l.note.isEmpty()) {
             l.quantity += 1;
-            l.totalPrice = shopMoney(product.priceM * double(l.quantity));
+            l.totalPrice = shopMoney(product.priceM * double(l.quantity), l.totalPrice.currency());
             cart.replace(std::move(lines));
             return true;
         }
@@ -65,7 +66,7 @@ bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate
 }
 
 ScanOutcome addByBarcode(Cart &cart, const QList<Product> &products, const QString &code,
-        const StockGate &gate)
+        const StockGate &gate, const QString &currency)
 {
     ScanOutcome out;
     const BarcodeMatch m = findBarcode(products, code);
@@ -95,13 +96,13 @@ ScanOutcome addByBarcode(Cart &cart, const QList<Product> &products, const QStri
         const QString what = p.name + QStringLiteral(" (") + v.label() + u')';
         if (v.stock - cart.heldVariantUnits(p.id, v.label()) < 1 && gate && gate(what, v.stock))
             return refused();
-        cart.add(variantLine(p, v), gate); // a variant line passes the gate unasked
+        cart.add(variantLine(p, v, currency), gate); // a variant line passes the gate unasked
         return added(what);
     }
     case BarcodeMatch::Kind::Unit: {
         const Product &p = products[m.product];
         const ProductUnit &u = p.units[m.entry];
-        if (!cart.add(unitLine(p, u), gate))
+        if (!cart.add(unitLine(p, u, currency), gate))
             return refused();
         return added(p.name + QStringLiteral(" (") + u.name + u')');
     }
@@ -114,7 +115,7 @@ ScanOutcome addByBarcode(Cart &cart, const QList<Product> &products, const QStri
                                             : ScanOutcome::Kind::VariantPicker;
             return out;
         }
-        if (!addScannedProduct(cart, p, gate))
+        if (!addScannedProduct(cart, p, gate, currency))
             return refused();
         return added(p.name);
     }

@@ -28,7 +28,8 @@ BarcodeMatch findBarcode(const QList<Product> &products, const QString &code);
 
 // A scanned plain product: one more on the cart's plain line of it (size "Normal", no
 // toppings, no note) at priceM each, or a new such line. False when the gate stopped it.
-bool addScannedProduct(Cart &cart, const Product &product, const StockGate &gate);
+bool addScannedProduct(
+        Cart &cart, const Product &product, const StockGate &gate, const QString &currency);
 
 // What a scan did, for the screen to confirm or to open.
 struct ScanOutcome
@@ -53,7 +54,7 @@ struct ScanOutcome
 // product. A variant scan counts the cart's lines of that variant against its stock, and a
 // pack or a plain product counts what the cart holds of the product, as taps do.
 ScanOutcome addByBarcode(Cart &cart, const QList<Product> &products, const QString &code,
-        const StockGate &gate);
+        const StockGate &gate, const QString &currency);
 
 // Whether one serving of the product's recipe (size M) is short of an ingredient in the list.
 bool recipeOutOfStock(const Product &product, const QList<Product> &products);

@@ -123,7 +123,7 @@ CartThbPart Cart::thbPart() const
 QString Cart::thbLine() const
 {
     const CartThbPart part = thbPart();
-    if (!ShopCurrency::isKip() || part.baht <= 0)
+    if (total().currency() != ShopCurrency::kip || part.baht <= 0)
         return {};
     return QStringLiteral("= ") + (total() - part.kip).format() + QStringLiteral(" ກີບ + ")
             + base::formatNumber(part.baht, u"#,##0.##") + QStringLiteral(" ບາດ");

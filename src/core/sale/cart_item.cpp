@@ -7,9 +7,9 @@
 namespace core {
 
 CartItem::CartItem(Product product, QString size, QString ice, QList<Product> toppings,
-        qint64 quantity, double totalPrice)
+        qint64 quantity, double totalPrice, const QString &currency)
     : CartItem(std::move(product), std::move(size), std::move(ice), std::move(toppings), quantity,
-            shopMoney(totalPrice))
+            shopMoney(totalPrice, currency))
 { }
 
 base::Money CartItem::unitPrice() const
@@ -34,7 +34,7 @@ QString CartItem::sizeText() const
     return sizeDisplayText(size, sizeLabel);
 }
 
-CartItem CartItem::fromJson(const base::Json &map)
+CartItem CartItem::fromJson(const base::Json &map, const QString &currency)
 {
     const FieldReader r(map);
     const base::Json *product = r.find("product");
@@ -54,7 +54,7 @@ CartItem CartItem::fromJson(const base::Json &map)
 
     CartItem item(Product::fromJson(*product), r.requiredText("size"), r.requiredText("ice"),
             std::move(tops), r.integer("quantity"),
-            shopMoney(r.requiredReal("totalPrice")));
+            shopMoney(r.requiredReal("totalPrice"), currency));
     item.note = r.text("note");
     item.unitQty = r.truncated("unitQty", 1);
     item.variantLabel = r.anyText("variantLabel");

@@ -6,7 +6,7 @@
 // (line_merge.h), never by comparing lines. The total is money in the shop's base currency
 // (ShopCurrency), made once, rounded to its unit, when the line is made from a price; the stored
 // map keeps it as the plain number it always was. Value type; any thread once made (making a
-// line from a number and reading one read the shop currency: event-loop thread).
+// line from a number and reading one take the shop currency as a parameter).
 
 #include "base/json.h"
 #include "base/money.h"
@@ -45,9 +45,9 @@ struct CartItem
         , totalPrice(std::move(totalPrice))
     { }
     // The same with the total worked out as a number (a price times the quantity): it is
-    // rounded once, here, to the unit of the shop's currency.
+    // rounded once, here, to the unit of `currency`, the shop's base currency.
     CartItem(Product product, QString size, QString ice, QList<Product> toppings, qint64 quantity,
-            double totalPrice);
+            double totalPrice, const QString &currency);
 
     // totalPrice / quantity, rounded to the unit; the total itself when quantity is below 1.
     base::Money unitPrice() const;
@@ -58,10 +58,10 @@ struct CartItem
     QString sizeText() const;
 
     // Reads a stored line; DecodeError when product, size, ice, toppings, quantity or
-    // totalPrice is missing or a value has the wrong kind. totalPrice is read in the shop's
-    // currency, a fraction below its unit (older lines kept 9005.4) rounded half away from
+    // totalPrice is missing or a value has the wrong kind. totalPrice is read in `currency`,
+    // a fraction below its unit (older lines kept 9005.4) rounded half away from
     // zero, so the line adds up exactly with the others.
-    static CartItem fromJson(const base::Json &map);
+    static CartItem fromJson(const base::Json &map, const QString &currency);
     base::Json toJson() const;
 };
 

@@ -25,9 +25,9 @@ QString expenseAmountText(const Expense &e)
     return base::formatMoney(paidInBaht(e) ? e.amountNative : e.amount);
 }
 
-double expenseBahtRate(const base::Prefs &prefs)
+double expenseBahtRate(const base::Prefs &prefs, const QString &currency)
 {
-    if (!ShopCurrency::isKip() || !currencyPrefs::multiCurrency.read(prefs))
+    if (currency != ShopCurrency::kip || !currencyPrefs::multiCurrency.read(prefs))
         return 0;
     const double rate = currencyPrefs::rateThb.read(prefs);
     return rate > 0 ? rate : 0;
@@ -72,12 +72,12 @@ std::variant<Expense, ExpenseRefusal> buildExpense(const ExpenseEntry &in, qint6
         if (!(in.bahtRate > 0))
             return ExpenseRefusal{QStringLiteral("ຍັງບໍ່ມີອັດຕາເງິນບາດ — ຕັ້ງອັດຕາກ່ອນ")};
         const base::Money baht = base::Money::fromDouble(figure, ShopCurrency::baht);
-        e.amount = baht.converted(in.bahtRate, ShopCurrency::code()).toDouble();
+        e.amount = baht.converted(in.bahtRate, in.baseCurrency).toDouble();
         e.ccy = ShopCurrency::baht;
         e.amountNative = baht.toDouble();
         return e;
     }
-    e.amount = base::Money::fromDouble(figure, ShopCurrency::code()).toDouble();
+    e.amount = base::Money::fromDouble(figure, in.baseCurrency).toDouble();
     return e;
 }
 

@@ -28,8 +28,8 @@ namespace core {
 QString expenseAmountText(const Expense &e);
 
 // Kip per baht that this device offers for new figures: "rate_thb" when the shop counts in
-// kip and "multi_currency" is on, else 0.
-double expenseBahtRate(const base::Prefs &prefs);
+// kip (`currency`, its base currency) and "multi_currency" is on, else 0.
+double expenseBahtRate(const base::Prefs &prefs, const QString &currency);
 
 // `current` moved to `day`, keeping its hour and minute; seconds and fractions become 0.
 DateTime expenseDateOnDay(const DateTime &current, const QDate &day);
@@ -46,7 +46,8 @@ struct ExpenseEntry
     QString paymentMethod = QStringLiteral("cash");
     DateTime date;
     QString receipt;
-    QString currency = QStringLiteral("LAK");
+    QString currency = QStringLiteral("LAK"); // the currency the figure is typed in
+    QString baseCurrency = QStringLiteral("LAK"); // the shop's
     double bahtRate = 0;
 };
 

@@ -86,11 +86,11 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
     return out;
 }
 
-ExpenseShownAmount expenseShownAmount(const Expense &e)
+ExpenseShownAmount expenseShownAmount(const Expense &e, const QString &currency)
 {
     if (e.ccy == ShopCurrency::baht)
         return {e.amountNative > 0 ? e.amountNative : e.amount, QStringLiteral("ບາດ")};
-    return {e.amount, ccyWord()};
+    return {e.amount, ccyWord(currency)};
 }
 
 } // namespace core

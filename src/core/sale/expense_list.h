@@ -65,6 +65,6 @@ struct ExpenseShownAmount
     double amount = 0;
     QString word;
 };
-ExpenseShownAmount expenseShownAmount(const Expense &e);
+ExpenseShownAmount expenseShownAmount(const Expense &e, const QString &currency);
 
 } // namespace core

@@ -14,9 +14,9 @@ base::Json amountJson(const base::Money &amount)
 }
 
 // The currency of a foreign figure: the one the order names, the base currency when none.
-QString figureCurrency(const QString &named)
+QString figureCurrency(const QString &named, const QString &base)
 {
-    return named.isEmpty() ? ShopCurrency::code() : named;
+    return named.isEmpty() ? base : named;
 }
 
 base::Json optText(const std::optional<QString> &v)
@@ -47,18 +47,18 @@ DateTime readSaleDate(const FieldReader &r, const base::Clock &clock)
 
 Order::Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
         QString paymentMethod, double totalAmount, double discount, double finalAmount,
-        qint64 queueNumber)
-    : Order(std::move(id), std::move(cashierName), date, std::move(items),
-            std::move(paymentMethod), shopMoney(totalAmount), shopMoney(discount),
-            shopMoney(finalAmount), queueNumber)
+        qint64 queueNumber, const QString &currency)
+    : Order(std::move(id), std::move(cashierName), date, std::move(items), std::move(paymentMethod),
+            shopMoney(totalAmount, currency), shopMoney(discount, currency),
+            shopMoney(finalAmount, currency), queueNumber)
 { }
 
-Order Order::fromJson(const base::Json &map)
+Order Order::fromJson(const base::Json &map, const QString &currency)
 {
-    return fromJson(map, base::Clock::system());
+    return fromJson(map, currency, base::Clock::system());
 }
 
-Order Order::fromJson(const base::Json &map, const base::Clock &clock)
+Order Order::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);
     Order o;
@@ -72,15 +72,15 @@ Order Order::fromJson(const base::Json &map, const base::Clock &clock)
     for (const base::Json &e : *items) {
         if (!e.is_object())
             FieldReader::fail("items", "list of maps", &e);
-        o.items << CartItem::fromJson(e);
+        o.items << CartItem::fromJson(e, currency);
     }
 
     const auto total = r.numeric("totalAmount");
     if (!total)
         FieldReader::fail("totalAmount", "number", r.find("totalAmount"));
-    o.totalAmount = shopMoney(*total);
-    o.discount = shopMoney(r.numeric("discount").value_or(0.0));
-    o.finalAmount = shopMoney(r.numeric("finalAmount").value_or(*total));
+    o.totalAmount = shopMoney(*total, currency);
+    o.discount = shopMoney(r.numeric("discount").value_or(0.0), currency);
+    o.finalAmount = shopMoney(r.numeric("finalAmount").value_or(*total), currency);
     o.cashierName = r.text("cashierName", QStringLiteral("Unknown"));
     o.cashierId = r.anyText("cashierId");
     o.paymentMethod = r.text("paymentMethod", QStringLiteral("Cash"));
@@ -98,36 +98,36 @@ Order Order::fromJson(const base::Json &map, const base::Clock &clock)
     }
     o.deliveryAddress = r.optText("deliveryAddress");
     o.customerPhone = r.optText("customerPhone");
-    o.deliveryFee = shopMoney(r.numeric("deliveryFee").value_or(0.0));
+    o.deliveryFee = shopMoney(r.numeric("deliveryFee").value_or(0.0), currency);
     o.deliveryStatus = r.optText("deliveryStatus");
     o.branchId = r.optText("branchId");
     o.deliveryLat = r.optReal("deliveryLat");
     o.deliveryLng = r.optReal("deliveryLng");
-    o.promoDiscount = shopMoney(r.real("promoDiscount"));
+    o.promoDiscount = shopMoney(r.real("promoDiscount"), currency);
     o.promoFreeQty = r.truncated("promoFreeQty");
-    o.creditBalance = shopMoney(r.real("creditBalance"));
-    o.amountReceived = shopMoney(r.real("amountReceived"));
+    o.creditBalance = shopMoney(r.real("creditBalance"), currency);
+    o.amountReceived = shopMoney(r.real("amountReceived"), currency);
     o.memberName = r.text("memberName");
     o.paidCurrency = r.anyText("paidCurrency", QStringLiteral("LAK"));
     o.paidForeignAmount = base::Money::fromDouble(
-            r.real("paidForeignAmount"), figureCurrency(o.paidCurrency));
+            r.real("paidForeignAmount"), figureCurrency(o.paidCurrency, currency));
     o.exchangeRate = r.real("exchangeRate");
     o.discountCcy = r.anyText("discountCcy");
-    o.discountNative =
-            base::Money::fromDouble(r.real("discountNative"), figureCurrency(o.discountCcy));
-    o.discountKip = shopMoney(r.real("discountKip"));
+    o.discountNative = base::Money::fromDouble(
+            r.real("discountNative"), figureCurrency(o.discountCcy, currency));
+    o.discountKip = shopMoney(r.real("discountKip"), currency);
     o.changeCcy = r.anyText("changeCcy");
     o.changeForeign =
-            base::Money::fromDouble(r.real("changeForeign"), figureCurrency(o.changeCcy));
-    o.paidKipExtra = shopMoney(r.real("paidKipExtra"));
+            base::Money::fromDouble(r.real("changeForeign"), figureCurrency(o.changeCcy, currency));
+    o.paidKipExtra = shopMoney(r.real("paidKipExtra"), currency);
     o.plate = r.anyText("plate");
     o.workerName = r.anyText("workerName");
-    o.workerCommission = shopMoney(r.real("workerCommission"));
+    o.workerCommission = shopMoney(r.real("workerCommission"), currency);
     o.paymentStatus = r.anyText("paymentStatus");
     o.slipImage = r.anyText("slipImage");
     o.holdId = r.anyText("holdId");
     o.holdNo = r.truncated("holdNo");
-    o.holdDeposit = shopMoney(r.real("holdDeposit"));
+    o.holdDeposit = shopMoney(r.real("holdDeposit"), currency);
     o.holdDepositMethod = r.anyText("holdDepositMethod", QStringLiteral("Cash"));
     return o;
 }

@@ -7,7 +7,7 @@
 // reading a stored map and writing it again drops such extra keys (the store merges, so they
 // stay stored). Not changed in place: copyWith() makes a changed copy. Value type.
 //
-// Amounts are money: in the shop's base currency (ShopCurrency, read when a map is read),
+// Amounts are money: in the shop's base currency (given when a map is read),
 // except the foreign figures of a payment in another currency, which are in the currency the
 // order names for them (paidCurrency, changeCcy, discountCcy). The map keeps them as the plain
 // numbers it always had. A stored amount with a fraction below the unit (older sales kept
@@ -96,16 +96,17 @@ struct Order
         , finalAmount(std::move(finalAmount))
     { }
     // The same with the amounts worked out as numbers: each is rounded once, here, to the unit
-    // of the shop's currency.
+    // of `currency`, the shop's base currency.
     Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
             QString paymentMethod, double totalAmount, double discount, double finalAmount,
-            qint64 queueNumber);
+            qint64 queueNumber, const QString &currency);
 
     // Reads a stored order map; DecodeError when id or items is missing, totalAmount is
     // missing or not numeric, or a value has the wrong kind. A `date` that is neither an
-    // integer nor text gives the time of reading, taken from `clock`.
-    static Order fromJson(const base::Json &map, const base::Clock &clock);
-    static Order fromJson(const base::Json &map);
+    // integer nor text gives the time of reading, taken from `clock`. The amounts are read in
+    // `currency`, the shop's base currency.
+    static Order fromJson(const base::Json &map, const QString &currency, const base::Clock &clock);
+    static Order fromJson(const base::Json &map, const QString &currency);
     base::Json toJson() const;
 
     struct Changes

@@ -99,7 +99,7 @@ double OrderOptions::unitPrice() const
     return sum;
 }
 
-CartItem OrderOptions::line() const
+CartItem OrderOptions::line(const QString &currency) const
 {
     QString note = _note;
     if (isSpicy()) {
@@ -108,7 +108,7 @@ CartItem OrderOptions::line() const
         note += QStringLiteral("ເຜັດ: ") + _spiciness;
     }
     CartItem item(_product, hasSizes() ? _size : QStringLiteral("Normal"),
-            isDrink() ? _ice : QString(), _selected, _quantity, lineTotal());
+            isDrink() ? _ice : QString(), _selected, _quantity, lineTotal(), currency);
     item.note = note;
     if (hasSizes() && sizeLabel(_size) != _size)
         item.sizeLabel = sizeLabel(_size);

@@ -60,7 +60,7 @@ public:
     double unitPrice() const;
     double lineTotal() const { return unitPrice() * double(_quantity); }
     // The finished line: hidden sections fall back ("Normal", no ice, no spiciness text).
-    CartItem line() const;
+    CartItem line(const QString &currency) const;
 
 private:
     Product _product;

@@ -14,25 +14,26 @@ namespace core {
 
 namespace {
 
-void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductCard &card)
+void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductCard &card,
+        const QString &currency)
 {
     if (!p.variants.isEmpty()) {
         double stock = 0;
         for (const ProductVariant &v : p.variants)
             stock += v.stock;
-        card.price = productAmountText(p, p.priceM);
+        card.price = productAmountText(p, p.priceM, currency);
         card.priceDetail = QString::number(p.variants.size()) + QStringLiteral(" ໄຊ/ສີ · ເຫຼືອ ")
                 + quantityText(stock);
         return;
     }
     if (!p.units.isEmpty()) {
-        card.price = productAmountText(p, p.units.first().price);
+        card.price = productAmountText(p, p.units.first().price, currency);
         card.priceDetail = p.units.first().name;
         if (p.units.size() >= 2)
             card.priceDetail += QStringLiteral(" +") + QString::number(p.units.size() - 1);
         return;
     }
-    card.price = productPriceLabel(p);
+    card.price = productPriceLabel(p, currency);
     if (!p.deviceType.isEmpty() && p.trackStock) {
         card.priceDetail = (p.serialized ? QStringLiteral("📱 ") : QStringLiteral("🎧 "))
                 + quantityText(p.stock) + u' '
@@ -54,7 +55,7 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
 
 } // namespace
 
-ProductCard productCard(const Product &p, const CardContext &context)
+ProductCard productCard(const Product &p, const CardContext &context, const QString &currency)
 {
     ProductCard card;
     card.soldOut = !context.allowNegativeStock
@@ -77,7 +78,7 @@ ProductCard productCard(const Product &p, const CardContext &context)
         }
         card.specLine = values.join(QStringLiteral(" · "));
     }
-    priceBlock(p, context.categories, card);
+    priceBlock(p, context.categories, card, currency);
     return card;
 }
 

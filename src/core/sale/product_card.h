@@ -2,7 +2,7 @@
 
 // What a product card of the counter's grid shows: whether it can be sold, its badges (recipe,
 // low stock, expiry, sold out), the device's detail line and the two lines of its price block.
-// Reads the shop currency; event-loop thread.
+// The shop's currency is a parameter; event-loop thread.
 
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/product.h"
@@ -45,7 +45,8 @@ struct CardContext
     const base::Clock &clock;
 };
 
-ProductCard productCard(const Product &product, const CardContext &context);
+ProductCard productCard(
+        const Product &product, const CardContext &context, const QString &currency);
 
 // The display names of "S", "M", "L" for a product: the category's names (`category`, or the
 // one whose value is the product's category) under the product's own, in two-size mode when

@@ -52,30 +52,34 @@ SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Pro
     return SaleRoute::Straight;
 }
 
-CartItem straightLine(const Product &product)
+CartItem straightLine(const Product &product, const QString &currency)
 {
-    return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM);
+    return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM, currency);
 }
 
-CartItem variantLine(const Product &product, const ProductVariant &variant, qint64 quantity)
+CartItem variantLine(const Product &product, const ProductVariant &variant, const QString &currency,
+        qint64 quantity)
 {
     const double price = variant.price > 0 ? variant.price : product.priceM;
-    CartItem line(product, variant.label(), QString(), {}, quantity, price * double(quantity));
+    CartItem line(
+            product, variant.label(), QString(), {}, quantity, price * double(quantity), currency);
     line.variantLabel = variant.label();
     return line;
 }
 
-CartItem unitLine(const Product &product, const ProductUnit &unit, qint64 quantity)
+CartItem unitLine(
+        const Product &product, const ProductUnit &unit, const QString &currency, qint64 quantity)
 {
-    CartItem line(product, unit.name, QString(), {}, quantity, unit.price * double(quantity));
+    CartItem line(
+            product, unit.name, QString(), {}, quantity, unit.price * double(quantity), currency);
     line.unitQty = unit.qty;
     return line;
 }
 
 CartItem serialLine(const Product &product, const QString &imei, const QString &variantLabel,
-        qint64 warrantyMonths)
+        qint64 warrantyMonths, const QString &currency)
 {
-    CartItem line = straightLine(product);
+    CartItem line = straightLine(product, currency);
     line.imei = imei;
     line.variantLabel = variantLabel;
     line.warrantyMonths = warrantyMonths;

@@ -39,13 +39,15 @@ enum class SaleRoute { Serial, Straight, Variant, Unit, Options };
 SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Product> &products);
 
 // One piece at priceM, size "Normal".
-CartItem straightLine(const Product &product);
+CartItem straightLine(const Product &product, const QString &currency);
 // `quantity` of a variant at its price (priceM when 0), labelled with the variant.
-CartItem variantLine(const Product &product, const ProductVariant &variant, qint64 quantity = 1);
+CartItem variantLine(const Product &product, const ProductVariant &variant, const QString &currency,
+        qint64 quantity = 1);
 // `quantity` packs at the unit's price, each taking the unit's qty of stock.
-CartItem unitLine(const Product &product, const ProductUnit &unit, qint64 quantity = 1);
+CartItem unitLine(const Product &product, const ProductUnit &unit, const QString &currency,
+        qint64 quantity = 1);
 // One serial unit at priceM with its warranty.
 CartItem serialLine(const Product &product, const QString &imei, const QString &variantLabel,
-        qint64 warrantyMonths);
+        qint64 warrantyMonths, const QString &currency);
 
 } // namespace core

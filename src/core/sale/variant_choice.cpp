@@ -62,16 +62,16 @@ bool VariantChoice::canConfirm() const
     return !_shown.isEmpty() && (_allowNegative || left(_chosen) > 0);
 }
 
-base::Money VariantChoice::total() const
+base::Money VariantChoice::total(const QString &currency) const
 {
-    return line().totalPrice;
+    return line(currency).totalPrice;
 }
 
-CartItem VariantChoice::line() const
+CartItem VariantChoice::line(const QString &currency) const
 {
     if (_product.variants.isEmpty())
         return {};
-    return variantLine(_product, _product.variants[_chosen], _quantity);
+    return variantLine(_product, _product.variants[_chosen], currency, _quantity);
 }
 
 } // namespace core

@@ -35,8 +35,8 @@ public:
     void raise();
     bool canConfirm() const;
     // The chosen variant's price (priceM when 0) times the quantity.
-    base::Money total() const;
-    CartItem line() const;
+    base::Money total(const QString &currency) const;
+    CartItem line(const QString &currency) const;
 
 private:
     qint64 left(qsizetype variant) const;

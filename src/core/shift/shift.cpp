@@ -63,10 +63,9 @@ MoneyMap readAmounts(const FieldReader &r, std::string_view key, Source source)
     return out;
 }
 
-Shift read(const base::Json &map, Source source, const base::Clock &clock)
+Shift read(const base::Json &map, Source source, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);
-    const QString &currency = ShopCurrency::code();
     const auto money = [&r, &currency](std::string_view key) {
         return base::Money::fromDouble(r.real(key), currency);
     };
@@ -94,27 +93,28 @@ Shift read(const base::Json &map, Source source, const base::Clock &clock)
 
 } // namespace
 
-Shift Shift::fromJson(const base::Json &map)
+Shift Shift::fromJson(const base::Json &map, const QString &currency)
 {
-    return fromJson(map, base::Clock::system());
+    return fromJson(map, currency, base::Clock::system());
 }
 
-Shift Shift::fromJson(const base::Json &map, const base::Clock &clock)
+Shift Shift::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
-    Shift s = read(map, Source::StoredMap, clock);
+    Shift s = read(map, Source::StoredMap, currency, clock);
     s.id = FieldReader(map).optText("id");
     return s;
 }
 
-Shift Shift::fromFirestore(const QString &docId, const base::Json &data)
+Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const QString &currency)
 {
-    return fromFirestore(docId, data, base::Clock::system());
+    return fromFirestore(docId, data, currency, base::Clock::system());
 }
 
-Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const base::Clock &clock)
+Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const QString &currency,
+        const base::Clock &clock)
 {
     requireDocData(data, QStringLiteral("shift"), docId);
-    Shift s = read(data, Source::Document, clock);
+    Shift s = read(data, Source::Document, currency, clock);
     s.id = docIdOf(docId);
     return s;
 }

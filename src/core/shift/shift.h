@@ -46,18 +46,16 @@ struct Shift
     QString closedBy;
 
     // Times may be stored timestamps, epoch milliseconds or ISO text; an unreadable opening
-    // time is the time of reading (from `clock`), an unreadable closing time none.
-    static Shift fromJson(const base::Json &map, const base::Clock &clock);
-    static Shift fromJson(const base::Json &map);
+    // time is the time of reading (from `clock`), an unreadable closing time none. Amounts are
+    // read in `currency`, the shop's base currency.
+    static Shift fromJson(const base::Json &map, const QString &currency, const base::Clock &clock);
+    static Shift fromJson(const base::Json &map, const QString &currency);
     // A shift document: times only from stored timestamps, foreign-cash entries that are not
     // numbers skipped, and a missing isOpen means open.
+    static Shift fromFirestore(const QString &docId, const base::Json &data,
+            const QString &currency, const base::Clock &clock);
     static Shift fromFirestore(
-            const QString &docId, const base::Json &data, const base::Clock &clock);
-    static Shift fromFirestore(const QString &docId, const base::Json &data);
-    static Shift fromDoc(const QString &docId, const base::Json &data)
-    {
-        return fromFirestore(docId, data);
-    }
+            const QString &docId, const base::Json &data, const QString &currency);
     base::Json toJson() const;
 };
 

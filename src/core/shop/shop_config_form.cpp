@@ -242,7 +242,6 @@ void ShopConfigForm::savePrefs(base::Prefs &prefs)
         multiCurrency = false;
     currencyPrefs::multiCurrency.write(prefs, multiCurrency);
     currencyPrefs::baseCurrency.write(prefs, baseCurrency);
-    ShopCurrency::setCode(baseCurrency);
     shopPrefs::agriMode.write(prefs, agriMode);
     counterPrefs::useTableOrders.write(prefs, useTableOrders);
     counterPrefs::useHoldBills.write(prefs, useHoldBills);

@@ -71,7 +71,7 @@ struct ShopConfigForm
     QString snap() const;
 
     // The preference writes of a save, in order; a baht shop's multi-currency goes off first.
-    // Sets ShopCurrency to the base currency.
+    // The caller sets the shop's finance to the base currency.
     void savePrefs(base::Prefs &prefs);
     // The document's merge map, in key order. `bahtSinceMs` is written as baseCcySince when set
     // and the shop counts in baht.

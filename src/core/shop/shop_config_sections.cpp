@@ -149,10 +149,12 @@ HoldA5Data holdA5Sample(const ShopConfigForm &form, const QDateTime &now, std::o
     d.customerName = QStringLiteral("ຊື່ລູກຄ້າ");
     d.phone = QStringLiteral("020 0000 0000");
     d.note = kind.hint;
-    d.lines = {{1, QStringLiteral("ລາຍການທີ 1"), QString(), shopMoney(150000), shopMoney(150000)},
-            {2, QStringLiteral("ລາຍການທີ 2"), QString(), shopMoney(50000), shopMoney(100000)}};
-    d.total = shopMoney(250000);
-    d.deposit = shopMoney(100000);
+    d.lines = {{1, QStringLiteral("ລາຍການທີ 1"), QString(), shopMoney(150000, form.baseCurrency),
+                       shopMoney(150000, form.baseCurrency)},
+            {2, QStringLiteral("ລາຍການທີ 2"), QString(), shopMoney(50000, form.baseCurrency),
+                    shopMoney(100000, form.baseCurrency)}};
+    d.total = shopMoney(250000, form.baseCurrency);
+    d.deposit = shopMoney(100000, form.baseCurrency);
     d.depositMethod = QStringLiteral("Cash");
     d.terms = form.holdTerms;
     d.receiverCaption = QStringLiteral("ຜູ້ຮັບເຄື່ອງ");

@@ -56,9 +56,9 @@ base::Json Coupon::toJson() const
     return j;
 }
 
-QString couponSummary(const Coupon &coupon, qint64 used, qint64 nowMs)
+QString couponSummary(const Coupon &coupon, qint64 used, qint64 nowMs, const QString &currency)
 {
-    const QString word = ccyWord();
+    const QString word = ccyWord(currency);
     QStringList parts;
     if (coupon.isAmount()) {
         parts << QStringLiteral("ຫຼຸດ %1 %2").arg(base::formatInteger(coupon.value), word);

@@ -41,7 +41,7 @@ struct Coupon
 
 // "ຫຼຸດ 10,000 ກີບ · ໃຊ້ແລ້ວ 0", "ຫຼຸດ 10% (ສູງສຸດ 50,000 ກີບ) · ຊື້ຄົບ 100,000 · ໃຊ້ແລ້ວ 3/50 ·
 // ໝົດອາຍຸແລ້ວ": the discount, the minimum, the uses, the expiry ("ຮອດ dd/MM/yyyy" while valid).
-QString couponSummary(const Coupon &coupon, qint64 used, qint64 nowMs);
+QString couponSummary(const Coupon &coupon, qint64 used, qint64 nowMs, const QString &currency);
 
 // The online orders whose "coupon" map's "code" equals `code` upper-cased, less the rejected
 // and cancelled ones.

@@ -28,12 +28,14 @@ base::Json FlashSale::toJson() const
     return base::Json{{"price", price}, {"startMs", startMs}, {"endMs", endMs}};
 }
 
-std::optional<QString> validateFlash(const std::optional<FlashSale> &sale, qint64 normalPrice)
+std::optional<QString> validateFlash(
+        const std::optional<FlashSale> &sale, qint64 normalPrice, const QString &currency)
 {
     if (!sale)
         return std::nullopt;
     if (sale->price <= 0 || sale->price >= normalPrice)
-        return QStringLiteral("ລາຄາ Flash ຕ້ອງຕ່ຳກວ່າລາຄາປົກກະຕິ (%1 %2)").arg(base::formatInteger(normalPrice), ccyWord());
+        return QStringLiteral("ລາຄາ Flash ຕ້ອງຕ່ຳກວ່າລາຄາປົກກະຕິ (%1 %2)")
+                .arg(base::formatInteger(normalPrice), ccyWord(currency));
     if (sale->startMs >= sale->endMs)
         return QStringLiteral("ເວລາຈົບ ຕ້ອງຫຼັງເວລາເລີ່ມ");
     if (sale->endMs - sale->startMs > FlashSale::kFlashMaxMs)

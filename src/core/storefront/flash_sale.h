@@ -30,7 +30,8 @@ struct FlashSale
 // The first problem of a flash sale, in this order: the price (not above 0, or not below
 // `normalPrice`), the end not after the start, a window longer than 31 days; none when there
 // is no sale or nothing is wrong. A start in the past is allowed.
-std::optional<QString> validateFlash(const std::optional<FlashSale> &sale, qint64 normalPrice);
+std::optional<QString> validateFlash(
+        const std::optional<FlashSale> &sale, qint64 normalPrice, const QString &currency);
 
 enum class FlashState { NotStarted, Running, Ended };
 FlashState flashState(const FlashSale &sale, qint64 nowMs);

@@ -152,14 +152,14 @@ void ListingDraft::starPhoto(int index)
         photos.move(index, 0);
 }
 
-std::optional<QString> ListingDraft::saveProblem(qint64 productPrice) const
+std::optional<QString> ListingDraft::saveProblem(qint64 productPrice, const QString &currency) const
 {
     const qint64 compare = listingDigits(compareText);
     if (compare >= 1 && compare <= productPrice)
         return QStringLiteral("ລາຄາກ່ອນຫຼຸດ ຕ້ອງສູງກວ່າລາຄາຂາຍ");
     if (auto e = listingPreviewError(preview))
         return e;
-    return validateFlash(flash, productPrice);
+    return validateFlash(flash, productPrice, currency);
 }
 
 base::Json ListingDraft::toSaveJson() const
@@ -179,11 +179,13 @@ base::Json ListingDraft::toSaveJson() const
             {"etaMax", eta ? eta->second : 0}, {"preorder", preorder}, {"axisImages", axis}};
 }
 
-ProductPost ListingDraft::post(const Product &product, const QString &shopLink, const QString &shopName, QRgb brand,
-        qint64 nowMs, std::optional<QByteArray> photo) const
+ProductPost ListingDraft::post(const Product &product, const QString &shopLink,
+        const QString &shopName, QRgb brand, qint64 nowMs, std::optional<QByteArray> photo,
+        const QString &currency) const
 {
     const qint64 normal = qint64(product.priceM);
-    const bool running = flash && !validateFlash(flash, normal) && nowMs >= flash->startMs && nowMs < flash->endMs;
+    const bool running = flash && !validateFlash(flash, normal, currency) && nowMs >= flash->startMs
+            && nowMs < flash->endMs;
     ProductPost p;
     p.name = product.name;
     p.price = running ? double(flash->price) : product.priceM;

@@ -61,14 +61,15 @@ public:
 
     // The first refusal of the save, in order: the earlier price, the preview link, the flash
     // sale; none when it may be saved.
-    std::optional<QString> saveProblem(qint64 productPrice) const;
+    std::optional<QString> saveProblem(qint64 productPrice, const QString &currency) const;
     // The merge written by the save ("visible" is never part of it).
     base::Json toSaveJson() const;
 
     // The post picture's values now: the flash price while a valid sale runs, the larger of
     // the typed earlier price and (while a sale runs) the normal price.
-    ProductPost post(const Product &product, const QString &shopLink, const QString &shopName, QRgb brand,
-            qint64 nowMs, std::optional<QByteArray> photo) const;
+    ProductPost post(const Product &product, const QString &shopLink, const QString &shopName,
+            QRgb brand, qint64 nowMs, std::optional<QByteArray> photo,
+            const QString &currency) const;
 };
 
 } // namespace core

@@ -7,9 +7,9 @@
 
 namespace core {
 
-QString liveMoney(qint64 amount)
+QString liveMoney(qint64 amount, const QString &currency)
 {
-    return base::formatInteger(amount) + QLatin1Char(' ') + ccySign();
+    return base::formatInteger(amount) + QLatin1Char(' ') + ccySign(currency);
 }
 
 std::optional<qint64> liveNumber(const QString &typed)
@@ -55,7 +55,7 @@ QList<int> livePreselected(const Product &product)
     return out;
 }
 
-QString livePickerSubtitle(const Product &product)
+QString livePickerSubtitle(const Product &product, const QString &currency)
 {
     if (!product.variants.isEmpty()) {
         double left = 0;
@@ -64,7 +64,7 @@ QString livePickerSubtitle(const Product &product)
                 left += v.stock;
         return QString::number(product.variants.size()) + QStringLiteral(" ແບບ · ເຫຼືອ ") + QString::number(left);
     }
-    QString out = liveMoney(qint64(base::roundHalfAway(product.priceM)));
+    QString out = liveMoney(qint64(base::roundHalfAway(product.priceM)), currency);
     if (product.trackStock)
         out += QStringLiteral(" · ເຫຼືອ ") + QString::number(product.stock);
     return out;

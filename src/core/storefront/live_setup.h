@@ -17,7 +17,7 @@
 namespace core {
 
 // "1,500 ₭".
-QString liveMoney(qint64 amount);
+QString liveMoney(qint64 amount, const QString &currency);
 // The digits of a typed number; none when it holds no digit.
 std::optional<qint64> liveNumber(const QString &typed);
 
@@ -28,7 +28,7 @@ QList<Product> livePickerMatches(const QList<Product> &products, const QString &
 // The variants preselected in the picker: those with stock above 0.
 QList<int> livePreselected(const Product &product);
 // "N ແບບ · ເຫຼືອ S" or "price[ · ເຫຼືອ stock]".
-QString livePickerSubtitle(const Product &product);
+QString livePickerSubtitle(const Product &product, const QString &currency);
 
 struct LiveRow
 {

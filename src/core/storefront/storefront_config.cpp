@@ -229,10 +229,11 @@ QString codFixedDepositText(const QString &current, qint64 shippingFee)
     return shippingFee >= 1 ? QString::number(shippingFee) : QStringLiteral("20000");
 }
 
-QString codDepositExample(qint64 depositPct)
+QString codDepositExample(qint64 depositPct, const QString &currency)
 {
     const qint64 example = qint64(std::llround(double(depositPct) * 500000.0 / 100.0 / 100.0)) * 100;
-    return QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 %1 ມັດຈຳ %2 %1").arg(ccyWord(), base::formatInteger(example));
+    return QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 %1 ມັດຈຳ %2 %1")
+            .arg(ccyWord(currency), base::formatInteger(example));
 }
 
 QString normCodPhone(const QString &phone)

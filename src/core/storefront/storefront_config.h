@@ -105,7 +105,7 @@ qint64 codShippingFee(bool flatShipping, const QString &flatFeeText);
 // 1 or more, else "20000".
 QString codFixedDepositText(const QString &current, qint64 shippingFee);
 // "ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 50,000 ກີບ" for 10 %.
-QString codDepositExample(qint64 depositPct);
+QString codDepositExample(qint64 depositPct, const QString &currency);
 
 // The settings' name for `core::normPhone` (the cash-on-delivery guard's phone form).
 QString normCodPhone(const QString &phone);

@@ -13,11 +13,13 @@ QString timeOfDay(qint64 epochMs)
 }
 
 QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &rate,
-        const QString &label, qint64 tableCharge, const std::optional<TableTimer> &timer)
+        const QString &label, qint64 tableCharge, const std::optional<TableTimer> &timer,
+        const QString &currency)
 {
     QList<CartItem> lines;
     if (tableCharge > 0)
-        lines << serviceLine(QStringLiteral("table:") + label, chargeName(label), double(tableCharge));
+        lines << serviceLine(
+                QStringLiteral("table:") + label, chargeName(label), double(tableCharge), currency);
     if (rate && timer) {
         const Duration elapsed = timer->elapsed(nowMs);
         QString note = QStringLiteral("ເລີ່ມ ") + timeOfDay(timer->startMs);
@@ -25,19 +27,19 @@ QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &ra
             note += QStringLiteral(" · ພັກ ") + durationText(Duration(timer->pausedMs));
         lines << serviceLine(QStringLiteral("time:") + label,
                 QStringLiteral("ຄ່າເວລາ %1 (%2)").arg(label, durationText(elapsed)),
-                double(rate->charge(elapsed)), note);
+                double(rate->charge(elapsed)), currency, note);
     }
     return lines;
 }
 
 qint64 seatServiceTotal(const std::optional<TableZone> &zone, const QString &label,
-        const std::optional<TableTimer> &timer, qint64 nowMs)
+        const std::optional<TableTimer> &timer, qint64 nowMs, const QString &currency)
 {
     if (!zone)
         return 0;
     qint64 total = 0;
     for (const CartItem &line :
-            seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, timer))
+            seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, timer, currency))
         total += qint64(base::roundHalfAway(line.totalPrice.toDouble()));
     return total;
 }

@@ -21,10 +21,11 @@ namespace core {
 // a rate and a timer are given (also at price 0). The time line's note names the start and
 // the finished pauses.
 QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &rate,
-        const QString &label, qint64 tableCharge, const std::optional<TableTimer> &timer);
+        const QString &label, qint64 tableCharge, const std::optional<TableTimer> &timer,
+        const QString &currency);
 // The sum of those lines for a zone, each rounded to whole kip; 0 without a zone.
 qint64 seatServiceTotal(const std::optional<TableZone> &zone, const QString &label,
-        const std::optional<TableTimer> &timer, qint64 nowMs);
+        const std::optional<TableTimer> &timer, qint64 nowMs, const QString &currency);
 bool isTimeLine(const CartItem &line);
 
 struct ZoneBadge

@@ -9,19 +9,21 @@ QString chargeName(const QString &label)
     return asciiStart ? QStringLiteral("ຄ່າ ") + label : QStringLiteral("ຄ່າ") + label;
 }
 
-CartItem serviceLine(const QString &key, const QString &name, double price, const QString &note)
+CartItem serviceLine(const QString &key, const QString &name, double price, const QString &currency,
+        const QString &note)
 {
     // Product's defaults are the service product's: available, no stock tracking, threshold
     // 5, add-ons for "all", base currency, every price and count but priceM zero.
     Product product(QStringLiteral("svc_") + key, name, price, QStringLiteral("Service"), QString());
-    CartItem line(std::move(product), QStringLiteral("Normal"), QString(), {}, 1, price);
+    CartItem line(std::move(product), QStringLiteral("Normal"), QString(), {}, 1, price, currency);
     line.note = note;
     return line;
 }
 
-CartItem serviceLineQty(const QString &key, const QString &name, double unitPrice, qint64 qty)
+CartItem serviceLineQty(const QString &key, const QString &name, double unitPrice, qint64 qty,
+        const QString &currency)
 {
-    CartItem line = serviceLine(key, name, unitPrice * double(qty));
+    CartItem line = serviceLine(key, name, unitPrice * double(qty), currency);
     line.quantity = qty;
     return line;
 }

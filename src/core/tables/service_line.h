@@ -19,9 +19,10 @@ inline QString svcMoney(double amount) { return base::formatWhole(amount); }
 QString chargeName(const QString &label);
 
 // One line of quantity 1 at `price`.
-CartItem serviceLine(const QString &key, const QString &name, double price,
+CartItem serviceLine(const QString &key, const QString &name, double price, const QString &currency,
         const QString &note = {});
 // A counted service: product price and line total both hold unitPrice × qty.
-CartItem serviceLineQty(const QString &key, const QString &name, double unitPrice, qint64 qty);
+CartItem serviceLineQty(const QString &key, const QString &name, double unitPrice, qint64 qty,
+        const QString &currency);
 
 } // namespace core

@@ -3,6 +3,7 @@
 #include "base/json_reader.h"
 #include "base/money.h"
 #include "core/docstore/timestamp.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/seat_service.h"
 #include "core/tables/service_line.h"
 
@@ -189,9 +190,11 @@ TableSheetState tableSheetState(const std::optional<std::vector<base::Json>> &ro
 
 QString tableLiveTotal(const TableSheetState &state, const std::optional<TableZone> &zone,
         const QString &label, const std::optional<TableTimer> &clock, qint64 nowMs,
-        const QString &currencyWord)
+        const QString &currency)
 {
-    const double seats = state.canSettle ? double(seatServiceTotal(zone, label, clock, nowMs)) : 0;
+    const QString currencyWord = ccyWord(currency);
+    const double seats =
+            state.canSettle ? double(seatServiceTotal(zone, label, clock, nowMs, currency)) : 0;
     return svcMoney(state.billsTotal + seats) + u' ' + currencyWord;
 }
 

@@ -109,6 +109,6 @@ TableSheetState tableSheetState(const std::optional<std::vector<base::Json>> &ro
 // currency word.
 QString tableLiveTotal(const TableSheetState &state, const std::optional<TableZone> &zone,
         const QString &label, const std::optional<TableTimer> &clock, qint64 nowMs,
-        const QString &currencyWord);
+        const QString &currency);
 
 } // namespace core

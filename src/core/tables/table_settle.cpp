@@ -25,13 +25,13 @@ std::optional<qint64> smallestQueue(const std::vector<base::Json> &rounds)
     return best;
 }
 
-QList<CartItem> mergedRoundLines(const std::vector<base::Json> &rounds)
+QList<CartItem> mergedRoundLines(const std::vector<base::Json> &rounds, const QString &currency)
 {
     QList<CartItem> lines;
     for (const base::Json &r : rounds) {
         for (const base::Json &l : roundItems(r)) {
             try {
-                lines << CartItem::fromJson(l);
+                lines << CartItem::fromJson(l, currency);
             } catch (const std::exception &) {
                 // A line this version cannot read stays in its round, not in the bill.
             }
@@ -41,19 +41,19 @@ QList<CartItem> mergedRoundLines(const std::vector<base::Json> &rounds)
 }
 
 QList<CartItem> tableServiceLines(const std::optional<TableZone> &zone, const QString &label,
-        const std::optional<TableTimer> &clock, qint64 nowMs)
+        const std::optional<TableTimer> &clock, qint64 nowMs, const QString &currency)
 {
     if (!zone)
         return {};
-    return seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, clock);
+    return seatServiceLines(nowMs, zone->timeRate, label, zone->tableCharge, clock, currency);
 }
 
 TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> serviceLines,
-        const QString &key)
+        const QString &key, const QString &currency)
 {
     TablePull pull;
     pull.items = std::move(serviceLines);
-    pull.items << mergedRoundLines(rounds);
+    pull.items << mergedRoundLines(rounds, currency);
     pull.queue = smallestQueue(rounds);
     for (const base::Json &r : rounds) {
         const QString name = base::jTextOnly(r, "tableName").trimmed();
@@ -67,11 +67,11 @@ TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> servi
     return pull;
 }
 
-Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines,
-        qint64 queue, double total)
+Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines, qint64 queue,
+        double total, const QString &currency)
 {
     Order bill(QStringLiteral("CHECK-%1").arg(nowMs), QString(), DateTime::fromMs(nowMs),
-            std::move(lines), QString(), total, 0, total, queue);
+            std::move(lines), QString(), total, 0, total, queue, currency);
     bill.orderType = QStringLiteral("Take-away");
     bill.tableName = tableName;
     bill.status = QStringLiteral("completed");

@@ -26,10 +26,10 @@ namespace core {
 // The smallest `queueNumber` above 0 among the rounds; none when no round has one.
 std::optional<qint64> smallestQueue(const std::vector<base::Json> &rounds);
 // Every readable line of every round, in round and line order, merged by mergeCartLines.
-QList<CartItem> mergedRoundLines(const std::vector<base::Json> &rounds);
+QList<CartItem> mergedRoundLines(const std::vector<base::Json> &rounds, const QString &currency);
 // The seat charge lines of a spot at `nowMs`: none without a zone.
 QList<CartItem> tableServiceLines(const std::optional<TableZone> &zone, const QString &label,
-        const std::optional<TableTimer> &clock, qint64 nowMs);
+        const std::optional<TableTimer> &clock, qint64 nowMs, const QString &currency);
 
 // What a pull hands to the counter.
 struct TablePull
@@ -39,12 +39,12 @@ struct TablePull
     QString tableName; // the first non-empty trimmed name of a round, else "Table " + key
 };
 TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> serviceLines,
-        const QString &key);
+        const QString &key, const QString &currency);
 
 // The provisional bill printed for the guests and never stored: id "CHECK-" + `nowMs`,
 // take-away, completed, in kip, with the given lines, queue number (0: none) and total.
-Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines,
-        qint64 queue, double total);
+Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines, qint64 queue,
+        double total, const QString &currency);
 
 // Spot key -> the sum of `finalAmount` of the pending orders named "Table <key>" that are not
 // pulled.

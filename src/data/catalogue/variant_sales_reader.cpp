@@ -5,7 +5,8 @@
 
 namespace data {
 
-QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(QString shopId, core::SalesPeriod period)
+QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(
+        QString shopId, core::SalesPeriod period, QString currency)
 {
     const core::DocumentReference shop = _docs->collection(QStringLiteral("shops")).doc(shopId);
     const core::QuerySnapshot products = co_await shop.collection(QStringLiteral("products")).get();
@@ -23,12 +24,12 @@ QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(QString shopId, core::
         try {
             const base::Json &data = doc.data();
             if (data.contains("id")) {
-                tally.addOrder(core::Order::fromJson(data));
+                tally.addOrder(core::Order::fromJson(data, currency));
             } else {
                 // An order map stored without its own id takes the document's.
                 base::Json withId = data;
                 withId["id"] = doc.id().toStdString();
-                tally.addOrder(core::Order::fromJson(withId));
+                tally.addOrder(core::Order::fromJson(withId, currency));
             }
         } catch (const std::exception &) {
             // An order that does not read is left out of the report.

@@ -20,7 +20,8 @@ public:
     {
     }
 
-    QCoro::Task<QList<core::VarAgg>> load(QString shopId, core::SalesPeriod period) override;
+    QCoro::Task<QList<core::VarAgg>> load(
+            QString shopId, core::SalesPeriod period, QString currency) override;
 
 private:
     core::FirebaseFirestore *_docs;

@@ -9,9 +9,10 @@
 
 namespace data {
 
-MemberBook::MemberBook(PosRepository &repo, const base::Clock &clock)
+MemberBook::MemberBook(PosRepository &repo, const base::Clock &clock, QString currency)
     : _repo(repo)
     , _clock(clock)
+    , _currency(std::move(currency))
 { }
 
 QString MemberBook::ledgerOf(const QString &memberId)
@@ -27,7 +28,7 @@ std::vector<core::Member> MemberBook::members() const
         if (name == doc.end() || name->is_null())
             continue;
         try {
-            out.push_back(core::Member::fromFirestore(base::jString(doc, "id"), doc));
+            out.push_back(core::Member::fromFirestore(base::jString(doc, "id"), doc, _currency));
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("MemberBook: member skipped: ") + base::errorText(e));
         }
@@ -42,7 +43,7 @@ std::optional<core::Member> MemberBook::member(const QString &id) const
     const std::optional<base::Json> doc = _repo.documents().doc(kMembers, id);
     if (!doc)
         return std::nullopt;
-    return core::Member::fromFirestore(id, *doc);
+    return core::Member::fromFirestore(id, *doc, _currency);
 }
 
 std::vector<base::Json> MemberBook::ledger(const QString &memberId) const

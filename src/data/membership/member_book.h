@@ -35,7 +35,10 @@ class PosRepository;
 class MemberBook
 {
 public:
-    MemberBook(PosRepository &repo, const base::Clock &clock);
+    // Amounts are read in `currency`, the shop's base currency.
+    MemberBook(PosRepository &repo, const base::Clock &clock, QString currency);
+
+    const QString &currency() const { return _currency; }
 
     static inline const QString kMembers = QStringLiteral("members");
     static QString ledgerOf(const QString &memberId);
@@ -87,6 +90,7 @@ private:
 
     PosRepository &_repo;
     const base::Clock &_clock;
+    QString _currency;
 };
 
 } // namespace data

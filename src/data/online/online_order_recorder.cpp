@@ -14,10 +14,10 @@ OnlineOrderRecorder::OnlineOrderRecorder(PosRepository &repository, const base::
 {
 }
 
-QList<core::CartItem> OnlineOrderRecorder::cartOf(const base::Json &order)
+QList<core::CartItem> OnlineOrderRecorder::cartOf(const base::Json &order, const QString &currency)
 {
     return core::onlineCartOf(
-            order, [this](const QString &id) { return _repo.catalogue().productById(id); });
+            order, [this](const QString &id) { return _repo.catalogue().productById(id); }, currency);
 }
 
 void OnlineOrderRecorder::applyStock(const core::CartItem &line, qint64 delta, const QString &reason,
@@ -39,7 +39,8 @@ QString OnlineOrderRecorder::addressOf(const base::Json &order)
     return core::onlineAddressOf(order);
 }
 
-bool OnlineOrderRecorder::record(const base::Json &order, const QString &staff)
+bool OnlineOrderRecorder::record(
+        const base::Json &order, const QString &staff, const QString &currency)
 {
     const QString id = base::jAnyText(order, "id");
     if (id.isEmpty())
@@ -50,8 +51,8 @@ bool OnlineOrderRecorder::record(const base::Json &order, const QString &staff)
     _repo.atomically([&] {
         if (_repo.orders().orderExists(id))
             return;
-        const QList<core::CartItem> lines = cartOf(order);
-        _repo.orders().saveOrderMap(core::onlineSaleMap(order, lines, staff, _clock.nowMs()));
+        const QList<core::CartItem> lines = cartOf(order, currency);
+        _repo.orders().saveOrderMap(core::onlineSaleMap(order, lines, staff, _clock.nowMs(), currency));
         const QString reason = core::onlineSaleReason(id);
         for (const core::CartItem &line : lines)
             applyStock(line, -line.quantity, reason, staff);
@@ -60,7 +61,8 @@ bool OnlineOrderRecorder::record(const base::Json &order, const QString &staff)
     return recorded;
 }
 
-bool OnlineOrderRecorder::reverse(const base::Json &order, const QString &staff, const QString &reason)
+bool OnlineOrderRecorder::reverse(const base::Json &order, const QString &staff,
+        const QString &reason, const QString &currency)
 {
     const QString id = base::jAnyText(order, "id");
     const QString why = reason.isEmpty() ? core::defaultOnlineVoidReason() : reason;
@@ -73,7 +75,7 @@ bool OnlineOrderRecorder::reverse(const base::Json &order, const QString &staff,
         _repo.orders().updateOrder(
                 id, base::Json{{"status", "voided"}, {"voidReason", why.toStdString()}});
         const QString stockReason = core::onlineReturnReason(id, why);
-        for (const core::CartItem &line : cartOf(order))
+        for (const core::CartItem &line : cartOf(order, currency))
             applyStock(line, line.quantity, stockReason, staff);
         reversed = true;
     });

@@ -36,12 +36,13 @@ public:
 
     // False, writing nothing, when a sale of the order's id is stored; OnlineOrderError
     // "order id" when the order has none.
-    bool record(const base::Json &order, const QString &staff);
+    bool record(const base::Json &order, const QString &staff, const QString &currency);
     // False when no sale of the order's id is stored or it is voided already. An empty reason
     // becomes "ອໍເດີອອນລາຍຖືກຍົກເລີກ".
-    bool reverse(const base::Json &order, const QString &staff, const QString &reason);
+    bool reverse(const base::Json &order, const QString &staff, const QString &reason,
+            const QString &currency);
 
-    QList<core::CartItem> cartOf(const base::Json &order);
+    QList<core::CartItem> cartOf(const base::Json &order, const QString &currency);
     // Moves the line's stock by `delta` sold units (negative takes out), as a sale does.
     void applyStock(const core::CartItem &line, qint64 delta, const QString &reason, const QString &user);
 

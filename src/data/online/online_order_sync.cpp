@@ -44,10 +44,10 @@ QCoro::Task<void> OnlineOrderSync::report(QString id, QString action)
     base::spawn(onlineSyncPull(&_repo), QStringLiteral("online order pull"));
 }
 
-QCoro::Task<OnlineSyncNote> OnlineOrderSync::record(base::Json order)
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::record(base::Json order, QString currency)
 {
     try {
-        _recorder.record(order, _staff);
+        _recorder.record(order, _staff, currency);
     } catch (const std::exception &e) {
         co_return OnlineSyncNote{QStringLiteral("ລົງບິນບໍ່ໄດ້: ") + base::errorText(e), true};
     }
@@ -56,7 +56,8 @@ QCoro::Task<OnlineSyncNote> OnlineOrderSync::record(base::Json order)
     co_return OnlineSyncNote{};
 }
 
-QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(base::Json order, QString reason)
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(
+        base::Json order, QString reason, QString currency)
 {
     const QString id = base::jAnyText(order, "id");
     try {
@@ -67,7 +68,7 @@ QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(base::Json order, QString r
             if (id.isEmpty() || !_repo.orders().orderExists(id))
                 co_return OnlineSyncNote{noLocalSaleText(), true};
         }
-        _recorder.reverse(order, _staff, reason);
+        _recorder.reverse(order, _staff, reason, currency);
     } catch (const std::exception &e) {
         co_return OnlineSyncNote{QStringLiteral("ຄືນສະຕັອກບໍ່ໄດ້: ") + base::errorText(e), true};
     }
@@ -76,15 +77,15 @@ QCoro::Task<OnlineSyncNote> OnlineOrderSync::reverse(base::Json order, QString r
     co_return OnlineSyncNote{};
 }
 
-QCoro::Task<OnlineSyncNote> OnlineOrderSync::fix(base::Json order)
+QCoro::Task<OnlineSyncNote> OnlineOrderSync::fix(base::Json order, QString currency)
 {
     const QString status = base::jAnyText(order, "status");
     OnlineSyncNote note;
     if (status == QLatin1String("cancelled") || status == QLatin1String("returned")) {
-        auto t = reverse(order, base::jAnyText(order, "reason"));
+        auto t = reverse(order, base::jAnyText(order, "reason"), currency);
         note = co_await t;
     } else {
-        auto t = record(order);
+        auto t = record(order, currency);
         note = co_await t;
     }
     if (note.text.isEmpty())

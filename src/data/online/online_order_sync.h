@@ -30,13 +30,13 @@ public:
     OnlineOrderSync(OnlineOrderRecorder &recorder, StorefrontApi &api, PosRepository &repository, QString staffName);
 
     // Records the sale (a second time gives nothing new) and reports "recorded".
-    QCoro::Task<OnlineSyncNote> record(base::Json order);
+    QCoro::Task<OnlineSyncNote> record(base::Json order, QString currency);
     // Voids the sale and reports "reversed". When this device holds no sale of the order it
     // pulls first; still none, nothing is reported (the stock never came back here) and the
     // note says so. An already voided sale still reports.
-    QCoro::Task<OnlineSyncNote> reverse(base::Json order, QString reason);
+    QCoro::Task<OnlineSyncNote> reverse(base::Json order, QString reason, QString currency);
     // Runs whichever of the two the order's status needs; "ແກ້ແລ້ວ" when it went through.
-    QCoro::Task<OnlineSyncNote> fix(base::Json order);
+    QCoro::Task<OnlineSyncNote> fix(base::Json order, QString currency);
 
     static QString noLocalSaleText();
 

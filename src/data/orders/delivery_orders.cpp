@@ -75,16 +75,14 @@ bool DeliveryOrders::setStatus(const QString &id, const QString &status)
     });
 }
 
-bool DeliveryOrders::cancel(const QString &id, const QString &reason)
+bool DeliveryOrders::cancel(const QString &id, const QString &reason, const QString &currency)
 {
     const QString why = reason.trimmed().isEmpty() ? defaultCancelReason() : reason.trimmed();
     return change(id, [&](const base::Json &order) {
         // A paid order booked its stock and money as a sale: the void reverses them.
         if (!core::deliveryUnpaid(order) && base::jAnyText(order, "status") != QLatin1String("voided"))
-            OrderCorrections(_repo, _user).voidStored(id, why);
-        _repo.orders().updateOrder(id,
-                base::Json{{"deliveryStatus", "Cancelled"}, {"status", "voided"},
-                        {"voidReason", why.toStdString()}});
+            OrderCorrections(_repo, _user).voidStored(id, why, currency);
+        _repo.orders().updateOrder(id, base::Json{{"deliveryStatus", "Cancelled"}, {"status", "voided"}, {"voidReason", why.toStdString()}});
     });
 }
 
@@ -97,12 +95,12 @@ bool DeliveryOrders::setFee(const QString &id, double fee)
     });
 }
 
-bool DeliveryOrders::pay(const QString &id, const QString &method)
+bool DeliveryOrders::pay(const QString &id, const QString &method, const QString &currency)
 {
     if (!_shiftId || _shiftId->isEmpty())
         throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ເປີດກະ"), QStringLiteral("delivery payment without an open shift"));
     return change(id, [&](const base::Json &stored) {
-        const core::Order order = core::Order::fromJson(stored);
+        const core::Order order = core::Order::fromJson(stored, currency);
         StockBook book(_repo, _user);
         for (const core::CartItem &line : order.items)
             if (line.imei.isEmpty())

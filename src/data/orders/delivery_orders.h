@@ -36,13 +36,13 @@ public:
     bool setStatus(const QString &id, const QString &status);
     // A blank reason becomes "ຍົກເລີກການຈັດສົ່ງ". A paid order is voided as a sale is (its
     // stock back, its money out of the totals) together with the delivery fields.
-    bool cancel(const QString &id, const QString &reason);
+    bool cancel(const QString &id, const QString &reason, const QString &currency);
     // deliveryFee = fee, finalAmount = total − discount + fee (at least 0).
     bool setFee(const QString &id, double fee);
     // "Cash" or "Transfer": the lines' stock out as a sale takes it ("ຂາຍອອກ (Delivery)"), the
     // open shift's totals raised, the order paid and stamped with the shift, in one
     // transaction. base::Error without an open shift.
-    bool pay(const QString &id, const QString &method);
+    bool pay(const QString &id, const QString &method, const QString &currency);
     bool markPaid(const QString &id);
 
     // One page of the spam clean: up to kSpamPage orders of status "pending" after `cursor`;

@@ -41,11 +41,11 @@ core::HoldLinkHosts holdLinkHosts(const ServerSettings &settings)
     return {settings.defaultServerUrl, settings.publicWebUrl};
 }
 
-QList<core::HoldTicket> loadHolds(PosRepository &repo)
+QList<core::HoldTicket> loadHolds(PosRepository &repo, const QString &currency)
 {
     QList<core::HoldTicket> out;
     for (const base::Json &d : repo.documents().docs(kHolds))
-        out << core::HoldTicket::fromMap(d);
+        out << core::HoldTicket::fromMap(d, currency);
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
         return a.createdMs > b.createdMs;
     });
@@ -62,17 +62,17 @@ qint64 HoldBook::nowMs() const
     return _repo.clock().nowMs();
 }
 
-std::optional<core::HoldTicket> HoldBook::load(const QString &id)
+std::optional<core::HoldTicket> HoldBook::load(const QString &id, const QString &currency)
 {
     const std::optional<base::Json> d = _repo.documents().doc(kHolds, id);
     if (!d)
         return std::nullopt;
-    return core::HoldTicket::fromMap(*d);
+    return core::HoldTicket::fromMap(*d, currency);
 }
 
-core::HoldTicket HoldBook::openTicket(const QString &id)
+core::HoldTicket HoldBook::openTicket(const QString &id, const QString &currency)
 {
-    const std::optional<core::HoldTicket> stored = load(id);
+    const std::optional<core::HoldTicket> stored = load(id, currency);
     if (!stored)
         throw core::HoldRefusal::missing();
     if (!stored->isOpen())
@@ -80,7 +80,7 @@ core::HoldTicket HoldBook::openTicket(const QString &id)
     return *stored;
 }
 
-core::HoldTicket HoldBook::save(const core::HoldForm &form)
+core::HoldTicket HoldBook::save(const core::HoldForm &form, const QString &currency)
 {
     if (const auto error = form.check())
         throw core::HoldRefusal(*error);
@@ -96,27 +96,27 @@ core::HoldTicket HoldBook::save(const core::HoldForm &form)
             _repo.documents().setDoc(kHolds, saved.id, saved.toMap());
         } else {
             const QString id = form.inputs().existing->id;
-            const core::HoldTicket stored = openTicket(id);
-            _repo.documents().setDoc(
-                    kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
-            saved = *load(id);
+            const core::HoldTicket stored = openTicket(id, currency);
+            _repo.documents().setDoc(kHolds, id, form.updateFields(stored, now), PosRepository::Merge::Yes);
+            saved = *load(id, currency);
         }
         TablePulls(_repo).settle(form.inputs().pulls);
     });
     return saved;
 }
 
-void HoldBook::setJob(const QString &ticketId, const QString &jobId, const QString &by)
+void HoldBook::setJob(
+        const QString &ticketId, const QString &jobId, const QString &by, const QString &currency)
 {
-    const core::HoldTicket stored = openTicket(ticketId);
+    const core::HoldTicket stored = openTicket(ticketId, currency);
     _repo.documents().setDoc(kHolds, ticketId, core::holdJobFields(stored, jobId, nowMs(), by),
             PosRepository::Merge::Yes);
 }
 
 void HoldBook::cancel(const QString &ticketId, const QString &reason, bool refund,
-        const std::optional<QString> &shiftId, const QString &by)
+        const std::optional<QString> &shiftId, const QString &by, const QString &currency)
 {
-    const core::HoldTicket stored = openTicket(ticketId);
+    const core::HoldTicket stored = openTicket(ticketId, currency);
     if (auto refusal = core::holdCancelRefusal(stored, refund, shiftId))
         throw *refusal;
     _repo.documents().setDoc(kHolds, ticketId,

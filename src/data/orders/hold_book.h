@@ -34,7 +34,7 @@ qint64 nextHoldNo(PosRepository &repo);
 core::HoldLinkHosts holdLinkHosts(const ServerSettings &settings);
 
 // Every ticket of the shop, newest createdMs first.
-QList<core::HoldTicket> loadHolds(PosRepository &repo);
+QList<core::HoldTicket> loadHolds(PosRepository &repo, const QString &currency);
 
 class HoldBook
 {
@@ -42,21 +42,22 @@ public:
     // `random` draws the ticket ids; the product passes the secure source.
     explicit HoldBook(PosRepository &repo, base::Random &random);
 
-    std::optional<core::HoldTicket> load(const QString &id);
+    std::optional<core::HoldTicket> load(const QString &id, const QString &currency);
 
     // Saves the form: HoldRefusal with the first failing check's message (no number is
     // consumed), or for an update a ticket gone or closed meanwhile. Returns the ticket as
     // stored. One transaction, which also ends the rounds and clocks of the tables' bills
     // pulled into the cart the form holds (data::TablePulls::settle).
-    core::HoldTicket save(const core::HoldForm &form);
+    core::HoldTicket save(const core::HoldForm &form, const QString &currency);
 
-    void setJob(const QString &ticketId, const QString &jobId, const QString &by);
+    void setJob(const QString &ticketId, const QString &jobId, const QString &by,
+            const QString &currency);
     // HoldRefusal for a cash refund without an open shift, or a ticket no longer open.
     void cancel(const QString &ticketId, const QString &reason, bool refund,
-            const std::optional<QString> &shiftId, const QString &by);
+            const std::optional<QString> &shiftId, const QString &by, const QString &currency);
 
 private:
-    core::HoldTicket openTicket(const QString &id);
+    core::HoldTicket openTicket(const QString &id, const QString &currency);
     qint64 nowMs() const;
 
     PosRepository &_repo;

@@ -130,14 +130,15 @@ qint64 OrderCorrections::applyEdit(
     return earned;
 }
 
-bool OrderCorrections::applyVoid(
-        const core::Order &order, const QString &reason, CounterLists *lists)
+bool OrderCorrections::applyVoid(const core::Order &order, const QString &reason,
+        const QString &currency, CounterLists *lists)
 {
-    return reverse(order, reason, std::nullopt, Copy::Allowed, lists) == Outcome::Done;
+    return reverse(order, reason, std::nullopt, Copy::Allowed, lists, currency) == Outcome::Done;
 }
 
 OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, const QString &reason,
-        const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists)
+        const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists,
+        const QString &currency)
 {
     const QString why = StockBook::voidReason(reason);
     Outcome outcome = Outcome::Done;
@@ -149,7 +150,7 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
         // copy from a list shown earlier (here or on another counter) may be stale.
         const std::optional<base::Json> stored = _repo.orders().orderDoc(given.id);
         if (stored)
-            order = core::Order::fromJson(*stored, _repo.clock());
+            order = core::Order::fromJson(*stored, currency, _repo.clock());
         if (!stored && copy == Copy::Refused) {
             outcome = Outcome::Missing;
             return;
@@ -196,18 +197,20 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
     return outcome;
 }
 
-bool OrderCorrections::voidStored(const QString &orderId, const QString &reason)
+bool OrderCorrections::voidStored(
+        const QString &orderId, const QString &reason, const QString &currency)
 {
     core::Order order;
     order.id = orderId;
-    return reverse(order, reason, std::nullopt, Copy::Refused, nullptr) == Outcome::Done;
+    return reverse(order, reason, std::nullopt, Copy::Refused, nullptr, currency) == Outcome::Done;
 }
 
-OrderCorrections::Outcome OrderCorrections::cancelAwaiting(const QString &orderId)
+OrderCorrections::Outcome OrderCorrections::cancelAwaiting(
+        const QString &orderId, const QString &currency)
 {
     core::Order order;
     order.id = orderId;
-    return reverse(order, unpaidReason(), kAwaiting, Copy::Refused, nullptr);
+    return reverse(order, unpaidReason(), kAwaiting, Copy::Refused, nullptr, currency);
 }
 
 OrderCorrections::Outcome OrderCorrections::confirmAwaitingPaid(const QString &orderId)

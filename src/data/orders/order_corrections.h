@@ -67,15 +67,16 @@ public:
 
     // Reverses the sale `order` voided for `reason`; `lists`, when given, show it voided and
     // "sales" is mirrored. False, changing nothing, for an order already voided.
-    bool applyVoid(const core::Order &order, const QString &reason, CounterLists *lists = nullptr);
+    bool applyVoid(const core::Order &order, const QString &reason, const QString &currency,
+            CounterLists *lists = nullptr);
 
     // Voids and reverses the stored order `orderId`; false when the shop has no such order
     // or it is voided already.
-    bool voidStored(const QString &orderId, const QString &reason);
+    bool voidStored(const QString &orderId, const QString &reason, const QString &currency);
 
     // An awaiting QR sale whose money never came: voided and reversed for unpaidReason(),
     // only while the stored order is still "awaiting".
-    Outcome cancelAwaiting(const QString &orderId);
+    Outcome cancelAwaiting(const QString &orderId, const QString &currency);
     // An awaiting QR sale whose money came: "completed", only while the stored order is
     // still "awaiting".
     Outcome confirmAwaitingPaid(const QString &orderId);
@@ -84,7 +85,8 @@ private:
     bool memberStored(const QString &memberId);
     enum class Copy { Allowed, Refused }; // may an order the store lacks be reversed from the copy
     Outcome reverse(const core::Order &given, const QString &reason,
-            const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists);
+            const std::optional<QString> &requiredStatus, Copy copy, CounterLists *lists,
+            const QString &currency);
 
     PosRepository &_repo;
     QString _user;

@@ -86,14 +86,13 @@ base::Json SaleBooking::storedMap(const core::Order &order, const SaleRequest &r
     return map;
 }
 
-BookedSale SaleBooking::book(const SaleRequest &request)
+BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency)
 {
     const core::Payment &pay = request.payment;
     const std::optional<core::Member> &member = pay.member;
 
     // Amounts in whole units of the shop's currency, the cart's total rounded once as the
     // payment counted it: what is stored is what was shown, compared and asked for.
-    const QString currency = core::ShopCurrency::code();
     const auto money = [&currency](double amount) {
         return base::Money::fromDouble(amount, currency);
     };
@@ -181,7 +180,7 @@ BookedSale SaleBooking::book(const SaleRequest &request)
         // what the sale completes below, in the same transaction.
         std::optional<core::HoldTicket> storedHold;
         if (hold)
-            storedHold = checkHold(*hold);
+            storedHold = checkHold(*hold, currency);
         // The id and the queue number are taken inside the transaction: a failed booking
         // leaves no gap in the day's numbers.
         order.id = _repo.counterSaleId();
@@ -233,14 +232,14 @@ BookedSale SaleBooking::book(const SaleRequest &request)
     return out;
 }
 
-core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold)
+core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold, const QString &currency)
 {
     const std::optional<base::Json> stored =
             _repo.documents().doc(QStringLiteral("holds"), hold.id);
     if (!stored)
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຖືກລຶບແລ້ວ").arg(hold.label()), std::nullopt);
-    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored);
+    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored, currency);
     if (ticket.status == core::HoldTicket::done)
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຊຳລະແລ້ວຈາກເຄື່ອງອື່ນ").arg(ticket.label()), ticket);

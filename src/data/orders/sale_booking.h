@@ -66,7 +66,7 @@ public:
     // Books the sale; the store's failure, with nothing stored, otherwise. A held bill that
     // is no longer open as stored, or whose deposit changed, refuses the sale with
     // HoldChangedError.
-    BookedSale book(const SaleRequest &request);
+    BookedSale book(const SaleRequest &request, const QString &currency);
 
     // The order map as stored: inline pictures of the lines emptied, "kitchenStatus" when the
     // shop sends counter sales to the kitchen, "shiftId" when a shift is open.
@@ -74,7 +74,7 @@ public:
 
 private:
     // The held bill as stored, when it is still open with the deposit the cart counted.
-    core::HoldTicket checkHold(const core::HoldTicket &hold);
+    core::HoldTicket checkHold(const core::HoldTicket &hold, const QString &currency);
     void markUnitSold(const core::CartItem &line, const core::Order &order);
     // `items`: the lines as the order stores them (inline pictures emptied), which are the
     // held bill's lines as well (core::holdItemsFromCart).

@@ -41,8 +41,9 @@ RentLoad RentBook::load()
     return out;
 }
 
-core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringList &keys, const QString &method,
-                                    const QString &by, const std::optional<QString> &shiftId)
+core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringList &keys,
+        const QString &method, const QString &by, const std::optional<QString> &shiftId,
+        const QString &currency)
 {
     const qint64 ms = _repo.clock().nowMs();
     const core::RentPayment payment =
@@ -52,8 +53,8 @@ core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringLis
         if (payment.saleId.isEmpty())
             return;
         const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
-                                                         core::rentLineName(tenant, payment.periods),
-                                                         double(tenant.rate), payment.periods.size());
+                core::rentLineName(tenant, payment.periods), double(tenant.rate),
+                payment.periods.size(), currency);
         const base::Json extra = {{"rentPaymentId", base::toStd(payment.id)}, {"tenantId", base::toStd(tenant.id)}};
         ServiceSale(_repo).record(by, extra, payment.saleId, {line}, payment.method, shiftId);
     });

@@ -38,8 +38,9 @@ public:
     // Collects `keys` from the tenant now: stores the receipt whole and, when its amount is at
     // least 1, books its "Service" sale "RNT-" + receipt id with the one line "rent:" + tenant
     // id, in one transaction: both stay or neither does. Gives the receipt.
-    core::RentPayment collect(const core::Tenant &tenant, const QStringList &keys, const QString &method,
-                              const QString &by, const std::optional<QString> &shiftId);
+    core::RentPayment collect(const core::Tenant &tenant, const QStringList &keys,
+            const QString &method, const QString &by, const std::optional<QString> &shiftId,
+            const QString &currency);
 
     // Marks the stored receipt voided by `by` and voids its sale with "ຍົກເລີກໃບຮັບຄ່າເຊົ່າ " and
     // the receipt number, in one transaction. False, writing nothing, for a receipt the shop

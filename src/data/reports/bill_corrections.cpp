@@ -22,10 +22,11 @@ base::Json BillCorrections::storedOrThrow(const QString &orderId)
     return *stored;
 }
 
-void BillCorrections::changePayment(const QString &orderId, const QString &method, const std::optional<base::Json> &split)
+void BillCorrections::changePayment(const QString &orderId, const QString &method,
+        const std::optional<base::Json> &split, const QString &currency)
 {
     _repo.atomically([&] {
-        const core::Order order = core::Order::fromJson(storedOrThrow(orderId));
+        const core::Order order = core::Order::fromJson(storedOrThrow(orderId), currency);
         if (order.paymentMethod == u"Credit" && order.creditBalance.isPositive() && method != u"Credit")
             throw base::Error(QStringLiteral("ບິນນີ້ຍັງມີໜີ້ຄ້າງ — ຮັບຊຳລະໜີ້ກ່ອນ ແລ້ວຈຶ່ງປ່ຽນວິທີຈ່າຍ"),
                     QStringLiteral("credit bill with an open debt"));
@@ -38,12 +39,13 @@ void BillCorrections::changePayment(const QString &orderId, const QString &metho
     });
 }
 
-bool BillCorrections::voidBill(const QString &orderId, const QString &reason)
+bool BillCorrections::voidBill(
+        const QString &orderId, const QString &reason, const QString &currency)
 {
     bool done = false;
     _repo.atomically([&] {
         storedOrThrow(orderId);
-        done = _corrections.voidStored(orderId, reason);
+        done = _corrections.voidStored(orderId, reason, currency);
     });
     return done;
 }

@@ -26,9 +26,10 @@ public:
 
     // A credit bill whose debt is still open keeps its method: the member's debt would stand
     // while the bill reads paid (base::Error with the Lao reason).
-    void changePayment(const QString &orderId, const QString &method, const std::optional<base::Json> &split);
+    void changePayment(const QString &orderId, const QString &method,
+            const std::optional<base::Json> &split, const QString &currency);
     // False when the bill was voided already.
-    bool voidBill(const QString &orderId, const QString &reason);
+    bool voidBill(const QString &orderId, const QString &reason, const QString &currency);
     void editBill(const core::Order &old, const core::Order &edited);
 
 private:

@@ -67,10 +67,10 @@ bool countedDocument(const Json &doc)
 }
 
 // The document read as an order with its line images blanked; none when it cannot be read.
-std::optional<core::Order> orderOf(const Json &doc)
+std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
 {
     try {
-        return core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc));
+        return core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc), currency);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
         return std::nullopt;
@@ -79,16 +79,16 @@ std::optional<core::Order> orderOf(const Json &doc)
 
 // Every counted sale of `docs` that reads as an order, into the record of its branch ("" for
 // none) in `byBranch`, made by default on its first sale.
-template<typename Figures, typename Add>
-void sumByBranch(const core::QuerySnapshot &docs, std::vector<std::pair<QString, Figures>> &byBranch,
-        Add add)
+template <typename Figures, typename Add>
+void sumByBranch(const core::QuerySnapshot &docs,
+        std::vector<std::pair<QString, Figures>> &byBranch, Add add, const QString &currency)
 {
     QHash<QString, size_t> index;
     for (const core::DocumentSnapshot &d : docs.docs()) {
         const Json &doc = d.data();
         if (!countedDocument(doc))
             continue;
-        const std::optional<core::Order> order = orderOf(doc);
+        const std::optional<core::Order> order = orderOf(doc, currency);
         if (!order)
             continue;
         const QString branch = order->branchId.value_or(QString());
@@ -126,18 +126,18 @@ std::pair<qint64, qint64> DashboardLoader::rangeMs() const
     return core::dashboard::rangeMs(_range, _now);
 }
 
-QCoro::Task<> DashboardLoader::loadStats()
+QCoro::Task<> DashboardLoader::loadStats(QString currency)
 {
     QPointer self(this);
     const auto [start, end] = rangeMs();
     const QString key = core::dashboard::loadKey(start, end);
     _loadKey = key;
 
-    auto readTask = _rollup.readRange(_shopId, start, end);
+    auto readTask = _rollup.readRange(_shopId, start, end, currency);
     const RollupRange rollup = co_await readTask;
     if (!self)
         co_return;
-    const std::optional<SalesCount> count = _count.aggSalesCount(_shopId, start, end);
+    const std::optional<SalesCount> count = _count.aggSalesCount(_shopId, start, end, currency);
     const bool usable = rollup.usable();
     if (_shown && _loadKey == key) {
         DashboardStats s = usable ? statsOfRollup(rollup) : DashboardStats();
@@ -153,13 +153,14 @@ QCoro::Task<> DashboardLoader::loadStats()
         Q_EMIT changed();
     }
 
-    base::spawn(localDeltaSync(), QStringLiteral("dashboard: rollup refresh"));
-    base::spawn(loadDetail(start, end, key), QStringLiteral("dashboard: detail"));
+    base::spawn(localDeltaSync(currency), QStringLiteral("dashboard: rollup refresh"));
+    base::spawn(loadDetail(start, end, key, currency), QStringLiteral("dashboard: detail"));
     const auto [prevStart, prevEnd] = core::dashboard::prevRange(_preset, _range, _now);
-    base::spawn(loadPrev(prevStart, prevEnd, key), QStringLiteral("dashboard: comparison"));
+    base::spawn(
+            loadPrev(prevStart, prevEnd, key, currency), QStringLiteral("dashboard: comparison"));
 }
 
-QCoro::Task<> DashboardLoader::localDeltaSync()
+QCoro::Task<> DashboardLoader::localDeltaSync(QString currency)
 {
     if (_deltaBusy)
         co_return; // a request while one runs is dropped
@@ -170,11 +171,11 @@ QCoro::Task<> DashboardLoader::localDeltaSync()
         LocalStats::Download options;
         options.costById = costMap();
         options.costForeignById = costForeignMap();
-        auto download = _rollup.download(shopId, std::move(options));
+        auto download = _rollup.download(shopId, std::move(options), currency);
         co_await download;
         if (self) {
             const auto [start, end] = rangeMs();
-            auto readTask = _rollup.readRange(shopId, start, end);
+            auto readTask = _rollup.readRange(shopId, start, end, currency);
             const RollupRange rollup = co_await readTask;
             if (self && _shown && rollup.usable()) {
                 _stats = statsOfRollup(rollup);
@@ -188,7 +189,8 @@ QCoro::Task<> DashboardLoader::localDeltaSync()
         _deltaBusy = false;
 }
 
-QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString key)
+QCoro::Task<> DashboardLoader::loadDetail(
+        qint64 startMs, qint64 endMs, QString key, QString currency)
 {
     QPointer self(this);
     auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard detail"));
@@ -199,10 +201,12 @@ QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString 
     const core::CostMap costs = costMap();
     const core::CostMap foreign = costForeignMap();
     core::DetailByBranch byBranch;
-    sumByBranch(docs, byBranch,
+    sumByBranch(
+            docs, byBranch,
             [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
                 core::dashboard::addToDetail(set, doc, order, costs, foreign);
-            });
+            },
+            currency);
     if (_shown && _loadKey == key) {
         _detailByBranch = std::move(byBranch);
         _detailKey = key;
@@ -210,7 +214,7 @@ QCoro::Task<> DashboardLoader::loadDetail(qint64 startMs, qint64 endMs, QString 
     }
 }
 
-QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key)
+QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key, QString currency)
 {
     QPointer self(this);
     auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
@@ -220,13 +224,15 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
     const core::QuerySnapshot &docs = *found;
     const core::CostMap costs = costMap();
     core::dashboard::PrevByBranch byBranch;
-    sumByBranch(docs, byBranch,
+    sumByBranch(
+            docs, byBranch,
             [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
                 f.sales += order.finalAmount;
                 f.bills += 1;
                 for (const core::CartItem &line : order.items)
                     f.cogs += core::dashboard::lineCost(costs, line);
-            });
+            },
+            currency);
     if (_shown && _loadKey == key) {
         _prevByBranch = std::move(byBranch);
         _prevKey = key;

@@ -59,10 +59,10 @@ public:
     void setPeriod(QString preset, std::optional<core::DayRange> range, QDateTime now);
 
     // Starts a load of the period: the first figures are awaited, the rest is started.
-    QCoro::Task<> loadStats();
-    QCoro::Task<> localDeltaSync();
-    QCoro::Task<> loadDetail(qint64 startMs, qint64 endMs, QString key);
-    QCoro::Task<> loadPrev(qint64 startMs, qint64 endMs, QString key);
+    QCoro::Task<> loadStats(QString currency);
+    QCoro::Task<> localDeltaSync(QString currency);
+    QCoro::Task<> loadDetail(qint64 startMs, qint64 endMs, QString key, QString currency);
+    QCoro::Task<> loadPrev(qint64 startMs, qint64 endMs, QString key, QString currency);
 
     core::CostMap costMap() const { return core::costMapOf(_products); }
     core::CostMap costForeignMap() const { return core::costForeignMapOf(_products); }

@@ -22,7 +22,8 @@ DashboardSource::DashboardSource(
     , _shopId(std::move(shopId))
 { }
 
-QList<core::Order> DashboardSource::orders(qint64 startMs, qint64 endMs) const
+QList<core::Order> DashboardSource::orders(
+        qint64 startMs, qint64 endMs, const QString &currency) const
 {
     local_core::OrderFilter filter;
     filter.fromMs = startMs;
@@ -32,7 +33,8 @@ QList<core::Order> DashboardSource::orders(qint64 startMs, qint64 endMs) const
     QList<core::Order> out;
     for (const base::Json &doc : _repo.orders().orderDocs(filter)) {
         try {
-            core::Order o = core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc), _clock);
+            core::Order o = core::Order::fromJson(
+                    local_core::LocalDb::stripOrderImages(doc), currency, _clock);
             const auto docId = doc.find("id");
             if (o.id.isEmpty() && docId != doc.end() && docId->is_string())
                 o.id = QString::fromStdString(docId->get<std::string>());
@@ -55,13 +57,13 @@ QList<core::Expense> DashboardSource::expenses() const
     return out;
 }
 
-base::Money DashboardSource::outstanding() const
+base::Money DashboardSource::outstanding(const QString &currency) const
 {
-    base::Money sum = core::shopMoney(0);
+    base::Money sum = core::shopMoney(0, currency);
     for (const base::Json &m : _repo.documents().docs(QStringLiteral("members"))) {
         const auto b = m.find("balance");
         if (b != m.end() && b->is_number())
-            sum += core::shopMoney(b->get<double>());
+            sum += core::shopMoney(b->get<double>(), currency);
     }
     return sum;
 }

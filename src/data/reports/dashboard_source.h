@@ -51,10 +51,10 @@ public:
 
     core::FirebaseFirestore &docs() const { return _docs; }
 
-    QList<core::Order> orders(qint64 startMs, qint64 endMs) const;
+    QList<core::Order> orders(qint64 startMs, qint64 endMs, const QString &currency) const;
     QList<core::Expense> expenses() const;
     // The members' open balances, each read as the member's balance is (rounded once).
-    base::Money outstanding() const;
+    base::Money outstanding(const QString &currency) const;
     std::vector<BranchEntry> branches() const;
     // Calls `fn` with the collection's name after each change of "orders", "expenses",
     // "members" or "branches" while `context` lives.

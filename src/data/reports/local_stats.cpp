@@ -68,13 +68,12 @@ qint64 dateMsOf(const Json &doc)
 
 // Adds one order document to the day it belongs to in `days`; skipped sales add nothing.
 void addDocument(std::map<QString, DayFigures> &days, const Json &doc, qint64 dateMs,
-        const LocalStats::Download &options)
+        const LocalStats::Download &options, const QString &currency)
 {
     if (!doc.is_object() || !core::rollup::isCountedStatus(statusText(doc)))
         return;
     DayFigures &day = days[core::rollup::dayKeyOfMs(dateMs)];
-    core::rollup::addOrder(
-            day, doc, options.costById, options.costForeignById, core::ShopCurrency::code());
+    core::rollup::addOrder(day, doc, options.costById, options.costForeignById, currency);
 }
 
 // A record read back as JSON, or none.
@@ -163,16 +162,16 @@ void LocalStats::_release(const QString &shopId)
         running->done.complete();
 }
 
-QCoro::Task<Json> LocalStats::download(QString shopId, Download options)
+QCoro::Task<Json> LocalStats::download(QString shopId, Download options, QString currency)
 {
     auto wait = _acquire(shopId);
     co_await wait;
     auto release = qScopeGuard([this, shopId] { _release(shopId); });
-    auto task = _download(shopId, std::move(options));
+    auto task = _download(shopId, std::move(options), currency);
     co_return co_await task;
 }
 
-QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
+QCoro::Task<Json> LocalStats::_download(QString shopId, Download options, QString currency)
 {
     const std::shared_ptr<local_core::Box> box = _box(shopId);
     if (!box)
@@ -192,7 +191,7 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
         }
     }
 
-    auto recount = _recountTouched(shopId, box, mark, options);
+    auto recount = _recountTouched(shopId, box, mark, options, currency);
     co_await recount;
 
     qint64 highWater = mark;
@@ -218,7 +217,7 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
             const Json &data = doc.data();
             const qint64 ms = dateMsOf(data);
             highWater = std::max(highWater, ms); // skipped sales move the mark too
-            addDocument(days, data, ms, options);
+            addDocument(days, data, ms, options, currency);
         }
 
         std::vector<std::pair<QString, QString>> merged;
@@ -240,8 +239,8 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options)
     co_return Json{{"scanned", scanned}};
 }
 
-QCoro::Task<> LocalStats::_recountTouched(
-        QString shopId, std::shared_ptr<local_core::Box> box, qint64 mark, Download options)
+QCoro::Task<> LocalStats::_recountTouched(QString shopId, std::shared_ptr<local_core::Box> box,
+        qint64 mark, Download options, QString currency)
 {
     if (!_o.journal)
         co_return;
@@ -273,7 +272,7 @@ QCoro::Task<> LocalStats::_recountTouched(
         const core::QuerySnapshot orders = co_await fetch;
         std::map<QString, DayFigures> days;
         for (const core::DocumentSnapshot &doc : orders.docs())
-            addDocument(days, doc.data(), dateMsOf(doc.data()), options);
+            addDocument(days, doc.data(), dateMsOf(doc.data()), options, currency);
         const QString key = core::rollup::dayKeyOfMs(from);
         const auto counted = days.find(key);
         if (counted == days.end() && !box->get(key))
@@ -285,7 +284,8 @@ QCoro::Task<> LocalStats::_recountTouched(
     _o.journal->forget(shopId, taken.upToSeq);
 }
 
-QCoro::Task<RollupRange> LocalStats::readRange(QString shopId, qint64 fromMs, qint64 toMs)
+QCoro::Task<RollupRange> LocalStats::readRange(
+        QString shopId, qint64 fromMs, qint64 toMs, QString currency)
 {
     RollupRange out;
     try {
@@ -316,10 +316,10 @@ QCoro::Task<RollupRange> LocalStats::readRange(QString shopId, qint64 fromMs, qi
             if (whole)
                 ++out.days;
         }
-        out.sales = core::shopMoney(out.sums[0]);
-        out.cogs = core::shopMoney(out.sums[2]);
-        out.cash = core::shopMoney(out.sums[3]);
-        out.transfer = core::shopMoney(out.sums[4]);
+        out.sales = core::shopMoney(out.sums[0], currency);
+        out.cogs = core::shopMoney(out.sums[2], currency);
+        out.cash = core::shopMoney(out.sums[3], currency);
+        out.transfer = core::shopMoney(out.sums[4], currency);
         out.ccy = {out.sums[5], out.sums[6], out.sums[7], out.sums[8]};
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("LocalStats.readRange: ") + base::errorText(e));

@@ -108,10 +108,11 @@ public:
     // Reads the orders above the mark into the box; {"scanned": documents read}. Without a
     // box {"scanned": 0}. A page that fails its 4 tries (waiting 0.9, 1.8 and 2.7 s between
     // them) ends the download with that failure; what was merged before stays.
-    QCoro::Task<base::Json> download(QString shopId, Download options);
+    QCoro::Task<base::Json> download(QString shopId, Download options, QString currency);
 
     // The sums of the days from the day of fromMs to the day of toMs, both included.
-    QCoro::Task<RollupRange> readRange(QString shopId, qint64 fromMs, qint64 toMs);
+    QCoro::Task<RollupRange> readRange(
+            QString shopId, qint64 fromMs, qint64 toMs, QString currency);
     // Empties the box and forgets the mark (the signature stays); never throws.
     QCoro::Task<> reset(QString shopId);
     // Bills over the whole box, each record's cut to a whole number; 0 on a failure.
@@ -127,9 +128,9 @@ private:
     // Waits until no download or reset of the shop runs, then marks one running (invariant 1).
     QCoro::Task<> _acquire(QString shopId);
     void _release(const QString &shopId);
-    QCoro::Task<base::Json> _download(QString shopId, Download options);
-    QCoro::Task<> _recountTouched(QString shopId, std::shared_ptr<local_core::Box> box,
-            qint64 mark, Download options);
+    QCoro::Task<base::Json> _download(QString shopId, Download options, QString currency);
+    QCoro::Task<> _recountTouched(QString shopId, std::shared_ptr<local_core::Box> box, qint64 mark,
+            Download options, QString currency);
 
     Options _o;
     QHash<QString, std::shared_ptr<local_core::Box>> _boxes;

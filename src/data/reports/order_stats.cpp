@@ -13,7 +13,7 @@ OrderStats::OrderStats(local_core::LocalDb &store)
 { }
 
 std::optional<SalesCount> OrderStats::aggSalesCount(
-        const QString &shopId, qint64 fromMs, qint64 toMs)
+        const QString &shopId, qint64 fromMs, qint64 toMs, const QString &currency)
 {
     try {
         // The document's status and finalAmount are these columns (the facade reads them so).
@@ -21,7 +21,7 @@ std::optional<SalesCount> OrderStats::aggSalesCount(
                 "SELECT final_amount FROM orders WHERE shop_id = ? AND date_ms >= ? AND date_ms <= ?"
                 " AND (status IS NULL OR status NOT IN ('voided', 'pending', 'awaiting'))");
         st.bindAll(shopId, fromMs, toMs);
-        SalesCount out{core::shopMoney(0), 0};
+        SalesCount out{core::shopMoney(0, currency), 0};
         while (st.step()) {
             using Kind = base::Statement::ColumnKind;
             const Kind kind = st.columnKind(0);
@@ -30,7 +30,7 @@ std::optional<SalesCount> OrderStats::aggSalesCount(
                 return std::nullopt;
             }
             if (kind != Kind::Null)
-                out.sales += core::shopMoney(st.real(0));
+                out.sales += core::shopMoney(st.real(0), currency);
             ++out.bills;
         }
         st.reset();

@@ -33,7 +33,8 @@ public:
     explicit OrderStats(local_core::LocalDb &store);
 
     // Orders with dateMs in [fromMs, toMs]; none on any failure.
-    std::optional<SalesCount> aggSalesCount(const QString &shopId, qint64 fromMs, qint64 toMs);
+    std::optional<SalesCount> aggSalesCount(
+            const QString &shopId, qint64 fromMs, qint64 toMs, const QString &currency);
 
 private:
     local_core::LocalDb &_store;

@@ -34,9 +34,10 @@ void addExpense(const base::Money &amount, const QString &method, base::Money &t
 
 } // namespace
 
-ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qint64 openMs)
+ShiftTotals shiftTotalsFromStore(
+        PosRepository &repo, const QString &shiftId, qint64 openMs, const QString &currency)
 {
-    core::DrawerTally tally(core::ShopCurrency::code());
+    core::DrawerTally tally(currency);
     std::set<QString> counted;
     const auto idOf = [](const base::Json &order) { return core::FieldReader(order).anyText("id"); };
 
@@ -73,16 +74,16 @@ ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qi
         const core::FieldReader r(expense);
         if (r.truncated("dateMs") < openMs)
             continue;
-        addExpense(core::shopMoney(r.real("amount")),
+        addExpense(core::shopMoney(r.real("amount"), currency),
                 r.anyText("paymentMethod", QStringLiteral("cash")), totalExpenses, cashExpenses);
     }
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 
-ShiftTotals shiftTotalsFromMemory(
-        const QList<core::Order> &sales, const QList<core::Expense> &expenses, qint64 openMs)
+ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,
+        const QList<core::Expense> &expenses, qint64 openMs, const QString &currency)
 {
-    core::DrawerTally tally(core::ShopCurrency::code());
+    core::DrawerTally tally(currency);
     for (const core::Order &o : sales) {
         if (o.date.toMs() <= openMs)
             continue;
@@ -95,8 +96,8 @@ ShiftTotals shiftTotalsFromMemory(
         v.amountReceived = o.amountReceived;
         if (o.splitPayments && o.splitPayments->is_object()) {
             const core::FieldReader s(*o.splitPayments);
-            v.splitCash = core::shopMoney(s.numeric("Cash").value_or(0));
-            v.splitTransfer = core::shopMoney(s.numeric("Transfer").value_or(0));
+            v.splitCash = core::shopMoney(s.numeric("Cash").value_or(0), currency);
+            v.splitTransfer = core::shopMoney(s.numeric("Transfer").value_or(0), currency);
         }
         v.creditBalance = o.creditBalance;
         v.changeCcy = o.changeCcy;
@@ -110,7 +111,8 @@ ShiftTotals shiftTotalsFromMemory(
     base::Money cashExpenses;
     for (const core::Expense &e : expenses)
         if (e.date.toMs() > openMs)
-            addExpense(core::shopMoney(e.amount), e.paymentMethod, totalExpenses, cashExpenses);
+            addExpense(core::shopMoney(e.amount, currency), e.paymentMethod, totalExpenses,
+                    cashExpenses);
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 

@@ -46,11 +46,12 @@ struct ShiftTotals
 
 // From the store (rules 1-3). A failing read or an unreadable record (a number field holding
 // another kind) reaches the caller, which then falls back to memory.
-ShiftTotals shiftTotalsFromStore(PosRepository &repo, const QString &shiftId, qint64 openMs);
+ShiftTotals shiftTotalsFromStore(
+        PosRepository &repo, const QString &shiftId, qint64 openMs, const QString &currency);
 
 // From the counter's day lists: the sales and expenses dated after the opening. Held-bill
 // deposits and refunds are not on this road.
-ShiftTotals shiftTotalsFromMemory(
-        const QList<core::Order> &sales, const QList<core::Expense> &expenses, qint64 openMs);
+ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,
+        const QList<core::Expense> &expenses, qint64 openMs, const QString &currency);
 
 } // namespace data

@@ -21,7 +21,8 @@ TicketBook::TicketBook(PosRepository &repo, base::Random &random)
 {
 }
 
-std::vector<core::Ticket> TicketBook::sell(const TicketSaleRequest &r, qint64 nowMs)
+std::vector<core::Ticket> TicketBook::sell(
+        const TicketSaleRequest &r, qint64 nowMs, const QString &currency)
 {
     const int count = r.type.kind == core::TicketKind::Parking ? 1 : std::clamp(r.count, 1, kMaxBatch);
     const QString plate = r.plate.trimmed().toUpper();
@@ -45,7 +46,7 @@ std::vector<core::Ticket> TicketBook::sell(const TicketSaleRequest &r, qint64 no
         if (!plate.isEmpty())
             name += QStringLiteral(" (") + plate + QStringLiteral(")");
         const core::CartItem line = core::serviceLineQty(
-                QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count);
+                QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count, currency);
         ServiceSale(_repo).record(r.by, base::Json{{"tickets", codes}}, QStringLiteral("TKT-") + batch, {line},
                 r.method, r.shiftId);
     });

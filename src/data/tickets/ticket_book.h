@@ -41,7 +41,8 @@ public:
     // batch costs anything, its sale "TKT-" + batch of one line of the batch's quantity with
     // the codes under `tickets`, all in one transaction: a store failure leaves neither.
     // The tickets in issue order.
-    std::vector<core::Ticket> sell(const TicketSaleRequest &request, qint64 nowMs);
+    std::vector<core::Ticket> sell(
+            const TicketSaleRequest &request, qint64 nowMs, const QString &currency);
 
     // Stores the ticket whole under its code (replacing it), marked `offline` when it was
     // changed while the shop's server could not be asked.

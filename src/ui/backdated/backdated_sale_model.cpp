@@ -20,11 +20,12 @@ constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
 
 } // namespace
 
-BackdatedSaleModel::BackdatedSaleModel(
-        data::PosRepository *repo, QString staffName, base::Clock &clock, QObject *parent)
+BackdatedSaleModel::BackdatedSaleModel(data::PosRepository *repo, QString staffName,
+        QString currency, base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _staffName(std::move(staffName))
+    , _currency(std::move(currency))
     , _clock(clock)
     , _when(clock.nowLocal().addMSecs(-dayMs))
 {
@@ -90,7 +91,7 @@ void BackdatedSaleModel::setDeductStock(bool on)
 
 void BackdatedSaleModel::addProduct(const core::Product &product)
 {
-    bd::addProduct(_lines, product);
+    bd::addProduct(_lines, product, _currency);
     Q_EMIT changed();
     Q_EMIT messageRequested(QStringLiteral("ເພີ່ມ ") + product.name + QStringLiteral(" ແລ້ວ"));
 }
@@ -109,7 +110,8 @@ void BackdatedSaleModel::setLumpTotalText(const QString &text)
 
 base::Money BackdatedSaleModel::total() const
 {
-    return _itemMode ? bd::linesTotal(_lines) : core::shopMoney(bd::readAmount(_lumpTotal));
+    return _itemMode ? bd::linesTotal(_lines)
+                     : core::shopMoney(bd::readAmount(_lumpTotal), _currency);
 }
 
 std::optional<QString> BackdatedSaleModel::saveBlock() const
@@ -122,7 +124,7 @@ std::optional<QString> BackdatedSaleModel::saveBlock() const
 QList<core::CartItem> BackdatedSaleModel::billLines() const
 {
     if (!_itemMode)
-        return {bd::lumpSumLine(bd::readAmount(_lumpTotal), bd::readAmount(_lumpCost))};
+        return {bd::lumpSumLine(bd::readAmount(_lumpTotal), bd::readAmount(_lumpCost), _currency)};
     QList<core::CartItem> out;
     for (const core::CartItem &line : _lines)
         out.append(bd::savedCopy(line));
@@ -177,7 +179,7 @@ QString BackdatedSaleModel::save(const QList<core::CartItem> &lines)
     reloadProducts();
     Q_EMIT changed();
     return QStringLiteral("ບັນທຶກບິນ ") + _when.toString(QStringLiteral("dd/MM"))
-            + QStringLiteral(" ແລ້ວ · ") + money(entry.total.toDouble()) + QLatin1Char(' ') + core::ccyWord();
+            + QStringLiteral(" ແລ້ວ · ") + moneyWithWord(entry.total.toDouble());
 }
 
 bool BackdatedSaleModel::voidSaved(int index)
@@ -210,9 +212,9 @@ QString BackdatedSaleModel::money(double amount)
     return base::formatWhole(amount);
 }
 
-QString BackdatedSaleModel::moneyWithWord(double amount)
+QString BackdatedSaleModel::moneyWithWord(double amount) const
 {
-    return money(amount) + QLatin1Char(' ') + core::ccyWord();
+    return money(amount) + QLatin1Char(' ') + core::ccyWord(_currency);
 }
 
 QString BackdatedSaleModel::voidedMessage()

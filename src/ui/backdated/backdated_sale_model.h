@@ -59,10 +59,12 @@ public:
     };
 
     // `staffName` is stored as the bill's cashier and author and as the stock movements' user.
-    BackdatedSaleModel(data::PosRepository *repo, QString staffName, base::Clock &clock,
-            QObject *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    BackdatedSaleModel(data::PosRepository *repo, QString staffName, QString currency,
+            base::Clock &clock, QObject *parent = nullptr);
 
     QString staffName() const { return _staffName; }
+    const QString &currency() const { return _currency; }
     QDateTime now() const;
 
     // --- Date and time ---
@@ -116,7 +118,8 @@ public:
 
     // Amount text: whole, grouped, and with the shop's currency word.
     static QString money(double amount);
-    static QString moneyWithWord(double amount);
+    // "24,000 ກີບ" in the shop's currency.
+    QString moneyWithWord(double amount) const;
     static QString voidedMessage(); // "ຍົກເລີກບິນແລ້ວ — ຍອດຂາຍບໍ່ນັບໃບນີ້"
 
 Q_SIGNALS:
@@ -131,6 +134,7 @@ private:
 
     data::PosRepository *_repo;
     QString _staffName;
+    QString _currency;
     base::Clock &_clock;
     QDateTime _when;
     std::vector<core::Product> _products;

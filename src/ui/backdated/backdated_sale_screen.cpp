@@ -77,10 +77,10 @@ void clearRows(QVBoxLayout *layout, int keepFront, int keepBack)
 
 } // namespace
 
-BackdatedSaleScreen::BackdatedSaleScreen(
-        data::PosRepository *repo, QString staffName, base::Clock &clock, QWidget *parent)
+BackdatedSaleScreen::BackdatedSaleScreen(data::PosRepository *repo, QString staffName,
+        QString currency, base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new BackdatedSaleModel(repo, std::move(staffName), clock, this))
+    , _model(new BackdatedSaleModel(repo, std::move(staffName), std::move(currency), clock, this))
 {
     setObjectName(QStringLiteral("backdatedSaleScreen"));
     build();
@@ -192,7 +192,7 @@ void BackdatedSaleScreen::build()
     _lumpPane = new QWidget(modeCard);
     auto *lv = new QVBoxLayout(_lumpPane);
     lv->setContentsMargins(0, 0, 0, 0);
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_model->currency());
     lv->addWidget(wrappedLabel(QStringLiteral("ຍອດຂາຍລວມ (") + word + QLatin1Char(')'),
             QStringLiteral("inputLabel"), _lumpPane));
     _lumpTotal = amountField(QStringLiteral("backdatedLumpTotal"), _lumpPane);
@@ -313,7 +313,7 @@ void BackdatedSaleScreen::refresh()
         _deduct->setChecked(_model->deductStock());
     refreshLines();
     refreshSaved();
-    _total->setText(BackdatedSaleModel::moneyWithWord(_model->total().toDouble()));
+    _total->setText(_model->moneyWithWord(_model->total().toDouble()));
     _save->setEnabled(_model->canSave());
 }
 
@@ -395,7 +395,7 @@ void BackdatedSaleScreen::refreshSaved()
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *total = wrappedLabel(
-                BackdatedSaleModel::moneyWithWord(s.total.toDouble()), QStringLiteral("strong"), row);
+                _model->moneyWithWord(s.total.toDouble()), QStringLiteral("strong"), row);
         total->setObjectName(QStringLiteral("backdatedSavedTotal"));
         total->setWordWrap(false);
         h->addWidget(total);
@@ -433,8 +433,10 @@ void BackdatedSaleScreen::hideSuccess()
 void BackdatedSaleScreen::openPicker()
 {
     QPointer<BackdatedSaleModel> model(_model);
-    auto *picker = new BackdatedProductPicker(_model->products(),
-            &BackdatedSaleModel::moneyWithWord, [model](const core::Product &p) {
+    auto *picker = new BackdatedProductPicker(
+            _model->products(),
+            [model](double amount) { return model ? model->moneyWithWord(amount) : QString(); },
+            [model](const core::Product &p) {
                 if (model)
                     model->addProduct(p);
             });

@@ -41,8 +41,8 @@ class BackdatedSaleScreen : public QWidget
     Q_OBJECT
 public:
     // `staffName` is recorded as the bills' cashier and author.
-    BackdatedSaleScreen(data::PosRepository *repo, QString staffName, base::Clock &clock,
-            QWidget *parent = nullptr);
+    BackdatedSaleScreen(data::PosRepository *repo, QString staffName, QString currency,
+            base::Clock &clock, QWidget *parent = nullptr);
 
     BackdatedSaleModel *model() const { return _model; }
 

@@ -164,7 +164,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
     setObjectName(u"closeShiftDialog"_s);
     setMaxCardWidth(460);
     setMaxCardHeightRatio(0.95);
-    const QString ccy = core::ccyWord();
+    const QString ccy = core::ccyWord(_summary.currency);
     const data::ShiftTotals &t = _summary.totals;
 
     auto *outer = new QVBoxLayout(card());
@@ -299,7 +299,7 @@ bool CloseShiftDialog::countsBaht() const
 
 base::Money CloseShiftDialog::counted() const
 {
-    return countedIn(_kip, core::ShopCurrency::code());
+    return countedIn(_kip, _summary.currency);
 }
 
 base::Money CloseShiftDialog::bahtCounted() const
@@ -323,7 +323,7 @@ CloseShiftCount CloseShiftDialog::count() const
 
 void CloseShiftDialog::refresh()
 {
-    const QString ccy = core::ccyWord();
+    const QString ccy = core::ccyWord(_summary.currency);
     for (auto it = _kip.begin(); it != _kip.end(); ++it)
         _subtotals[it.value()]->setText(base::formatWhole(double(pieces(it.value())) * it.key()));
     for (auto it = _baht.begin(); it != _baht.end(); ++it)

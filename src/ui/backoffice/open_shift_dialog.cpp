@@ -4,11 +4,12 @@
 #include "core/common/num_input.h"
 #include "core/money/currency_prefs.h"
 #include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
 #include "data/store/pos_repository.h"
 #include "ui/backoffice/branch_switch.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/style_role.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,9 +43,11 @@ double parsed(const QLineEdit *edit)
 
 } // namespace
 
-OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &prefs)
+OpenShiftDialog::OpenShiftDialog(
+        data::PosRepository &repo, const base::Prefs &prefs, const core::ShopFinance &finance)
     : ModalDialog(Placement::Center)
     , _repo(repo)
+    , _finance(finance)
     , _cash(moneyField(card(), u"openShiftCash"_s, u"ເງິນທອນເລີ່ມຕົ້ນ (Start Cash)"_s))
     , _branch(new QComboBox(card()))
     , _noBranch(new QLabel(u"ບໍ່ມີສາຂາທີ່ເປີດໃຊ້ງານ"_s, card()))
@@ -62,8 +65,8 @@ OpenShiftDialog::OpenShiftDialog(data::PosRepository &repo, const base::Prefs &p
     kit::setRole(cashLabel, u"inputLabel"_s);
     layout->addWidget(cashLabel);
     layout->addWidget(_cash);
-    const bool takesBaht = core::ShopCurrency::isKip()
-            && core::currencyPrefs::multiCurrency.read(prefs) && core::currencyPrefs::rateThb.read(prefs) > 0;
+    const bool takesBaht = _finance.isKip() && core::currencyPrefs::multiCurrency.read(prefs)
+            && core::currencyPrefs::rateThb.read(prefs) > 0;
     if (takesBaht) {
         auto *bahtLabel = new QLabel(u"ເງິນທອນບາດເລີ່ມຕົ້ນ (ບາດ)"_s, card());
         kit::setRole(bahtLabel, u"inputLabel"_s);
@@ -134,7 +137,7 @@ OpenShiftInput OpenShiftDialog::input() const
 {
     OpenShiftInput in;
     // Typed amounts are rounded once, here, to the unit of their currency.
-    in.startCash = base::Money::fromDouble(parsed(_cash), core::ShopCurrency::code());
+    in.startCash = base::Money::fromDouble(parsed(_cash), _finance.code());
     if (const auto baht = base::Money::fromDouble(parsed(_baht), u"THB"_s); baht.isPositive())
         in.startForeign.insert(u"THB"_s, baht);
     if (_branch->currentIndex() >= 0)
@@ -142,11 +145,13 @@ OpenShiftInput OpenShiftDialog::input() const
     return in;
 }
 
-QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(
-        QWidget *context, data::PosRepository &repo, const base::Prefs &prefs)
+QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(QWidget *context, data::PosRepository &repo,
+        const base::Prefs &prefs, const core::ShopFinance &finance)
 {
-    auto answer = dialogValue<OpenShiftInput>(new OpenShiftDialog(repo, prefs), context,
-            [](const OpenShiftDialog &d, bool ok) { return ok ? std::optional(d.input()) : std::nullopt; });
+    auto answer = dialogValue<OpenShiftInput>(new OpenShiftDialog(repo, prefs, finance), context,
+            [](const OpenShiftDialog &d, bool ok) {
+                return ok ? std::optional(d.input()) : std::nullopt;
+            });
     co_return co_await std::move(answer);
 }
 

@@ -34,7 +34,8 @@ class OpenShiftDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    OpenShiftDialog(data::PosRepository &repo, const base::Prefs &prefs);
+    OpenShiftDialog(
+            data::PosRepository &repo, const base::Prefs &prefs, const core::ShopFinance &finance);
     ~OpenShiftDialog() override;
 
     // What "ເປີດກະ" gives for the fields as they are now.
@@ -44,6 +45,7 @@ private:
     void reloadBranches();
 
     data::PosRepository &_repo;
+    const core::ShopFinance &_finance;
     QLineEdit *_cash;
     QLineEdit *_baht = nullptr;
     QComboBox *_branch;
@@ -52,7 +54,7 @@ private:
 };
 
 // Shows the dialog; none when it was dismissed or no root window could show it.
-QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(
-        QWidget *context, data::PosRepository &repo, const base::Prefs &prefs);
+QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(QWidget *context, data::PosRepository &repo,
+        const base::Prefs &prefs, const core::ShopFinance &finance);
 
 } // namespace ui

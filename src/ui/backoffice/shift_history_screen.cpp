@@ -41,7 +41,7 @@ QString shiftTime(const core::DateTime &t)
 
 QString shiftMoney(const base::Money &v)
 {
-    return base::formatWhole(v.toDouble()) + u' ' + core::ccyWord();
+    return base::formatWhole(v.toDouble()) + u' ' + core::ccyWord(v.currency());
 }
 
 CountResult shiftResult(const core::Shift &s)
@@ -100,7 +100,8 @@ ShiftHistoryScreen::ShiftHistoryScreen(
                 [this](const core::QuerySnapshot &snap) {
                     std::vector<core::Shift> shifts;
                     for (const core::QueryDocumentSnapshot &doc : snap.docs()) {
-                        core::Shift s = core::Shift::fromFirestore(doc.id(), doc.data());
+                        core::Shift s =
+                                core::Shift::fromFirestore(doc.id(), doc.data(), _args.currency);
                         if (!s.isOpen)
                             shifts.push_back(std::move(s));
                     }
@@ -218,7 +219,9 @@ void ShiftHistoryScreen::showDetail(const core::Shift &shift)
     shiftRow(drawer, dialog->card(), u"ຄວນມີໃນລິ້ນຊັກ"_s, shiftMoney(shift.expectedCash), kit::Tone::Strong);
     shiftRow(drawer, dialog->card(), u"ນັບໄດ້ຈິງ"_s, shiftMoney(shift.endCash), kit::Tone::Strong);
     layout->addLayout(drawer);
-    auto *result = new QLabel(countResultText(shift.cashDifference, core::ccyWord()), dialog->card());
+    auto *result = new QLabel(
+            countResultText(shift.cashDifference, core::ccyWord(shift.cashDifference.currency())),
+            dialog->card());
     result->setObjectName(u"shiftDetailResult"_s);
     kit::setRole(result, countResultRole(shiftResult(shift)));
     layout->addWidget(result);

@@ -36,6 +36,7 @@ struct ShiftHistoryArgs
     QString shopName;
     std::optional<QString> logoPath;
     QString printerSize;
+    QString currency = QStringLiteral("LAK"); // the shop's base currency
 };
 
 class ShiftHistoryScreen : public QWidget

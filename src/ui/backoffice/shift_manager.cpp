@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "core/common/date_time.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_finance.h"
 #include "core/staff/perms.h"
 #include "data/shift/shift_book.h"
 #include "data/store/pos_repository.h"
@@ -62,7 +63,7 @@ void ShiftManager::applyShift()
     try {
         for (const base::Json &doc : _s.repo.documents().docs(kShifts)) {
             if (core::FieldReader(doc).isExactlyTrue("isOpen")) {
-                open = core::Shift::fromJson(doc, _s.clock);
+                open = core::Shift::fromJson(doc, _s.finance.code(), _s.clock);
                 break;
             }
         }
@@ -131,13 +132,16 @@ ShiftManager::Gathered ShiftManager::gatherTotals(const core::Shift &shift)
 {
     const qint64 openMs = shift.openTime.toMs();
     try {
-        return {data::shiftTotalsFromStore(_s.repo, shift.id.value_or(QString()), openMs), false};
+        return {data::shiftTotalsFromStore(
+                        _s.repo, shift.id.value_or(QString()), openMs, _s.finance.code()),
+                false};
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("⚠️ shift totals from cloud failed → fallback local: ")
                 + base::errorText(e));
     }
     return {data::shiftTotalsFromMemory(_s.sales ? _s.sales() : QList<core::Order>{},
-                    _s.expenses ? _s.expenses() : QList<core::Expense>{}, openMs),
+                    _s.expenses ? _s.expenses() : QList<core::Expense>{}, openMs,
+                    _s.finance.code()),
             true};
 }
 
@@ -154,7 +158,7 @@ QCoro::Task<> ShiftManager::closeShift()
     QPointer self(this);
     // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
     // expression (a by-value argument among them) twice.
-    CloseShiftSummary summary{shift, g.totals, expected};
+    CloseShiftSummary summary{shift, g.totals, expected, _s.finance.code()};
     auto asking = _prompts.askCloseShift(std::move(summary));
     const std::optional<CloseShiftCount> count = co_await std::move(asking);
     if (!self || _disposed || !count)

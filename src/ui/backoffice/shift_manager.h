@@ -37,6 +37,7 @@ class Clock;
 
 namespace core {
 class Perms;
+class ShopFinance;
 }
 
 namespace data {
@@ -59,6 +60,7 @@ struct CloseShiftSummary
     core::Shift shift;
     data::ShiftTotals totals;
     base::Money expectedCash;
+    QString currency; // the shop's base currency
 };
 
 // What the count dialog gives back.
@@ -95,6 +97,7 @@ public:
         data::PosRepository &repo;
         base::Clock &clock;
         const core::Perms &perms; // whether the person at the till may close, asked at each tap
+        const core::ShopFinance &finance; // the shop's base currency
         // The acting name: the active cashier's, else the account's.
         std::function<QString()> actingName;
         // The counter's day lists, for closing when the store cannot be read.

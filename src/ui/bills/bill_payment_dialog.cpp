@@ -29,9 +29,10 @@ BillPaymentDialog::BillPaymentDialog(const core::Order &order)
     auto *title = new QLabel(QStringLiteral("ແກ້ວິທີຊຳລະ"), card());
     kit::setRole(title, QStringLiteral("dialogTitle"));
     col->addWidget(title);
-    auto *total = new QLabel(QStringLiteral("ຍອດບິນ ") + base::formatNumber(_total.toDouble(), u"#,###") + QLatin1Char(' ')
-                    + core::ccyWord(),
-            card());
+    auto *total =
+            new QLabel(QStringLiteral("ຍອດບິນ ") + base::formatNumber(_total.toDouble(), u"#,###")
+                            + QLatin1Char(' ') + core::ccyWord(_total.currency()),
+                    card());
     total->setObjectName(QStringLiteral("payTotal"));
     col->addWidget(total);
     auto *chips = new QHBoxLayout;
@@ -107,8 +108,9 @@ void BillPaymentDialog::render()
         kit::selectChip(chip, chip->property("key").toString() == _choice);
     _splitBox->setVisible(_choice == u"Split");
     const core::bill::PayParts p = core::bill::payParts(_cash->text(), _total);
-    _transfer->setText(QStringLiteral("ໂອນ = ") + base::formatNumber(p.transfer.toDouble(), u"#,###") + QLatin1Char(' ')
-            + core::ccyWord() + QStringLiteral(" (ສ່ວນທີ່ເຫຼືອ)"));
+    _transfer->setText(QStringLiteral("ໂອນ = ")
+            + base::formatNumber(p.transfer.toDouble(), u"#,###") + QLatin1Char(' ')
+            + core::ccyWord(_total.currency()) + QStringLiteral(" (ສ່ວນທີ່ເຫຼືອ)"));
     relayout();
 }
 

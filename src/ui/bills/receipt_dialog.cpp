@@ -40,9 +40,10 @@ namespace ui {
 
 namespace {
 
-QString billAmount(double v)
+QString billAmount(const base::Money &v)
 {
-    return base::formatNumber(v, u"#,###") + QLatin1Char(' ') + core::ccySign();
+    return base::formatNumber(v.toDouble(), u"#,###") + QLatin1Char(' ')
+            + core::ccySign(v.currency());
 }
 
 QLabel *billLabel(const QString &text, QWidget *parent, const char *name, const QString &role = {})
@@ -176,7 +177,8 @@ void ReceiptDialog::build()
         if (!item.note.isEmpty())
             text->addWidget(billLabel(QStringLiteral("ໝາຍເຫດ: ") + item.note, row, "billLineNote", QStringLiteral("errorText")));
         h->addLayout(text, 1);
-        h->addWidget(billLabel(billAmount(item.totalPrice.toDouble()), row, "billLineAmount"), 0, Qt::AlignTop);
+        h->addWidget(
+                billLabel(billAmount(item.totalPrice), row, "billLineAmount"), 0, Qt::AlignTop);
         linesCol->addWidget(row);
     }
     linesCol->addStretch(1);
@@ -192,14 +194,15 @@ void ReceiptDialog::build()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(billLabel(t.label, row, "billTotalLabel", QStringLiteral("muted")), 1);
-        h->addWidget(billLabel(t.prefix + billAmount(t.amount.toDouble()), row, "billTotalAmount",
+        h->addWidget(billLabel(t.prefix + billAmount(t.amount), row, "billTotalAmount",
                 t.green ? QStringLiteral("success") : QString()));
         totals->addWidget(row);
     }
     totals->addWidget(billDivider(card()));
     auto *finalRow = new QHBoxLayout;
     finalRow->addWidget(billLabel(QStringLiteral("ຍອດສຸດທິ"), card(), nullptr, QStringLiteral("barTitle")), 1);
-    auto *final = billLabel(billAmount(_order.finalAmount.abs().toDouble()), card(), "billFinal", QStringLiteral("accentTitle"));
+    auto *final = billLabel(billAmount(_order.finalAmount.abs()), card(), "billFinal",
+            QStringLiteral("accentTitle"));
     finalRow->addWidget(final);
     totals->addLayout(finalRow);
     col->addLayout(totals);

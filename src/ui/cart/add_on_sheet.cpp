@@ -157,7 +157,7 @@ void AddOnSheet::refresh()
     for (const core::Product &p : sel)
         sum += p.priceM;
     _send->setText(u"ສົ່ງເຂົ້າຄົວ · +"_s + base::formatWhole(sum * double(_qty)) + u' '
-            + core::ccyWord());
+            + core::ccyWord(_line.totalPrice.currency()));
     _send->setEnabled(true);
 }
 

@@ -10,8 +10,9 @@
 
 namespace ui {
 
-CartModel::CartModel(QObject *parent)
+CartModel::CartModel(const core::ShopFinance &finance, QObject *parent)
     : QAbstractListModel(parent)
+    , _finance(finance)
 { }
 
 int CartModel::rowCount(const QModelIndex &parent) const
@@ -67,7 +68,7 @@ QHash<int, QByteArray> CartModel::roleNames() const
 
 QString CartModel::totalText() const
 {
-    return total().format() + u' ' + core::ccySign();
+    return total().format() + u' ' + _finance.sign();
 }
 
 bool CartModel::stockBlocks(const QString &name, qint64 available)
@@ -131,14 +132,15 @@ core::SaleRoute CartModel::openProduct(const core::Product &product, const QStri
 {
     const core::SaleRoute route = core::saleRoute(product, kind, _products);
     if (route == core::SaleRoute::Straight)
-        add(core::straightLine(product));
+        add(core::straightLine(product, _finance.code()));
     return route;
 }
 
 core::ScanOutcome CartModel::addByBarcode(const QString &code)
 {
     core::Cart next = _state.cart;
-    const core::ScanOutcome out = core::addByBarcode(next, _products, code, gate());
+    const core::ScanOutcome out =
+            core::addByBarcode(next, _products, code, gate(), _finance.code());
     if (out.kind == core::ScanOutcome::Kind::Added)
         commit(std::move(next));
     return out;

@@ -7,6 +7,7 @@
 // out-of-stock notice, a warning shows the 2-second bar. Owned by the counter screen;
 // event-loop thread.
 
+#include "core/money/shop_finance.h"
 #include "core/sale/barcode_lookup.h"
 #include "core/sale/counter_cart.h"
 #include "core/sale/sale_route.h"
@@ -36,7 +37,11 @@ public:
         ImeiRole,
     };
 
-    explicit CartModel(QObject *parent = nullptr);
+    // `finance` (the shop's, outliving the model) gives the base currency of new lines.
+    explicit CartModel(const core::ShopFinance &finance, QObject *parent = nullptr);
+
+    // The shop's money settings the cart's new lines are made in.
+    const core::ShopFinance &finance() const { return _finance; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -116,6 +121,7 @@ private:
     // Makes `next` the cart, telling views the rows that changed.
     void commit(core::Cart next, int removedRow = -1);
 
+    const core::ShopFinance &_finance;
     core::CounterCart _state;
     bool _allowNegativeStock = false;
     QList<core::Product> _products;

@@ -16,12 +16,13 @@
 
 namespace ui {
 
-CounterLists::CounterLists(
-        data::PosRepository &repo, base::Clock &clock, QString shopId, QObject *parent)
+CounterLists::CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
+        const core::ShopFinance &finance, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _clock(clock)
     , _shopId(std::move(shopId))
+    , _finance(finance)
     , _applyTimer(new QTimer(this))
 {
     _applyTimer->setSingleShot(true);
@@ -527,7 +528,7 @@ void CounterLists::reloadMembers()
     QList<core::Member> members;
     for (const base::Json &d : _repo.documents().docs(QStringLiteral("members"))) {
         try {
-            members << core::Member::fromJson(d);
+            members << core::Member::fromJson(d, _finance.code());
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("counter: member skipped: ") + base::errorText(e));
         }
@@ -546,9 +547,10 @@ QCoro::Task<> CounterLists::loadToday()
                 _clock.nowLocal().date().startOfDay().toMSecsSinceEpoch();
         local_core::OrderFilter filter;
         filter.fromMs = midnight;
-        const QList<core::Order> orders = core::ordersFromDocs(_repo.orders().orderDocs(filter));
-        const QList<core::Expense> expenses = core::expensesFromDocs(
-                _repo.documents().docs(QStringLiteral("expenses")), midnight);
+        const QList<core::Order> orders =
+                core::ordersFromDocs(_repo.orders().orderDocs(filter), _finance.code());
+        const QList<core::Expense> expenses =
+                core::expensesFromDocs(_repo.documents().docs(QStringLiteral("expenses")), midnight);
         if (!self || _disposed)
             co_return;
         _sales = core::mergeById(orders, _sales);

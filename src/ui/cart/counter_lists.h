@@ -23,6 +23,7 @@
 #include "core/catalogue/product.h"
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
+#include "core/money/shop_finance.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
 #include "data/catalogue/catalogue_entry.h"
@@ -30,15 +31,14 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QFutureWatcher>
-#include <QThreadPool>
-
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 
 #include <deque>
 #include <vector>
@@ -72,10 +72,13 @@ public:
     static constexpr int kBatchesInFlight = 2; // one decoding, the next read meanwhile
     static constexpr int kLoopMergeMost = 64;  // changes merged on the loop (a sale's); more on the worker
 
+    // `finance` (the shop's, outliving the lists) gives the currency stored amounts are read in.
     CounterLists(data::PosRepository &repo, base::Clock &clock, QString shopId,
-            QObject *parent = nullptr);
+            const core::ShopFinance &finance, QObject *parent = nullptr);
     ~CounterLists() override;
 
+    // The shop's money settings the stored amounts are read in.
+    const core::ShopFinance &finance() const { return _finance; }
     const QList<core::Product> &products() const { return _products; }
     const QList<core::Member> &members() const { return _members; }
     const QList<core::Order> &sales() const { return _sales; }
@@ -165,6 +168,7 @@ private:
     data::PosRepository &_repo;
     base::Clock &_clock;
     QString _shopId;
+    const core::ShopFinance &_finance;
     QList<core::Product> _products;
     QList<qint64> _sortOrders;            // of _products, row by row
     QHash<QString, qsizetype> _rowOf;     // product id -> row of _products

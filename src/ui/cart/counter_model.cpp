@@ -60,7 +60,7 @@ CounterModel::CounterModel(data::PosRepository &repo, CounterLists &lists,
     , _username(std::move(username))
     , _auth(auth)
     , _docs(docs)
-    , _cartModel(new CartModel(this))
+    , _cartModel(new CartModel(settings.finance(), this))
 {
     connect(_cartModel, &CartModel::cartChanged, this, [this] {
         Q_EMIT cartChanged();
@@ -193,10 +193,10 @@ QString CounterModel::bottomCartText() const
 {
     const QString total = cart().total().format();
     if (!_orderFor)
-        return QStringLiteral("ເບິ່ງກະຕ່າ (%1 %2)").arg(total, core::ccySign());
+        return QStringLiteral("ເບິ່ງກະຕ່າ (%1 %2)").arg(total, _settings.finance().sign());
     return QStringLiteral("ເບິ່ງລາຍການ · %1 (%2 %3)")
             .arg(tableText(), total,
-                    core::ShopCurrency::isKip() ? QStringLiteral("₭") : QStringLiteral("ບາດ"));
+                    _settings.finance().isKip() ? QStringLiteral("₭") : QStringLiteral("ບາດ"));
 }
 
 // --- Search ------------------------------------------------------------------------------
@@ -284,7 +284,7 @@ QString CounterModel::cartHeaderText() const
 
 QString CounterModel::totalText() const
 {
-    return cart().total().format() + u' ' + core::ccySign();
+    return cart().total().format() + u' ' + _settings.finance().sign();
 }
 
 QString CounterModel::totalCaption() const

@@ -166,10 +166,10 @@ void CounterSettings::applyShopConfig()
     if (c.carWashCommission)
         _p.carWashCommission = *c.carWashCommission;
 
-    core::applyShopCurrency(config, _prefStore); // ShopCurrency and `base_currency`
+    core::applyShopCurrency(config, _prefStore, _finance); // the base currency and `base_currency`
     _finance.setTax(core::TaxSettings::fromConfig(config));
     _menuHidden = core::menuHiddenOf(config);
-    const bool kip = core::ShopCurrency::isKip();
+    const bool kip = _finance.isKip();
     _paymentEmv = c.paymentEmvFor(kip);
     _unitLabel = c.unitLabel;
     _tableNumbers = c.tableNumbers;

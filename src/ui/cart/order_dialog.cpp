@@ -41,8 +41,9 @@ const QStringList &spicinessChipTexts()
 
 OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &toppingChoices,
         std::function<void(const core::CartItem &)> onAdd, std::optional<QString> categoryKind,
-        core::TextMap sizeNames)
+        core::TextMap sizeNames, QString currency)
     : _options(std::move(product), toppingChoices, std::move(categoryKind), std::move(sizeNames))
+    , _currency(std::move(currency))
     , _onAdd(std::move(onAdd))
 {
     setObjectName(u"orderDialog"_s);
@@ -185,7 +186,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
         refresh();
     });
     connect(confirm, &QPushButton::clicked, this, [this] {
-        const core::CartItem line = _options.line();
+        const core::CartItem line = _options.line(_currency);
         auto onAdd = _onAdd;
         if (onAdd)
             onAdd(line);
@@ -214,7 +215,7 @@ void OrderDialog::refresh()
     for (int i = 0; i < _toppingTiles.size(); ++i)
         static_cast<ChoiceTile *>(_toppingTiles[i])->setChosen(_options.isSelected(offered[i]));
     _stepper->setState(_options.quantity(), _options.canLower(), true);
-    _total->setText(base::formatWhole(_options.lineTotal()) + u' ' + core::ccySign());
+    _total->setText(base::formatWhole(_options.lineTotal()) + u' ' + core::ccySign(_currency));
 }
 
 } // namespace ui

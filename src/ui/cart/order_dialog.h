@@ -30,8 +30,8 @@ class OrderDialog : public ModalDialog
     Q_OBJECT
 public:
     OrderDialog(core::Product product, const QList<core::Product> &toppingChoices,
-            std::function<void(const core::CartItem &)> onAdd,
-            std::optional<QString> categoryKind, core::TextMap sizeNames);
+            std::function<void(const core::CartItem &)> onAdd, std::optional<QString> categoryKind,
+            core::TextMap sizeNames, QString currency);
 
     const core::OrderOptions &options() const { return _options; }
 
@@ -42,6 +42,7 @@ private:
     void refresh();
 
     core::OrderOptions _options;
+    QString _currency; // the shop's base currency
     std::function<void(const core::CartItem &)> _onAdd;
     QList<QPushButton *> _sizeChips;
     QList<QPushButton *> _spicyChips;

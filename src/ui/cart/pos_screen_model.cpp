@@ -44,6 +44,8 @@ PosScreenModel::PosScreenModel(core::ShopUser user, SignInServices signIn, QObje
 PosScreenModel::~PosScreenModel()
 {
     dispose();
+    // The lists read amounts in the settings' currency: they go first.
+    delete _lists;
 }
 
 void PosScreenModel::openCounter(CounterServices services)
@@ -52,11 +54,12 @@ void PosScreenModel::openCounter(CounterServices services)
             || !services.staff)
         return;
     _services = services;
-    _lists = new CounterLists(*services.repo, *services.clock, _user.shopId, this);
     _settings = new CounterSettings(
             {*services.repo, *services.prefs, *services.clock, *services.random, *services.staff,
                     services.shared.categoryLabels, services.shared.finance},
             _user, this);
+    _lists = new CounterLists(
+            *services.repo, *services.clock, _user.shopId, _settings->finance(), this);
     _settings->cacheCategoryLabels(_settings->categories());
     base::spawn(loadData(), QStringLiteral("PosScreen: load data"));
     _settings->watchConfig();

@@ -62,7 +62,7 @@ const char *toneName(core::RankTone tone)
     return "none";
 }
 
-QWidget *row(int position, const core::VarAgg &agg, QWidget *parent)
+QWidget *row(int position, const core::VarAgg &agg, const QString &currency, QWidget *parent)
 {
     auto *w = new QFrame(parent);
     w->setObjectName(QStringLiteral("variant-sales-row-%1").arg(position));
@@ -89,7 +89,7 @@ QWidget *row(int position, const core::VarAgg &agg, QWidget *parent)
     title->setToolTip(titleText);
     titleLine->addWidget(title, 1);
     texts->addLayout(titleLine);
-    auto *subtitle = roleLabel(core::variantSalesSubtitle(agg), "hint", w);
+    auto *subtitle = roleLabel(core::variantSalesSubtitle(agg, currency), "hint", w);
     subtitle->setObjectName(QStringLiteral("variant-sales-subtitle"));
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
@@ -104,15 +104,15 @@ QWidget *row(int position, const core::VarAgg &agg, QWidget *parent)
 
 } // namespace
 
-VariantSalesScreen::VariantSalesScreen(
-        const QString &shopId, core::VariantSalesSource &source, QWidget *parent)
-    : VariantSalesScreen(shopId, source, base::Clock::system(), parent)
+VariantSalesScreen::VariantSalesScreen(const QString &shopId, const QString &currency,
+        core::VariantSalesSource &source, QWidget *parent)
+    : VariantSalesScreen(shopId, currency, source, base::Clock::system(), parent)
 { }
 
-VariantSalesScreen::VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source,
-        const base::Clock &clock, QWidget *parent)
+VariantSalesScreen::VariantSalesScreen(const QString &shopId, const QString &currency,
+        core::VariantSalesSource &source, const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::VariantSalesModel(shopId, source, clock, this))
+    , _model(new core::VariantSalesModel(shopId, currency, source, clock, this))
 {
     setObjectName(QStringLiteral("variant-sales-screen"));
     auto *layout = new QVBoxLayout(this);
@@ -251,7 +251,8 @@ void VariantSalesScreen::rebuildList()
             divider->setFrameShape(QFrame::HLine);
             _listLayout->insertWidget(_listLayout->count() - 1, divider);
         }
-        _listLayout->insertWidget(_listLayout->count() - 1, row(i, rows[i], inner));
+        _listLayout->insertWidget(
+                _listLayout->count() - 1, row(i, rows[i], _model->currency(), inner));
     }
 }
 

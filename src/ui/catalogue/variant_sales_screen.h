@@ -27,10 +27,12 @@ class VariantSalesScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `source` (borrowed) reads the report and outlives the screen.
-    VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source, QWidget *parent = nullptr);
-    VariantSalesScreen(const QString &shopId, core::VariantSalesSource &source, const base::Clock &clock,
-            QWidget *parent = nullptr);
+    // `source` (borrowed) reads the report and outlives the screen; `currency` is the shop's
+    // base currency.
+    VariantSalesScreen(const QString &shopId, const QString &currency,
+            core::VariantSalesSource &source, QWidget *parent = nullptr);
+    VariantSalesScreen(const QString &shopId, const QString &currency,
+            core::VariantSalesSource &source, const base::Clock &clock, QWidget *parent = nullptr);
     ~VariantSalesScreen() override;
 
     core::VariantSalesModel &model() { return *_model; }

@@ -38,9 +38,10 @@ QWidget *placeholderPicture(QWidget *parent)
 
 } // namespace
 
-AddProductPicker::AddProductPicker(QList<core::Product> products,
+AddProductPicker::AddProductPicker(QList<core::Product> products, QString currency,
         std::function<void(const core::Product &)> onPick, data::ImageLoader *images)
     : _products(std::move(products))
+    , _currency(std::move(currency))
     , _onPick(std::move(onPick))
     , _images(images)
 {
@@ -139,7 +140,8 @@ QWidget *AddProductPicker::row(const core::Product &product, QWidget *parent)
     auto *name = new kit::LaoLabel(product.name, kit::Tone::Body, button);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
     layout->addWidget(name, 1);
-    auto *price = new QLabel(base::formatWhole(product.priceM) + u' ' + core::ccySign(), button);
+    auto *price =
+            new QLabel(base::formatWhole(product.priceM) + u' ' + core::ccySign(_currency), button);
     kit::setRole(price, u"accent"_s);
     layout->addWidget(price);
     auto *plus = new QLabel(button);

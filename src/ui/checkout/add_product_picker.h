@@ -25,8 +25,9 @@ class AddProductPicker : public ModalDialog
 {
     Q_OBJECT
 public:
-    // Without `images` (borrowed) every row shows the placeholder picture.
-    AddProductPicker(QList<core::Product> products,
+    // Prices show in `currency`, the shop's base currency. Without `images` (borrowed) every
+    // row shows the placeholder picture.
+    AddProductPicker(QList<core::Product> products, QString currency,
             std::function<void(const core::Product &)> onPick, data::ImageLoader *images = nullptr);
 
     QString search() const;
@@ -36,6 +37,7 @@ private:
     QWidget *row(const core::Product &product, QWidget *parent);
 
     QList<core::Product> _products;
+    QString _currency;
     std::function<void(const core::Product &)> _onPick;
     data::ImageLoader *_images;
     QLineEdit *_search;

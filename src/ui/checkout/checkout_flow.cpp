@@ -43,6 +43,7 @@ CheckoutFlow::CheckoutFlow(QWidget *screen, std::unique_ptr<CheckoutCounter> cou
     cs.repo = _services.repo;
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
+    cs.finance = &_counter->cartModel().finance();
     cs.printContext = [this] { return defaultPrintContext(); };
     cs.currentCart = [this] { return cart().lines(); };
     _completion = new SaleCompletion(std::move(cs), this);
@@ -101,6 +102,7 @@ void CheckoutFlow::setPrintContext(std::function<core::PrintContext()> context)
     cs.repo = _services.repo;
     cs.prefs = _services.prefs;
     cs.clock = _services.clock;
+    cs.finance = &_counter->cartModel().finance();
     cs.printContext = std::move(context);
     cs.currentCart = [this] { return cart().lines(); };
     delete _completion;
@@ -175,6 +177,7 @@ void CheckoutFlow::openPaymentDialog()
     const core::CounterPrefs &p = _counter->prefs();
     core::PaymentInputs in;
     in.cart = cart().lines();
+    in.currency = _counter->cartModel().finance().code();
     in.total = cart().total();
     in.members = _counter->members();
     in.pointValue = p.pointValue;
@@ -209,8 +212,9 @@ void CheckoutFlow::openPaymentDialog()
         model->setOrderType(QStringLiteral("Dine-in"));
     data::PosRepository *repo = _services.repo;
     base::Clock *clock = _services.clock;
-    model->setAddMember([repo, clock](const QString &name, const QString &phone) {
-        const QString id = data::MemberBook(*repo, *clock).addAtPayment(name, phone);
+    const QString currency = model->state().inputs().currency;
+    model->setAddMember([repo, clock, currency](const QString &name, const QString &phone) {
+        const QString id = data::MemberBook(*repo, *clock, currency).addAtPayment(name, phone);
         return core::Member(id, name, phone);
     });
     auto *dialog = new PaymentDialog(model, p.shopQrPath);

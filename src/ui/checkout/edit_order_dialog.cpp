@@ -32,9 +32,9 @@ namespace {
 const QString kCashMethod = u"Cash"_s;
 const QString kQrMethod = u"QR"_s;
 
-QString moneyText(double amount)
+QString moneyText(const base::Money &amount)
 {
-    return base::formatWhole(amount) + u' ' + core::ccySign();
+    return base::formatWhole(amount.toDouble()) + u' ' + core::ccySign(amount.currency());
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void EditOrderDialog::refresh()
         auto *name = new kit::LaoLabel(line.product.name, kit::Tone::Strong, card);
         name->setObjectName(u"editOrderLineName%1"_s.arg(i));
         text->addWidget(name);
-        auto *total = new QLabel(moneyText(line.totalPrice.toDouble()), card);
+        auto *total = new QLabel(moneyText(line.totalPrice), card);
         total->setObjectName(u"editOrderLineTotal%1"_s.arg(i));
         kit::setRole(total, u"muted"_s);
         text->addWidget(total);
@@ -186,7 +186,7 @@ void EditOrderDialog::refresh()
 
 void EditOrderDialog::refreshTotal()
 {
-    _total->setText(u"ຍອດລວມໃໝ່: "_s + moneyText(_edit.newTotal().toDouble()));
+    _total->setText(u"ຍອດລວມໃໝ່: "_s + moneyText(_edit.newTotal()));
 }
 
 void EditOrderDialog::updateQuantity(int index, int change)
@@ -205,7 +205,7 @@ AddProductPicker *EditOrderDialog::showAddProductDialog()
 {
     QPointer<EditOrderDialog> self(this);
     auto *picker = new AddProductPicker(
-            core::addableProducts(_products),
+            core::addableProducts(_products), _edit.currency(),
             [self](const core::Product &product) {
                 if (self)
                     self->openOptions(product);
@@ -227,7 +227,7 @@ void EditOrderDialog::openOptions(const core::Product &product)
                 self->_edit.addLine(line);
                 self->refresh();
             },
-            std::nullopt, core::TextMap{});
+            std::nullopt, core::TextMap{}, _edit.currency());
     options->open(this);
 }
 

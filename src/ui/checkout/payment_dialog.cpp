@@ -49,9 +49,10 @@ QLabel *label(const QString &text, const QString &role, QWidget *parent)
     return l;
 }
 
-QString money(double amount)
+QString money(const base::Money &amount)
 {
-    return base::formatWhole(amount) + QLatin1Char(' ') + core::ccySign();
+    return base::formatWhole(amount.toDouble()) + QLatin1Char(' ')
+            + core::ccySign(amount.currency());
 }
 
 void setText(QLineEdit *edit, const QString &text)
@@ -235,7 +236,8 @@ void PaymentDialog::build()
         auto *modes = new QHBoxLayout;
         const QStringList keys = {QStringLiteral("payDiscountAmount"),
                 QStringLiteral("payDiscountPercent"), QStringLiteral("payDiscountBaht")};
-        const QStringList texts = {core::ccySign(), QStringLiteral("%"), QStringLiteral("ບາດ")};
+        const QStringList texts = {core::ccySign(_model->state().inputs().currency),
+                QStringLiteral("%"), QStringLiteral("ບາດ")};
         for (int i = 0; i < 3; ++i) {
             auto *chip = kit::makeChip(keys[i], texts[i], _discountRow);
             connect(chip, &QPushButton::clicked, this, [this, i] { _model->setDiscountMode(i); });
@@ -472,8 +474,11 @@ void PaymentDialog::build()
         connect(_deposit, &QLineEdit::textChanged, _model, &PaymentDialogModel::setDepositText);
         auto *chips = new QHBoxLayout;
         for (int i = 0; i < 2; ++i) {
-            auto *chip = kit::makeChip(i == 0 ? QStringLiteral("payDepositKip") : QStringLiteral("payDepositThb"),
-                    i == 0 ? core::ccyWord() : QStringLiteral("ບາດ"), _creditPanel);
+            auto *chip = kit::makeChip(
+                    i == 0 ? QStringLiteral("payDepositKip") : QStringLiteral("payDepositThb"),
+                    i == 0 ? core::ccyWord(_model->state().inputs().currency)
+                           : QStringLiteral("ບາດ"),
+                    _creditPanel);
             connect(chip, &QPushButton::clicked, this, [this, i] { _model->setDepositBaht(i == 1); });
             chips->addWidget(chip);
             _depositChips << chip;
@@ -571,7 +576,7 @@ void PaymentDialog::refreshSummary()
         case core::SummaryRow::Tone::Plain: role = QStringLiteral("body"); break;
         }
         auto *name = label(row.label, role, w);
-        auto *amount = label(row.prefix + money(row.amount.abs().toDouble()), role, w);
+        auto *amount = label(row.prefix + money(row.amount.abs()), role, w);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.tone == core::SummaryRow::Tone::Total) {
             w->setObjectName(QStringLiteral("payTotalRow"));
@@ -594,7 +599,7 @@ void PaymentDialog::refreshMember()
         _memberName->setText(m.name);
         _memberPoints->setText(QStringLiteral("⭐ %1 ແຕ້ມ").arg(m.points));
         _memberBalance->setVisible(m.balance.isPositive());
-        _memberBalance->setText(QStringLiteral("💳 ຄ້າງເກົ່າ ") + money(m.balance.toDouble()));
+        _memberBalance->setText(QStringLiteral("💳 ຄ້າງເກົ່າ ") + money(m.balance));
         _redeem->setVisible(s.inputs().pointValue > 0 && m.points > 0);
         setText(_memberSearch, {});
     }
@@ -617,7 +622,8 @@ void PaymentDialog::refreshQr()
     if (dynamic) {
         if (const std::optional<QImage> img = core::crispQr(payload, 240))
             _qrCode->setPixmap(QPixmap::fromImage(*img));
-        _qrAmount->setText(base::formatWhole(double(s.roundedDue())) + QLatin1Char(' ') + core::ccyWord());
+        _qrAmount->setText(base::formatWhole(double(s.roundedDue())) + QLatin1Char(' ')
+                + core::ccyWord(s.inputs().currency));
         _qrCaption->setText(QStringLiteral("ສະແກນຈ່າຍ — ຍອດຂຶ້ນເອງ (BCEL / LDB / JDB / Lao QR)"));
         _qrPlaceholder->hide();
         return;
@@ -713,7 +719,7 @@ void PaymentDialog::refresh()
         const bool thb = s.cartHasThb();
         _depositLabel->setText(thb && s.depositBaht
                         ? QStringLiteral("ເງິນມັດຈຳ (ບາດ · ໃສ່ 0 ຖ້າຕິດທັງໝົດ):")
-                        : QStringLiteral("ເງິນມັດຈຳ (") + core::ccyWord()
+                        : QStringLiteral("ເງິນມັດຈຳ (") + core::ccyWord(s.inputs().currency)
                                 + QStringLiteral(" · ໃສ່ 0 ຖ້າຕິດທັງໝົດ):"));
         kit::nameInput(_deposit, _depositLabel);
         for (int i = 0; i < _depositChips.size(); ++i) {
@@ -729,7 +735,7 @@ void PaymentDialog::refresh()
             _creditThb->setText(s.creditThbLine());
     }
 
-    _due->setText(money(s.due().toDouble()));
+    _due->setText(money(s.due()));
     _change->setVisible(cash);
     _change->setText(s.changeLine());
     kit::setRole(_change, !s.change.isNegative() ? QStringLiteral("displaySuccess") : QStringLiteral("displayError"));
@@ -783,7 +789,7 @@ void PaymentDialog::openRedeem()
             QStringLiteral("dialogTitle"), dialog->card()));
     v->addWidget(label(QStringLiteral("ອັດຕາແລກປ່ຽນ: 1 ແຕ້ມ = ")
                     + QString::number(s.inputs().pointValue, 'f', 1) + QLatin1Char(' ')
-                    + core::ccyWord(),
+                    + core::ccyWord(s.inputs().currency),
             QStringLiteral("muted"), dialog->card()));
     QLabel *pointsLabel = label(QStringLiteral("ຈຳນວນແຕ້ມທີ່ຈະໃຊ້"), QStringLiteral("inputLabel"), dialog->card());
     v->addWidget(pointsLabel);

@@ -74,7 +74,7 @@ void PaymentDialogModel::writeDisplay(const QString &key)
         doc.items.push_back(
                 core::DisplayLine::fromCartItem(line, core::DisplaySource::PaymentDialog));
     }
-    doc.currencyWord = core::ccyWord();
+    doc.currencyWord = core::ccyWord(in.currency);
     if (key.startsWith(QLatin1String("paying"))) {
         doc.state = core::DisplayState::Paying;
         doc.total = _state.due();

@@ -28,10 +28,12 @@ PendingPaymentModel::Result resultOf(data::OrderCorrections::Outcome outcome)
 
 } // namespace
 
-PendingPaymentModel::PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
-        core::FirebaseFirestore &docs, const core::Perms &perms, QObject *parent)
+PendingPaymentModel::PendingPaymentModel(QString shopId, QString currency,
+        data::PosRepository *repo, QString who, core::FirebaseFirestore &docs,
+        const core::Perms &perms, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _currency(std::move(currency))
     , _repo(repo)
     , _docs(docs)
     , _perms(perms)
@@ -84,7 +86,7 @@ PendingPaymentModel::Result PendingPaymentModel::cancel(const QString &orderId)
 {
     if (!_repo || !canCancel())
         return Result::NotAllowed;
-    return resultOf(data::OrderCorrections(*_repo, _who).cancelAwaiting(orderId));
+    return resultOf(data::OrderCorrections(*_repo, _who).cancelAwaiting(orderId, _currency));
 }
 
 QString PendingPaymentModel::paidMessage()

@@ -35,7 +35,8 @@ class PendingPaymentModel : public QObject
 public:
     // `who` is the acting name written on the stock movements of a cancelled sale; the orders
     // are watched in `docs`; `perms` says, when asked, whether the person at the till may cancel.
-    PendingPaymentModel(QString shopId, data::PosRepository *repo, QString who,
+    // `currency` is the shop's base currency, of the orders' amounts.
+    PendingPaymentModel(QString shopId, QString currency, data::PosRepository *repo, QString who,
             core::FirebaseFirestore &docs, const core::Perms &perms, QObject *parent = nullptr);
     ~PendingPaymentModel() override;
 
@@ -45,6 +46,7 @@ public:
     void apply(const QList<core::PendingOrder> &orders);
 
     bool isLoaded() const { return _loaded; }
+    const QString &currency() const { return _currency; }
     const QList<core::PendingOrder> &orders() const { return _orders; }
     core::PendingSummary summary() const { return core::summarisePending(_orders); }
     bool canCancel() const;
@@ -69,6 +71,7 @@ Q_SIGNALS:
 
 private:
     QString _shopId;
+    QString _currency;
     data::PosRepository *_repo;
     core::FirebaseFirestore &_docs;
     const core::Perms &_perms;

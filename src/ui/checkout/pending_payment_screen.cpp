@@ -39,10 +39,12 @@ QLabel *pendingLabel(const QString &text, const QString &role, QWidget *parent)
 
 } // namespace
 
-PendingPaymentScreen::PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
-        core::FirebaseFirestore &docs, const core::Perms &perms, QWidget *parent)
-    : PendingPaymentScreen(
-              new PendingPaymentModel(std::move(shopId), repo, std::move(who), docs, perms), parent)
+PendingPaymentScreen::PendingPaymentScreen(QString shopId, QString currency,
+        data::PosRepository *repo, QString who, core::FirebaseFirestore &docs,
+        const core::Perms &perms, QWidget *parent)
+    : PendingPaymentScreen(new PendingPaymentModel(std::move(shopId), std::move(currency), repo,
+                                   std::move(who), docs, perms),
+            parent)
 {
     _model->watch();
 }
@@ -114,7 +116,7 @@ void PendingPaymentScreen::refresh()
     const core::PendingSummary s = _model->summary();
     _warning->setVisible(s.capped);
     _count->setText(s.countText());
-    _total->setText(s.totalText());
+    _total->setText(s.totalText(_model->currency()));
 
     while (_cards->count() > 1) {
         QLayoutItem *item = _cards->takeAt(0);
@@ -138,7 +140,8 @@ void PendingPaymentScreen::refresh()
         if (o.queueNumber)
             top->addWidget(pendingLabel(o.badge(), QStringLiteral("chipHold"), card));
         top->addWidget(pendingLabel(o.metaLine(), QStringLiteral("caption"), card), 1);
-        auto *amount = pendingLabel(base::formatWhole(o.finalAmount) + QLatin1Char(' ') + core::ccyWord(),
+        auto *amount = pendingLabel(base::formatWhole(o.finalAmount) + QLatin1Char(' ')
+                        + core::ccyWord(_model->currency()),
                 QStringLiteral("cartTotal"), card);
         top->addWidget(amount);
         cv->addLayout(top);
@@ -154,7 +157,7 @@ void PendingPaymentScreen::refresh()
             cancel->setObjectName(QStringLiteral("pendingCancel"));
             kit::setRole(cancel, QStringLiteral("dangerText"));
             const QString id = o.id;
-            const QString text = o.cancelText();
+            const QString text = o.cancelText(_model->currency());
             connect(cancel, &QPushButton::clicked, this, [this, id, text] {
                 base::spawn(askCancel(id, text), QStringLiteral("pending cancel: "));
             });

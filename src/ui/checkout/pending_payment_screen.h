@@ -33,8 +33,8 @@ class PendingPaymentScreen : public QWidget
     Q_OBJECT
 public:
     // Watches the shop's awaiting orders in `docs` at once; cancelling is offered as `perms`
-    // allows.
-    PendingPaymentScreen(QString shopId, data::PosRepository *repo, QString who,
+    // allows; amounts are in `currency`, the shop's base currency.
+    PendingPaymentScreen(QString shopId, QString currency, data::PosRepository *repo, QString who,
             core::FirebaseFirestore &docs, const core::Perms &perms, QWidget *parent = nullptr);
     // Over a model the caller feeds (tests); takes it as its child.
     explicit PendingPaymentScreen(PendingPaymentModel *model, QWidget *parent = nullptr);

@@ -80,7 +80,8 @@ QCoro::Task<SaleOutcome> SaleCompletion::complete(data::SaleRequest request,
     QPointer<SaleCompletion> self(this);
     SaleOutcome out;
     // Throws with nothing stored (invariant 1).
-    out.sale = data::SaleBooking(*_s.repo).book(request);
+    out.sale = data::SaleBooking(*_s.repo).book(
+            request, _s.finance ? _s.finance->code() : core::ShopCurrency::kip);
     out.closing = core::SaleClosing::of(prefs.autoPrint, narrow);
     if (_paidDisplay)
         _paidDisplay(out.sale);

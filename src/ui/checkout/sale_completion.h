@@ -17,6 +17,7 @@
 #include "core/checkout/sale_closing.h"
 #include "core/counter/counter_prefs.h"
 #include "core/display/display_writer.h"
+#include "core/money/shop_finance.h"
 #include "core/print/bluetooth_print_service.h"
 #include "data/orders/sale_booking.h"
 
@@ -40,6 +41,7 @@ struct SaleCompletionServices
     data::PosRepository *repo = nullptr;
     base::Prefs *prefs = nullptr;
     base::Clock *clock = nullptr;
+    const core::ShopFinance *finance = nullptr; // the shop's base currency; kip without one
     // Each print gets a fresh context (the printers are read afresh at every print).
     std::function<core::PrintContext()> printContext;
     // The cart as it is now, for the display once the paid state has been read; empty when

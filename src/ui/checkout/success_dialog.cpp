@@ -59,7 +59,7 @@ SuccessDialog::SuccessDialog(core::Order order, std::function<QCoro::Task<>(core
     id->setAlignment(Qt::AlignCenter);
     v->addWidget(id);
     auto *amount = new QLabel(QStringLiteral("ຍອດເງິນ: ") + _order.finalAmount.format()
-                    + QLatin1Char(' ') + core::ccySign(),
+                    + QLatin1Char(' ') + core::ccySign(_order.finalAmount.currency()),
             card());
     amount->setObjectName(QStringLiteral("saleSuccessAmount"));
     kit::setRole(amount, QStringLiteral("cartTotal"));

@@ -25,17 +25,19 @@ qint64 deliveryOrderMs(const base::Json &o)
     return base::jTruncated(o, "dateMs").value_or(0);
 }
 
-QString deliveryAmount(double v)
+QString deliveryAmount(double v, const QString &currency)
 {
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign();
+    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign(currency);
 }
 
 } // namespace
 
-DeliveryMonitorModel::DeliveryMonitorModel(Context context, DeliveryPrompts &prompts, QObject *parent)
+DeliveryMonitorModel::DeliveryMonitorModel(
+        Context context, DeliveryPrompts &prompts, QObject *parent)
     : QObject(parent)
     , _repo(context.repository)
     , _clock(context.clock)
+    , _finance(context.finance)
     , _shiftId(context.shiftId)
     , _canVoid(context.canVoid)
     , _prompts(prompts)
@@ -48,7 +50,7 @@ void DeliveryMonitorModel::load()
     std::vector<base::Json> orders;
     for (base::Json &o : _orders.recent()) {
         try {
-            (void)core::Order::fromJson(o); // unreadable orders are left out
+            (void)core::Order::fromJson(o, currency()); // unreadable orders are left out
         } catch (const std::exception &) {
             continue;
         }
@@ -107,7 +109,7 @@ QCoro::Task<> DeliveryMonitorModel::cancel(base::Json order)
     const std::optional<QString> reason = co_await ask;
     if (!reason || !self)
         co_return;
-    if (attempt([&] { return _orders.cancel(base::jAnyText(order, "id"), *reason); }))
+    if (attempt([&] { return _orders.cancel(base::jAnyText(order, "id"), *reason, currency()); }))
         say(QStringLiteral("ຍົກເລີກບິນແລ້ວ"));
 }
 
@@ -117,13 +119,13 @@ QCoro::Task<> DeliveryMonitorModel::setFee(base::Json order)
     const double current = order.contains("deliveryFee") && order["deliveryFee"].is_number() ? order["deliveryFee"].get<double>() : 0;
     const double goods = order.contains("totalAmount") && order["totalAmount"].is_number() ? order["totalAmount"].get<double>() : 0;
     auto ask = _prompts.feeText(current > 0 ? base::formatWhole(current) : QString(),
-            QStringLiteral("ຄ່າສິນຄ້າ: ") + deliveryAmount(goods));
+            QStringLiteral("ຄ່າສິນຄ້າ: ") + deliveryAmount(goods, currency()));
     const std::optional<QString> text = co_await ask;
     if (!text || !self)
         co_return;
     const double fee = core::tryParseDouble(QString(*text).remove(QLatin1Char(','))).value_or(0);
     if (attempt([&] { return _orders.setFee(base::jAnyText(order, "id"), fee); }))
-        say(QStringLiteral("✅ ບັນທຶກຄ່າສົ່ງ ") + deliveryAmount(fee));
+        say(QStringLiteral("✅ ບັນທຶກຄ່າສົ່ງ ") + deliveryAmount(fee, currency()));
 }
 
 QCoro::Task<bool> DeliveryMonitorModel::pay(base::Json order)
@@ -140,7 +142,7 @@ QCoro::Task<bool> DeliveryMonitorModel::pay(base::Json order)
     const std::optional<QString> method = co_await ask;
     if (!method || !self)
         co_return false;
-    if (!attempt([&] { return _orders.pay(base::jAnyText(order, "id"), *method); }))
+    if (!attempt([&] { return _orders.pay(base::jAnyText(order, "id"), *method, currency()); }))
         co_return false;
     say(QStringLiteral("✅ ຊຳລະເງິນສຳເລັດ!"));
     co_return true;

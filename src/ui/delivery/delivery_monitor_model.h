@@ -6,6 +6,7 @@
 // data::DeliveryOrders, one transaction each. Event-loop thread; the repository outlives it.
 
 #include "base/json.h"
+#include "core/money/shop_finance.h"
 #include "data/orders/delivery_orders.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +54,7 @@ public:
     {
         data::PosRepository &repository;
         base::Clock &clock;
+        const core::ShopFinance &finance; // the shop's base currency
         QString userName;
         std::optional<QString> shiftId;
         bool canVoid = false; // "sale.void"
@@ -62,6 +64,8 @@ public:
     void load();
     const std::vector<base::Json> &tabOrders(int tab) const { return _tabs[std::size_t(tab)]; }
     bool canVoid() const { return _canVoid; }
+    // The shop's base currency, of the orders' amounts.
+    const QString &currency() const { return _finance.code(); }
     bool hasShift() const { return _shiftId && !_shiftId->isEmpty(); }
 
     QCoro::Task<> step(base::Json order);
@@ -89,6 +93,7 @@ private:
 
     data::PosRepository &_repo;
     base::Clock &_clock;
+    const core::ShopFinance &_finance;
     std::optional<QString> _shiftId;
     bool _canVoid;
     DeliveryPrompts &_prompts;

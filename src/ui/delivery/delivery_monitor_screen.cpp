@@ -40,9 +40,9 @@ namespace ui {
 
 namespace {
 
-QString deliveryMoney(double v)
+QString deliveryMoney(double v, const QString &currency)
 {
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign();
+    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign(currency);
 }
 
 double deliveryField(const base::Json &o, const char *key)
@@ -72,8 +72,9 @@ public:
 class DeliveryMonitorScreen::DialogPrompts final : public DeliveryPrompts
 {
 public:
-    explicit DialogPrompts(QWidget *screen)
+    DialogPrompts(QWidget *screen, QString currency)
         : _screen(screen)
+        , _currency(std::move(currency))
     {}
 
     QCoro::Task<std::optional<QString>> textDialog(QString title, QString label, QString line, QString start,
@@ -128,7 +129,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> feeText(QString start, QString goodsLine) override
     {
-        auto t = textDialog(QStringLiteral("ໃສ່ຄ່າຈັດສົ່ງ"), QStringLiteral("ຄ່າຈັດສົ່ງ (") + core::ccySign() + QLatin1Char(')'),
+        auto t = textDialog(QStringLiteral("ໃສ່ຄ່າຈັດສົ່ງ"),
+                QStringLiteral("ຄ່າຈັດສົ່ງ (") + core::ccySign(_currency) + QLatin1Char(')'),
                 std::move(goodsLine), std::move(start), QStringLiteral("ບັນທຶກ"), false, true);
         co_return co_await t;
     }
@@ -221,16 +223,17 @@ public:
 
 private:
     QPointer<QWidget> _screen;
+    QString _currency;
     QPointer<ModalDialog> _progress;
     QPointer<QLabel> _progressText;
 };
 
-DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context context, BillViewer viewBill,
-                                             const LocaleNotifier &locale, DeliveryPrompts *prompts,
-                                             core::UrlOpener *urls, QWidget *parent)
+DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context context,
+        BillViewer viewBill, const LocaleNotifier &locale, DeliveryPrompts *prompts,
+        core::UrlOpener *urls, QWidget *parent)
     : QWidget(parent)
     , _locale(locale)
-    , _dialogs(std::make_unique<DialogPrompts>(this))
+    , _dialogs(std::make_unique<DialogPrompts>(this, context.finance.code()))
     , _viewBill(std::move(viewBill))
     , _urls(urls ? urls : &core::UrlOpener::platform())
 {
@@ -415,10 +418,14 @@ QWidget *DeliveryMonitorScreen::buildCard(const base::Json &order, QWidget *pare
         connect(addressRow, &QPushButton::clicked, this, [this, order] { openLocation(order); });
     card->body()->addWidget(addressRow);
 
-    auto *fee = new QLabel(QStringLiteral("ຄ່າຈັດສົ່ງ: ") + deliveryMoney(deliveryField(order, "deliveryFee")), card);
+    auto *fee = new QLabel(QStringLiteral("ຄ່າຈັດສົ່ງ: ")
+                    + deliveryMoney(deliveryField(order, "deliveryFee"), _model->currency()),
+            card);
     fee->setObjectName(QStringLiteral("delivery-fee"));
     card->body()->addWidget(fee);
-    auto *total = new QLabel(QStringLiteral("ລວມທັງໝົດ: ") + deliveryMoney(deliveryField(order, "finalAmount")), card);
+    auto *total = new QLabel(QStringLiteral("ລວມທັງໝົດ: ")
+                    + deliveryMoney(deliveryField(order, "finalAmount"), _model->currency()),
+            card);
     total->setObjectName(QStringLiteral("delivery-total"));
     kit::setRole(total, QStringLiteral("strong"));
     card->body()->addWidget(total);

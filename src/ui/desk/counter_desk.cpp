@@ -27,7 +27,7 @@ CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices
     QPointer<PosScreenModel> modelGuard(&model);
     _prompts = std::make_unique<CounterPrompts>(&screen,
             CounterPrompts::Services{*services.repo, *services.prefs, *services.clock,
-                    [screenGuard, modelGuard] {
+                    model.settings()->finance(), [screenGuard, modelGuard] {
                         Navigator *nav = screenGuard ? Navigator::of(screenGuard) : nullptr;
                         if (!nav || !modelGuard || !nav->hasPage(pages::branchManagement))
                             return; // that screen is not part of the program yet
@@ -38,7 +38,10 @@ CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices
     QPointer<CounterModel> counterGuard(&counter);
     _shift = new ShiftManager(
             ShiftManager::Services{*services.repo, *services.clock, services.staff->perms,
-                    [counterGuard] { return counterGuard ? counterGuard->actingName() : QString(); },
+                    model.settings()->finance(),
+                    [counterGuard] {
+                        return counterGuard ? counterGuard->actingName() : QString();
+                    },
                     [lists] { return lists->sales(); }, [lists] { return lists->expenses(); },
                     [this](core::Shift s) { return printReport(std::move(s)); }},
             *_prompts, this);

@@ -174,7 +174,7 @@ void CounterPrompts::showNoCloseRight()
 
 QCoro::Task<std::optional<OpenShiftInput>> CounterPrompts::askOpenShift()
 {
-    return ui::askOpenShift(_screen, _s.repo, _s.prefs);
+    return ui::askOpenShift(_screen, _s.repo, _s.prefs, _s.finance);
 }
 
 void CounterPrompts::showShiftAlreadyOpen()

@@ -22,6 +22,10 @@ class Clock;
 class Prefs;
 } // namespace base
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -41,6 +45,7 @@ public:
         data::PosRepository &repo;
         base::Prefs &prefs;
         base::Clock &clock;
+        const core::ShopFinance &finance; // the shop's base currency
         // Opens the branch management page, when the program has one.
         std::function<void()> openBranches;
     };

@@ -84,7 +84,7 @@ void CounterEntry::openPicker(const core::Product &product)
         showOrderDialog(product);
         break;
     case core::SaleRoute::Straight:
-        _counter.addToCart(core::straightLine(product));
+        _counter.addToCart(core::straightLine(product, _settings.finance().code()));
         break;
     }
 }
@@ -92,8 +92,8 @@ void CounterEntry::openPicker(const core::Product &product)
 void CounterEntry::showUnitPicker(const core::Product &product)
 {
     QPointer<CartModel> cart = &_counter.cartModel();
-    auto *picker = new UnitPicker(
-            product, [cart](const core::CartItem &line) { return cart && cart->add(line); });
+    auto *picker = new UnitPicker(product, cart->finance().code(),
+            [cart](const core::CartItem &line) { return cart && cart->add(line); });
     picker->open(_screen);
 }
 
@@ -101,6 +101,7 @@ void CounterEntry::showVariantPicker(const core::Product &product)
 {
     QPointer<CartModel> cart = &_counter.cartModel();
     auto *picker = new VariantPicker(product, cart->state().cart, _settings.allowNegativeStock(),
+            cart->finance().code(),
             [cart](const core::CartItem &line) { return cart && cart->add(line); });
     picker->open(_screen);
 }
@@ -114,12 +115,14 @@ void CounterEntry::showSerialPicker(const core::Product &product)
 void CounterEntry::showOrderDialog(const core::Product &product)
 {
     QPointer<CartModel> cart = &_counter.cartModel();
-    auto *dialog = new OrderDialog(product, core::toppingChoices(cart->products()),
+    auto *dialog = new OrderDialog(
+            product, core::toppingChoices(cart->products()),
             [cart](const core::CartItem &line) {
                 if (cart)
                     cart->add(line);
             },
-            _settings.kindOf(product), core::sizeNamesOf(product, _settings.categories()));
+            _settings.kindOf(product), core::sizeNamesOf(product, _settings.categories()),
+            _settings.finance().code());
     dialog->open(_screen);
 }
 

@@ -12,7 +12,7 @@ qint64 warrantyMonthsFrom(const QString &text)
 }
 
 SerialAdd addImei(const core::Cart &cart, const core::Product &product, const QString &imei,
-        const QString &variantLabel, const QString &warrantyText,
+        const QString &variantLabel, const QString &warrantyText, const QString &currency,
         const std::function<bool(const core::CartItem &)> &add)
 {
     const QString code = imei.trimmed();
@@ -21,8 +21,8 @@ SerialAdd addImei(const core::Cart &cart, const core::Product &product, const QS
     for (const core::CartItem &line : cart.lines())
         if (line.product.id == product.id && line.imei == code)
             return {SerialAdd::Kind::InCart, QStringLiteral("ເຄື່ອງນີ້ຢູ່ໃນກະຕ່າແລ້ວ: ") + code};
-    const core::CartItem line
-            = core::serialLine(product, code, variantLabel, warrantyMonthsFrom(warrantyText));
+    const core::CartItem line = core::serialLine(
+            product, code, variantLabel, warrantyMonthsFrom(warrantyText), currency);
     if (!add(line))
         return {SerialAdd::Kind::Refused, {}};
     return {SerialAdd::Kind::Added,

@@ -30,7 +30,7 @@ struct SerialAdd
 // The IMEI (trimmed) as a serial line handed to `add` (the cart's add operation, false when
 // the gate refused it), unless blank or already in `cart` for this product.
 SerialAdd addImei(const core::Cart &cart, const core::Product &product, const QString &imei,
-        const QString &variantLabel, const QString &warrantyText,
+        const QString &variantLabel, const QString &warrantyText, const QString &currency,
         const std::function<bool(const core::CartItem &)> &add);
 
 } // namespace ui

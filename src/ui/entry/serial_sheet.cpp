@@ -147,9 +147,8 @@ void SerialSheet::sell(const QString &imei, const QString &variantLabel)
     QPointer<SerialSheet> self(this);
     QPointer<CartModel> cart = _cart;
     const SerialAdd result = addImei(cart->state().cart, _product, imei, variantLabel,
-            _warranty->text(), [cart](const core::CartItem &line) {
-                return cart && cart->add(line);
-            });
+            _warranty->text(), cart->finance().code(),
+            [cart](const core::CartItem &line) { return cart && cart->add(line); });
     if (!self)
         return;
     if (result.kind == SerialAdd::Kind::Added)

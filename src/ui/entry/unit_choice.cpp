@@ -31,7 +31,7 @@ core::CartItem UnitChoice::line() const
 {
     if (_product.units.isEmpty())
         return {};
-    return core::unitLine(_product, _product.units[_chosen], _quantity);
+    return core::unitLine(_product, _product.units[_chosen], _currency, _quantity);
 }
 
 } // namespace ui

@@ -12,9 +12,14 @@ namespace ui {
 class UnitChoice
 {
 public:
-    explicit UnitChoice(core::Product product) : _product(std::move(product)) { }
+    // Prices are in `currency`, the shop's base currency.
+    UnitChoice(core::Product product, QString currency)
+        : _product(std::move(product))
+        , _currency(std::move(currency))
+    { }
 
     const core::Product &product() const { return _product; }
+    const QString &currency() const { return _currency; }
     qsizetype chosen() const { return _chosen; }
     void choose(qsizetype unit);
     qint64 quantity() const { return _quantity; }
@@ -29,6 +34,7 @@ public:
 
 private:
     core::Product _product;
+    QString _currency;
     qsizetype _chosen = 0;
     qint64 _quantity = 1;
 };

@@ -18,8 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-UnitPicker::UnitPicker(core::Product product, std::function<bool(const core::CartItem &)> add)
-    : _choice(std::move(product))
+UnitPicker::UnitPicker(
+        core::Product product, QString currency, std::function<bool(const core::CartItem &)> add)
+    : _choice(std::move(product), std::move(currency))
     , _add(std::move(add))
 {
     setObjectName(u"unitPicker"_s);
@@ -44,7 +45,7 @@ UnitPicker::UnitPicker(core::Product product, std::function<bool(const core::Car
         if (u.qty > 1)
             name += u"\n= "_s + QString::number(u.qty) + u" ໜ່ວຍຖານ"_s;
         row->addLabel(name, u"strong"_s, 1);
-        row->addLabel(core::productAmountText(p, u.price), u"accent"_s);
+        row->addLabel(core::productAmountText(p, u.price, _choice.currency()), u"accent"_s);
         connect(row, &QPushButton::clicked, this, [this, i] {
             _choice.choose(i);
             refresh();

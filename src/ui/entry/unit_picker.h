@@ -25,8 +25,9 @@ class UnitPicker : public ModalDialog
 {
     Q_OBJECT
 public:
-    // `add` is the cart's add operation (it applies the stock gate).
-    UnitPicker(core::Product product, std::function<bool(const core::CartItem &)> add);
+    // `add` is the cart's add operation (it applies the stock gate); prices are in `currency`.
+    UnitPicker(core::Product product, QString currency,
+            std::function<bool(const core::CartItem &)> add);
 
     const UnitChoice &choice() const { return _choice; }
 

@@ -84,9 +84,10 @@ std::optional<QColor> variantDotColor(const QString &colorName)
     return QColor::fromRgb(*it);
 }
 
-VariantPicker::VariantPicker(core::Product product, const core::Cart &cart,
-        bool allowNegativeStock, std::function<bool(const core::CartItem &)> add)
+VariantPicker::VariantPicker(core::Product product, const core::Cart &cart, bool allowNegativeStock,
+        QString currency, std::function<bool(const core::CartItem &)> add)
     : _choice(std::move(product), cart, allowNegativeStock)
+    , _currency(std::move(currency))
     , _allowNegative(allowNegativeStock)
     , _add(std::move(add))
 {
@@ -119,7 +120,7 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart,
                 tile->box()->addWidget(d, 0, Qt::AlignHCenter);
             }
             tile->addLabel(v.label(), u"strong"_s);
-            tile->addLabel(core::productAmountText(p, v.price > 0 ? v.price : p.priceM),
+            tile->addLabel(core::productAmountText(p, v.price > 0 ? v.price : p.priceM, _currency),
                     u"accent"_s);
             tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + core::quantityText(v.stock),
                     v.stock < 1 ? u"stockOut"_s : u"success"_s, 0,
@@ -155,7 +156,7 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart,
         refresh();
     });
     connect(_confirm, &QPushButton::clicked, this, [this] {
-        const core::CartItem line = _choice.line();
+        const core::CartItem line = _choice.line(_currency);
         auto add = _add;
         done(true);
         if (add)
@@ -199,7 +200,7 @@ void VariantPicker::refresh()
     for (qsizetype i = 0; i < _tiles.size(); ++i)
         _tiles[i]->setChosen(i == _choice.chosen());
     _stepper->setState(_choice.quantity(), _choice.canLower(), _choice.canRaise());
-    _total->setText(core::productAmountText(_choice.product(), _choice.total()));
+    _total->setText(core::productAmountText(_choice.product(), _choice.total(_currency)));
     const QString label = _choice.shownVariants().isEmpty()
             ? QString()
             : _choice.shownVariants()[_choice.chosen()].label();

@@ -37,8 +37,9 @@ public:
     // Opacity of a tile that cannot be picked.
     static constexpr double dimmedOpacity = 0.45;
 
+    // Prices are in `currency`, the shop's base currency.
     VariantPicker(core::Product product, const core::Cart &cart, bool allowNegativeStock,
-            std::function<bool(const core::CartItem &)> add);
+            QString currency, std::function<bool(const core::CartItem &)> add);
 
     const core::VariantChoice &choice() const { return _choice; }
 
@@ -47,6 +48,7 @@ private:
     void refresh();
 
     core::VariantChoice _choice;
+    QString _currency;
     bool _allowNegative;
     std::function<bool(const core::CartItem &)> _add;
     QWidget *_choiceArea;

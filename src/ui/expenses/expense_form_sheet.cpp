@@ -218,7 +218,8 @@ ExpenseFormSheet::ExpenseFormSheet(Setup setup)
 void ExpenseFormSheet::setCurrency(const QString &currency)
 {
     _currency = currency;
-    _suffix->setText(currency == core::ShopCurrency::baht ? QStringLiteral("ບາດ") : core::ccyWord());
+    _suffix->setText(currency == core::ShopCurrency::baht ? QStringLiteral("ບາດ")
+                                                          : core::ccyWord(_setup.baseCurrency));
     for (QPushButton *chip : std::as_const(_currencyChips))
         kit::selectChip(chip, chip->property("code").toString() == currency);
 }
@@ -297,6 +298,7 @@ void ExpenseFormSheet::save()
     entry.receipt = _receipt;
     entry.currency = _currency;
     entry.bahtRate = _setup.bahtRate;
+    entry.baseCurrency = _setup.baseCurrency;
     auto built = core::buildExpense(entry, _setup.nowMs);
     if (const auto *refused = std::get_if<core::ExpenseRefusal>(&built)) {
         showMessageBar(this, refused->message, MessageKind::Error, 4000);

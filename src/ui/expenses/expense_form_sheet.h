@@ -38,6 +38,7 @@ public:
         std::optional<QString> branchId; // the screen's
         std::optional<core::Expense> edited;
         double bahtRate = 0; // kip per baht offered on this device, 0 for none
+        QString baseCurrency = QStringLiteral("LAK"); // the shop's
         core::DateTime now;
         qint64 nowMs = 0;
         ReceiptPicker pickReceipt;

@@ -3,20 +3,20 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/money.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/sale/expense_cat.h"
 #include "core/sale/expense_entry.h"
 #include "data/expenses/expense_book.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/app_colors.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
+#include "ui/kit/style_role.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,12 +202,12 @@ void ExpenseScreen::rebuild()
     } catch (const std::exception &e) {
         showMessageBar(this, errorText(e), MessageKind::Error);
     }
-    _listing = core::listExpenses(rows, _filter, _s.clock.nowLocal(), core::ShopCurrency::code());
+    _listing = core::listExpenses(rows, _filter, _s.clock.nowLocal(), _s.finance.code());
 
     _summaryTitle->setText(expenseSummaryTitle(_filter.period));
     _count->setText(QString::number(_listing.rows.size()) + QStringLiteral(" ລາຍການ"));
     _total->setText(QStringLiteral("-") + _listing.total.format() + QStringLiteral(" ")
-            + core::ccyWord());
+            + _s.finance.word());
     qDeleteAll(_pills->findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
     int shown = 0;
     for (const auto &[key, sum] : _listing.byCategory) {
@@ -272,7 +272,7 @@ QWidget *ExpenseScreen::makeTile(const core::ExpenseRow &row, QWidget *parent)
     text->addWidget(whenLabel);
     hl->addLayout(text, 1);
 
-    const core::ExpenseShownAmount shown = core::expenseShownAmount(e);
+    const core::ExpenseShownAmount shown = core::expenseShownAmount(e, _s.finance.code());
     auto *right = new QVBoxLayout;
     auto *amount = new QLabel(QStringLiteral("-") + base::formatWhole(shown.amount), tile);
     amount->setObjectName(QStringLiteral("expenseTileAmount"));
@@ -304,7 +304,8 @@ QCoro::Task<> ExpenseScreen::runForm(std::optional<core::ExpenseRow> edit)
     setup.branchId = _branchId;
     if (edit)
         setup.edited = edit->expense;
-    setup.bahtRate = core::expenseBahtRate(_s.prefs);
+    setup.bahtRate = core::expenseBahtRate(_s.prefs, _s.finance.code());
+    setup.baseCurrency = _s.finance.code();
     setup.now = core::DateTime::now(_s.clock);
     setup.nowMs = _s.clock.nowMs();
     setup.pickReceipt = _s.pickReceipt;
@@ -336,8 +337,8 @@ QCoro::Task<> ExpenseScreen::runDelete(core::ExpenseRow row)
     options.actionIcon = QStringLiteral("delete_outline");
     options.closeLabel = QStringLiteral("ຍົກເລີກ");
     options.color = AppColors::errorRed();
-    const QString message = row.expense.title + QStringLiteral(" · ") + base::formatWhole(row.expense.amount)
-            + QStringLiteral(" ") + core::ccyWord();
+    const QString message = row.expense.title + QStringLiteral(" · ")
+            + base::formatWhole(row.expense.amount) + QStringLiteral(" ") + _s.finance.word();
     QPointer<ExpenseScreen> self(this);
     QPointer<ModalDialog> dialog = showActionDialog(this, QStringLiteral("delete_outline"), message,
             QStringLiteral("ລຶບລາຍຈ່າຍ?"), options);

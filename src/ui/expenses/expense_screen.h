@@ -5,6 +5,7 @@
 // deleted. The filters start again at this month, every category and no search each time the
 // page opens. The list's rules live in core::listExpenses. Event-loop thread.
 
+#include "core/money/shop_finance.h"
 #include "core/sale/expense_list.h"
 #include "ui/expenses/expense_form_sheet.h"
 
@@ -40,6 +41,7 @@ public:
         data::PosRepository &repo;
         const base::Clock &clock;
         const base::Prefs &prefs; // the device's baht rate
+        const core::ShopFinance &finance; // the shop's base currency
         ExpenseFormSheet::ReceiptPicker pickReceipt;
     };
 

@@ -153,7 +153,7 @@ QString CounterHolds::activeHoldBanner() const
     if (t->deposit.isPositive()) {
         const base::Money left = (_counter.cartModel().total() - t->deposit).atLeastZero();
         text += u" · ມັດຈຳ "_s + t->deposit.format() + u" · ເຫຼືອ "_s + left.format() + u' '
-                + core::ccySign();
+                + core::ccySign(t->deposit.currency());
     }
     return text;
 }
@@ -176,8 +176,8 @@ QCoro::Task<> CounterHolds::holdCart(std::function<void()> refresh)
     in.pulls = cart.state().pulls; // the ticket takes the tables' bills off their tables
     const bool update = in.existing.has_value();
     base::Random &random = _services.random ? *_services.random : base::Random::secure();
-    const std::optional<core::HoldTicket> saved
-            = co_await showHoldCreateDialog(_screen, std::move(in), *_services.repo, random);
+    const std::optional<core::HoldTicket> saved = co_await showHoldCreateDialog(
+            _screen, std::move(in), cart.finance().code(), *_services.repo, random);
     if (!saved || !self || !screenShown())
         co_return;
     _counter.clearCart(); // the loaded ticket goes with the cart (invariant 1)
@@ -198,6 +198,7 @@ void CounterHolds::openHolds(std::optional<QString> openId)
     auto context = std::make_shared<HoldListContext>();
     context->repo = _services.repo;
     context->random = _services.random ? _services.random : &base::Random::secure();
+    context->currency = _counter.cartModel().finance().code();
     context->staffName = who();
     context->shiftId = shift ? shift->id : std::nullopt;
     context->canVoid = _counter.staff().perms.can(u"sale.void"_s);
@@ -229,7 +230,7 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
         co_return;
     QList<core::CartItem> lines;
     try {
-        lines = core::cartFromHold(ticket);
+        lines = core::cartFromHold(ticket, _counter.cartModel().finance().code());
     } catch (const std::exception &e) {
         showErrorDialog(_screen, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         co_return;

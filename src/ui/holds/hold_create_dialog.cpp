@@ -45,12 +45,13 @@ QLabel *caption(const QString &text, QWidget *parent, QWidget *field)
 
 } // namespace
 
-HoldCreateDialog::HoldCreateDialog(
-        core::HoldForm::Inputs inputs, data::PosRepository &repo, base::Random &random)
+HoldCreateDialog::HoldCreateDialog(core::HoldForm::Inputs inputs, QString currency,
+        data::PosRepository &repo, base::Random &random)
     : ModalDialog(Placement::Center)
     , _form(std::move(inputs))
     , _repo(repo)
     , _random(random)
+    , _currency(std::move(currency))
     , _name(new QLineEdit(card()))
     , _phone(new QLineEdit(card()))
     , _note(new QPlainTextEdit(card()))
@@ -82,8 +83,8 @@ HoldCreateDialog::HoldCreateDialog(
             QString::number(_form.inputs().cart.size()) + u" ລາຍການ"_s, summary);
     count->setObjectName(u"holdCreateCount"_s);
     summaryRow->addWidget(count, 1);
-    auto *total = new QLabel(
-            _form.inputs().total.format() + u' ' + core::ccyWord(), summary);
+    auto *total =
+            new QLabel(_form.inputs().total.format() + u' ' + core::ccyWord(_currency), summary);
     total->setObjectName(u"holdCreateTotal"_s);
     kit::setRole(total, u"cartTotal"_s);
     summaryRow->addWidget(total);
@@ -160,7 +161,7 @@ HoldCreateDialog::HoldCreateDialog(
         _depositAmount->setValidator(new core::ThousandsFormatter(
                 core::ThousandsFormatter::Decimals::Allowed, _depositAmount));
         amountRow->addWidget(_depositAmount, 1);
-        amountRow->addWidget(new QLabel(core::ccyWord(), _depositBox));
+        amountRow->addWidget(new QLabel(core::ccyWord(_currency), _depositBox));
         box->addLayout(amountRow);
         auto *chips = new QHBoxLayout;
         _cash = kit::makeChip(u"holdDepositCash"_s, u"ເງິນສົດ"_s, _depositBox);
@@ -276,7 +277,7 @@ void HoldCreateDialog::save()
 {
     readFields();
     try {
-        _saved = data::HoldBook(_repo, _random).save(_form);
+        _saved = data::HoldBook(_repo, _random).save(_form, _currency);
     } catch (const core::HoldRefusal &refusal) {
         _error->setText(refusal.message());
         refresh();
@@ -290,9 +291,10 @@ void HoldCreateDialog::save()
 }
 
 QCoro::Task<std::optional<core::HoldTicket>> showHoldCreateDialog(QWidget *context,
-        core::HoldForm::Inputs inputs, data::PosRepository &repo, base::Random &random)
+        core::HoldForm::Inputs inputs, QString currency, data::PosRepository &repo,
+        base::Random &random)
 {
-    auto *dialog = new HoldCreateDialog(std::move(inputs), repo, random);
+    auto *dialog = new HoldCreateDialog(std::move(inputs), std::move(currency), repo, random);
     co_return co_await dialogValue<core::HoldTicket>(
             dialog, context, [](const HoldCreateDialog &d) { return d.saved(); });
 }

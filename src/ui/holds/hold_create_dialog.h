@@ -38,7 +38,9 @@ class HoldCreateDialog : public ModalDialog
     Q_OBJECT
 public:
     // `repo` and `random` are borrowed and must outlive the dialog.
-    HoldCreateDialog(core::HoldForm::Inputs inputs, data::PosRepository &repo, base::Random &random);
+    // Amounts are in `currency`, the shop's base currency.
+    HoldCreateDialog(core::HoldForm::Inputs inputs, QString currency, data::PosRepository &repo,
+            base::Random &random);
 
     const core::HoldForm &form() const { return _form; }
     // The saved ticket once the dialog closed with one.
@@ -59,6 +61,7 @@ private:
     core::HoldForm _form;
     data::PosRepository &_repo;
     base::Random &_random;
+    QString _currency;
     std::optional<core::HoldTicket> _saved;
     QLineEdit *_name;
     QLineEdit *_phone;
@@ -76,6 +79,7 @@ private:
 // Shows the dialog over `context`'s root window and gives the saved ticket, or none when it
 // was closed without saving (or could not be shown).
 QCoro::Task<std::optional<core::HoldTicket>> showHoldCreateDialog(QWidget *context,
-        core::HoldForm::Inputs inputs, data::PosRepository &repo, base::Random &random);
+        core::HoldForm::Inputs inputs, QString currency, data::PosRepository &repo,
+        base::Random &random);
 
 } // namespace ui

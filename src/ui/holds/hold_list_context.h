@@ -6,6 +6,7 @@
 // Filled by the counter; the page lives on it as long as the list is shown. Event-loop thread.
 
 #include "core/holds/hold_ticket.h"
+#include "core/money/shop_currency.h"
 
 #include <QString>
 
@@ -38,6 +39,7 @@ struct HoldListContext
 {
     data::PosRepository *repo = nullptr; // borrowed; outlives the page
     base::Random *random = nullptr; // borrowed; the secure source in the product
+    QString currency = core::ShopCurrency::kip; // the shop's base currency, of the tickets
     QString staffName;
     std::optional<QString> shiftId;
     bool canVoid = false;

@@ -63,7 +63,7 @@ void HoldListModel::setSearch(const QString &text)
 
 void HoldListModel::reload()
 {
-    _all = _ctx.repo ? data::loadHolds(*_ctx.repo) : QList<core::HoldTicket>();
+    _all = _ctx.repo ? data::loadHolds(*_ctx.repo, _ctx.currency) : QList<core::HoldTicket>();
     rebuild();
 }
 
@@ -108,9 +108,9 @@ QString HoldListModel::cardDueText(const core::HoldTicket &ticket)
     return ticket.dueMs > 0 ? u"ນັດ "_s + date(ticket.dueMs, u"dd/MM/yy"_s) : QString();
 }
 
-QString HoldListModel::money(double amount)
+QString HoldListModel::money(const base::Money &amount)
 {
-    return base::formatWhole(amount) + u' ' + core::ccyWord();
+    return base::formatWhole(amount.toDouble()) + u' ' + core::ccyWord(amount.currency());
 }
 
 base::Money HoldListModel::stillDue(const core::HoldTicket &ticket)
@@ -148,7 +148,7 @@ QList<HoldItemRow> HoldListModel::itemRows(const core::HoldTicket &ticket)
         double qty = 1;
         double amount = 0;
         try {
-            const core::CartItem line = core::CartItem::fromJson(item);
+            const core::CartItem line = core::CartItem::fromJson(item, ticket.total.currency());
             name = line.product.name;
             qty = double(line.quantity);
             amount = line.totalPrice.toDouble();
@@ -237,7 +237,7 @@ std::optional<core::HoldTicket> HoldListModel::find(const QString &id) const
 {
     if (!_ctx.repo || !_ctx.random || id.isEmpty())
         return std::nullopt;
-    return data::HoldBook(*_ctx.repo, *_ctx.random).load(id);
+    return data::HoldBook(*_ctx.repo, *_ctx.random).load(id, _ctx.currency);
 }
 
 core::HoldTicket HoldListModel::current(const core::HoldTicket &fallback) const
@@ -248,14 +248,14 @@ core::HoldTicket HoldListModel::current(const core::HoldTicket &fallback) const
 void HoldListModel::setJob(const QString &ticketId, const QString &jobId)
 {
     BASE_CHECK(_ctx.repo && _ctx.random, return);
-    data::HoldBook(*_ctx.repo, *_ctx.random).setJob(ticketId, jobId, _ctx.staffName);
+    data::HoldBook(*_ctx.repo, *_ctx.random).setJob(ticketId, jobId, _ctx.staffName, _ctx.currency);
 }
 
 void HoldListModel::cancel(const QString &ticketId, const QString &reason, bool refund)
 {
     BASE_CHECK(_ctx.repo && _ctx.random, return);
     data::HoldBook(*_ctx.repo, *_ctx.random)
-            .cancel(ticketId, reason, refund, _ctx.shiftId, _ctx.staffName);
+            .cancel(ticketId, reason, refund, _ctx.shiftId, _ctx.staffName, _ctx.currency);
 }
 
 } // namespace ui

@@ -67,8 +67,8 @@ public:
     static QString cardDueText(const core::HoldTicket &ticket);
     // "ມັດຈຳ … · ເຫຼືອ …"; empty without a deposit.
     static QString cardDepositLine(const core::HoldTicket &ticket);
-    static QString money(double amount);
-    static QString money(const base::Money &amount) { return money(amount.toDouble()); }
+    // "24,000 ກີບ": the amount with its currency's word.
+    static QString money(const base::Money &amount);
     // The total less the deposit, not below 0.
     static base::Money stillDue(const core::HoldTicket &ticket);
 
@@ -77,6 +77,7 @@ public:
     static QUrl telUrl(const QString &phone);
     static QString receivedLine(const core::HoldTicket &ticket);
     static QString pickUpLine(const core::HoldTicket &ticket); // empty without a pick-up time
+    // The lines are read in the currency of the ticket's amounts.
     static QList<HoldItemRow> itemRows(const core::HoldTicket &ticket);
     static QList<HoldSumRow> sumRows(const core::HoldTicket &ticket);
     // Newest first: "dd/MM/yy HH:mm · <label> · <by>".

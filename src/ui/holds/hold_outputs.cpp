@@ -65,7 +65,8 @@ QCoro::Task<> HoldOutputs::printHold(QPointer<QWidget> context, core::HoldTicket
     try {
         const HoldOutputShop shop = _s.shop();
         core::BluetoothPrintService service(_s.printContext());
-        co_await service.printHoldTicket(shop.logoPath, core::holdPseudoOrder(ticket), shop.paper,
+        co_await service.printHoldTicket(shop.logoPath,
+                core::holdPseudoOrder(ticket, ticket.total.currency()), shop.paper,
                 nonEmpty(shop.address), shop.name, nonEmpty(shop.phone), _s.statusUrl(ticket),
                 printInfo(ticket));
     } catch (const std::exception &e) {
@@ -91,7 +92,8 @@ QCoro::Task<QByteArray> HoldOutputs::holdA5Png(core::HoldTicket ticket)
             // A logo that cannot be had is left out of the ticket.
         }
     }
-    co_return core::buildHoldA5Png(core::holdA5Data(ticket, a5), shop.a5Style);
+    co_return core::buildHoldA5Png(
+            core::holdA5Data(ticket, a5, ticket.total.currency()), shop.a5Style);
 }
 
 QCoro::Task<> HoldOutputs::printHoldA5(QPointer<QWidget> context, core::HoldTicket ticket)

@@ -28,10 +28,11 @@ data::ImportSaving::DuplicatePolicy importPolicyOf(const QString &policy)
 } // namespace
 
 ExcelImportModel::ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms,
-        QList<core::CategoryChoice> categories, QObject *parent)
+        QString currency, QList<core::CategoryChoice> categories, QObject *parent)
     : QObject(parent)
     , _saving(saving)
     , _perms(perms)
+    , _currency(std::move(currency))
     , _categories(std::move(categories))
     , _mode(may("product.add") ? core::ImportMode::Products : core::ImportMode::Stock)
 {
@@ -182,8 +183,9 @@ ExcelImportModel::SaveOutcome ExcelImportModel::save()
 
 QString ExcelImportModel::productLine(const core::ImportRow &row) const
 {
-    QString line = row.category + QStringLiteral(" · ") + base::formatWhole(qint64(std::llround(row.price)))
-            + QStringLiteral(" ") + core::ccyWord();
+    QString line = row.category + QStringLiteral(" · ")
+            + base::formatWhole(qint64(std::llround(row.price))) + QStringLiteral(" ")
+            + core::ccyWord(_currency);
     if (row.trackStock)
         line += QStringLiteral(" · ສະຕັອກ ") + QString::number(row.stock);
     return line;

@@ -50,8 +50,9 @@ public:
         Tone tone = Tone::Same;
     };
 
-    // The rights are asked of `perms` when a step needs them.
-    ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms,
+    // The rights are asked of `perms` when a step needs them; prices show in `currency`, the
+    // shop's base currency.
+    ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms, QString currency,
             QList<core::CategoryChoice> categories, QObject *parent = nullptr);
 
     core::ImportMode mode() const { return _mode; }
@@ -106,6 +107,7 @@ private:
 
     data::ImportSaving &_saving;
     const core::Perms &_perms;
+    QString _currency;
     QList<core::CategoryChoice> _categories;
     core::ImportMode _mode;
     QList<core::ImportRow> _rows;

@@ -1,6 +1,7 @@
 #include "ui/imports/excel_import_screen.h"
 
 #include "base/async.h"
+#include "core/money/shop_finance.h"
 #include "core/sheet/import_templates.h"
 #include "data/images/file_share.h"
 #include "data/stock/import_saving.h"
@@ -26,8 +27,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -59,11 +60,13 @@ QString importToneRole(ExcelImportModel::Tone tone)
 
 } // namespace
 
-ExcelImportScreen::ExcelImportScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent)
+ExcelImportScreen::ExcelImportScreen(
+        Services services, QList<core::CategoryChoice> categories, QWidget *parent)
     : QWidget(parent)
     , _s(std::move(services))
     , _saving(std::make_unique<data::ImportSaving>(_s.repo))
-    , _model(new ExcelImportModel(*_saving, _s.perms, std::move(categories), this))
+    , _model(new ExcelImportModel(
+              *_saving, _s.perms, _s.finance.code(), std::move(categories), this))
 {
     setObjectName(QStringLiteral("excelImportScreen"));
     if (!_s.share) {

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace core {
 class Perms;
+class ShopFinance;
 }
 
 namespace data {
@@ -46,6 +47,7 @@ public:
     {
         data::PosRepository &repo;
         const core::Perms &perms; // what the person at the till may import, asked at each step
+        const core::ShopFinance &finance; // the shop's base currency, of the prices shown
         data::ShareUi *share = nullptr; // null: the desktop's save dialog
         FilePicker pickFile;            // empty: the desktop's file dialog
     };

@@ -4,11 +4,11 @@
 #include "base/log.h"
 #include "base/money.h"
 #include "base/prefs.h"
-#include "core/catalogue/lists/ingredient_rules.h"
 #include "core/catalogue/form/recipe_rules.h"
+#include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/num_input.h"
 #include "core/counter/device_settings.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "data/stock/ingredient_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/ingredients/ingredient_dialog.h"
@@ -265,8 +265,9 @@ IngredientDialog *IngredientScreen::openReceive(const core::Product &p)
     per->setPlaceholderText(QStringLiteral("1"));
     QLabel *received = d->addLine(QStringLiteral("ingredientReceiveSum"));
     kit::setRole(received, QStringLiteral("success"));
+    const QString word = _s.finance.word();
     QLineEdit *paid = d->addField(QStringLiteral("ingredientReceivePaid"),
-            QStringLiteral("ຕົ້ນທຶນລວມທີ່ຈ່າຍ (") + core::ccyWord() + QStringLiteral(" · ບໍ່ໃສ່ກໍ່ໄດ້)"), QString(), true);
+            QStringLiteral("ຕົ້ນທຶນລວມທີ່ຈ່າຍ (") + word + QStringLiteral(" · ບໍ່ໃສ່ກໍ່ໄດ້)"), QString(), true);
     QLabel *unitCost = d->addLine(QStringLiteral("ingredientReceiveUnitCost"));
     kit::setRole(unitCost, QStringLiteral("muted"));
     const auto units = [quantity, per] {
@@ -281,7 +282,7 @@ IngredientDialog *IngredientScreen::openReceive(const core::Product &p)
         unitCost->setVisible(total > 0 && n > 0);
         if (total > 0 && n > 0)
             unitCost->setText(QStringLiteral("≈ %1 %2/%3 · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ")
-                                      .arg(ingredientFigure(total / double(n)), core::ccyWord(), p.unit));
+                                      .arg(ingredientFigure(total / double(n)), word, p.unit));
     };
     for (QLineEdit *e : {quantity, per, paid})
         connect(e, &QLineEdit::textChanged, d, refresh);

@@ -19,6 +19,10 @@ class Clock;
 class Prefs;
 }
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 class IngredientBook;
 class PosRepository;
@@ -37,6 +41,7 @@ public:
         data::PosRepository &repo;
         base::Prefs &prefs; // the introduction's "seen" mark
         const base::Clock &clock;
+        const core::ShopFinance &finance; // the shop's base currency
     };
     static constexpr int kIntroDelayMs = 300;
 

@@ -232,7 +232,8 @@ QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
         text->addWidget(l);
     }
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(kit::namedLabel(base::formatWhole(p.priceM) + QStringLiteral(" ") + core::ccySign(),
+    priceRow->addWidget(kit::namedLabel(base::formatWhole(p.priceM) + QStringLiteral(" ")
+                    + core::ccySign(_s.printing.currency()),
             "catalogTilePrice", tile, "accentTitle"));
     if (const QString foreign = core::catalogForeignPrice(p.priceForeign, p.priceCurrency); !foreign.isEmpty())
         priceRow->addWidget(kit::namedLabel(foreign, "catalogTileForeign", tile, "muted"));
@@ -288,8 +289,8 @@ QCoro::Task<> BrandCatalogScreen::exportPages(bool print)
         QList<core::CatalogGroup> groups;
         for (const core::CatalogSection &s : sections())
             groups.append({s.name, s.products});
-        const core::PageDocument doc
-                = core::picturePagesPdf(core::buildCatalogPngs(groups, logo, _in.shopName, _in.phone));
+        const core::PageDocument doc = core::picturePagesPdf(core::buildCatalogPngs(
+                groups, logo, _in.shopName, _in.phone, _s.printing.currency()));
         if (print) {
             auto printing = core::printDocumentPdf(doc, QStringLiteral("Vexlo_Catalog"), _s.printing.system());
             co_await printing;

@@ -67,7 +67,8 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
         if (labelScreenShown(self)) {
             core::LabelPrintData sample = core::labelPrintData({items.first()}).first();
             sample.copies = 1;
-            auto picking = pickLabelDestination(self, *printing.prefs, std::move(sample));
+            auto picking = pickLabelDestination(
+                    self, *printing.prefs, std::move(sample), printing.currency());
             destination = co_await picking;
         }
         if (destination <= 0)
@@ -75,7 +76,8 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
         const QList<core::LabelPrintData> records = core::labelPrintData(items);
         if (destination == 3) {
             showMessageBar(self, QStringLiteral("🏷️ ກຳລັງພິມ %1 ປ້າຍ...").arg(total));
-            auto printed = core::printLabelsOnLabelPrinter(records, std::nullopt, printing.system());
+            auto printed = core::printLabelsOnLabelPrinter(
+                    records, std::nullopt, printing.system(), printing.currency());
             const QString said = co_await printed;
             showMessageBar(self, said);
         } else if (destination == 1) {
@@ -86,7 +88,8 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
             co_await printed;
         } else {
             auto printed = core::printDocumentPdf(
-                    core::buildLabelsA4Pdf(records, *printing.prefs), QStringLiteral("Vexlo_Labels_A4"), printing.system());
+                    core::buildLabelsA4Pdf(records, *printing.prefs, printing.currency()),
+                    QStringLiteral("Vexlo_Labels_A4"), printing.system());
             co_await printed;
         }
     } catch (const std::exception &e) {

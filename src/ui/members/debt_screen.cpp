@@ -87,7 +87,8 @@ private:
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(base::jDouble(e, "dateMs")));
             text->addWidget(memberText(at.toString(u"d/M/yyyy H:mm"_s), kit::Tone::Caption, u"statementWhen"_s, row));
             h->addLayout(text, 1);
-            const QString amount = (charge ? u"+"_s : u"−"_s) + debtMoney(core::shopMoney(base::jDouble(e, "amount")));
+            const QString amount = (charge ? u"+"_s : u"−"_s)
+                    + debtMoney(core::shopMoney(base::jDouble(e, "amount"), _book.currency()));
             h->addWidget(memberText(amount, charge ? kit::Tone::Error : kit::Tone::Success, u"statementAmount"_s, row));
             _rows->addWidget(row);
         }
@@ -103,9 +104,10 @@ private:
 class CollectDialog final : public ModalDialog
 {
 public:
-    CollectDialog(const core::Member &member, double rate)
+    CollectDialog(const core::Member &member, double rate, QString currency)
         : ModalDialog(Placement::Center)
         , _rate(rate)
+        , _currency(std::move(currency))
     {
         setObjectName(u"debtCollectDialog"_s);
         setMaxCardWidth(420);
@@ -125,9 +127,9 @@ public:
         _amount->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, _amount));
         _amount->setText(core::groupThousands(QString::number(member.balance.units())));
         layout->addWidget(_amount);
-        if (debtHasThb(rate)) {
+        if (debtHasThb(_currency, rate)) {
             auto *currency = new QHBoxLayout;
-            _kip = kit::makeChip(u"collectKip"_s, core::ccyWord(), card());
+            _kip = kit::makeChip(u"collectKip"_s, core::ccyWord(_currency), card());
             _baht = kit::makeChip(u"collectBaht"_s, u"ບາດ"_s, card());
             currency->addWidget(_kip);
             currency->addWidget(_baht);
@@ -166,21 +168,23 @@ public:
     // The amount in the base currency, before the cap.
     base::Money amount() const
     {
-        return core::shopMoney(debtTypedAmount(_amount->text(), _inBaht, _rate));
+        return core::shopMoney(
+                debtTypedAmount(_amount->text(), _inBaht, _rate, _currency), _currency);
     }
     const QString &method() const { return _method; }
 
 private:
     void refresh()
     {
-        _label->setText(u"ຍອດທີ່ຮັບ ("_s + (_inBaht ? u"ບາດ"_s : core::ccyWord()) + u')');
+        _label->setText(u"ຍອດທີ່ຮັບ ("_s + (_inBaht ? u"ບາດ"_s : core::ccyWord(_currency)) + u')');
         if (_kip) {
             kit::selectChip(_kip, !_inBaht);
             kit::selectChip(_baht, _inBaht);
             _bahtLine->setVisible(_inBaht);
             const double typed = core::tryParseDouble(core::stripThousands(_amount->text())).value_or(0);
-            _bahtLine->setWrappedText(u"= "_s + base::formatWhole(typed * _rate) + u' ' + core::ccyWord()
-                    + u" (1 ບາດ = "_s + base::formatWhole(_rate) + u' ' + core::ccyWord() + u')');
+            _bahtLine->setWrappedText(u"= "_s + base::formatWhole(typed * _rate) + u' '
+                    + core::ccyWord(_currency) + u" (1 ບາດ = "_s + base::formatWhole(_rate) + u' '
+                    + core::ccyWord(_currency) + u')');
         }
         kit::selectChip(_cash, _method == QLatin1String("Cash"));
         kit::selectChip(_transfer, _method == QLatin1String("Transfer"));
@@ -188,6 +192,7 @@ private:
     }
 
     double _rate;
+    QString _currency;
     bool _inBaht = false;
     QString _method = u"Cash"_s;
     QLabel *_label;
@@ -201,9 +206,10 @@ private:
 
 } // namespace
 
-DebtScreen::DebtScreen(data::PosRepository &repo, const base::Clock &clock, const base::Prefs &prefs, QWidget *parent)
+DebtScreen::DebtScreen(data::PosRepository &repo, const base::Clock &clock,
+        const base::Prefs &prefs, QString currency, QWidget *parent)
     : QWidget(parent)
-    , _book(repo, clock)
+    , _book(repo, clock, std::move(currency))
     , _rate(core::currencyPrefs::rateThb.read(prefs))
 {
     setObjectName(u"debtScreen"_s);
@@ -279,7 +285,7 @@ void DebtScreen::openStatement(const core::Member &member)
 
 void DebtScreen::openCollect(const core::Member &member)
 {
-    auto *dialog = new CollectDialog(member, _rate);
+    auto *dialog = new CollectDialog(member, _rate, _book.currency());
     QPointer<CollectDialog> guard(dialog);
     QPointer<DebtScreen> self(this);
     connect(dialog, &ModalDialog::finished, this, [self, guard, member](bool ok) {
@@ -299,7 +305,9 @@ void DebtScreen::openCollect(const core::Member &member)
         }
         if (!paid)
             return;
-        showMessageBar(self, u"✅ ຮັບຊຳລະ "_s + paid->amount.format() + u' ' + core::ccySign()
+        showMessageBar(self,
+                u"✅ ຮັບຊຳລະ "_s + paid->amount.format() + u' '
+                        + core::ccySign(paid->amount.currency())
                         + debtThbHint(paid->amount, self->_rate) + u" ຈາກ "_s + member.name,
                 MessageKind::Success, 4000);
     });

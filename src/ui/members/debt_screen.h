@@ -33,8 +33,9 @@ class LaoLabel;
 class DebtScreen : public QWidget
 {
 public:
+    // Balances are read in `currency`, the shop's base currency.
     DebtScreen(data::PosRepository &repo, const base::Clock &clock, const base::Prefs &prefs,
-            QWidget *parent = nullptr);
+            QString currency, QWidget *parent = nullptr);
 
     double rate() const { return _rate; }
     void rebuild();

@@ -138,10 +138,10 @@ private:
 
 } // namespace
 
-MemberScreen::MemberScreen(
-        data::PosRepository &repo, const base::Clock &clock, const core::Perms &perms, QWidget *parent)
+MemberScreen::MemberScreen(data::PosRepository &repo, const base::Clock &clock,
+        const core::Perms &perms, QString currency, QWidget *parent)
     : QWidget(parent)
-    , _book(repo, clock)
+    , _book(repo, clock, std::move(currency))
     , _perms(perms)
 {
     setObjectName(u"memberScreen"_s);

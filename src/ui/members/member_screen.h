@@ -33,9 +33,10 @@ class LaoLabel;
 class MemberScreen : public QWidget
 {
 public:
-    // "member.manage" is asked of `perms` at each guarded action.
+    // "member.manage" is asked of `perms` at each guarded action; balances are read in
+    // `currency`, the shop's base currency.
     MemberScreen(data::PosRepository &repo, const base::Clock &clock, const core::Perms &perms,
-            QWidget *parent = nullptr);
+            QString currency, QWidget *parent = nullptr);
 
     data::MemberBook &book() { return _book; }
     // Reads the members again and shows them; a search keystroke only filters what was read.

@@ -102,14 +102,14 @@ DebtListView DebtListView::build(const std::vector<core::Member> &members, const
     return view;
 }
 
-bool debtHasThb(double rate)
+bool debtHasThb(const QString &currency, double rate)
 {
-    return core::ShopCurrency::isKip() && std::isfinite(rate) && rate > 0;
+    return currency == core::ShopCurrency::kip && std::isfinite(rate) && rate > 0;
 }
 
 QString debtThbHint(const base::Money &amount, double rate)
 {
-    if (!debtHasThb(rate) || !amount.isPositive())
+    if (!debtHasThb(amount.currency(), rate) || !amount.isPositive())
         return {};
     return QStringLiteral(" ≈ ") + base::formatNumber(amount.toDouble() / rate, u"#,##0.##")
             + QStringLiteral(" ບາດ");
@@ -117,13 +117,13 @@ QString debtThbHint(const base::Money &amount, double rate)
 
 QString debtMoney(const base::Money &amount)
 {
-    return amount.format() + QLatin1Char(' ') + core::ccySign();
+    return amount.format() + QLatin1Char(' ') + core::ccySign(amount.currency());
 }
 
-double debtTypedAmount(const QString &text, bool inBaht, double rate)
+double debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency)
 {
     double amount = core::tryParseDouble(core::stripThousands(text)).value_or(0);
-    if (inBaht && debtHasThb(rate))
+    if (inBaht && debtHasThb(currency, rate))
         amount *= rate;
     return amount;
 }

@@ -60,15 +60,17 @@ struct DebtListView
     static DebtListView build(const std::vector<core::Member> &members, const QString &search);
 };
 
-// Baht alongside kip: offered when the shop counts in kip and the rate is above 0.
-bool debtHasThb(double rate);
+// Baht alongside kip: offered when the shop counts in kip (`currency`, its base currency) and
+// the rate is above 0.
+bool debtHasThb(const QString &currency, double rate);
 // " ≈ 100 ບາດ" for a kip amount above 0 while baht is offered, else "".
 QString debtThbHint(const base::Money &amount, double rate);
 // "#,###" and the currency sign.
 QString debtMoney(const base::Money &amount);
 
 // A payment as the collection dialog reads it: the typed text without separators (0 when
-// unreadable), times the rate when typed in baht; then capped at the balance shown.
-double debtTypedAmount(const QString &text, bool inBaht, double rate);
+// unreadable), times the rate when typed in baht in a kip shop; then capped at the balance
+// shown.
+double debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency);
 
 } // namespace ui

@@ -10,10 +10,12 @@
 
 namespace ui {
 
-OnlineAssistModel::OnlineAssistModel(data::StorefrontApi &api, QString shopName, QString requestId, QObject *parent)
+OnlineAssistModel::OnlineAssistModel(data::StorefrontApi &api, QString shopName, QString currency,
+        QString requestId, QObject *parent)
     : QObject(parent)
     , _api(api)
     , _shopName(std::move(shopName))
+    , _currency(std::move(currency))
     , _requestId(std::move(requestId))
 {
 }
@@ -253,7 +255,8 @@ QString OnlineAssistModel::message() const
 {
     const base::Json &reply = _result ? *_result : base::Json::object();
     const base::Json *order = base::jFind(reply, "order");
-    return core::assistMessage(order && order->is_object() ? *order : base::Json::object(), base::jAnyText(reply, "url"), _shopName);
+    return core::assistMessage(order && order->is_object() ? *order : base::Json::object(),
+            base::jAnyText(reply, "url"), _shopName, _currency);
 }
 
 void OnlineAssistModel::again(const QString &newRequestId)

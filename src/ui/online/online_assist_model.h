@@ -28,7 +28,11 @@ class OnlineAssistModel : public QObject
 {
     Q_OBJECT
 public:
-    OnlineAssistModel(data::StorefrontApi &api, QString shopName, QString requestId, QObject *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    OnlineAssistModel(data::StorefrontApi &api, QString shopName, QString currency,
+            QString requestId, QObject *parent = nullptr);
+
+    const QString &currency() const { return _currency; }
 
     int step() const { return _step; }
     // Back one step at steps 1 and 2 (true); false at 0 and 3, where the page closes.
@@ -98,6 +102,7 @@ private:
 
     data::StorefrontApi &_api;
     QString _shopName;
+    QString _currency;
     QString _requestId;
     int _step = 0;
     std::optional<base::Json> _catalogue;

@@ -49,12 +49,6 @@ QString assistNewRequestId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString assistMoney(double v)
-{
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccyWord();
-}
-
-
 std::optional<qint64> assistLeftOf(const base::Json &map)
 {
     return base::jTruncated(map, "left");
@@ -68,10 +62,11 @@ bool assistInStock(const base::Json &map)
 
 } // namespace
 
-OnlineAssistScreen::OnlineAssistScreen(OnlineAssistArgs args, QWidget *parent)
+OnlineAssistScreen::OnlineAssistScreen(OnlineAssistArgs args, QString currency, QWidget *parent)
     : QWidget(parent)
     , _args(std::move(args))
-    , _model(new OnlineAssistModel(*_args.api, _args.shopName, assistNewRequestId(), this))
+    , _model(new OnlineAssistModel(
+              *_args.api, _args.shopName, std::move(currency), assistNewRequestId(), this))
     , _share(std::make_unique<DesktopShareUi>(this))
 {
     setObjectName(QStringLiteral("onlineAssistScreen"));
@@ -106,6 +101,11 @@ OnlineAssistScreen::OnlineAssistScreen(OnlineAssistArgs args, QWidget *parent)
     connect(_model, &OnlineAssistModel::notice, this, &OnlineAssistScreen::notify);
     base::spawn(_model->load(), QStringLiteral("assisted order catalogue"));
     rebuild();
+}
+
+QString OnlineAssistScreen::money(double v) const
+{
+    return base::formatWhole(v) + QLatin1Char(' ') + core::ccyWord(_model->currency());
 }
 
 OnlineAssistScreen::~OnlineAssistScreen()
@@ -211,7 +211,8 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
             row->body()->addLayout(line);
             auto *texts = new QVBoxLayout;
             texts->addWidget(onlineTextLabel(base::jAnyText(item, "name"), QStringLiteral("strong"), row));
-            texts->addWidget(onlineTextLabel(assistMoney(base::jNumberOf(item.value("price", base::Json(0))).value_or(0)),
+            texts->addWidget(onlineTextLabel(
+                    money(base::jNumberOf(item.value("price", base::Json(0))).value_or(0)),
                     QStringLiteral("accent"), row));
             QString status;
             if (!inStock)
@@ -277,9 +278,11 @@ void OnlineAssistScreen::openVariants(const base::Json &item)
             texts->addWidget(onlineTextLabel(base::jAnyText(v, "label"), QStringLiteral("strong"), row));
             const bool in = assistInStock(v);
             const auto left = assistLeftOf(v);
-            texts->addWidget(onlineTextLabel(in ? assistMoney(base::jNumberOf(v.value("price", base::Json(0))).value_or(0))
-                                                      + QStringLiteral(" · ເຫຼືອ ") + (left ? QString::number(*left) : QStringLiteral("-"))
-                                            : QStringLiteral("ໝົດ"),
+            texts->addWidget(onlineTextLabel(in
+                            ? money(base::jNumberOf(v.value("price", base::Json(0))).value_or(0))
+                                    + QStringLiteral(" · ເຫຼືອ ")
+                                    + (left ? QString::number(*left) : QStringLiteral("-"))
+                            : QStringLiteral("ໝົດ"),
                     QStringLiteral("muted"), row));
             line->addLayout(texts, 1);
             row->setEnabled(in);
@@ -459,7 +462,9 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
         row->addWidget(onlineTextLabel(base::formatWhole(l.price() * double(l.qty)), QString(), summary));
         summary->body()->addLayout(row);
     }
-    auto *fee = new kit::TextField(QStringLiteral("ຄ່າສົ່ງ (") + core::ccyWord() + QStringLiteral(" · 0 = ບໍ່ເກັບ/ຈ່າຍປາຍທາງ)"), summary);
+    auto *fee = new kit::TextField(QStringLiteral("ຄ່າສົ່ງ (") + core::ccyWord(_model->currency())
+                    + QStringLiteral(" · 0 = ບໍ່ເກັບ/ຈ່າຍປາຍທາງ)"),
+            summary);
     fee->setObjectName(QStringLiteral("assist-shipfee"));
     fee->setText(_model->shipFeeText);
     summary->body()->addWidget(fee);
@@ -494,10 +499,13 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
     if (const auto coupon = core::assistCoupon(catalogue, _model->couponCode)) {
         const qint64 min = base::jTruncated(*coupon, "minSpend").value_or(0);
         if (_model->subtotal() < double(min))
-            discounts->body()->addWidget(onlineTextLabel(QStringLiteral("ຊື້ຄົບ ") + assistMoney(double(min)) + QStringLiteral(" ຈຶ່ງໃຊ້ໂຄ້ດນີ້ໄດ້"),
+            discounts->body()->addWidget(onlineTextLabel(
+                    QStringLiteral("ຊື້ຄົບ ") + money(double(min)) + QStringLiteral(" ຈຶ່ງໃຊ້ໂຄ້ດນີ້ໄດ້"),
                     QStringLiteral("dangerText"), discounts, QStringLiteral("assist-coupon-min")));
     }
-    auto *manual = new kit::TextField(QStringLiteral("ຫຼຸດໃຫ້ລູກຄ້າ (") + core::ccyWord() + QStringLiteral(" · ວ່າງ = ບໍ່ຫຼຸດ)"), discounts);
+    auto *manual = new kit::TextField(QStringLiteral("ຫຼຸດໃຫ້ລູກຄ້າ (")
+                    + core::ccyWord(_model->currency()) + QStringLiteral(" · ວ່າງ = ບໍ່ຫຼຸດ)"),
+            discounts);
     manual->setObjectName(QStringLiteral("assist-discount"));
     manual->edit()->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, manual->edit()));
     manual->setText(_model->manualText);
@@ -548,8 +556,10 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
         const qint64 m = _model->manualOff();
         manualRow->setVisible(m > 0);
         manualRow->setText(QStringLiteral("ສ່ວນຫຼຸດຈາກຮ້ານ  ") + minus + base::formatInteger(m));
-        total->setText(QStringLiteral("ຍອດລວມ  ") + assistMoney(_model->total()));
-        manual->setError(m > _model->maxManual() ? QStringLiteral("ຫຼຸດໄດ້ບໍ່ເກີນ ") + assistMoney(double(_model->maxManual())) : QString());
+        total->setText(QStringLiteral("ຍອດລວມ  ") + money(_model->total()));
+        manual->setError(m > _model->maxManual()
+                        ? QStringLiteral("ຫຼຸດໄດ້ບໍ່ເກີນ ") + money(double(_model->maxManual()))
+                        : QString());
     };
     connect(fee->edit(), &QLineEdit::textEdited, box, [this, update](const QString &t) {
         _model->shipFeeText = t;
@@ -679,8 +689,9 @@ void OnlineAssistScreen::rebuild()
     }
     _bottom->setVisible(step < 3);
     if (step == 0) {
-        auto *summary = onlineTextLabel(QStringLiteral("%1 ຊິ້ນ · %2 ລາຍການ").arg(_model->count()).arg(_model->lines().size())
-                                            + QStringLiteral("    ") + assistMoney(_model->subtotal()),
+        auto *summary = onlineTextLabel(
+                QStringLiteral("%1 ຊິ້ນ · %2 ລາຍການ").arg(_model->count()).arg(_model->lines().size())
+                        + QStringLiteral("    ") + money(_model->subtotal()),
                 QStringLiteral("strong"), _bottom, QStringLiteral("assist-count"));
         bottom->addWidget(summary);
     }

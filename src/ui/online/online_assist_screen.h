@@ -47,7 +47,8 @@ class OnlineAssistScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OnlineAssistScreen(OnlineAssistArgs args, QWidget *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    OnlineAssistScreen(OnlineAssistArgs args, QString currency, QWidget *parent = nullptr);
     ~OnlineAssistScreen() override;
 
     OnlineAssistModel &model() { return *_model; }
@@ -56,6 +57,8 @@ public:
     const QString &lastNotice() const { return _lastNotice; }
 
 private:
+    // "24,000 ກີບ".
+    QString money(double v) const;
     void scheduleRebuild();
     void rebuild();
     QWidget *buildProducts(QWidget *parent);

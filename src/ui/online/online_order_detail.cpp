@@ -589,27 +589,35 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         if (const base::Json *v = base::jFind(line, "variant"); v && v->is_object())
             name += QStringLiteral(" (") + base::jAnyText(*v, "label") + QLatin1Char(')');
         detailRow(column, name + QStringLiteral(" × ") + base::jAnyText(line, "qty"),
-                core::onlineMoney(detailNumber(line, "lineTotal")), false, body, QStringLiteral("detail-item"));
+                core::onlineMoney(detailNumber(line, "lineTotal"), _model.currency()), false, body,
+                QStringLiteral("detail-item"));
     }
     if (const base::Json *coupon = base::jFind(o, "coupon"); coupon && coupon->is_object())
         detailRow(column, QStringLiteral("ໂຄ້ດ ") + base::jAnyText(*coupon, "code"),
-                QStringLiteral("−") + core::onlineMoney(detailNumber(*coupon, "discount")), false, body);
+                QStringLiteral("−")
+                        + core::onlineMoney(detailNumber(*coupon, "discount"), _model.currency()),
+                false, body);
     if (const base::Json *manual = base::jFind(o, "manualDiscount");
             manual && manual->is_object() && detailNumber(*manual, "amount") > 0) {
         QString label = QStringLiteral("ສ່ວນຫຼຸດຈາກຮ້ານ");
         for (const char *k : {"note", "by"})
             if (const QString t = base::jAnyText(*manual, k); !t.trimmed().isEmpty())
                 label += QLatin1Char('\n') + t;
-        detailRow(column, label, QStringLiteral("−") + core::onlineMoney(detailNumber(*manual, "amount")), false, body);
+        detailRow(column, label,
+                QStringLiteral("−")
+                        + core::onlineMoney(detailNumber(*manual, "amount"), _model.currency()),
+                false, body);
     }
     const QString mode = base::jAnyText(shipping, "mode");
     detailRow(column, QStringLiteral("ຄ່າສົ່ງ"),
-            mode == QLatin1String("flat")   ? core::onlineMoney(detailNumber(shipping, "fee"))
-            : mode == QLatin1String("free") ? QStringLiteral("ສົ່ງຟຣີ (ຮ້ານອອກ)")
-                                            : QStringLiteral("ຈ່າຍປາຍທາງ"),
+            mode == QLatin1String("flat")
+                    ? core::onlineMoney(detailNumber(shipping, "fee"), _model.currency())
+                    : mode == QLatin1String("free") ? QStringLiteral("ສົ່ງຟຣີ (ຮ້ານອອກ)")
+                                                    : QStringLiteral("ຈ່າຍປາຍທາງ"),
             false, body);
     const double total = detailNumber(o, "total");
-    detailRow(column, QStringLiteral("ລວມ"), core::onlineMoney(total), true, body, QStringLiteral("detail-total"));
+    detailRow(column, QStringLiteral("ລວມ"), core::onlineMoney(total, _model.currency()), true,
+            body, QStringLiteral("detail-total"));
 
     // Payment.
     detailSection(column, QStringLiteral("ການຊຳລະ"), body);
@@ -621,9 +629,11 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         column->addWidget(onlineTextLabel(QStringLiteral("🧑💼 ຮ້ານສ້າງໃຫ້ລູກຄ້າ · ") + base::jAnyText(o, "assistedBy"),
                 QStringLiteral("accent"), body));
     if (const qint64 deposit = core::depositOf(o); deposit > 0) {
-        detailRow(column, QStringLiteral("ມັດຈຳ (ໂອນແລ້ວ · ກວດສະລິບ)"), core::onlineMoney(double(deposit)), false, body,
+        detailRow(column, QStringLiteral("ມັດຈຳ (ໂອນແລ້ວ · ກວດສະລິບ)"),
+                core::onlineMoney(double(deposit), _model.currency()), false, body,
                 QStringLiteral("detail-deposit"));
-        detailRow(column, QStringLiteral("ຂົນສົ່ງເກັບປາຍທາງ"), core::onlineMoney(total - double(deposit)), true, body,
+        detailRow(column, QStringLiteral("ຂົນສົ່ງເກັບປາຍທາງ"),
+                core::onlineMoney(total - double(deposit), _model.currency()), true, body,
                 QStringLiteral("detail-collect"));
     }
     if (const QString dup = base::jAnyText(o, "dupSlipOf"); !dup.isEmpty()) {

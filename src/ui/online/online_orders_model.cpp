@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/json_reader.h"
 #include "core/online/cod_guard.h"
+#include "core/online/online_order.h"
 #include "core/online/order_status.h"
 #include "data/online/cod_guard.h"
 #include "data/online/online_order_recorder.h"
@@ -39,6 +40,7 @@ OnlineOrdersModel::OnlineOrdersModel(Context context, OnlineOrderPrompts &prompt
     , _repo(context.repository)
     , _api(context.api)
     , _clock(context.clock)
+    , _finance(context.finance)
     , _staffName(std::move(context.staffName))
     , _isAdmin(context.isAdmin)
     , _images(context.images)
@@ -248,7 +250,7 @@ QCoro::Task<> OnlineOrdersModel::run(base::Json order, QString action)
             co_return;
         if (base::jIsTrue(*reply, "posRecorded")) {
             std::shared_ptr<data::OnlineOrderSync> sync = _sync;
-            auto reverse = sync->reverse(*reply, *text);
+            auto reverse = sync->reverse(*reply, *text, currency());
             const data::OnlineSyncNote note = co_await reverse;
             if (!self)
                 co_return;
@@ -265,7 +267,7 @@ QCoro::Task<> OnlineOrdersModel::run(base::Json order, QString action)
 
 QStringList OnlineOrdersModel::shortages(const base::Json &order)
 {
-    return core::onlineShortages(_recorder->cartOf(order));
+    return core::onlineShortages(_recorder->cartOf(order, currency()));
 }
 
 QCoro::Task<> OnlineOrdersModel::confirm(base::Json order)
@@ -284,7 +286,7 @@ QCoro::Task<> OnlineOrdersModel::confirm(base::Json order)
     if (!reply || !self)
         co_return;
     std::shared_ptr<data::OnlineOrderSync> sync = _sync;
-    auto record = sync->record(*reply);
+    auto record = sync->record(*reply, currency());
     const data::OnlineSyncNote note = co_await record;
     if (!self)
         co_return;
@@ -342,7 +344,7 @@ QCoro::Task<> OnlineOrdersModel::fix(base::Json order)
 {
     QPointer<OnlineOrdersModel> self(this);
     std::shared_ptr<data::OnlineOrderSync> sync = _sync;
-    auto t = sync->fix(std::move(order));
+    auto t = sync->fix(std::move(order), currency());
     const data::OnlineSyncNote note = co_await t;
     if (self)
         say(note.text, note.failed);

@@ -8,6 +8,7 @@
 // and its own parts strongly, so a closed screen drops late results).
 
 #include "base/json.h"
+#include "core/money/shop_finance.h"
 #include "core/online/online_orders_view.h"
 #include "data/storefront/storefront_api.h"
 
@@ -58,6 +59,7 @@ public:
         data::PosRepository &repository;
         data::StorefrontApi &api;
         base::Clock &clock;
+        const core::ShopFinance &finance; // the shop's base currency, of the sales recorded
         QString staffName;
         bool isAdmin = false;
         // Web pictures (a transfer slip given by address); none shows such a slip as broken.
@@ -100,6 +102,9 @@ public:
     std::vector<base::Json> problemOrders() const;
     core::PhoneHistory buyerOf(const base::Json &order) const { return _buyers.historyOf(order); }
 
+    // The shop's base currency, of the orders' amounts.
+    const QString &currency() const { return _finance.code(); }
+
     bool selecting() const { return _selecting; }
     void setSelecting(bool on);
     // In the order ticked; only ids of the tab's orders (trimmed at every change).
@@ -139,6 +144,7 @@ private:
     data::PosRepository &_repo;
     data::StorefrontApi &_api;
     base::Clock &_clock;
+    const core::ShopFinance &_finance;
     QString _staffName;
     bool _isAdmin;
     data::NetImageCache *_images;

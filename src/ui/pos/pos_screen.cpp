@@ -519,7 +519,7 @@ void PosScreen::refreshContext()
     CounterSettings *settings = _model->settings();
     for (ProductGridModel *m : {_categoryModel, _searchModel})
         m->setContext(settings->allowNegativeStock(), _counter->ingredients(),
-                settings->categories(), _services.clock);
+                settings->categories(), _services.clock, settings->finance().code());
 }
 
 void PosScreen::rebuildTabs()

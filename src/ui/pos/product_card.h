@@ -4,10 +4,11 @@
 // in their drawing order, the name, a device's detail line and the price block. Worked out
 // from the product and the counter's state at the moment of drawing, so a product saved,
 // restocked or expired elsewhere shows its new state at the next paint. Stateless; event-loop
-// thread (the price texts read the shop currency).
+// thread (the price texts are in the context's currency).
 
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/product.h"
+#include "core/money/shop_currency.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,7 @@ struct CardContext
     const QList<core::Product> *ingredients = nullptr; // for the recipe test; none: never short
     const QList<core::CategoryDef> *categories = nullptr;
     const base::Clock *clock = nullptr; // today, for the expiry badge; none: the system's
+    QString currency = core::ShopCurrency::kip; // the shop's base currency, of the prices
 };
 
 struct CardInfo

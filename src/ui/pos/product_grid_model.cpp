@@ -56,9 +56,10 @@ void ProductGridModel::refill()
 }
 
 void ProductGridModel::setContext(bool allowNegativeStock, QList<core::Product> ingredients,
-        QList<core::CategoryDef> categories, const base::Clock *clock)
+        QList<core::CategoryDef> categories, const base::Clock *clock, QString currency)
 {
     _allowNegativeStock = allowNegativeStock;
+    _currency = std::move(currency);
     _ingredients = std::move(ingredients);
     _categories = std::move(categories);
     _clock = clock;
@@ -78,6 +79,7 @@ CardInfo ProductGridModel::cardAt(int row) const
     context.ingredients = &_ingredients;
     context.categories = &_categories;
     context.clock = _clock;
+    context.currency = _currency;
     return describeCard(productAt(row), context);
 }
 

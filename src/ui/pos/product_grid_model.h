@@ -41,9 +41,9 @@ public:
     void showSearch(const QString &lowerQuery);
     const QString &category() const { return _category; }
 
-    // What the cards depend on besides the product.
+    // What the cards depend on besides the product; prices are in `currency`.
     void setContext(bool allowNegativeStock, QList<core::Product> ingredients,
-            QList<core::CategoryDef> categories, const base::Clock *clock);
+            QList<core::CategoryDef> categories, const base::Clock *clock, QString currency);
     CardInfo cardAt(int row) const;
     const core::Product &productAt(int row) const;
 
@@ -63,6 +63,7 @@ private:
     QString _query;
     QList<qsizetype> _rows;
     bool _allowNegativeStock = false;
+    QString _currency = core::ShopCurrency::kip;
     QList<core::Product> _ingredients;
     QList<core::CategoryDef> _categories;
     const base::Clock *_clock = nullptr;

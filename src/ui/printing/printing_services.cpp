@@ -1,6 +1,7 @@
 #include "ui/printing/printing_services.h"
 
 #include "base/clock.h"
+#include "core/money/shop_finance.h"
 #include "core/print/bluetooth_print_service.h"
 
 namespace ui {
@@ -8,6 +9,11 @@ namespace ui {
 core::PrintSystem PrintingServices::system() const
 {
     return core::PrintSystem{*prefs, *printing, *urls, *clock};
+}
+
+QString PrintingServices::currency() const
+{
+    return finance ? finance->code() : core::ShopCurrency::kip;
 }
 
 core::PrintContext PrintingServices::printContext() const

@@ -32,13 +32,16 @@ struct PrintingServices
     core::NetConnector *net = nullptr;       // null: the platform's
     core::BluetoothLink *bluetooth = nullptr; // null: the installed link
     core::PrintRelay *relay = nullptr;        // null: prints never go to a print station
-    const core::ShopFinance *finance = nullptr; // the shop's tax on receipts; null: none
+    // The shop's base currency and its tax on receipts; null: kip and no tax.
+    const core::ShopFinance *finance = nullptr;
 
     // The set as the print operations take it.
     core::PrintSystem system() const;
     // The set as the print service takes it (no pictures loaded by reference); a null clock,
     // printing or URL opener is the platform's.
     core::PrintContext printContext() const;
+    // The shop's base currency: the finance's, kip without one.
+    QString currency() const;
 };
 
 } // namespace ui

@@ -88,18 +88,19 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-PromotionEditorSheet::PromotionEditorSheet(
-        data::PosRepository *repo, const QList<core::Product> &products, core::PromotionDraft draft)
+PromotionEditorSheet::PromotionEditorSheet(data::PosRepository *repo,
+        const QList<core::Product> &products, core::PromotionDraft draft, QString currency)
     : ModalDialog(Placement::Bottom)
     , _repo(repo)
     , _draft(std::move(draft))
+    , _currency(std::move(currency))
 {
     setObjectName(u"promoEditor"_s);
     setMaxCardWidth(600);
     setMaxCardHeightRatio(0.9);
     kit::setRole(card(), u"sheetCard"_s);
     const bool isNew = _draft.isNew();
-    const QString sign = core::ccySign();
+    const QString sign = core::ccySign(_currency);
 
     auto *outer = new QVBoxLayout(card());
     outer->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +214,8 @@ PromotionEditorSheet::PromotionEditorSheet(
 void PromotionEditorSheet::refresh()
 {
     const bool amount = _draft.type == core::Promotion::amount;
-    _valueLabel->setText(amount ? u"ມູນຄ່າຫຼຸດ ("_s + core::ccySign() + u')' : u"ເປີເຊັນຫຼຸດ (%)"_s);
+    _valueLabel->setText(
+            amount ? u"ມູນຄ່າຫຼຸດ ("_s + core::ccySign(_currency) + u')' : u"ເປີເຊັນຫຼຸດ (%)"_s);
     _valueLabel->setVisible(_draft.takesValue());
     _value->setVisible(_draft.takesValue());
     _targetLabel->setText(_draft.takesValue() ? u"ໃຊ້ກັບ"_s : u"ສິນຄ້າ (ບັງຄັບ ສຳລັບ ຊື້1ແຖມ1)"_s);

@@ -31,8 +31,9 @@ class PromotionEditorSheet : public ModalDialog
 {
     Q_OBJECT
 public:
+    // Amounts are in `currency`, the shop's base currency.
     PromotionEditorSheet(data::PosRepository *repo, const QList<core::Product> &products,
-            core::PromotionDraft draft);
+            core::PromotionDraft draft, QString currency);
 
     const core::PromotionDraft &draft() const { return _draft; }
     // Writes the promotion unless a check refuses it; true when written.
@@ -47,6 +48,7 @@ private:
 
     data::PosRepository *_repo;
     core::PromotionDraft _draft;
+    QString _currency;
     QLineEdit *_name;
     QComboBox *_type;
     QLabel *_valueLabel;

@@ -50,11 +50,12 @@ QString statusRole(core::PromotionStatus status)
 
 } // namespace
 
-PromotionManagementDialog::PromotionManagementDialog(
-        data::PosRepository *repo, QList<core::Product> products, base::Clock &clock)
+PromotionManagementDialog::PromotionManagementDialog(data::PosRepository *repo,
+        QList<core::Product> products, base::Clock &clock, QString currency)
     : _repo(repo)
     , _products(std::move(products))
     , _clock(clock)
+    , _currency(std::move(currency))
 {
     setObjectName(u"promoDialog"_s);
     setMaxCardWidth(600);
@@ -179,7 +180,7 @@ QWidget *PromotionManagementDialog::promotionCard(const core::Promotion &promoti
     head->addWidget(badge);
     head->addStretch(1);
     text->addLayout(head);
-    auto *summary = new QLabel(core::promoSummary(promotion, _products), card);
+    auto *summary = new QLabel(core::promoSummary(promotion, _products, _currency), card);
     summary->setObjectName(u"promoSummary"_s);
     kit::setRole(summary, u"caption"_s);
     text->addWidget(summary);
@@ -236,7 +237,7 @@ PromotionEditorSheet *PromotionManagementDialog::openEditor(std::optional<core::
 {
     const core::PromotionDraft draft =
             existing ? core::PromotionDraft::of(*existing) : core::PromotionDraft::fresh(_clock);
-    auto *sheet = new PromotionEditorSheet(_repo, _products, draft);
+    auto *sheet = new PromotionEditorSheet(_repo, _products, draft, _currency);
     QPointer<PromotionManagementDialog> self(this);
     connect(sheet, &PromotionEditorSheet::saved, this, [self] {
         if (self)

@@ -37,9 +37,10 @@ class PromotionManagementDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    // `repo` is the shop's and must outlive the dialog; `products` are the counter's.
-    PromotionManagementDialog(
-            data::PosRepository *repo, QList<core::Product> products, base::Clock &clock);
+    // `repo` is the shop's and must outlive the dialog; `products` are the counter's; amounts
+    // are in `currency`, the shop's base currency.
+    PromotionManagementDialog(data::PosRepository *repo, QList<core::Product> products,
+            base::Clock &clock, QString currency);
 
     // The editor sheet, for a new promotion without `existing`.
     PromotionEditorSheet *openEditor(std::optional<core::Promotion> existing = std::nullopt);
@@ -58,6 +59,7 @@ private:
     data::PosRepository *_repo;
     QList<core::Product> _products;
     base::Clock &_clock;
+    QString _currency;
     QWidget *_scroll;
     QWidget *_listHost;
     QVBoxLayout *_list;

@@ -134,7 +134,7 @@ DocumentCard::DocumentCard(PurchasingFlows flows, Json record, bool canWrite, st
     for (const CardLine &l : leadLines(_record, deviceWarehouse, branches))
         addLine(l);
     int i = 0;
-    for (const LineRow &row : lineRows(_record)) {
+    for (const LineRow &row : lineRows(_record, _flows.currency)) {
         auto *w = new QWidget;
         w->setObjectName(QStringLiteral("cardRow_") + QString::number(i++));
         auto *h = new QHBoxLayout(w);
@@ -147,7 +147,7 @@ DocumentCard::DocumentCard(PurchasingFlows flows, Json record, bool canWrite, st
             h->addWidget(new kit::LaoLabel(*row.amount, kit::Tone::Strong));
         column->addWidget(w);
     }
-    for (const CardLine &l : figureLines(_record, records, now))
+    for (const CardLine &l : figureLines(_record, records, now, _flows.currency))
         addLine(l);
 
     if (kind == QLatin1String("warehouse")) {
@@ -298,7 +298,7 @@ QCoro::Task<> printRecord(PurchasingFlows f, Json record)
                                                              : QString::fromStdString(record["status"].dump()))
                              .label;
         const QString title = kindLabel(text(record, "kind")).value_or(QString());
-        core::PageDocument doc = docs::buildPurchasingPdf(copy, status, title);
+        core::PageDocument doc = docs::buildPurchasingPdf(copy, status, title, f.currency);
         if (!f.print)
             throw base::Error(QStringLiteral("ບໍ່ມີເຄື່ອງພິມເອກະສານ"));
         auto printing = f.print(std::move(doc), printJobName(record));

@@ -88,8 +88,9 @@ void HomeView::redraw()
     auto *summary = new QWidget;
     auto *s = new QVBoxLayout(summary);
     s->addWidget(new kit::LaoLabel(QStringLiteral("ໜີ້ທີ່ຮ້ານຕ້ອງຈ່າຍ"), kit::Tone::Muted));
-    auto *owed = new kit::LaoLabel(fig.owed == 0 ? QStringLiteral("ບໍ່ມີໜີ້ຄ້າງ") : moneyText(fig.owed),
-                                   fig.owed == 0 ? kit::Tone::Success : kit::Tone::Display);
+    auto *owed = new kit::LaoLabel(
+            fig.owed == 0 ? QStringLiteral("ບໍ່ມີໜີ້ຄ້າງ") : moneyText(fig.owed, _flows.currency),
+            fig.owed == 0 ? kit::Tone::Success : kit::Tone::Display);
     owed->setObjectName(QStringLiteral("homeOwed"));
     s->addWidget(owed);
     if (fig.owed > 0) {
@@ -104,11 +105,17 @@ void HomeView::redraw()
         pills->addWidget(p);
     };
     if (fig.overdue > 0)
-        addPill("homeOverduePill", QStringLiteral("ເກີນກຳນົດ ") + moneyText(fig.overdue), Tone::Red, "error");
+        addPill("homeOverduePill",
+                QStringLiteral("ເກີນກຳນົດ ") + moneyText(fig.overdue, _flows.currency), Tone::Red,
+                "error");
     if (fig.dueSoon > 0)
-        addPill("homeDueSoonPill", QStringLiteral("ຄົບກຳນົດໃນ 7 ມື້ ") + moneyText(fig.dueSoon), Tone::Amber, "clock");
+        addPill("homeDueSoonPill",
+                QStringLiteral("ຄົບກຳນົດໃນ 7 ມື້ ") + moneyText(fig.dueSoon, _flows.currency),
+                Tone::Amber, "clock");
     if (fig.owedBack > 0)
-        addPill("homeOwedBackPill", QStringLiteral("ຜູ້ສະໜອງຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(fig.owedBack), Tone::Green, "savings");
+        addPill("homeOwedBackPill",
+                QStringLiteral("ຜູ້ສະໜອງຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(fig.owedBack, _flows.currency),
+                Tone::Green, "savings");
     pills->addStretch(1);
     s->addLayout(pills);
     _column->addWidget(purchasing::panel(summary));
@@ -168,7 +175,8 @@ void HomeView::redraw()
         _column->addWidget(tiles);
     }
 
-    const std::vector<GuidedTask> tasks = guidedTasks(records, canWrite, now, AppColors::isDark());
+    const std::vector<GuidedTask> tasks =
+            guidedTasks(records, canWrite, now, _flows.currency, AppColors::isDark());
     QLabel *count = nullptr;
     if (!tasks.empty()) {
         count = purchasing::pill(QString::number(tasks.size()), Tone::Orange);

@@ -63,6 +63,7 @@ struct LinesEditor
     kit::LaoLabel *error = nullptr;
     std::vector<core::purchasing::PurchaseLine> lines;
     std::vector<Product> products;
+    QString currency; // the shop's base currency, of the costs
 
     QString productName(const core::purchasing::PurchaseLine &l) const
     {
@@ -92,10 +93,13 @@ struct LinesEditor
             auto *h = new QHBoxLayout(row);
             auto *text = new QVBoxLayout;
             text->addWidget(new kit::LaoLabel(productName(l), kit::Tone::Body));
-            text->addWidget(new kit::LaoLabel(QString::number(l.quantity) + QStringLiteral(" × ") + core::purchasing::moneyText(l.unitCost),
-                                              kit::Tone::Caption));
+            text->addWidget(new kit::LaoLabel(QString::number(l.quantity) + QStringLiteral(" × ")
+                            + core::purchasing::moneyText(l.unitCost, currency),
+                    kit::Tone::Caption));
             h->addLayout(text, 1);
-            h->addWidget(new kit::LaoLabel(core::purchasing::moneyText(l.quantity * l.unitCost), kit::Tone::Strong));
+            h->addWidget(new kit::LaoLabel(
+                    core::purchasing::moneyText(l.quantity * l.unitCost, currency),
+                    kit::Tone::Strong));
             auto *remove = new QToolButton;
             remove->setObjectName(QStringLiteral("purchaseRemove_") + l.productId);
             remove->setText(QStringLiteral("✕"));
@@ -109,7 +113,8 @@ struct LinesEditor
             layout->addWidget(row);
         }
         linesBox->setVisible(!lines.empty());
-        total->setWrappedText(totalPrefix + core::purchasing::moneyText(core::purchasing::linesTotal(lines)));
+        total->setWrappedText(totalPrefix
+                + core::purchasing::moneyText(core::purchasing::linesTotal(lines), currency));
         total->setVisible(!lines.empty() || totalPrefix.isEmpty());
     }
     QString productId() const { return product->currentData().toString(); }
@@ -137,7 +142,8 @@ void buildLinesEditor(LinesEditor &e, purchasing::PurchaseDialog *dialog, const 
     e.quantity = purchaseNumberField(QStringLiteral("purchaseQuantity"), QStringLiteral("1"));
     q->addWidget(e.quantity);
     auto *u = new QVBoxLayout;
-    u->addWidget(purchaseCaption(QStringLiteral("ລາຄາຊື້ຕໍ່ໜ່ວຍ (") + core::ccyWord() + QLatin1Char(')')));
+    u->addWidget(purchaseCaption(
+            QStringLiteral("ລາຄາຊື້ຕໍ່ໜ່ວຍ (") + core::ccyWord(e.currency) + QLatin1Char(')')));
     e.unitCost = purchaseNumberField(QStringLiteral("purchaseUnitCost"), unitCostText);
     u->addWidget(e.unitCost);
     row->addLayout(q, 1);
@@ -177,6 +183,7 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
         co_return;
     const std::vector<Record> suppliers = activeSuppliers(model->records());
     auto e = std::make_shared<LinesEditor>();
+    e->currency = model->currency();
     e->products = byName(purchasableProducts(
             repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include)));
     if (suppliers.empty() || e->products.empty()) {
@@ -210,7 +217,8 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
         tiles.emplace_back(QLatin1String(key), tile);
     }
     c->addLayout(modes);
-    auto *paidCaption = purchaseCaption(QStringLiteral("ຈ່າຍແລ້ວ (") + core::ccyWord() + QLatin1Char(')'));
+    auto *paidCaption = purchaseCaption(
+            QStringLiteral("ຈ່າຍແລ້ວ (") + core::ccyWord(e->currency) + QLatin1Char(')'));
     auto *paid = purchaseNumberField(QStringLiteral("quickPaid"), QString());
     auto *daysCaption = purchaseCaption(QStringLiteral("ສ່ວນທີ່ເຫຼືອ ຈ່າຍພາຍໃນ (ມື້)"));
     auto *days = purchaseNumberField(QStringLiteral("quickDays"), creditDaysText(suppliers, chosenSupplier));
@@ -294,7 +302,7 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
                          q.reference = reference->text();
                          if (warehouse->count() > 0)
                              q.warehouseId = warehouse->currentData().toString();
-                         auto result = quickPurchaseBody(q, lotted, clock->nowMs());
+                         auto result = quickPurchaseBody(q, lotted, clock->nowMs(), e->currency);
                          if (const QString *problem = std::get_if<QString>(&result)) {
                              e->setError(*problem);
                              return;
@@ -327,6 +335,7 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
         co_return;
     const std::vector<Record> suppliers = activeSuppliers(model->records());
     auto e = std::make_shared<LinesEditor>();
+    e->currency = model->currency();
     e->products = purchasableProducts(
             repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include));
     if (suppliers.empty() || e->products.empty()) {

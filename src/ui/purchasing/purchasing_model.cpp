@@ -19,9 +19,13 @@ QString failureText(const std::exception &e)
 
 } // namespace
 
-PurchasingModel::PurchasingModel(std::unique_ptr<data::PurchasingApi> api, data::PosRepository &repo,
-                                 const base::Clock &clock, QObject *parent)
-    : QObject(parent), _api(std::move(api)), _repo(repo), _clock(clock)
+PurchasingModel::PurchasingModel(std::unique_ptr<data::PurchasingApi> api,
+        data::PosRepository &repo, const base::Clock &clock, QString currency, QObject *parent)
+    : QObject(parent)
+    , _api(std::move(api))
+    , _repo(repo)
+    , _clock(clock)
+    , _currency(std::move(currency))
 {}
 
 PurchasingModel::~PurchasingModel()

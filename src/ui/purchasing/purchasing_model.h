@@ -36,11 +36,13 @@ class PurchasingModel : public QObject
 {
     Q_OBJECT
 public:
-    PurchasingModel(std::unique_ptr<data::PurchasingApi> api, data::PosRepository &repo, const base::Clock &clock,
-                    QObject *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    PurchasingModel(std::unique_ptr<data::PurchasingApi> api, data::PosRepository &repo,
+            const base::Clock &clock, QString currency, QObject *parent = nullptr);
     ~PurchasingModel() override;
 
     const core::purchasing::Records &records() const { return _records; }
+    const QString &currency() const { return _currency; }
     bool busy() const { return _busy; }
     bool enabled() const { return _enabled; }
     bool offline() const { return _offline; }
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<data::PurchasingApi> _api;
     data::PosRepository &_repo;
     const base::Clock &_clock;
+    QString _currency;
     core::purchasing::Records _records;
     bool _busy = true;
     bool _enabled = false;

@@ -51,9 +51,13 @@ const PurchasingTab &purchasingTab(const QString &key)
 
 } // namespace
 
-PurchasingScreen::PurchasingScreen(data::PosRepository &repo, std::unique_ptr<data::PurchasingApi> api,
-                                   const base::Clock &clock, QWidget *parent)
-    : QWidget(parent), _model(new PurchasingModel(std::move(api), repo, clock, this)), _repo(repo), _clock(clock)
+PurchasingScreen::PurchasingScreen(data::PosRepository &repo,
+        std::unique_ptr<data::PurchasingApi> api, const base::Clock &clock, QString currency,
+        QWidget *parent)
+    : QWidget(parent)
+    , _model(new PurchasingModel(std::move(api), repo, clock, std::move(currency), this))
+    , _repo(repo)
+    , _clock(clock)
 {
     setObjectName(QStringLiteral("purchasingScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -240,7 +244,7 @@ PurchasingTabView *PurchasingScreen::makeTabView(const QString &tab)
 
 PurchasingFlows PurchasingScreen::flows()
 {
-    return {this, _model, &_repo, &_clock, _print};
+    return {this, _model, &_repo, &_clock, _print, _model->currency()};
 }
 
 void PurchasingScreen::resizeEvent(QResizeEvent *event)

@@ -38,8 +38,9 @@ class PurchasingScreen : public QWidget
     Q_OBJECT
 public:
     // Starts the first load at once.
-    PurchasingScreen(data::PosRepository &repo, std::unique_ptr<data::PurchasingApi> api, const base::Clock &clock,
-                     QWidget *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    PurchasingScreen(data::PosRepository &repo, std::unique_ptr<data::PurchasingApi> api,
+            const base::Clock &clock, QString currency, QWidget *parent = nullptr);
     ~PurchasingScreen() override;
 
     PurchasingModel &model() { return *_model; }

@@ -138,7 +138,7 @@ QCoro::Task<> invoiceReceipt(PurchasingFlows f, Json receipt)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = askForm(f.screen, invoiceForm(receipt, f.model->records()));
+    auto asking = askForm(f.screen, invoiceForm(receipt, f.model->records(), f.currency));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -156,7 +156,7 @@ QCoro::Task<> payInvoice(PurchasingFlows f, Json invoice)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = askForm(f.screen, payForm(invoice));
+    auto asking = askForm(f.screen, payForm(invoice, f.currency));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -169,7 +169,7 @@ QCoro::Task<> refundInvoice(PurchasingFlows f, Json invoice)
     using namespace core::purchasing;
     if (!f.alive())
         co_return;
-    auto asking = askForm(f.screen, refundForm(invoice));
+    auto asking = askForm(f.screen, refundForm(invoice, f.currency));
     const std::optional<Values> values = co_await asking;
     if (!values || !f.alive())
         co_return;
@@ -280,7 +280,8 @@ QCoro::Task<> quickPay(PurchasingFlows f, std::optional<QString> supplierId)
     }
     Json chosen = bills.front();
     if (bills.size() > 1) {
-        auto choosing = askChoice(f.screen, QStringLiteral("ຈ່າຍບິນໃດ?"), billChoices(bills, f.clock->nowMs()));
+        auto choosing = askChoice(f.screen, QStringLiteral("ຈ່າຍບິນໃດ?"),
+                billChoices(bills, f.clock->nowMs(), f.currency));
         const std::optional<QString> id = co_await choosing;
         if (!id || !f.alive())
             co_return;

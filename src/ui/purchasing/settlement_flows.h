@@ -42,6 +42,7 @@ struct PurchasingFlows
     const base::Clock *clock = nullptr;
     // Prints a document under a job name (the document printer or the print dialog).
     std::function<QCoro::Task<>(core::PageDocument, QString)> print;
+    QString currency; // the shop's base currency, of every amount
 
     bool alive() const;
 };

@@ -101,7 +101,8 @@ QCoro::Task<> quickReceive(PurchasingFlows f)
     }
     Json order = orders.front();
     if (orders.size() > 1) {
-        auto choosing = askChoice(f.screen, QStringLiteral("ຮັບເຄື່ອງຈາກໃບສັ່ງຊື້ໃດ?"), orderChoices(orders));
+        auto choosing = askChoice(
+                f.screen, QStringLiteral("ຮັບເຄື່ອງຈາກໃບສັ່ງຊື້ໃດ?"), orderChoices(orders, f.currency));
         const std::optional<QString> id = co_await choosing;
         if (!id)
             co_return;

@@ -77,7 +77,8 @@ QLineEdit *purchasingSearchField(PurchasingFlows flows, const QString &hint, Pur
 
 QWidget *documentRow(PurchasingFlows flows, const Json &doc, bool showSupplier)
 {
-    const core::purchasing::DocRowLook look = core::purchasing::docRow(doc, showSupplier);
+    const core::purchasing::DocRowLook look =
+            core::purchasing::docRow(doc, showSupplier, flows.currency);
     QPushButton *row = tapRow(QStringLiteral("docRow_") + core::purchasing::text(doc, "id"));
     auto *h = new QHBoxLayout(row);
     const QColor color = look.color ? QColor::fromRgb(*look.color) : AppColors::textMuted();
@@ -220,7 +221,8 @@ QWidget *SuppliersView::supplierList()
     if (suppliers.empty())
         box->addWidget(centredNote(core::purchasing::emptySuppliersNote(m.query()), QStringLiteral("suppliersEmpty")));
     for (const Json &s : suppliers) {
-        const core::purchasing::SupplierCardLook look = core::purchasing::supplierCard(m.records(), s, viewNow(_flows));
+        const core::purchasing::SupplierCardLook look =
+                core::purchasing::supplierCard(m.records(), s, viewNow(_flows), _flows.currency);
         const QString id = core::purchasing::text(s, "id");
         QPushButton *card = tapRow(QStringLiteral("supplierCard_") + id);
         kit::setState(card, "selected", m.selectedSupplier() == id);
@@ -268,7 +270,8 @@ QWidget *SuppliersView::ledgerOf(const Json &supplier, bool narrow)
 {
     using namespace core::purchasing;
     const PurchasingModel &m = *_flows.model;
-    const LedgerLook look = ledger(m.records(), supplier, m.canWrite(), viewNow(_flows));
+    const LedgerLook look =
+            ledger(m.records(), supplier, m.canWrite(), viewNow(_flows), _flows.currency);
     const PurchasingFlows flows = _flows;
     const QString id = text(supplier, "id");
     QList<QWidget *> parts;

@@ -68,8 +68,12 @@ template <typename Sheet, typename Store> void storeWhenSaved(Sheet *sheet, Rent
 // --- The collection sheet ----------------------------------------------------------------------
 
 RentCollectSheet::RentCollectSheet(core::RentCollectState state, bool isAdmin, Actions actions,
-                                   core::UrlOpener *urls)
-    : ModalDialog(Placement::Bottom), _state(std::move(state)), _isAdmin(isAdmin), _actions(std::move(actions))
+        core::UrlOpener *urls, QString currency)
+    : ModalDialog(Placement::Bottom)
+    , _state(std::move(state))
+    , _isAdmin(isAdmin)
+    , _currency(std::move(currency))
+    , _actions(std::move(actions))
 {
     setObjectName(u"rent-sheet"_s);
     setMaxCardWidth(560);
@@ -334,7 +338,7 @@ void RentCollectSheet::refresh()
     _minus->setEnabled(_state.ahead >= 1);
     _plus->setEnabled(_state.ahead < _state.maxAhead());
     _foot->setText(_state.footText());
-    _total->setText(rentMoney(_state.total()) + u' ' + core::ccyWord());
+    _total->setText(rentMoney(_state.total()) + u' ' + core::ccyWord(_currency));
     _cash->setChecked(_state.method != u"Transfer");
     _transfer->setChecked(_state.method == u"Transfer");
     _collect->setText(u"ເກັບ "_s + rentMoney(t.rate * picked.size()) + u" · ພິມໃບຮັບ"_s);
@@ -383,8 +387,11 @@ void RentCollectSheet::finish(bool print)
 
 // --- The page ----------------------------------------------------------------------------------
 
-RentScreen::RentScreen(RentScreenArgs args, QWidget *parent)
-    : QWidget(parent), _args(std::move(args)), _book(*_args.repo)
+RentScreen::RentScreen(RentScreenArgs args, QString currency, QWidget *parent)
+    : QWidget(parent)
+    , _args(std::move(args))
+    , _currency(std::move(currency))
+    , _book(*_args.repo)
 {
     setObjectName(u"rent-screen"_s);
     auto *col = new QVBoxLayout(this);
@@ -502,7 +509,7 @@ void RentScreen::redraw()
     const QDateTime at = now();
     const core::RentOverview fig = core::RentOverview::of(_load.tenants, _load.payments, at, _load.closed);
     _date->setText(core::rentLoDate(at.date()));
-    _collected->setText(rentMoney(fig.collectedToday) + u' ' + core::ccyWord());
+    _collected->setText(rentMoney(fig.collectedToday) + u' ' + core::ccyWord(_currency));
     _figures->setText(u"ຈ່າຍແລ້ວ "_s + QString::number(fig.paidToday) + u" / "_s + QString::number(fig.activeTenants)
                       + u" ແຜງ · ຍັງຕ້ອງເກັບ "_s + rentMoney(fig.outstanding));
     _closedNotice->setVisible(_load.closed.isClosed(at.date()));
@@ -619,8 +626,8 @@ RentCollectSheet *RentScreen::openCollect(const QString &tenantId)
             self->confirmVoid(p);
     };
     auto *sheet = new RentCollectSheet(
-            core::RentCollectState::open(tenant, std::move(mine), _load.closed, now()), _args.isAdmin,
-            std::move(actions), _args.urls);
+            core::RentCollectState::open(tenant, std::move(mine), _load.closed, now()),
+            _args.isAdmin, std::move(actions), _args.urls, _currency);
     connect(sheet, &ModalDialog::finished, this, [self, sheet, tenant](bool ok) {
         if (!ok || !self || !self->isVisible())
             return;
@@ -637,7 +644,8 @@ void RentScreen::collect(const core::Tenant &tenant, const RentCollectResult &re
 {
     if (result.keys.isEmpty())
         return;
-    const core::RentPayment payment = _book.collect(tenant, result.keys, result.method, _args.by, _args.shiftId);
+    const core::RentPayment payment =
+            _book.collect(tenant, result.keys, result.method, _args.by, _args.shiftId, _currency);
     if (_args.haptics)
         _args.haptics->impulse(HapticKind::Medium);
     reload();
@@ -645,16 +653,18 @@ void RentScreen::collect(const core::Tenant &tenant, const RentCollectResult &re
         base::spawn(printReceipt(tenant, payment), u"rent receipt print"_s);
     _lastCollected = payment;
     _lastTenant = tenant;
-    _doneText->setText(u"✓ ເກັບ "_s + tenant.stall + u' ' + rentMoney(payment.amount) + u' ' + core::ccyWord()
-                       + u" · "_s + core::periodsSummary(tenant, payment.periods));
+    _doneText->setText(u"✓ ເກັບ "_s + tenant.stall + u' ' + rentMoney(payment.amount) + u' '
+            + core::ccyWord(_currency) + u" · "_s + core::periodsSummary(tenant, payment.periods));
     _doneBar->show();
 }
 
 QCoro::Task<> RentScreen::printReceipt(core::Tenant tenant, core::RentPayment payment)
 {
-    auto run = printPictures(_args.printing, this, 1,
-            [tenant = std::move(tenant), payment = std::move(payment), shopName = _args.shopName](int, const QString &paper) {
-                return core::buildRentReceiptPng(core::ccyWord(), payment, shopName, tenant, paper == u"80mm");
+    auto run = printPictures(
+            _args.printing, this, 1,
+            [tenant = std::move(tenant), payment = std::move(payment), shopName = _args.shopName,
+                    word = core::ccyWord(_currency)](int, const QString &paper) {
+                return core::buildRentReceiptPng(word, payment, shopName, tenant, paper == u"80mm");
             },
             u"ໃບຮັບເງິນ"_s);
     co_await run;
@@ -665,13 +675,15 @@ QCoro::Task<> RentScreen::shareReceipt(core::Tenant tenant, core::RentPayment pa
     data::FileShare *share = _args.share;
     if (!share)
         co_return;
-    const QByteArray png = core::buildRentReceiptPng(core::ccyWord(), payment, _args.shopName, tenant, false);
+    const QByteArray png = core::buildRentReceiptPng(
+            core::ccyWord(_currency), payment, _args.shopName, tenant, false);
     const QString path = QDir::temp().filePath(u"receipt-"_s + data::FileShare::safeFileName(payment.receiptNo()) + u".png"_s);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
         throw base::Error(u"ແຊຣ໌ບໍ່ໄດ້"_s, u"cannot write the receipt picture"_s);
     file.close();
-    auto run = share->shareFiles({path}, core::rentReceiptText(core::ccyWord(), payment, _args.shopName, tenant));
+    auto run = share->shareFiles({path},
+            core::rentReceiptText(core::ccyWord(_currency), payment, _args.shopName, tenant));
     co_await run;
 }
 
@@ -680,8 +692,8 @@ ModalDialog *RentScreen::confirmVoid(const core::RentPayment &payment)
     ActionDialogOptions options;
     options.actionLabel = u"ຍົກເລີກໃບຮັບ"_s;
     options.closeLabel = u"ບໍ່"_s;
-    const QString text = payment.stall + u" · "_s + rentMoney(payment.amount) + u' ' + core::ccyWord()
-            + u"\nງວດໃນໃບນີ້ຈະກັບເປັນ \"ຄ້າງ\" · ບິນຂາຍຖືກຍົກເລີກນຳ"_s;
+    const QString text = payment.stall + u" · "_s + rentMoney(payment.amount) + u' '
+            + core::ccyWord(_currency) + u"\nງວດໃນໃບນີ້ຈະກັບເປັນ \"ຄ້າງ\" · ບິນຂາຍຖືກຍົກເລີກນຳ"_s;
     auto *dialog = new ActionDialog(u"block"_s, text, u"ຍົກເລີກໃບຮັບ "_s + payment.receiptNo() + u'?', options);
     dialog->setObjectName(u"rent-void-dialog"_s);
     if (auto *yes = dialog->findChild<QPushButton *>(u"action-primary"_s))
@@ -716,7 +728,8 @@ void RentScreen::editTenant(std::optional<core::Tenant> tenant)
     for (const core::Tenant &t : _load.tenants)
         if (!tenant || t.id != tenant->id)
             taken.insert(t.stall);
-    auto *sheet = new TenantSheet(std::move(tenant), std::move(taken), _args.clock ? *_args.clock : base::Clock::system());
+    auto *sheet = new TenantSheet(std::move(tenant), std::move(taken),
+            _args.clock ? *_args.clock : base::Clock::system(), _currency);
     storeWhenSaved(sheet, this, [book = _book](const TenantSheet &done) mutable {
         if (!done.tenant())
             return false;

@@ -86,7 +86,9 @@ public:
         std::function<void(const core::RentPayment &)> print;
         std::function<void(const core::RentPayment &)> voidIt;
     };
-    RentCollectSheet(core::RentCollectState state, bool isAdmin, Actions actions, core::UrlOpener *urls);
+    // Amounts are in `currency`, the shop's base currency.
+    RentCollectSheet(core::RentCollectState state, bool isAdmin, Actions actions,
+            core::UrlOpener *urls, QString currency);
 
     const core::RentCollectState &state() const { return _state; }
     const std::optional<RentCollectResult> &collected() const { return _result; }
@@ -101,6 +103,7 @@ private:
 
     core::RentCollectState _state;
     bool _isAdmin;
+    QString _currency;
     Actions _actions;
     std::optional<RentCollectResult> _result;
     QLabel *_settled = nullptr;
@@ -125,7 +128,8 @@ class RentScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RentScreen(RentScreenArgs args, QWidget *parent = nullptr);
+    // `currency`: the shop's base currency, of the rates, the receipts and their sales.
+    RentScreen(RentScreenArgs args, QString currency, QWidget *parent = nullptr);
 
     const data::RentLoad &loaded() const { return _load; }
     void reload();
@@ -152,6 +156,7 @@ private:
     QDateTime now() const;
 
     RentScreenArgs _args;
+    QString _currency;
     data::RentBook _book;
     data::RentLoad _load;
     core::RentBucket _tab = core::RentBucket::Unpaid;

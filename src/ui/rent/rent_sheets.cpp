@@ -59,9 +59,11 @@ QLineEdit *rentField(const QString &key, const QString &label, const QString &hi
 
 } // namespace
 
-TenantSheet::TenantSheet(std::optional<core::Tenant> tenant, QSet<QString> taken, const base::Clock &clock)
-    : ModalDialog(Placement::Bottom), _clock(clock),
-      _draft(core::TenantDraft::of(tenant, clock.nowLocal(), std::move(taken)))
+TenantSheet::TenantSheet(std::optional<core::Tenant> tenant, QSet<QString> taken,
+        const base::Clock &clock, const QString &currency)
+    : ModalDialog(Placement::Bottom)
+    , _clock(clock)
+    , _draft(core::TenantDraft::of(tenant, clock.nowLocal(), std::move(taken)))
 {
     QWidget *body = sheetBody(this, u"tenant-sheet"_s);
     auto *column = new QVBoxLayout(body);
@@ -126,7 +128,7 @@ TenantSheet::TenantSheet(std::optional<core::Tenant> tenant, QSet<QString> taken
     rate->setInputMethodHints(Qt::ImhDigitsOnly);
     kit::nameInput(rate, _rateLabel);
     rateRow->addWidget(rate, 1);
-    rateRow->addWidget(new kit::LaoLabel(core::ccyWord(), kit::Tone::Muted, body));
+    rateRow->addWidget(new kit::LaoLabel(core::ccyWord(currency), kit::Tone::Muted, body));
     column->addLayout(rateRow);
     connect(rate, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (t == _draft.rateText)

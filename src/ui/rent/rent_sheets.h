@@ -38,8 +38,9 @@ class TenantSheet : public ModalDialog
     Q_OBJECT
 public:
     // `taken`: the stalls of the shop's other tenants (inactive ones too), the edited one's
-    // own left out.
-    TenantSheet(std::optional<core::Tenant> tenant, QSet<QString> taken, const base::Clock &clock);
+    // own left out; `currency`: the shop's base currency, of the rate.
+    TenantSheet(std::optional<core::Tenant> tenant, QSet<QString> taken, const base::Clock &clock,
+            const QString &currency);
 
     const core::TenantDraft &draft() const { return _draft; }
     // The saved tenant, once the sheet closed through its save button.

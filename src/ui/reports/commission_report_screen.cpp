@@ -29,9 +29,9 @@ namespace ui {
 
 namespace {
 
-QString commissionWord()
+QString commissionWord(const QString &currency)
 {
-    return core::ShopCurrency::isKip() ? u"ກີບ"_s : u"ບາດ"_s;
+    return currency == core::ShopCurrency::kip ? u"ກີບ"_s : u"ບາດ"_s;
 }
 
 QWidget *commissionCentred(const QString &text, const QString &key, kit::Tone tone, QWidget *parent)
@@ -44,10 +44,11 @@ QWidget *commissionCentred(const QString &text, const QString &key, kit::Tone to
 
 } // namespace
 
-CommissionReportScreen::CommissionReportScreen(
-        const QString &shopId, core::FirebaseFirestore &docs, base::Clock &clock, QWidget *parent)
+CommissionReportScreen::CommissionReportScreen(const QString &shopId, QString currency,
+        core::FirebaseFirestore &docs, base::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , _shopId(shopId)
+    , _currency(std::move(currency))
     , _docs(docs)
     , _clock(clock)
 {
@@ -114,7 +115,7 @@ void CommissionReportScreen::watch()
                     orders.reserve(snap.docs().size());
                     for (const core::QueryDocumentSnapshot &doc : snap.docs())
                         orders.push_back(doc.data());
-                    showReport(core::CommissionReport::tally(orders, core::ShopCurrency::code()));
+                    showReport(core::CommissionReport::tally(orders, _currency));
                 },
                 [this](std::exception_ptr error) {
                     try {
@@ -159,15 +160,16 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
     auto *bills = new kit::LaoLabel(u"ລວມ %1 ຄັນ"_s.arg(report.bills), kit::Tone::Strong, summary);
     bills->setObjectName(u"commissionBills"_s);
     sumRow->addWidget(bills, 1);
-    auto *total = new kit::LaoLabel(
-            u"ຄ່າຄອມ %1 %2"_s.arg(base::formatWhole(report.commission.toDouble()), core::ccyWord()), kit::Tone::Accent,
-            summary);
+    auto *total =
+            new kit::LaoLabel(u"ຄ່າຄອມ %1 %2"_s.arg(base::formatWhole(report.commission.toDouble()),
+                                      core::ccyWord(_currency)),
+                    kit::Tone::Accent, summary);
     total->setObjectName(u"commissionTotal"_s);
     sumRow->addWidget(total);
     summary->body()->addLayout(sumRow);
     list->addWidget(summary);
 
-    const QString word = commissionWord();
+    const QString word = commissionWord(_currency);
     for (size_t i = 0; i < report.workers.size(); ++i) {
         const core::WorkerCommission &w = report.workers[i];
         auto *card = new kit::Card(inner, kit::Card::Look::Outlined);

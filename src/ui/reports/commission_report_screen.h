@@ -37,8 +37,9 @@ class LaoLabel;
 class CommissionReportScreen : public QWidget
 {
 public:
-    CommissionReportScreen(const QString &shopId, core::FirebaseFirestore &docs, base::Clock &clock,
-            QWidget *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    CommissionReportScreen(const QString &shopId, QString currency, core::FirebaseFirestore &docs,
+            base::Clock &clock, QWidget *parent = nullptr);
     ~CommissionReportScreen() override;
 
     void setRange(const QDateTime &start, const QDateTime &end);
@@ -52,6 +53,7 @@ private:
     void showError(const QString &text);
 
     QString _shopId;
+    QString _currency;
     core::FirebaseFirestore &_docs;
     base::Clock &_clock;
     QDateTime _start;

@@ -6,6 +6,8 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
+#include "core/money/shop_finance.h"
+#include "core/reports/dashboard_body.h"
 #include "core/sale/expense_cat.h"
 #include "core/shop/shop_prefs.h"
 #include "core/tables/table_prefs.h"
@@ -78,19 +80,19 @@ void SalesDashboardModel::startLoad()
 {
     ++_statsLoads;
     _loader->setPeriod(_preset, _range, _clock.nowLocal());
-    base::spawn(_loader->loadStats(), QStringLiteral("dashboard: figures"));
+    base::spawn(_loader->loadStats(currency()), QStringLiteral("dashboard: figures"));
 }
 
 void SalesDashboardModel::readOrders()
 {
-    _orders = _source.orders(rangeStartMs(), rangeEndMs());
+    _orders = _source.orders(rangeStartMs(), rangeEndMs(), currency());
 }
 
 void SalesDashboardModel::readLists()
 {
     readOrders();
     _expenses = _source.expenses();
-    _outstanding = _source.outstanding();
+    _outstanding = _source.outstanding(currency());
     _branches = _source.branches();
     if (_branchId) {
         bool known = false;
@@ -128,6 +130,11 @@ qint64 SalesDashboardModel::rangeStartMs() const
 qint64 SalesDashboardModel::rangeEndMs() const
 {
     return core::dashboard::rangeMs(_range, _clock.nowLocal()).second;
+}
+
+const QString &SalesDashboardModel::currency() const
+{
+    return _services.finance.code();
 }
 
 bool SalesDashboardModel::isDeviceInDate(qint64 ms) const
@@ -225,13 +232,13 @@ QCoro::Task<> SalesDashboardModel::manualRollup(std::function<void(const QString
         if (progress)
             progress(QStringLiteral("ກຳລັງຄິດສະຫຼຸບ... ") + QString::number(scanned) + QStringLiteral(" ບິນ"));
     };
-    auto download = _stats.download(shopId, std::move(options));
+    auto download = _stats.download(shopId, std::move(options), currency());
     co_await download;
     if (!self)
         co_return;
     ++_statsLoads;
     _loader->setPeriod(_preset, _range, _clock.nowLocal());
-    auto load = _loader->loadStats();
+    auto load = _loader->loadStats(currency());
     co_await load;
 }
 

@@ -33,6 +33,7 @@ class Prefs;
 
 namespace core {
 class Perms;
+class ShopFinance;
 }
 
 namespace docs {
@@ -70,6 +71,7 @@ public:
         base::Prefs &prefs;
         base::Clock &clock;
         const core::Perms &perms; // whether the person at the till sees profit, asked at each build
+        const core::ShopFinance &finance; // the shop's base currency
         docs::ExcelService *excel = nullptr; // none: the export is not offered
         data::BillCorrections *corrections = nullptr; // none: bills open read-only
         // Opens the order editor over `context`; `saved` hears the edited bill.
@@ -126,6 +128,8 @@ public:
     const QString &shopId() const { return _source.shopId(); }
     data::DashboardSource &source() { return _source; }
     const Services &services() const { return _services; }
+    // The shop's base currency, of every figure.
+    const QString &currency() const;
 
     // The live refresh's wait (800 ms).
     void setRefreshDelayMs(int ms) { _refresh.setInterval(ms); }

@@ -195,10 +195,11 @@ void SalesDashboardScreen::rebuild()
                 stats->transfer};
     const std::optional<core::DetailFigures> detail = loader.detailFor(branchId);
     const core::CostMap costs = loader.costMap();
-    const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(orders, expenses, costs, rollup, detail);
+    const core::dashboard::BodyFigures f = core::dashboard::bodyFigures(
+            orders, expenses, costs, rollup, detail, _model->currency());
     _ranking = f.ranking;
     const bool profitRight = _perms.can(QStringLiteral("report.profit"));
-    const QString sign = core::ccySign();
+    const QString sign = core::ccySign(_model->currency());
 
     core::ReportData d;
     d.periodLabel = core::dashboard::periodLabelOf(_model->preset(), _model->range());
@@ -212,7 +213,8 @@ void SalesDashboardScreen::rebuild()
         d.prevSales = prev->sales;
         d.prevBills = qint64(prev->bills);
         const auto [prevStart, prevEnd] = core::dashboard::prevRange(_model->preset(), _model->range(), _model->now());
-        const base::Money prevExpenses = core::dashboard::expensesBetween(_model->allExpenses(), prevStart, prevEnd, branchId);
+        const base::Money prevExpenses = core::dashboard::expensesBetween(
+                _model->allExpenses(), prevStart, prevEnd, branchId, _model->currency());
         d.prevExpenses = prevExpenses;
         d.prevProfit = prev->sales - prev->cogs - prevExpenses;
     }
@@ -357,8 +359,9 @@ QWidget *SalesDashboardScreen::billRow(const core::Order &order, QWidget *parent
     sub->setObjectName(QStringLiteral("billSub"));
     col->addWidget(sub);
     h->addLayout(col, 1);
-    auto *amount = reportLabel(reportAmount(order.finalAmount.toDouble()) + QLatin1Char(' ') + core::ccySign(), row,
-            voided ? report::red() : report::strong(), 14, true);
+    auto *amount = reportLabel(reportAmount(order.finalAmount.toDouble()) + QLatin1Char(' ')
+                    + core::ccySign(order.finalAmount.currency()),
+            row, voided ? report::red() : report::strong(), 14, true);
     amount->setObjectName(QStringLiteral("billAmount"));
     h->addWidget(amount);
     const core::Order copy = order;
@@ -375,7 +378,7 @@ QWidget *SalesDashboardScreen::expensePage(const QList<core::Expense> &expenses)
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 16);
     col->setSpacing(8);
-    const QString sign = core::ccySign();
+    const QString sign = core::ccySign(_model->currency());
     if (expenses.isEmpty()) {
         auto *none = reportLabel(QStringLiteral("ບໍ່ມີລາຍຈ່າຍ"), page, report::muted(), 14);
         none->setObjectName(QStringLiteral("dashNoExpenses"));
@@ -385,7 +388,8 @@ QWidget *SalesDashboardScreen::expensePage(const QList<core::Expense> &expenses)
         col->addStretch(1);
         return page;
     }
-    col->addWidget(expenseByCategoryCard(core::dashboard::expensesByCategory(expenses), sign, page));
+    col->addWidget(expenseByCategoryCard(
+            core::dashboard::expensesByCategory(expenses, _model->currency()), sign, page));
     col->addWidget(reportLabel(QStringLiteral("ລາຍການທັງໝົດ"), page, report::strong(), 14, true));
     for (const core::Expense &e : expenses) {
         const core::ExpenseCat &cat = core::expenseCatOf(e.category);
@@ -452,12 +456,15 @@ BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
             showErrorDialog(self, QStringLiteral("ບັນທຶກບໍ່ໄດ້"), e);
         }
     };
-    args.onChangePayment = [attempt, corrections, id](const QString &method, const std::optional<base::Json> &split) {
-        attempt([&] { corrections->changePayment(id, method, split); }, QStringLiteral("ແກ້ວິທີຊຳລະແລ້ວ ✅"));
+    const QString currency = _model->currency();
+    args.onChangePayment = [attempt, corrections, id, currency](
+                                   const QString &method, const std::optional<base::Json> &split) {
+        attempt([&] { corrections->changePayment(id, method, split, currency); },
+                QStringLiteral("ແກ້ວິທີຊຳລະແລ້ວ ✅"));
     };
-    args.onVoid = [attempt, corrections, id, self](const QString &reason) {
+    args.onVoid = [attempt, corrections, id, self, currency](const QString &reason) {
         bool voided = false;
-        attempt([&] { voided = corrections->voidBill(id, reason); }, QString());
+        attempt([&] { voided = corrections->voidBill(id, reason, currency); }, QString());
         if (voided)
             showMessageBar(self, QStringLiteral("ຍົກເລີກບິນສຳເລັດ!"), MessageKind::Success, 4000);
     };
@@ -481,7 +488,7 @@ void SalesDashboardScreen::openBill(const core::Order &order)
 
 void SalesDashboardScreen::showAllProducts()
 {
-    auto *sheet = new DashboardProductSheet(_ranking, core::ccySign());
+    auto *sheet = new DashboardProductSheet(_ranking, core::ccySign(_model->currency()));
     sheet->open(this);
 }
 

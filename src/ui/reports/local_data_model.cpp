@@ -10,12 +10,13 @@
 
 namespace ui {
 
-LocalDataModel::LocalDataModel(
-        data::LocalStats &stats, data::OrderCache &cache, QString shopId, QObject *parent)
+LocalDataModel::LocalDataModel(data::LocalStats &stats, data::OrderCache &cache, QString shopId,
+        QString currency, QObject *parent)
     : QObject(parent)
     , _stats(stats)
     , _cache(cache)
     , _shopId(std::move(shopId))
+    , _currency(std::move(currency))
 { }
 
 void LocalDataModel::setBusy(bool busy)
@@ -92,7 +93,7 @@ QCoro::Task<> LocalDataModel::download()
         Q_EMIT self->changed();
     };
     try {
-        auto run = _stats.download(_shopId, std::move(options));
+        auto run = _stats.download(_shopId, std::move(options), _currency);
         co_await run;
     } catch (const std::exception &e) {
         // A failing fill leaves what was merged; the rows show it.

@@ -24,8 +24,9 @@ class LocalDataModel : public QObject
 {
     Q_OBJECT
 public:
+    // Figures are read in `currency`, the shop's base currency.
     LocalDataModel(data::LocalStats &stats, data::OrderCache &cache, QString shopId,
-            QObject *parent = nullptr);
+            QString currency, QObject *parent = nullptr);
 
     QCoro::Task<> refresh();
     // Counts the shop's bills; emits cloudCountFailed when the count gives none.
@@ -65,6 +66,7 @@ private:
     data::LocalStats &_stats;
     data::OrderCache &_cache;
     QString _shopId;
+    QString _currency;
     int _days = 0;
     qint64 _shopBills = -1;
     qint64 _rollupBills = 0;

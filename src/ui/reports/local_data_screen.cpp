@@ -40,10 +40,10 @@ kit::LaoLabel *localDataRow(QVBoxLayout *card, const QString &label, const char 
 
 } // namespace
 
-LocalDataScreen::LocalDataScreen(
-        data::LocalStats &stats, data::OrderCache &cache, const QString &shopId, QWidget *parent)
+LocalDataScreen::LocalDataScreen(data::LocalStats &stats, data::OrderCache &cache,
+        const QString &shopId, QString currency, QWidget *parent)
     : QWidget(parent)
-    , _model(new LocalDataModel(stats, cache, shopId, this))
+    , _model(new LocalDataModel(stats, cache, shopId, std::move(currency), this))
 {
     setObjectName(u"localDataScreen"_s);
     auto *outer = new QVBoxLayout(this);

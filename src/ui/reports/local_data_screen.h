@@ -28,8 +28,9 @@ class LocalDataModel;
 class LocalDataScreen : public QWidget
 {
 public:
+    // Figures are read in `currency`, the shop's base currency.
     LocalDataScreen(data::LocalStats &stats, data::OrderCache &cache, const QString &shopId,
-            QWidget *parent = nullptr);
+            QString currency, QWidget *parent = nullptr);
 
     LocalDataModel *model() const { return _model; }
 

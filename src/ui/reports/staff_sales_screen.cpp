@@ -134,9 +134,11 @@ QWidget *staffCardWidget(const core::StaffSalesCard &c, int index, QWidget *pare
 
 } // namespace
 
-StaffSalesScreen::StaffSalesScreen(data::PosRepository &repo, base::Clock &clock, QWidget *parent)
+StaffSalesScreen::StaffSalesScreen(
+        data::PosRepository &repo, QString currency, base::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , _repo(repo)
+    , _currency(std::move(currency))
 {
     setObjectName(u"staffSalesScreen"_s);
     _outer = new QVBoxLayout(this);
@@ -153,7 +155,7 @@ void StaffSalesScreen::rebuild()
     const core::ReportRange &range = _rangeBar->range();
     const core::StaffSalesView view = core::StaffSalesView::build(
             _repo.reports().salesByCashier(range), _repo.reports().itemsByCashier(range),
-            range.label(), core::ShopCurrency::code(), core::ccyWord());
+            range.label(), _currency, core::ccyWord(_currency));
     if (view.empty) {
         auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"people"_s, view.emptyText, this);
         empty->messageLabel()->setObjectName(u"staffSalesEmpty"_s);

@@ -26,12 +26,15 @@ class ReportRangeBar;
 class StaffSalesScreen : public QWidget
 {
 public:
-    StaffSalesScreen(data::PosRepository &repo, base::Clock &clock, QWidget *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    StaffSalesScreen(data::PosRepository &repo, QString currency, base::Clock &clock,
+            QWidget *parent = nullptr);
 
     void rebuild();
 
 private:
     data::PosRepository &_repo;
+    QString _currency;
     ReportRangeBar *_rangeBar;
     QWidget *_body = nullptr;
     QVBoxLayout *_outer;

@@ -226,7 +226,7 @@ QWidget *SettingsScreen::makeRow(const SettingsRow &row, QWidget *card)
         // The field and its save button: no icon row of its own.
         auto *h = new QHBoxLayout(rowWidget);
         h->setContentsMargins(12, 8, 12, 8);
-        auto *field = new kit::TextField(core::pointFieldLabel(), rowWidget);
+        auto *field = new kit::TextField(core::pointFieldLabel(_services.currency), rowWidget);
         QLineEdit *edit = field->edit();
         edit->setObjectName(u"settingsPointValue"_s);
         edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Allowed, edit));
@@ -381,7 +381,7 @@ void SettingsScreen::savePoint()
     const double value = _model->savePoint();
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
-    showMessageBar(this, core::pointSavedMessage(value), MessageKind::Success);
+    showMessageBar(this, core::pointSavedMessage(value, _services.currency), MessageKind::Success);
 }
 
 void SettingsScreen::chooseSound(const QString &sound)

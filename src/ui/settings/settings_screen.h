@@ -15,11 +15,12 @@
 // settingsLangLo, settingsLangEn, settingsPointValue, settingsPointSave, settingsPaperSize,
 // settingsSound, settingsDarkModeSubtitle.
 
+#include "core/money/shop_currency.h"
+#include "ui/kit/page_registry.h"
+#include "ui/kit/sound_player.h"
 #include "ui/settings/settings_maintenance.h"
 #include "ui/settings/settings_model.h"
 #include "ui/settings/settings_rows.h"
-#include "ui/kit/page_registry.h"
-#include "ui/kit/sound_player.h"
 
 #include <QWidget>
 
@@ -41,6 +42,7 @@ struct SettingsServices
     base::Prefs *prefs = nullptr; // the device preferences it writes (required)
     ShellNotifiers *notifiers = nullptr; // the theme, language and shop it shows and sets (required)
     SettingsInputs inputs;
+    QString currency = core::ShopCurrency::kip; // the shop's base currency, of the point value
     SoundPlayerFactory sounds; // the sound preview; silent without one
     OrderMaintenanceOp repairOrders;
     OrderMaintenanceOp stripImages;

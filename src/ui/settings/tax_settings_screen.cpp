@@ -102,7 +102,7 @@ TaxSettingsScreen::TaxSettingsScreen(data::PosRepository &shop, const base::Cloc
 
 QString TaxSettingsScreen::money(double amount) const
 {
-    return core::groupThousands(QString::number(qRound64(amount))) + u' ' + core::ccyWord();
+    return core::groupThousands(QString::number(qRound64(amount))) + u' ' + _finance.word();
 }
 
 void TaxSettingsScreen::set(core::TaxSettings t)
@@ -157,7 +157,7 @@ void TaxSettingsScreen::rebuild()
         }
         const core::ReportRange year = core::taxForm::yearToDate(now);
         col->addWidget(taxCard(QStringLiteral("ອາກອນເໝົາໂດຍປະມານ · ປີ ") + QString::number(now.date().year()), _body, &c));
-        if (core::ShopCurrency::code() == u"LAK") {
+        if (_finance.code() == u"LAK") {
             const base::Json summary = _shop.reports().summary(year);
             const double sales = summary.is_object() && summary.contains("sales") && summary["sales"].is_number()
                     ? summary["sales"].get<double>()
@@ -217,8 +217,8 @@ void TaxSettingsScreen::rebuild()
         c->addLayout(months);
         const core::TaxSettings reportSettings = core::taxForm::withReportRate(_t, _rate->text());
         const std::vector<base::Json> rows = _shop.reports().orderProductValues(period);
-        const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()), reportSettings,
-                core::ShopCurrency::code() == u"LAK" ? 0 : 2);
+        const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()),
+                reportSettings, _finance.code() == u"LAK" ? 0 : 2);
         auto *figures = new QFormLayout;
         figureRow(figures, QStringLiteral("ຈຳນວນບິນ"), QString::number(report.orders), QStringLiteral("vat-orders"));
         figureRow(figures, QStringLiteral("ຍອດຂາຍລວມ"), money(report.totalSales), QStringLiteral("vat-sales"));

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-ZoneSettingsPage::ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QWidget *parent)
+ZoneSettingsPage::ZoneSettingsPage(
+        QString shopId, data::ZoneSettingsStore store, QString currency, QWidget *parent)
     : QWidget(parent)
     , _shopId(std::move(shopId))
     , _store(store)
@@ -37,7 +38,8 @@ ZoneSettingsPage::ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store
     bar.row->addWidget(save);
     layout->addWidget(bar.bar);
 
-    _editor = new TableZonesEditor(core::readTablePlan(store.prefs()).zones, this);
+    _editor = new TableZonesEditor(
+            core::readTablePlan(store.prefs()).zones, std::move(currency), this);
     layout->addWidget(_editor, 1);
     // The editor keeps no list of its own: it shows the one handed back.
     connect(_editor, &TableZonesEditor::zonesChanged, this,

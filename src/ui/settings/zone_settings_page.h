@@ -23,7 +23,9 @@ class ZoneSettingsPage : public QWidget
     Q_OBJECT
 public:
     // The store's preferences hold the zones as the device knows them.
-    ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QWidget *parent = nullptr);
+    // Fees are shown in `currency`, the shop's base currency.
+    ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QString currency,
+            QWidget *parent = nullptr);
     ~ZoneSettingsPage() override;
 
     TableZonesEditor *editor() const { return _editor; }

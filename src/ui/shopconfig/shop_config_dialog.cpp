@@ -1,14 +1,15 @@
 #include "ui/shopconfig/shop_config_dialog.h"
 
-#include "base/clock.h"
 #include "base/async.h"
+#include "base/clock.h"
 #include "base/log.h"
+#include "core/common/num_input.h"
 #include "core/holds/hold_kind.h"
-#include "core/render/hold_a5.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
-#include "core/money/thousands_formatter.h"
 #include "core/money/shop_finance.h"
+#include "core/money/thousands_formatter.h"
+#include "core/render/hold_a5.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
@@ -371,7 +372,7 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     zones->setContentsMargins(0, 0, 0, 0);
     zones->addWidget(subHead(QStringLiteral("ບ່ອນນັ່ງ: ໂຕະ · ຫ້ອງ · ຕູບ"),
             QStringLiteral("ແບ່ງເປັນໂຊນ ແຕ່ລະໂຊນມີຊື່ ເລກ ແລະ ສີ — ບິນ ຈໍຄົວ ແລະ QR ຂຶ້ນ \"ຕູບ 4\" ຖືກຕ້ອງ"), _zonesBlock));
-    _zones = new TableZonesEditor(_form.zones, _zonesBlock);
+    _zones = new TableZonesEditor(_form.zones, _finance.code(), _zonesBlock);
     _zones->setObjectName(QStringLiteral("shopConfigZones"));
     connect(_zones, &TableZonesEditor::zonesChanged, this, [this](const QList<core::TableZone> &list) {
         _form.setZones(list);
@@ -609,7 +610,7 @@ void ShopConfigDialog::refresh()
     _geoUse->setEnabled(!_locating);
     _geoUse->setText(_locating ? QStringLiteral("ກຳລັງປັກຫມຸດ...") : QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"));
     _carWashBlock->setVisible(_form.carWashMode);
-    _commissionLabel->setText(QStringLiteral("ຄ່າຄອມຕໍ່ຄັນ (") + core::ccyWord() + u')');
+    _commissionLabel->setText(QStringLiteral("ຄ່າຄອມຕໍ່ຄັນ (") + _finance.word() + u')');
 
     const bool dirty = isDirty();
     _unsaved->setVisible(dirty);
@@ -657,6 +658,7 @@ void ShopConfigDialog::save()
     readFields();
     try {
         _form.savePrefs(_prefs);
+        _finance.setCode(_form.baseCurrency);
         if (_book) {
             const bool kip = _form.baseCurrency == u"LAK";
             const std::optional<core::BahtConversion> conversion = kip ? std::nullopt : _form.pendingBaht;

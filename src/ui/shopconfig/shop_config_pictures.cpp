@@ -1,8 +1,7 @@
 // The configuration page's pictures: the logo and payment QR picture chosen from the gallery,
 // the bank's QR scanned into the EMV field, and the sample job ticket's preview.
 
-#include "ui/shopconfig/shop_config_dialog.h"
-
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "core/money/lao_qr.h"
@@ -16,6 +15,7 @@
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/services/camera_scan.h"
+#include "ui/shopconfig/shop_config_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

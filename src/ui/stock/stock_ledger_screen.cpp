@@ -69,17 +69,19 @@ QWidget *cardLine(const QString &name, const QString &label, const QString &valu
     return line;
 }
 
-QString moneyWord(double value)
+QString moneyWord(double value, const QString &currency)
 {
-    return base::formatWhole(value) + QLatin1Char(' ') + core::ccyWord();
+    return base::formatWhole(value) + QLatin1Char(' ') + core::ccyWord(currency);
 }
 
 } // namespace
 
 StockLedgerScreen::StockLedgerScreen(const QString &shopId, const QString &shopName,
-        core::StockLedgerSource &source, const base::Clock &clock, ExportFn exportLedger, QWidget *parent)
+        QString currency, core::StockLedgerSource &source, const base::Clock &clock,
+        ExportFn exportLedger, QWidget *parent)
     : QWidget(parent)
     , _shopName(shopName)
+    , _currency(std::move(currency))
     , _export(std::move(exportLedger))
     , _model(new core::StockLedgerModel(shopId, source, clock, this))
 {
@@ -203,7 +205,9 @@ QWidget *StockLedgerScreen::header(const core::StockLedgerResult &result)
     stats->addWidget(ledgerStat(QStringLiteral("waste"), QStringLiteral("ເສຍຫາຍ"), core::ledgerFigure(result.totalWaste()), "waste", false, box));
     stats->addWidget(ledgerStat(QStringLiteral("closing"), QStringLiteral("ຄົງເຫຼືອ"), core::ledgerFigure(result.totalClosing()), "closing", true, box));
     v->addLayout(stats);
-    auto *value = roleLabel(QStringLiteral("💰 ມູນຄ່າສະຕັອກຄົງເຫຼືອ: ") + moneyWord(result.totalValue()), "rowTitle", box);
+    auto *value = roleLabel(
+            QStringLiteral("💰 ມູນຄ່າສະຕັອກຄົງເຫຼືອ: ") + moneyWord(result.totalValue(), _currency),
+            "rowTitle", box);
     value->setObjectName(QStringLiteral("ledger-value"));
     v->addWidget(value);
 
@@ -263,7 +267,8 @@ QWidget *StockLedgerScreen::rowCard(const core::StockLedgerRow &row, int index)
     auto *right = new QVBoxLayout;
     right->addWidget(kindLabel(core::ledgerFigure(row.computedClosing()), "closing", QStringLiteral("ledger-row-closing"), card));
     if (row.cost > 0)
-        right->addWidget(kindLabel(moneyWord(row.value()), "plain", QStringLiteral("ledger-row-value"), card));
+        right->addWidget(kindLabel(moneyWord(row.value(), _currency), "plain",
+                QStringLiteral("ledger-row-value"), card));
     h->addLayout(right);
     card->setMinimumHeight(h->sizeHint().height() + 8);
     connect(card, &QPushButton::clicked, this, [this, row] { showStockCard(row); });
@@ -328,8 +333,8 @@ void StockLedgerScreen::showStockCard(const core::StockLedgerRow &row)
     v->addWidget(cardLine(QStringLiteral("stock-card-closing"), QStringLiteral("ຍອດຄົງເຫຼືອ (ຍົກໄປ)"),
             core::ledgerFigure(row.computedClosing()), "closing", true, body));
     if (row.cost > 0)
-        v->addWidget(cardLine(QStringLiteral("stock-card-value"), QStringLiteral("ມູນຄ່າຄົງເຫຼືອ"), moneyWord(row.value()), nullptr,
-                false, body));
+        v->addWidget(cardLine(QStringLiteral("stock-card-value"), QStringLiteral("ມູນຄ່າຄົງເຫຼືອ"),
+                moneyWord(row.value(), _currency), nullptr, false, body));
     if (const QString diff = core::stockCardDiffText(row); !diff.isEmpty()) {
         auto *box = roleLabel(diff, "errorBox", body);
         box->setObjectName(QStringLiteral("stock-card-diff"));

@@ -33,8 +33,10 @@ public:
     using ExportFn = std::function<QCoro::Task<>(core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
             QString shopName)>;
 
-    StockLedgerScreen(const QString &shopId, const QString &shopName, core::StockLedgerSource &source,
-            const base::Clock &clock, ExportFn exportLedger, QWidget *parent = nullptr);
+    // Values are in `currency`, the shop's base currency.
+    StockLedgerScreen(const QString &shopId, const QString &shopName, QString currency,
+            core::StockLedgerSource &source, const base::Clock &clock, ExportFn exportLedger,
+            QWidget *parent = nullptr);
 
     core::StockLedgerModel &model() { return *_model; }
     // The stock card of one row, over the screen.
@@ -48,6 +50,7 @@ private:
     QCoro::Task<> runExport();
 
     QString _shopName;
+    QString _currency;
     ExportFn _export;
     core::StockLedgerModel *_model;
     QStackedWidget *_stack;

@@ -6,7 +6,7 @@
 #include "base/prefs.h"
 #include "core/catalogue/categories/category_list.h"
 #include "core/common/num_input.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "data/images/image_loader.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/images/custom_image_view.h"
@@ -318,8 +318,8 @@ void StockManagementScreen::refreshSummary()
     };
     if (_rights.seeCost())
         card(QStringLiteral("value"), QStringLiteral("💰 ມູນຄ່າສະຕັອກ"),
-                base::formatWhole(s.value) + QLatin1Char(' ') + core::ccySign(), QStringLiteral("green"),
-                core::StockFilter::All, true);
+                base::formatWhole(s.value) + QLatin1Char(' ') + _services.finance.sign(),
+                QStringLiteral("green"), core::StockFilter::All, true);
     card(QStringLiteral("products"), QStringLiteral("📦 ສິນຄ້າ"), QString::number(s.products),
             QStringLiteral("blueGrey"), core::StockFilter::All, false);
     card(QStringLiteral("low"), QStringLiteral("🟠 ໃກ້ໝົດ"), QString::number(s.low), QStringLiteral("orange"),

@@ -29,6 +29,7 @@ class Prefs;
 
 namespace core {
 class CategoryStore;
+class ShopFinance;
 }
 
 namespace data {
@@ -65,6 +66,7 @@ public:
         const base::Prefs &prefs;
         const base::Clock &clock;
         const core::Perms &perms; // what the person at the till may do, read at each refresh
+        const core::ShopFinance &finance; // the shop's base currency, of the stock's value
         ShopArgs args; // what the screen was opened with, handed to the pages it opens
         data::ImageLoader *images = nullptr; // the product pictures; none: the broken-picture mark
     };

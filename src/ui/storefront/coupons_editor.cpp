@@ -40,14 +40,17 @@ kit::TextField *couponNumberField(const QString &name, const QString &label, int
 
 } // namespace
 
-CouponDialog::CouponDialog(std::optional<size_t> editing, std::vector<core::Coupon> all, qint64 nowMs)
-    : _editing(editing), _all(std::move(all))
+CouponDialog::CouponDialog(std::optional<size_t> editing, std::vector<core::Coupon> all,
+        qint64 nowMs, QString currency)
+    : _editing(editing)
+    , _all(std::move(all))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("sfCouponDialog"));
     const bool existing = _editing && *_editing < _all.size();
     const core::Coupon start = existing ? _all[*_editing] : core::Coupon();
     _expiresMs = start.expiresMs;
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_currency);
 
     auto *column = new QVBoxLayout(card());
     auto *title = new QLabel(existing ? QStringLiteral("ແກ້ໂຄ້ດ") : QStringLiteral("ໂຄ້ດສ່ວນຫຼຸດໃໝ່"), card());
@@ -152,7 +155,8 @@ CouponDialog::CouponDialog(std::optional<size_t> editing, std::vector<core::Coup
 void CouponDialog::showType()
 {
     const bool amount = _amount->isChecked();
-    _value->label()->setText(amount ? QStringLiteral("ຫຼຸດຈັກ") + core::ccyWord() : QStringLiteral("ຫຼຸດຈັກ %"));
+    _value->label()->setText(
+            amount ? QStringLiteral("ຫຼຸດຈັກ") + core::ccyWord(_currency) : QStringLiteral("ຫຼຸດຈັກ %"));
     kit::nameInput(_value->edit(), _value->label());
     _cap->setVisible(!amount);
     relayout();
@@ -186,8 +190,12 @@ void CouponDialog::confirm()
     done(true);
 }
 
-CouponsEditor::CouponsEditor(UsedCount used, std::function<qint64()> now, QWidget *parent)
-    : QWidget(parent), _used(std::move(used)), _now(std::move(now))
+CouponsEditor::CouponsEditor(
+        UsedCount used, std::function<qint64()> now, QString currency, QWidget *parent)
+    : QWidget(parent)
+    , _used(std::move(used))
+    , _now(std::move(now))
+    , _currency(std::move(currency))
 {
     _rows = new QVBoxLayout(this);
     _rows->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +236,7 @@ void CouponsEditor::rebuild()
         auto *open = kit::makeButton(kit::ButtonKind::Text, buttonText(c.code), card);
         open->setObjectName(key + QStringLiteral("Open"));
         texts->addWidget(open);
-        auto *summary = new QLabel(core::couponSummary(c, _used(c.code), now), card);
+        auto *summary = new QLabel(core::couponSummary(c, _used(c.code), now, _currency), card);
         summary->setObjectName(key + QStringLiteral("Summary"));
         summary->setWordWrap(true);
         texts->addWidget(summary);
@@ -269,7 +277,7 @@ void CouponsEditor::edit(std::optional<size_t> index)
     std::vector<core::Coupon> all;
     for (const base::Json &c : _coupons)
         all.push_back(core::Coupon::fromJson(c));
-    auto *dialog = new CouponDialog(index, std::move(all), _now());
+    auto *dialog = new CouponDialog(index, std::move(all), _now(), _currency);
     _dialog = dialog;
     connect(dialog, &ModalDialog::finished, this, [this, dialog, index](bool accepted) {
         if (!accepted)

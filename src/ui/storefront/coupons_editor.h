@@ -36,7 +36,9 @@ class CouponDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    CouponDialog(std::optional<size_t> editing, std::vector<core::Coupon> all, qint64 nowMs);
+    // Amounts are in `currency`, the shop's base currency.
+    CouponDialog(std::optional<size_t> editing, std::vector<core::Coupon> all, qint64 nowMs,
+            QString currency);
 
     const core::Coupon &record() const { return _record; }
     // "ຕົກລົງ": the checks; the dialog stays open with the refusal shown.
@@ -48,6 +50,7 @@ private:
 
     std::optional<size_t> _editing;
     std::vector<core::Coupon> _all;
+    QString _currency;
     core::Coupon _record;
     qint64 _expiresMs = 0;
     kit::TextField *_code;
@@ -69,7 +72,9 @@ class CouponsEditor : public QWidget
 public:
     using UsedCount = std::function<qint64(const QString &code)>;
 
-    CouponsEditor(UsedCount used, std::function<qint64()> now, QWidget *parent = nullptr);
+    // Amounts are in `currency`, the shop's base currency.
+    CouponsEditor(UsedCount used, std::function<qint64()> now, QString currency,
+            QWidget *parent = nullptr);
 
     void setCoupons(std::vector<base::Json> coupons);
     const std::vector<base::Json> &coupons() const { return _coupons; }
@@ -86,6 +91,7 @@ private:
 
     UsedCount _used;
     std::function<qint64()> _now;
+    QString _currency;
     std::vector<base::Json> _coupons;
     QVBoxLayout *_rows;
     QPointer<CouponDialog> _dialog;

@@ -61,8 +61,13 @@ qint64 FlashPickDialog::chosenMs() const
 }
 
 FlashEditor::FlashEditor(qint64 normalPrice, std::optional<core::FlashSale> sale, Change onChange,
-                         std::function<qint64()> now, QWidget *parent)
-    : QWidget(parent), _normal(normalPrice), _sale(sale), _onChange(std::move(onChange)), _now(std::move(now))
+        std::function<qint64()> now, QString currency, QWidget *parent)
+    : QWidget(parent)
+    , _normal(normalPrice)
+    , _sale(sale)
+    , _onChange(std::move(onChange))
+    , _now(std::move(now))
+    , _currency(std::move(currency))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +90,7 @@ FlashEditor::FlashEditor(qint64 normalPrice, std::optional<core::FlashSale> sale
     _body = new QWidget(box);
     auto *body = new QVBoxLayout(_body);
     body->setContentsMargins(0, 0, 0, 0);
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_currency);
     _price = new kit::TextField(QStringLiteral("ລາຄາ Flash"), _body);
     _price->setObjectName(QStringLiteral("sfFlashPrice"));
     _price->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -163,7 +168,7 @@ void FlashEditor::redraw()
         _start->setText(QStringLiteral("ເລີ່ມ ") + flashWhen(_sale->startMs));
         _end->setText(QStringLiteral("ຈົບ ") + flashWhen(_sale->endMs));
     }
-    const auto problem = validate(_sale, _normal);
+    const auto problem = validate(_sale, _normal, _currency);
     _error->setText(problem.value_or(QString()));
     _error->setVisible(problem.has_value());
     _drawing = false;

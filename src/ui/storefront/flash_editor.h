@@ -46,13 +46,15 @@ class FlashEditor : public QWidget
     Q_OBJECT
 public:
     using Change = std::function<void(const std::optional<core::FlashSale> &)>;
-    FlashEditor(qint64 normalPrice, std::optional<core::FlashSale> sale, Change onChange, std::function<qint64()> now,
-                QWidget *parent = nullptr);
+    // Prices are in `currency`, the shop's base currency.
+    FlashEditor(qint64 normalPrice, std::optional<core::FlashSale> sale, Change onChange,
+            std::function<qint64()> now, QString currency, QWidget *parent = nullptr);
 
     // The check the listing editor also runs before saving.
-    static std::optional<QString> validate(const std::optional<core::FlashSale> &sale, qint64 normalPrice)
+    static std::optional<QString> validate(
+            const std::optional<core::FlashSale> &sale, qint64 normalPrice, const QString &currency)
     {
-        return core::validateFlash(sale, normalPrice);
+        return core::validateFlash(sale, normalPrice, currency);
     }
     const std::optional<core::FlashSale> &sale() const { return _sale; }
     FlashPickDialog *pickDialog() const { return _pick; }
@@ -66,6 +68,7 @@ private:
     std::optional<core::FlashSale> _sale;
     Change _onChange;
     std::function<qint64()> _now;
+    QString _currency;
     QCheckBox *_switch;
     QWidget *_body;
     kit::TextField *_price;

@@ -58,9 +58,10 @@ void closeListingPage(QWidget *page)
 
 // --- The listings page -----------------------------------------------------------------------
 
-ListingsScreen::ListingsScreen(ListingContext context, QWidget *parent)
+ListingsScreen::ListingsScreen(ListingContext context, QString currency, QWidget *parent)
     : QWidget(parent)
     , _context(std::move(context))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("listingsScreen"));
     _products = _context.store->listableProducts();
@@ -133,7 +134,7 @@ void ListingsScreen::refresh()
             Navigator *nav = self ? Navigator::of(self) : nullptr;
             if (!nav)
                 return;
-            auto *editor = new ListingEditor(self->_context, product);
+            auto *editor = new ListingEditor(self->_context, product, self->_currency);
             connect(editor, &QObject::destroyed, self, [self] {
                 if (self)
                     self->refresh();
@@ -147,9 +148,11 @@ void ListingsScreen::refresh()
 
 // --- The listing editor ----------------------------------------------------------------------
 
-ListingEditor::ListingEditor(ListingContext context, core::Product product, QWidget *parent)
+ListingEditor::ListingEditor(
+        ListingContext context, core::Product product, QString currency, QWidget *parent)
     : QWidget(parent)
     , _context(std::move(context))
+    , _currency(std::move(currency))
     , _product(std::move(product))
     , _draft(core::ListingDraft::fromJson(_context.store->listing(_product.id)))
 {
@@ -197,12 +200,13 @@ ListingEditor::ListingEditor(ListingContext context, core::Product product, QWid
     base::Clock *clock = _context.clock;
     const auto now = [clock] { return clock ? clock->nowMs() : base::Clock::system().nowMs(); };
     QPointer<ListingEditor> self(this);
-    column->addWidget(new FlashEditor(qint64(_product.priceM), _draft.flash,
+    column->addWidget(new FlashEditor(
+            qint64(_product.priceM), _draft.flash,
             [self](const std::optional<core::FlashSale> &sale) {
                 if (self)
                     self->_draft.flash = sale;
             },
-            now, content));
+            now, _currency, content));
     column->addWidget(new ListingEtaEditor(_draft.eta, _draft.preorder,
             [self](std::optional<core::EtaDays> eta) {
                 if (self)
@@ -221,8 +225,9 @@ ListingEditor::ListingEditor(ListingContext context, core::Product product, QWid
     _compare->setInputMethodHints(Qt::ImhDigitsOnly);
     _compare->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _compare));
     column->addWidget(_compare);
-    auto *priceNote = new QLabel(QStringLiteral("ລາຄາຂາຍ ") + core::postMoney(_product.priceM) + QLatin1Char(' ')
-                    + core::ccyWord() + QStringLiteral(" · ໃສ່ລາຄາເກົ່າທີ່ສູງກວ່າ ໜ້າຮ້ານຈະຂີດຂ້າ ແລະ ຂຶ້ນ -%"),
+    auto *priceNote = new QLabel(QStringLiteral("ລາຄາຂາຍ ") + core::postMoney(_product.priceM)
+                    + QLatin1Char(' ') + core::ccyWord(_currency)
+                    + QStringLiteral(" · ໃສ່ລາຄາເກົ່າທີ່ສູງກວ່າ ໜ້າຮ້ານຈະຂີດຂ້າ ແລະ ຂຶ້ນ -%"),
             content);
     priceNote->setWordWrap(true);
     kit::setRole(priceNote, QStringLiteral("muted"));
@@ -389,7 +394,7 @@ bool ListingEditor::save()
     if (_closed)
         return false;
     pull();
-    if (const auto problem = _draft.saveProblem(qint64(_product.priceM))) {
+    if (const auto problem = _draft.saveProblem(qint64(_product.priceM), _currency)) {
         _lastMessage = *problem;
         showMessageBar(this, *problem, MessageKind::Error, 3000);
         return false;
@@ -420,9 +425,11 @@ QCoro::Task<> ListingEditor::makePost()
     const QRgb brand = _context.brand;
     const qint64 now = clock.nowMs();
     const QString picture = draft.photos.isEmpty() ? product.image : draft.photos.first();
-    auto flow = showPostImage(this,
-            [draft, product, link, shopName, brand, now](std::optional<QByteArray> photo) {
-                return draft.post(product, link, shopName, brand, now, std::move(photo));
+    auto flow = showPostImage(
+            this,
+            [draft, product, link, shopName, brand, now, currency = _currency](
+                    std::optional<QByteArray> photo) {
+                return draft.post(product, link, shopName, brand, now, std::move(photo), currency);
             },
             picture, _context.images, clock, _context.postFolder);
     co_await flow;

@@ -48,12 +48,14 @@ class ListingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ListingsScreen(ListingContext context, QWidget *parent = nullptr);
+    // Prices are in `currency`, the shop's base currency; the editors it opens take it too.
+    ListingsScreen(ListingContext context, QString currency, QWidget *parent = nullptr);
     void refresh();
     const QList<core::Product> &products() const { return _products; }
 
 private:
     ListingContext _context;
+    QString _currency;
     QList<core::Product> _products;
     QString _search;
     QLabel *_title;
@@ -64,7 +66,9 @@ class ListingEditor : public QWidget
 {
     Q_OBJECT
 public:
-    ListingEditor(ListingContext context, core::Product product, QWidget *parent = nullptr);
+    // Prices are in `currency`, the shop's base currency.
+    ListingEditor(ListingContext context, core::Product product, QString currency,
+            QWidget *parent = nullptr);
 
     core::ListingDraft &draft() { return _draft; }
     // Checks, then one merge and close; a refusal stays open with the red message.
@@ -78,6 +82,7 @@ private:
     void pull();
 
     ListingContext _context;
+    QString _currency;
     core::Product _product;
     core::ListingDraft _draft;
     QWidget *_photos;

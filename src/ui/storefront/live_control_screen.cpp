@@ -296,11 +296,12 @@ QCoro::Task<> LiveCodeSheet::claim()
 
 // --- The control page ------------------------------------------------------------------------
 
-LiveControlScreen::LiveControlScreen(data::LiveApi &api, base::Clock &clock, QString key, LiveControlOutputs outputs,
-        QWidget *parent)
+LiveControlScreen::LiveControlScreen(data::LiveApi &api, base::Clock &clock, QString key,
+        LiveControlOutputs outputs, QString currency, QWidget *parent)
     : QWidget(parent)
     , _model(new LiveControlModel(api, clock, std::move(key), this))
     , _outputs(std::move(outputs))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("liveControlScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -507,7 +508,7 @@ void LiveControlScreen::drawCodes()
             name += QStringLiteral(" · ") + item.label();
         v->addWidget(new LineClampLabel(name, 2, tile), 1);
         auto *bottom = new QHBoxLayout;
-        bottom->addWidget(new QLabel(core::liveMoney(item.price()), tile), 1);
+        bottom->addWidget(new QLabel(core::liveMoney(item.price(), _currency), tile), 1);
         auto *count = new QLabel(QString::number(item.taken()) + QLatin1Char('/') + QString::number(item.qty()), tile);
         count->setObjectName(QStringLiteral("liveTileCount"));
         kit::setRole(count, QStringLiteral("liveTileCount"));
@@ -539,7 +540,7 @@ void LiveControlScreen::drawBuyers()
         auto *who = new QLabel(core::liveBuyerTitle(b), card);
         kit::setRole(who, QStringLiteral("strong"));
         first->addWidget(who, 1);
-        first->addWidget(new QLabel(core::liveMoney(b.total()), card));
+        first->addWidget(new QLabel(core::liveMoney(b.total(), _currency), card));
         v->addLayout(first);
         const QStringList codes = b.codes();
         v->addWidget(new QLabel(codes.isEmpty() ? QStringLiteral("—") : codes.join(QStringLiteral(", ")), card));
@@ -559,7 +560,8 @@ void LiveControlScreen::drawBuyers()
         chips->addStretch(1);
         v->addLayout(chips);
         if (b.held() > 0) {
-            const QString message = core::buyerMessage(b, core::ccySign(), live.holdHours(), live.title());
+            const QString message =
+                    core::buyerMessage(b, core::ccySign(_currency), live.holdHours(), live.title());
             auto *buttons = new QHBoxLayout;
             if (const auto link = core::whatsappUri(b.phone(), message)) {
                 auto *wa = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ສົ່ງລິ້ງ WhatsApp"), card);
@@ -746,8 +748,9 @@ QCoro::Task<> LiveControlScreen::addItems()
     Navigator *nav = Navigator::of(this);
     if (!nav || !_model->live())
         co_return;
-    auto *setup = new LiveSetupScreen(_outputs.products ? _outputs.products() : std::vector<core::Product>{},
-            &_model->api(), _model->live());
+    auto *setup = new LiveSetupScreen(
+            _outputs.products ? _outputs.products() : std::vector<core::Product>{}, &_model->api(),
+            _model->live(), _currency);
     QPointer<LiveControlScreen> self(this);
     connect(setup, &LiveSetupScreen::saved, this, [self](const core::LiveDetail &live) {
         if (self)

@@ -8,6 +8,7 @@
 // and the bar's menu adds items, shows the overlay link for the streaming software or closes
 // the live. Sharing, copying and chat links go through the outputs the opener gives.
 
+#include "core/catalogue/product.h"
 #include "core/storefront/live_records.h"
 #include "ui/kit/modal_dialog.h"
 
@@ -93,12 +94,14 @@ class LiveControlScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `api` and `clock` must outlive the page.
-    LiveControlScreen(data::LiveApi &api, base::Clock &clock, QString key, LiveControlOutputs outputs,
-            QWidget *parent = nullptr);
+    // `api` and `clock` must outlive the page; amounts are in `currency`, the shop's base
+    // currency.
+    LiveControlScreen(data::LiveApi &api, base::Clock &clock, QString key,
+            LiveControlOutputs outputs, QString currency, QWidget *parent = nullptr);
     ~LiveControlScreen() override;
 
     LiveControlModel &model() const { return *_model; }
+    const QString &currency() const { return _currency; }
     // Reads the quick claim field and sends it.
     QCoro::Task<> sendQuick();
     // One staff claim; `clear` empties the quick field once the server took it.
@@ -127,6 +130,7 @@ private:
 
     LiveControlModel *_model;
     LiveControlOutputs _outputs;
+    QString _currency;
     QWidget *_bar;
     QLabel *_title;
     QToolButton *_share;

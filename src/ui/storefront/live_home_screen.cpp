@@ -41,10 +41,12 @@ QString liveHomeText(const base::Json &map, const char *key)
 
 } // namespace
 
-LiveHomeScreen::LiveHomeScreen(std::function<std::vector<core::Product>()> products, data::LiveApi &api, QWidget *parent)
+LiveHomeScreen::LiveHomeScreen(std::function<std::vector<core::Product>()> products,
+        data::LiveApi &api, QString currency, QWidget *parent)
     : QWidget(parent)
     , _products(std::move(products))
     , _api(api)
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("liveHomeScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -174,7 +176,8 @@ void LiveHomeScreen::startLive()
     Navigator *nav = Navigator::of(this);
     if (!nav)
         return;
-    auto *setup = new LiveSetupScreen(_products ? _products() : std::vector<core::Product>{}, &_api, std::nullopt);
+    auto *setup = new LiveSetupScreen(
+            _products ? _products() : std::vector<core::Product>{}, &_api, std::nullopt, _currency);
     QPointer<LiveHomeScreen> self(this);
     // The new live's page opens once the setup page has gone, so it is not left below it.
     auto made = std::make_shared<QString>();

@@ -5,6 +5,7 @@
 // opener) when a live's control page closes; "ເປີດໄລບ໌ໃໝ່" opens the setup page, whose new live
 // is then chosen. An error shows only while nothing was read yet.
 
+#include "core/catalogue/product.h"
 #include "core/storefront/live_records.h"
 
 #include <QCoro/QCoroTask>
@@ -28,11 +29,14 @@ class LiveHomeScreen : public QWidget
     Q_OBJECT
 public:
     // `products` reads the shop's products when a live is set up; `api` must outlive the page.
-    LiveHomeScreen(std::function<std::vector<core::Product>()> products, data::LiveApi &api, QWidget *parent = nullptr);
+    // Prices are in `currency`, the shop's base currency, which the lives it opens take too.
+    LiveHomeScreen(std::function<std::vector<core::Product>()> products, data::LiveApi &api,
+            QString currency, QWidget *parent = nullptr);
 
     QCoro::Task<> load();
     void startLive();
     const std::optional<core::LiveStatus> &status() const { return _status; }
+    const QString &currency() const { return _currency; }
 
 Q_SIGNALS:
     // A live was tapped (its key); the control page is its opener's to show.
@@ -43,6 +47,7 @@ private:
 
     std::function<std::vector<core::Product>()> _products;
     data::LiveApi &_api;
+    QString _currency;
     std::optional<core::LiveStatus> _status;
     std::optional<QString> _error;
     QVBoxLayout *_column;

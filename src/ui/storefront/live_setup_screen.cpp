@@ -29,9 +29,10 @@ namespace ui {
 
 // --- The picker ------------------------------------------------------------------------------
 
-LivePickerSheet::LivePickerSheet(QList<core::Product> products)
+LivePickerSheet::LivePickerSheet(QList<core::Product> products, QString currency)
     : ModalDialog(Placement::Bottom)
     , _products(std::move(products))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("livePicker"));
     setMaxCardHeightRatio(0.8);
@@ -59,7 +60,7 @@ void LivePickerSheet::refill()
     _shown = core::livePickerMatches(_products, _search->text());
     _list->clear();
     for (const core::Product &p : std::as_const(_shown))
-        _list->addItem(p.name + QLatin1Char('\n') + core::livePickerSubtitle(p));
+        _list->addItem(p.name + QLatin1Char('\n') + core::livePickerSubtitle(p, _currency));
 }
 
 void LivePickerSheet::choose(int row)
@@ -128,9 +129,10 @@ void LivePickerSheet::showVariants(const core::Product &product)
 // --- The setup page --------------------------------------------------------------------------
 
 LiveSetupScreen::LiveSetupScreen(std::vector<core::Product> products, data::LiveApi *api,
-        std::optional<core::LiveDetail> open, QWidget *parent)
+        std::optional<core::LiveDetail> open, QString currency, QWidget *parent)
     : QWidget(parent)
     , _products(core::liveProducts(products))
+    , _currency(std::move(currency))
     , _api(api)
     , _open(std::move(open))
 {
@@ -169,7 +171,9 @@ LiveSetupScreen::LiveSetupScreen(std::vector<core::Product> products, data::Live
             });
         hours->addStretch(1);
         column->addLayout(hours);
-        column->addWidget(new QLabel(QStringLiteral("ມັດຈຳຕອນ CF (") + core::ccySign() + QStringLiteral(" ຕໍ່ໂຕ · 0 = ບໍ່ມັດຈຳ)"), content));
+        column->addWidget(new QLabel(QStringLiteral("ມັດຈຳຕອນ CF (") + core::ccySign(_currency)
+                        + QStringLiteral(" ຕໍ່ໂຕ · 0 = ບໍ່ມັດຈຳ)"),
+                content));
         _deposit = new QLineEdit(QStringLiteral("0"), content);
         _deposit->setObjectName(QStringLiteral("liveDeposit"));
         _deposit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _deposit));
@@ -266,7 +270,8 @@ void LiveSetupScreen::rebuildRows()
         QLineEdit *code = field("liveRowCode", QStringLiteral("ອັດຕະໂນມັດ"), r.code);
         code->setMaxLength(13);
         QLineEdit *qty = field("liveRowQty", QStringLiteral("ຈຳນວນ"), r.qty);
-        QLineEdit *price = field("liveRowPrice", QStringLiteral("ລາຄາໄລບ໌ (") + core::ccySign() + QLatin1Char(')'), r.price);
+        QLineEdit *price = field("liveRowPrice",
+                QStringLiteral("ລາຄາໄລບ໌ (") + core::ccySign(_currency) + QLatin1Char(')'), r.price);
         for (QLineEdit *e : {qty, price})
             e->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, e));
         connect(code, &QLineEdit::textChanged, this, [this, i, code](const QString &t) {
@@ -291,7 +296,7 @@ void LiveSetupScreen::rebuildRows()
 QCoro::Task<> LiveSetupScreen::pickProducts()
 {
     QPointer<LiveSetupScreen> self(this);
-    QPointer<LivePickerSheet> sheet = new LivePickerSheet(_products);
+    QPointer<LivePickerSheet> sheet = new LivePickerSheet(_products, _currency);
     auto picked = std::make_shared<std::optional<std::pair<core::Product, QList<int>>>>();
     connect(sheet.data(), &ModalDialog::finished, this, [sheet, picked](bool) {
         if (sheet)

@@ -32,7 +32,8 @@ class LivePickerSheet : public ModalDialog
 {
     Q_OBJECT
 public:
-    explicit LivePickerSheet(QList<core::Product> products);
+    // Prices are in `currency`, the shop's base currency.
+    LivePickerSheet(QList<core::Product> products, QString currency);
     // The product tapped and its chosen variants (ascending; empty for a product without).
     std::optional<std::pair<core::Product, QList<int>>> picked() const { return _picked; }
     void choose(int row);
@@ -42,6 +43,7 @@ private:
     void refill();
 
     QList<core::Product> _products;
+    QString _currency;
     QList<core::Product> _shown;
     QLineEdit *_search;
     QListWidget *_list;
@@ -53,9 +55,10 @@ class LiveSetupScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `open`: the live items are added to (add mode); none opens a new live.
-    LiveSetupScreen(std::vector<core::Product> products, data::LiveApi *api, std::optional<core::LiveDetail> open,
-            QWidget *parent = nullptr);
+    // `open`: the live items are added to (add mode); none opens a new live. Prices are in
+    // `currency`, the shop's base currency.
+    LiveSetupScreen(std::vector<core::Product> products, data::LiveApi *api,
+            std::optional<core::LiveDetail> open, QString currency, QWidget *parent = nullptr);
 
     core::LiveSetupDraft &draft() { return _draft; }
     void addPicked(const core::Product &product, const QList<int> &variants);
@@ -72,6 +75,7 @@ private:
     void say(const QString &text, bool error);
 
     QList<core::Product> _products;
+    QString _currency;
     data::LiveApi *_api;
     std::optional<core::LiveDetail> _open;
     core::LiveSetupDraft _draft;

@@ -86,8 +86,11 @@ QLabel *sfMuted(QWidget *parent, const QString &text)
 
 } // namespace
 
-StorefrontSettingsScreen::StorefrontSettingsScreen(std::unique_ptr<StorefrontSettingsModel> model, QWidget *parent)
-    : QWidget(parent), _model(std::move(model))
+StorefrontSettingsScreen::StorefrontSettingsScreen(
+        std::unique_ptr<StorefrontSettingsModel> model, QString currency, QWidget *parent)
+    : QWidget(parent)
+    , _model(std::move(model))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("sfSettingsPage"));
     auto *column = new QVBoxLayout(this);
@@ -136,19 +139,21 @@ StorefrontSettingsScreen::~StorefrontSettingsScreen() = default;
 
 StorefrontSettingsScreen::Parts::~Parts() = default;
 
-StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, const QString &serverUrl,
-        data::StorefrontApi::TokenGetter token, base::Clock &clock, const PickerFactory &makePicker)
+StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository,
+        const QString &serverUrl, data::StorefrontApi::TokenGetter token, base::Clock &clock,
+        const QString &currency, const PickerFactory &makePicker)
 {
     auto network = std::make_unique<QNetworkAccessManager>();
     auto api = std::make_unique<data::StorefrontApi>(serverUrl, std::move(token), *network);
-    StorefrontSettingsScreen *screen = create(repository, *api, clock, makePicker);
+    StorefrontSettingsScreen *screen = create(repository, *api, clock, currency, makePicker);
     screen->_parts->network = std::move(network);
     screen->_parts->api = std::move(api);
     return screen;
 }
 
-StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository, data::StorefrontApi &api,
-        base::Clock &clock, const PickerFactory &makePicker)
+StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &repository,
+        data::StorefrontApi &api, base::Clock &clock, const QString &currency,
+        const PickerFactory &makePicker)
 {
     auto parts = std::make_unique<Parts>();
     parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
@@ -158,7 +163,7 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
     // The picker is made for the page, so the model gets it once the page exists.
     auto model = std::make_unique<StorefrontSettingsModel>(*parts->store, api, clock, nullptr);
     StorefrontSettingsModel *raw = model.get();
-    auto *screen = new StorefrontSettingsScreen(std::move(model));
+    auto *screen = new StorefrontSettingsScreen(std::move(model), currency);
     if (makePicker) {
         parts->picker = makePicker(screen);
         raw->setPicker(parts->picker.get());
@@ -395,7 +400,8 @@ QWidget *StorefrontSettingsScreen::buildDecorationCard()
     hooks.brand = _model->config().brandColor();
     card->body()->addWidget(new StoreTemplateSection(std::move(hooks), card));
     auto *announce = field(M::Announce, QStringLiteral("ແຖບປະກາດເທິງສຸດ (ຖ້າມີ)"), 120, false, card);
-    announce->edit()->setPlaceholderText(QStringLiteral("ເຊັ່ນ ສົ່ງຟຣີເມື່ອຊື້ຄົບ 300,000 ") + core::ccyWord());
+    announce->edit()->setPlaceholderText(
+            QStringLiteral("ເຊັ່ນ ສົ່ງຟຣີເມື່ອຊື້ຄົບ 300,000 ") + core::ccyWord(_currency));
     card->body()->addWidget(announce);
     card->body()->addWidget(sfMuted(card, QStringLiteral("ປ້າຍໂຄສະນາ (ສູງສຸດ 5 ຮູບ · ແນະນຳຮູບນອນ 2:1 ເຊັ່ນ 1200×600)")));
     auto *rows = new QWidget(card);
@@ -481,7 +487,7 @@ QWidget *StorefrontSettingsScreen::buildShippingCard()
     card->body()->addWidget(_shipFlat);
     connect(_shipDestination, &QRadioButton::clicked, this, [this] { _model->set("shippingMode", "destination"); });
     connect(_shipFlat, &QRadioButton::clicked, this, [this] { _model->set("shippingMode", "flat"); });
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_currency);
     card->body()->addWidget(field(M::FlatFee, QStringLiteral("ຄ່າສົ່ງ (%1)").arg(word), 9, true, card));
     auto *free = field(M::FreeShipOver, QStringLiteral("ສົ່ງຟຣີ ເມື່ອຊື້ຄົບ (%1 · ວ່າງ = ບໍ່ມີ)").arg(word), 10, true, card);
     free->edit()->setPlaceholderText(QStringLiteral("ເຊັ່ນ 300000 — ຮ້ານອອກຄ່າສົ່ງເອງ"));
@@ -564,7 +570,8 @@ QWidget *StorefrontSettingsScreen::buildPaymentsCard()
     connect(fixed, &QPushButton::clicked, this, [this] { _model->chooseFixedDeposit(); });
     chips->addStretch();
     guard->body()->addLayout(chips);
-    guard->body()->addWidget(field(M::CodDeposit, QStringLiteral("ມັດຈຳ (%1)").arg(core::ccyWord()), 9, true, guard));
+    guard->body()->addWidget(field(M::CodDeposit,
+            QStringLiteral("ມັດຈຳ (%1)").arg(core::ccyWord(_currency)), 9, true, guard));
     _depositFee = kit::makeButton(kit::ButtonKind::Secondary, QString(), guard);
     _depositFee->setObjectName(QStringLiteral("sfDepFee"));
     guard->body()->addWidget(_depositFee);
@@ -596,7 +603,7 @@ QWidget *StorefrontSettingsScreen::buildCouponsCard()
     auto *card = sfCard(this, QStringLiteral("sfCouponsCard"), QStringLiteral("ໂຄ້ດສ່ວນຫຼຸດ"));
     StorefrontSettingsModel *model = _model.get();
     _coupons = new CouponsEditor([model](const QString &code) { return model->couponUsed(code); },
-            [model] { return model->nowMs(); }, card);
+            [model] { return model->nowMs(); }, _currency, card);
     _coupons->setObjectName(QStringLiteral("sfCoupons"));
     connect(_coupons, &CouponsEditor::listChanged, this, [this](const base::Json &list) { _model->set("coupons", list); });
     card->body()->addWidget(_coupons);
@@ -634,7 +641,7 @@ void StorefrontSettingsScreen::openListings()
     context.brand = _model->config().brandColor().rgba();
     context.images = _parts->images.get();
     context.clock = &_model->clock();
-    nav->push(new ListingsScreen(std::move(context)));
+    nav->push(new ListingsScreen(std::move(context), _currency));
 }
 
 void StorefrontSettingsScreen::refresh()
@@ -695,7 +702,7 @@ void StorefrontSettingsScreen::refresh()
     _depositFee->setVisible(mode == core::CodDepositMode::Fixed && fee >= 1);
     _depositFee->setText(QStringLiteral("ມັດຈຳ = ຄ່າສົ່ງ (%1)").arg(base::formatInteger(fee)));
     _depositExample->setVisible(mode == core::CodDepositMode::Percent);
-    _depositExample->setText(core::codDepositExample(pct));
+    _depositExample->setText(core::codDepositExample(pct, _currency));
     _depositNoQr->setVisible(!_model->hasQr());
     _skipRegular->setChecked(sf.flag("codDepositSkipRegular"));
     _blocked->setText(QStringLiteral("ເບີທີ່ບລັອກ COD (%1)\nບລັອກໄດ້ຈາກໜ້າອໍເດີ · ເບີເຫຼົ່ານີ້ຕ້ອງໂອນກ່ອນ")

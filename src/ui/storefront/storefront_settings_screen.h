@@ -56,21 +56,24 @@ class StorefrontSettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // Takes the model; starts loading the link.
-    explicit StorefrontSettingsScreen(std::unique_ptr<StorefrontSettingsModel> model, QWidget *parent = nullptr);
+    // Takes the model; starts loading the link. Amounts are in `currency`, the shop's base
+    // currency, which the product pages it opens take too.
+    StorefrontSettingsScreen(std::unique_ptr<StorefrontSettingsModel> model, QString currency,
+            QWidget *parent = nullptr);
     ~StorefrontSettingsScreen() override;
 
     // The page as the program opens it for a shop: its own store over `repository` and its own
-    // client of the server at `serverUrl` with the session's token; `makePicker` gives the
-    // picture picker of the page.
+    // client of the server at `serverUrl` with the session's token; `currency` is the shop's base
+    // currency; `makePicker` gives the picture picker of the page.
     using PickerFactory = std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)>;
-    static StorefrontSettingsScreen *create(data::PosRepository &repository, const QString &serverUrl,
-                                            data::StorefrontApi::TokenGetter token, base::Clock &clock,
-                                            const PickerFactory &makePicker);
+    static StorefrontSettingsScreen *create(data::PosRepository &repository,
+            const QString &serverUrl, data::StorefrontApi::TokenGetter token, base::Clock &clock,
+            const QString &currency, const PickerFactory &makePicker);
     // The same over the storefront client its opener shares (borrowed; it outlives the page);
     // the link field's address is the client's server.
-    static StorefrontSettingsScreen *create(data::PosRepository &repository, data::StorefrontApi &api,
-                                            base::Clock &clock, const PickerFactory &makePicker);
+    static StorefrontSettingsScreen *create(data::PosRepository &repository,
+            data::StorefrontApi &api, base::Clock &clock, const QString &currency,
+            const PickerFactory &makePicker);
 
     StorefrontSettingsModel &model() { return *_model; }
     // The banner link sheet last opened, while it is open (tests).
@@ -132,6 +135,7 @@ private:
     };
     std::unique_ptr<Parts> _parts;
     std::unique_ptr<StorefrontSettingsModel> _model;
+    QString _currency;
     StoreQrOutputs _qrOutputs;
     data::NetImageCache *_netImages = nullptr;
     QLabel *_slugPrefix = nullptr;

@@ -129,12 +129,13 @@ void SeatClock::refresh()
 // --- SeatServiceRows
 
 SeatServiceRows::SeatServiceRows(core::SeatTicker &ticker, core::TableZone zone, QString label,
-        std::optional<core::TableTimer> timer, QWidget *parent)
+        std::optional<core::TableTimer> timer, QString currency, QWidget *parent)
     : QWidget(parent)
     , _ticker(ticker)
     , _zone(std::move(zone))
     , _label(std::move(label))
     , _timer(std::move(timer))
+    , _currency(std::move(currency))
     , _layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("seat-service-rows"));
@@ -158,8 +159,8 @@ void SeatServiceRows::rebuild()
         delete item;
     }
     _rows.clear();
-    const auto lines = core::seatServiceLines(_ticker.now(),
-            _zone.timeRate, _label, _zone.tableCharge, _timer);
+    const auto lines = core::seatServiceLines(
+            _ticker.now(), _zone.timeRate, _label, _zone.tableCharge, _timer, _currency);
     if (lines.isEmpty())
         return;
     const QColor color = zoneColor(_zone);
@@ -186,8 +187,8 @@ void SeatServiceRows::rebuild()
 
 void SeatServiceRows::refresh()
 {
-    const auto lines = core::seatServiceLines(_ticker.now(),
-            _zone.timeRate, _label, _zone.tableCharge, _timer);
+    const auto lines = core::seatServiceLines(
+            _ticker.now(), _zone.timeRate, _label, _zone.tableCharge, _timer, _currency);
     if (lines.size() != _rows.size()) {
         rebuild();
         return;
@@ -201,11 +202,12 @@ void SeatServiceRows::refresh()
 // --- SeatTimerPanel
 
 SeatTimerPanel::SeatTimerPanel(core::SeatTicker &ticker, core::TableZone zone,
-        std::optional<core::TableTimer> timer, QWidget *parent)
+        std::optional<core::TableTimer> timer, QString currency, QWidget *parent)
     : QFrame(parent)
     , _ticker(ticker)
     , _zone(std::move(zone))
     , _timer(std::move(timer))
+    , _currency(std::move(currency))
     , _layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("seat-timer-panel"));
@@ -235,7 +237,7 @@ void SeatTimerPanel::rebuild()
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     const QColor color = zoneColor(_zone);
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_currency);
     const QString tariff = _zone.timeRate ? _zone.timeRate->describe(word) : QString();
 
     if (!_timer) {
@@ -307,7 +309,7 @@ void SeatTimerPanel::refresh()
     const core::Duration elapsed = _timer->elapsed(_ticker.now());
     _clock->setText(core::clockText(elapsed));
     const qint64 fee = _zone.timeRate ? _zone.timeRate->charge(elapsed) : 0;
-    _fee->setText(core::svcMoney(double(fee)) + u' ' + core::ccyWord());
+    _fee->setText(core::svcMoney(double(fee)) + u' ' + core::ccyWord(_currency));
 }
 
 // --- badges

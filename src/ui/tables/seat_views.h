@@ -55,8 +55,9 @@ class SeatServiceRows : public QWidget
     Q_OBJECT
 
 public:
+    // Amounts are in `currency`, the shop's base currency.
     SeatServiceRows(core::SeatTicker &ticker, core::TableZone zone, QString label,
-            std::optional<core::TableTimer> timer, QWidget *parent = nullptr);
+            std::optional<core::TableTimer> timer, QString currency, QWidget *parent = nullptr);
     void setTimer(const std::optional<core::TableTimer> &timer);
     int rowCount() const { return int(_rows.size()); }
 
@@ -73,6 +74,7 @@ private:
     core::TableZone _zone;
     QString _label;
     std::optional<core::TableTimer> _timer;
+    QString _currency;
     QVBoxLayout *_layout;
     QList<Row> _rows;
 };
@@ -84,8 +86,9 @@ class SeatTimerPanel : public QFrame
     Q_OBJECT
 
 public:
+    // The fee is in `currency`, the shop's base currency.
     SeatTimerPanel(core::SeatTicker &ticker, core::TableZone zone,
-            std::optional<core::TableTimer> timer, QWidget *parent = nullptr);
+            std::optional<core::TableTimer> timer, QString currency, QWidget *parent = nullptr);
     void setTimer(const std::optional<core::TableTimer> &timer);
 
 Q_SIGNALS:
@@ -99,6 +102,7 @@ private:
     core::SeatTicker &_ticker;
     core::TableZone _zone;
     std::optional<core::TableTimer> _timer;
+    QString _currency;
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
     QLabel *_clock = nullptr;

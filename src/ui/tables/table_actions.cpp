@@ -70,10 +70,11 @@ QCoro::Task<> pullToCart(QPointer<TableMonitorModel> model, QPointer<TableDetail
     const QString key = core::keyOfTableName(tableName);
     const QStringList ids = roundIds(*sheet);
     // The time charge covers the time up to this moment.
+    const QString currency = model->currency();
     core::TablePull pull = core::tablePull(roundData(*sheet),
             core::tableServiceLines(model->zoneOf(key), model->display(key), model->timerOf(key),
-                    model->clock().nowMs()),
-            key);
+                    model->clock().nowMs(), currency),
+            key, currency);
     // The rounds and the clock stay stored, marked as this cart's, until the sale that pays
     // them deletes them; clearing the cart gives them back.
     const QString markId =
@@ -112,8 +113,8 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
     const bool canSettle = !rounds.empty() || clock.has_value();
     QList<core::CartItem> lines;
     if (canSettle)
-        lines = core::tableServiceLines(
-                model->zoneOf(key), model->display(key), clock, model->clock().nowMs());
+        lines = core::tableServiceLines(model->zoneOf(key), model->display(key), clock,
+                model->clock().nowMs(), model->currency());
     double total = core::billsOf(rounds).total;
     for (const core::CartItem &l : lines)
         total += l.totalPrice.toDouble();
@@ -136,7 +137,8 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         options.provisional = true;
         options.qrPath = core::shopPrefs::shopQrPath.read(prefs);
         core::BluetoothPrintService service(services.printContext());
-        core::Order bill = core::checkBillOrder(nowMs, tableName, std::move(lines), queue, total);
+        core::Order bill = core::checkBillOrder(
+                nowMs, tableName, std::move(lines), queue, total, services.currency());
         auto printing = service.printReceipt(core::shopPrefs::shopLogoPath.read(prefs),
                 std::move(bill),
                 core::devicePrefs::printerSize.read(prefs),

@@ -53,6 +53,7 @@ TableDetailSheet::TableDetailSheet(TableMonitorModel &model, QString tableName)
     , _tableName(std::move(tableName))
     , _key(QString(_tableName).remove(core::tableNamePrefix))
     , _label(model.display(_key))
+    , _currency(model.currency())
 {
     setObjectName(QStringLiteral("table-detail"));
     setMaxCardWidth(760);
@@ -93,7 +94,7 @@ QList<core::CartItem> TableDetailSheet::mergedLines() const
     for (const core::DocumentSnapshot &r : *_rounds) {
         for (const base::Json &l : core::roundItems(r.data())) {
             try {
-                lines << core::CartItem::fromJson(l);
+                lines << core::CartItem::fromJson(l, _currency);
             } catch (const std::exception &) {
                 // A line this version cannot read is left out of the view, not the round.
             }
@@ -181,7 +182,7 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     col->addLayout(actions);
 
     if (_state.hasRate) {
-        auto *panel = new SeatTimerPanel(*_ticker, *zone, clock, _content);
+        auto *panel = new SeatTimerPanel(*_ticker, *zone, clock, _currency, _content);
         const QString key = _key;
         connect(panel, &SeatTimerPanel::startRequested, this, [this, key] {
             if (_model)
@@ -203,7 +204,7 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
     auto *v = new QVBoxLayout(list);
     v->setContentsMargins(0, 0, 0, 0);
     if (zone && _state.canSettle)
-        v->addWidget(new SeatServiceRows(*_ticker, *zone, _label, clock, list));
+        v->addWidget(new SeatServiceRows(*_ticker, *zone, _label, clock, _currency, list));
     const int roundCount = _rounds ? int(_rounds->size()) : 0;
     if (_rounds && roundCount == 0) {
         auto *hint = new QLabel(_state.hint, list);
@@ -218,8 +219,8 @@ void TableDetailSheet::buildFull(QVBoxLayout *col)
         const base::Json items = core::roundItems(round.data());
         for (int i = 0; i < int(items.size()); ++i) {
             try {
-                v->addWidget(lineRow(
-                        round.id(), n, i, core::CartItem::fromJson(items[size_t(i)]), list));
+                v->addWidget(lineRow(round.id(), n, i,
+                        core::CartItem::fromJson(items[size_t(i)], _currency), list));
             } catch (const std::exception &) {
                 // An unreadable line is not drawn; its index still counts for the others.
             }
@@ -360,7 +361,7 @@ void TableDetailSheet::refreshTotal()
     if (!_total || !_model)
         return;
     _total->setText(core::tableLiveTotal(_state, _model->zoneOf(_key), _label,
-            _model->timerOf(_key), _ticker->now(), core::ccyWord()));
+            _model->timerOf(_key), _ticker->now(), _currency));
 }
 
 void TableDetailSheet::orderMore()
@@ -379,12 +380,13 @@ QCoro::Task<> TableDetailSheet::addOn(core::CartItem line, QString title)
     QPointer<TableDetailSheet> self(this);
     QPointer<TableMonitorModel> model = _model;
     const QString tableName = _tableName;
+    const QString currency = _currency;
     const QList<core::Product> choices = model->choicesFor(line);
     const std::optional<core::AddOnPick> pick = co_await showAddOnSheet(this, choices, line, title);
     if (!pick || pick->products.isEmpty() || !model)
         co_return;
     try {
-        co_await model->saveRound(tableName, core::addOnLines(line, *pick));
+        co_await model->saveRound(tableName, core::addOnLines(line, *pick, currency));
     } catch (const std::exception &e) {
         showErrorDialog(self ? dialogContext(self) : nullptr, QStringLiteral("ເພີ່ມບໍ່ໄດ້"), e);
     }

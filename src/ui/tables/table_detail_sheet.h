@@ -76,6 +76,7 @@ private:
     QString _tableName;
     QString _key;
     QString _label;
+    QString _currency; // the shop's base currency, of the rounds
     std::optional<std::vector<core::DocumentSnapshot>> _rounds;
     core::TableSheetState _state;
     core::SnapshotListener _listener;

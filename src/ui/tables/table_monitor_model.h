@@ -85,6 +85,8 @@ public:
 
     const QString &shopId() const { return _shopId; }
     const TablesServices &services() const { return _services; }
+    // The shop's base currency, of the rounds and the seat charges.
+    QString currency() const { return _services.printing.currency(); }
     core::SeatTicker &ticker() const { return *_services.ticker; }
     // Who marks the bills pulled here (core::TablePullMark): the store's device and this run.
     void setPullOwner(QString owner) { _pullOwner = std::move(owner); }

@@ -76,7 +76,8 @@ public:
         if (_content)
             discardWidget(_content);
         const std::optional<core::TableTimer> clock = _model.timerOf(_key);
-        _state = core::spotCardState(_zone, _bills, clock.has_value(), core::ccyWord());
+        _state = core::spotCardState(
+                _zone, _bills, clock.has_value(), core::ccyWord(_model.currency()));
         const QColor color = zoneColor(_zone);
         _content = new QWidget(this);
         auto *v = new QVBoxLayout(_content);

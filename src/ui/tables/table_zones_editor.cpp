@@ -64,9 +64,11 @@ QLabel *spotChip(const QString &text, const QColor &color, QWidget *parent, cons
 
 // --- TableZonesEditor
 
-TableZonesEditor::TableZonesEditor(QList<core::TableZone> zones, QWidget *parent, base::Clock &clock)
+TableZonesEditor::TableZonesEditor(
+        QList<core::TableZone> zones, QString currency, QWidget *parent, base::Clock &clock)
     : QWidget(parent)
     , _zones(std::move(zones))
+    , _currency(std::move(currency))
     , _clock(clock)
     , _layout(new QVBoxLayout(this))
 {
@@ -171,7 +173,8 @@ QWidget *TableZonesEditor::card(const core::TableZone &zone)
 void TableZonesEditor::edit(const std::optional<core::TableZone> &zone)
 {
     const bool canDelete = zone && !zone->plain;
-    auto *sheet = new ZoneSheet(zone, core::takenZoneNames(_zones, zone), canDelete, _clock);
+    auto *sheet =
+            new ZoneSheet(zone, core::takenZoneNames(_zones, zone), canDelete, _clock, _currency);
     connect(sheet, &ModalDialog::finished, this, [this, sheet, zone](bool accepted) {
         if (!accepted)
             return;
@@ -182,8 +185,8 @@ void TableZonesEditor::edit(const std::optional<core::TableZone> &zone)
 
 // --- ZoneSheet
 
-ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNames,
-        bool canDelete, base::Clock &clock)
+ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNames, bool canDelete,
+        base::Clock &clock, const QString &currency)
     : ModalDialog(Placement::Bottom)
     , _model(new ZoneSheetModel(zone, std::move(takenNames), canDelete, clock, this))
     , _body(new QWidget)
@@ -301,7 +304,7 @@ ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNam
     col->addLayout(swatches);
 
     _service = new ZoneServiceFields(zone, QColor::fromRgba(quint32(_model->color())),
-            _model->displayName(), _body);
+            _model->displayName(), currency, _body);
     connect(_service, &ZoneServiceFields::valueChanged, _model, &ZoneSheetModel::setService);
     col->addWidget(_service);
 

@@ -30,7 +30,8 @@ class TableZonesEditor : public QWidget
     Q_OBJECT
 
 public:
-    explicit TableZonesEditor(QList<core::TableZone> zones, QWidget *parent = nullptr,
+    // Fees are shown in `currency`, the shop's base currency.
+    TableZonesEditor(QList<core::TableZone> zones, QString currency, QWidget *parent = nullptr,
             base::Clock &clock = base::Clock::system());
 
     const QList<core::TableZone> &zones() const { return _zones; }
@@ -46,6 +47,7 @@ private:
     QWidget *card(const core::TableZone &zone);
 
     QList<core::TableZone> _zones;
+    QString _currency;
     base::Clock &_clock;
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
@@ -57,7 +59,7 @@ class ZoneSheet : public ModalDialog
 
 public:
     ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNames, bool canDelete,
-            base::Clock &clock);
+            base::Clock &clock, const QString &currency);
 
     ZoneSheetModel &model() { return *_model; }
     // Valid once the sheet closed accepted.

@@ -41,14 +41,15 @@ void paintChip(QPushButton *chip, bool selected, const QColor &color)
 } // namespace
 
 ZoneServiceFields::ZoneServiceFields(const std::optional<core::TableZone> &zone, QColor color,
-        QString zoneName, QWidget *parent)
+        QString zoneName, QString currency, QWidget *parent)
     : QWidget(parent)
     , _model(zone)
     , _color(color)
     , _zoneName(std::move(zoneName))
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("zone-service-fields"));
-    const QString word = core::ccyWord();
+    const QString word = core::ccyWord(_currency);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -224,8 +225,9 @@ void ZoneServiceFields::refresh()
     if (rate) {
         const QList<qint64> &minutes = ZoneServiceFieldsModel::exampleMinutes();
         for (int i = 0; i < minutes.size(); ++i)
-            _exampleFees[i]->setText(core::svcMoney(double(rate->charge(std::chrono::minutes(minutes[i]))))
-                    + u' ' + core::ccyWord());
+            _exampleFees[i]->setText(
+                    core::svcMoney(double(rate->charge(std::chrono::minutes(minutes[i])))) + u' '
+                    + core::ccyWord(_currency));
     }
 }
 

@@ -27,8 +27,9 @@ class ZoneServiceFields : public QWidget
     Q_OBJECT
 
 public:
+    // Fees are shown in `currency`, the shop's base currency.
     ZoneServiceFields(const std::optional<core::TableZone> &zone, QColor color, QString zoneName,
-            QWidget *parent = nullptr);
+            QString currency, QWidget *parent = nullptr);
 
     ZoneServiceFieldsModel &model() { return _model; }
     void setColor(const QColor &color);
@@ -51,6 +52,7 @@ private:
     ZoneServiceFieldsModel _model;
     QColor _color;
     QString _zoneName;
+    QString _currency;
     QPushButton *_header;
     QFrame *_body;
     QLabel *_chargeLabel;

@@ -44,9 +44,10 @@ QPixmap ticketQrPixmap(const QString &payload, int side)
 
 } // namespace
 
-TicketSellSheet::TicketSellSheet(core::TicketType type)
+TicketSellSheet::TicketSellSheet(core::TicketType type, QString currency)
     : ModalDialog(Placement::Bottom)
     , _type(std::move(type))
+    , _currency(std::move(currency))
 {
     QWidget *body = ticketSheetBody(this, QStringLiteral("ticket-sell-sheet"), 560);
     auto *col = new QVBoxLayout(body);
@@ -55,10 +56,12 @@ TicketSellSheet::TicketSellSheet(core::TicketType type)
     head->addWidget(ticketTypeBadge(&_type, 48, body));
     auto *titles = new QVBoxLayout;
     titles->addWidget(ticketLabel(_type.name, QStringLiteral("ticket-sell-name"), body, QStringLiteral("dialogTitle")));
-    titles->addWidget(ticketLabel(sellsByTime(_type)
-                    ? _type.rate->describe(core::ccyWord()) + QStringLiteral(" · ຈ່າຍຕອນອອກ")
-                    : core::svcMoney(double(_type.price)) + u' ' + core::ccyWord() + QStringLiteral(" / ໃບ"),
-            QStringLiteral("ticket-sell-price"), body, QStringLiteral("muted")));
+    titles->addWidget(
+            ticketLabel(sellsByTime(_type) ? _type.rate->describe(core::ccyWord(_currency))
+                                    + QStringLiteral(" · ຈ່າຍຕອນອອກ")
+                                           : core::svcMoney(double(_type.price)) + u' '
+                                    + core::ccyWord(_currency) + QStringLiteral(" / ໃບ"),
+                    QStringLiteral("ticket-sell-price"), body, QStringLiteral("muted")));
     head->addLayout(titles, 1);
     col->addLayout(head);
 
@@ -154,8 +157,9 @@ void TicketSellSheet::refresh()
     for (const auto &[method, chip] : _methodChips)
         kit::selectChip(chip, method == _method);
     _total->setText(sellsByTime(_type)
-                    ? QStringLiteral("ເກັບຕອນອອກ · ") + _type.priceText(core::ccyWord())
-                    : QStringLiteral("ລວມ · ") + core::svcMoney(double(total)) + u' ' + core::ccyWord());
+                    ? QStringLiteral("ເກັບຕອນອອກ · ") + _type.priceText(core::ccyWord(_currency))
+                    : QStringLiteral("ລວມ · ") + core::svcMoney(double(total)) + u' '
+                            + core::ccyWord(_currency));
 }
 
 void TicketSellSheet::finish(bool print)
@@ -273,7 +277,8 @@ void TicketIssuedSheet::showTicket(int index)
     relayout();
 }
 
-TicketDetailSheet::TicketDetailSheet(const core::Ticket &t, const QString &shopId, Actions actions)
+TicketDetailSheet::TicketDetailSheet(
+        const core::Ticket &t, const QString &shopId, const QString &currency, Actions actions)
     : ModalDialog(Placement::Bottom)
 {
     QWidget *body = ticketSheetBody(this, QStringLiteral("ticket-detail"), 520);
@@ -293,7 +298,8 @@ TicketDetailSheet::TicketDetailSheet(const core::Ticket &t, const QString &shopI
                 ticketDayTime(t.usedMs) + (t.usedBy.isEmpty() ? QString() : QStringLiteral(" · ") + t.usedBy),
                 "ticket-detail-used");
     if (t.fee > 0)
-        kv(QStringLiteral("ຄ່າຈອດ"), core::svcMoney(double(t.fee)) + u' ' + core::ccyWord(), "ticket-detail-fee");
+        kv(QStringLiteral("ຄ່າຈອດ"), core::svcMoney(double(t.fee)) + u' ' + core::ccyWord(currency),
+                "ticket-detail-fee");
     if (!t.by.isEmpty())
         kv(QStringLiteral("ຄົນອອກປີ້"), t.by, "ticket-detail-by");
     const auto button = [&](kit::ButtonKind kind, const QString &text, const char *name,

@@ -42,7 +42,8 @@ class TicketSellSheet : public ModalDialog
 public:
     static constexpr int kMaxCount = 50;
 
-    explicit TicketSellSheet(core::TicketType type);
+    // Prices are in `currency`, the shop's base currency.
+    TicketSellSheet(core::TicketType type, QString currency);
 
     int count() const { return _count; }
     const QString &method() const { return _method; }
@@ -54,6 +55,7 @@ private:
     void finish(bool print);
 
     core::TicketType _type;
+    QString _currency;
     int _count = 1;
     QString _method = QStringLiteral("Cash");
     std::optional<TicketSellResult> _result;
@@ -112,7 +114,9 @@ public:
         std::function<void(const core::Ticket &)> scan;
         std::function<void(const core::Ticket &)> voidIt;
     };
-    TicketDetailSheet(const core::Ticket &ticket, const QString &shopId, Actions actions);
+    // The fee is in `currency`, the shop's base currency.
+    TicketDetailSheet(const core::Ticket &ticket, const QString &shopId, const QString &currency,
+            Actions actions);
 };
 
 } // namespace ui

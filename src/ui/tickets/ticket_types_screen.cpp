@@ -44,14 +44,14 @@ QIcon typeColorDot(quint32 argb)
     return QIcon(pm);
 }
 
-QString typeLine(const core::TicketType &t)
+QString typeLine(const core::TicketType &t, const QString &currency)
 {
     QString line = t.kind == core::TicketKind::Parking ? QStringLiteral("ຝາກລົດ") : QStringLiteral("ເຂົ້າງານ");
     line += QStringLiteral(" · ");
     if (t.kind == core::TicketKind::Parking && t.rate)
-        line += t.rate->describe(core::ccyWord());
+        line += t.rate->describe(core::ccyWord(currency));
     else
-        line += core::svcMoney(double(t.price)) + u' ' + core::ccyWord();
+        line += core::svcMoney(double(t.price)) + u' ' + core::ccyWord(currency);
     if (!t.active)
         line += QStringLiteral(" · ປິດຢູ່");
     return line;
@@ -59,9 +59,11 @@ QString typeLine(const core::TicketType &t)
 
 } // namespace
 
-TicketTypeSheet::TicketTypeSheet(const std::optional<core::TicketType> &type, const base::Clock &clock)
+TicketTypeSheet::TicketTypeSheet(
+        const std::optional<core::TicketType> &type, const base::Clock &clock, QString currency)
     : ModalDialog(Placement::Bottom)
     , _clock(clock)
+    , _currency(std::move(currency))
     , _form(TicketTypeForm::of(type))
 {
     QWidget *body = ticketSheetBody(this, QStringLiteral("ticket-type-sheet"), 560);
@@ -256,7 +258,8 @@ QLineEdit *TicketTypeSheet::moneyField(const QString &key, QString TicketTypeFor
         refresh();
     });
     row->addWidget(edit, 1);
-    row->addWidget(ticketLabel(core::ccyWord(), QString(), parent, QStringLiteral("muted")));
+    row->addWidget(
+            ticketLabel(core::ccyWord(_currency), QString(), parent, QStringLiteral("muted")));
     into->addLayout(row);
     return edit;
 }
@@ -285,7 +288,8 @@ void TicketTypeSheet::refresh()
         kit::selectChip(chip, minutes == _form.block);
     for (const auto &[minutes, chip] : _graces)
         kit::selectChip(chip, minutes == _form.grace);
-    const std::vector<std::pair<QString, QString>> example = _form.example(core::ccyWord());
+    const std::vector<std::pair<QString, QString>> example =
+            _form.example(core::ccyWord(_currency));
     _example->setVisible(!example.empty());
     for (size_t i = 0; i < _exampleRows.size() && i < example.size(); ++i) {
         _exampleRows[i].first->setText(example[i].first);
@@ -319,11 +323,12 @@ void TicketTypeSheet::save()
     done(true);
 }
 
-TicketTypesScreen::TicketTypesScreen(data::PosRepository &repo, const base::Clock &clock, base::Random &random,
-        QWidget *parent)
+TicketTypesScreen::TicketTypesScreen(data::PosRepository &repo, const base::Clock &clock,
+        base::Random &random, QString currency, QWidget *parent)
     : QWidget(parent)
     , _repo(repo)
     , _clock(clock)
+    , _currency(std::move(currency))
     , _book(repo, random)
 {
     setObjectName(QStringLiteral("ticketTypesScreen"));
@@ -389,7 +394,7 @@ TicketTypesScreen::TicketTypesScreen(data::PosRepository &repo, const base::Cloc
 
 TicketTypeSheet *TicketTypesScreen::edit(const std::optional<core::TicketType> &type)
 {
-    auto *sheet = new TicketTypeSheet(type, _clock);
+    auto *sheet = new TicketTypeSheet(type, _clock, _currency);
     const QString id = type ? type->id : QString();
     connect(sheet, &ModalDialog::finished, this, [this, sheet, id, isNew = !type] {
         const std::optional<TicketTypeSheet::Result> result = sheet->result();
@@ -434,7 +439,8 @@ void TicketTypesScreen::redraw()
         QLabel *name = ticketLabel(t.name, QStringLiteral("ticket-type-row-name"), card,
                 t.active ? QStringLiteral("strong") : QStringLiteral("muted"));
         texts->addWidget(name);
-        texts->addWidget(ticketLabel(typeLine(t), QStringLiteral("ticket-type-row-line"), card, QStringLiteral("muted")));
+        texts->addWidget(ticketLabel(typeLine(t, _currency), QStringLiteral("ticket-type-row-line"),
+                card, QStringLiteral("muted")));
         row->addLayout(texts, 1);
         card->body()->addLayout(row);
         _rows->addWidget(card);

@@ -44,7 +44,9 @@ public:
     // (the type, false) on save; (none, true) on delete.
     using Result = std::pair<std::optional<core::TicketType>, bool>;
 
-    TicketTypeSheet(const std::optional<core::TicketType> &type, const base::Clock &clock);
+    // Prices are in `currency`, the shop's base currency.
+    TicketTypeSheet(const std::optional<core::TicketType> &type, const base::Clock &clock,
+            QString currency);
 
     const TicketTypeForm &form() const { return _form; }
     const std::optional<Result> &result() const { return _result; }
@@ -56,6 +58,7 @@ private:
     void save();
 
     const base::Clock &_clock;
+    QString _currency;
     TicketTypeForm _form;
     std::optional<Result> _result;
     kit::IconBadge *_badge;
@@ -80,8 +83,9 @@ class TicketTypesScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // Prices are in `currency`, the shop's base currency.
     TicketTypesScreen(data::PosRepository &repo, const base::Clock &clock, base::Random &random,
-            QWidget *parent = nullptr);
+            QString currency, QWidget *parent = nullptr);
 
     const std::vector<core::TicketType> &types() const { return _types; }
     // Opens the sheet of `type` (none: a new one); its result is applied as it closes.
@@ -94,6 +98,7 @@ private:
 
     data::PosRepository &_repo;
     const base::Clock &_clock;
+    QString _currency;
     data::TicketBook _book;
     std::vector<core::TicketType> _types;
     QLineEdit *_event;

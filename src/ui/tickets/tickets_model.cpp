@@ -118,7 +118,7 @@ std::vector<core::Ticket> TicketsModel::sell(data::TicketSaleRequest request)
 {
     request.by = _s.by;
     request.shiftId = _s.shiftId;
-    std::vector<core::Ticket> sold = _book->sell(request, _s.clock.nowMs());
+    std::vector<core::Ticket> sold = _book->sell(request, _s.clock.nowMs(), _s.finance.code());
     // Shown at once; the store's change reads these tickets again once the event loop comes round.
     for (const core::Ticket &t : sold)
         _tickets.insert(t.code, t);
@@ -272,8 +272,9 @@ QCoro::Task<> TicketsModel::collect(QString method)
             if (!ticket.plate.isEmpty())
                 name += QStringLiteral(" ") + ticket.plate;
             name += QStringLiteral(" (") + core::durationText(core::Duration(now - ticket.issuedMs)) + QStringLiteral(")");
-            const core::CartItem line
-                    = core::serviceLineQty(QStringLiteral("parking:") + ticket.typeId, name, double(fee), 1);
+            const core::CartItem line =
+                    core::serviceLineQty(QStringLiteral("parking:") + ticket.typeId, name,
+                            double(fee), 1, _s.finance.code());
             data::ServiceSale(_s.repo).record(_s.by, base::Json{{"tickets", base::Json::array({base::toStd(ticket.code)})}},
                     QStringLiteral("PRK-") + ticket.code, {line}, method, _s.shiftId);
         }

@@ -7,6 +7,7 @@
 // open parking ticket's exit is settled by collecting its fee: the ticket and its sale are
 // written together. Event-loop thread.
 
+#include "core/money/shop_finance.h"
 #include "core/tickets/ticket.h"
 #include "data/net/json_request.h"
 #include "local_core/store_change.h"
@@ -49,6 +50,7 @@ public:
         data::PosRepository &repo;
         base::Prefs &prefs; // "ticket_gate"
         const base::Clock &clock;
+        const core::ShopFinance &finance; // the shop's base currency, of the fees and sales
         QString serverUrl; // "" when none is set: every scan is decided on the device
         data::TokenProvider token;
         QString by; // the staff member at work
@@ -80,6 +82,8 @@ public:
     QString title() const; // the event name, or "ປີ້ & ສະແກນ"
     const QString &shopId() const;
     const QString &by() const { return _s.by; }
+    // The shop's base currency, of the prices and fees.
+    const QString &currency() const { return _s.finance.code(); }
     data::PosRepository &repo() { return _s.repo; }
 
     // Sells one batch at one reading of the clock, by this page's seller in its shift; the

@@ -1,28 +1,29 @@
 #include "ui/tickets/tickets_screen.h"
 
 #include "base/async.h"
+#include "base/error.h"
 #include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
+#include "core/render/ticket_image.h"
+#include "core/tables/seat_ticker.h"
 #include "core/tables/service_line.h"
 #include "core/tables/time_rate.h"
+#include "data/images/file_share.h"
+#include "data/tickets/ticket_book.h"
+#include "ui/kit/action_dialog.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/icon_badge.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/modal_dialog.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/state_view.h"
-#include "base/error.h"
-#include "core/render/ticket_image.h"
-#include "data/images/file_share.h"
-#include "data/tickets/ticket_book.h"
-#include "core/tables/seat_ticker.h"
-#include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
+#include "ui/kit/state_view.h"
+#include "ui/kit/style_role.h"
 #include "ui/printing/picture_print.h"
 #include "ui/services/haptics.h"
 #include "ui/tickets/ticket_sheets.h"
@@ -31,14 +32,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -338,12 +339,14 @@ QWidget *TicketsScreen::makeResultCard(const TicketsModel::ScanView &v)
         amount = v.ticket->fee;
     if (amount > 0 || v.verdict == core::ScanVerdict::Collect) {
         auto *fee = new QHBoxLayout;
-        fee->addWidget(ticketLabel(v.ticket && v.ticket->rate ? v.ticket->rate->shortText(core::ccyWord())
+        fee->addWidget(ticketLabel(v.ticket && v.ticket->rate ? v.ticket->rate->shortText(
+                                           core::ccyWord(_model->currency()))
                                                               : QStringLiteral("ຄ່າຈອດ"),
                                "ticketResultRate", card, "noticeText"),
                 1);
-        fee->addWidget(ticketLabel(core::svcMoney(double(amount)) + QStringLiteral(" ") + core::ccyWord(), "ticketResultFee",
-                card, "noticeTextBold"));
+        fee->addWidget(ticketLabel(core::svcMoney(double(amount)) + QStringLiteral(" ")
+                        + core::ccyWord(_model->currency()),
+                "ticketResultFee", card, "noticeTextBold"));
         col->addLayout(fee);
     }
     if (v.offline)
@@ -473,7 +476,8 @@ QWidget *TicketsScreen::makeTypeCard(const core::TicketType &type)
     QLabel *name = ticketLabel(type.name, QStringLiteral("ticket-type-name"), card, QStringLiteral("strong"));
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
-    QLabel *price = ticketLabel(type.priceText(core::ccyWord()), QStringLiteral("ticket-type-price"), card);
+    QLabel *price = ticketLabel(type.priceText(core::ccyWord(_model->currency())),
+            QStringLiteral("ticket-type-price"), card);
     price->setAlignment(Qt::AlignCenter);
     QPalette pricePal = price->palette();
     pricePal.setColor(QPalette::WindowText, type.colorValue());
@@ -506,7 +510,7 @@ void TicketsScreen::openTypes()
 QCoro::Task<> TicketsScreen::sell(core::TicketType type)
 {
     QPointer<TicketsScreen> self(this);
-    auto *sheet = new TicketSellSheet(type);
+    auto *sheet = new TicketSellSheet(type, _model->currency());
     auto asking = dialogValue<TicketSellResult>(sheet, this, [](const TicketSellSheet &s) { return s.result(); });
     const std::optional<TicketSellResult> chosen = co_await asking;
     if (!self || !chosen || !isMounted(this))
@@ -548,8 +552,8 @@ QCoro::Task<> TicketsScreen::sell(core::TicketType type)
 QByteArray TicketsScreen::ticketPng(const core::Ticket &ticket) const
 {
     const QString paper = _out.printing.prefs ? core::devicePrefs::printerSize.read(*_out.printing.prefs) : QStringLiteral("80mm");
-    return core::buildTicketPng(ticket, core::ccyWord(), _model->event(), _model->shopId(), _out.shopName,
-            paper == u"80mm");
+    return core::buildTicketPng(ticket, core::ccyWord(_model->currency()), _model->event(),
+            _model->shopId(), _out.shopName, paper == u"80mm");
 }
 
 QCoro::Task<> TicketsScreen::printTickets(std::vector<core::Ticket> tickets)
@@ -558,10 +562,14 @@ QCoro::Task<> TicketsScreen::printTickets(std::vector<core::Ticket> tickets)
     const QString event = _model->event();
     const QString shopId = _model->shopId();
     const QString shopName = _out.shopName;
+    const QString word = core::ccyWord(_model->currency());
     const int count = int(tickets.size());
-    auto run = printPictures(_out.printing, this, count,
-            [tickets = std::move(tickets), event, shopId, shopName](int i, const QString &paper) {
-                return core::buildTicketPng(tickets[size_t(i)], core::ccyWord(), event, shopId, shopName, paper == u"80mm");
+    auto run = printPictures(
+            _out.printing, this, count,
+            [tickets = std::move(tickets), event, shopId, shopName, word](
+                    int i, const QString &paper) {
+                return core::buildTicketPng(
+                        tickets[size_t(i)], word, event, shopId, shopName, paper == u"80mm");
             },
             QStringLiteral("ປີ້"));
     co_await run;
@@ -640,8 +648,9 @@ void TicketsScreen::tickLive()
     const qint64 now = liveNow();
     for (const LiveLine &line : _live)
         if (line.label)
-            line.label->setText(core::durationText(core::Duration(now - line.ticket.issuedMs)) + QStringLiteral(" · ")
-                    + core::svcMoney(double(line.ticket.feeAt(now))) + u' ' + core::ccyWord());
+            line.label->setText(core::durationText(core::Duration(now - line.ticket.issuedMs))
+                    + QStringLiteral(" · ") + core::svcMoney(double(line.ticket.feeAt(now))) + u' '
+                    + core::ccyWord(_model->currency()));
 }
 
 QWidget *TicketsScreen::makeTicketRow(const core::Ticket &t)
@@ -725,7 +734,8 @@ TicketDetailSheet *TicketsScreen::openTicket(const QString &code)
         if (self)
             self->confirmVoid(t);
     };
-    auto *sheet = new TicketDetailSheet(*it, _model->shopId(), std::move(actions));
+    auto *sheet =
+            new TicketDetailSheet(*it, _model->shopId(), _model->currency(), std::move(actions));
     if (!sheet->open(this))
         return nullptr;
     return sheet;

@@ -1,6 +1,6 @@
 #include "core/catalogue/categories/category_kind.h"
 
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +111,21 @@ TEST(SizeNames, PresetIdOfMatchesWholeMaps)
     EXPECT_EQ(ids, (QStringList{"sml", "size", "plate", "bowl", "cup", "special"}));
 }
 
-TEST(ShopCurrency, OnlyKipAndBahtAreKept)
+TEST(ShopFinance, OnlyKipAndBahtAreKept)
 {
-    ShopCurrency::setCode(QStringLiteral("THB"));
-    EXPECT_FALSE(ShopCurrency::isKip());
-    EXPECT_EQ(ccySign(), QStringLiteral("ບາດ"));
-    EXPECT_EQ(ccyWord(), QStringLiteral("ບາດ"));
-    ShopCurrency::setCode(QStringLiteral("USD"));
-    EXPECT_EQ(ShopCurrency::code(), QStringLiteral("LAK"));
-    EXPECT_EQ(ccySign(), QStringLiteral("₭"));
-    EXPECT_EQ(ccyWord(), QStringLiteral("ກີບ"));
-    ShopCurrency::setCode(QStringLiteral("THB"));
-    ShopCurrency::setCode(std::nullopt);
-    EXPECT_TRUE(ShopCurrency::isKip());
+    ShopFinance finance;
+    finance.setCode(QStringLiteral("THB"));
+    EXPECT_FALSE(finance.isKip());
+    EXPECT_EQ(finance.sign(), QStringLiteral("ບາດ"));
+    EXPECT_EQ(finance.word(), QStringLiteral("ບາດ"));
+    finance.setCode(QStringLiteral("USD"));
+    EXPECT_EQ(finance.code(), QStringLiteral("LAK"));
+    EXPECT_EQ(finance.sign(), QStringLiteral("₭"));
+    EXPECT_EQ(finance.word(), QStringLiteral("ກີບ"));
+    finance.setCode(QStringLiteral("THB"));
+    finance.setCode(std::nullopt);
+    EXPECT_TRUE(finance.isKip());
+    EXPECT_EQ(ShopCurrency::known(QStringLiteral("THB")), QStringLiteral("THB"));
+    EXPECT_EQ(ShopCurrency::known(QStringLiteral("USD")), QStringLiteral("LAK"));
+    EXPECT_EQ(ShopCurrency::known(std::nullopt), QStringLiteral("LAK"));
 }

@@ -30,15 +30,15 @@ Product withVariants(const QString &id, const QString &name, QList<ProductVarian
 
 CartItem line(const Product &p, const QString &label, qint64 qty, double total)
 {
-    CartItem item(p, QString(), QString(), {}, qty, total);
+    CartItem item(p, QString(), QString(), {}, qty, total, ShopCurrency::kip);
     item.variantLabel = label;
     return item;
 }
 
 Order order(const QString &status, QList<CartItem> items)
 {
-    Order o(u"o1"_s, u"c"_s, DateTime::fromMs(1735689600000), std::move(items), u"Cash"_s, 0, 0,
-            0, 1);
+    Order o(u"o1"_s, u"c"_s, DateTime::fromMs(1735689600000), std::move(items), u"Cash"_s, 0, 0, 0,
+            1, ShopCurrency::kip);
     o.status = status;
     return o;
 }
@@ -166,10 +166,10 @@ TEST(VariantSalesTally, AddsSalesToCatalogueRowsByProductAndLabel)
     EXPECT_EQ(rows[2].quantity, 0);
     EXPECT_EQ(rows[2].stock, 9);
 
-    ShopCurrency::setCode(ShopCurrency::kip);
-    EXPECT_EQ(variantSalesSubtitle(rows[0]), u"ຂາຍໄດ້ 3 ອັນ · 450,000 ₭ · ເຫຼືອ 2"_s);
-    EXPECT_EQ(variantSalesSubtitle(rows[1]), u"ຂາຍໄດ້ 1 ອັນ · 90,000 ₭"_s);
-    EXPECT_EQ(variantSalesSubtitle(rows[2]), u"ຍັງບໍ່ຂາຍ · ເຫຼືອ 9"_s);
+    EXPECT_EQ(
+            variantSalesSubtitle(rows[0], ShopCurrency::kip), u"ຂາຍໄດ້ 3 ອັນ · 450,000 ₭ · ເຫຼືອ 2"_s);
+    EXPECT_EQ(variantSalesSubtitle(rows[1], ShopCurrency::kip), u"ຂາຍໄດ້ 1 ອັນ · 90,000 ₭"_s);
+    EXPECT_EQ(variantSalesSubtitle(rows[2], ShopCurrency::kip), u"ຍັງບໍ່ຂາຍ · ເຫຼືອ 9"_s);
 }
 
 TEST(VariantSalesTally, RanksTheFirstThreeSellersApart)

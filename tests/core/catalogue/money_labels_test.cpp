@@ -1,18 +1,21 @@
 #include "base/clock.h"
 #include "base/prefs.h"
-#include "core/money/foreign_ccy.h"
 #include "core/catalogue/product.h"
 #include "core/catalogue/product_expiry.h"
 #include "core/catalogue/product_labels.h"
+#include "core/common/split_csv.h"
+#include "core/money/foreign_ccy.h"
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_prefs.h"
-#include "core/common/split_csv.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
 using namespace core;
 
 namespace {
+
+using testmoney::lak;
 
 Product pricedIn(const char *ccy, double foreign, double priceM = 15000)
 {
@@ -26,13 +29,12 @@ Product pricedIn(const char *ccy, double foreign, double priceM = 15000)
 
 TEST(MoneyLabels, ProductPriceLabels)
 {
-    ShopCurrency::setCode(QStringLiteral("LAK"));
-    EXPECT_EQ(productPriceLabel(pricedIn("USD", 25)), QStringLiteral("$25"));
-    EXPECT_EQ(productPriceLabel(pricedIn("USD", 12.5)), QStringLiteral("$12.5"));
-    EXPECT_EQ(productPriceLabel(pricedIn("THB", 300)), QStringLiteral("300 ບາດ"));
-    EXPECT_EQ(productPriceLabel(pricedIn("CNY", 1234)), QStringLiteral("¥1,234"));
-    EXPECT_EQ(productPriceLabel(pricedIn("LAK", 0)), QStringLiteral("15,000 ກີບ"));
-    EXPECT_EQ(productPriceLabel(pricedIn("USD", 0, 15000.5)), QStringLiteral("15,001 ກີບ"));
+    EXPECT_EQ(productPriceLabel(pricedIn("USD", 25), lak), QStringLiteral("$25"));
+    EXPECT_EQ(productPriceLabel(pricedIn("USD", 12.5), lak), QStringLiteral("$12.5"));
+    EXPECT_EQ(productPriceLabel(pricedIn("THB", 300), lak), QStringLiteral("300 ບາດ"));
+    EXPECT_EQ(productPriceLabel(pricedIn("CNY", 1234), lak), QStringLiteral("¥1,234"));
+    EXPECT_EQ(productPriceLabel(pricedIn("LAK", 0), lak), QStringLiteral("15,000 ກີບ"));
+    EXPECT_EQ(productPriceLabel(pricedIn("USD", 0, 15000.5), lak), QStringLiteral("15,001 ກີບ"));
     EXPECT_EQ(fmtForeign("EUR", 1234), QStringLiteral("₭1,234"));
     EXPECT_EQ(fmtForeign("THB", 1234.567), QStringLiteral("1,234.57 ບາດ"));
     EXPECT_EQ(ccySymbol("LAK"), QStringLiteral("₭"));
@@ -41,14 +43,11 @@ TEST(MoneyLabels, ProductPriceLabels)
 
 TEST(MoneyLabels, AmountTextFollowsShopCurrency)
 {
-    ShopCurrency::setCode(QStringLiteral("LAK"));
     const Product baht = pricedIn("THB", 100, 60000);
-    EXPECT_EQ(productAmountText(baht, 120000), QStringLiteral("200 ບາດ"));
-    EXPECT_EQ(productAmountText(baht, 90000), QStringLiteral("150 ບາດ"));
-    EXPECT_EQ(productAmountText(pricedIn("LAK", 0), 30000), QStringLiteral("30,000 ກີບ"));
-    ShopCurrency::setCode(QStringLiteral("THB"));
-    EXPECT_EQ(productAmountText(baht, 120), QStringLiteral("120 ບາດ"));
-    ShopCurrency::setCode(QStringLiteral("LAK"));
+    EXPECT_EQ(productAmountText(baht, 120000, lak), QStringLiteral("200 ບາດ"));
+    EXPECT_EQ(productAmountText(baht, 90000, lak), QStringLiteral("150 ບາດ"));
+    EXPECT_EQ(productAmountText(pricedIn("LAK", 0), 30000, lak), QStringLiteral("30,000 ກີບ"));
+    EXPECT_EQ(productAmountText(baht, 120, ShopCurrency::baht), QStringLiteral("120 ບາດ"));
 }
 
 TEST(ProductExpiry, DaysFromToday)

@@ -1,6 +1,7 @@
 #include "core/checkout/order_edit.h"
 
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ namespace {
 
 CartItem editLine(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
 {
-    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty, unit * double(qty));
+    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty, unit * double(qty),
+            ShopCurrency::kip);
 }
 
 Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), double discount = 0)
@@ -19,7 +21,8 @@ Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), doub
     for (const CartItem &l : items)
         total += l.totalPrice.toDouble();
     Order o(QStringLiteral("o1"), QStringLiteral("Noy"), DateTime::fromMs(1772600000000),
-            std::move(items), std::move(method), total, discount, total - discount, 7);
+            std::move(items), std::move(method), total, discount, total - discount, 7,
+            ShopCurrency::kip);
     o.memberId = QStringLiteral("m1");
     o.pointsEarned = 4;
     return o;
@@ -57,14 +60,14 @@ TEST(OrderEdit, ADiscountAboveTheTotalShowsNegativeAndSavesNothingDue)
 {
     OrderEdit edit(order({editLine("a", 20000, 1), editLine("b", 15000, 2)}));
     edit.setDiscountText(QStringLiteral("60,000"));
-    EXPECT_EQ(edit.newTotal(), shopMoney(-10000));
+    EXPECT_EQ(edit.newTotal(), testmoney::kip(-10000));
     const Order saved = edit.corrected();
     EXPECT_EQ(saved.totalAmount.toDouble(), 50000);
     EXPECT_EQ(saved.discount.toDouble(), 60000);
     EXPECT_EQ(saved.finalAmount.toDouble(), 0);
 
     edit.setDiscountText(QStringLiteral("ten")); // not a number: no discount
-    EXPECT_EQ(edit.newTotal(), shopMoney(50000));
+    EXPECT_EQ(edit.newTotal(), testmoney::kip(50000));
     EXPECT_EQ(edit.corrected().finalAmount.toDouble(), 50000);
 }
 
@@ -72,7 +75,7 @@ TEST(OrderEdit, QuantityChangesKeepTheLineUnitPrice)
 {
     // A variant sold at 45,000 while the product's own price is 30,000.
     CartItem variant = editLine("shirt", 30000, 1, QStringLiteral("Red / L"));
-    variant.totalPrice = shopMoney(45000);
+    variant.totalPrice = testmoney::kip(45000);
     variant.variantLabel = QStringLiteral("Red / L");
     const Order o = order({variant, editLine("b", 5000, 1)});
     OrderEdit edit(o);

@@ -1,10 +1,11 @@
-#include "core/checkout/member_search.h"
 #include "core/checkout/payment_state.h"
 
 #include "base/clock.h"
 #include "base/prefs.h"
+#include "core/checkout/member_search.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,17 @@ using namespace core;
 
 namespace {
 
-CartItem payLine(const char *id, qint64 qty, double total)
+CartItem payLine(
+        const char *id, qint64 qty, double total, const QString &currency = ShopCurrency::kip)
 {
-    return CartItem(Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty, total);
+    return CartItem(
+            Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty, total, currency);
 }
 
-CartItem bahtLine(qint64 qty, double total)
+// A product priced in baht, sold in the shop's `currency`.
+CartItem bahtLine(qint64 qty, double total, const QString &currency = ShopCurrency::kip)
 {
-    CartItem l = payLine("thai", qty, total);
+    CartItem l = payLine("thai", qty, total, currency);
     l.product.priceCurrency = "THB";
     l.product.priceForeign = 50;
     return l;
@@ -57,8 +61,6 @@ QString staticEmv()
 class PaymentStateTest : public testing::Test
 {
 protected:
-    void TearDown() override { ShopCurrency::setCode(std::nullopt); }
-
     PaymentState state(QList<CartItem> cart, PaymentInputs in = {})
     {
         in.cart = std::move(cart);
@@ -93,7 +95,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     PaymentInputs in;
     in.promotions = {amountOff(10000)};
     in.pointValue = 100;
-    in.holdDeposit = shopMoney(30000);
+    in.holdDeposit = testmoney::kip(30000);
     in.holdLabel = "R-0007";
     PaymentState s = state({payLine("a", 2, 100000)}, in);
     s.discountText = "5";
@@ -129,7 +131,7 @@ TEST_F(PaymentStateTest, DueIsMadeUpInOrder)
     over.discountText = "12,000";
     EXPECT_DOUBLE_EQ(over.fullFinal().toDouble(), 0);
     PaymentInputs deposit;
-    deposit.holdDeposit = shopMoney(50000);
+    deposit.holdDeposit = testmoney::kip(50000);
     EXPECT_DOUBLE_EQ(state({payLine("a", 1, 10000)}, deposit).due().toDouble(), 0);
 
     // Without the permission the manual discount counts nothing.
@@ -153,7 +155,7 @@ TEST_F(PaymentStateTest, ConfirmRules)
     EXPECT_DOUBLE_EQ(split.change.toDouble(), 0);
     const Payment sp = paid(split.confirm());
     EXPECT_EQ(sp.method, "Split");
-    EXPECT_EQ(sp.split, (SplitAmounts{shopMoney(50000), shopMoney(48000)}));
+    EXPECT_EQ(sp.split, (SplitAmounts{testmoney::kip(50000), testmoney::kip(48000)}));
     EXPECT_DOUBLE_EQ(sp.received.toDouble(), 50000);
 
     // Too little money is refused from the figures of the moment, also right after opening
@@ -354,8 +356,9 @@ TEST_F(PaymentStateTest, ForeignCashDepositAndDiscount)
     EXPECT_DOUBLE_EQ(p.discountKip.toDouble(), 6500);
 
     // A baht shop: no change in baht, no baht discount or deposit.
-    ShopCurrency::setCode(QStringLiteral("THB"));
-    PaymentState thb = state({bahtLine(1, 100)});
+    PaymentInputs inBaht;
+    inBaht.currency = ShopCurrency::baht;
+    PaymentState thb = state({bahtLine(1, 100, ShopCurrency::baht)}, inBaht);
     withRates(thb);
     thb.discountBaht = thb.depositBaht = true;
     thb.discountText = thb.depositText = "10";
@@ -402,7 +405,8 @@ TEST_F(PaymentStateTest, PercentDiscountRoundsOnceSoShownComparedAndBookedAgree)
     s.cashText = "9,005";
     const Payment cash = paid(s.confirm());
     EXPECT_EQ(cash.discount.units(), 1001);
-    EXPECT_EQ((shopMoney(10006) - cash.discount + cash.deliveryFee).units(), 9005); // what the sale books
+    EXPECT_EQ((testmoney::kip(10006) - cash.discount + cash.deliveryFee).units(),
+            9005); // what the sale books
     EXPECT_EQ(s.changeLine(), "ເງິນທອນ: 0 ກີບ");
 
     s.method = "QR";

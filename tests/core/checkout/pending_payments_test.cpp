@@ -23,7 +23,6 @@ core::PendingOrder pendingOrder(const char *id, std::optional<qint64> dateMs, do
 
 TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     const base::Json doc = {{"queueNumber", 12}, {"orderType", "Take-away"},
             {"dateMs", 1734250000000}, {"finalAmount", 42000},
             {"items", {{{"product", {{"name", "Coffee"}}}, {"quantity", 2}},
@@ -31,7 +30,7 @@ TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
     const core::PendingOrder full = core::PendingOrder::fromDoc(u"INV-1"_s, doc);
     EXPECT_EQ(full.badge(), u"Q12"_s);
     EXPECT_EQ(full.linesText, u"Coffee x2,  x1"_s);
-    EXPECT_EQ(full.shortText(), u"Q12 · 42,000 ກີບ"_s);
+    EXPECT_EQ(full.shortText(core::ShopCurrency::kip), u"Q12 · 42,000 ກີບ"_s);
     EXPECT_TRUE(full.metaLine().startsWith(u"Take-away  ·  "_s));
 
     const core::PendingOrder bare = core::PendingOrder::fromDoc(
@@ -39,8 +38,10 @@ TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
     EXPECT_TRUE(bare.badge().isEmpty());
     EXPECT_EQ(bare.metaLine(), QString()) << "no type and an unreadable date leave the line empty";
     EXPECT_DOUBLE_EQ(bare.finalAmount, 0);
-    EXPECT_TRUE(bare.cancelText().startsWith(u"0 ກີບ\n"_s)) << "without a queue number the amount leads";
-    EXPECT_FALSE(bare.cancelText().contains(u"ປັບເອງ"_s)) << "the stock comes back by itself";
+    EXPECT_TRUE(bare.cancelText(core::ShopCurrency::kip).startsWith(u"0 ກີບ\n"_s))
+            << "without a queue number the amount leads";
+    EXPECT_FALSE(bare.cancelText(core::ShopCurrency::kip).contains(u"ປັບເອງ"_s))
+            << "the stock comes back by itself";
 }
 
 TEST(PendingPayments, NewestFirstAndUndatedLast)
@@ -55,7 +56,6 @@ TEST(PendingPayments, NewestFirstAndUndatedLast)
 
 TEST(PendingPayments, SummaryWarnsOnlyWhenTheQueryCameBackFull)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     for (const int n : {199, 200}) {
         SCOPED_TRACE(n);
         QList<core::PendingOrder> orders;

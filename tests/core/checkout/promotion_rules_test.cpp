@@ -97,7 +97,8 @@ TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(promoSummary(c.promotion, products), QString::fromUtf8(c.expected));
+        EXPECT_EQ(promoSummary(c.promotion, products, QStringLiteral("LAK")),
+                QString::fromUtf8(c.expected));
     }
 }
 
@@ -186,7 +187,7 @@ TEST(PromotionDraft, BuyOneGetOneStoresNoValueAndDaysSortAscending)
     EXPECT_EQ(doc["minOrderAmount"], 0.0);
     EXPECT_EQ(doc["activeDays"], base::Json::parse("[1,5]"));
     EXPECT_EQ(doc["endDate"], "2026-02-28T00:00:00.000");
-    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, clock), {}))
+    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, clock), {}, QStringLiteral("LAK")))
                         .endsWith(QStringLiteral(" · ຈ,ສຸ")));
 }
 

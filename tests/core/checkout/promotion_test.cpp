@@ -1,11 +1,11 @@
 #include "core/checkout/promotion.h"
-#include "core/checkout/promotion_engine.h"
 
 #include "base/clock.h"
+#include "core/checkout/promotion_engine.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -34,7 +34,7 @@ Promotion promo(const QString &type, double value, const QString &target = {})
 CartItem line(const char *productId, qint64 qty, double total)
 {
     return CartItem(Product(productId, productId, total / double(qty), "Drink", ""), "M", "", {},
-            qty, total);
+            qty, total, ShopCurrency::kip);
 }
 
 } // namespace
@@ -81,9 +81,9 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const base::Money subtotal = shopMoney(c.subtotal);
+        const base::Money subtotal = testmoney::money(c.subtotal, "LAK");
         EXPECT_EQ(PromotionEngine::calculateDiscount(c.promotions, c.lines, subtotal, clock),
-                shopMoney(c.discount));
+                testmoney::money(c.discount, "LAK"));
         EXPECT_EQ(PromotionEngine::calculateFreeItems(c.promotions, c.lines, subtotal, clock),
                 c.free);
     }

@@ -1,6 +1,7 @@
 #include "core/counter/counter_backup.h"
 
 #include "base/error.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ TEST(CounterBackup, ListsRoundTripAndMissingKeysStayUnread)
     noy.points = 40;
     lists.members = {noy};
     lists.rewards = {core::Reward(u"r1"_s, u"ນ້ຳ"_s, 0xFFF57C00, 3)};
-    const core::RestoredLists back = core::decodeBackup(core::encodeBackup(lists));
+    const core::RestoredLists back =
+            core::decodeBackup(core::encodeBackup(lists), core::ShopCurrency::kip);
     ASSERT_TRUE(back.members && back.rewards && back.products);
     EXPECT_EQ(back.members->at(0).name, u"ນ້ອຍ"_s);
     EXPECT_EQ(back.members->at(0).points, 40);
@@ -29,7 +31,8 @@ TEST(CounterBackup, ListsRoundTripAndMissingKeysStayUnread)
     EXPECT_TRUE(back.products->isEmpty());
 
     const core::RestoredLists only = core::decodeBackup(
-            R"({"members":[{"id":"m2","name":"Ka"}],"sales":null,"rewards":[{"id":"r","name":"x","color":1}]})");
+            R"({"members":[{"id":"m2","name":"Ka"}],"sales":null,"rewards":[{"id":"r","name":"x","color":1}]})",
+            core::ShopCurrency::kip);
     EXPECT_FALSE(only.products || only.sales || only.expenses);
     ASSERT_TRUE(only.members && only.rewards);
     EXPECT_EQ(only.members->at(0).phone, QString()) << "a missing text reads empty";
@@ -54,7 +57,7 @@ TEST(CounterBackup, BadFilesAreRefusedWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(core::decodeBackup(c.bytes), base::DecodeError);
+        EXPECT_THROW(core::decodeBackup(c.bytes, core::ShopCurrency::kip), base::DecodeError);
     }
 }
 

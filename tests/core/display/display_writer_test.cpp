@@ -1,10 +1,11 @@
 #include "core/display/display_writer.h"
 
 #include "base/clock.h"
-#include "core/money/shop_currency.h"
 #include "core/display/customer_display.h"
 #include "core/docstore/field_value.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ DisplayDocument cartDoc(int lines)
     d.state = DisplayState::Cart;
     d.shopName = QStringLiteral("ຮ້ານ");
     for (int i = 0; i < lines; ++i)
-        d.items.push_back({QStringLiteral("item %1").arg(i), 1, shopMoney(1000.0 * (i + 1)), {}});
+        d.items.push_back(
+                {QStringLiteral("item %1").arg(i), 1, testmoney::kip(1000 * (i + 1)), {}});
     return d;
 }
 
@@ -127,7 +129,7 @@ TEST(CustomerDisplay, CounterDocumentKeepsThirtyLinesAndItsOwnFields)
     base::ManualClock clock;
     DisplayDocument d = cartDoc(35);
     d.items[0].thumbnail = QStringLiteral("http://x/api/files/a?thumb=128x128");
-    d.total = shopMoney(42000);
+    d.total = testmoney::kip(42000);
     d.queue = 7;
     const base::Json j = d.toJson(DisplaySource::Counter, 1234);
     EXPECT_EQ(j["state"], "cart");
@@ -163,7 +165,8 @@ TEST(CustomerDisplay, PaymentDialogDocumentHasCurrencyAndServerTime)
 
 TEST(CustomerDisplay, LineTextsOfEachWriter)
 {
-    CartItem item(Product("p1", "ກາເຟ", 15000, "Drink", ""), "L", "", {}, 2, 30000);
+    CartItem item(
+            Product("p1", "ກາເຟ", 15000, "Drink", ""), "L", "", {}, 2, 30000, ShopCurrency::kip);
     item.variantLabel = QStringLiteral("ແດງ");
     EXPECT_EQ(DisplayLine::fromCartItem(item, DisplaySource::Counter).text,
             QStringLiteral("ກາເຟ (L) ແດງ"));
@@ -174,7 +177,7 @@ TEST(CustomerDisplay, LineTextsOfEachWriter)
     const DisplayLine plain = DisplayLine::fromCartItem(item, DisplaySource::Counter);
     EXPECT_EQ(plain.text, QStringLiteral("ກາເຟ"));
     EXPECT_EQ(plain.quantity, 2);
-    EXPECT_EQ(plain.total, shopMoney(30000));
+    EXPECT_EQ(plain.total, testmoney::kip(30000));
 }
 
 TEST(CustomerDisplay, ImageAddresses)

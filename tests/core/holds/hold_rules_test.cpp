@@ -2,9 +2,9 @@
 #include "core/holds/hold_list.h"
 #include "core/holds/hold_share.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 using namespace core;
@@ -25,7 +25,8 @@ HoldTicket ticket(qint64 no, const char *name, const char *phone = "", const cha
 HoldForm form(double total, std::optional<QString> shift = QStringLiteral("sh1"),
         std::optional<HoldTicket> existing = {})
 {
-    CartItem line(Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1, total);
+    CartItem line(Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1, total,
+            ShopCurrency::kip);
     return HoldForm(
             {{line}, line.totalPrice, "Noy", "b1", std::move(shift), std::move(existing), "repair", {}});
 }
@@ -105,7 +106,7 @@ TEST(HoldForm, NewTicketAndUpdate)
     EXPECT_FALSE(fields.contains("history"));
     EXPECT_FALSE(fields.contains("status"));
     HoldTicket none = t;
-    none.deposit = core::shopMoney(0);
+    none.deposit = testmoney::kip(0);
     fields = u.updateFields(none, 2000);
     EXPECT_DOUBLE_EQ(fields["deposit"].get<double>(), 5000);
     EXPECT_EQ(fields["depositShiftId"], "sh2");
@@ -164,7 +165,7 @@ TEST(HoldList, StepsAndCancellation)
 {
     HoldTicket t = ticket(9, "Noy");
     t.history = {HoldTicket::historyEntry("received", 1, "Noy")};
-    t.deposit = core::shopMoney(50000);
+    t.deposit = testmoney::kip(50000);
     t.depositMethod = "Transfer";
     base::Json f = holdJobFields(t, "working", 5, "Keo");
     EXPECT_EQ(f["job"], "working");
@@ -196,8 +197,8 @@ TEST(HoldList, StepsAndCancellation)
 TEST(HoldShare, MessageAndPrintData)
 {
     HoldTicket t = ticket(1, "");
-    t.total = core::shopMoney(80000);
-    t.deposit = core::shopMoney(90000); // older data: more than the total
+    t.total = testmoney::kip(80000);
+    t.deposit = testmoney::kip(90000); // older data: more than the total
     t.job = "ready";
     EXPECT_EQ(holdLinkMessage(t, "https://w/s/_j/s1.HLD-1-x", "Mai Shop"),
             "ສະບາຍດີ\nໃບຮັບເຄື່ອງ R-0001 (Mai Shop): ✅ ແປງແລ້ວ ພ້ອມໃຫ້ຮັບ\n"
@@ -210,23 +211,24 @@ TEST(HoldShare, MessageAndPrintData)
     EXPECT_EQ(holdPrintJobName(t), "Vexlo_R-0001");
     EXPECT_EQ(holdImageName(t), "R-0001.png");
 
-    CartItem phone(Product("p", "Phone", 45000, "Service", ""), "", "", {}, 3, 45000);
+    CartItem phone(
+            Product("p", "Phone", 45000, "Service", ""), "", "", {}, 3, 45000, ShopCurrency::kip);
     phone.variantLabel = "128GB · Black";
     phone.imei = "3569";
     phone.note = "cracked";
-    CartItem free(Product("q", "Check", 0, "Service", ""), "", "", {}, 0, 5000);
+    CartItem free(Product("q", "Check", 0, "Service", ""), "", "", {}, 0, 5000, ShopCurrency::kip);
     t.items = {phone.toJson(), free.toJson()};
     t.kind = "preorder";
-    const HoldA5Data d = holdA5Data(t, {"Mai", "", "", "", {}, {}});
+    const HoldA5Data d = holdA5Data(t, {"Mai", "", "", "", {}, {}}, ShopCurrency::kip);
     ASSERT_EQ(d.lines.size(), 2);
-    EXPECT_EQ(d.lines[0].unitPrice, core::shopMoney(15000));
+    EXPECT_EQ(d.lines[0].unitPrice, testmoney::kip(15000));
     EXPECT_EQ(d.lines[0].detail, "128GB · Black · IMEI 3569 · cracked");
-    EXPECT_EQ(d.lines[1].unitPrice, core::shopMoney(5000));
+    EXPECT_EQ(d.lines[1].unitPrice, testmoney::kip(5000));
     EXPECT_EQ(d.lines[1].detail, "");
     EXPECT_EQ(d.receiverCaption, "ຜູ້ຮັບອໍເດີ");
     EXPECT_FALSE(d.dueAt);
 
-    const Order o = holdPseudoOrder(t);
+    const Order o = holdPseudoOrder(t, ShopCurrency::kip);
     EXPECT_EQ(o.id, "R-0001");
     EXPECT_EQ(o.paymentMethod, "Pending");
     EXPECT_EQ(o.orderType, "ໃບສັ່ງຈອງ");

@@ -1,15 +1,15 @@
-#include "core/holds/hold_items.h"
-#include "core/holds/hold_kind.h"
-#include "core/holds/hold_link.h"
-#include "core/holds/hold_settlement.h"
 #include "core/holds/hold_ticket.h"
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "core/holds/hold_items.h"
+#include "core/holds/hold_kind.h"
+#include "core/holds/hold_link.h"
+#include "core/holds/hold_settlement.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <QRegularExpression>
@@ -40,7 +40,7 @@ TEST(HoldTicket, ReadsAndWritesItsMap)
             {"status", ""}, {"kind", ""}, {"job", "picked"}, {"total", "80000"},
             {"items", {{{"quantity", 1}}, "text line", 5, {{"quantity", 2}}}},
             {"history", {{{"job", "received"}, {"ms", 1}}, nullptr}}, {"customerName", 12}};
-    const HoldTicket t = HoldTicket::fromMap(stored);
+    const HoldTicket t = HoldTicket::fromMap(stored, ShopCurrency::kip);
     EXPECT_EQ(t.label(), "R-0007");
     EXPECT_EQ(t.status, "open");
     EXPECT_EQ(t.kind, "repair");
@@ -57,12 +57,12 @@ TEST(HoldTicket, ReadsAndWritesItsMap)
     EXPECT_TRUE(out["deposit"].is_number_float()) << "an integer deposit reads as a real";
     EXPECT_TRUE(out["no"].is_number_integer());
     EXPECT_TRUE(out["dueMs"].is_number_integer());
-    EXPECT_EQ(HoldTicket::fromMap(out).toMap(), out);
+    EXPECT_EQ(HoldTicket::fromMap(out, ShopCurrency::kip).toMap(), out);
 
     HoldTicket big;
     big.no = 12345;
     EXPECT_EQ(big.label(), "R-12345");
-    EXPECT_EQ(HoldTicket::fromMap(base::Json("not a map")).status, "open");
+    EXPECT_EQ(HoldTicket::fromMap(base::Json("not a map"), ShopCurrency::kip).status, "open");
 }
 
 TEST(HoldTicket, StoredAmountsComeBackAsTheNumbersTheyWere)
@@ -88,16 +88,17 @@ TEST(HoldTicket, StoredAmountsComeBackAsTheNumbersTheyWere)
         SCOPED_TRACE(c.name);
         base::Json m = HoldTicket().toMap();
         m[c.key] = c.stored;
-        const base::Json once = HoldTicket::fromMap(m).toMap();
+        const base::Json once = HoldTicket::fromMap(m, ShopCurrency::kip).toMap();
         ASSERT_TRUE(once[c.key].is_number_float()) << once[c.key].dump();
         EXPECT_EQ(once[c.key].get<double>(), c.written);
-        EXPECT_EQ(HoldTicket::fromMap(once).toMap(), once);
+        EXPECT_EQ(HoldTicket::fromMap(once, ShopCurrency::kip).toMap(), once);
     }
     base::Json a = HoldTicket().toMap();
     a["deposit"] = 50000.4;
     base::Json b = a;
     b["deposit"] = 50000;
-    EXPECT_EQ(HoldTicket::fromMap(a).deposit, HoldTicket::fromMap(b).deposit);
+    EXPECT_EQ(HoldTicket::fromMap(a, ShopCurrency::kip).deposit,
+            HoldTicket::fromMap(b, ShopCurrency::kip).deposit);
 }
 
 TEST(HoldTicket, IdsAndStatusLinks)
@@ -129,7 +130,7 @@ TEST(HoldTicket, CartLinesWithoutInlineImages)
     CartItem line(Product("p1", "Cake", 150000, "Food", "data:image/png;base64,AAAA"), "M", "",
             {Product("t1", "Candle", 5000, "Topping", "data:image/png;base64,BBBB"),
                     Product("t2", "Card", 3000, "Topping", "https://img.example/card.png")},
-            1, 158000);
+            1, 158000, ShopCurrency::kip);
     const QList<base::Json> items = holdItemsFromCart({line});
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]["product"]["image"], "");
@@ -137,7 +138,7 @@ TEST(HoldTicket, CartLinesWithoutInlineImages)
     EXPECT_EQ(items[0]["toppings"][1]["image"], "https://img.example/card.png");
     HoldTicket t;
     t.items = items;
-    const QList<CartItem> back = cartFromHold(t);
+    const QList<CartItem> back = cartFromHold(t, ShopCurrency::kip);
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].product.name, "Cake");
     EXPECT_DOUBLE_EQ(back[0].totalPrice.toDouble(), 158000);
@@ -146,7 +147,7 @@ TEST(HoldTicket, CartLinesWithoutInlineImages)
 TEST(HoldSettlement, Combine)
 {
     const auto parts = [](double cash, double transfer) {
-        return SplitAmounts{shopMoney(cash), shopMoney(transfer)};
+        return SplitAmounts{testmoney::money(cash, "LAK"), testmoney::money(transfer, "LAK")};
     };
     struct Case
     {
@@ -182,10 +183,11 @@ TEST(HoldSettlement, Combine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const HoldSettlement s = HoldSettlement::combine(c.depositMethod, c.method, c.split,
-                shopMoney(c.received), shopMoney(c.deposit), shopMoney(c.total));
+                testmoney::money(c.received, "LAK"), testmoney::money(c.deposit, "LAK"),
+                testmoney::money(c.total, "LAK"));
         EXPECT_EQ(s.method, c.wantMethod);
-        EXPECT_EQ(s.received, shopMoney(c.wantReceived));
+        EXPECT_EQ(s.received, testmoney::money(c.wantReceived, "LAK"));
         EXPECT_EQ(s.split, c.wantSplit);
-        EXPECT_EQ(s.creditBalance, shopMoney(c.wantCredit));
+        EXPECT_EQ(s.creditBalance, testmoney::money(c.wantCredit, "LAK"));
     }
 }

@@ -1,7 +1,7 @@
 #include "core/money/shop_config_currency.h"
 
 #include "base/prefs.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ TEST(ShopConfigCurrency, SetsTheCurrencyAndTheDevicePreference)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.config);
-        core::ShopCurrency::setCode(QStringLiteral("THB"));
+        core::ShopFinance finance;
+        finance.setCode(QStringLiteral("THB"));
         base::MemoryPrefs prefs;
         prefs.setString(QStringLiteral("base_currency"), QStringLiteral("old"));
-        core::applyShopCurrency(base::parseJson(QByteArray(c.config)), prefs);
-        EXPECT_EQ(core::ShopCurrency::code(), QString::fromLatin1(c.code));
+        core::applyShopCurrency(base::parseJson(QByteArray(c.config)), prefs, finance);
+        EXPECT_EQ(finance.code(), QString::fromLatin1(c.code));
         EXPECT_EQ(prefs.getString(QStringLiteral("base_currency")), QString::fromLatin1(c.code));
     }
-    core::ShopCurrency::setCode(std::nullopt);
 }
 
 } // namespace

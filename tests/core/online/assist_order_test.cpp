@@ -2,11 +2,13 @@
 // customer's message and the Lao phone rule.
 
 #include "core/online/assist_order.h"
+
+#include "core/money/shop_currency.h"
 #include "core/online/online_orders_view.h"
 
-#include <QUrlQuery>
-
 #include <gtest/gtest.h>
+
+#include <QUrlQuery>
 
 namespace {
 
@@ -114,7 +116,8 @@ TEST(AssistOrder, MessageAndChatLink)
                      {"payment", Json{{"method", "qr"}, {"unpaid", true}}},
                      {"discount", 5000},
                      {"total", 150000}};
-    const QString message = core::assistMessage(order, QStringLiteral("http://s/o/1"), QString());
+    const QString message = core::assistMessage(
+            order, QStringLiteral("http://s/o/1"), QString(), core::ShopCurrency::kip);
     EXPECT_EQ(message, QStringLiteral("ສະບາຍດີ Kham 🙏\nຮ້ານ ສ້າງອໍເດີໃຫ້ແລ້ວ:\n• Shirt (M) ×1\n• Cup ×2\nສ່ວນຫຼຸດ ")
                                + QChar(0x2212)
                                + QStringLiteral("5,000 ກີບ\nຍອດລວມ 150,000 ກີບ · ໂອນ (ລໍຖ້າໂອນ)\n"

@@ -27,6 +27,7 @@ TEST(ShippingLabelRecord, ReadsTheOrderAndTheSender)
     EXPECT_EQ(l.createdMs, 1700000000000);
     EXPECT_TRUE(l.isCod);
     EXPECT_EQ(l.codAmount, 130000);
+    EXPECT_EQ(l.currency, core::ShopCurrency::kip) << "a shop without a base currency is in kip";
     EXPECT_EQ(l.address, QStringLiteral("Ban Phonxay"));
     EXPECT_EQ(l.feeMode, QStringLiteral("destination"));
     EXPECT_EQ(l.itemsText, QString::fromUtf8("Shirt (M · Red) ×2, Cap ×1"));
@@ -35,15 +36,18 @@ TEST(ShippingLabelRecord, ReadsTheOrderAndTheSender)
     EXPECT_EQ(l.senderPhone, QStringLiteral("021 1")); // the blank contact phone falls back
 
     const core::ShippingLabel transfer = core::ShippingLabel::fromOrder(
-            Json{{"id", "ab"}, {"total", 95000}, {"payment", Json{{"method", "qr"}, {"deposit", 20000}}},
-                 {"shipping", Json{{"mode", "free"}}}},
-            {}, {}, {});
+            Json{{"id", "ab"}, {"total", 95000},
+                    {"payment", Json{{"method", "qr"}, {"deposit", 20000}}},
+                    {"shipping", Json{{"mode", "free"}}}},
+            {}, {}, {}, core::ShopCurrency::kip);
     EXPECT_FALSE(transfer.isCod);
     EXPECT_EQ(transfer.codAmount, 95000);
     EXPECT_EQ(transfer.orderNo, QStringLiteral("AB"));
     EXPECT_EQ(transfer.feeMode, QStringLiteral("free"));
     EXPECT_TRUE(transfer.trackUrl.isEmpty());
-    EXPECT_EQ(core::ShippingLabel::fromOrder(Json::array(), {}, {}, {}).createdMs, 0);
+    EXPECT_EQ(core::ShippingLabel::fromOrder(Json::array(), {}, {}, {}, core::ShopCurrency::kip)
+                      .createdMs,
+            0);
 }
 
 // The texts of the display list, in painting order, with their pixel sizes.
@@ -82,6 +86,7 @@ TEST(ShippingLabelPicture, DrawsPaymentSenderAndQr)
     l.senderName = QStringLiteral("Noy");
     l.note = QStringLiteral("  ");
     l.feeMode = QStringLiteral("destination");
+    l.currency = core::ShopCurrency::kip;
 
     // Transfer: no box without showPaid, the thin box without an amount with it.
     const QString paid = QStringLiteral("ຈ່າຍແລ້ວ (ໂອນ) — ບໍ່ຕ້ອງເກັບເງິນ");
@@ -98,7 +103,7 @@ TEST(ShippingLabelPicture, DrawsPaymentSenderAndQr)
     l.codAmount = 130000;
     const core::Picture cod = core::shippingLabelPicture(l, 576, false);
     EXPECT_TRUE(labelHasText(cod, QStringLiteral("ເກັບເງິນປາຍທາງ (COD)")));
-    EXPECT_TRUE(labelHasText(cod, QStringLiteral("130,000 ") + core::ccyWord()));
+    EXPECT_TRUE(labelHasText(cod, QStringLiteral("130,000 ") + core::ccyWord(l.currency)));
     bool thick = false;
     for (const core::DrawItem &item : cod.items())
         thick = thick || (item.kind == core::DrawItem::Kind::Rect && item.stroke == 6);

@@ -1,24 +1,23 @@
 #include "core/print/relay/kitchen_station.h"
 
 #include "base/log.h"
+#include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/fake_printing.h"
 #include "core/render/image_png.h"
 #include "core/sale/cart_item.h"
 #include "support/async_test.h"
+#include "support/loopback_printer.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include "support/loopback_printer.h"
 #include <nlohmann/json.hpp>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -33,7 +32,8 @@ Json line(const char *name, const char *category, const char *addOnCat = nullptr
 {
     core::CartItem item(core::Product(QString::fromUtf8(name), QString::fromUtf8(name), 1000,
                                 QString::fromUtf8(category), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 1000);
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 1000,
+            core::ShopCurrency::kip);
     if (addOnCat)
         item.addOnCat = QString::fromUtf8(addOnCat);
     return item.toJson();

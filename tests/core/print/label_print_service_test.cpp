@@ -1,23 +1,22 @@
 // The print service's shift reports, table QR slips and labels on the receipt printer.
 
-#include "core/print/bluetooth_print_service.h"
-
 #include "base/async.h"
 #include "base/log.h"
+#include "core/money/shop_currency.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/print/fake_printing.h"
 #include "core/print/pages/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "support/async_test.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -182,9 +181,10 @@ TEST_F(ServicePrints, LabelsAreOnePdfPagePerCopyInOneDocument)
     run(service().printLabels(five, "80mm"));
     ASSERT_EQ(printing.directs.size(), 1u);
     EXPECT_EQ(printing.directs[0].pages, 10u);
-    const QImage strip = core::decodeUiImage(core::buildLabelPng("8851234567890", "p0", "", core::LabelStyle(), "",
-                                                                 true, 12000))
-                             .value();
+    const QImage strip =
+            core::decodeUiImage(core::buildLabelPng("8851234567890", "p0", "", core::LabelStyle(),
+                                        "", true, 12000, core::ShopCurrency::kip))
+                    .value();
     for (const core::PageDocument::Page &page : printing.directs[0].doc.pages()) {
         EXPECT_NEAR(page.sizePt.width(), 72 * core::kPtPerMm, 1e-9);
         EXPECT_NEAR(page.sizePt.height(), 8 + (72 * core::kPtPerMm - 8) * strip.height() / strip.width(), 1e-6);

@@ -1,20 +1,22 @@
 #include "core/print/pages/label_printer.h"
 
 #include "base/prefs.h"
+#include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
 #include "core/print/pages/print_units.h"
 #include "core/render/image_png.h"
 #include "core/render/label_row.h"
 #include "support/async_test.h"
+#include "support/money_values.h"
 
-#include <poppler-qt6.h>
+#include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <poppler-qt6.h>
 
 using namespace core;
 using testsupport::FakePrinting;
@@ -22,6 +24,8 @@ using testsupport::FakeUrls;
 using testsupport::run;
 
 namespace {
+
+using testmoney::lak;
 
 LabelPrintData label(const QString &name, int copies = 1, const QString &code = "8851234567890")
 {
@@ -115,22 +119,22 @@ TEST(LabelRowBitmap, CellsSitOnTheRollAndMoveWithTheOffset)
 {
     LabelPaper paper;
     const QList<LabelPrintData> row{label("a"), label("b"), label("c")};
-    const Picture p = labelRowPicture(row, paper, "", LabelStyle());
+    const Picture p = labelRowPicture(row, paper, "", LabelStyle(), lak);
     EXPECT_EQ(p.size(), QSizeF(816, 200));
     LabelPaper moved = paper;
     moved.offsetX = -1;
-    const Picture q = labelRowPicture(row, moved, "", LabelStyle());
+    const Picture q = labelRowPicture(row, moved, "", LabelStyle(), lak);
     EXPECT_EQ(q.size(), p.size());
     ASSERT_EQ(q.items().size(), p.items().size());
     for (qsizetype i = 0; i < p.items().size(); ++i)
         EXPECT_EQ(q.items()[i].rect, p.items()[i].rect.translated(-8, 0));
     // A short last row: one label in the first position, backing beside it.
-    const Picture one = labelRowPicture({label("a")}, paper, "", LabelStyle());
+    const Picture one = labelRowPicture({label("a")}, paper, "", LabelStyle(), lak);
     for (const DrawItem &i : one.items()) {
         EXPECT_GE(i.rect.left(), 8);
         EXPECT_LE(i.rect.right(), 8 + 256);
     }
-    const LabelBitmap bitmap = renderLabelRow(row, paper, "", LabelStyle());
+    const LabelBitmap bitmap = renderLabelRow(row, paper, "", LabelStyle(), lak);
     EXPECT_EQ(bitmap.width, 816);
     EXPECT_EQ(bitmap.height, 200);
     EXPECT_EQ(decodeUiImage(bitmap.png).value_or(QImage()).size(), QSize(816, 200));
@@ -138,16 +142,20 @@ TEST(LabelRowBitmap, CellsSitOnTheRollAndMoveWithTheOffset)
 
 TEST(LabelCellBitmap, SizeBorderAndInset)
 {
-    const QImage plain = renderLabelCellImage(label("a"), LabelStyle(), "");
+    const QImage plain = renderLabelCellImage(label("a"), LabelStyle(), "", lak);
     EXPECT_EQ(plain.size(), QSize(840, 444));
     EXPECT_EQ(QColor(plain.pixel(0, 0)), QColor(Qt::white));
-    const QImage framed = renderLabelCellImage(label("a"), LabelStyle(), "", {.insetMm = 3, .border = true});
+    const QImage framed =
+            renderLabelCellImage(label("a"), LabelStyle(), "", lak, {.insetMm = 3, .border = true});
     EXPECT_EQ(QColor(framed.pixel(0, 200)), QColor(200, 200, 200));
     EXPECT_EQ(QColor(framed.pixel(420, 0)), QColor(200, 200, 200));
     EXPECT_EQ(QColor(framed.pixel(1, 200)), QColor(Qt::white));
-    const QImage small = renderLabelCellImage(label("a"), LabelStyle(), "", {.wMm = 32, .hMm = 25, .dpm = 8});
+    const QImage small = renderLabelCellImage(
+            label("a"), LabelStyle(), "", lak, {.wMm = 32, .hMm = 25, .dpm = 8});
     EXPECT_EQ(small.size(), QSize(256, 200));
-    EXPECT_EQ(decodeUiImage(renderLabelCellPng(label("a"), LabelStyle(), "")).value_or(QImage()).size(),
+    EXPECT_EQ(decodeUiImage(renderLabelCellPng(label("a"), LabelStyle(), "", lak))
+                      .value_or(QImage())
+                      .size(),
             QSize(840, 444));
 }
 
@@ -156,7 +164,8 @@ TEST_F(LabelRoll, OnePagePerRowOnTheNamedPrinter)
     printing.installed = {{"Office", true}, {"Xprinter", false}};
     prefs.setString("label_printer_name", "Xprinter");
     const QList<LabelPrintData> seven{label("a", 3), label("b", 3), label("c")};
-    EXPECT_EQ(run(printLabelsOnLabelPrinter(seven, std::nullopt, sys())), "🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ Xprinter ແລ້ວ");
+    EXPECT_EQ(run(printLabelsOnLabelPrinter(seven, std::nullopt, sys(), lak)),
+            "🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ Xprinter ແລ້ວ");
     ASSERT_EQ(printing.directs.size(), 1u);
     const FakePrinting::Direct &job = printing.directs[0];
     EXPECT_EQ(job.printer, "Xprinter");
@@ -198,7 +207,8 @@ TEST_F(LabelRoll, MessagesWhenThePrinterIsMissingOrNotChosen)
         printing.directAnswer = !c.refuses;
         LabelPaper paper;
         paper.printerName = c.printer;
-        EXPECT_EQ(run(printLabelsOnLabelPrinter({label("a", 4)}, paper, sys())), QString::fromUtf8(c.message));
+        EXPECT_EQ(run(printLabelsOnLabelPrinter({label("a", 4)}, paper, sys(), lak)),
+                QString::fromUtf8(c.message));
         // The receipt-class printing took the same two pages.
         ASSERT_FALSE(printing.directs.empty());
         const FakePrinting::Direct &fallback = printing.directs.back();
@@ -209,7 +219,7 @@ TEST_F(LabelRoll, MessagesWhenThePrinterIsMissingOrNotChosen)
     }
     printing.directs.clear();
     printing.dialogs.clear();
-    EXPECT_EQ(run(printLabelsOnLabelPrinter({}, LabelPaper(), sys())), "ບໍ່ມີປ້າຍໃຫ້ພິມ");
+    EXPECT_EQ(run(printLabelsOnLabelPrinter({}, LabelPaper(), sys(), lak)), "ບໍ່ມີປ້າຍໃຫ້ພິມ");
     EXPECT_TRUE(printing.directs.empty());
     EXPECT_TRUE(printing.dialogs.empty());
     EXPECT_TRUE(urls.opened.empty());
@@ -221,7 +231,7 @@ TEST(LabelSheet, TwentyFourStickersPerA4Page)
     QList<LabelPrintData> records;
     for (int i = 0; i < 25; ++i)
         records << label(QString("p%1").arg(i), 1, QString("C%1").arg(i));
-    const PageDocument doc = buildLabelsA4Pdf(records, prefs);
+    const PageDocument doc = buildLabelsA4Pdf(records, prefs, lak);
     ASSERT_EQ(doc.pages().size(), 2u);
     EXPECT_EQ(doc.pages()[0].ops.size(), 24u);
     EXPECT_EQ(doc.pages()[1].ops.size(), 1u);
@@ -259,7 +269,7 @@ TEST(LabelSheet, TwentyFourStickersPerA4Page)
 TEST(LabelSheet, EqualLabelsAreRenderedOnce)
 {
     const QList<LabelPrintData> records{label("a", 3), label("a", 2), label("b"), label("a")};
-    const QList<QImage> images = a4LabelImages(records, LabelStyle(), "");
+    const QList<QImage> images = a4LabelImages(records, LabelStyle(), "", lak);
     ASSERT_EQ(images.size(), 7);
     std::set<qint64> renders;
     for (const QImage &i : images)
@@ -271,7 +281,7 @@ TEST(LabelSheet, EqualLabelsAreRenderedOnce)
     // The price text is part of what makes a label: another price is another render.
     LabelPrintData cheaper = label("a");
     cheaper.price = "9,000";
-    EXPECT_EQ(a4LabelImages({label("a"), cheaper}, LabelStyle(), "").size(), 2);
-    const QList<QImage> two = a4LabelImages({label("a"), cheaper}, LabelStyle(), "");
+    EXPECT_EQ(a4LabelImages({label("a"), cheaper}, LabelStyle(), "", lak).size(), 2);
+    const QList<QImage> two = a4LabelImages({label("a"), cheaper}, LabelStyle(), "", lak);
     EXPECT_NE(two[0].cacheKey(), two[1].cacheKey());
 }

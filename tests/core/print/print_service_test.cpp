@@ -1,26 +1,23 @@
-#include "core/print/bluetooth_print_service.h"
-
+#include "base/async.h"
 #include "base/log.h"
 #include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
 #include "core/render/image_png.h"
 #include "support/async_test.h"
-
-#include "base/async.h"
-
-#include <QHostAddress>
-#include <QTemporaryDir>
-#include <QTcpServer>
-#include <QTcpSocket>
-
-#include <nlohmann/json.hpp>
+#include "support/loopback_printer.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include "support/loopback_printer.h"
-#include "core/money/shop_currency.h"
-#include "core/money/shop_finance.h"
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -41,8 +38,8 @@ core::Order sale(double finalAmount)
 {
     core::Order o;
     o.id = QStringLiteral("INV-1734250000000");
-    o.totalAmount = core::shopMoney(finalAmount);
-    o.finalAmount = core::shopMoney(finalAmount);
+    o.totalAmount = testmoney::money(finalAmount, "LAK");
+    o.finalAmount = testmoney::money(finalAmount, "LAK");
     o.paymentMethod = QStringLiteral("Cash");
     return o;
 }

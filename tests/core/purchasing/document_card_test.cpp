@@ -3,12 +3,17 @@
 
 #include "core/purchasing/document_card.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using base::Json;
 using namespace core::purchasing;
+
+using testmoney::lak;
 
 QString labels(const std::vector<CardAction> &list)
 {
@@ -98,20 +103,33 @@ TEST(DocumentCard, HeaderAndFigureLines)
     EXPECT_FALSE(referenceLine(Json{{"kind", "supplier"}, {"id", "S"}}));
     EXPECT_EQ(cardTitle(Json{{"supplierName", "Farm"}}), QStringLiteral("Farm"));
 
-    const std::vector<CardLine> zero = figureLines(Json{{"kind", "invoice"}, {"total", 100}, {"paid", 100}, {"number", "B1"}}, Records(), 0);
+    const std::vector<CardLine> zero =
+            figureLines(Json{{"kind", "invoice"}, {"total", 100}, {"paid", 100}, {"number", "B1"}},
+                    Records(), 0, lak);
     ASSERT_EQ(zero.size(), 3u);
     EXPECT_EQ(zero[1].text, QStringLiteral("ບິນເລກ B1 · ບໍ່ມີກຳນົດ"));
-    EXPECT_EQ(zero[2].text, QStringLiteral("ຈ່າຍແລ້ວ ") + moneyText(100) + QStringLiteral(" · ຫຼຸດໜີ້ ") + moneyText(0)
-                                    + QStringLiteral(" · ຍັງຄ້າງ ") + moneyText(0));
-    const std::vector<CardLine> negative = figureLines(Json{{"kind", "balance"}, {"quantity", -2}, {"reserved", 0}, {"lotCode", "A"}, {"warehouseId", "W"}}, Records(), 0);
+    EXPECT_EQ(zero[2].text,
+            QStringLiteral("ຈ່າຍແລ້ວ ") + moneyText(100, lak) + QStringLiteral(" · ຫຼຸດໜີ້ ")
+                    + moneyText(0, lak) + QStringLiteral(" · ຍັງຄ້າງ ") + moneyText(0, lak));
+    const std::vector<CardLine> negative =
+            figureLines(Json{{"kind", "balance"}, {"quantity", -2}, {"reserved", 0},
+                                {"lotCode", "A"}, {"warehouseId", "W"}},
+                    Records(), 0, lak);
     EXPECT_EQ(negative[0].tone, CardTone::Red);
-    EXPECT_EQ(figureLines(Json{{"kind", "return"}, {"reason", "bad"}, {"credited", true}}, Records(), 0)[0].text,
-              QStringLiteral("bad · ຜູ້ສະໜອງຫຼຸດໜີ້ໃຫ້ແລ້ວ"));
+    EXPECT_EQ(figureLines(Json{{"kind", "return"}, {"reason", "bad"}, {"credited", true}},
+                      Records(), 0, lak)[0]
+                      .text,
+            QStringLiteral("bad · ຜູ້ສະໜອງຫຼຸດໜີ້ໃຫ້ແລ້ວ"));
 
-    const std::vector<LineRow> rows = lineRows(Json{{"lines", Json::array({Json{{"name", "Rice"}, {"quantity", 2}, {"unitCost", 500}, {"received", 1}},
-                                                                           Json{{"lotId", "L1"}, {"quantity", 1.5}, {"returned", 0}}})}});
-    EXPECT_EQ(rows[0].detail, QStringLiteral("2 × ") + moneyText(500) + QStringLiteral(" · ຮັບແລ້ວ 1"));
-    EXPECT_EQ(*rows[0].amount, moneyText(1000));
+    const std::vector<LineRow> rows =
+            lineRows(Json{{"lines",
+                             Json::array({Json{{"name", "Rice"}, {"quantity", 2}, {"unitCost", 500},
+                                                  {"received", 1}},
+                                     Json{{"lotId", "L1"}, {"quantity", 1.5}, {"returned", 0}}})}},
+                    lak);
+    EXPECT_EQ(rows[0].detail,
+            QStringLiteral("2 × ") + moneyText(500, lak) + QStringLiteral(" · ຮັບແລ້ວ 1"));
+    EXPECT_EQ(*rows[0].amount, moneyText(1000, lak));
     EXPECT_EQ(rows[1].title, QStringLiteral("L1"));
     EXPECT_EQ(rows[1].detail, QStringLiteral("1.5"));
     EXPECT_FALSE(rows[1].amount);

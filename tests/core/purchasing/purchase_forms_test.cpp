@@ -3,12 +3,17 @@
 
 #include "core/purchasing/purchase_forms.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using base::Json;
 using namespace core::purchasing;
+
+using testmoney::lak;
 
 TEST(PurchaseForms, FormChecksRequiredFieldsFirstThenWholeNumbers)
 {
@@ -96,7 +101,7 @@ TEST(PurchaseForms, QuickPurchaseLinesAndBody)
     const qint64 now = 1735689600000;
     QuickPurchase q;
     q.supplierId = "s1";
-    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now)), QStringLiteral("ເພີ່ມລາຍການກ່ອນ"));
+    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now, lak)), QStringLiteral("ເພີ່ມລາຍການກ່ອນ"));
     for (const char *bad : {"0", "", "1.5"})
         EXPECT_EQ(addLine(q.lines, "p1", bad, "100", kQuickBadNumbers, kQuickDuplicate), kQuickBadNumbers) << bad;
     EXPECT_FALSE(addLine(q.lines, "p1", "1,200", "100", kQuickBadNumbers, kQuickDuplicate));
@@ -107,7 +112,7 @@ TEST(PurchaseForms, QuickPurchaseLinesAndBody)
     q.daysText = "x"; // not looked at when all is paid
     q.number = "   ";
     q.reference = " T-1 ";
-    Json full = bodyOf(quickPurchaseBody(q, {}, now));
+    Json full = bodyOf(quickPurchaseBody(q, {}, now, lak));
     EXPECT_EQ(full["payAmount"], 120000);
     EXPECT_EQ(full["dueMs"], 0);
     EXPECT_FALSE(full.contains("number"));
@@ -119,35 +124,36 @@ TEST(PurchaseForms, QuickPurchaseLinesAndBody)
     EXPECT_EQ(keys, (std::vector<std::string>{"supplierId", "lines", "payAmount", "dueMs", "reference"}));
 
     q.mode = "credit";
-    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now)), QStringLiteral("ໃສ່ຈຳນວນມື້ 0–365"));
+    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now, lak)), QStringLiteral("ໃສ່ຈຳນວນມື້ 0–365"));
     q.daysText = "0";
-    Json credit = bodyOf(quickPurchaseBody(q, {}, now));
+    Json credit = bodyOf(quickPurchaseBody(q, {}, now, lak));
     EXPECT_EQ(credit["payAmount"], 0);
     EXPECT_EQ(credit["dueMs"], now);
     EXPECT_FALSE(credit.contains("reference"));
 
     q.mode = "part";
     q.paidText = "120,001";
-    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now)), QStringLiteral("ຍອດຈ່າຍຕ້ອງຢູ່ລະຫວ່າງ 0 ຫາ 120,000 ₭"));
+    EXPECT_EQ(errorOf(quickPurchaseBody(q, {}, now, lak)),
+            QStringLiteral("ຍອດຈ່າຍຕ້ອງຢູ່ລະຫວ່າງ 0 ຫາ 120,000 ₭"));
     q.paidText = "120000";
-    EXPECT_EQ(bodyOf(quickPurchaseBody(q, {}, now))["dueMs"], 0);
+    EXPECT_EQ(bodyOf(quickPurchaseBody(q, {}, now, lak))["dueMs"], 0);
 
     QuickPurchase free = q;
     free.mode = "credit";
     free.daysText = "";
     free.lines = {{"p1", 3, 0, std::nullopt}};
-    EXPECT_EQ(bodyOf(quickPurchaseBody(free, {}, now))["dueMs"], 0); // total 0 asks no days
+    EXPECT_EQ(bodyOf(quickPurchaseBody(free, {}, now, lak))["dueMs"], 0); // total 0 asks no days
 
     q.mode = "full";
     q.lines.push_back({"lot", 1, 10, std::nullopt});
     q.warehouseId = "w1";
-    EXPECT_EQ(errorOf(quickPurchaseBody(q, {"lot"}, now)),
-              QStringLiteral("ສິນຄ້າທີ່ເຂົ້າຄັງສາຂາແລ້ວ ແລະຍັງບໍ່ເຂົ້າ ປົນກັນ — ແຍກເປັນ 2 ບິນ"));
+    EXPECT_EQ(errorOf(quickPurchaseBody(q, {"lot"}, now, lak)),
+            QStringLiteral("ສິນຄ້າທີ່ເຂົ້າຄັງສາຂາແລ້ວ ແລະຍັງບໍ່ເຂົ້າ ປົນກັນ — ແຍກເປັນ 2 ບິນ"));
     q.lines.erase(q.lines.begin());
     q.warehouseId.reset();
-    EXPECT_EQ(errorOf(quickPurchaseBody(q, {"lot"}, now)), QStringLiteral("ເລືອກຄັງຮັບສິນຄ້າ"));
+    EXPECT_EQ(errorOf(quickPurchaseBody(q, {"lot"}, now, lak)), QStringLiteral("ເລືອກຄັງຮັບສິນຄ້າ"));
     q.warehouseId = "w1";
-    EXPECT_EQ(bodyOf(quickPurchaseBody(q, {"lot"}, now))["warehouseId"], "w1");
+    EXPECT_EQ(bodyOf(quickPurchaseBody(q, {"lot"}, now, lak))["warehouseId"], "w1");
 }
 
 TEST(PurchaseForms, OrderBodyKeepsLoadedLinesWithTheirNames)

@@ -2,12 +2,17 @@
 
 #include "core/purchasing/purchasing_lists.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using base::Json;
 using namespace core::purchasing;
+
+using testmoney::lak;
 
 QStringList ids(const std::vector<Record> &list)
 {
@@ -43,17 +48,19 @@ TEST(PurchasingLists, DocumentsByGroupSearchAndNewestFirst)
 
 TEST(PurchasingLists, DocumentRows)
 {
-    const DocRowLook pay = docRow(kDocs.items()[3], true);
+    const DocRowLook pay = docRow(kDocs.items()[3], true, lak);
     EXPECT_TRUE(pay.struck);
-    EXPECT_EQ(*pay.amount, moneyText(300)); // still shows what was paid
+    EXPECT_EQ(*pay.amount, moneyText(300, lak)); // still shows what was paid
     EXPECT_EQ(pay.subline, QStringLiteral("Farm · ອ້າງອີງ T1 · ") + dateText(7));
-    EXPECT_EQ(docRow(kDocs.items()[3], false).subline, QStringLiteral("ອ້າງອີງ T1 · ") + dateText(7));
-    EXPECT_EQ(docRow(kDocs.items()[2], false).subline.left(15), QStringLiteral("ເລກ BILL-2024-7"));
-    const DocRowLook bare = docRow(kDocs.items()[4], false);
+    EXPECT_EQ(docRow(kDocs.items()[3], false, lak).subline,
+            QStringLiteral("ອ້າງອີງ T1 · ") + dateText(7));
+    EXPECT_EQ(docRow(kDocs.items()[2], false, lak).subline.left(15),
+            QStringLiteral("ເລກ BILL-2024-7"));
+    const DocRowLook bare = docRow(kDocs.items()[4], false, lak);
     EXPECT_FALSE(bare.amount);
     EXPECT_FALSE(bare.color); // reversals in the muted colour
     EXPECT_EQ(bare.icon, QStringLiteral("undo"));
-    EXPECT_EQ(docRow(kDocs.items()[1], true).color, 0xFF1565C0u);
+    EXPECT_EQ(docRow(kDocs.items()[1], true, lak).color, 0xFF1565C0u);
 }
 
 TEST(PurchasingLists, SuppliersByDebtThenActiveThenName)
@@ -69,10 +76,10 @@ TEST(PurchasingLists, SuppliersByDebtThenActiveThenName)
     EXPECT_EQ(emptySuppliersNote("x"), QStringLiteral("ບໍ່ພົບ \"x\""));
     EXPECT_EQ(text(*supplierById(records, QStringLiteral("b")), "name"), QStringLiteral("Bee"));
     EXPECT_FALSE(supplierById(records, QStringLiteral("gone")));
-    const SupplierCardLook card = supplierCard(records, records.items()[0], 0);
+    const SupplierCardLook card = supplierCard(records, records.items()[0], 0, lak);
     EXPECT_EQ(card.subline, QStringLiteral("020 555 · ຈ່າຍພາຍໃນ 0 ມື້")); // no creditDays → 0
     EXPECT_EQ(card.debtText, QStringLiteral("ບໍ່ມີໜີ້"));
-    EXPECT_EQ(supplierCard(records, records.items()[1], 0).initial, QStringLiteral("B"));
+    EXPECT_EQ(supplierCard(records, records.items()[1], 0, lak).initial, QStringLiteral("B"));
 }
 
 TEST(PurchasingLists, LedgerKeepsDebtAndMoneyOwedBackApart)
@@ -82,9 +89,9 @@ TEST(PurchasingLists, LedgerKeepsDebtAndMoneyOwedBackApart)
     const Records owing({archived,
                          Json{{"kind", "invoice"}, {"id", "late"}, {"supplierId", "s"}, {"total", 500}, {"dueMs", now - 86'400'000}, {"createdMs", 1}},
                          Json{{"kind", "invoice"}, {"id", "over"}, {"supplierId", "s"}, {"total", 100}, {"paid", 400}, {"createdMs", 2}}});
-    const LedgerLook l = ledger(owing, archived, true, now);
-    EXPECT_EQ(l.debtText, moneyText(500));
-    EXPECT_EQ(*l.owedBack, QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(300)); // never netted
+    const LedgerLook l = ledger(owing, archived, true, now, lak);
+    EXPECT_EQ(l.debtText, moneyText(500, lak));
+    EXPECT_EQ(*l.owedBack, QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(300, lak)); // never netted
     EXPECT_TRUE(l.firstBillOverdue);
     EXPECT_FALSE(l.canBuy);
     EXPECT_FALSE(l.canOrder);
@@ -93,9 +100,9 @@ TEST(PurchasingLists, LedgerKeepsDebtAndMoneyOwedBackApart)
     EXPECT_EQ(ids(l.history), (QStringList{"over", "late"}));
 
     const Records overpaid({archived, Json{{"kind", "invoice"}, {"supplierId", "s"}, {"total", 100}, {"paid", 150}}});
-    const LedgerLook o = ledger(overpaid, archived, true, now);
+    const LedgerLook o = ledger(overpaid, archived, true, now, lak);
     EXPECT_EQ(o.debtText, QStringLiteral("ບໍ່ມີໜີ້ຄ້າງ ✓"));
-    EXPECT_EQ(*o.owedBack, QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(50));
+    EXPECT_EQ(*o.owedBack, QStringLiteral("ຕ້ອງຄືນເງິນໃຫ້ເຮົາ ") + moneyText(50, lak));
     EXPECT_FALSE(o.firstBill);
     EXPECT_FALSE(o.canPay);
 }

@@ -3,6 +3,9 @@
 
 #include "core/purchasing/purchasing_records.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -11,6 +14,8 @@ namespace {
 
 using base::Json;
 using namespace core::purchasing;
+
+using testmoney::lak;
 
 // 2025-03-10 14:00 in Vientiane (the tests run with TZ=Asia/Vientiane).
 const qint64 kNow = QDateTime(QDate(2025, 3, 10), QTime(14, 0)).toMSecsSinceEpoch();
@@ -110,8 +115,8 @@ TEST(PurchasingRecords, NamesKindsAndMoney)
     EXPECT_FALSE(kindLabel("inventory"));
     EXPECT_TRUE(isDocumentKind("refund_reversal"));
     EXPECT_FALSE(isDocumentKind("warehouse"));
-    EXPECT_EQ(moneyText(1234567), QStringLiteral("1,234,567 ₭"));
-    EXPECT_EQ(moneyText(0), QStringLiteral("0 ₭"));
+    EXPECT_EQ(moneyText(1234567, lak), QStringLiteral("1,234,567 ₭"));
+    EXPECT_EQ(moneyText(0, lak), QStringLiteral("0 ₭"));
     EXPECT_EQ(dateText(0), QString());
 }
 

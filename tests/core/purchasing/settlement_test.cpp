@@ -2,12 +2,17 @@
 
 #include "core/purchasing/settlement.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using base::Json;
 using namespace core::purchasing;
+
+using testmoney::lak;
 
 const Json kOrder = Json{{"kind", "po"},
                          {"id", "PO1"},
@@ -104,12 +109,13 @@ TEST(Settlement, InvoiceDaysStartAtTheSuppliersTermsAndStayWithinAYear)
 {
     const Records records({Json{{"kind", "supplier"}, {"id", "S1"}, {"creditDays", 30}}, Json{{"kind", "supplier"}, {"id", "S2"}}});
     const Json receipt{{"kind", "receipt"}, {"id", "R1"}, {"revision", 1}, {"total", 5000}, {"supplierId", "S1"}};
-    EXPECT_EQ(invoiceForm(receipt, records).spec.initial.at("days"), QStringLiteral("30"));
-    EXPECT_EQ(invoiceForm(receipt, records).title, QStringLiteral("ບັນທຶກບິນຊື້ — ") + moneyText(5000));
+    EXPECT_EQ(invoiceForm(receipt, records, lak).spec.initial.at("days"), QStringLiteral("30"));
+    EXPECT_EQ(invoiceForm(receipt, records, lak).title,
+            QStringLiteral("ບັນທຶກບິນຊື້ — ") + moneyText(5000, lak));
     for (const char *other : {"S2", "gone"}) {
         Json r = receipt;
         r["supplierId"] = other;
-        EXPECT_EQ(initialText(invoiceForm(r, records).spec, "days"), QString()) << other;
+        EXPECT_EQ(initialText(invoiceForm(r, records, lak).spec, "days"), QString()) << other;
     }
     const qint64 now = 1'700'000'000'000;
     struct Case
@@ -133,9 +139,9 @@ TEST(Settlement, PaymentAndRefundStartAtWhatIsOwed)
 {
     const Json owing{{"id", "I1"}, {"revision", 4}, {"total", 200000}, {"paid", 50000}};
     const Json owed{{"id", "I2"}, {"revision", 1}, {"total", 0}, {"credited", 20000}};
-    EXPECT_EQ(payForm(owing).spec.initial.at("amount"), QStringLiteral("150000"));
-    EXPECT_EQ(refundForm(owed).spec.initial.at("amount"), QStringLiteral("20000"));
-    EXPECT_TRUE(payForm(owing).labels.at("amount").startsWith(QStringLiteral("ຍອດຈ່າຍ (")));
+    EXPECT_EQ(payForm(owing, lak).spec.initial.at("amount"), QStringLiteral("150000"));
+    EXPECT_EQ(refundForm(owed, lak).spec.initial.at("amount"), QStringLiteral("20000"));
+    EXPECT_TRUE(payForm(owing, lak).labels.at("amount").startsWith(QStringLiteral("ຍອດຈ່າຍ (")));
     EXPECT_EQ(moneyBody(owing, {{"amount", "1,000,000"}, {"reference", " T1 "}}).dump(),
               R"({"invoiceId":"I1","revision":4,"amount":1000000,"reference":"T1"})");
 }
@@ -201,9 +207,10 @@ TEST(Settlement, CreditNamesTheReceiptsFirstInvoiceAndBillsToPayFollowTheSupplie
     EXPECT_EQ(ids(billsToPay(records, std::nullopt)), (QStringList{"I2", "I1"})); // earliest due first
     EXPECT_EQ(ids(billsToPay(records, QStringLiteral("S1"))), QStringList{"I1"});
     EXPECT_TRUE(billsToPay(records, QStringLiteral("S3")).empty());
-    EXPECT_TRUE(billChoices(billsToPay(records, QStringLiteral("S1")), 0)
+    EXPECT_TRUE(billChoices(billsToPay(records, QStringLiteral("S1")), 0, lak)
                         .front()
-                        .label.startsWith(QStringLiteral("Farm · ບິນ B1 · ຄ້າງ ") + moneyText(500) + QStringLiteral(" · ")));
+                        .label.startsWith(QStringLiteral("Farm · ບິນ B1 · ຄ້າງ ")
+                                + moneyText(500, lak) + QStringLiteral(" · ")));
 }
 
 TEST(Settlement, SupplierFormCreatesOrEditsWithWholeCreditDays)

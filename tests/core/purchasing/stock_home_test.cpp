@@ -40,7 +40,8 @@ TEST(StockHome, TasksInRankOrderAndNoneForSettledRecords)
                            Json{{"kind", "return"}, {"id", "open"}},
                            Json{{"kind", "return"}, {"id", "credited"}, {"credited", true}},
                            Json{{"kind", "return"}, {"id", "reversed"}, {"reversed", true}}});
-    const std::vector<GuidedTask> tasks = guidedTasks(records, true, kHomeNow);
+    const std::vector<GuidedTask> tasks =
+            guidedTasks(records, true, kHomeNow, QStringLiteral("LAK"));
     QStringList order;
     for (const GuidedTask &t : tasks)
         order << text(t.doc, "id");
@@ -48,8 +49,8 @@ TEST(StockHome, TasksInRankOrderAndNoneForSettledRecords)
     EXPECT_EQ(tasks[0].color, 0xFFC62828u);
     EXPECT_EQ(tasks[1].subtitle, QStringLiteral("ຮັບແລ້ວ 4 ຈາກ 15 ໜ່ວຍ"));
     EXPECT_EQ(tasks.back().actionLabel, QStringLiteral("ບັນທຶກຮັບເງິນ"));
-    EXPECT_TRUE(tasks.back().title.endsWith(moneyText(300)));
-    for (const GuidedTask &t : guidedTasks(records, false, kHomeNow))
+    EXPECT_TRUE(tasks.back().title.endsWith(moneyText(300, QStringLiteral("LAK"))));
+    for (const GuidedTask &t : guidedTasks(records, false, kHomeNow, QStringLiteral("LAK")))
         EXPECT_FALSE(t.actionable);
     EXPECT_EQ(noTasksText(Records()), QStringLiteral("ຍັງບໍ່ມີວຽກ — ເພີ່ມຜູ້ສະໜອງ ແລ້ວສັ່ງຊື້ເຄື່ອງ"));
 }
@@ -86,7 +87,9 @@ TEST(StockHome, StockSectionsTransfersAndQuickReceive)
     const Records orders({Json{{"kind", "po"}, {"id", "d"}, {"status", "draft"}},
                           Json{{"kind", "po"}, {"id", "a"}, {"status", "approved"}, {"supplierName", "Farm"}, {"total", 1500}}});
     ASSERT_EQ(ordersToReceive(orders).size(), 1u);
-    EXPECT_EQ(orderChoices(ordersToReceive(orders)).front().label, QStringLiteral("Farm · ") + moneyText(1500) + QStringLiteral(" · "));
+    EXPECT_EQ(orderChoices(ordersToReceive(orders), QStringLiteral("LAK")).front().label,
+            QStringLiteral("Farm · ") + moneyText(1500, QStringLiteral("LAK"))
+                    + QStringLiteral(" · "));
     EXPECT_TRUE(ordersToReceive(Records({orders.items()[0]})).empty());
 }
 

@@ -1,17 +1,21 @@
 #include "core/render/catalog_pages.h"
 
+#include "core/money/shop_currency.h"
 #include "core/render/trace_helpers.h"
+#include "support/money_values.h"
+
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImageReader>
-
-#include <gtest/gtest.h>
 
 using namespace core;
 using rendertest::findText;
 using rendertest::texts;
 
 namespace {
+
+using testmoney::lak;
 
 const QDate kToday(2026, 3, 7);
 
@@ -56,7 +60,7 @@ QList<double> barTops(const Picture &p)
 
 TEST(CatalogPages, NoGroupsGiveOneEmptyFirstPage)
 {
-    const QList<Picture> pages = catalogPictures({}, catHeader());
+    const QList<Picture> pages = catalogPictures({}, catHeader(), lak);
     ASSERT_EQ(pages.size(), 1);
     const QStringList t = texts(pages[0]);
     EXPECT_TRUE(t.contains("ຮ້ານທົດລອງ"));
@@ -65,7 +69,7 @@ TEST(CatalogPages, NoGroupsGiveOneEmptyFirstPage)
     EXPECT_TRUE(t.contains("ໜ້າ 1/1"));
     EXPECT_EQ(findText(pages[0], "ໜ້າ 1/1")->rect.topLeft(), QPointF(60, 1664));
 
-    const QList<Picture> noPhone = catalogPictures({}, catHeader({}, ""));
+    const QList<Picture> noPhone = catalogPictures({}, catHeader({}, ""), lak);
     EXPECT_TRUE(texts(noPhone[0]).contains("ວັນທີ 07/03/2026"));
 }
 
@@ -96,7 +100,7 @@ TEST(CatalogPages, ProductsSortedByNameGroupsKeepOrder)
             {"Zeta", {catProduct("banana"), catProduct("Apple"), catProduct("cherry")}},
             {"Alpha", {catProduct("date")}},
     };
-    const QList<Picture> pages = catalogPictures(groups, catHeader());
+    const QList<Picture> pages = catalogPictures(groups, catHeader(), lak);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(rowNames(pages[0]), QStringList({"Apple", "banana", "cherry", "date"}));
     const QStringList t = texts(pages[0]);
@@ -129,9 +133,9 @@ TEST(CatalogPages, RowHeightFromTheTallerSide)
     Product kip = catProduct("Kip", 5000, 20, "LAK");
     Product dollar = catProduct("Dollar", 5000, 12.5, "USD");
     const QList<CatalogStep> steps =
-            catalogSteps({{"G", {plain}}, {"G", {kip}}, {"G", {dollar}}});
+            catalogSteps({{"G", {plain}}, {"G", {kip}}, {"G", {dollar}}}, lak);
     ASSERT_EQ(steps.size(), 9);
-    const QList<Picture> pages = catalogPictures({{"G", {plain, kip, dollar}}}, catHeader());
+    const QList<Picture> pages = catalogPictures({{"G", {plain, kip, dollar}}}, catHeader(), lak);
     const Picture &p = pages[0];
     const DrawItem *name = findText(p, "Plain");
     const DrawItem *price = nullptr;
@@ -161,8 +165,8 @@ TEST(CatalogPages, SpecsLineJoinsKeyValuePairs)
     phone.specs = {{"Colour", "Black"}, {"Empty", "  "}};
     Product blank = catProduct("Blank");
     blank.specs = {{"Empty", " "}};
-    const QList<CatalogStep> steps = catalogSteps({{"G", {phone, blank}}});
-    const Picture page = catalogPictures({{"G", {phone, blank}}}, catHeader())[0];
+    const QList<CatalogStep> steps = catalogSteps({{"G", {phone, blank}}}, lak);
+    const Picture page = catalogPictures({{"G", {phone, blank}}}, catHeader(), lak)[0];
     const DrawItem *spec = findText(page, "Colour:Black");
     ASSERT_TRUE(spec);
     const DrawItem *name = findText(page, "Phone X");
@@ -184,7 +188,7 @@ TEST(CatalogPages, GroupBarCanEndAPage)
 {
     // The heights of one row and one bar from a probe, then enough rows to leave exactly the
     // room of one bar at the foot of page 1.
-    const QList<CatalogStep> probe = catalogSteps({{"G", {catProduct("p0")}}});
+    const QList<CatalogStep> probe = catalogSteps({{"G", {catProduct("p0")}}}, lak);
     const double rowH = probe[1].height;
     int rows = 1;
     while (210 + 58 + (rows + 1) * rowH + 14 + 58 <= 1634)
@@ -195,12 +199,12 @@ TEST(CatalogPages, GroupBarCanEndAPage)
     const QList<CatalogGroup> groups{{"One", first}, {"Two", {catProduct("q")}}};
     const auto heights = [&] {
         QList<double> h;
-        for (const CatalogStep &s : catalogSteps(groups))
+        for (const CatalogStep &s : catalogSteps(groups, lak))
             h << s.height;
         return h;
     }();
     const auto paging = catalogPaging(heights);
-    const QList<Picture> pages = catalogPictures(groups, catHeader());
+    const QList<Picture> pages = catalogPictures(groups, catHeader(), lak);
     ASSERT_EQ(pages.size(), paging.size());
     ASSERT_GE(pages.size(), 2);
     // The second group's bar is the last step of page 1; its row opens page 2 at y 120.
@@ -218,9 +222,9 @@ TEST(CatalogPages, TallRowStaysOnItsEmptyPage)
 {
     const QString longName = QString("ຊື່ຍາວຫຼາຍ ").repeated(900);
     const QList<CatalogGroup> groups{{"G", {catProduct("a"), catProduct(longName)}}};
-    const QList<CatalogStep> steps = catalogSteps(groups);
+    const QList<CatalogStep> steps = catalogSteps(groups, lak);
     ASSERT_GT(steps[2].height, 1634 - 120);
-    const QList<Picture> pages = catalogPictures(groups, catHeader());
+    const QList<Picture> pages = catalogPictures(groups, catHeader(), lak);
     ASSERT_EQ(pages.size(), 3); // bar and "a"; the long row alone; the gap
     EXPECT_EQ(rowNames(pages[1]), QStringList({longName}));
     EXPECT_DOUBLE_EQ(findText(pages[1], longName)->rect.top(), 124);
@@ -230,7 +234,7 @@ TEST(CatalogPages, LogoScaledAndHeaderShifted)
 {
     QImage logo(200, 100, QImage::Format_ARGB32);
     logo.fill(Qt::red);
-    const Picture page = catalogPictures({}, catHeader(logo))[0];
+    const Picture page = catalogPictures({}, catHeader(logo), lak)[0];
     const DrawItem *img = nullptr;
     for (const DrawItem &i : page.items())
         if (i.kind == DrawItem::Kind::Image)
@@ -250,7 +254,7 @@ TEST(CatalogPages, PngPagesDecodeAtA4AndCountByHand)
     }
     const QList<CatalogGroup> groups{{"A", a}, {"B", b}};
     // By hand: fill pages in order by the step heights.
-    const QList<CatalogStep> steps = catalogSteps(groups);
+    const QList<CatalogStep> steps = catalogSteps(groups, lak);
     int byHand = 1;
     double y = 210;
     bool empty = true;
@@ -262,7 +266,7 @@ TEST(CatalogPages, PngPagesDecodeAtA4AndCountByHand)
         y += s.height;
         empty = false;
     }
-    const QList<QByteArray> pngs = buildCatalogPngs(groups, {}, "ຮ້ານ", "", kToday);
+    const QList<QByteArray> pngs = buildCatalogPngs(groups, {}, "ຮ້ານ", "", lak, kToday);
     ASSERT_EQ(pngs.size(), byHand);
     EXPECT_GT(byHand, 1);
     for (const QByteArray &png : pngs) {

@@ -2,10 +2,11 @@
 
 #include "core/money/shop_currency.h"
 #include "core/render/trace_helpers.h"
-
-#include <QImage>
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 using namespace core;
 using rendertest::findText;
@@ -27,10 +28,10 @@ HoldA5Data ticket()
     d.customerName = "ທ້າວ ບຸນມີ";
     d.phone = "020 7777 8888";
     d.createdBy = "ນາງ ແກ້ວ";
-    d.lines = {{1, "ປ່ຽນໜ້າຈໍ", "", shopMoney(450000), shopMoney(450000)},
-            {2, "ຟິມກັນຮອຍ", "", shopMoney(25000), shopMoney(50000)}};
-    d.total = shopMoney(500000);
-    d.deposit = shopMoney(100000);
+    d.lines = {{1, "ປ່ຽນໜ້າຈໍ", "", testmoney::kip(450000), testmoney::kip(450000)},
+            {2, "ຟິມກັນຮອຍ", "", testmoney::kip(25000), testmoney::kip(50000)}};
+    d.total = testmoney::kip(500000);
+    d.deposit = testmoney::kip(100000);
     d.receiverCaption = "ຜູ້ຮັບເຄື່ອງ";
     return d;
 }
@@ -88,8 +89,8 @@ TEST(HoldA5, FormatsAndMonogram)
 {
     EXPECT_EQ(holdA5Qty(3.0), "3");
     EXPECT_EQ(holdA5Qty(0.5), "0.5");
-    EXPECT_EQ(holdA5Money(shopMoney(1234.4)), "1,234");
-    EXPECT_EQ(holdA5Money(shopMoney(0)), "0");
+    EXPECT_EQ(holdA5Money(testmoney::money(1234.4, "LAK")), "1,234");
+    EXPECT_EQ(holdA5Money(testmoney::kip(0)), "0");
     EXPECT_EQ(holdA5Date(QDateTime(QDate(2026, 3, 7), QTime(23, 59))), "07/03/2026");
 
     // A consonant with its tone mark is one cluster; leading blanks do not count.
@@ -158,9 +159,10 @@ TEST(HoldA5, ManyLinesPushTotalsDownAndSignaturesStay)
     HoldA5Data d = ticket();
     d.lines.clear();
     for (int i = 0; i < 30; ++i)
-        d.lines.append({1, QStringLiteral("ລາຍການ %1").arg(i + 1), "", shopMoney(1000), shopMoney(1000)});
-    d.total = shopMoney(30000);
-    d.deposit = shopMoney(0);
+        d.lines.append({1, QStringLiteral("ລາຍການ %1").arg(i + 1), "", testmoney::kip(1000),
+                testmoney::kip(1000)});
+    d.total = testmoney::kip(30000);
+    d.deposit = testmoney::kip(0);
     const Picture normal = holdA5Picture(ticket(), "classic");
     const Picture many = holdA5Picture(d, "classic");
     for (int i = 0; i < 30; ++i)
@@ -173,7 +175,8 @@ TEST(HoldA5, ManyLinesPushTotalsDownAndSignaturesStay)
 
     // A line with a detail is 24 pixels taller.
     HoldA5Data two = ticket();
-    two.lines = {{1, "ກ", "", shopMoney(1), shopMoney(1)}, {1, "ຂ", "", shopMoney(1), shopMoney(1)}};
+    two.lines = {{1, "ກ", "", testmoney::kip(1), testmoney::kip(1)},
+            {1, "ຂ", "", testmoney::kip(1), testmoney::kip(1)}};
     const QList<double> plain = rowRules(holdA5Picture(two, "classic"), 0xFFD5DCEA);
     two.lines[0].detail = "ສີດຳ 128GB";
     const Picture detailed = holdA5Picture(two, "classic");
@@ -185,10 +188,10 @@ TEST(HoldA5, ManyLinesPushTotalsDownAndSignaturesStay)
 
 TEST(HoldA5, DepositRowBalanceAndCurrencySign)
 {
-    const QString sign = ccySign();
+    const QString sign = ccySign(ShopCurrency::kip);
     const HoldA5Data d = ticket();
     HoldA5Data none = d;
-    none.deposit = shopMoney(0);
+    none.deposit = testmoney::kip(0);
     for (const QString &style : kStyles) {
         const Picture p = holdA5Picture(d, style);
         EXPECT_NE(findText(p, "ມັດຈຳ (ເງິນສົດ)"), nullptr) << style.toStdString();
@@ -208,7 +211,7 @@ TEST(HoldA5, DepositRowBalanceAndCurrencySign)
             42);
 
     HoldA5Data over = d;
-    over.deposit = shopMoney(700000);
+    over.deposit = testmoney::kip(700000);
     over.depositMethod = "Transfer";
     const Picture p = holdA5Picture(over, "formal");
     EXPECT_NE(findText(p, "ມັດຈຳ (ໂອນ)"), nullptr);

@@ -1,9 +1,11 @@
 #include "core/render/label_image.h"
 
+#include "core/money/shop_currency.h"
 #include "core/render/image_png.h"
 #include "core/render/label_code.h"
 #include "core/render/label_helpers.h"
 #include "core/render/trace_helpers.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@ using rendertest::findText;
 using rendertest::ofKind;
 
 namespace {
+
+using testmoney::lak;
 
 const QString kEan = QStringLiteral("8851234567890");
 
@@ -28,7 +32,8 @@ TEST(LabelStrip, FullStyleWithABarcode)
 {
     for (const bool wide : {true, false}) {
         SCOPED_TRACE(wide ? "80mm" : "58mm");
-        const Picture p = buildLabelPicture(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000);
+        const Picture p =
+                buildLabelPicture(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000, lak);
         const double w = wide ? 576 : 384;
         EXPECT_EQ(p.size().width(), w);
         EXPECT_EQ(sizeOf(p, "ນ້ຳດື່ມ"), wide ? 24 : 20);
@@ -57,7 +62,8 @@ TEST(LabelStrip, FullStyleWithABarcode)
         EXPECT_EQ(rendertest::readBack(p, ZXing::BarcodeFormat::Code128), kEan.toStdString());
 
         // Not made black and white: anti-aliased text edges stay grey.
-        const std::optional<QImage> png = decodeUiImage(buildLabelPng(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000));
+        const std::optional<QImage> png = decodeUiImage(
+                buildLabelPng(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000, lak));
         ASSERT_TRUE(png);
         EXPECT_EQ(png->size(), p.toImage().size());
         bool grey = false;
@@ -72,7 +78,8 @@ TEST(LabelStrip, SizesAndHeights)
 {
     // Without a code, the texts are 1.4 times larger and there is no symbol or code line.
     {
-        const Picture p = buildLabelPicture("", "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", true, 12000);
+        const Picture p =
+                buildLabelPicture("", "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", true, 12000, lak);
         EXPECT_DOUBLE_EQ(sizeOf(p, "ນ້ຳດື່ມ"), 24 * 1.4);
         EXPECT_DOUBLE_EQ(sizeOf(p, "600ml"), 30 * 1.4);
         EXPECT_DOUBLE_EQ(sizeOf(p, "12,000 ₭"), 40 * 1.4);
@@ -83,7 +90,7 @@ TEST(LabelStrip, SizesAndHeights)
     const LabelStyle qrOnly = LabelStyle().copyWith(
             {.code = "qr", .codeText = false, .name = false, .price = false, .shop = false, .sub = false});
     for (const bool wide : {true, false}) {
-        const Picture p = buildLabelPicture("P-000123", "ນ້ຳ", "", qrOnly, "", wide, 0);
+        const Picture p = buildLabelPicture("P-000123", "ນ້ຳ", "", qrOnly, "", wide, 0, lak);
         EXPECT_EQ(p.size().height(), wide ? 10 + 244 + 2 + 12 : 8 + 204 + 2 + 10);
         const QRectF qr = barBounds(p);
         EXPECT_LE(qr.height(), wide ? 240 : 200);
@@ -95,7 +102,7 @@ TEST(LabelStrip, SizesAndHeights)
         const LabelStyle off = LabelStyle().copyWith(
                 {.code = "none", .codeText = false, .name = false, .price = false, .shop = false, .sub = false});
         const QString name = "ເສື້ອຢືດ ຜ້າຝ້າຍ ສີຂາວ ຂະໜາດໃຫຍ່ ສຳລັບຜູ້ຊາຍ ແລະ ຜູ້ຍິງ ລຸ້ນໃໝ່ ປີນີ້ ລາຄາພິເສດ";
-        const Picture p = buildLabelPicture(kEan, name, "ຮ້ານ", off, "600ml", true, 5000);
+        const Picture p = buildLabelPicture(kEan, name, "ຮ້ານ", off, "600ml", true, 5000, lak);
         const QList<DrawItem> texts = ofKind(p, DrawItem::Kind::Text);
         ASSERT_EQ(texts.size(), 1);
         EXPECT_DOUBLE_EQ(texts[0].text.style().pixelSize, 24 * 1.4);
@@ -104,7 +111,8 @@ TEST(LabelStrip, SizesAndHeights)
     }
     // The shop line when the style shows it, and a price of 0.
     {
-        const Picture p = buildLabelPicture("", "ນ້ຳ", "  ຮ້ານດີ ", LabelStyle().copyWith({.shop = true}), "", false, 0);
+        const Picture p = buildLabelPicture(
+                "", "ນ້ຳ", "  ຮ້ານດີ ", LabelStyle().copyWith({.shop = true}), "", false, 0, lak);
         EXPECT_EQ(sizeOf(p, "ຮ້ານດີ"), 17);
         EXPECT_TRUE(findText(p, "0 ₭"));
     }
@@ -114,13 +122,14 @@ TEST(LabelStrip, LongAndRefusedCodes)
 {
     // Modules stay 2 dots wide and the symbol runs past the strip's edges.
     const QString longCode = QString("ABCDEFGHIJ").repeated(6);
-    const Picture p = buildLabelPicture(longCode, "ນ້ຳ", "", LabelStyle(), "", false, 1000);
+    const Picture p = buildLabelPicture(longCode, "ນ້ຳ", "", LabelStyle(), "", false, 1000, lak);
     const QRectF symbol = barBounds(p);
     EXPECT_LT(symbol.left(), 0);
     EXPECT_GT(symbol.right(), 384);
     for (const DrawItem &b : ofKind(p, DrawItem::Kind::Bar))
         EXPECT_EQ(int(b.rect.width()) % 2, 0);
-    EXPECT_THROW(buildLabelPng("ລາວ", "ນ້ຳ", "", LabelStyle(), "", true, 0), LabelCodeError);
+    EXPECT_THROW(buildLabelPng("ລາວ", "ນ້ຳ", "", LabelStyle(), "", true, 0, lak), LabelCodeError);
     // The same code as a QR is fine.
-    EXPECT_NO_THROW(buildLabelPng("ລາວ", "ນ້ຳ", "", LabelStyle().copyWith({.code = "qr"}), "", true, 0));
+    EXPECT_NO_THROW(buildLabelPng(
+            "ລາວ", "ນ້ຳ", "", LabelStyle().copyWith({.code = "qr"}), "", true, 0, lak));
 }

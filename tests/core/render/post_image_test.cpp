@@ -58,7 +58,6 @@ QByteArray postPhoto(int w, int h)
 
 TEST(ProductPostImage, BadgeAndStruckPriceFollowThePrices)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     struct Case
     {
         double compare;

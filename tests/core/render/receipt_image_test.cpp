@@ -2,12 +2,11 @@
 
 #include "core/money/shop_currency.h"
 #include "core/render/receipt_kit.h"
-#include "core/sale/cart_item.h"
-
 #include "core/render/trace_helpers.h"
+#include "core/sale/cart_item.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace core;
 using rendertest::findText;
@@ -23,7 +22,7 @@ Product product(const QString &id, const QString &name, double price, const QStr
 
 CartItem line(const Product &p, qint64 qty, double total)
 {
-    return CartItem(p, "Normal", "", {}, qty, total);
+    return CartItem(p, "Normal", "", {}, qty, total, ShopCurrency::kip);
 }
 
 Order sale(QList<CartItem> items, double total, double finalAmount)
@@ -34,8 +33,8 @@ Order sale(QList<CartItem> items, double total, double finalAmount)
     o.orderType = "Dine-in";
     o.date = DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 31), QTime(9, 5)));
     o.items = std::move(items);
-    o.totalAmount = core::shopMoney(total);
-    o.finalAmount = core::shopMoney(finalAmount);
+    o.totalAmount = testmoney::money(total, "LAK");
+    o.finalAmount = testmoney::money(finalAmount, "LAK");
     o.paymentMethod = "Cash";
     return o;
 }
@@ -93,10 +92,10 @@ TEST(Receipt, SumRowsAndChange)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Order o = sale({line(product("f", "ເຂົ້າ", 93000), 1, 93000)}, 93000, 85000);
-        o.discount = core::shopMoney(c.discount);
-        o.promoDiscount = core::shopMoney(c.promo);
-        o.amountReceived = core::shopMoney(c.received);
-        o.holdDeposit = core::shopMoney(c.deposit);
+        o.discount = testmoney::money(c.discount, "LAK");
+        o.promoDiscount = testmoney::money(c.promo, "LAK");
+        o.amountReceived = testmoney::money(c.received, "LAK");
+        o.holdDeposit = testmoney::money(c.deposit, "LAK");
         const Picture p = buildReceiptPicture(requestFor(o));
         for (const QString &t : c.present)
             EXPECT_TRUE(findText(p, t)) << t.toStdString();
@@ -133,8 +132,12 @@ TEST(Receipt, DocumentsOfOneOrder)
     const TaxSettings vatShop("vat", "trade", 10, "VAT-77", {"f"});
     ReceiptRequest claim = requestFor(o);
     claim.tax = vatShop;
-    claim.ticket = HoldTicketPrint{.kindTitle = "ໃບສ້ອມ", .numberLabel = holdLabel(7),
-            .customerName = " ສົມ ", .dueMs = 0, .deposit = shopMoney(80000), .depositMethod = "Transfer"};
+    claim.ticket = HoldTicketPrint{.kindTitle = "ໃບສ້ອມ",
+            .numberLabel = holdLabel(7),
+            .customerName = " ສົມ ",
+            .dueMs = 0,
+            .deposit = testmoney::kip(80000),
+            .depositMethod = "Transfer"};
     claim.hasPayQr = true;
     const Picture ticket = buildReceiptPicture(claim);
     EXPECT_TRUE(findText(ticket, "*** ໃບສ້ອມ ***"));
@@ -225,7 +228,7 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     Order o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Split";
     o.splitPayments = base::Json::object();
-    o.holdDeposit = core::shopMoney(10000);
+    o.holdDeposit = testmoney::kip(10000);
     Picture p = buildReceiptPicture(requestFor(o));
     EXPECT_EQ(rightOf(p, "ເງິນສົດ:"), "0");
     EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "0");
@@ -234,14 +237,14 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
 
     o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Credit";
-    o.creditBalance = core::shopMoney(30000);
+    o.creditBalance = testmoney::kip(30000);
     p = buildReceiptPicture(requestFor(o));
     EXPECT_EQ(rightOf(p, "ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), "20,000");
     EXPECT_EQ(rightOf(p, "ຍັງຄ້າງ (ຕິດໜີ້):"), "30,000");
     EXPECT_EQ(findText(p, "ຍັງຄ້າງ (ຕິດໜີ້):")->color, kRed);
 
     o = sale({line(product("f", "ເຂົ້າ", 85000), 1, 85000)}, 85000, 85000);
-    o.amountReceived = core::shopMoney(100000);
+    o.amountReceived = testmoney::kip(100000);
     struct Case
     {
         const char *ccy;
@@ -312,7 +315,7 @@ TEST(Receipt, SmallHelpers)
         EXPECT_EQ(payLabelLao(method), label);
 
     CartItem l(product("x", "ຊາ", 1, "Drink"), "L", " Less ",
-            {product("t1", "ໄຂ່ມຸກ", 1), product("t2", "ວຸ້ນ", 1)}, 1, 1);
+            {product("t1", "ໄຂ່ມຸກ", 1), product("t2", "ວຸ້ນ", 1)}, 1, 1, ShopCurrency::kip);
     l.variantLabel = " ແດງ ";
     l.addOnTo = "ເຂົ້າຜັດ";
     l.note = "ຫວານໜ້ອຍ";

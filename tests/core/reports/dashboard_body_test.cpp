@@ -14,6 +14,8 @@ namespace {
 using namespace core::dashboard;
 using testmoney::kip;
 
+using testmoney::lak;
+
 qint64 bodyMs(int y, int m, int d, int h, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toMSecsSinceEpoch();
@@ -25,7 +27,7 @@ core::Order bill(const char *id, qint64 ms, double amount, const char *status = 
     core::Order o;
     o.id = QString::fromLatin1(id);
     o.date = core::DateTime::fromMs(ms);
-    o.finalAmount = core::shopMoney(amount);
+    o.finalAmount = testmoney::money(amount, "LAK");
     o.status = QString::fromLatin1(status);
     o.paymentMethod = QStringLiteral("Cash");
     o.branchId = std::move(branch);
@@ -33,7 +35,7 @@ core::Order bill(const char *id, qint64 ms, double amount, const char *status = 
     p.id = QStringLiteral("P") + o.id;
     p.name = o.id;
     p.cost = 10;
-    o.items = {core::CartItem(p, QStringLiteral("M"), QString(), {}, 2, amount)};
+    o.items = {core::CartItem(p, QStringLiteral("M"), QString(), {}, 2, amount, lak)};
     return o;
 }
 
@@ -75,14 +77,15 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
 
     core::Expense e;
     e.amount = 25;
-    BodyFigures f = bodyFigures(listed, {e}, {}, std::nullopt, std::nullopt);
+    BodyFigures f = bodyFigures(listed, {e}, {}, std::nullopt, std::nullopt, lak);
     EXPECT_EQ(f.sales, kip(130)); // the voided bill counts nowhere
     EXPECT_EQ(f.bills, 2);
     EXPECT_EQ(f.cogs, kip(40));
     EXPECT_EQ(f.profit, kip(130 - 40 - 25));
     ASSERT_EQ(f.ranking.size(), 2u);
 
-    f = bodyFigures(listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)}, std::nullopt);
+    f = bodyFigures(listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)},
+            std::nullopt, lak);
     EXPECT_EQ(f.sales, kip(300));
     EXPECT_EQ(f.bills, 3);
     EXPECT_EQ(f.ranking.size(), 2u); // the rollup has no products: the live list's stay
@@ -90,7 +93,8 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     detail.sales = kip(500);
     detail.bills = 300;
     detail.qty[QStringLiteral("X")] = 7;
-    f = bodyFigures(listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)}, detail);
+    f = bodyFigures(
+            listed, {e}, {}, RollupHeadline{kip(300), 3, kip(60), kip(200), kip(100)}, detail, lak);
     EXPECT_EQ(f.sales, kip(500));
     EXPECT_EQ(f.bills, 300);
     ASSERT_EQ(f.ranking.size(), 1u);
@@ -104,7 +108,9 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     inPeriod.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
     const QList<core::Expense> expenses = {before, inPeriod};
     EXPECT_EQ(periodExpenses(expenses, day, std::nullopt).size(), 1);
-    EXPECT_EQ(expensesBetween(expenses, bodyMs(2025, 3, 4, 0), bodyMs(2025, 3, 5, 0) - 1, std::nullopt), kip(40));
+    EXPECT_EQ(expensesBetween(expenses, bodyMs(2025, 3, 4, 0), bodyMs(2025, 3, 5, 0) - 1,
+                      std::nullopt, lak),
+            kip(40));
 }
 
 // Bills an older device stored with fractions count as what each shows: the headline, the
@@ -124,7 +130,7 @@ TEST(DashboardBody, TotalsAreTheSumsOfTheRowsAsShown)
     for (const auto &[name, rev] : detail.rev.entries())
         revenue += rev;
     EXPECT_EQ(revenue, kip(3000));
-    const BodyFigures f = bodyFigures(listed, {}, {}, std::nullopt, std::nullopt);
+    const BodyFigures f = bodyFigures(listed, {}, {}, std::nullopt, std::nullopt, lak);
     EXPECT_EQ(f.sales, kip(3000));
     EXPECT_EQ(f.cogs, kip(60)) << "each line's cost, 2 x 10";
 
@@ -134,9 +140,9 @@ TEST(DashboardBody, TotalsAreTheSumsOfTheRowsAsShown)
     a.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
     core::Expense b = a;
     b.category = QStringLiteral("food");
-    const auto byCat = expensesByCategory({a, b, a});
+    const auto byCat = expensesByCategory({a, b, a}, lak);
     EXPECT_EQ(byCat[0].second + byCat[1].second, kip(30));
-    EXPECT_EQ(expensesBetween({a, b, a}, 0, bodyMs(2030, 1, 1, 0), std::nullopt), kip(30));
+    EXPECT_EQ(expensesBetween({a, b, a}, 0, bodyMs(2030, 1, 1, 0), std::nullopt, lak), kip(30));
 }
 
 TEST(DashboardCards, PartnersShares)
@@ -192,7 +198,7 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     core::Expense b = a;
     b.category = QStringLiteral("food");
     b.amount = 30;
-    const auto byCat = expensesByCategory({a, b, a});
+    const auto byCat = expensesByCategory({a, b, a}, lak);
     EXPECT_EQ(byCat[0].first, QStringLiteral("food"));
     EXPECT_EQ(byCat[1].second, kip(20));
     EXPECT_EQ(shareOf(5, 0), 0);

@@ -1,7 +1,9 @@
 // The rules of a bill entered after the fact: its time, its lines and typed amounts.
 
 #include "core/sale/backdated_bill.h"
+
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +78,14 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
     core::Product water = billProduct("w", "Water", 5000);
     water.priceL = 9000; // sizes play no part: the bill is at priceM
     QList<core::CartItem> lines;
-    bd::addProduct(lines, water);
-    bd::addProduct(lines, billProduct("r", "Rice", 12000));
-    bd::addProduct(lines, water);
+    bd::addProduct(lines, water, core::ShopCurrency::kip);
+    bd::addProduct(lines, billProduct("r", "Rice", 12000), core::ShopCurrency::kip);
+    bd::addProduct(lines, water, core::ShopCurrency::kip);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].quantity, 2);
     EXPECT_EQ(lines[0].totalPrice.toDouble(), 10000);
     EXPECT_EQ(lines[0].size, QStringLiteral("Normal"));
-    EXPECT_EQ(bd::linesTotal(lines), core::shopMoney(22000));
+    EXPECT_EQ(bd::linesTotal(lines), testmoney::kip(22000));
     EXPECT_EQ(bd::unitCount(lines), 3);
 
     bd::bump(lines, 0, 1);
@@ -106,7 +108,7 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
 
 TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
 {
-    const core::CartItem line = bd::lumpSumLine(1250000, 0);
+    const core::CartItem line = bd::lumpSumLine(1250000, 0, core::ShopCurrency::kip);
     EXPECT_EQ(line.product.id, QStringLiteral("manual-backdated"));
     EXPECT_EQ(line.product.name, QStringLiteral("ຂາຍລວມ (ຍ້ອນຫຼັງ)"));
     EXPECT_EQ(line.product.category, QStringLiteral("Other"));
@@ -115,7 +117,7 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
     EXPECT_FALSE(line.product.trackStock);
     EXPECT_EQ(line.quantity, 1);
     EXPECT_EQ(line.totalPrice.toDouble(), 1250000);
-    EXPECT_EQ(bd::lumpSumLine(500, 320).product.cost, 320);
+    EXPECT_EQ(bd::lumpSumLine(500, 320, core::ShopCurrency::kip).product.cost, 320);
 }
 
 TEST(BackdatedBill, MatchesProductsByNameOrBarcode)

@@ -22,7 +22,7 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 
 CartItem tap(const Product &p, const char *note = "")
 {
-    CartItem l(p, "M", "", {}, 1, p.priceM);
+    CartItem l(p, "M", "", {}, 1, p.priceM, ShopCurrency::kip);
     l.note = note;
     return l;
 }
@@ -63,7 +63,7 @@ TEST(Cart, AddingMergingAndQuantities)
     cart.add(phone, gate.fn());
     EXPECT_EQ(cart.lines().size(), 4) << "serial units never merge";
 
-    CartItem three(product("rice", 25000), "M", "", {}, 3, 75000);
+    CartItem three(product("rice", 25000), "M", "", {}, 3, 75000, ShopCurrency::kip);
     cart.add(three, gate.fn());
     cart.changeQty(4, +1, gate.fn());
     EXPECT_DOUBLE_EQ(cart.lines()[4].totalPrice.toDouble(), 100000);
@@ -86,14 +86,15 @@ TEST(Cart, StockGateCountsWhatTheCartHolds)
     cart.changeQty(0, +1, gate.fn());
     EXPECT_EQ(cart.lines()[0].quantity, 3);
     EXPECT_EQ(gate.asked, 2);
-    EXPECT_FALSE(addScannedProduct(cart, cola, gate.fn())) << "scans count the cart too";
+    EXPECT_FALSE(addScannedProduct(cart, cola, gate.fn(), ShopCurrency::kip))
+            << "scans count the cart too";
 
     // Packs of 6 at 25,000: three are 18 units, refused at 17.
     Product water = product("water", 5000, true, 17);
     water.units = {ProductUnit("Pack", 25000, 6, "PK6")};
     const BarcodeMatch m = findBarcode({water}, " PK6 ");
     ASSERT_EQ(m.kind, BarcodeMatch::Kind::Unit);
-    const CartItem pack = unitLine(water, water.units[0]);
+    const CartItem pack = unitLine(water, water.units[0], ShopCurrency::kip);
     EXPECT_EQ(pack.unitQty, 6);
     Cart packs;
     EXPECT_TRUE(packs.add(pack, gate.fn()));
@@ -110,7 +111,6 @@ TEST(Cart, StockGateCountsWhatTheCartHolds)
 
 TEST(Cart, BahtPricedLines)
 {
-    ShopCurrency::setCode(std::nullopt);
     Product thai = product("thai", 30000);
     thai.priceCurrency = "THB";
     thai.priceForeign = 50;
@@ -133,14 +133,17 @@ TEST(Cart, BarcodesAndTheWedge)
     const QList<Product> all = {plain, shirt};
     BarcodeMatch m = findBarcode(all, "SHARED");
     ASSERT_EQ(m.kind, BarcodeMatch::Kind::Variant);
-    EXPECT_DOUBLE_EQ(variantLine(all[m.product], all[m.product].variants[m.entry]).totalPrice.toDouble(), 90000);
+    EXPECT_DOUBLE_EQ(
+            variantLine(all[m.product], all[m.product].variants[m.entry], ShopCurrency::kip)
+                    .totalPrice.toDouble(),
+            90000);
     EXPECT_EQ(findBarcode(all, "  ").kind, BarcodeMatch::Kind::None);
     EXPECT_EQ(findBarcode(all, "p1").kind, BarcodeMatch::Kind::None) << "case-sensitive";
     EXPECT_EQ(findBarcode(all, "https://w/s/_j/s1.HLD-1-ab").kind, BarcodeMatch::Kind::HoldLink);
 
     Cart cart;
-    addScannedProduct(cart, plain, {});
-    addScannedProduct(cart, plain, {});
+    addScannedProduct(cart, plain, {}, ShopCurrency::kip);
+    addScannedProduct(cart, plain, {}, ShopCurrency::kip);
     EXPECT_EQ(cart.lines().size(), 1);
     EXPECT_DOUBLE_EQ(cart.lines()[0].totalPrice.toDouble(), 24000);
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QScopeGuard>
-
 using namespace core;
 
 namespace {
@@ -119,14 +117,12 @@ TEST(ExpenseEntry, BahtEditWithoutRate)
 
 TEST(ExpenseEntry, RateOnlyForKipShopsWithSeveralCurrencies)
 {
-    const auto restore = qScopeGuard([] { ShopCurrency::setCode(ShopCurrency::kip); });
     base::MemoryPrefs prefs;
     prefs.setDouble("rate_thb", 650);
-    EXPECT_EQ(expenseBahtRate(prefs), 0); // multi_currency absent
+    EXPECT_EQ(expenseBahtRate(prefs, ShopCurrency::kip), 0); // multi_currency absent
     prefs.setBool("multi_currency", true);
-    EXPECT_EQ(expenseBahtRate(prefs), 650);
-    ShopCurrency::setCode(ShopCurrency::baht);
-    EXPECT_EQ(expenseBahtRate(prefs), 0);
+    EXPECT_EQ(expenseBahtRate(prefs, ShopCurrency::kip), 650);
+    EXPECT_EQ(expenseBahtRate(prefs, ShopCurrency::baht), 0);
 }
 
 TEST(ExpenseEntry, PickedDayKeepsHourAndMinute)

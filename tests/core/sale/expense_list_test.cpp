@@ -115,10 +115,10 @@ TEST(ExpenseList, BahtExpenseShowsItsBahtFigure)
     e.amount = 650000;
     e.ccy = "THB";
     e.amountNative = 1000;
-    const ExpenseShownAmount shown = expenseShownAmount(e);
+    const ExpenseShownAmount shown = expenseShownAmount(e, "LAK");
     EXPECT_EQ(shown.amount, 1000);
     EXPECT_EQ(shown.word, "ບາດ");
     e.ccy = "LAK";
-    EXPECT_EQ(expenseShownAmount(e).amount, 650000);
-    EXPECT_EQ(expenseShownAmount(e).word, ccyWord());
+    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, 650000);
+    EXPECT_EQ(expenseShownAmount(e, "LAK").word, ccyWord("LAK"));
 }

@@ -13,7 +13,7 @@ Product mergeProduct(const char *id)
 
 CartItem line(qint64 qty, double total, const char *note = "")
 {
-    CartItem item(mergeProduct("tea"), "M", "", {}, qty, total);
+    CartItem item(mergeProduct("tea"), "M", "", {}, qty, total, QStringLiteral("LAK"));
     item.note = note;
     return item;
 }
@@ -73,7 +73,7 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
 TEST(LineMerge, KeepsFirstAppearanceOrderAndFirstLinesFields)
 {
     CartItem first = line(1, 150, " ok ");
-    CartItem other(mergeProduct("coffee"), "L", "", {}, 1, 200);
+    CartItem other(mergeProduct("coffee"), "L", "", {}, 1, 200, QStringLiteral("LAK"));
     CartItem second = line(3, 450, "ok");
     second.addOnCat = "Later";
     const auto merged = mergeCartLines({first, other, second});

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ Product coffee()
 
 CartItem orderLine(qint64 qty = 2, double total = 30000.0)
 {
-    return CartItem(coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, total);
+    return CartItem(coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, total, ShopCurrency::kip);
 }
 
 Json minimalOrder()
@@ -61,13 +62,13 @@ TEST(CartItem, ReaderDefaultsAndRefusals)
     m.erase("unitQty");
     m.erase("note");
     m["imei"] = 356938035643809;
-    EXPECT_EQ(CartItem::fromJson(m).unitQty, 1);
-    EXPECT_EQ(CartItem::fromJson(m).imei, QStringLiteral("356938035643809"));
+    EXPECT_EQ(CartItem::fromJson(m, ShopCurrency::kip).unitQty, 1);
+    EXPECT_EQ(CartItem::fromJson(m, ShopCurrency::kip).imei, QStringLiteral("356938035643809"));
     m["unitQty"] = 2.0;
-    EXPECT_EQ(CartItem::fromJson(m).unitQty, 2);
+    EXPECT_EQ(CartItem::fromJson(m, ShopCurrency::kip).unitQty, 2);
     m["total_price"] = m["totalPrice"];
     m.erase("totalPrice");
-    EXPECT_DOUBLE_EQ(CartItem::fromJson(m).totalPrice.toDouble(), 30000.0);
+    EXPECT_DOUBLE_EQ(CartItem::fromJson(m, ShopCurrency::kip).totalPrice.toDouble(), 30000.0);
 
     struct Bad
     {
@@ -95,7 +96,7 @@ TEST(CartItem, ReaderDefaultsAndRefusals)
             m2.erase(b.key);
         else
             m2[b.key] = b.value;
-        EXPECT_THROW(CartItem::fromJson(m2), base::DecodeError);
+        EXPECT_THROW(CartItem::fromJson(m2, ShopCurrency::kip), base::DecodeError);
     }
 }
 
@@ -106,7 +107,7 @@ TEST(CartItem, UnitPriceQuantityAndSizeText)
     EXPECT_DOUBLE_EQ(item.totalPrice.toDouble(), 45000.0);
     EXPECT_DOUBLE_EQ(orderLine(0, 5000.0).unitPrice().toDouble(), 5000.0);
 
-    CartItem normal(coffee(), "Normal", "", {}, 1, 1);
+    CartItem normal(coffee(), "Normal", "", {}, 1, 1, ShopCurrency::kip);
     EXPECT_EQ(normal.sizeText(), QString());
     CartItem m = orderLine();
     EXPECT_EQ(m.sizeText(), QStringLiteral("M"));
@@ -143,8 +144,8 @@ TEST(CartItem, TotalIsMoneyMadeOnceAndScaledWithoutRoundingTwice)
 
 TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 {
-    const Order o(
-            "INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine()}, "Cash", 30000, 0, 30000, 7);
+    const Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine()}, "Cash", 30000, 0, 30000,
+            7, ShopCurrency::kip);
     const Json out = o.toJson();
     const QByteArray text = base::dumpJson(out);
     EXPECT_TRUE(text.startsWith(
@@ -160,7 +161,7 @@ TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
             R"("plate":"","workerName":"","workerCommission":0.0,"paymentStatus":"","slipImage":""})"))
             << text.constData();
 
-    const Order back = Order::fromJson(out);
+    const Order back = Order::fromJson(out, ShopCurrency::kip);
     EXPECT_EQ(back.holdDepositMethod, QStringLiteral("Cash"));
     EXPECT_EQ(back.discountCcy, QString());
     EXPECT_EQ(back.holdNo, 0);
@@ -170,7 +171,7 @@ TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
 {
     Order o("INV-2", "Noy", DateTime::fromMicros(saleMs * 1000 + 456), {orderLine()}, "Split",
-            30000, 5000, 25000, 0);
+            30000, 5000, 25000, 0, ShopCurrency::kip);
     o.cashierId = "u1";
     o.memberId = "m1";
     o.tableName = "T3";
@@ -179,13 +180,13 @@ TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
     o.deliveryLng = 102.6;
     o.discountCcy = "THB";
     o.discountNative = base::Money::fromDouble(5, o.discountCcy);
-    o.discountKip = core::shopMoney(5000);
+    o.discountKip = testmoney::kip(5000);
     o.changeCcy = "THB";
     o.changeForeign = base::Money::fromDouble(10, o.changeCcy);
-    o.paidKipExtra = core::shopMoney(2000);
+    o.paidKipExtra = testmoney::kip(2000);
     o.holdId = "H1";
     o.holdNo = 4;
-    o.holdDeposit = core::shopMoney(1000);
+    o.holdDeposit = testmoney::kip(1000);
     o.holdDepositMethod = "Transfer";
     const QByteArray text = base::dumpJson(o.toJson());
     EXPECT_TRUE(text.contains(R"("date":"2025-03-01T14:05:09.123456","dateMs":1740812709123,)"));
@@ -195,7 +196,8 @@ TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
             R"("changeForeign":10.0,"paidKipExtra":2000.0,"plate")"));
     EXPECT_TRUE(text.endsWith(
             R"("holdId":"H1","holdNo":4,"holdDeposit":1000.0,"holdDepositMethod":"Transfer"})"));
-    EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text)).toJson()), text);
+    EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text), ShopCurrency::kip).toJson()),
+            text);
 }
 
 TEST(Order, StoredAmountsComeBackAsTheNumbersTheyWere)
@@ -237,28 +239,26 @@ TEST(Order, StoredAmountsComeBackAsTheNumbersTheyWere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ShopCurrency::setCode(QString::fromLatin1(c.shop));
+        const QString shop = QString::fromLatin1(c.shop);
         Json m = minimalOrder();
         for (auto it = c.extra.begin(); it != c.extra.end(); ++it)
             m[it.key()] = it.value();
         const std::string key = c.key;
         Json &at = key == "line" ? m["items"][0]["totalPrice"] : m[key];
         at = c.stored;
-        const Json once = Order::fromJson(m).toJson();
+        const Json once = Order::fromJson(m, shop).toJson();
         const Json &got = key == "line" ? once["items"][0]["totalPrice"] : once[key];
         ASSERT_TRUE(got.is_number_float()) << got.dump();
         EXPECT_EQ(got.get<double>(), c.written);
-        EXPECT_EQ(Order::fromJson(once).toJson(), once) << "read and written again: unchanged";
+        EXPECT_EQ(Order::fromJson(once, shop).toJson(), once)
+                << "read and written again: unchanged";
     }
-    ShopCurrency::setCode(std::nullopt);
 
     // Read in the shop's currency; foreign figures in the currency the order names.
-    ShopCurrency::setCode(ShopCurrency::baht);
     Json m = minimalOrder();
     m["paidCurrency"] = "USD";
     m["paidForeignAmount"] = 3.5;
-    const Order o = Order::fromJson(m);
-    ShopCurrency::setCode(std::nullopt);
+    const Order o = Order::fromJson(m, ShopCurrency::baht);
     EXPECT_EQ(o.totalAmount, base::Money::ofUnits(30000, ShopCurrency::baht));
     EXPECT_EQ(o.items[0].totalPrice, base::Money::ofUnits(30000, ShopCurrency::baht));
     EXPECT_EQ(o.paidForeignAmount, base::Money::ofUnits(350, QStringLiteral("USD")));
@@ -291,13 +291,14 @@ TEST(Order, DateForms)
         m["dateMs"] = 5; // never read
         if (!c.date.is_null())
             m["date"] = c.date;
-        EXPECT_EQ(Order::fromJson(m, clock).date.toIso(), QString::fromUtf8(c.iso));
+        EXPECT_EQ(Order::fromJson(m, ShopCurrency::kip, clock).date.toIso(),
+                QString::fromUtf8(c.iso));
     }
     for (const char *bad : {"yesterday", "2025-13-01", "2025-02-30", "2025-03-01T25:00"}) {
         SCOPED_TRACE(bad);
         Json m = minimalOrder();
         m["date"] = bad;
-        EXPECT_THROW(Order::fromJson(m, clock), base::DecodeError);
+        EXPECT_THROW(Order::fromJson(m, ShopCurrency::kip, clock), base::DecodeError);
     }
 }
 
@@ -306,7 +307,7 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
     Json m = minimalOrder();
     m["finalAmount"] = "12000";
     m["discount"] = "abc";
-    const Order o = Order::fromJson(m);
+    const Order o = Order::fromJson(m, ShopCurrency::kip);
     EXPECT_DOUBLE_EQ(o.finalAmount.toDouble(), 12000.0);
     EXPECT_DOUBLE_EQ(o.discount.toDouble(), 0.0);
     EXPECT_EQ(o.cashierName, QStringLiteral("Unknown"));
@@ -314,12 +315,12 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
 
     m.erase("finalAmount");
     m["totalAmount"] = "30000";
-    EXPECT_DOUBLE_EQ(Order::fromJson(m).finalAmount.toDouble(), 30000.0);
+    EXPECT_DOUBLE_EQ(Order::fromJson(m, ShopCurrency::kip).finalAmount.toDouble(), 30000.0);
 
     for (const Json &total : {Json(), Json("lots"), Json(true)}) {
         Json bad = minimalOrder();
         bad["totalAmount"] = total;
-        EXPECT_THROW(Order::fromJson(bad), base::DecodeError) << total.dump();
+        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip), base::DecodeError) << total.dump();
     }
     struct Bad
     {
@@ -335,7 +336,7 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
             bad.erase(b.key);
         else
             bad[b.key] = b.value;
-        EXPECT_THROW(Order::fromJson(bad), base::DecodeError) << b.key;
+        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip), base::DecodeError) << b.key;
     }
 }
 
@@ -345,7 +346,7 @@ TEST(Order, ExtraKeysAreDroppedOnRewrite)
     m["shiftId"] = "s1";
     m["kitchenStatus"] = "new";
     m["promoFreeQty"] = 2.9;
-    const Json out = Order::fromJson(m).toJson();
+    const Json out = Order::fromJson(m, ShopCurrency::kip).toJson();
     EXPECT_FALSE(out.contains("shiftId"));
     EXPECT_FALSE(out.contains("kitchenStatus"));
     EXPECT_EQ(out["promoFreeQty"].dump(), "2");
@@ -354,7 +355,7 @@ TEST(Order, ExtraKeysAreDroppedOnRewrite)
 TEST(Order, CopyWithReplacesOnlyGivenFields)
 {
     Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine(), orderLine(1, 15000)}, "Cash",
-            45000, 0, 45000, 3);
+            45000, 0, 45000, 3, ShopCurrency::kip);
     o.voidReason = "first";
     o.tableName = "T1";
     const Order v = o.copyWith(

@@ -22,11 +22,9 @@ Product cardProduct(const char *id, double price, bool tracked = false, qint64 s
 class ProductCardTest : public testing::Test
 {
 protected:
-    void SetUp() override { ShopCurrency::setCode(std::nullopt); }
-
     ProductCard card(const Product &p, bool allowNegative = false)
     {
-        return productCard(p, {ingredients, categories, allowNegative, clock});
+        return productCard(p, {ingredients, categories, allowNegative, clock}, ShopCurrency::kip);
     }
     QString inDays(int days) const
     {

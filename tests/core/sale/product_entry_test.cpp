@@ -1,3 +1,4 @@
+#include "core/money/shop_currency.h"
 #include "core/sale/add_on.h"
 #include "core/sale/barcode_lookup.h"
 #include "core/sale/order_options.h"
@@ -104,18 +105,20 @@ TEST(ProductEntry, RoutesInOrder)
 TEST(ProductEntry, LinesOfEachRoute)
 {
     Product water = entryProduct("water", 5000);
-    const CartItem pack = unitLine(water, ProductUnit("Pack", 25000, 6, ""), 3);
+    const CartItem pack = unitLine(water, ProductUnit("Pack", 25000, 6, ""), ShopCurrency::kip, 3);
     EXPECT_EQ(pack.size, "Pack");
     EXPECT_EQ(pack.quantity, 3);
     EXPECT_EQ(pack.unitQty, 6);
     EXPECT_DOUBLE_EQ(pack.totalPrice.toDouble(), 75000);
 
     Product shirt = entryProduct("shirt", 90000);
-    const CartItem red = variantLine(shirt, ProductVariant("L", "Red", 4, "", 0, 0), 2);
+    const CartItem red =
+            variantLine(shirt, ProductVariant("L", "Red", 4, "", 0, 0), ShopCurrency::kip, 2);
     EXPECT_EQ(red.variantLabel, "L · Red");
     EXPECT_DOUBLE_EQ(red.totalPrice.toDouble(), 180000) << "a 0 price sells at priceM";
 
-    const CartItem unit = serialLine(entryProduct("phone", 3000000), "3521", "128GB", 12);
+    const CartItem unit =
+            serialLine(entryProduct("phone", 3000000), "3521", "128GB", 12, ShopCurrency::kip);
     EXPECT_EQ(unit.size, "Normal");
     EXPECT_EQ(unit.imei, "3521");
     EXPECT_EQ(unit.variantLabel, "128GB");
@@ -136,13 +139,13 @@ TEST(ProductEntry, VariantChoiceCountsTheCart)
     EXPECT_FALSE(fresh.canRaise());
     fresh.choose(2);
     EXPECT_EQ(fresh.quantity(), 2) << "brought within the stock of L";
-    EXPECT_DOUBLE_EQ(fresh.total().toDouble(), 200000);
+    EXPECT_DOUBLE_EQ(fresh.total(ShopCurrency::kip).toDouble(), 200000);
     fresh.choose(0);
     EXPECT_EQ(fresh.chosen(), 2) << "a variant with nothing left is not picked";
 
     // Three M already in the cart: M has nothing left, so the picker opens on L.
     Cart cart;
-    cart.add(variantLine(shirt, shirt.variants[1], 3), {});
+    cart.add(variantLine(shirt, shirt.variants[1], ShopCurrency::kip, 3), {});
     VariantChoice again(shirt, cart, false);
     EXPECT_EQ(again.chosen(), 2);
     EXPECT_FALSE(again.canPick(1));
@@ -182,20 +185,24 @@ TEST(ProductEntry, ScansInTheCountersOrder)
     int asked = 0;
     const StockGate block = [&asked](const QString &, qint64) { return ++asked, true; };
     Cart cart;
-    ScanOutcome out = addByBarcode(cart, all, "SAME", block);
+    ScanOutcome out = addByBarcode(cart, all, "SAME", block, ShopCurrency::kip);
     ASSERT_EQ(out.kind, ScanOutcome::Kind::Added);
     EXPECT_EQ(out.confirmation, "✅ shirt (L)");
-    EXPECT_EQ(addByBarcode(cart, all, "SAME", block).kind, ScanOutcome::Kind::Refused)
+    EXPECT_EQ(addByBarcode(cart, all, "SAME", block, ShopCurrency::kip).kind,
+            ScanOutcome::Kind::Refused)
             << "the one L is already in the cart";
     EXPECT_EQ(asked, 1);
 
-    out = addByBarcode(cart, all, " PK ", block);
+    out = addByBarcode(cart, all, " PK ", block, ShopCurrency::kip);
     EXPECT_EQ(out.confirmation, "✅ water (Pack)");
     EXPECT_EQ(cart.lines().last().unitQty, 6);
-    EXPECT_EQ(addByBarcode(cart, all, "BOX", block).kind, ScanOutcome::Kind::UnitPicker);
-    EXPECT_EQ(addByBarcode(cart, all, "nothing", block).kind, ScanOutcome::Kind::NotFound);
-    EXPECT_EQ(addByBarcode(cart, all, "  ", block).kind, ScanOutcome::Kind::Nothing);
-    out = addByBarcode(cart, all, "https://w/s/_j/s1.HLD-1-ab", block);
+    EXPECT_EQ(addByBarcode(cart, all, "BOX", block, ShopCurrency::kip).kind,
+            ScanOutcome::Kind::UnitPicker);
+    EXPECT_EQ(addByBarcode(cart, all, "nothing", block, ShopCurrency::kip).kind,
+            ScanOutcome::Kind::NotFound);
+    EXPECT_EQ(addByBarcode(cart, all, "  ", block, ShopCurrency::kip).kind,
+            ScanOutcome::Kind::Nothing);
+    out = addByBarcode(cart, all, "https://w/s/_j/s1.HLD-1-ab", block, ShopCurrency::kip);
     EXPECT_EQ(out.kind, ScanOutcome::Kind::HoldLink);
     EXPECT_EQ(out.holdShopId, "s1");
     EXPECT_EQ(cart.lines().size(), 2);
@@ -217,19 +224,19 @@ TEST(ProductEntry, OptionsMakeTheLine)
     drink.lower();
     EXPECT_EQ(drink.quantity(), 1);
     drink.toggleTopping(toppings[0]);
-    CartItem l = drink.line();
+    CartItem l = drink.line(ShopCurrency::kip);
     EXPECT_EQ(l.size, "Normal");
     EXPECT_EQ(l.ice, "ປົກກະຕິ");
     EXPECT_EQ(l.toppings.size(), 1);
     EXPECT_TRUE(l.sizeLabel.isEmpty());
 
     OrderOptions tam(entryProduct("tam", 25000, "YumTum"), toppings, QString("spicy"), {});
-    EXPECT_EQ(tam.line().note, "ເຜັດ: ປົກກະຕິ");
-    EXPECT_TRUE(tam.line().ice.isEmpty());
+    EXPECT_EQ(tam.line(ShopCurrency::kip).note, "ເຜັດ: ປົກກະຕິ");
+    EXPECT_TRUE(tam.line(ShopCurrency::kip).ice.isEmpty());
     EXPECT_EQ(tam.offeredToppings().size(), 2) << "jelly and egg: a spicy dish is food";
     tam.setNote("ບໍ່ໃສ່ຜັກ");
     tam.setSpiciness("ເຜັດຫຼາຍ");
-    EXPECT_EQ(tam.line().note, "ບໍ່ໃສ່ຜັກ, ເຜັດ: ເຜັດຫຼາຍ");
+    EXPECT_EQ(tam.line(ShopCurrency::kip).note, "ບໍ່ໃສ່ຜັກ, ເຜັດ: ເຜັດຫຼາຍ");
 
     Product coffee = entryProduct("coffee", 15000, "Coffee");
     coffee.priceS = 12000;
@@ -239,10 +246,10 @@ TEST(ProductEntry, OptionsMakeTheLine)
     EXPECT_EQ(sized.sizeCodes(), (QStringList{"S", "M", "L"}));
     EXPECT_EQ(sized.sizeChipText("S"), "S (12,000)");
     EXPECT_EQ(sized.sizeChipText("M"), "ຈອກກາງ (15,000)");
-    EXPECT_EQ(sized.line().sizeLabel, "ຈອກກາງ");
+    EXPECT_EQ(sized.line(ShopCurrency::kip).sizeLabel, "ຈອກກາງ");
     sized.setSize("S");
-    EXPECT_DOUBLE_EQ(sized.line().totalPrice.toDouble(), 12000);
-    EXPECT_TRUE(sized.line().sizeLabel.isEmpty());
+    EXPECT_DOUBLE_EQ(sized.line(ShopCurrency::kip).totalPrice.toDouble(), 12000);
+    EXPECT_TRUE(sized.line(ShopCurrency::kip).sizeLabel.isEmpty());
     coffee.priceS = 0;
     OrderOptions ml(coffee, {}, QString("drink"), {});
     EXPECT_EQ(ml.sizeCodes(), (QStringList{"M", "L"}));
@@ -273,9 +280,10 @@ TEST(ProductEntry, AddOns)
         EXPECT_EQ(ids, c.ids);
     }
 
-    CartItem plate(entryProduct("padthai", 30000), "Normal", "", {}, 3, 90000);
+    CartItem plate(entryProduct("padthai", 30000), "Normal", "", {}, 3, 90000, ShopCurrency::kip);
     EXPECT_TRUE(canAddOnTo(plate));
-    const QList<CartItem> lines = addOnLines(plate, {{egg, pork}, 2, "  ບໍ່ສຸກຫຼາຍ "});
+    const QList<CartItem> lines =
+            addOnLines(plate, {{egg, pork}, 2, "  ບໍ່ສຸກຫຼາຍ "}, ShopCurrency::kip);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_DOUBLE_EQ(lines[0].totalPrice.toDouble(), 10000);
     EXPECT_DOUBLE_EQ(lines[1].totalPrice.toDouble(), 6000);
@@ -286,6 +294,6 @@ TEST(ProductEntry, AddOns)
     EXPECT_TRUE(lines[0].product.image.isEmpty()) << "an inline picture is dropped";
     EXPECT_EQ(lines[1].product.image, "assets/pork.png");
     EXPECT_FALSE(canAddOnTo(lines[0])) << "an add-on takes none";
-    EXPECT_FALSE(canAddOnTo(CartItem(pork, "Normal", "", {}, 1, 3000)));
-    EXPECT_TRUE(addOnLines(plate, {}).isEmpty());
+    EXPECT_FALSE(canAddOnTo(CartItem(pork, "Normal", "", {}, 1, 3000, ShopCurrency::kip)));
+    EXPECT_TRUE(addOnLines(plate, {}, ShopCurrency::kip).isEmpty());
 }

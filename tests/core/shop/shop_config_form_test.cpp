@@ -1,11 +1,8 @@
 #include "core/shop/shop_config_form.h"
 
 #include "base/prefs.h"
-#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
-
-#include <QScopeGuard>
 
 using namespace core;
 using base::Json;
@@ -82,7 +79,6 @@ TEST(ShopConfigForm, DocumentStageReadsByTheSharedRules)
 
 TEST(ShopConfigForm, SaveWritesPreferencesAndTheMergeMap)
 {
-    const auto restore = qScopeGuard([] { ShopCurrency::setCode(ShopCurrency::kip); });
     base::MemoryPrefs prefs;
     ShopConfigForm form;
     form.shopName = QStringLiteral("  ");
@@ -119,5 +115,6 @@ TEST(ShopConfigForm, SaveWritesPreferencesAndTheMergeMap)
     EXPECT_FALSE(prefs.getBool("multi_currency"));
     EXPECT_EQ(map["multiCurrency"], false);
     EXPECT_EQ(map["baseCcySince"], 1750000000000);
-    EXPECT_EQ(ShopCurrency::code(), "THB");
+    // The shop's finance takes the base currency from the caller; the save keeps it on the device.
+    EXPECT_EQ(prefs.getString("base_currency"), "THB");
 }

@@ -4,6 +4,7 @@
 
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_config_form.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST(ShopConfigView, TheSampleTicketNamesTheShopOrSaysWhereTheNameGoes)
     EXPECT_EQ(d.shopName, u"ຊື່ຮ້ານ"_s);
     EXPECT_EQ(d.kindTitle, u"ໃບຮັບເຄື່ອງ"_s);
     EXPECT_EQ(d.dueAt, now.addDays(2));
-    EXPECT_EQ(d.total, core::shopMoney(250000));
+    EXPECT_EQ(d.total, testmoney::kip(250000));
     EXPECT_TRUE(d.terms.isEmpty());
 }
 

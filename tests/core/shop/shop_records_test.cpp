@@ -43,7 +43,7 @@ TEST(Shift, ReadsTimesInEveryStoredForm)
         Json m = Json::object();
         if (!c.openTime.is_null())
             m["openTime"] = c.openTime;
-        const Shift s = Shift::fromJson(m, clock);
+        const Shift s = Shift::fromJson(m, ShopCurrency::kip, clock);
         EXPECT_EQ(s.openTime.toMs(), c.expectedMs);
         EXPECT_FALSE(s.closeTime);
         EXPECT_FALSE(s.isOpen);
@@ -51,7 +51,7 @@ TEST(Shift, ReadsTimesInEveryStoredForm)
     // A document takes only stored timestamps.
     const Json doc =
             Json::parse(R"({"openTime":1740812709123,"closeTime":{"__ts":1740812709999}})");
-    const Shift fromDoc = Shift::fromFirestore("shops/s/shifts/sh1", doc, clock);
+    const Shift fromDoc = Shift::fromFirestore("shops/s/shifts/sh1", doc, ShopCurrency::kip, clock);
     EXPECT_EQ(fromDoc.id, QStringLiteral("sh1"));
     EXPECT_EQ(fromDoc.openTime.toMs(), 1700000000000);
     EXPECT_EQ(fromDoc.closeTime->toMs(), 1740812709999);
@@ -62,20 +62,24 @@ TEST(Shift, ForeignCashRulesDifferByReader)
 {
     const Json m =
             Json::parse(R"({"foreignCash":{"THB":500,"USD":"20","CNY":null},"isOpen":true})");
-    const Shift doc = Shift::fromDoc("sh1", m);
+    const Shift doc = Shift::fromFirestore("sh1", m, ShopCurrency::kip);
     EXPECT_EQ(doc.foreignCash.keys(), QStringList{"THB"});
-    EXPECT_THROW(Shift::fromJson(m), base::DecodeError);
+    EXPECT_THROW(Shift::fromJson(m, ShopCurrency::kip), base::DecodeError);
 
     const Shift json = Shift::fromJson(
-            Json::parse(R"({"id":"sh2","foreignCash":{"THB":500,"CNY":null},"isOpen":"yes"})"));
+            Json::parse(R"({"id":"sh2","foreignCash":{"THB":500,"CNY":null},"isOpen":"yes"})"),
+            ShopCurrency::kip);
     EXPECT_EQ(json.id, QStringLiteral("sh2"));
     EXPECT_EQ(json.foreignCash.keys(), (QStringList{"THB", "CNY"}));
     EXPECT_EQ(json.foreignCash.value("CNY", testmoney::kip(-1)), testmoney::money(0, "CNY"));
     EXPECT_FALSE(json.isOpen);
-    EXPECT_TRUE(Shift::fromDoc("x", Json::parse(R"({"foreignCash":[1]})")).foreignCash.isEmpty());
-    EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})")), base::DecodeError);
-    EXPECT_THROW(Shift::fromDoc("x", Json::parse(R"({"isOpen":"true"})")), base::DecodeError);
-    EXPECT_THROW(Shift::fromDoc("x", Json()), base::DecodeError);
+    EXPECT_TRUE(Shift::fromFirestore("x", Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip)
+                        .foreignCash.isEmpty());
+    EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip),
+            base::DecodeError);
+    EXPECT_THROW(Shift::fromFirestore("x", Json::parse(R"({"isOpen":"true"})"), ShopCurrency::kip),
+            base::DecodeError);
+    EXPECT_THROW(Shift::fromFirestore("x", Json(), ShopCurrency::kip), base::DecodeError);
 }
 
 TEST(Shift, WritesTimestampsAndOptionalKeys)
@@ -101,7 +105,7 @@ TEST(Shift, WritesTimestampsAndOptionalKeys)
     EXPECT_EQ(out["depositCash"].dump(), "5000.0");
     EXPECT_EQ(out["startForeign"].dump(), R"({"THB":100.0})");
     EXPECT_EQ(out["countedForeign"].dump(), R"({"USD":90.5})");
-    const Shift back = Shift::fromDoc("sh1", out);
+    const Shift back = Shift::fromFirestore("sh1", out, ShopCurrency::kip);
     EXPECT_EQ(base::dumpJson(back.toJson()), base::dumpJson(out));
 }
 
@@ -156,18 +160,18 @@ TEST(Shift, StoredMapsRoundTripInWholeUnitsOfTheirCurrency)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ShopCurrency::setCode(QString::fromLatin1(c.shopCurrency));
+        const QString currency = QString::fromLatin1(c.shopCurrency);
         const Json stored = Json::parse(c.stored);
-        const Shift fromMap = Shift::fromJson(stored);
-        const Shift fromDoc = Shift::fromDoc("sh1", stored);
-        EXPECT_EQ(fromMap.startCash.currency(), QString::fromLatin1(c.shopCurrency));
+        const Shift fromMap = Shift::fromJson(stored, currency);
+        const Shift fromDoc = Shift::fromFirestore("sh1", stored, currency);
+        EXPECT_EQ(fromMap.startCash.currency(), currency);
         const Json written = fromMap.toJson();
         EXPECT_EQ(amountsOf(written).dump(), std::string(c.written));
         EXPECT_EQ(amountsOf(fromDoc.toJson()).dump(), std::string(c.written));
         // Read again, the written map gives itself back.
-        EXPECT_EQ(base::dumpJson(Shift::fromJson(written).toJson()), base::dumpJson(written));
+        EXPECT_EQ(base::dumpJson(Shift::fromJson(written, currency).toJson()),
+                base::dumpJson(written));
     }
-    ShopCurrency::setCode(ShopCurrency::kip);
 }
 
 TEST(Expense, CurrencyAndDateRules)
@@ -202,7 +206,8 @@ TEST(Expense, CurrencyAndDateRules)
 
 TEST(Member, ReadersAndHistory)
 {
-    Member m = Member::fromJson(Json::parse(R"({"id":7,"name":"ສົມ","phone":2055555555})"));
+    Member m = Member::fromJson(
+            Json::parse(R"({"id":7,"name":"ສົມ","phone":2055555555})"), ShopCurrency::kip);
     EXPECT_EQ(m.id, QStringLiteral("7"));
     EXPECT_EQ(m.phone, QStringLiteral("2055555555"));
     EXPECT_EQ(m.points, 0);
@@ -215,13 +220,17 @@ TEST(Member, ReadersAndHistory)
                     R"({"id":"7","name":"ສົມ","phone":"2055555555","points":12,"freeSpins":0,)"
                     R"("balance":0.0,"isWholesale":false,"rewardHistory":["01/03 14:05: ກາເຟຟຣີ"]})"));
 
-    EXPECT_THROW(Member::fromJson(Json::parse(R"({"points":12.0})")), base::DecodeError);
-    EXPECT_THROW(Member::fromJson(Json::parse(R"({"rewardHistory":"x"})")), base::DecodeError);
-    EXPECT_FALSE(Member::fromJson(Json::parse(R"({"isWholesale":"true"})")).isWholesale);
-    const Member doc =
-            Member::fromDoc("shops/s/members/m1", Json::parse(R"({"id":"other","name":"A"})"));
+    EXPECT_THROW(Member::fromJson(Json::parse(R"({"points":12.0})"), ShopCurrency::kip),
+            base::DecodeError);
+    EXPECT_THROW(Member::fromJson(Json::parse(R"({"rewardHistory":"x"})"), ShopCurrency::kip),
+            base::DecodeError);
+    EXPECT_FALSE(Member::fromJson(Json::parse(R"({"isWholesale":"true"})"), ShopCurrency::kip)
+                         .isWholesale);
+    const Member doc = Member::fromFirestore(
+            "shops/s/members/m1", Json::parse(R"({"id":"other","name":"A"})"), ShopCurrency::kip);
     EXPECT_EQ(doc.id, QStringLiteral("m1"));
-    EXPECT_THROW(Member::fromDoc("m1", Json::parse(R"({"phone":123})")), base::DecodeError);
+    EXPECT_THROW(Member::fromFirestore("m1", Json::parse(R"({"phone":123})"), ShopCurrency::kip),
+            base::DecodeError);
 }
 
 TEST(Reward, ColourRoundTripsAndWeightDefaults)

@@ -1,11 +1,16 @@
 #include "core/storefront/listing.h"
 
+#include "core/money/shop_currency.h"
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 using base::Json;
 using core::ListingDraft;
 
 namespace {
+
+using testmoney::lak;
 
 core::Product listingProduct(double price = 20000)
 {
@@ -113,7 +118,7 @@ TEST(Listing, SaveRefusalsInOrder)
             {"20,000", "", std::nullopt, QStringLiteral("ລາຄາກ່ອນຫຼຸດ ຕ້ອງສູງກວ່າລາຄາຂາຍ")},
             {"20,000", "http://x", badFlash, QStringLiteral("ລາຄາກ່ອນຫຼຸດ ຕ້ອງສູງກວ່າລາຄາຂາຍ")},
             {"1,500,000", "http://x", badFlash, QStringLiteral("ລິ້ງຕ້ອງຂຶ້ນຕົ້ນດ້ວຍ https://")},
-            {"1,500,000", "", badFlash, core::validateFlash(badFlash, 20000)},
+            {"1,500,000", "", badFlash, core::validateFlash(badFlash, 20000, lak)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.compare);
@@ -121,7 +126,7 @@ TEST(Listing, SaveRefusalsInOrder)
         d.compareText = QString::fromLatin1(c.compare);
         d.preview = QString::fromLatin1(c.preview);
         d.flash = c.flash;
-        EXPECT_EQ(d.saveProblem(20000), c.problem);
+        EXPECT_EQ(d.saveProblem(20000, lak), c.problem);
     }
     ListingDraft empty;
     EXPECT_EQ(empty.toSaveJson()["comparePrice"], 0);
@@ -132,14 +137,14 @@ TEST(Listing, PostDuringARunningFlashStrikesTheNormalPrice)
     ListingDraft d;
     d.flash = core::FlashSale{15000, 1000, 5000};
     const core::Product p = listingProduct();
-    const core::ProductPost running = d.post(p, QStringLiteral("https://s.example/s/shop"), QStringLiteral("ຮ້ານ"),
-            0xFF1E88E5, 2000, std::nullopt);
+    const core::ProductPost running = d.post(p, QStringLiteral("https://s.example/s/shop"),
+            QStringLiteral("ຮ້ານ"), 0xFF1E88E5, 2000, std::nullopt, lak);
     EXPECT_TRUE(running.isFlash);
     EXPECT_EQ(running.price, 15000);
     EXPECT_EQ(running.comparePrice, 20000);
     EXPECT_EQ(core::discountPct(running), 25);
     EXPECT_EQ(running.link, QStringLiteral("https://s.example/s/shop/p/P%2F1"));
-    const core::ProductPost after = d.post(p, QStringLiteral("x"), {}, 0, 5000, std::nullopt);
+    const core::ProductPost after = d.post(p, QStringLiteral("x"), {}, 0, 5000, std::nullopt, lak);
     EXPECT_FALSE(after.isFlash);
     EXPECT_EQ(after.price, 20000);
     EXPECT_EQ(after.comparePrice, 0);

@@ -24,7 +24,6 @@ core::Product liveShirt()
 
 TEST(LiveSetup, PickerSearchPreselectAndRows)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup KEO"), 1000, QStringLiteral("Other"), QString());
     cup.barcode = QStringLiteral("885");
     core::Product topping(QStringLiteral("t"), QStringLiteral("x"), 1, QStringLiteral("Topping"), QString());
@@ -34,8 +33,9 @@ TEST(LiveSetup, PickerSearchPreselectAndRows)
     EXPECT_EQ(core::livePickerMatches(offered, QStringLiteral("885")).size(), 1);
     EXPECT_EQ(core::livePickerMatches(offered, QStringLiteral("88")).size(), 0) << "barcodes match whole";
     EXPECT_EQ(core::livePreselected(liveShirt()), QList<int>{0});
-    EXPECT_EQ(core::livePickerSubtitle(liveShirt()), QStringLiteral("3 ແບບ · ເຫຼືອ 3"));
-    EXPECT_EQ(core::livePickerSubtitle(cup), QStringLiteral("1,000 ₭"));
+    EXPECT_EQ(core::livePickerSubtitle(liveShirt(), core::ShopCurrency::kip),
+            QStringLiteral("3 ແບບ · ເຫຼືອ 3"));
+    EXPECT_EQ(core::livePickerSubtitle(cup, core::ShopCurrency::kip), QStringLiteral("1,000 ₭"));
 
     core::LiveSetupDraft d;
     d.add(liveShirt(), {0, 1});

@@ -4,6 +4,7 @@
 #include "core/storefront/storefront_config.h"
 
 #include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,10 @@ TEST(StorefrontConfig, DecidesPaymentsAndTheCodDeposit)
     EXPECT_EQ(core::codFixedDepositText({}, 25000), QStringLiteral("25000"));
     EXPECT_EQ(core::codFixedDepositText({}, 0), QStringLiteral("20000"));
     EXPECT_EQ(core::codFixedDepositText(QStringLiteral("7000"), 25000), QStringLiteral("7000"));
-    EXPECT_EQ(core::codDepositExample(10), QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 50,000 ກີບ"));
-    EXPECT_EQ(core::codDepositExample(30), QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 150,000 ກີບ"));
+    EXPECT_EQ(core::codDepositExample(10, core::ShopCurrency::kip),
+            QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 50,000 ກີບ"));
+    EXPECT_EQ(core::codDepositExample(30, core::ShopCurrency::kip),
+            QStringLiteral("ຕົວຢ່າງ: ຍອດ 500,000 ກີບ ມັດຈຳ 150,000 ກີບ"));
 
     EXPECT_EQ(core::normCodPhone(QStringLiteral("+856 20 5555 1234")), QStringLiteral("02055551234"));
     EXPECT_EQ(core::normCodPhone(QStringLiteral("2055-5512")), QStringLiteral("020555512"));

@@ -2,9 +2,11 @@
 // their texts and the order warning; flash-sale checks, states and windows; coupon checks,
 // summaries and use counts.
 
+#include "core/money/shop_currency.h"
 #include "core/storefront/coupon.h"
 #include "core/storefront/flash_sale.h"
 #include "core/storefront/storefront_eta.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ using core::CouponDraft;
 using core::EtaAlert;
 using core::EtaRange;
 using core::FlashSale;
+
+using testmoney::lak;
 
 // An instant given on the Lao clock.
 qint64 laoMs(int y, int m, int d, int h = 0, int min = 0, int s = 0)
@@ -186,7 +190,7 @@ TEST(FlashSale, ChecksPriceAndWindowInOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(core::validateFlash(c.sale, 15000), c.expected);
+        EXPECT_EQ(core::validateFlash(c.sale, 15000, lak), c.expected);
     }
 
     EXPECT_FALSE(FlashSale::fromJson(Json()));
@@ -200,7 +204,7 @@ TEST(FlashSale, EmitsRecordsFromTheEditorsState)
     // Switched on with nothing typed: price 0, a two-hour window from now, and the price refusal.
     const FlashSale on = core::flashEmit(std::nullopt, QString(), {}, now);
     EXPECT_EQ(on, (FlashSale{0, now, now + 2 * 3600 * 1000}));
-    EXPECT_TRUE(core::validateFlash(on, 15000));
+    EXPECT_TRUE(core::validateFlash(on, 15000, lak));
     // The typed price survives a new window, the window survives a new price.
     EXPECT_EQ(core::flashEmit(on, QStringLiteral("12,000"), {}, now + 5).price, 12000);
     EXPECT_EQ(core::flashEmit(on, QStringLiteral("12,000"), {.endMs = now + 9}, now + 5),
@@ -274,7 +278,7 @@ TEST(Coupons, SummarisesAndCountsUses)
 {
     const qint64 now = QDateTime(QDate(2026, 9, 1), QTime(12, 0)).toMSecsSinceEpoch();
     const Coupon amount = Coupon::fromJson(Json{{"code", "A1"}, {"type", "amount"}, {"value", "10000"}});
-    EXPECT_EQ(core::couponSummary(amount, 0, now), QStringLiteral("ຫຼຸດ 10,000 ກີບ · ໃຊ້ແລ້ວ 0"));
+    EXPECT_EQ(core::couponSummary(amount, 0, now, lak), QStringLiteral("ຫຼຸດ 10,000 ກີບ · ໃຊ້ແລ້ວ 0"));
     const Coupon percent = Coupon::fromJson(Json{{"code", "P1"},
                                                  {"type", "weird"},
                                                  {"value", 10},
@@ -282,10 +286,12 @@ TEST(Coupons, SummarisesAndCountsUses)
                                                  {"minSpend", 100000},
                                                  {"maxUses", 50},
                                                  {"expiresMs", now - 1}});
-    EXPECT_EQ(core::couponSummary(percent, 3, now),
-              QStringLiteral("ຫຼຸດ 10% (ສູງສຸດ 50,000 ກີບ) · ຊື້ຄົບ 100,000 · ໃຊ້ແລ້ວ 3/50 · ໝົດອາຍຸແລ້ວ"));
-    EXPECT_EQ(core::couponSummary(Coupon::fromJson(Json{{"value", 5}, {"expiresMs", core::couponExpiryOf(QDate(2026, 9, 30))}}), 0, now),
-              QStringLiteral("ຫຼຸດ 5% · ໃຊ້ແລ້ວ 0 · ຮອດ 30/09/2026"));
+    EXPECT_EQ(core::couponSummary(percent, 3, now, lak),
+            QStringLiteral("ຫຼຸດ 10% (ສູງສຸດ 50,000 ກີບ) · ຊື້ຄົບ 100,000 · ໃຊ້ແລ້ວ 3/50 · ໝົດອາຍຸແລ້ວ"));
+    EXPECT_EQ(core::couponSummary(Coupon::fromJson(Json{{"value", 5},
+                                          {"expiresMs", core::couponExpiryOf(QDate(2026, 9, 30))}}),
+                      0, now, lak),
+            QStringLiteral("ຫຼຸດ 5% · ໃຊ້ແລ້ວ 0 · ຮອດ 30/09/2026"));
 
     const std::vector<Json> orders{Json{{"status", "new"}, {"coupon", Json{{"code", "LIVE20"}}}},
                                    Json{{"status", "completed"}, {"coupon", Json{{"code", "LIVE20"}}}},

@@ -1,5 +1,6 @@
 #include "core/tables/round_rules.h"
 
+#include "core/money/shop_currency.h"
 #include "core/tables/round_line_fixture.h"
 #include "core/tables/table_bills.h"
 
@@ -85,8 +86,8 @@ TEST(TableRoundQueue, SmallestOfTheRoundsStillOnTheTable)
     EXPECT_EQ(tableRoundQueue(rounds, {TablePullMark{QStringLiteral("d/r:2"), {}, {}}}), 5);
     EXPECT_EQ(tableRoundQueue({stored(0), stored(-2)}, {}), 0) << "no number: the day's next";
 
-    const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000)),
-            CartItem::fromJson(roundLine("b", 1, 5000))};
+    const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000), ShopCurrency::kip),
+            CartItem::fromJson(roundLine("b", 1, 5000), ShopCurrency::kip)};
     const Json round = tableRoundData(QStringLiteral("TBL-9"), QStringLiteral("Table 4"), lines,
             {QStringLiteral("Noy"), QStringLiteral("u1"), QStringLiteral("b1")}, 1735689600000, 5);
     EXPECT_EQ(round["id"], "TBL-9");
@@ -159,15 +160,15 @@ TEST(TableBills, RoundHeaderTimeAndLineDetail)
     Json plain = roundLine("a", 1, 1);
     plain["note"] = "";
     plain["ice"] = "Normal";
-    EXPECT_EQ(lineDetailText(CartItem::fromJson(plain)), QString());
+    EXPECT_EQ(lineDetailText(CartItem::fromJson(plain, ShopCurrency::kip)), QString());
     Json rich = roundLine("a", 1, 1, "ເຝີ");
     rich["size"] = "L";
     rich["ice"] = "ນ້ອຍ";
     rich["variantLabel"] = "ແດງ";
     rich["toppings"] = Json::array({{{"id", "t"}, {"name", "ໄຂ່"}, {"priceM", 0.0},
             {"category", "Topping"}, {"image", ""}}});
-    EXPECT_EQ(lineDetailText(CartItem::fromJson(rich)),
-            CartItem::fromJson(rich).sizeText()
+    EXPECT_EQ(lineDetailText(CartItem::fromJson(rich, ShopCurrency::kip)),
+            CartItem::fromJson(rich, ShopCurrency::kip).sizeText()
                     + QStringLiteral(" · ແດງ · ນ້ອຍ · +ໄຂ່ · ➕ ໃສ່ ເຝີ · 📝ໃຫ້ໄວ"));
 }
 

@@ -1,8 +1,8 @@
+#include "base/clock.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/seat_service.h"
 #include "core/tables/seat_ticker.h"
 #include "core/tables/table_timer.h"
-
-#include "base/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -133,18 +133,20 @@ TEST(SeatService, Lines)
     TableZone vip;
     vip.name = "VIP";
     vip.tableCharge = 50000;
-    const QList<CartItem> flat = seatServiceLines(t0, std::nullopt, "VIP 3", 50000, std::nullopt);
+    const QList<CartItem> flat =
+            seatServiceLines(t0, std::nullopt, "VIP 3", 50000, std::nullopt, ShopCurrency::kip);
     ASSERT_EQ(flat.size(), 1);
     EXPECT_EQ(flat[0].product.id, "svc_table:VIP 3");
     EXPECT_EQ(flat[0].product.name, QStringLiteral("ຄ່າ VIP 3"));
     EXPECT_EQ(flat[0].totalPrice.toDouble(), 50000);
-    EXPECT_EQ(seatServiceTotal(vip, "VIP 3", std::nullopt, t0), 50000);
-    EXPECT_EQ(seatServiceTotal(std::nullopt, "VIP 3", std::nullopt, t0), 0);
+    EXPECT_EQ(seatServiceTotal(vip, "VIP 3", std::nullopt, t0, ShopCurrency::kip), 50000);
+    EXPECT_EQ(seatServiceTotal(std::nullopt, "VIP 3", std::nullopt, t0, ShopCurrency::kip), 0);
 
     const TimeRate rate{60000};
-    EXPECT_TRUE(seatServiceLines(t0, rate, "K 1", 0, std::nullopt).isEmpty());
+    EXPECT_TRUE(seatServiceLines(t0, rate, "K 1", 0, std::nullopt, ShopCurrency::kip).isEmpty());
     const TableTimer pausedAtOnce = TableTimer{"K 1", t0}.pause(t0);
-    const QList<CartItem> zero = seatServiceLines(t0 + 90 * minute, rate, "K 1", 0, pausedAtOnce);
+    const QList<CartItem> zero =
+            seatServiceLines(t0 + 90 * minute, rate, "K 1", 0, pausedAtOnce, ShopCurrency::kip);
     ASSERT_EQ(zero.size(), 1);
     EXPECT_TRUE(isTimeLine(zero[0]));
     EXPECT_EQ(zero[0].product.id, "svc_time:K 1");
@@ -154,7 +156,8 @@ TEST(SeatService, Lines)
     // Started 18:05 local time, 20 minutes of finished pauses and one still running.
     const qint64 start = QDateTime::fromString("2026-12-15T18:05:00", Qt::ISODate).toMSecsSinceEpoch();
     TableTimer t{"K 1", start, 20 * minute, start + 80 * minute};
-    const QList<CartItem> both = seatServiceLines(start + 100 * minute, rate, "K 1", 10000, t);
+    const QList<CartItem> both =
+            seatServiceLines(start + 100 * minute, rate, "K 1", 10000, t, ShopCurrency::kip);
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].note, QStringLiteral("ເລີ່ມ 18:05 · ພັກ 20 ນາທີ"));
     EXPECT_EQ(both[1].product.name, QStringLiteral("ຄ່າເວລາ K 1 (1 ຊມ)"));
@@ -162,7 +165,7 @@ TEST(SeatService, Lines)
     TableZone k;
     k.tableCharge = 10000;
     k.timeRate = rate;
-    EXPECT_EQ(seatServiceTotal(k, "K 1", t, start + 100 * minute), 70000);
+    EXPECT_EQ(seatServiceTotal(k, "K 1", t, start + 100 * minute, ShopCurrency::kip), 70000);
 }
 
 TEST(SeatService, Badges)

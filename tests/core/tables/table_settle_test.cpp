@@ -1,5 +1,6 @@
 #include "core/tables/table_settle.h"
 
+#include "core/money/shop_currency.h"
 #include "core/tables/seat_service.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(TablePull, QueueNameAndLines)
             {"no rounds", {}, std::nullopt, QStringLiteral("Table 3"), 0},
     };
     for (const Case &c : cases) {
-        const TablePull pull = tablePull(c.rounds, {}, QStringLiteral("3"));
+        const TablePull pull = tablePull(c.rounds, {}, QStringLiteral("3"), ShopCurrency::kip);
         EXPECT_EQ(pull.queue, c.queue) << c.name;
         EXPECT_EQ(pull.tableName, c.tableName) << c.name;
         EXPECT_EQ(pull.items.size(), c.lines) << c.name;
@@ -63,24 +64,28 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
     hut.id = QStringLiteral("h");
     hut.name = QStringLiteral("Hut");
     hut.tableCharge = 20000;
-    const QList<CartItem> seats =
-            tableServiceLines(hut, QStringLiteral("Hut 1"), std::nullopt, 1'000'000);
+    const QList<CartItem> seats = tableServiceLines(
+            hut, QStringLiteral("Hut 1"), std::nullopt, 1'000'000, ShopCurrency::kip);
     ASSERT_EQ(seats.size(), 1);
-    const TablePull pull = tablePull(
-            {round(Json::array({line("a", 2, 30000)}), 1), round(Json::array({line("a", 1, 15000), line("b", 1, 5000)}), 1)},
-            seats, QStringLiteral("Hut 1"));
+    const TablePull pull =
+            tablePull({round(Json::array({line("a", 2, 30000)}), 1),
+                              round(Json::array({line("a", 1, 15000), line("b", 1, 5000)}), 1)},
+                    seats, QStringLiteral("Hut 1"), ShopCurrency::kip);
     ASSERT_EQ(pull.items.size(), 3);
     EXPECT_EQ(pull.items[0].product.id, seats[0].product.id) << "the charge line first";
     EXPECT_EQ(pull.items[1].product.id, QStringLiteral("a"));
     EXPECT_EQ(pull.items[1].quantity, 3);
     EXPECT_DOUBLE_EQ(pull.items[1].totalPrice.toDouble(), 45000);
-    EXPECT_TRUE(tableServiceLines(std::nullopt, QStringLiteral("x"), std::nullopt, 0).isEmpty());
+    EXPECT_TRUE(
+            tableServiceLines(std::nullopt, QStringLiteral("x"), std::nullopt, 0, ShopCurrency::kip)
+                    .isEmpty());
 }
 
 TEST(TableCheckBill, IsATakeAwayBillNeverStored)
 {
     const Order bill = checkBillOrder(1234, QStringLiteral("Table 3"),
-            {CartItem::fromJson(line("a", 1, 9000))}, 5, 29000);
+            {CartItem::fromJson(line("a", 1, 9000), ShopCurrency::kip)}, 5, 29000,
+            ShopCurrency::kip);
     const Json j = bill.toJson();
     EXPECT_EQ(j["id"], "CHECK-1234");
     EXPECT_EQ(j["queueNumber"], 5);

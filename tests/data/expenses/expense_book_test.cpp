@@ -1,5 +1,6 @@
 #include "data/expenses/expense_book.h"
 
+#include "core/money/shop_currency.h"
 #include "data/repo_fixture.h"
 #include "data/shift/shift_totals.h"
 #include "support/money_values.h"
@@ -74,7 +75,8 @@ TEST_F(ExpenseBookTest, FeedsTheShiftClose)
     data::ExpenseBook book(*shop, clock);
     book.add(bookExpense("cash", 300));
     book.add(bookExpense("bank", 500, "transfer"));
-    const data::ShiftTotals totals = data::shiftTotalsFromStore(*shop, QStringLiteral("sh1"), 1740000000000);
+    const data::ShiftTotals totals = data::shiftTotalsFromStore(
+            *shop, QStringLiteral("sh1"), 1740000000000, core::ShopCurrency::kip);
     EXPECT_EQ(totals.totalExpenses, testmoney::kip(800));
     EXPECT_EQ(totals.cashExpenses, testmoney::kip(300));
 }

@@ -3,12 +3,13 @@
 // debt is open, and two devices' changes adding up through the stand-in server.
 
 #include "data/membership/member_book.h"
+
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
-#include "data/reports/dashboard_source.h"
-
 #include "data/repo_fixture.h"
+#include "data/reports/dashboard_source.h"
 #include "data/two_devices_fixture.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        made.emplace(*shop, clock);
+        made.emplace(*shop, clock, core::ShopCurrency::kip);
     }
     QString member(qint64 points, std::optional<double> balance = std::nullopt)
     {
@@ -74,10 +75,10 @@ TEST_F(MemberBookTest, OutstandingDebtAddsTheBalancesAsTheMembersShowThem)
     const QString ann = member(0, 500.6);
     const QString bo = member(0, 500.6);
     const base::Money listed = book().member(ann)->balance + book().member(bo)->balance;
-    EXPECT_EQ(listed, core::shopMoney(1002));
+    EXPECT_EQ(listed, testmoney::kip(1002));
     core::FirebaseFirestore firestore; // the dashboard's documents (none are read here)
     const data::DashboardSource source(*shop, firestore, clock, QStringLiteral("s1"));
-    EXPECT_EQ(source.outstanding(), listed);
+    EXPECT_EQ(source.outstanding(core::ShopCurrency::kip), listed);
 }
 
 TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
@@ -95,9 +96,9 @@ TEST_F(MemberBookTest, PointsChangeByIncrementsAndNeverBelowZero)
 TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
 {
     const QString id = member(0, 100000);
-    auto paid = book().collect(id, core::shopMoney(500000), QStringLiteral("Transfer"));
+    auto paid = book().collect(id, testmoney::kip(500000), QStringLiteral("Transfer"));
     ASSERT_TRUE(paid);
-    EXPECT_EQ(paid->amount, core::shopMoney(100000));
+    EXPECT_EQ(paid->amount, testmoney::kip(100000));
     EXPECT_TRUE(book().member(id)->balance.isZero());
     auto entries = ledger(id);
     ASSERT_EQ(entries.size(), 1u);
@@ -105,22 +106,23 @@ TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
     EXPECT_EQ(entries[0]["method"], "Transfer");
     EXPECT_EQ(entries[0]["note"], "ຮັບຊຳລະໜີ້");
     EXPECT_EQ(entries[0]["dateMs"], clock.nowMs());
-    EXPECT_FALSE(book().collect(id, core::shopMoney(1000), QStringLiteral("Cash"))) << "nothing owed";
+    EXPECT_FALSE(book().collect(id, testmoney::kip(1000), QStringLiteral("Cash")))
+            << "nothing owed";
 
     // A stored fraction of a kip reads as the whole kip it rounds to, and paying that settles
     // the debt: what was taken, recorded and compared is one number.
     const QString frac = member(0, 500.6);
-    EXPECT_EQ(book().member(frac)->balance, core::shopMoney(501));
-    EXPECT_EQ(book().collect(frac, core::shopMoney(501), QStringLiteral("Cash"))->amount,
-            core::shopMoney(501));
+    EXPECT_EQ(book().member(frac)->balance, testmoney::kip(501));
+    EXPECT_EQ(book().collect(frac, testmoney::kip(501), QStringLiteral("Cash"))->amount,
+            testmoney::kip(501));
     EXPECT_TRUE(book().member(frac)->balance.isZero());
     EXPECT_DOUBLE_EQ(ledger(frac).front()["amount"].get<double>(), 501);
 
     // A credit sale recorded while the dialog was open stays owed.
     const QString busy = member(0, 100000);
     shop->documents().incField(MemberBook::kMembers, busy, QStringLiteral("balance"), Json(25000));
-    book().collect(busy, core::shopMoney(40000), QStringLiteral("Cash"));
-    EXPECT_EQ(book().member(busy)->balance, core::shopMoney(85000));
+    book().collect(busy, testmoney::kip(40000), QStringLiteral("Cash"));
+    EXPECT_EQ(book().member(busy)->balance, testmoney::kip(85000));
 }
 
 TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
@@ -133,11 +135,11 @@ TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
         EXPECT_EQ(e.message(), MemberBook::kStillOwes);
     }
     EXPECT_TRUE(book().member(id));
-    book().collect(id, core::shopMoney(20000), QStringLiteral("Cash"));
+    book().collect(id, testmoney::kip(20000), QStringLiteral("Cash"));
     book().remove(id);
     EXPECT_FALSE(book().member(id));
     try {
-        book().collect(id, core::shopMoney(1000), QStringLiteral("Cash"));
+        book().collect(id, testmoney::kip(1000), QStringLiteral("Cash"));
         FAIL() << "the member is gone";
     } catch (const base::Error &e) {
         EXPECT_EQ(e.message(), MemberBook::kNotFound);
@@ -154,7 +156,7 @@ protected:
     void SetUp() override { openDevices(a, "a", b, "b"); }
     std::optional<core::Member> at(testsupport::ServerDevice &d, const QString &id)
     {
-        return MemberBook(*d.shop, clock).member(id);
+        return MemberBook(*d.shop, clock, core::ShopCurrency::kip).member(id);
     }
 
     testsupport::ServerDevice a;
@@ -163,27 +165,27 @@ protected:
 
 TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
 {
-    MemberBook onA(*a.shop, clock);
-    MemberBook onB(*b.shop, clock);
+    MemberBook onA(*a.shop, clock, core::ShopCurrency::kip);
+    MemberBook onB(*b.shop, clock, core::ShopCurrency::kip);
     const QString id = *onA.add(QStringLiteral("Ann"), QStringLiteral("020"), false);
     a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("points"), Json(30));
     a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
     ASSERT_TRUE(pumpUntil([&] {
         auto m = at(b, id);
-        return m && m->points == 30 && m->balance == core::shopMoney(100000);
+        return m && m->points == 30 && m->balance == testmoney::kip(100000);
     }));
 
     onA.adjustPoints(id, 50);
     b.shop->documents().incField(
             MemberBook::kMembers, id, QStringLiteral("points"), Json(10)); // a sale's points
-    onA.collect(id, core::shopMoney(40000), QStringLiteral("Cash"));
+    onA.collect(id, testmoney::kip(40000), QStringLiteral("Cash"));
     b.shop->documents().incField(
             MemberBook::kMembers, id, QStringLiteral("balance"), Json(25000)); // a credit sale
     ASSERT_TRUE(pumpUntil([&] {
         auto x = at(a, id);
         auto y = at(b, id);
-        return x && y && x->points == 90 && y->points == 90 && x->balance == core::shopMoney(85000)
-                && y->balance == core::shopMoney(85000);
+        return x && y && x->points == 90 && y->points == 90 && x->balance == testmoney::kip(85000)
+                && y->balance == testmoney::kip(85000);
     })) << "a: " << at(a, id)->points << " / " << at(a, id)->balance.toDouble() << ", b: "
         << at(b, id)->points << " / " << at(b, id)->balance.toDouble();
 
@@ -195,10 +197,10 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     EXPECT_EQ(at(a, id)->points, 10);
 
     // Deleted on one device before the other takes a payment: the error, no entry.
-    onB.collect(id, core::shopMoney(85000), QStringLiteral("Cash"));
+    onB.collect(id, testmoney::kip(85000), QStringLiteral("Cash"));
     onB.remove(id);
     ASSERT_TRUE(pumpUntil([&] { return !at(a, id); }));
-    EXPECT_THROW(onA.collect(id, core::shopMoney(1000), QStringLiteral("Cash")), base::Error);
+    EXPECT_THROW(onA.collect(id, testmoney::kip(1000), QStringLiteral("Cash")), base::Error);
     EXPECT_EQ(a.shop->documents().docs(MemberBook::ledgerOf(id)).size(), 2u)
             << "the two earlier payments only";
 }

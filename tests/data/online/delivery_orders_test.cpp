@@ -70,7 +70,7 @@ TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
     putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300), pack, lineOf(loose, 2, 200)});
     clearOutbox();
     data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
-    ASSERT_TRUE(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash")));
+    ASSERT_TRUE(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash"), lak));
     EXPECT_EQ(stockOf("cup"), 7);
     EXPECT_EQ(stockOf("water"), 82) << "a pack of 6 × 3 moves 18";
     const std::vector<Json> moves = movements();
@@ -85,16 +85,19 @@ TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
     EXPECT_EQ(shiftField("totalSales"), 500.0);
     EXPECT_EQ(order("D1")["paymentMethod"], "Cash");
     EXPECT_EQ(order("D1")["status"], "completed");
-    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), clock.nowMs() + 1000).cashSales, testmoney::kip(500))
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), clock.nowMs() + 1000, lak)
+                      .cashSales,
+            testmoney::kip(500))
             << "the open shift counts an order placed before it";
 
     putDelivery(QStringLiteral("D2"), {});
-    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Transfer")));
+    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Transfer"), lak));
     EXPECT_EQ(shiftField("cashSales"), 500.0);
     EXPECT_EQ(shiftField("transferSales"), 500.0);
     EXPECT_EQ(shiftField("totalSales"), 1000.0);
-    EXPECT_FALSE(orders.pay(QStringLiteral("none"), QStringLiteral("Cash")));
-    EXPECT_ANY_THROW(data::DeliveryOrders(*shop, QStringLiteral("Keo"), std::nullopt).pay(QStringLiteral("D2"), QStringLiteral("Cash")));
+    EXPECT_FALSE(orders.pay(QStringLiteral("none"), QStringLiteral("Cash"), lak));
+    EXPECT_ANY_THROW(data::DeliveryOrders(*shop, QStringLiteral("Keo"), std::nullopt)
+                             .pay(QStringLiteral("D2"), QStringLiteral("Cash"), lak));
 }
 
 TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
@@ -106,7 +109,7 @@ TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
     const QString before = snapshot();
     exec("CREATE TRIGGER fail BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
-    EXPECT_ANY_THROW(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash")));
+    EXPECT_ANY_THROW(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash"), lak));
     exec("DROP TRIGGER fail");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(stockOf("cup"), 10);
@@ -130,18 +133,20 @@ TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
 
     // A paid order cancelled gives its stock back; an unpaid one touches nothing.
     putDelivery(QStringLiteral("D2"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
-    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Cash")));
+    ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Cash"), lak));
     EXPECT_EQ(stockOf("cup"), 7);
-    ASSERT_TRUE(orders.cancel(QStringLiteral("D2"), QStringLiteral("  ")));
+    ASSERT_TRUE(orders.cancel(QStringLiteral("D2"), QStringLiteral("  "), lak));
     EXPECT_EQ(stockOf("cup"), 10);
     EXPECT_EQ(order("D2")["deliveryStatus"], "Cancelled");
     EXPECT_EQ(order("D2")["voidReason"], q("ຍົກເລີກການຈັດສົ່ງ"));
-    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0).cashSales, testmoney::kip(0)) << "its money is out again";
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0, lak).cashSales,
+            testmoney::kip(0))
+            << "its money is out again";
     putDelivery(QStringLiteral("D3"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
-    ASSERT_TRUE(orders.cancel(QStringLiteral("D3"), QStringLiteral("no answer")));
+    ASSERT_TRUE(orders.cancel(QStringLiteral("D3"), QStringLiteral("no answer"), lak));
     EXPECT_EQ(stockOf("cup"), 10);
     EXPECT_EQ(order("D3")["voidReason"], "no answer");
-    EXPECT_FALSE(orders.cancel(QStringLiteral("none"), {}));
+    EXPECT_FALSE(orders.cancel(QStringLiteral("none"), {}, lak));
     ASSERT_TRUE(orders.markPaid(QStringLiteral("D3")));
     EXPECT_EQ(order("D3")["paymentStatus"], "paid");
 }

@@ -3,8 +3,8 @@
 
 #include "data/online/online_order_recorder.h"
 
+#include "core/money/shop_currency.h"
 #include "core/online/online_order.h"
-
 #include "data/repo_fixture.h"
 
 namespace {
@@ -14,6 +14,8 @@ using base::Json;
 class OnlineRecorderTest : public repotest::RepoTest
 {
 protected:
+    const QString lak = core::ShopCurrency::kip;
+
     void SetUp() override
     {
         RepoTest::SetUp();
@@ -55,7 +57,7 @@ TEST_F(OnlineRecorderTest, RecordsPaymentFormsAndAmounts)
         {"o-qr", Json{{"method", "qr"}, {"deposit", 20000}}, "QR"},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(rec.record(onlineOrder(c.id, c.payment), QStringLiteral("Noy")));
+        ASSERT_TRUE(rec.record(onlineOrder(c.id, c.payment), QStringLiteral("Noy"), lak));
         const Json sale = *shop->orders().orderDoc(QString::fromUtf8(c.id));
         EXPECT_EQ(sale["paymentMethod"], c.method) << c.id;
         EXPECT_EQ(sale["orderType"], "Online");
@@ -69,37 +71,38 @@ TEST_F(OnlineRecorderTest, RecordsPaymentFormsAndAmounts)
 
     Json discounted = onlineOrder("o-disc", Json{{"method", "qr"}}, 95000);
     discounted["discount"] = 5000;
-    rec.record(discounted, QStringLiteral("Noy"));
+    rec.record(discounted, QStringLiteral("Noy"), lak);
     const Json d = *shop->orders().orderDoc(QStringLiteral("o-disc"));
     EXPECT_EQ(d["totalAmount"], 100000.0);
     EXPECT_EQ(d["discount"], 5000.0);
     EXPECT_EQ(d["finalAmount"], 95000.0);
 
-    EXPECT_THROW(rec.record(Json{{"total", 1}}, QStringLiteral("Noy")), data::OnlineOrderError);
+    EXPECT_THROW(
+            rec.record(Json{{"total", 1}}, QStringLiteral("Noy"), lak), data::OnlineOrderError);
 }
 
 TEST_F(OnlineRecorderTest, TakesStockOnceAndGivesItBackOnce)
 {
     data::OnlineOrderRecorder rec(*shop, clock);
     const Json order = onlineOrder("o-1", Json{{"method", "qr"}});
-    const QList<core::CartItem> lines = rec.cartOf(order);
+    const QList<core::CartItem> lines = rec.cartOf(order, lak);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].variantLabel, QStringLiteral("M · Red")); // the variant's own label
 
-    EXPECT_TRUE(rec.record(order, QStringLiteral("Noy")));
-    EXPECT_FALSE(rec.record(order, QStringLiteral("Noy")));
+    EXPECT_TRUE(rec.record(order, QStringLiteral("Noy"), lak));
+    EXPECT_FALSE(rec.record(order, QStringLiteral("Noy"), lak));
     EXPECT_EQ(shirtStock(), 3);
     EXPECT_EQ(waterStock(), 99);
 
-    EXPECT_TRUE(rec.reverse(order, QStringLiteral("Noy"), {}));
-    EXPECT_FALSE(rec.reverse(order, QStringLiteral("Noy"), QStringLiteral("again")));
+    EXPECT_TRUE(rec.reverse(order, QStringLiteral("Noy"), {}, lak));
+    EXPECT_FALSE(rec.reverse(order, QStringLiteral("Noy"), QStringLiteral("again"), lak));
     EXPECT_EQ(shirtStock(), 5);
     EXPECT_EQ(waterStock(), 100);
     const Json sale = *shop->orders().orderDoc(QStringLiteral("o-1"));
     EXPECT_EQ(sale["status"], "voided");
     EXPECT_EQ(sale["voidReason"], "ອໍເດີອອນລາຍຖືກຍົກເລີກ");
 
-    EXPECT_FALSE(rec.reverse(onlineOrder("never", Json::object()), QStringLiteral("Noy"), {}));
+    EXPECT_FALSE(rec.reverse(onlineOrder("never", Json::object()), QStringLiteral("Noy"), {}, lak));
 }
 
 TEST_F(OnlineRecorderTest, UnknownProductsMoveNoStock)
@@ -108,7 +111,7 @@ TEST_F(OnlineRecorderTest, UnknownProductsMoveNoStock)
     Json order = onlineOrder("o-x", Json{{"method", "qr"}});
     order["items"] = Json::array({Json{{"productId", "gone"}, {"name", "Hat"}, {"qty", 3}, {"price", 4000},
                                        {"variant", Json{{"label", "L"}}}}});
-    ASSERT_TRUE(rec.record(order, QStringLiteral("Noy")));
+    ASSERT_TRUE(rec.record(order, QStringLiteral("Noy"), lak));
     const Json item = (*shop->orders().orderDoc(QStringLiteral("o-x")))["items"][0];
     EXPECT_EQ(item["product"]["category"], "Online");
     EXPECT_EQ(item["product"]["priceM"], 4000.0);
@@ -122,12 +125,12 @@ TEST_F(OnlineRecorderTest, AFailurePartWayKeepsNothing)
     const Json order = onlineOrder("o-f", Json{{"method", "qr"}});
     exec("CREATE TRIGGER fail BEFORE UPDATE ON products WHEN NEW.id = 'sh'"
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
-    EXPECT_ANY_THROW(rec.record(order, QStringLiteral("Noy")));
+    EXPECT_ANY_THROW(rec.record(order, QStringLiteral("Noy"), lak));
     EXPECT_FALSE(shop->orders().orderExists(QStringLiteral("o-f")));
     EXPECT_EQ(shirtStock(), 5);
     exec("DROP TRIGGER fail");
     // The repair records it all.
-    EXPECT_TRUE(rec.record(order, QStringLiteral("Noy")));
+    EXPECT_TRUE(rec.record(order, QStringLiteral("Noy"), lak));
     EXPECT_EQ(shirtStock(), 3);
     EXPECT_EQ(waterStock(), 99);
 }

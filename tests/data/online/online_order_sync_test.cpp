@@ -74,34 +74,41 @@ TEST_F(OnlineSyncTest, ReportsWhatWasDoneLocally)
     const std::string reversed = R"(/api/storefront/orders/o-1 {"action":"reversed"})";
 
     // Never recorded here: nothing reported, and the screen is told.
-    data::OnlineSyncNote note = testsupport::run(_sync->reverse(syncOrder("cancelled"), {}));
+    data::OnlineSyncNote note =
+            testsupport::run(_sync->reverse(syncOrder("cancelled"), {}, QStringLiteral("LAK")));
     EXPECT_TRUE(note.failed);
     EXPECT_EQ(note.text, data::OnlineOrderSync::noLocalSaleText());
     EXPECT_TRUE(posts().empty());
 
     // Recording twice reports twice; one sale.
-    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"))).text.isEmpty());
-    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"))).text.isEmpty());
+    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")))
+                        .text.isEmpty());
+    EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")))
+                        .text.isEmpty());
     EXPECT_EQ(posts(), (std::vector<std::string>{recorded, recorded}));
 
     // The repair of a cancelled order voids with its reason; an already voided sale still reports.
     Json cancelled = syncOrder("cancelled");
     cancelled["reason"] = "out of stock";
-    EXPECT_EQ(testsupport::run(_sync->fix(cancelled)).text, QStringLiteral("ແກ້ແລ້ວ"));
+    EXPECT_EQ(testsupport::run(_sync->fix(cancelled, QStringLiteral("LAK"))).text,
+            QStringLiteral("ແກ້ແລ້ວ"));
     EXPECT_EQ((*shop->orders().orderDoc(QStringLiteral("o-1")))["voidReason"], "out of stock");
-    EXPECT_EQ(testsupport::run(_sync->reverse(cancelled, {})).text, QString());
+    EXPECT_EQ(
+            testsupport::run(_sync->reverse(cancelled, {}, QStringLiteral("LAK"))).text, QString());
     EXPECT_EQ(posts(), (std::vector<std::string>{reversed, reversed}));
 }
 
 TEST_F(OnlineSyncTest, FailuresShowOrStaySilent)
 {
-    const data::OnlineSyncNote noId = testsupport::run(_sync->record(Json{{"status", "confirmed"}}));
+    const data::OnlineSyncNote noId =
+            testsupport::run(_sync->record(Json{{"status", "confirmed"}}, QStringLiteral("LAK")));
     EXPECT_TRUE(noId.failed);
     EXPECT_EQ(noId.text, QStringLiteral("ລົງບິນບໍ່ໄດ້: order id"));
     EXPECT_TRUE(posts().empty());
 
     refuseReports();
-    const data::OnlineSyncNote refused = testsupport::run(_sync->record(syncOrder("confirmed")));
+    const data::OnlineSyncNote refused =
+            testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")));
     EXPECT_FALSE(refused.failed);
     EXPECT_EQ(posts().size(), 1u);
     EXPECT_TRUE(shop->orders().orderExists(QStringLiteral("o-1")));

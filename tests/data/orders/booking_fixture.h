@@ -4,6 +4,7 @@
 // reads of what was written.
 
 #include "core/catalogue/device_unit.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
 #include "data/orders/sale_booking.h"
 #include "data/repo_fixture.h"
@@ -21,6 +22,9 @@ using repotest::Json;
 class BookingTest : public repotest::RepoTest
 {
 protected:
+    // The shop's base currency of these sales: kip.
+    const QString lak = core::ShopCurrency::kip;
+
     static core::Product tracked(const char *id, const char *name, qint64 stock)
     {
         core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 1000,
@@ -47,7 +51,8 @@ protected:
     static core::CartItem lineOf(
             const core::Product &p, qint64 quantity, double total, const char *size = "M")
     {
-        return core::CartItem(p, QString::fromUtf8(size), QString(), {}, quantity, total);
+        return core::CartItem(p, QString::fromUtf8(size), QString(), {}, quantity, total,
+                core::ShopCurrency::kip);
     }
     static data::SaleRequest request(QList<core::CartItem> lines)
     {
@@ -65,7 +70,8 @@ protected:
     }
     core::Member member(const QString &id)
     {
-        return core::Member::fromDoc(id, *shop->documents().doc(QStringLiteral("members"), id));
+        return core::Member::fromFirestore(
+                id, *shop->documents().doc(QStringLiteral("members"), id), lak);
     }
     Json memberField(const char *id, const char *field)
     {

@@ -15,7 +15,7 @@ protected:
     core::HoldForm form(double total, std::optional<core::HoldTicket> existing = {})
     {
         core::CartItem line(core::Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
-                total);
+                total, QStringLiteral("LAK"));
         core::HoldForm f({{line}, line.totalPrice, "Noy", "", QStringLiteral("sh1"), std::move(existing),
                 "repair"});
         f.name = "Somchai";
@@ -34,8 +34,8 @@ TEST_F(HoldBookTest, NumbersCountFromOneAndOnlySavesConsumeThem)
     data::HoldBook book(*shop, random);
     core::HoldForm bad = form(10000);
     bad.name.clear();
-    EXPECT_THROW(book.save(bad), core::HoldRefusal);
-    const core::HoldTicket t = book.save(form(10000));
+    EXPECT_THROW(book.save(bad, QStringLiteral("LAK")), core::HoldRefusal);
+    const core::HoldTicket t = book.save(form(10000), QStringLiteral("LAK"));
     EXPECT_EQ(t.no, 3) << "the refused save took no number";
     EXPECT_TRUE(t.id.startsWith("HLD-"));
 
@@ -43,7 +43,7 @@ TEST_F(HoldBookTest, NumbersCountFromOneAndOnlySavesConsumeThem)
     device.reset();
     device = openAt(path(QStringLiteral("vexlo_pos.db")));
     shop = &device->forShop(QStringLiteral("s1"));
-    const QList<core::HoldTicket> all = data::loadHolds(*shop);
+    const QList<core::HoldTicket> all = data::loadHolds(*shop, QStringLiteral("LAK"));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].toMap(), t.toMap());
 }
@@ -51,25 +51,27 @@ TEST_F(HoldBookTest, NumbersCountFromOneAndOnlySavesConsumeThem)
 TEST_F(HoldBookTest, WritesMergeIntoTheStoredTicket)
 {
     data::HoldBook book(*shop, random);
-    const core::HoldTicket loaded = book.save(form(50000));
+    const core::HoldTicket loaded = book.save(form(50000), QStringLiteral("LAK"));
     clock.advance(1000);
-    book.setJob(loaded.id, "working", "Keo"); // another view moves the job on
+    book.setJob(
+            loaded.id, "working", "Keo", QStringLiteral("LAK")); // another view moves the job on
 
     // The form still holds the ticket as first loaded; its update keeps the step.
     core::HoldForm update = form(60000, loaded);
     update.phone = "020 999";
-    const core::HoldTicket saved = book.save(update);
+    const core::HoldTicket saved = book.save(update, QStringLiteral("LAK"));
     EXPECT_EQ(saved.job, "working");
     EXPECT_EQ(saved.history.size(), 2);
     EXPECT_DOUBLE_EQ(saved.total.toDouble(), 60000);
     EXPECT_EQ(saved.phone, "020 999");
 
     // Cancelled meanwhile: an update, a step and a second cancel are refused.
-    book.cancel(loaded.id, "", false, std::nullopt, "Keo");
-    EXPECT_THROW(book.save(form(70000, loaded)), core::HoldRefusal);
-    EXPECT_THROW(book.setJob(loaded.id, "ready", "Keo"), core::HoldRefusal);
-    EXPECT_THROW(book.cancel(loaded.id, "", false, std::nullopt, "Keo"), core::HoldRefusal);
-    const core::HoldTicket stored = book.load(loaded.id).value();
+    book.cancel(loaded.id, "", false, std::nullopt, "Keo", QStringLiteral("LAK"));
+    EXPECT_THROW(book.save(form(70000, loaded), QStringLiteral("LAK")), core::HoldRefusal);
+    EXPECT_THROW(book.setJob(loaded.id, "ready", "Keo", QStringLiteral("LAK")), core::HoldRefusal);
+    EXPECT_THROW(book.cancel(loaded.id, "", false, std::nullopt, "Keo", QStringLiteral("LAK")),
+            core::HoldRefusal);
+    const core::HoldTicket stored = book.load(loaded.id, QStringLiteral("LAK")).value();
     EXPECT_EQ(stored.status, "cancelled");
     EXPECT_DOUBLE_EQ(stored.total.toDouble(), 60000);
 }
@@ -80,12 +82,13 @@ TEST_F(HoldBookTest, CashRefundNeedsAShift)
     core::HoldForm f = form(80000);
     f.depositOn = true;
     f.depositText = "50,000";
-    const core::HoldTicket t = book.save(f);
+    const core::HoldTicket t = book.save(f, QStringLiteral("LAK"));
     EXPECT_EQ(t.depositShiftId, "sh1");
-    EXPECT_THROW(book.cancel(t.id, "", true, std::nullopt, "Keo"), core::HoldRefusal);
-    EXPECT_TRUE(book.load(t.id)->isOpen());
-    book.cancel(t.id, " gone ", true, QStringLiteral("sh2"), "Keo");
-    const core::HoldTicket c = *book.load(t.id);
+    EXPECT_THROW(book.cancel(t.id, "", true, std::nullopt, "Keo", QStringLiteral("LAK")),
+            core::HoldRefusal);
+    EXPECT_TRUE(book.load(t.id, QStringLiteral("LAK"))->isOpen());
+    book.cancel(t.id, " gone ", true, QStringLiteral("sh2"), "Keo", QStringLiteral("LAK"));
+    const core::HoldTicket c = *book.load(t.id, QStringLiteral("LAK"));
     EXPECT_DOUBLE_EQ(c.refund.toDouble(), 50000);
     EXPECT_EQ(c.refundShiftId, "sh2");
     EXPECT_EQ(c.cancelReason, "gone");

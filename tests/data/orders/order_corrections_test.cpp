@@ -4,8 +4,9 @@
 #include "data/orders/order_corrections.h"
 
 #include "base/prefs.h"
-#include "data/orders/booking_fixture.h"
 #include "core/money/shop_currency.h"
+#include "data/orders/booking_fixture.h"
+#include "support/money_values.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ using bookingtest::BookingTest;
 class CorrectionsTest : public BookingTest
 {
 protected:
-    data::BookedSale sell(data::SaleRequest r) { return data::SaleBooking(*shop).book(r); }
+    data::BookedSale sell(data::SaleRequest r) { return data::SaleBooking(*shop).book(r, lak); }
     core::Order stored(const QString &id)
     {
-        return core::Order::fromJson(*shop->orders().orderDoc(id), clock);
+        return core::Order::fromJson(*shop->orders().orderDoc(id), lak, clock);
     }
 
     base::MemoryPrefs prefs;
@@ -34,7 +35,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     data::SaleRequest r = request({pack, lineOf(latteProduct(), 2, 50000, "Normal")});
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
-    r.payment.received = core::shopMoney(10000);
+    r.payment.received = testmoney::kip(10000);
     const core::Order sold = sell(r).order;
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 76);
     EXPECT_EQ(memberField("m1", "points"), 31); // 110,000 earns 11
@@ -44,7 +45,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     data::CounterLists lists;
     lists.sales = {sold};
     data::OrderCorrections fix(*shop, QStringLiteral("Keo"), &prefs);
-    EXPECT_TRUE(fix.applyVoid(sold, QStringLiteral("wrong table"), &lists));
+    EXPECT_TRUE(fix.applyVoid(sold, QStringLiteral("wrong table"), lak, &lists));
 
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
     EXPECT_EQ(opsOf("stock_delta").size(), 2u) << "one change per product";
@@ -76,8 +77,8 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
 
     // The same bill once more, as the dashboard now lists it: nothing changes.
     const QString before = snapshot();
-    EXPECT_FALSE(fix.applyVoid(stored(sold.id), QStringLiteral("again")));
-    EXPECT_FALSE(fix.voidStored(sold.id, QStringLiteral("again")));
+    EXPECT_FALSE(fix.applyVoid(stored(sold.id), QStringLiteral("again"), lak));
+    EXPECT_FALSE(fix.voidStored(sold.id, QStringLiteral("again"), lak));
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -106,7 +107,7 @@ TEST_F(CorrectionsTest, VoidPointsAndUnknownMembers)
         order.pointsRedeemed = c.redeemed;
         clearOutbox();
         EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
-                            .applyVoid(order, QStringLiteral("x")));
+                            .applyVoid(order, QStringLiteral("x"), lak));
         EXPECT_EQ(memberField("m1", "points"), c.pointsAfter);
         EXPECT_EQ(opsOf("doc_inc").size(), c.pointsAfter == 10 ? 0u : 1u);
         EXPECT_FALSE(shop->documents()
@@ -139,7 +140,7 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     clearOutbox();
 
     EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
-                        .voidStored(sold.id, data::OrderCorrections::unpaidReason()));
+                        .voidStored(sold.id, data::OrderCorrections::unpaidReason(), lak));
     const Json back = *shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1"));
     EXPECT_EQ(back["status"], "in_stock");
     EXPECT_EQ(back["orderId"], "");
@@ -170,7 +171,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
     // The water line doubles, the latte stays as it was.
     QList<core::CartItem> lines = old.items;
     lines[0].setQuantity(6);
-    const core::Order edited = old.copyWith({.items = lines, .totalAmount = core::shopMoney(85000)});
+    const core::Order edited = old.copyWith({.items = lines, .totalAmount = testmoney::kip(85000)});
     data::CounterLists lists;
     lists.products = {*shop->catalogue().productById(QStringLiteral("water"))};
     lists.sales = {old};
@@ -218,8 +219,9 @@ TEST_F(CorrectionsTest, AFailedCorrectionChangesNothing)
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     const QString before = snapshot();
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"), &prefs);
-    EXPECT_ANY_THROW(fix.applyVoid(sold, QStringLiteral("x"), &lists));
-    EXPECT_ANY_THROW(fix.applyEdit(sold, sold.copyWith({.totalAmount = core::shopMoney(0)}), &lists));
+    EXPECT_ANY_THROW(fix.applyVoid(sold, QStringLiteral("x"), lak, &lists));
+    EXPECT_ANY_THROW(
+            fix.applyEdit(sold, sold.copyWith({.totalAmount = testmoney::kip(0)}), &lists));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists.sales[0].status, QStringLiteral("completed"));
     EXPECT_FALSE(prefs.contains(QStringLiteral("sales")));
@@ -236,8 +238,8 @@ TEST_F(CorrectionsTest, AStaleCopyIsReversedOnlyOnce)
     ASSERT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 8);
 
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
-    EXPECT_TRUE(fix.applyVoid(listed, QStringLiteral("first")));
-    EXPECT_FALSE(fix.applyVoid(listed, QStringLiteral("from the stale list")));
+    EXPECT_TRUE(fix.applyVoid(listed, QStringLiteral("first"), lak));
+    EXPECT_FALSE(fix.applyVoid(listed, QStringLiteral("from the stale list"), lak));
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 10);
     EXPECT_EQ(memberField("m1", "balance"), 0.0);
     EXPECT_EQ(shop->documents().docs(QStringLiteral("members/m1/ledger")).size(), 2u)
@@ -284,17 +286,17 @@ TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
         if (c.elsewhere == Step::Paid)
             ASSERT_EQ(other.confirmAwaitingPaid(id), Outcome::Done);
         if (c.elsewhere == Step::Cancelled)
-            ASSERT_EQ(other.cancelAwaiting(id), Outcome::Done);
+            ASSERT_EQ(other.cancelAwaiting(id, lak), Outcome::Done);
 
         data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
-        EXPECT_EQ(c.act == Act::Pay ? fix.confirmAwaitingPaid(id) : fix.cancelAwaiting(id),
+        EXPECT_EQ(c.act == Act::Pay ? fix.confirmAwaitingPaid(id) : fix.cancelAwaiting(id, lak),
                 c.outcome);
         EXPECT_EQ(stored(id).status, QString::fromLatin1(c.status));
         EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, c.stock);
     }
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
     EXPECT_EQ(fix.confirmAwaitingPaid(QStringLiteral("nope")), Outcome::Missing);
-    EXPECT_EQ(fix.cancelAwaiting(QStringLiteral("nope")), Outcome::Missing);
+    EXPECT_EQ(fix.cancelAwaiting(QStringLiteral("nope"), lak), Outcome::Missing);
 }
 
 } // namespace

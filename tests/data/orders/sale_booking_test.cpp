@@ -4,9 +4,10 @@
 #include "data/orders/sale_booking.h"
 
 #include "core/holds/hold_ticket.h"
-#include "data/orders/hold_changed_error.h"
-#include "data/orders/booking_fixture.h"
 #include "core/money/shop_currency.h"
+#include "data/orders/booking_fixture.h"
+#include "data/orders/hold_changed_error.h"
+#include "support/money_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,16 +26,16 @@ TEST_F(BookingTest, StoresTheOrderMapInItsKeyOrder)
     line.toppings = {syrup};
 
     data::SaleRequest r = request({line});
-    r.payment.received = core::shopMoney(30000);
+    r.payment.received = testmoney::kip(30000);
     r.payment.discountCcy = QStringLiteral("THB");
     r.payment.discountNative = base::Money::fromDouble(10, QStringLiteral("THB"));
-    r.payment.discountKip = core::shopMoney(6500);
+    r.payment.discountKip = testmoney::kip(6500);
     r.shiftId = QStringLiteral("sh1");
     r.branchId = QStringLiteral("b1");
     r.sendToKitchen = true;
     r.cashierId = QStringLiteral("u7");
     clock.setNowMs(clock.nowMs() + 3600000); // the day's first sale at 08:00
-    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
 
     const Json stored = orderPayload(sale.order.id);
     std::vector<std::string> keys;
@@ -63,7 +64,8 @@ TEST_F(BookingTest, StoresTheOrderMapInItsKeyOrder)
     EXPECT_EQ(stored["status"], "completed");
 
     // The next sale takes the next number of the day.
-    EXPECT_EQ(data::SaleBooking(*shop).book(request({lineOf(cake, 1, 15000)})).order.queueNumber,
+    EXPECT_EQ(
+            data::SaleBooking(*shop).book(request({lineOf(cake, 1, 15000)}), lak).order.queueNumber,
             2);
 }
 
@@ -91,9 +93,9 @@ TEST_F(BookingTest, MemberPointsFollowTheCartTotal)
         clearOutbox();
         data::SaleRequest r = request({lineOf(tracked("soap", "Soap", 100), 1, c.total)});
         r.payment.member = member(QStringLiteral("m1"));
-        r.payment.discount = core::shopMoney(c.discount);
+        r.payment.discount = testmoney::money(c.discount, "LAK");
         r.payment.pointsRedeemed = c.redeemed;
-        const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+        const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
 
         EXPECT_EQ(orderPayload(sale.order.id)["pointsEarned"], c.earned);
         EXPECT_EQ(memberField("m1", "points"), 10 + c.written.value_or(0));
@@ -107,9 +109,9 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     putMember(QStringLiteral("m1"), 0, 5000);
     data::SaleRequest credit = request({lineOf(tracked("tv", "TV", 3), 1, 100000)});
     credit.payment.method = QStringLiteral("Credit");
-    credit.payment.received = core::shopMoney(30000);
+    credit.payment.received = testmoney::kip(30000);
     credit.payment.member = member(QStringLiteral("m1"));
-    const data::BookedSale onCredit = data::SaleBooking(*shop).book(credit);
+    const data::BookedSale onCredit = data::SaleBooking(*shop).book(credit, lak);
 
     const Json o = orderPayload(onCredit.order.id);
     EXPECT_EQ(o["creditBalance"], 70000.0);
@@ -123,10 +125,10 @@ TEST_F(BookingTest, CreditAndCashAmounts)
     EXPECT_EQ(memberField("m1", "balance"), 75000.0);
 
     data::SaleRequest cash = request({lineOf(tracked("fan", "Fan", 3), 1, 42000)});
-    cash.payment.received = core::shopMoney(50000);
-    const data::BookedSale inCash = data::SaleBooking(*shop).book(cash);
+    cash.payment.received = testmoney::kip(50000);
+    const data::BookedSale inCash = data::SaleBooking(*shop).book(cash, lak);
     EXPECT_EQ(orderPayload(inCash.order.id)["amountReceived"], 50000.0);
-    EXPECT_EQ(inCash.change, core::shopMoney(8000));
+    EXPECT_EQ(inCash.change, testmoney::kip(8000));
 }
 
 // Each line is money rounded once, half away from zero, where it is made (a price worked out
@@ -157,19 +159,19 @@ TEST_F(BookingTest, AmountsAreWholeKipAsThePaymentCountedThem)
         for (double t : c.lines)
             lines << lineOf(tracked("x", "X", 0), 1, t);
         data::SaleRequest r = request(lines);
-        r.payment.discount = core::shopMoney(c.discount);
-        r.payment.deliveryFee = core::shopMoney(c.fee);
-        r.payment.received = core::shopMoney(c.received);
+        r.payment.discount = testmoney::money(c.discount, "LAK");
+        r.payment.deliveryFee = testmoney::money(c.fee, "LAK");
+        r.payment.received = testmoney::money(c.received, "LAK");
         r.payment.method = QString::fromLatin1(c.method);
         if (r.payment.method == u"Credit")
             r.payment.member = member(QStringLiteral("m1"));
-        const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+        const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
         const Json o = orderPayload(sale.order.id);
         EXPECT_EQ(o["totalAmount"], c.total);
         EXPECT_EQ(o["finalAmount"], c.final);
         EXPECT_EQ(o["creditBalance"], c.credit);
-        EXPECT_EQ(sale.change, core::shopMoney(c.change));
-        EXPECT_EQ(sale.due, core::shopMoney(c.final));
+        EXPECT_EQ(sale.change, testmoney::money(c.change, "LAK"));
+        EXPECT_EQ(sale.due, testmoney::money(c.final, "LAK"));
     }
 }
 
@@ -178,15 +180,15 @@ TEST_F(BookingTest, TableBillAndDelivery)
     data::SaleRequest table = request({lineOf(tracked("rice", "Rice", 50), 2, 40000)});
     table.tableName = QStringLiteral("T3");
     table.reservedQueueNo = 7;
-    const Json t = orderPayload(data::SaleBooking(*shop).book(table).order.id);
+    const Json t = orderPayload(data::SaleBooking(*shop).book(table, lak).order.id);
     EXPECT_EQ(t["orderType"], "Dine-in");
     EXPECT_EQ(t["tableName"], "T3");
     EXPECT_EQ(t["queueNumber"], 7);
 
     data::SaleRequest delivery = request({lineOf(tracked("rice", "Rice", 50), 1, 20000)});
     delivery.payment.orderType = QStringLiteral("Delivery");
-    delivery.payment.deliveryFee = core::shopMoney(5000);
-    const Json d = orderPayload(data::SaleBooking(*shop).book(delivery).order.id);
+    delivery.payment.deliveryFee = testmoney::kip(5000);
+    const Json d = orderPayload(data::SaleBooking(*shop).book(delivery, lak).order.id);
     EXPECT_EQ(d["deliveryStatus"], "Pending");
     EXPECT_EQ(d["finalAmount"], 25000.0);
 }
@@ -196,7 +198,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-1-abc");
     hold.no = 12;
-    hold.deposit = core::shopMoney(20000);
+    hold.deposit = testmoney::kip(20000);
     hold.depositMethod = QStringLiteral("Cash");
     hold.history = {core::HoldTicket::historyEntry(QStringLiteral("received"), 1, "Noy")};
     shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
@@ -213,7 +215,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     data::SaleRequest r = request({caseLine});
     r.payment.method = QStringLiteral("QR");
     r.hold = hold;
-    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
 
     const Json o = orderPayload(sale.order.id);
     EXPECT_EQ(o["paymentMethod"], "Split");
@@ -239,7 +241,7 @@ TEST_F(BookingTest, HeldBillWithACashDepositPaidByTransfer)
     // The same ticket paid once more from a second cart: refused, nothing stored.
     clearOutbox();
     const QString before = snapshot();
-    EXPECT_THROW(data::SaleBooking(*shop).book(r), data::HoldChangedError);
+    EXPECT_THROW(data::SaleBooking(*shop).book(r, lak), data::HoldChangedError);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(shop->documents().doc(QStringLiteral("holds"), hold.id)->value("orderId", ""),
             base::toStd(sale.order.id));
@@ -269,7 +271,7 @@ TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
         core::HoldTicket hold;
         hold.id = QStringLiteral("HLD-31");
         hold.no = 31;
-        hold.deposit = core::shopMoney(50000);
+        hold.deposit = testmoney::kip(50000);
         hold.depositMethod = QStringLiteral("Cash");
         shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
         shop->catalogue().saveProduct(tracked("tv", "TV", 3));
@@ -280,11 +282,11 @@ TEST_F(BookingTest, HeldBillChangedElsewhereRefusesTheSale)
                     QStringLiteral("holds"), hold.id, c.change, data::PosRepository::Merge::Yes);
 
         data::SaleRequest r = request({lineOf(tracked("tv", "TV", 3), 1, 200000)});
-        r.payment.received = core::shopMoney(150000);
+        r.payment.received = testmoney::kip(150000);
         r.hold = hold;
         const QString before = snapshot();
         try {
-            data::SaleBooking(*shop).book(r);
+            data::SaleBooking(*shop).book(r, lak);
             ADD_FAILURE() << "booked over a changed held bill";
         } catch (const data::HoldChangedError &e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.reason));
@@ -316,7 +318,7 @@ TEST_F(BookingTest, SerialUnits)
     unknown.imei = QStringLiteral("222");
     data::SaleRequest r = request({known, unknown});
     r.payment.member = core::Member(QStringLiteral("m9"), QStringLiteral("Keo"), QString());
-    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
 
     const Json sold = *shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1"));
     EXPECT_EQ(sold["status"], "sold");
@@ -350,7 +352,7 @@ TEST_F(BookingTest, RecipeStockChainsFromTheStoredStock)
     shop->catalogue().saveProduct(ingredient("milk", "Fresh milk", 10));
     core::CartItem latte = lineOf(latteProduct(), 2, 50000, "Normal");
     core::CartItem large = lineOf(latteProduct(), 1, 30000, "L");
-    data::SaleBooking(*shop).book(request({latte, large}));
+    data::SaleBooking(*shop).book(request({latte, large}), lak);
 
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u);
@@ -395,7 +397,7 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
     putMember(QStringLiteral("m1"), 3, 0);
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-2-x");
-    hold.deposit = core::shopMoney(10000);
+    hold.deposit = testmoney::kip(10000);
     shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
 
     core::CartItem serial = lineOf(phone, 1, 500000);
@@ -413,13 +415,13 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
                         .arg(QString::fromLatin1(c.trigger))
                         .toUtf8()
                         .constData());
-        EXPECT_ANY_THROW(data::SaleBooking(*shop).book(r));
+        EXPECT_ANY_THROW(data::SaleBooking(*shop).book(r, lak));
         exec("DROP TRIGGER fail");
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(shop->pending(), pendingBefore);
     }
     // Without a failure the same sale books every part of it.
-    const data::BookedSale sale = data::SaleBooking(*shop).book(r);
+    const data::BookedSale sale = data::SaleBooking(*shop).book(r, lak);
     EXPECT_TRUE(shop->orders().orderExists(sale.order.id));
     EXPECT_EQ(
             shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1")).value()["status"],

@@ -36,10 +36,11 @@ TEST_F(StockBookTest, SaleVoidAndBackDatedSaleReadBackAsTheLedgerCountsThem)
     shop->catalogue().saveProduct(latteProduct());
     clearOutbox();
 
-    const data::BookedSale sale = data::SaleBooking(*shop).book(request(
-            {lineOf(tracked("tea", "Tea", 10), 2, 2000), lineOf(latteProduct(), 3, 75000)}));
+    const data::BookedSale sale = data::SaleBooking(*shop).book(
+            request({lineOf(tracked("tea", "Tea", 10), 2, 2000), lineOf(latteProduct(), 3, 75000)}),
+            lak);
     data::OrderCorrections(*shop, QStringLiteral("Noy"))
-            .voidStored(sale.order.id, QStringLiteral("ລູກຄ້າປ່ຽນໃຈ"));
+            .voidStored(sale.order.id, QStringLiteral("ລູກຄ້າປ່ຽນໃຈ"), lak);
     data::BackDatedSale back;
     back.items = {lineOf(tracked("tea", "Tea", 10), 1, 1000), lineOf(latteProduct(), 1, 25000)};
     back.when = QDateTime(QDate(2025, 3, 1), QTime(9, 0));

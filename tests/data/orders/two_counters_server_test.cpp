@@ -2,18 +2,18 @@
 // went stale, kept in step through the real stand-in server on loopback.
 
 #include "core/holds/hold_ticket.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/order_corrections.h"
 #include "data/orders/sale_booking.h"
 #include "data/sync/stock_reconcile_result.h"
-#include "local_core/local_db.h"
 #include "data/two_devices_fixture.h"
-#include "core/money/shop_currency.h"
-
-#include <nlohmann/json.hpp>
+#include "local_core/local_db.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -36,7 +36,8 @@ protected:
     static data::SaleRequest request()
     {
         data::SaleRequest r;
-        r.lines = {core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2, 20000)};
+        r.lines = {core::CartItem(
+                water(), QStringLiteral("M"), QString(), {}, 2, 20000, core::ShopCurrency::kip)};
         r.cashierName = QStringLiteral("Noy");
         return r;
     }
@@ -52,6 +53,7 @@ protected:
         return o ? QString::fromStdString(o->value("status", std::string())) : QString();
     }
 
+    const QString lak = core::ShopCurrency::kip;
     testsupport::ServerDevice first;
     testsupport::ServerDevice second;
 };
@@ -62,7 +64,7 @@ TEST_F(TwoCounters, AHeldBillIsPaidOnce)
     core::HoldTicket hold;
     hold.id = QStringLiteral("HLD-7");
     hold.no = 7;
-    hold.deposit = core::shopMoney(5000);
+    hold.deposit = testmoney::kip(5000);
     hold.depositMethod = QStringLiteral("Cash");
     first.shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
     ASSERT_TRUE(pumpUntil([&] {
@@ -73,7 +75,7 @@ TEST_F(TwoCounters, AHeldBillIsPaidOnce)
     // Both counters loaded the ticket; the first one is paid.
     data::SaleRequest r = request();
     r.hold = hold;
-    data::SaleBooking(*first.shop).book(r);
+    data::SaleBooking(*first.shop).book(r, lak);
     ASSERT_TRUE(pumpUntil([&] {
         const std::optional<base::Json> h =
                 second.shop->documents().doc(QStringLiteral("holds"), hold.id);
@@ -81,7 +83,7 @@ TEST_F(TwoCounters, AHeldBillIsPaidOnce)
     }));
 
     const std::size_t ordersBefore = second.shop->orders().orderDocs().size();
-    EXPECT_THROW(data::SaleBooking(*second.shop).book(r), data::HoldChangedError);
+    EXPECT_THROW(data::SaleBooking(*second.shop).book(r, lak), data::HoldChangedError);
     EXPECT_EQ(second.shop->orders().orderDocs().size(), ordersBefore);
     EXPECT_EQ(stockOn(second), 8);
 }
@@ -93,17 +95,17 @@ TEST_F(TwoCounters, AnAwaitingSaleCancelledOnOneIsNotPaidOnTheOther)
     data::SaleRequest r = request();
     r.payment.method = QStringLiteral("QR");
     r.payment.awaiting = true;
-    const QString id = data::SaleBooking(*first.shop).book(r).order.id;
+    const QString id = data::SaleBooking(*first.shop).book(r, lak).order.id;
     ASSERT_TRUE(pumpUntil([&] { return statusOn(second, id) == u"awaiting" && stockOn(second) == 8; }));
 
-    EXPECT_EQ(data::OrderCorrections(*first.shop, QStringLiteral("Noy")).cancelAwaiting(id),
+    EXPECT_EQ(data::OrderCorrections(*first.shop, QStringLiteral("Noy")).cancelAwaiting(id, lak),
             Outcome::Done);
     ASSERT_TRUE(pumpUntil([&] { return statusOn(second, id) == u"voided" && stockOn(second) == 10; }));
 
     // The second counter's list still shows it awaiting.
     EXPECT_EQ(data::OrderCorrections(*second.shop, QStringLiteral("Keo")).confirmAwaitingPaid(id),
             Outcome::AlreadyHandled);
-    EXPECT_EQ(data::OrderCorrections(*second.shop, QStringLiteral("Keo")).cancelAwaiting(id),
+    EXPECT_EQ(data::OrderCorrections(*second.shop, QStringLiteral("Keo")).cancelAwaiting(id, lak),
             Outcome::AlreadyHandled);
     EXPECT_EQ(statusOn(second, id), QStringLiteral("voided"));
     EXPECT_EQ(stockOn(second), 10);
@@ -133,11 +135,11 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
         core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
-                QStringLiteral("M"), QString(), {}, 1, 50000);
+                QStringLiteral("M"), QString(), {}, 1, 50000, lak);
         line.variantLabel = QStringLiteral("M · Red");
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");
-        data::SaleBooking(*d->shop).book(r);
+        data::SaleBooking(*d->shop).book(r, lak);
     }
     EXPECT_TRUE(pumpUntil([&] { return redM(first) == 3.0 && redM(second) == 3.0; }))
             << "first " << redM(first).value_or(-1) << ", second " << redM(second).value_or(-1);
@@ -220,11 +222,11 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
         core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
-                QStringLiteral("M"), QString(), {}, 1, 50000);
+                QStringLiteral("M"), QString(), {}, 1, 50000, lak);
         line.variantLabel = label;
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");
-        data::SaleBooking(*d->shop).book(r);
+        data::SaleBooking(*d->shop).book(r, lak);
     }
     ASSERT_TRUE(pumpUntil([&] { return redM(first) == 3.0 && redM(second) == 3.0; }));
 

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/relay/print_relay.h"
 #include "core/print/relay/print_station_runner.h"
@@ -16,13 +17,12 @@
 #include "data/sync/sync_driver.h"
 #include "data/sync/sync_links.h"
 #include "support/async_test.h"
+#include "support/loopback_printer.h"
+#include "support/money_values.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
-
-#include "support/loopback_printer.h"
-#include "core/money/shop_currency.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -196,10 +196,11 @@ core::Order kitchenOrder()
     o.tableName = QStringLiteral("Table 3");
     core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
                                  QStringLiteral("meat"), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000);
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000,
+            core::ShopCurrency::kip);
     o.items = {steak};
-    o.totalAmount = core::shopMoney(180000);
-    o.finalAmount = core::shopMoney(180000);
+    o.totalAmount = testmoney::kip(180000);
+    o.finalAmount = testmoney::kip(180000);
     return o;
 }
 

@@ -39,8 +39,8 @@ TEST_F(RentBookTest, CollectStoresReceiptAndSaleThenVoidUndoesBoth)
     const QStringList due = core::duePeriods(t, before.payments, now(), before.closed);
     EXPECT_EQ(core::rentBucketOf(t, due, now()), core::RentBucket::Arrears);
 
-    const core::RentPayment p = book.collect(t, due, QStringLiteral("Transfer"), QStringLiteral("Noy"),
-                                             QStringLiteral("sh1"));
+    const core::RentPayment p = book.collect(
+            t, due, QStringLiteral("Transfer"), QStringLiteral("Noy"), QStringLiteral("sh1"), lak);
     EXPECT_EQ(p.amount, 30000);
     const data::RentLoad after = book.load();
     ASSERT_EQ(after.payments.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(RentBookTest, ZeroRateStoresReceiptWithoutSale)
 {
     data::RentBook book(*shop);
     const core::RentPayment p = book.collect(stallTenant(0), {QStringLiteral("2025-01-01")},
-                                             QStringLiteral("Cash"), {}, std::nullopt);
+            QStringLiteral("Cash"), {}, std::nullopt, lak);
     EXPECT_EQ(p.amount, 0);
     EXPECT_TRUE(p.saleId.isEmpty());
     EXPECT_TRUE(shop->documents().doc(QStringLiteral("rent_payments"), p.id).has_value());
@@ -90,11 +90,13 @@ TEST_F(RentBookTest, FailingWritesLeaveNothingHalfDone)
     const core::Tenant t = stallTenant(10000);
     exec("CREATE TRIGGER fail BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     const QString empty = snapshot();
-    EXPECT_ANY_THROW(book.collect(t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt));
+    EXPECT_ANY_THROW(book.collect(
+            t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt, lak));
     EXPECT_EQ(snapshot(), empty) << "no receipt without its sale";
     exec("DROP TRIGGER fail");
 
-    const core::RentPayment p = book.collect(t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt);
+    const core::RentPayment p = book.collect(
+            t, {QStringLiteral("2025-01-01")}, QStringLiteral("Cash"), {}, std::nullopt, lak);
     exec("CREATE TRIGGER fail BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     const QString paid = snapshot();
     EXPECT_ANY_THROW(book.voidPayment(p.id, QStringLiteral("Boss")));

@@ -3,10 +3,11 @@
 
 #include "data/reports/bill_corrections.h"
 
+#include "core/money/shop_currency.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
 #include "local_core/store_state_error.h"
-#include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ protected:
         data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 2, 20000)});
         r.payment.method = method;
         if (received > 0)
-            r.payment.received = core::shopMoney(received);
-        return data::SaleBooking(*shop).book(r).order;
+            r.payment.received = testmoney::money(received, "LAK");
+        return data::SaleBooking(*shop).book(r, lak).order;
     }
     Json stored(const QString &id) { return *shop->orders().orderDoc(id); }
     void SetUp() override
@@ -40,13 +41,14 @@ protected:
 TEST_F(BillCorrectionsTest, PaymentMethodChanges)
 {
     const core::Order sold = sell(QStringLiteral("Cash"));
-    bills->changePayment(sold.id, QStringLiteral("Split"), Json{{"Cash", 5000}, {"Transfer", 15000}});
+    bills->changePayment(
+            sold.id, QStringLiteral("Split"), Json{{"Cash", 5000}, {"Transfer", 15000}}, lak);
     EXPECT_EQ(stored(sold.id)["splitPayments"]["Transfer"], 15000);
     shop->orders().updateOrder(sold.id, Json{{"amountReceived", 1}});
-    bills->changePayment(sold.id, QStringLiteral("QR"), std::nullopt);
+    bills->changePayment(sold.id, QStringLiteral("QR"), std::nullopt, lak);
     EXPECT_TRUE(stored(sold.id)["splitPayments"].is_null());
     EXPECT_EQ(stored(sold.id)["amountReceived"], 1); // left alone
-    bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt);
+    bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt, lak);
     EXPECT_EQ(stored(sold.id)["paymentMethod"], "Cash");
     EXPECT_EQ(stored(sold.id)["amountReceived"], sold.finalAmount.toDouble());
 }
@@ -57,10 +59,11 @@ TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
     data::SaleRequest r = request({lineOf(tracked("water", "Water", 100), 1, 10000)});
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
-    const core::Order sold = data::SaleBooking(*shop).book(r).order;
-    ASSERT_GT(core::Order::fromJson(stored(sold.id)).creditBalance.toDouble(), 0);
+    const core::Order sold = data::SaleBooking(*shop).book(r, lak).order;
+    ASSERT_GT(core::Order::fromJson(stored(sold.id), lak).creditBalance.toDouble(), 0);
     const QString before = snapshot();
-    EXPECT_THROW(bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt), base::Error);
+    EXPECT_THROW(
+            bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt, lak), base::Error);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -68,25 +71,26 @@ TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
 {
     const core::Order sold = sell(QStringLiteral("Cash"));
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 98);
-    EXPECT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong table")));
+    EXPECT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong table"), lak));
     EXPECT_EQ(stored(sold.id)["status"], "voided");
     EXPECT_EQ(stored(sold.id)["voidReason"], "wrong table");
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
-    EXPECT_FALSE(bills->voidBill(sold.id, QStringLiteral("again")));
+    EXPECT_FALSE(bills->voidBill(sold.id, QStringLiteral("again"), lak));
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
 
     const core::Order gone = sell(QStringLiteral("Cash"));
     shop->orders().deleteOrder(gone.id);
     const QString before = snapshot();
     try {
-        bills->voidBill(gone.id, QStringLiteral("late"));
+        bills->voidBill(gone.id, QStringLiteral("late"), lak);
         FAIL() << "a missing bill was voided";
     } catch (const local_core::StoreStateError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ບໍ່ພົບບິນ ") + gone.id);
     }
-    EXPECT_THROW(bills->changePayment(gone.id, QStringLiteral("QR"), std::nullopt), local_core::StoreStateError);
+    EXPECT_THROW(bills->changePayment(gone.id, QStringLiteral("QR"), std::nullopt, lak),
+            local_core::StoreStateError);
     core::Order edited = gone;
-    edited.finalAmount = core::shopMoney(1);
+    edited.finalAmount = testmoney::kip(1);
     EXPECT_THROW(bills->editBill(gone, edited), local_core::StoreStateError);
     EXPECT_EQ(snapshot(), before); // no stock moved
 }

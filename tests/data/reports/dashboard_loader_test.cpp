@@ -40,7 +40,7 @@ protected:
     }
     void load()
     {
-        testsupport::run(loader->loadStats());
+        testsupport::run(loader->loadStats(QStringLiteral("LAK")));
         testsupport::spin();
     }
     // A sale of the 14th of March with its totals as a stored sale carries them.
@@ -144,7 +144,8 @@ TEST_F(DashboardLoad, DetailOfALeftPeriodIsNotInstalled)
             if (f.op == u">=" && f.value == Json(yesterdayStart)) {
                 switched = true;
                 choose("Today");
-                base::spawn(loader->loadStats(), QStringLiteral("test: today"));
+                base::spawn(
+                        loader->loadStats(QStringLiteral("LAK")), QStringLiteral("test: today"));
                 return;
             }
         }

@@ -21,7 +21,7 @@ protected:
         std::optional<Json> out;
         std::exception_ptr err;
         auto task = testsupport::detail::capture(
-                stats->download(QStringLiteral("s1"), {}), out, err);
+                stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")), out, err);
         while (!out && !err) {
             testsupport::spin(2);
             if (!out && !err && clock.pendingTimers() > 0) {
@@ -148,8 +148,10 @@ TEST_F(RollupDownload, OverlappingDownloadsCountEachOrderOnce)
 
     std::optional<Json> a, b;
     std::exception_ptr ea, eb;
-    auto ta = testsupport::detail::capture(stats->download(QStringLiteral("s1"), {}), a, ea);
-    auto tb = testsupport::detail::capture(stats->download(QStringLiteral("s1"), {}), b, eb);
+    auto ta = testsupport::detail::capture(
+            stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")), a, ea);
+    auto tb = testsupport::detail::capture(
+            stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")), b, eb);
     while (!(a && b) && !ea && !eb) {
         testsupport::spin(2);
         if (clock.pendingTimers() > 0)

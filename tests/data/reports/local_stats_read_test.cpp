@@ -1,10 +1,11 @@
 // The rollup's readers on a real box file: ranges by day key, bad records, the two counts and
 // the reset; and the live count of the orders table against the facade's documents.
 
-#include "data/reports/order_stats.h"
-#include "data/reports/stats_fixture.h"
 #include "core/money/shop_currency.h"
 #include "core/reports/daily_rollup.h"
+#include "data/reports/order_stats.h"
+#include "data/reports/stats_fixture.h"
+#include "support/money_values.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ TEST_F(RollupRead, ResetDuringADownloadLeavesNothingOfIt)
 
     std::optional<Json> got;
     std::exception_ptr err;
-    auto task = testsupport::detail::capture(stats->download(QStringLiteral("s1"), {}), got, err);
+    auto task = testsupport::detail::capture(
+            stats->download(QStringLiteral("s1"), {}, core::ShopCurrency::kip), got, err);
     testsupport::spin(2); // the first page is merged; the download waits on its pause
     ASSERT_FALSE(got);
     bool cleared = false;
@@ -148,7 +150,8 @@ TEST_F(RollupRead, LiveCountMatchesTheFacadeDocuments)
     shop->orders().saveOrderMap(noAmount);
 
     data::OrderStats live(store());
-    const auto count = live.aggSalesCount(QStringLiteral("s1"), at, at + 100000);
+    const auto count =
+            live.aggSalesCount(QStringLiteral("s1"), at, at + 100000, core::ShopCurrency::kip);
     ASSERT_TRUE(count);
     // The facade's documents of the period, summed by the counted-sale rule.
     const core::QuerySnapshot docs = testsupport::run(
@@ -180,8 +183,10 @@ TEST_F(RollupRead, LiveCountMatchesTheFacadeDocuments)
 
     // An amount stored as text: no value, as the facade's read would give.
     exec("UPDATE orders SET final_amount = 'lots' WHERE id = 'INV-5'");
-    EXPECT_FALSE(live.aggSalesCount(QStringLiteral("s1"), at, at + 100000));
-    EXPECT_TRUE(live.aggSalesCount(QStringLiteral("s1"), at + 50, at + 100000));
+    EXPECT_FALSE(
+            live.aggSalesCount(QStringLiteral("s1"), at, at + 100000, core::ShopCurrency::kip));
+    EXPECT_TRUE(live.aggSalesCount(
+            QStringLiteral("s1"), at + 50, at + 100000, core::ShopCurrency::kip));
 }
 
 TEST_F(RollupRead, LiveCountAgreesWithTheRollupOnFractionalAmounts)
@@ -195,9 +200,10 @@ TEST_F(RollupRead, LiveCountAgreesWithTheRollupOnFractionalAmounts)
     exec("UPDATE orders SET final_amount = 9005.4 WHERE id IN ('INV-a', 'INV-b')");
     download();
 
-    const auto count = data::OrderStats(store()).aggSalesCount(QStringLiteral("s1"), at, at + 10);
+    const auto count = data::OrderStats(store()).aggSalesCount(
+            QStringLiteral("s1"), at, at + 10, core::ShopCurrency::kip);
     ASSERT_TRUE(count);
-    EXPECT_EQ(count->sales, core::shopMoney(21010)); // not 21,010.8
+    EXPECT_EQ(count->sales, testmoney::kip(21010)); // not 21,010.8
     EXPECT_EQ(count->bills, 3);
     EXPECT_EQ(range(localMs(2025, 3, 7, 0), localMs(2025, 3, 7, 23, 59)).sales, count->sales);
 }

@@ -5,15 +5,15 @@
 // loader. The facade's backend counts order reads and can fail or hold them back.
 
 #include "base/prefs.h"
-#include "core/sale/cart_item.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
+#include "core/sale/cart_item.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/repo_fixture.h"
 #include "data/reports/local_stats.h"
 #include "data/reports/order_day_journal.h"
 #include "local_core/box_store.h"
-
-#include "data/repo_fixture.h"
 
 #include <QDateTime>
 
@@ -115,7 +115,8 @@ protected:
         p.id = QString::fromLatin1(productId);
         p.name = QStringLiteral("N-") + p.id;
         p.cost = cost;
-        core::CartItem item(p, QStringLiteral("M"), QString(), {}, quantity, total);
+        core::CartItem item(
+                p, QStringLiteral("M"), QString(), {}, quantity, total, core::ShopCurrency::kip);
         item.unitQty = unitQty;
         return item.toJson();
     }
@@ -135,11 +136,13 @@ protected:
 
     Json download(data::LocalStats::Download options = {})
     {
-        return testsupport::run(stats->download(QStringLiteral("s1"), std::move(options)));
+        return testsupport::run(
+                stats->download(QStringLiteral("s1"), std::move(options), core::ShopCurrency::kip));
     }
     data::RollupRange range(qint64 fromMs, qint64 toMs)
     {
-        return testsupport::run(stats->readRange(QStringLiteral("s1"), fromMs, toMs));
+        return testsupport::run(
+                stats->readRange(QStringLiteral("s1"), fromMs, toMs, core::ShopCurrency::kip));
     }
     // The figures of one day's record, or null.
     Json record(const QString &day)

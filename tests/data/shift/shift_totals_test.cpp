@@ -48,7 +48,8 @@ TEST_F(ShiftTotalsTest, ExpectedCashOfAShift)
     sale("INV-2", kOpen + 2 * kHour, 500000, "S1");
     hold("HLD-1", 100000, kOpen + kHour);
     expense("E1", kOpen + kHour, 50000);
-    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    const data::ShiftTotals t =
+            data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(t.cashSales, kip(1200000));
     EXPECT_EQ(t.depositCash, kip(100000));
     EXPECT_EQ(t.cashExpenses, kip(50000));
@@ -63,7 +64,8 @@ TEST_F(ShiftTotalsTest, CountsEachOrderOfTheShiftOnce)
     sale("INV-other", kOpen + kHour, 80000, "S0");
     sale("INV-before", kOpen - kHour, 160000); // no shift, before the opening
     sale("INV-transfer", kOpen + kHour, 320000, "S1", "Transfer");
-    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    const data::ShiftTotals t =
+            data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(t.totalSales, kip(10000 + 20000 + 40000 + 320000));
     EXPECT_EQ(t.cashSales, kip(10000 + 20000 + 40000));
 }
@@ -78,7 +80,8 @@ TEST_F(ShiftTotalsTest, DepositsAndExpensesOfTheShift)
     expense("E-explicit", kOpen + kHour, 200, "cash");
     expense("E-transfer", kOpen + kHour, 400, "transfer");
     expense("E-before", kOpen - kHour, 800);
-    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    const data::ShiftTotals t =
+            data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(t.depositCash, kip(2000 + 4000));
     EXPECT_EQ(t.totalExpenses, kip(700)) << "transfer expenses raise the total";
     EXPECT_EQ(t.cashExpenses, kip(300)) << "but not the cash ones";
@@ -95,7 +98,8 @@ TEST_F(ShiftTotalsTest, StoredFractionsCountAsTheWholeAmountsEachRecordShows)
     hold("HLD-1", 999.5, kOpen + kHour);
     expense("E1", kOpen + kHour, 100.5);
     expense("E2", kOpen + kHour, 100.5);
-    const data::ShiftTotals t = data::shiftTotalsFromStore(*shop, "S1", kOpen);
+    const data::ShiftTotals t =
+            data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(t.cashSales, kip(3000));
     EXPECT_EQ(t.totalSales, kip(3000));
     EXPECT_EQ(t.depositCash, kip(1000));
@@ -108,7 +112,8 @@ TEST_F(ShiftTotalsTest, UnreadableRecordFailsTheStoreRoad)
     sale("INV-1", kOpen + kHour, 700000);
     shop->documents().setDoc(
             "holds", "HLD-bad", {{"deposit", "much"}, {"depositMs", kOpen + kHour}});
-    EXPECT_THROW(data::shiftTotalsFromStore(*shop, "S1", kOpen), base::DecodeError);
+    EXPECT_THROW(data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip),
+            base::DecodeError);
 }
 
 TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
@@ -119,14 +124,14 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
         o.id = id;
         o.date = core::DateTime::fromMs(ms);
         o.paymentMethod = method;
-        o.finalAmount = core::shopMoney(amount);
-        o.amountReceived = core::shopMoney(amount);
+        o.finalAmount = testmoney::money(amount, "LAK");
+        o.amountReceived = testmoney::money(amount, "LAK");
         return o;
     };
     sales << order("INV-1", kOpen + kHour, 100000, "Cash") << order("INV-2", kOpen - kHour, 50000, "Cash")
           << order("INV-3", kOpen + kHour, 30000, "QR");
     core::Order settled = order("INV-4", kOpen + kHour, 60000, "Cash");
-    settled.holdDeposit = core::shopMoney(20000);
+    settled.holdDeposit = testmoney::kip(20000);
     sales << settled;
     QList<core::Expense> expenses;
     core::Expense e;
@@ -138,7 +143,8 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
     e.date = core::DateTime::fromMs(kOpen - kHour);
     e.paymentMethod = "cash";
     expenses << e;
-    const data::ShiftTotals t = data::shiftTotalsFromMemory(sales, expenses, kOpen);
+    const data::ShiftTotals t =
+            data::shiftTotalsFromMemory(sales, expenses, kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(t.totalSales, kip(190000));
     EXPECT_EQ(t.cashSales, kip(140000));
     EXPECT_EQ(t.depositCash, kip(0));

@@ -6,11 +6,12 @@
 #include "data/tables/table_pulls.h"
 
 #include "core/holds/hold_form.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_timer.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/hold_book.h"
-#include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -80,19 +81,19 @@ TEST_F(TablePullsTest, TheSaleOrHeldBillTakingTheLinesEndsTheRoundsInItsOwnTrans
                         data::SaleRequest r = request({lineOf(tracked("a", "A", 0), 2, 18000)});
                         r.tableName = QStringLiteral("Table 3");
                         r.pulls = pulls;
-                        data::SaleBooking(repo).book(r);
+                        data::SaleBooking(repo).book(r, core::ShopCurrency::kip);
                     }},
             {"held bill", "BEFORE INSERT ON docs WHEN NEW.col = 'holds'",
                     [](data::PosRepository &repo, base::Random &random,
                             const core::TablePullMarks &pulls) {
                         core::HoldForm::Inputs in;
                         in.cart = {lineOf(tracked("a", "A", 0), 2, 18000)};
-                        in.total = core::shopMoney(18000);
+                        in.total = testmoney::kip(18000);
                         in.staffName = QStringLiteral("Noy");
                         in.pulls = pulls;
                         core::HoldForm form(in);
                         form.name = QStringLiteral("Keo");
-                        data::HoldBook(repo, random).save(form);
+                        data::HoldBook(repo, random).save(form, core::ShopCurrency::kip);
                     }},
     };
     const QString mark = data::TablePulls(*shop).owner() + QStringLiteral(":100");
@@ -166,7 +167,7 @@ TEST_F(TablePullsTest, ClearedCartsAndAReopenedStoreGiveTheBillBackToItsTable)
     data::SaleRequest r = request({lineOf(tracked("a", "A", 0), 2, 18000)});
     r.pulls = {markOf(
             earlierRun, {QStringLiteral("TBL-2"), QStringLiteral("TBL-3")}, QStringLiteral("2"))};
-    data::SaleBooking(*shop).book(r);
+    data::SaleBooking(*shop).book(r, lak);
     EXPECT_EQ(roundState(*shop, "TBL-2"), "open");
     EXPECT_EQ(clockState(*shop, "2"), "open");
 

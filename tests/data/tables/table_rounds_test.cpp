@@ -4,6 +4,7 @@
 #include "core/docstore/facade_fixture.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/round_line_fixture.h"
 #include "core/tables/table_bills.h"
 
@@ -63,8 +64,9 @@ TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
     putRound("TBL-4", "Table 4", Json::array({roundLine("a", 1, 100)}), 2);
     putRound("INV-1", "Table 3", Json::array({roundLine("a", 1, 100)}), 1, "completed");
 
-    const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000)),
-            CartItem::fromJson(roundLine("b", 1, 5000))};
+    const QString &lak = ShopCurrency::kip;
+    const QList<CartItem> lines{CartItem::fromJson(roundLine("a", 2, 30000), lak),
+            CartItem::fromJson(roundLine("b", 1, 5000), lak)};
     const QString id = testsupport::run(rounds.saveRound(QStringLiteral("Table 3"), lines));
     EXPECT_EQ(id, QStringLiteral("TBL-%1").arg(clock.nowMs()));
     const Json r = stored(id);

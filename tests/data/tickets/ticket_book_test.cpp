@@ -3,6 +3,7 @@
 
 #include "data/tickets/ticket_book.h"
 
+#include "core/money/shop_currency.h"
 #include "data/repo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ protected:
 
 TEST_F(TicketBookTest, TenTicketsOneBatchOneSale)
 {
-    const std::vector<core::Ticket> sold = made->sell(request(type("adult", core::TicketKind::Entry, 20000), 10), clock.nowMs());
+    const std::vector<core::Ticket> sold =
+            made->sell(request(type("adult", core::TicketKind::Entry, 20000), 10), clock.nowMs(),
+                    core::ShopCurrency::kip);
     ASSERT_EQ(sold.size(), 10u);
     std::set<QString> codes;
     base::Json inOrder = base::Json::array();
@@ -100,8 +103,9 @@ TEST_F(TicketBookTest, WhatEachKindIssuesAndBooks)
     };
     for (const Case &c : cases) {
         clock.advance(1000);
-        const std::vector<core::Ticket> sold
-                = made->sell(request(c.type, c.count, QString::fromUtf8(c.plate)), clock.nowMs());
+        const std::vector<core::Ticket> sold =
+                made->sell(request(c.type, c.count, QString::fromUtf8(c.plate)), clock.nowMs(),
+                        core::ShopCurrency::kip);
         ASSERT_EQ(sold.size(), c.tickets) << c.what;
         EXPECT_EQ(sold[0].status, QString::fromLatin1(c.status)) << c.what;
         EXPECT_EQ(sold[0].price, c.price) << c.what;
@@ -118,8 +122,10 @@ TEST_F(TicketBookTest, WhatEachKindIssuesAndBooks)
 TEST_F(TicketBookTest, OneMillisecondTwoCountersTwoSales)
 {
     const core::TicketType adult = type("adult", core::TicketKind::Entry, 20000);
-    const std::vector<core::Ticket> a = made->sell(request(adult, 1), clock.nowMs());
-    const std::vector<core::Ticket> b = made->sell(request(adult, 1), clock.nowMs());
+    const std::vector<core::Ticket> a =
+            made->sell(request(adult, 1), clock.nowMs(), core::ShopCurrency::kip);
+    const std::vector<core::Ticket> b =
+            made->sell(request(adult, 1), clock.nowMs(), core::ShopCurrency::kip);
     EXPECT_NE(a[0].batch, b[0].batch);
     EXPECT_TRUE(shop->orders().orderDoc(u"TKT-"_s + a[0].batch));
     EXPECT_TRUE(shop->orders().orderDoc(u"TKT-"_s + b[0].batch));
@@ -128,13 +134,16 @@ TEST_F(TicketBookTest, OneMillisecondTwoCountersTwoSales)
 TEST_F(TicketBookTest, AFailingSaleLeavesNoTickets)
 {
     exec("CREATE TRIGGER ticket_sale_fails BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_ANY_THROW(made->sell(request(type("adult", core::TicketKind::Entry, 20000), 3), clock.nowMs()));
+    EXPECT_ANY_THROW(made->sell(request(type("adult", core::TicketKind::Entry, 20000), 3),
+            clock.nowMs(), core::ShopCurrency::kip));
     EXPECT_TRUE(shop->documents().docs(u"tickets"_s).empty());
 }
 
 TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
 {
-    const std::vector<core::Ticket> sold = made->sell(request(type("adult", core::TicketKind::Entry, 20000), 1), clock.nowMs());
+    const std::vector<core::Ticket> sold =
+            made->sell(request(type("adult", core::TicketKind::Entry, 20000), 1), clock.nowMs(),
+                    core::ShopCurrency::kip);
     clock.advance(60000);
     made->voidTicket(sold[0].code, u"Keo"_s, clock.nowMs());
     const base::Json doc = shop->documents().doc(u"tickets"_s, sold[0].code).value_or(base::Json());

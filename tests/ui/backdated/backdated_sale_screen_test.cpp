@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         clock.setNowMs(QDateTime(QDate(2025, 3, 20), QTime(9, 0)).toMSecsSinceEpoch());
         device = testsupport::run(
                 data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
@@ -61,12 +60,11 @@ protected:
     {
         RootTest::TearDown();
         device.reset();
-        core::ShopCurrency::setCode(std::nullopt);
     }
 
     ui::BackdatedSaleScreen *open()
     {
-        auto *screen = new ui::BackdatedSaleScreen(shop, u"Noy"_s, clock);
+        auto *screen = new ui::BackdatedSaleScreen(shop, u"Noy"_s, finance.code(), clock);
         root->navigator()->push(screen);
         settle();
         return screen;
@@ -144,7 +142,7 @@ protected:
             out << row->property("orderId").toString();
         return out;
     }
-    QString word() const { return core::ccyWord(); }
+    QString word() const { return core::ccyWord(finance.code()); }
 
     QTemporaryDir dir;
     base::SeededRandom random{7};
@@ -395,7 +393,7 @@ namespace {
 // Without widgets: a void that fails half-way goes on from the failed line when tried again.
 TEST_F(BackdatedSaleTest, AVoidTriedAgainPutsEachLineBackOnce)
 {
-    ui::BackdatedSaleModel model(shop, u"Noy"_s, clock);
+    ui::BackdatedSaleModel model(shop, u"Noy"_s, finance.code(), clock);
     model.addProduct(*shop->catalogue().productById(u"water"_s));
     model.addProduct(*shop->catalogue().productById(u"rice"_s));
     model.setDeductStock(true);

@@ -2,6 +2,8 @@
 // chat link and bill text, the payment change and the void's prompt, and printing to a
 // loopback printer with the printer-problem dialog on failure.
 
+#include "ui/bills/receipt_dialog.h"
+
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
@@ -12,8 +14,8 @@
 #include "core/staff/perms.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
+#include "support/money_values.h"
 #include "ui/bills/bill_payment_dialog.h"
-#include "ui/bills/receipt_dialog.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/root_window.h"
 
@@ -51,11 +53,11 @@ core::Order sampleBill()
     core::Product p;
     p.id = u"P1"_s;
     p.name = u"Latte"_s;
-    core::CartItem line(p, u"L"_s, QString(), {}, 2, 30000);
+    core::CartItem line(p, u"L"_s, QString(), {}, 2, 30000, core::ShopCurrency::kip);
     line.note = u"less sugar"_s;
     o.items = {line};
-    o.totalAmount = core::shopMoney(30000);
-    o.finalAmount = core::shopMoney(30000);
+    o.totalAmount = testmoney::kip(30000);
+    o.finalAmount = testmoney::kip(30000);
     return o;
 }
 
@@ -64,7 +66,6 @@ class ReceiptDialogTest : public testing::Test
 protected:
     void SetUp() override
     {
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         perms.setRole(u"Admin"_s);
         ui::RootWindow::Options o;
         o.home = [] { return new QWidget; };
@@ -77,7 +78,6 @@ protected:
     {
         root.reset();
         testsupport::spin();
-        core::ShopCurrency::setCode(std::nullopt);
     }
     ui::ReceiptDialog *open(core::Order order, bool readOnly = false)
     {
@@ -163,8 +163,8 @@ TEST_F(ReceiptDialogTest, TotalsAndChips)
 {
     core::Order o = sampleBill();
     o.paymentMethod = u"QR"_s;
-    o.promoDiscount = core::shopMoney(5000);
-    o.discount = core::shopMoney(5000);
+    o.promoDiscount = testmoney::kip(5000);
+    o.discount = testmoney::kip(5000);
     o.pointsRedeemed = 150;
     ui::ReceiptDialog *d = open(o);
     EXPECT_EQ(totalOf(d, "promo"), u"ໂປຣໂມຊັນ | − 5,000 ₭"_s);
@@ -179,7 +179,7 @@ TEST_F(ReceiptDialogTest, TotalsAndChips)
     EXPECT_FALSE(method->property("danger").toBool());
     d->done(false);
     o.promoFreeQty = 2;
-    o.discount = core::shopMoney(7000);
+    o.discount = testmoney::kip(7000);
     d = open(o);
     EXPECT_EQ(totalOf(d, "promo"), u"ໂປຣໂມຊັນ (ຟຣີ 2) | − 5,000 ₭"_s);
     EXPECT_EQ(totalOf(d, "discount"), u"ສ່ວນຫຼຸດ | − 2,000 ₭"_s);
@@ -216,7 +216,7 @@ TEST_F(ReceiptDialogTest, PaymentChange)
 {
     core::Order o = sampleBill();
     o.paymentMethod = u"Transfer"_s;
-    o.finalAmount = core::shopMoney(100000);
+    o.finalAmount = testmoney::kip(100000);
     {
         ui::BillPaymentDialog pay(o);
         EXPECT_TRUE(pay.findChild<QPushButton *>(u"payQR"_s)->isChecked());

@@ -7,7 +7,6 @@
 #include "core/catalogue/product.h"
 #include "core/catalogue/variants/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
-#include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 #include "data/catalogue/shop_product_watch.h"
 #include "data/catalogue/variant_sales_reader.h"
@@ -64,7 +63,6 @@ protected:
         repo->forShop(u"s1"_s);
         backend = std::make_shared<FlakyBackend>(*repo);
         firestore.useBackend(backend);
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
     }
     void TearDown() override
     {
@@ -92,11 +90,12 @@ protected:
     {
         QList<core::CartItem> items;
         for (const auto &[p, label, qty] : lines) {
-            core::CartItem item(p, QString(), QString(), {}, qty, 1000.0 * qty);
+            core::CartItem item(p, QString(), QString(), {}, qty, 1000.0 * qty, finance.code());
             item.variantLabel = label;
             items << item;
         }
-        core::Order o(id, u"cashier"_s, core::DateTime::fromMs(ms), items, u"Cash"_s, 1, 0, 1, 1);
+        core::Order o(id, u"cashier"_s, core::DateTime::fromMs(ms), items, u"Cash"_s, 1, 0, 1, 1,
+                finance.code());
         o.status = status;
         testsupport::run(firestore
                                  .collection(u"shops/s1/orders"_s)
@@ -196,7 +195,7 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
 TEST_F(CatalogueReports, VariantSalesWithoutVariantsSaysSo)
 {
     saveProduct(dated(u"plain"_s, QString()));
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, finance.code(), reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"variant-sales-empty"_s));
@@ -225,7 +224,7 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
     saveOrder(u"o6"_s, at(3, 10, 0), u"awaiting"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
     saveOrder(u"o7"_s, localMs(2024, 12, 31, 23, 59), u"completed"_s, {{shirt, u"XL · ຂາວ"_s, 20}});
 
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, finance.code(), reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_EQ(screen->findChild<QLabel *>(u"variant-sales-band"_s)->text(),
@@ -275,7 +274,7 @@ TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});
 
     backend->failing = true;
-    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, reader, clock));
+    auto *screen = open(new ui::VariantSalesScreen(u"s1"_s, finance.code(), reader, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"variant-sales-loading"_s));

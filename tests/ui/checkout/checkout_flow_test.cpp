@@ -2,36 +2,35 @@
 // "ຄິດເງິນ", the payment dialog, the booking, the receipt on a printer standing on loopback
 // and the success dialog.
 
-#include "../pos/counter_fixture.h"
+#include "ui/checkout/checkout_flow.h"
 
 #include "base/money.h"
 #include "base/sqlite.h"
-#include "core/print/fake_printing.h"
-#include "local_core/local_db.h"
-#include "core/shift/shift.h"
 #include "core/display/display_writer.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/print/fake_printing.h"
+#include "core/shift/shift.h"
 #include "data/docstore/repo_fs_backend.h"
-#include "ui/checkout/checkout_flow.h"
+#include "local_core/local_db.h"
+#include "support/loopback_printer.h"
+#include "support/money_values.h"
+#include "ui/cart/counter_lists.h"
+#include "ui/cart/counter_settings.h"
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/pending_payment_model.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/checkout/success_dialog.h"
-#include "ui/cart/counter_lists.h"
-#include "ui/cart/counter_settings.h"
-#include "ui/pos/product_grid_view.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/label_text.h"
-
-#include "core/docstore/firebase_firestore.h"
-#include "support/loopback_printer.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/pos/product_grid_view.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHostAddress>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,6 +38,9 @@
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
+
+#include "../pos/counter_fixture.h"
 
 using namespace Qt::StringLiterals;
 using countertest::CounterScreenTest;
@@ -344,12 +346,12 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     fillAndPay();
     auto book = [&](bool awaiting) {
         data::SaleRequest r;
-        r.lines = {core::CartItem(
-                *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 2, 40000)};
+        r.lines = {core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 2,
+                40000, core::ShopCurrency::kip)};
         r.payment.method = u"QR"_s;
         r.payment.awaiting = awaiting;
         r.cashierName = u"Noy"_s;
-        return data::SaleBooking(*shop).book(r).order.id;
+        return data::SaleBooking(*shop).book(r, finance.code()).order.id;
     };
     const QString first = book(true);
     clock.advance(1000);
@@ -357,7 +359,8 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     book(false);
     EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 4);
 
-    auto *screen = new ui::PendingPaymentScreen(u"s1"_s, shop, u"Noy"_s, firestore, staff.perms);
+    auto *screen = new ui::PendingPaymentScreen(
+            u"s1"_s, finance.code(), shop, u"Noy"_s, firestore, staff.perms);
     root->navigator()->push(screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->isLoaded(); }));
     testsupport::spin();
@@ -464,7 +467,7 @@ TEST_F(CheckoutFlowTest, ConfirmRefusesAndKeepsEverythingWhenTheCartChangedUnder
     bool done = false;
     auto t = [](ui::CheckoutFlow *flow, QList<core::CartItem> paid, bool *out) -> QCoro::Task<> {
         core::Payment p;
-        p.received = core::shopMoney(20000);
+        p.received = testmoney::kip(20000);
         co_await flow->onConfirm(p, paid);
         *out = true;
     }(screen()->checkout(), dialog->model()->state().inputs().cart, &done);

@@ -6,6 +6,7 @@
 
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
+#include "support/money_values.h"
 #include "ui/checkout/add_product_picker.h"
 
 #include <QLineEdit>
@@ -23,7 +24,7 @@ core::CartItem line(const char *id, const char *name, double unit, qint64 qty)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromUtf8(name), unit,
                                   u"Food"_s, QString()),
-            u"M"_s, QString(), {}, qty, unit * double(qty));
+            u"M"_s, QString(), {}, qty, unit * double(qty), core::ShopCurrency::kip);
 }
 
 core::Order order(QList<core::CartItem> items, const QString &method, double discount = 0)
@@ -32,7 +33,7 @@ core::Order order(QList<core::CartItem> items, const QString &method, double dis
     for (const core::CartItem &l : items)
         total += l.totalPrice.toDouble();
     core::Order o(u"ORD-1"_s, u"Noy"_s, core::DateTime::fromMs(1772600000000), std::move(items),
-            method, total, discount, total - discount, 12);
+            method, total, discount, total - discount, 12, core::ShopCurrency::kip);
     o.pointsEarned = 3;
     return o;
 }
@@ -40,12 +41,6 @@ core::Order order(QList<core::CartItem> items, const QString &method, double dis
 class EditOrderDialogTest : public uitest::RootTest
 {
 protected:
-    void SetUp() override
-    {
-        RootTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
-    }
-
     ui::EditOrderDialog *openDialog(const core::Order &o)
     {
         auto *dialog = new ui::EditOrderDialog(o, products, [this](const core::Order &c) {
@@ -129,7 +124,7 @@ TEST_F(EditOrderDialogTest, QuantityChangesKeepTheLinePriceAndCancellingLeavesTh
     core::CartItem variant = line("shirt", "ເສື້ອ", 30000, 1);
     variant.size = u"ແດງ / L"_s;
     variant.variantLabel = u"ແດງ / L"_s;
-    variant.totalPrice = core::shopMoney(45000); // the variant's price, not the product's
+    variant.totalPrice = testmoney::kip(45000); // the variant's price, not the product's
     const core::Order o = order({variant, line("b", "B", 10000, 1)}, u"Cash"_s);
     openDialog(o);
     click("editOrderPlus0");

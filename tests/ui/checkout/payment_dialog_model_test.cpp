@@ -4,10 +4,10 @@
 #include "base/prefs.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
-
-#include <nlohmann/json.hpp>
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -25,19 +25,17 @@ core::CartItem modelLine(const char *id, qint64 qty, double total)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id),
                                   total / double(qty), u"Food"_s, QString()),
-            u"M"_s, QString(), {}, qty, total);
+            u"M"_s, QString(), {}, qty, total, core::ShopCurrency::kip);
 }
 
 class PaymentDialogModelTest : public testing::Test
 {
 protected:
-    void SetUp() override { core::ShopCurrency::setCode(std::nullopt); }
-
     std::unique_ptr<ui::PaymentDialogModel> open(bool displayOn = true, bool canCredit = true)
     {
         core::PaymentInputs in;
         in.cart = {modelLine("rice", 2, 30000), modelLine("tea", 1, 12000)};
-        in.total = core::shopMoney(42000);
+        in.total = testmoney::kip(42000);
         in.pointValue = 100;
         in.shopId = u"s1"_s;
         in.paymentEmv = modelShopEmv();
@@ -148,15 +146,15 @@ TEST_F(PaymentDialogModelTest, ConfirmRefusesShortCashAndCreditWithoutAMember)
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->method, u"Split"_s);
     ASSERT_TRUE(paid->split);
-    EXPECT_EQ(paid->split->cash, core::shopMoney(30000));
-    EXPECT_EQ(paid->split->transfer, core::shopMoney(12000));
+    EXPECT_EQ(paid->split->cash, testmoney::kip(30000));
+    EXPECT_EQ(paid->split->transfer, testmoney::kip(12000));
     EXPECT_TRUE(model->isClosed());
 }
 
 TEST_F(PaymentDialogModelTest, MembersAreFoundAddedAndAFailedAddSelectsNone)
 {
     core::PaymentInputs in;
-    in.total = core::shopMoney(50000);
+    in.total = testmoney::kip(50000);
     in.cart = {modelLine("rice", 1, 50000)};
     in.pointValue = 100;
     in.members = {core::Member(u"m1"_s, u"Noy Phet"_s, u"020 555 1234"_s)};

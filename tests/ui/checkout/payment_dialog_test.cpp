@@ -2,21 +2,21 @@
 // permission, the QR panel's fallbacks and the currency chips.
 
 #include "ui/checkout/payment_dialog.h"
-#include "ui/checkout/payment_dialog_model.h"
 
 #include "base/prefs.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
+#include "ui/checkout/payment_dialog_model.h"
 #include "ui/kit/text_field.h"
 #include "ui/ui_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QScrollArea>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -32,18 +32,13 @@ QString shopEmv()
 class PaymentDialogTest : public uitest::RootTest
 {
 protected:
-    void SetUp() override
-    {
-        RootTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
-    }
-
     ui::PaymentDialog *open(core::PaymentInputs in, std::optional<QString> qrPath = std::nullopt)
     {
         if (in.cart.isEmpty()) {
-            in.cart = {core::CartItem(core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()),
-                    u"M"_s, QString(), {}, 1, 50000)};
-            in.total = core::shopMoney(50000);
+            in.cart = {
+                    core::CartItem(core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()),
+                            u"M"_s, QString(), {}, 1, 50000, core::ShopCurrency::kip)};
+            in.total = testmoney::kip(50000);
         }
         auto *model = new ui::PaymentDialogModel(in, clock, {});
         model->loadPrefs(prefs);
@@ -76,7 +71,7 @@ TEST_F(PaymentDialogTest, MemberSearchCardAndRedeem)
     in.pointValue = 100;
     core::Member keo(u"m1"_s, u"Keo Vong"_s, u"020 777"_s);
     keo.points = 800;
-    keo.balance = core::shopMoney(15000);
+    keo.balance = testmoney::kip(15000);
     in.members = {keo, core::Member(u"m2"_s, u"Bee"_s, u"030"_s)};
     open(in);
     EXPECT_TRUE(shown("payMemberSearch"));

@@ -1,13 +1,13 @@
 // The delivery monitor offscreen over a real store on the fixture's clock: cards and tabs, the
 // links it opens, the slip, the title's language, and completing an unpaid order.
 
-#include "ui/delivery/delivery_monitor_screen.h"
-
+#include "core/money/shop_finance.h"
 #include "core/print/transport/system_printing.h"
 #include "data/repo_fixture.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/delivery/delivery_monitor_screen.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/online/online_pill.h"
 
 #include <QLabel>
@@ -86,7 +86,8 @@ protected:
     }
     ui::DeliveryMonitorScreen &open()
     {
-        ui::DeliveryMonitorModel::Context context{*shop, clock, QStringLiteral("Keo"), QStringLiteral("S1"), true};
+        ui::DeliveryMonitorModel::Context context{
+                *shop, clock, finance, QStringLiteral("Keo"), QStringLiteral("S1"), true};
         _screen = new ui::DeliveryMonitorScreen(std::move(context), {}, notifiers.locale, &prompts, &urls);
         _root->navigator()->push(_screen);
         testsupport::spin();
@@ -112,6 +113,7 @@ protected:
     }
 
     ui::ShellNotifiers notifiers; // the window's and the screen's language
+    core::ShopFinance finance; // the shop's base currency (kip)
     std::unique_ptr<ui::RootWindow> _root;
     ui::DeliveryMonitorScreen *_screen = nullptr;
     ScriptedDeliveryPrompts prompts;

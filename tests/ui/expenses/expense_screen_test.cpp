@@ -38,7 +38,7 @@ protected:
     }
     ui::ExpenseScreen *open(std::optional<QString> branch = std::nullopt)
     {
-        auto *screen = new ui::ExpenseScreen({*shop, clock, prefs, {}}, u"Noy"_s, std::move(branch));
+        auto *screen = new ui::ExpenseScreen({*shop, clock, prefs, finance, {}}, u"Noy"_s, std::move(branch));
         root->navigator()->push(screen);
         settle();
         return screen;

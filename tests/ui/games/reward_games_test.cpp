@@ -109,7 +109,7 @@ protected:
     {
         StorePageTest::SetUp();
         clock.setNowMs(QDateTime(QDate(2025, 3, 7), QTime(14, 5)).toMSecsSinceEpoch());
-        book.emplace(*shop, clock);
+        book.emplace(*shop, clock, finance.code());
     }
     void TearDown() override
     {

@@ -1,22 +1,23 @@
 // Held bills at the counter: holding the cart, the list, and a ticket back into the cart.
 
-#include "holds_fixture.h"
-
 #include "core/holds/hold_kind.h"
 #include "core/holds/hold_link.h"
-#include "core/shift/shift.h"
-#include "ui/checkout/checkout_flow.h"
-#include "core/staff/perms.h"
-#include "ui/holds/hold_create_dialog.h"
-#include "ui/entry/counter_entry.h"
-#include "ui/kit/label_text.h"
 #include "core/money/shop_currency.h"
+#include "core/shift/shift.h"
+#include "core/staff/perms.h"
+#include "support/money_values.h"
+#include "ui/checkout/checkout_flow.h"
+#include "ui/entry/counter_entry.h"
+#include "ui/holds/hold_create_dialog.h"
+#include "ui/kit/label_text.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QWindow>
+
+#include "holds_fixture.h"
 
 using namespace Qt::StringLiterals;
 using holdstest::line;
@@ -39,7 +40,7 @@ protected:
     }
     std::optional<core::HoldTicket> stored(const QString &id)
     {
-        return data::HoldBook(*shop, random).load(id);
+        return data::HoldBook(*shop, random).load(id, finance.code());
     }
 };
 
@@ -109,7 +110,7 @@ TEST_F(HoldCounter, HoldingALoadedTicketUpdatesItWithoutTheAfterCreateDialog)
     EXPECT_EQ(saved->no, 1);
     EXPECT_EQ(saved->items.size(), 2);
     EXPECT_EQ(saved->total.toDouble(), 50000);
-    EXPECT_EQ(data::loadHolds(*shop).size(), 1) << "no second ticket";
+    EXPECT_EQ(data::loadHolds(*shop, finance.code()).size(), 1) << "no second ticket";
 }
 
 TEST_F(HoldCounter, ANewTicketIsCheckedInOrderThenSavedAndOffered)
@@ -160,7 +161,7 @@ TEST_F(HoldCounter, ANewTicketIsCheckedInOrderThenSavedAndOffered)
     EXPECT_EQ(labelText("holdShareTitle"), u"ອອກໃບຮັບເຄື່ອງ R-0001 ແລ້ວ"_s)
             << "failed checks consumed no number";
     EXPECT_TRUE(cartLines().isEmpty());
-    const QList<core::HoldTicket> all = data::loadHolds(*shop);
+    const QList<core::HoldTicket> all = data::loadHolds(*shop, finance.code());
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].phone, u"020 5555 1234"_s);
     EXPECT_EQ(all[0].deposit.toDouble(), 1500);
@@ -236,14 +237,14 @@ TEST_F(HoldCounter, TheSheetFollowsTheStoreAndACashRefundWithoutAShiftIsRefused)
     openCounter();
     core::HoldForm::Inputs in;
     in.cart = {line("p1", "ຈໍມືຖື", 80000)};
-    in.total = core::shopMoney(80000);
+    in.total = testmoney::kip(80000);
     in.staffName = u"Noy"_s;
     in.shiftId = u"sh1"_s;
     core::HoldForm form(in);
     form.name = u"Kham"_s;
     form.depositOn = true;
     form.depositText = u"50000"_s;
-    const core::HoldTicket t = data::HoldBook(*shop, random).save(form);
+    const core::HoldTicket t = data::HoldBook(*shop, random).save(form, finance.code());
     openListAt(t.id);
     ASSERT_TRUE(sheet());
 

@@ -1,11 +1,11 @@
 // What the held bills list shows of a ticket, worked out without widgets.
 
-#include "core/money/shop_currency.h"
 #include "ui/holds/hold_list_model.h"
 
-#include <nlohmann/json.hpp>
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +41,15 @@ TEST(HoldListModel, TheTelLinkKeepsOnlyThePhonesDigits)
 core::HoldTicket ticket(double total, double deposit, double refund = 0)
 {
     core::HoldTicket t;
-    t.total = core::shopMoney(total);
-    t.deposit = core::shopMoney(deposit);
+    t.total = testmoney::money(total, "LAK");
+    t.deposit = testmoney::money(deposit, "LAK");
     t.depositMethod = u"Transfer"_s;
-    t.refund = core::shopMoney(refund);
+    t.refund = testmoney::money(refund, "LAK");
     return t;
 }
 
 TEST(HoldListModel, SumsNeverAskForLessThanNothing)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     const auto rows = ui::HoldListModel::sumRows(ticket(80000, 100000, 100000));
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].label, u"ລວມ"_s);

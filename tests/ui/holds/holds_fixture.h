@@ -25,7 +25,8 @@ inline core::CartItem line(const char *id, const char *name, double price, qint6
 {
     core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("Food"),
             QString());
-    return core::CartItem(p, QString(), QString(), {}, qty, price * double(qty));
+    return core::CartItem(
+            p, QString(), QString(), {}, qty, price * double(qty), core::ShopCurrency::kip);
 }
 
 class HoldsTest : public countertest::CounterScreenTest
@@ -55,7 +56,7 @@ protected:
             form.depositMethod = QStringLiteral("Transfer");
             form.depositText = QString::number(deposit, 'f', 0);
         }
-        return data::HoldBook(*shop, random).save(form);
+        return data::HoldBook(*shop, random).save(form, finance.code());
     }
 
     // Lets the event loop run and the closed dialogs and replaced widgets go.

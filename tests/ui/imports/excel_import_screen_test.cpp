@@ -46,7 +46,7 @@ protected:
     }
     ui::ExcelImportScreen *open(QList<core::CategoryChoice> categories = {})
     {
-        ui::ExcelImportScreen::Services s{*shop, staff.perms, &share,
+        ui::ExcelImportScreen::Services s{*shop, staff.perms, finance, &share,
                 [this](QWidget *) { return importPickedPath(picked); }};
         screen = new ui::ExcelImportScreen(std::move(s), std::move(categories));
         root->navigator()->push(screen);

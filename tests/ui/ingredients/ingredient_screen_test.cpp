@@ -32,7 +32,7 @@ protected:
     }
     ui::IngredientScreen *open()
     {
-        screen = new ui::IngredientScreen({*shop, prefs, clock}, u"Noy"_s);
+        screen = new ui::IngredientScreen({*shop, prefs, clock, finance}, u"Noy"_s);
         root->navigator()->push(screen);
         settle();
         return screen;

@@ -7,14 +7,15 @@
 
 #include "base/prefs.h"
 #include "core/kitchen/kitchen_printer.h"
-#include "data/orders/repository_queue_source.h"
-#include "core/sale/order.h"
+#include "core/money/shop_currency.h"
 #include "core/print/relay/print_routes.h"
+#include "core/sale/order.h"
+#include "data/orders/repository_queue_source.h"
 #include "data/two_devices_fixture.h"
+#include "support/loopback_printer.h"
+#include "support/money_values.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
-#include "support/loopback_printer.h"
-#include "core/money/shop_currency.h"
 
 #include <QAbstractButton>
 #include <QHostAddress>
@@ -81,11 +82,12 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     core::Order round;
     round.id = id;
     round.tableName = QStringLiteral("Table 5");
-    round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
-                                          QStringLiteral("meat"), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 90000)};
-    round.totalAmount = core::shopMoney(90000);
-    round.finalAmount = core::shopMoney(90000);
+    round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"),
+                                          90000, QStringLiteral("meat"), {}),
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 90000,
+            core::ShopCurrency::kip)};
+    round.totalAmount = testmoney::kip(90000);
+    round.finalAmount = testmoney::kip(90000);
     Json saved = round.toJson();
     saved["status"] = "pending";
     saved["kitchenStatus"] = "waiting";

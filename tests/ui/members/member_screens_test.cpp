@@ -2,14 +2,15 @@
 // cards, adding, the points dialog, rights, the debtors with their baht hint, a payment and
 // the statement.
 
+#include "core/money/shop_currency.h"
+#include "core/staff/perms.h"
+#include "data/membership/member_book.h"
+#include "support/money_values.h"
+#include "ui/kit/message_bar_host.h"
+#include "ui/kit/navigator.h"
 #include "ui/members/debt_screen.h"
 #include "ui/members/member_screen.h"
 #include "ui/members/member_views.h"
-
-#include "core/staff/perms.h"
-#include "data/membership/member_book.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,11 @@ TEST(MemberViews, InitialsSearchAndDebtors)
     EXPECT_EQ(ui::memberInitial(u"  "_s), u"?"_s);
     core::Member ann(u"a"_s, u"Ann"_s, u"020 5512"_s);
     ann.points = 1200;
-    ann.balance = core::shopMoney(65000);
+    ann.balance = testmoney::kip(65000);
     core::Member bo(u"b"_s, u"Bo 08"_s, u"030"_s);
     bo.points = 5;
     core::Member cy(u"c"_s, u"Cy"_s, u"0808"_s);
-    cy.balance = core::shopMoney(90000);
+    cy.balance = testmoney::kip(90000);
     const auto view = ui::MemberListView::build({ann, bo, cy}, u" 08 "_s);
     EXPECT_EQ(view.count, 3);
     EXPECT_EQ(view.totalPoints, u"1,205"_s);
@@ -45,20 +46,20 @@ TEST(MemberViews, InitialsSearchAndDebtors)
 
     const auto debts = ui::DebtListView::build({ann, bo, cy}, u"ANN"_s);
     EXPECT_EQ(debts.count, 2);
-    EXPECT_EQ(debts.total, core::shopMoney(155000));
+    EXPECT_EQ(debts.total, testmoney::kip(155000));
     ASSERT_EQ(debts.shown.size(), 1u);
     EXPECT_EQ(ui::DebtListView::build({ann, bo, cy}, {}).shown.front().id, u"c"_s) << "largest first";
     EXPECT_TRUE(ui::DebtListView::build({ann}, u"Ann "_s).shown.empty()) << "the search is not trimmed";
 
-    core::ShopCurrency::setCode(core::ShopCurrency::kip);
-    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 650), u" ≈ 100 ບາດ"_s);
-    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 0), QString());
-    EXPECT_EQ(ui::debtThbHint(core::shopMoney(0), 650), QString());
-    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650), 65000);
-    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"1,500.5"_s, false, 650), 1500.5);
-    core::ShopCurrency::setCode(core::ShopCurrency::baht);
-    EXPECT_EQ(ui::debtThbHint(core::shopMoney(65000), 650), QString());
-    core::ShopCurrency::setCode(std::nullopt);
+    const QString lak = core::ShopCurrency::kip;
+    EXPECT_EQ(ui::debtThbHint(testmoney::kip(65000), 650), u" ≈ 100 ບາດ"_s);
+    EXPECT_EQ(ui::debtThbHint(testmoney::kip(65000), 0), QString());
+    EXPECT_EQ(ui::debtThbHint(testmoney::kip(0), 650), QString());
+    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650, lak), 65000);
+    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"1,500.5"_s, false, 650, lak), 1500.5);
+    EXPECT_EQ(ui::debtThbHint(testmoney::baht(65000), 650), QString()) << "a baht shop";
+    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650, core::ShopCurrency::baht), 100)
+            << "a baht shop takes the typed figure as it is";
 }
 
 class MemberScreensTest : public uitest::StorePageTest
@@ -71,7 +72,7 @@ protected:
     }
     QString addMember(const QString &name, const QString &phone, qint64 points = 0, double balance = 0)
     {
-        const QString id = *data::MemberBook(*shop, clock).add(name, phone, false);
+        const QString id = *data::MemberBook(*shop, clock, finance.code()).add(name, phone, false);
         if (points)
             shop->documents().incField(u"members"_s, id, u"points"_s, Json(points));
         if (balance)
@@ -101,14 +102,17 @@ protected:
                 a->trigger();
         settle();
     }
-    std::optional<core::Member> stored(const QString &id) { return data::MemberBook(*shop, clock).member(id); }
+    std::optional<core::Member> stored(const QString &id)
+    {
+        return data::MemberBook(*shop, clock, finance.code()).member(id);
+    }
 };
 
 TEST_F(MemberScreensTest, ListAddAndPoints)
 {
     const QString ann = addMember(u"  k9 club"_s, u"020 0812"_s, 30);
     addMember(u"Bo"_s, u"030"_s, 5);
-    root->navigator()->push(new ui::MemberScreen(*shop, clock, staff.perms));
+    root->navigator()->push(new ui::MemberScreen(*shop, clock, staff.perms, finance.code()));
     settle();
     EXPECT_EQ(labelText("memberCount"), u"2"_s);
     EXPECT_EQ(labelText("memberPointsTotal"), u"35"_s);
@@ -177,7 +181,7 @@ TEST_F(MemberScreensTest, ListAddAndPoints)
 TEST_F(MemberScreensTest, RightsWholesaleAndDeleting)
 {
     const QString ann = addMember(u"Ann"_s, u"020"_s, 0, 20000);
-    auto *screen = new ui::MemberScreen(*shop, clock, staff.perms);
+    auto *screen = new ui::MemberScreen(*shop, clock, staff.perms, finance.code());
     root->navigator()->push(screen);
     settle();
 
@@ -221,7 +225,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
             Json{{"type", "charge"}, {"amount", 65000}, {"orderId", "o1"},
                     {"dateMs", QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toMSecsSinceEpoch()},
                     {"method", "Credit"}});
-    root->navigator()->push(new ui::DebtScreen(*shop, clock, prefs));
+    root->navigator()->push(new ui::DebtScreen(*shop, clock, prefs, finance.code()));
     settle();
     EXPECT_EQ(labelText("debtCount"), u"2"_s);
     EXPECT_TRUE(labelText("debtTotal").startsWith(u"165,000 ₭ ≈ "_s));
@@ -263,7 +267,11 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     click("collectConfirm");
     EXPECT_TRUE(stored(di)->balance.isZero());
     // The debt reads as the 501 the dialog showed, and that is what was taken and recorded.
-    EXPECT_DOUBLE_EQ(data::MemberBook(*shop, clock).ledger(di).front()["amount"].get<double>(), 501);
+    EXPECT_DOUBLE_EQ(data::MemberBook(*shop, clock, finance.code())
+                             .ledger(di)
+                             .front()["amount"]
+                             .get<double>(),
+            501);
     uitest::flushDeletes();
 
     // The statement: the payment first, in green; the charge in red.
@@ -278,7 +286,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     EXPECT_EQ(textIn(first, "statementAmount"), u"−65,000 ₭"_s);
     EXPECT_EQ(textIn(second, "statementAmount"), u"+65,000 ₭"_s);
     EXPECT_EQ(textIn(second, "statementWhen"), u"5/3/2025 9:07"_s);
-    const auto entries = data::MemberBook(*shop, clock).ledger(ann);
+    const auto entries = data::MemberBook(*shop, clock, finance.code()).ledger(ann);
     EXPECT_EQ(entries.front()["method"], "Transfer");
     EXPECT_DOUBLE_EQ(entries.front()["amount"].get<double>(), 65000);
 }

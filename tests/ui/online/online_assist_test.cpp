@@ -32,7 +32,7 @@ protected:
         ui::OnlineAssistArgs args;
         args.api = _api.get();
         args.shopName = QStringLiteral("Noy Shop");
-        _assist = new ui::OnlineAssistScreen(args);
+        _assist = new ui::OnlineAssistScreen(args, finance.code());
         _root->navigator()->push(_assist);
         testsupport::spinUntil([&] { return _assist->model().catalogue() || _assist->model().loadError(); });
         testsupport::spin();

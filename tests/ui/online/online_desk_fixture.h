@@ -4,15 +4,15 @@
 // storefront link and the order actions. Orders reach the local store as a pull would put
 // them there; the actions' questions are answered from a script.
 
-#include "ui/online/online_order_edit_screen.h"
-#include "ui/online/online_orders_screen.h"
-
+#include "core/money/shop_finance.h"
 #include "data/repo_fixture.h"
 #include "data/storefront/storefront_api.h"
 #include "support/server_process.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 #include "ui/kit/state_view.h"
+#include "ui/online/online_order_edit_screen.h"
+#include "ui/online/online_orders_screen.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -119,7 +119,8 @@ protected:
 
     OnlineOrdersScreen &open()
     {
-        ui::OnlineOrdersModel::Context context{*shop, *_api, clock, QStringLiteral("Noy"), true};
+        ui::OnlineOrdersModel::Context context{
+                *shop, *_api, clock, finance, QStringLiteral("Noy"), true};
         _screen = new OnlineOrdersScreen(std::move(context), {}, &prompts);
         _root->navigator()->push(_screen);
         testsupport::spin();
@@ -157,6 +158,7 @@ protected:
     }
     void runTask(QCoro::Task<> task) { testsupport::run(std::move(task)); }
 
+    core::ShopFinance finance; // the shop's base currency, handed to the screens opened
     QNetworkAccessManager _nam;
     std::unique_ptr<testsupport::ServerProcess> _server;
     testsupport::ServerAccount _owner;

@@ -22,9 +22,8 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
         parent = core::CartItem(core::Product(u"f1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()),
-                u"Normal"_s, QString(), {}, 3, 90000);
+                u"Normal"_s, QString(), {}, 3, 90000, core::ShopCurrency::kip);
     }
     // Opens the sheet; the result lands in `result` once it closes.
     void openSheet()

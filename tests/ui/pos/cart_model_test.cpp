@@ -1,6 +1,6 @@
 #include "ui/cart/cart_model.h"
 
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 
 CartItem line(const Product &p, const char *size = "Normal", qint64 qty = 1)
 {
-    return CartItem(p, size, "", {}, qty, p.priceM * double(qty));
+    return CartItem(p, size, "", {}, qty, p.priceM * double(qty), core::ShopCurrency::kip);
 }
 
 class CartModelTest : public testing::Test
 {
 protected:
-    void SetUp() override { core::ShopCurrency::setCode(std::nullopt); }
-    CartModel model;
+    core::ShopFinance finance;
+    CartModel model{finance};
 };
 
 } // namespace

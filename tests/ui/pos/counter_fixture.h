@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         SignInTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
         device = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("s1"));
@@ -37,7 +36,6 @@ protected:
         testsupport::spin();
         uitest::flushDeletes();
         device.reset();
-        core::ShopCurrency::setCode(std::nullopt);
         SignInTest::TearDown();
     }
 

@@ -1,9 +1,9 @@
 #include "ui/cart/counter_lists.h"
 
 #include "core/catalogue/product.h"
+#include "core/money/shop_finance.h"
 #include "data/repo_fixture.h"
 #include "local_core/local_db.h"
-
 #include "support/async_test.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ protected:
     }
     void watchLoaded()
     {
-        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s, finance);
         QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(),
                 [this] { ++updates; });
         lists->watch();
@@ -42,6 +42,7 @@ protected:
         updates = 0;
     }
 
+    core::ShopFinance finance; // kip
     std::unique_ptr<ui::CounterLists> lists;
     int updates = 0;
 };
@@ -96,7 +97,7 @@ TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
         }
     });
     deliver();
-    lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+    lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s, finance);
     lists->watch();
     EXPECT_FALSE(lists->loadingProducts());
     EXPECT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
@@ -129,7 +130,7 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
     };
     for (const char *when : {"written while loading", "reloaded while loading"}) {
         SCOPED_TRACE(when);
-        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s);
+        lists = std::make_unique<ui::CounterLists>(*shop, clock, u"s1"_s, finance);
         lists->watch();
         ASSERT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
         QCoreApplication::processEvents(); // a batch goes to the worker

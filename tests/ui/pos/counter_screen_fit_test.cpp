@@ -174,8 +174,8 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(
-            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 20000));
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+            {}, 1, 20000, core::ShopCurrency::kip));
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
@@ -268,13 +268,14 @@ TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
 {
     open("Admin", 1024);
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2, 80000)};
-    in.total = core::shopMoney(80000);
+    in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2,
+            80000, core::ShopCurrency::kip)};
+    in.total = testmoney::kip(80000);
     in.staffName = u"Noy"_s;
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
-        auto *dialog = new ui::HoldCreateDialog(in, *shop, random);
+        auto *dialog = new ui::HoldCreateDialog(in, finance.code(), *shop, random);
         ASSERT_TRUE(dialog->open(root.get()));
         testsupport::spin();
         for (const char *name : {"holdCreateSave", "holdCreateCancel", "holdCreateTotal",
@@ -300,7 +301,7 @@ TEST_F(CounterScreenFit, AShiftOpensByTypingTheFloatAndEnter)
     open("Admin", 1024);
     showAt(kFitScreens[0]);
     activate();
-    auto *dialog = new ui::OpenShiftDialog(*shop, prefs);
+    auto *dialog = new ui::OpenShiftDialog(*shop, prefs, finance);
     std::optional<ui::OpenShiftInput> got;
     QObject::connect(dialog, &ui::ModalDialog::finished, dialog, [&](bool ok) {
         if (ok)
@@ -428,7 +429,7 @@ TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter
         SCOPED_TRACE(c.status);
         core::Order order;
         order.id = u"ORD-1"_s;
-        order.finalAmount = core::shopMoney(40000);
+        order.finalAmount = testmoney::kip(40000);
         order.status = QString::fromLatin1(c.status);
         auto *dialog = new ui::SuccessDialog(order, {});
         bool closed = false;
@@ -452,8 +453,8 @@ TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
         s.isOpen = true;
         return s;
     });
-    counter().addToCart(core::CartItem(
-            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+            {}, 1, 40000, core::ShopCurrency::kip));
     counter().cartModel().setRound(u"Table 6"_s, {});
     clickInPanel("cartMainButton");
     auto *pay = find<ui::PaymentDialog>("payDialog");
@@ -510,8 +511,8 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(
-            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+            {}, 1, 40000, core::ShopCurrency::kip));
     settle();
     EXPECT_EQ(labelText("cartTotalCaption"), u"ລວມ:"_s);
     counter().setOrderFor(u"Table 6"_s);
@@ -525,8 +526,8 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(
-            *shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 1, 40000));
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+            {}, 1, 40000, core::ShopCurrency::kip));
     settle();
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
     // The report (the sales dashboard) is a page of the program now; the quotation is not yet.
@@ -564,7 +565,7 @@ TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
     };
     EXPECT_EQ(name("posSearch"), u"ຄົ້ນຫາສິນຄ້າ / ບາໂຄດ"_s);
 
-    auto *shift = new ui::OpenShiftDialog(*shop, prefs);
+    auto *shift = new ui::OpenShiftDialog(*shop, prefs, finance);
     ASSERT_TRUE(shift->open(root.get()));
     testsupport::spin();
     EXPECT_EQ(name("openShiftCash"), u"ເງິນທອນເລີ່ມຕົ້ນ (Start Cash)"_s);
@@ -573,9 +574,9 @@ TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
     uitest::flushDeletes();
 
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1, 18000)};
-    in.total = core::shopMoney(18000);
-    auto *hold = new ui::HoldCreateDialog(in, *shop, random);
+    in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1, 18000, core::ShopCurrency::kip)};
+    in.total = testmoney::kip(18000);
+    auto *hold = new ui::HoldCreateDialog(in, finance.code(), *shop, random);
     ASSERT_TRUE(hold->open(root.get()));
     testsupport::spin();
     EXPECT_EQ(name("holdName"), u"ຊື່ລູກຄ້າ"_s);

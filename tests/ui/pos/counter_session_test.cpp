@@ -24,13 +24,11 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
     }
     void TearDown() override
     {
         model.reset();
-        core::ShopCurrency::setCode(std::nullopt);
         RepoTest::TearDown();
     }
 
@@ -118,8 +116,10 @@ TEST_F(CounterSessionTest, AnotherShopsHeaderIsClearedBeforeItIsRead)
 TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
 {
     auto sale = [this](const char *id, qint64 ms) {
-        core::CartItem line(core::Product("p1", "Tea", 10000, "Drink", ""), "M", "", {}, 1, 10000);
-        core::Order o(id, "Owner", core::DateTime::fromMs(ms), {line}, "Cash", 10000, 0, 10000, 1);
+        core::CartItem line(core::Product("p1", "Tea", 10000, "Drink", ""), "M", "", {}, 1, 10000,
+                finance.code());
+        core::Order o(id, "Owner", core::DateTime::fromMs(ms), {line}, "Cash", 10000, 0, 10000, 1,
+                finance.code());
         Json m = o.toJson();
         if (!*id)
             m.erase("id"); // the store gives it its own id
@@ -167,11 +167,13 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
     Json relabelled = cats;
     relabelled[0]["label"] = "ເຄື່ອງດື່ມ";
     const Case cases[] = {
-            {"UsdCountsAsKip", {{"baseCurrency", "USD"}, {"paymentEmv", " 000201 "}}, [&] {
-                 EXPECT_TRUE(core::ShopCurrency::isKip());
-                 EXPECT_EQ(settings().paymentEmv(), "000201");
-             }},
-            {"BahtShop", {{"baseCurrency", "THB"}, {"paymentEmv", "000201"}, {"multiCurrency", true}},
+            {"UsdCountsAsKip", {{"baseCurrency", "USD"}, {"paymentEmv", " 000201 "}},
+                    [&] {
+                        EXPECT_TRUE(finance.isKip());
+                        EXPECT_EQ(settings().paymentEmv(), "000201");
+                    }},
+            {"BahtShop",
+                    {{"baseCurrency", "THB"}, {"paymentEmv", "000201"}, {"multiCurrency", true}},
                     [&] {
                         EXPECT_EQ(settings().paymentEmv(), "");
                         EXPECT_EQ(prefs->getString("payment_emv", "x"), "");
@@ -183,10 +185,11 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
                         EXPECT_EQ(finance.tax().vatRate(), 7);
                         EXPECT_EQ(finance.tax().taxId(), "T-9");
                     }},
-            {"NoTaxKeysClearTheSharedTax", {{"paymentEmv", "000201"}}, [&] {
-                 EXPECT_EQ(finance.tax().mode(), "none");
-                 EXPECT_EQ(finance.tax().taxId(), "");
-             }},
+            {"NoTaxKeysClearTheSharedTax", {{"paymentEmv", "000201"}},
+                    [&] {
+                        EXPECT_EQ(finance.tax().mode(), "none");
+                        EXPECT_EQ(finance.tax().taxId(), "");
+                    }},
             {"KipShopMirrorsRates",
                     {{"multiCurrency", true}, {"exchangeRates", {{"THB", 650}, {"USD", "x"}}}},
                     [&] {
@@ -194,27 +197,32 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
                         EXPECT_DOUBLE_EQ(prefs->getDouble("rate_thb"), 650);
                         EXPECT_FALSE(prefs->contains("rate_usd"));
                     }},
-            {"BlankUnitLabel", {{"unitLabel", "   "}, {"useTableOrders", true}}, [&] {
-                 EXPECT_EQ(settings().unitLabel(), "ໂຕະ");
-                 EXPECT_EQ(prefs->getString("unit_label"), "ໂຕະ");
-                 EXPECT_TRUE(settings().prefs().useTableOrders);
-                 EXPECT_EQ(settings().tableZones().size(), 1);
-                 EXPECT_TRUE(prefs->getString("table_zones").contains("ໂຕະ"));
-                 EXPECT_EQ(prefs->getString("kitchen_stations"), "[]");
-             }},
-            {"RemovedUseTableOrdersKeepsField", {{"carWashCommission", "15"}}, [&] {
-                 EXPECT_TRUE(settings().prefs().useTableOrders);
-                 EXPECT_DOUBLE_EQ(settings().prefs().carWashCommission, 0);
-             }},
-            {"NewCategoriesRebuildKeepingIndex", {{"categories", cats}}, [&] {
-                 EXPECT_EQ(settings().categories().size(), 4);
-                 EXPECT_EQ(settings().tabIndex(), 3);
-                 EXPECT_TRUE(prefs->getString("category_labels").contains("ເຄື່ອງມື"));
-             }},
-            {"ChangedKindKeepsTabs", {{"categories", kindChanged}}, [&] {
-                 EXPECT_EQ(settings().tabIndex(), 3);
-                 EXPECT_EQ(settings().kindOf(core::Product("x", "Saw", 1, "Tools", "")), "drink");
-             }},
+            {"BlankUnitLabel", {{"unitLabel", "   "}, {"useTableOrders", true}},
+                    [&] {
+                        EXPECT_EQ(settings().unitLabel(), "ໂຕະ");
+                        EXPECT_EQ(prefs->getString("unit_label"), "ໂຕະ");
+                        EXPECT_TRUE(settings().prefs().useTableOrders);
+                        EXPECT_EQ(settings().tableZones().size(), 1);
+                        EXPECT_TRUE(prefs->getString("table_zones").contains("ໂຕະ"));
+                        EXPECT_EQ(prefs->getString("kitchen_stations"), "[]");
+                    }},
+            {"RemovedUseTableOrdersKeepsField", {{"carWashCommission", "15"}},
+                    [&] {
+                        EXPECT_TRUE(settings().prefs().useTableOrders);
+                        EXPECT_DOUBLE_EQ(settings().prefs().carWashCommission, 0);
+                    }},
+            {"NewCategoriesRebuildKeepingIndex", {{"categories", cats}},
+                    [&] {
+                        EXPECT_EQ(settings().categories().size(), 4);
+                        EXPECT_EQ(settings().tabIndex(), 3);
+                        EXPECT_TRUE(prefs->getString("category_labels").contains("ເຄື່ອງມື"));
+                    }},
+            {"ChangedKindKeepsTabs", {{"categories", kindChanged}},
+                    [&] {
+                        EXPECT_EQ(settings().tabIndex(), 3);
+                        EXPECT_EQ(settings().kindOf(core::Product("x", "Saw", 1, "Tools", "")),
+                                "drink");
+                    }},
             {"RelabelledFewerTabsGoesToFirst",
                     {{"categories", Json::array({relabelled[0], relabelled[1]})}},
                     [&] { EXPECT_EQ(settings().tabIndex(), 0); }},

@@ -140,8 +140,8 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
             {{"openTime", {{"__ts", clock.nowMs()}}}, {"isOpen", true}, {"branchId", nullptr}});
     shop->catalogue().saveProduct(core::Product("p1", "ກາເຟ", 20000, "Drink", ""));
     openCounter();
-    counter().addToCart(
-            core::CartItem(*shop->catalogue().productById("p1"), "M", "", {}, 1, 20000));
+    counter().addToCart(core::CartItem(
+            *shop->catalogue().productById("p1"), "M", "", {}, 1, 20000, core::ShopCurrency::kip));
     ASSERT_TRUE(shown("posBranch"));
     click("posBranch");
     ASSERT_TRUE(openDialog("branchSwitchDialog"));
@@ -159,10 +159,10 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
     // The next sale is booked with the open shift's branch.
     data::SaleRequest sale;
     sale.lines = counter().cart().lines();
-    sale.payment.received = core::shopMoney(20000);
+    sale.payment.received = testmoney::kip(20000);
     sale.shiftId = shift().currentShift()->id;
     sale.branchId = shift().currentShift()->branchId;
-    const data::BookedSale booked = data::SaleBooking(*shop).book(sale);
+    const data::BookedSale booked = data::SaleBooking(*shop).book(sale, finance.code());
     EXPECT_EQ(booked.order.branchId, u"B2"_s);
 }
 

@@ -1,35 +1,37 @@
 // The counter's tables: the table-number list, rounds saved and sent from the counter, and a
 // table's bill pulled into the cart and paid.
 
-#include "counter_fixture.h"
+#include "ui/tables/counter_tables.h"
 
 #include "base/async.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/holds/hold_form.h"
+#include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
 #include "core/print/relay/print_routes.h"
-#include "core/holds/hold_form.h"
 #include "core/sale/line_merge.h"
 #include "core/tables/table_bills.h"
 #include "core/tables/table_settle.h"
-#include "data/tables/table_settlement.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/orders/hold_book.h"
 #include "data/tables/table_pulls.h"
+#include "data/tables/table_settlement.h"
 #include "support/loopback_printer.h"
+#include "support/money_values.h"
+#include "ui/cart/counter_settings.h"
 #include "ui/checkout/checkout_flow.h"
 #include "ui/holds/counter_holds.h"
-#include "ui/cart/counter_settings.h"
-#include "ui/tables/counter_tables.h"
 #include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_registry.h"
 #include "ui/tables/spot_picker.h"
 #include "ui/tables/table_monitor_screen.h"
-#include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "counter_fixture.h"
 
 using namespace Qt::StringLiterals;
 using countertest::CounterScreenTest;
@@ -65,7 +67,7 @@ TEST(ParseTableNumbers, RangesWordsAndTheDefault)
 core::Payment cash()
 {
     core::Payment p;
-    p.received = core::shopMoney(100000);
+    p.received = testmoney::kip(100000);
     return p;
 }
 
@@ -93,7 +95,7 @@ core::CartItem item(const char *id, qint64 qty, double unit)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), unit,
                                   u"Food"_s, QString()),
-            u"Normal"_s, u"Normal"_s, {}, qty, unit * double(qty));
+            u"Normal"_s, u"Normal"_s, {}, qty, unit * double(qty), core::ShopCurrency::kip);
 }
 
 class CounterTablesTest : public CounterScreenTest
@@ -303,11 +305,11 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     pull({u"TBL-1"_s});
     core::HoldForm::Inputs in;
     in.cart = {item("p5", 1, 4000)};
-    in.total = core::shopMoney(4000);
+    in.total = testmoney::kip(4000);
     in.staffName = u"Noy"_s;
     core::HoldForm form(in);
     form.name = u"Keo"_s;
-    const core::HoldTicket ticket = data::HoldBook(*shop, random).save(form);
+    const core::HoldTicket ticket = data::HoldBook(*shop, random).save(form, finance.code());
     base::spawn(screen()->holds()->loadTicket(ticket), u"test: load a held bill"_s);
     ASSERT_TRUE(testsupport::spinUntil(
             [&] { return root->findChild<QPushButton *>(u"action-primary"_s) != nullptr; }));

@@ -1,11 +1,12 @@
 #include "core/display/customer_display.h"
 
 #include "data/orders/sale_booking.h"
+#include "support/money_values.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
+#include "ui/kit/message_bar_host.h"
 #include "ui/notices/counter_notices.h"
 #include "ui/notices/display_push.h"
-#include "ui/kit/message_bar_host.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -50,8 +51,8 @@ protected:
     std::optional<Json> written() { return shop->documents().doc(u"displays"_s, u"d1"_s); }
     void add(const core::Product &p, qint64 qty = 1)
     {
-        counter().addToCart(
-                core::CartItem(p, QString(), QString(), {}, qty, p.priceM * double(qty)));
+        counter().addToCart(core::CartItem(
+                p, QString(), QString(), {}, qty, p.priceM * double(qty), core::ShopCurrency::kip));
     }
     void wait(qint64 ms)
     {
@@ -149,9 +150,9 @@ TEST_F(CustomerDisplay, PaidShowsTheChangeThenIdleEightSecondsLater)
     // 50,000 received in cash for 42,000: the booking hands the values over.
     data::SaleRequest request;
     request.lines = counter().cart().lines();
-    request.payment.received = core::shopMoney(50000);
+    request.payment.received = testmoney::kip(50000);
     request.cashierName = u"Noy"_s;
-    const data::BookedSale sale = data::SaleBooking(*shop).book(request);
+    const data::BookedSale sale = data::SaleBooking(*shop).book(request, finance.code());
     testsupport::run(display().showPaid(ui::DisplayPush::paidExtras(sale)));
     counter().clearCart();
     settle();

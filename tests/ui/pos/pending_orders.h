@@ -4,6 +4,7 @@
 // "pending", dated at the given time.
 
 #include "base/json.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ inline base::Json pendingOrder(const QString &id, qint64 dateMs, const QString &
     const core::Product soup(QStringLiteral("p-soup"), QStringLiteral("ເຝີ"), 30000,
             QStringLiteral("Food"), QString());
     core::Order o(id, QStringLiteral("Noy"), core::DateTime::fromMs(dateMs),
-            {core::CartItem(soup, QString(), QString(), {}, 1, 30000)}, QStringLiteral("Pending"),
-            30000, 0, 30000, queueNumber);
+            {core::CartItem(soup, QString(), QString(), {}, 1, 30000, core::ShopCurrency::kip)},
+            QStringLiteral("Pending"), 30000, 0, 30000, queueNumber, core::ShopCurrency::kip);
     o.status = QStringLiteral("pending");
     if (!orderType.isEmpty())
         o.orderType = orderType;

@@ -145,7 +145,6 @@ struct CardCase
 
 TEST(ProductCard, StatesAndPriceBlocks)
 {
-    core::ShopCurrency::setCode(std::nullopt);
     base::ManualClock clock(1735689600000); // 2025-01-01 in Vientiane
     const QList<core::CategoryDef> categories = {{u"Food"_s, u"ອາຫານ"_s, u"food"_s}};
     const CardCase cases[] = {

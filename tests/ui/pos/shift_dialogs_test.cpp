@@ -89,7 +89,7 @@ protected:
 TEST_F(OpenShiftDialogTest, FloatsBahtAndBranchesAsTheyChange)
 {
     {
-        ui::OpenShiftDialog at_once(*shop, prefs);
+        ui::OpenShiftDialog at_once(*shop, prefs, finance);
         const ui::OpenShiftInput in = at_once.input();
         EXPECT_EQ(in.startCash, kip(0));
         EXPECT_TRUE(in.startForeign.isEmpty());
@@ -110,19 +110,19 @@ TEST_F(OpenShiftDialogTest, FloatsBahtAndBranchesAsTheyChange)
     for (const Case &c : {Case{u"THB"_s, true, 650, false}, Case{u"LAK"_s, false, 650, false},
                  Case{u"LAK"_s, std::nullopt, 650, false}, Case{u"LAK"_s, true, 0, false},
                  Case{u"LAK"_s, true, 650, true}}) {
-        core::ShopCurrency::setCode(c.currency);
+        finance.setCode(c.currency);
         prefs.remove(u"multi_currency"_s);
         if (c.multi)
             prefs.setBool(u"multi_currency"_s, *c.multi);
         prefs.setDouble(u"rate_thb"_s, c.rate);
-        ui::OpenShiftDialog dialog(*shop, prefs);
+        ui::OpenShiftDialog dialog(*shop, prefs, finance);
         EXPECT_EQ(dialog.findChild<QLineEdit *>(u"openShiftBaht"_s) != nullptr, c.shown) << c.currency.toStdString();
     }
 
-    core::ShopCurrency::setCode(core::ShopCurrency::kip);
+    finance.setCode(core::ShopCurrency::kip);
     branch("b1", true, "Main");
     branch("b0", false, "Closed");
-    ui::OpenShiftDialog dialog(*shop, prefs);
+    ui::OpenShiftDialog dialog(*shop, prefs, finance);
     auto *cash = dialog.findChild<QLineEdit *>(u"openShiftCash"_s);
     QTest::keyClicks(cash, u"500000"_s);
     EXPECT_EQ(cash->text(), u"500,000"_s);

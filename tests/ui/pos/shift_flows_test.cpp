@@ -1,11 +1,10 @@
-#include "ui/backoffice/branch_switch.h"
-#include "ui/backoffice/shift_manager.h"
-
 #include "base/log.h"
+#include "core/money/shop_finance.h"
 #include "core/staff/perms.h"
 #include "data/repo_fixture.h"
-#include "core/money/shop_currency.h"
 #include "support/money_values.h"
+#include "ui/backoffice/branch_switch.h"
+#include "ui/backoffice/shift_manager.h"
 
 #include <QStringList>
 
@@ -82,8 +81,9 @@ protected:
         perms.setRole("Admin");
         base::setLogSink([this](const QString &line) { log << line; });
         manager = std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*shop, clock, perms, [] { return QStringLiteral("Noy"); },
-                        [this] { return sales; }, [this] { return expenses; },
+                ui::ShiftManager::Services{*shop, clock, perms, finance,
+                        [] { return QStringLiteral("Noy"); }, [this] { return sales; },
+                        [this] { return expenses; },
                         [this](core::Shift s) { return print(std::move(s)); }},
                 prompts);
         manager->watch();
@@ -118,6 +118,7 @@ protected:
     }
 
     core::Perms perms; // the rights of the person at the till
+    core::ShopFinance finance; // the shop's base currency (kip)
     FakeShiftPrompts prompts;
     std::unique_ptr<ui::ShiftManager> manager;
     QList<core::Order> sales;
@@ -145,7 +146,7 @@ TEST_F(ShiftFlowsTest, OpensWithItsFieldsInOrderAndRefusesASecond)
 
     // Another device's open shift arrived: a second opening is refused.
     manager = std::make_unique<ui::ShiftManager>(
-            ui::ShiftManager::Services{*shop, clock, perms, {}, {}, {}, {}}, prompts);
+            ui::ShiftManager::Services{*shop, clock, perms, finance, {}, {}, {}, {}}, prompts);
     prompts.shown.clear();
     manage();
     EXPECT_EQ(prompts.shown, QStringList({"open", "alreadyOpen"}));
@@ -231,7 +232,7 @@ TEST_F(ShiftFlowsTest, FailingReadFallsBackToMemory)
     o.id = "INV-mem";
     o.date = core::DateTime::fromMs(openMs + 1000);
     o.paymentMethod = "Cash";
-    o.finalAmount = core::shopMoney(30000);
+    o.finalAmount = testmoney::kip(30000);
     sales << o;
     const Json before = *shop->documents().doc("shifts", id);
     prompts.countWith.reset(); // dismissed

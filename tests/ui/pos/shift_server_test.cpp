@@ -1,17 +1,16 @@
 // The counter's shift between two devices of one shop, through the real stand-in server on
 // loopback, and the shift report on a network printer stood in for by a TCP listener.
 
-#include "ui/backoffice/shift_manager.h"
-
-#include "ui/backoffice/shift_history_screen.h"
-
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/money/shop_finance.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/fake_printing.h"
 #include "core/staff/perms.h"
 #include "data/two_devices_fixture.h"
 #include "support/money_values.h"
+#include "ui/backoffice/shift_history_screen.h"
+#include "ui/backoffice/shift_manager.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,12 +49,13 @@ protected:
     std::unique_ptr<ui::ShiftManager> managerOn(testsupport::ServerDevice &d, Prompts &p)
     {
         return std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*d.shop, clock, perms, [] { return QStringLiteral("Noy"); },
-                        {}, {}, {}},
+                ui::ShiftManager::Services{*d.shop, clock, perms, finance,
+                        [] { return QStringLiteral("Noy"); }, {}, {}, {}},
                 p);
     }
 
     core::Perms perms; // the rights of the person at the till
+    core::ShopFinance finance; // the shop's base currency (kip)
     testsupport::ServerDevice first;
     testsupport::ServerDevice second;
 };
@@ -130,7 +130,8 @@ protected:
         printing.dialogAnswer = false; // no system printer takes the fallback page
         urls.answer = false;
         manager = std::make_unique<ui::ShiftManager>(
-                ui::ShiftManager::Services{*shop, clock, perms, [] { return QStringLiteral("Noy"); }, {}, {},
+                ui::ShiftManager::Services{*shop, clock, perms, finance,
+                        [] { return QStringLiteral("Noy"); }, {}, {},
                         [this](core::Shift s) { return print(std::move(s)); }},
                 prompts);
         manager->watch();
@@ -170,6 +171,7 @@ protected:
     QByteArray received;
     int closed = 0;
     core::Perms perms; // the rights of the person at the till
+    core::ShopFinance finance; // the shop's base currency (kip)
     Prompts prompts;
     std::unique_ptr<ui::ShiftManager> manager;
     QString id;

@@ -19,9 +19,10 @@ namespace {
 const core::LabelPrintData kSample{QStringLiteral("ນ້ຳດື່ມ"), QStringLiteral("600ml"), QStringLiteral("8851234567890"),
         QStringLiteral("5,000"), 1};
 
-QCoro::Task<> pickInto(QWidget *context, base::Prefs &prefs, std::optional<int> &out)
+QCoro::Task<> pickInto(
+        QWidget *context, base::Prefs &prefs, QString currency, std::optional<int> &out)
 {
-    out = co_await ui::pickLabelDestination(context, prefs, kSample);
+    out = co_await ui::pickLabelDestination(context, prefs, kSample, std::move(currency));
 }
 
 class LabelDestination : public uitest::PrintingTest
@@ -37,7 +38,8 @@ protected:
 
     void open(QWidget *context = nullptr)
     {
-        task.emplace(pickInto(context ? context : root->navigator()->top(), prefs, result));
+        task.emplace(pickInto(
+                context ? context : root->navigator()->top(), prefs, finance.code(), result));
         testsupport::spin();
     }
     ui::LabelDestinationDialog *dialog() const { return find<ui::LabelDestinationDialog>("labelDestinationDialog"); }
@@ -205,7 +207,7 @@ TEST_F(LabelDestination, EachStyleIsDrawnOnceAndShownAgainAtOnce)
 TEST(LabelDestinationModel, PreviewThatFailsLeavesTheBoxEmpty)
 {
     base::MemoryPrefs prefs;
-    ui::LabelDestinationModel model(prefs, kSample);
+    ui::LabelDestinationModel model(prefs, kSample, core::ShopCurrency::kip);
     int ready = 0;
     QObject::connect(&model, &ui::LabelDestinationModel::previewReady, &model, [&] { ++ready; });
     model.setRenderer([](auto &&...) -> QByteArray { throw std::runtime_error("no picture"); });

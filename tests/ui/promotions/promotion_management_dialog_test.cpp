@@ -6,10 +6,9 @@
 
 #include "base/random.h"
 #include "core/checkout/promotion.h"
-#include "core/money/shop_currency.h"
 #include "data/store/pos_repository.h"
-#include "ui/promotions/promotion_editor_sheet.h"
 #include "ui/kit/message_bar_host.h"
+#include "ui/promotions/promotion_editor_sheet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +36,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::ShopCurrency::setCode(std::nullopt);
         clock.setNowMs(localMs(2026, 3, 4)); // a Wednesday
         device = testsupport::run(
                 data::PosRepository::open({&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
@@ -54,7 +52,7 @@ protected:
 
     ui::PromotionManagementDialog *openDialog()
     {
-        auto *dialog = new ui::PromotionManagementDialog(shop, products, clock);
+        auto *dialog = new ui::PromotionManagementDialog(shop, products, clock, finance.code());
         EXPECT_TRUE(dialog->open(root.get()));
         testsupport::spin();
         return dialog;

@@ -75,11 +75,17 @@ TEST_F(HomeStockUi, OwedOverdueAndDueSoonWithTasksInOrder)
     bill(a, 500, -2);
     bill(a, 200, 3);
     showTab("home");
-    EXPECT_EQ(partText(QStringLiteral("homeOwed")), core::purchasing::moneyText(700));
-    EXPECT_TRUE(partText(QStringLiteral("homeOverduePill")).contains(core::purchasing::moneyText(500)));
-    EXPECT_TRUE(partText(QStringLiteral("homeDueSoonPill")).contains(core::purchasing::moneyText(200)));
+    EXPECT_EQ(
+            partText(QStringLiteral("homeOwed")), core::purchasing::moneyText(700, finance.code()));
+    EXPECT_TRUE(partText(QStringLiteral("homeOverduePill"))
+                        .contains(core::purchasing::moneyText(500, finance.code())));
+    EXPECT_TRUE(partText(QStringLiteral("homeDueSoonPill"))
+                        .contains(core::purchasing::moneyText(200, finance.code())));
     EXPECT_EQ(partText(QStringLiteral("homeTaskCount")), QStringLiteral("2"));
-    EXPECT_TRUE(part<QPushButton>(QStringLiteral("taskRow_0"))->findChild<QLabel *>(QStringLiteral("taskTitle"))->text().contains(core::purchasing::moneyText(500)));
+    EXPECT_TRUE(part<QPushButton>(QStringLiteral("taskRow_0"))
+                        ->findChild<QLabel *>(QStringLiteral("taskTitle"))
+                        ->text()
+                        .contains(core::purchasing::moneyText(500, finance.code())));
     EXPECT_TRUE(part<QPushButton>(QStringLiteral("taskAction_0"))->isEnabled());
     auto *grid = static_cast<QGridLayout *>(part(QStringLiteral("homeTiles"))->layout());
     int row = -1, col = -1, rs = 0, cs = 0;
@@ -127,7 +133,8 @@ TEST_F(HomeStockUi, WithoutWritingTilesAreGreyButtonsOffAndRowsStillOpen)
     step();
     ASSERT_TRUE(model.offline());
     ASSERT_FALSE(model.canWrite());
-    EXPECT_EQ(partText(QStringLiteral("homeOwed")), core::purchasing::moneyText(500));
+    EXPECT_EQ(
+            partText(QStringLiteral("homeOwed")), core::purchasing::moneyText(500, finance.code()));
     for (const char *name : {"homeTile_buy", "homeTile_order", "homeTile_receive", "homeTile_pay"}) {
         auto *tile = part<QToolButton>(QString::fromLatin1(name));
         ASSERT_TRUE(tile) << name;

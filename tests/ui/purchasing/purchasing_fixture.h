@@ -85,7 +85,8 @@ protected:
         const QString token = owner.token;
         auto api = std::make_unique<data::PurchasingApi>(server.baseUrl(), owner.shopId,
                                                          [token] { return std::optional(token); }, prefs, clock);
-        screen = std::make_unique<ui::PurchasingScreen>(*shop, std::move(api), clock);
+        screen = std::make_unique<ui::PurchasingScreen>(
+                *shop, std::move(api), clock, finance.code());
         EXPECT_TRUE(testsupport::spinUntil([&] { return !screen->model().busy(); }, 10000));
         return screen->model();
     }

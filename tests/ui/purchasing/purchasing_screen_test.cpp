@@ -1,10 +1,13 @@
 // The purchasing screen's frame, offscreen: what it shows without a network, with a cached
 // copy, by the window's width, and while a command waits for its answer.
 
+#include "ui/purchasing/purchasing_screen.h"
+
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/service_registry.h"
+#include "core/money/shop_currency.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/store/pos_repository.h"
 #include "support/async_test.h"
@@ -12,7 +15,6 @@
 #include "support/stub_server.h"
 #include "support/temp_dir_test.h"
 #include "ui/purchasing/purchasing_model.h"
-#include "ui/purchasing/purchasing_screen.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -49,7 +51,8 @@ protected:
     {
         auto api = std::make_unique<data::PurchasingApi>(url, shop, [token] { return std::optional(token); }, prefs,
                                                          clock, timeoutMs);
-        screen = std::make_unique<ui::PurchasingScreen>(repo->forShop(shop), std::move(api), clock);
+        screen = std::make_unique<ui::PurchasingScreen>(
+                repo->forShop(shop), std::move(api), clock, core::ShopCurrency::kip);
         screen->resize(1000, 700);
         screen->show();
         return *screen;

@@ -38,7 +38,10 @@ protected:
                 return b;
         return Json();
     }
-    ui::PurchasingFlows flows(ui::PurchasingModel &model) { return {screen.get(), &model, shop, &clock}; }
+    ui::PurchasingFlows flows(ui::PurchasingModel &model)
+    {
+        return {screen.get(), &model, shop, &clock, {}, finance.code()};
+    }
     // Lets the dialog that closed go and the next one open.
     void step()
     {

@@ -3,10 +3,10 @@
 // printer, sharing, and the sheet's picks, limits and receipt menu.
 
 #include "ui/rent/rent_screen.h"
-#include "ui/rent/rent_sheets.h"
 
 #include "base/error.h"
 #include "base/prefs.h"
+#include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
 #include "core/print/transport/system_printing.h"
 #include "data/images/file_share.h"
@@ -18,6 +18,7 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
+#include "ui/rent/rent_sheets.h"
 #include "ui/services/haptics.h"
 
 #include <QCheckBox>
@@ -86,7 +87,8 @@ protected:
         return t;
     }
 
-    ui::RentScreen &open(bool isAdmin = true)
+    ui::RentScreen &open(bool isAdmin = true) { return openIn(lak, isAdmin); }
+    ui::RentScreen &openIn(const QString &currency, bool isAdmin = true)
     {
         ui::RentScreenArgs args;
         args.repo = shop;
@@ -101,7 +103,7 @@ protected:
         args.share = &share;
         args.haptics = &haptics;
         args.urls = &urls;
-        screen = new ui::RentScreen(std::move(args));
+        screen = new ui::RentScreen(std::move(args), currency);
         root->navigator()->push(screen);
         testsupport::spin();
         return *screen;
@@ -250,6 +252,28 @@ TEST_F(RentScreenTest, CollectBooksTheSaleAndVoidUndoesIt)
     click(screen, u"rent-tab-arrears"_s);
     EXPECT_EQ(rows(), QStringList{u"tA1"_s});
     (void)t;
+}
+
+// The page's currency reaches the sheet, the collected figures, the done line and the shared
+// receipt text.
+TEST_F(RentScreenTest, ABahtShopShowsItsCollectionsInBaht)
+{
+    putTenant("tA1", "A1", core::RentPeriod::Day, "2025-03-04");
+    openIn(core::ShopCurrency::baht);
+    const QString baht = core::ccyWord(core::ShopCurrency::baht);
+    click(screen, u"rent-tab-arrears"_s);
+    click(screen, u"rent-collect-tA1"_s);
+    auto *sheet = root->findChild<ui::RentCollectSheet *>(u"rent-sheet"_s);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(text(sheet, u"rent-total"_s), u"20,000 "_s + baht);
+    click(sheet, u"rent-collect-noprint"_s);
+
+    EXPECT_TRUE(text(screen, u"rent-done-text"_s).startsWith(u"✓ ເກັບ A1 20,000 "_s + baht));
+    EXPECT_EQ(text(screen, u"rent-collected"_s), u"20,000 "_s + baht);
+    click(screen, u"rent-share"_s);
+    ASSERT_TRUE(runUntil([&] { return !shareUi.texts.isEmpty(); }));
+    EXPECT_TRUE(shareUi.texts[0].contains(u"20,000 "_s + baht));
+    EXPECT_FALSE(shareUi.texts[0].contains(core::ccyWord(lak)));
 }
 
 TEST_F(RentScreenTest, PrintsToTheLoopbackPrinterAndAFailureLeavesTheCollection)

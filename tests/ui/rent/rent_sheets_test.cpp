@@ -63,7 +63,8 @@ protected:
 
 TEST_F(RentSheetsTest, ANewTenantFromTypedFields)
 {
-    show(new ui::TenantSheet(std::nullopt, {}, clock), [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
+    show(new ui::TenantSheet(std::nullopt, {}, clock, finance.code()),
+            [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
     EXPECT_FALSE(in("tenant-active")); // a new tenant is always active
     type("tenant-stall", u" b7 "_s);
     EXPECT_EQ(in<QLineEdit>("tenant-stall")->text(), u" B7 "_s);
@@ -83,7 +84,8 @@ TEST_F(RentSheetsTest, ANewTenantFromTypedFields)
 
 TEST_F(RentSheetsTest, RefusalsShowInTheSheetAndTypingClearsThem)
 {
-    show(new ui::TenantSheet(std::nullopt, {u"A1"_s}, clock), [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
+    show(new ui::TenantSheet(std::nullopt, {u"A1"_s}, clock, finance.code()),
+            [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
     type("tenant-stall", u"A1"_s);
     type("tenant-rate", u"5"_s);
     click("tenant-save");
@@ -121,7 +123,8 @@ TEST_F(RentSheetsTest, AnExistingTenantKeepsItsStallAndMovesOut)
     a1.stall = u"A1"_s;
     a1.rate = 300000;
     a1.start = u"2025-01-15"_s;
-    show(new ui::TenantSheet(a1, {u"C3"_s}, clock), [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
+    show(new ui::TenantSheet(a1, {u"C3"_s}, clock, finance.code()),
+            [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
     EXPECT_EQ(ui::plainText(find<QLabel>("tenant-title")), u"ແກ້ແຜງ A1"_s);
     EXPECT_EQ(in<QLineEdit>("tenant-rate")->text(), u"300,000"_s);
     in<QCheckBox>("tenant-active")->setChecked(false);
@@ -134,7 +137,7 @@ TEST_F(RentSheetsTest, AnExistingTenantKeepsItsStallAndMovesOut)
 
 TEST_F(RentSheetsTest, ADismissedSheetGivesNothing)
 {
-    auto *sheet = new ui::TenantSheet(std::nullopt, {}, clock);
+    auto *sheet = new ui::TenantSheet(std::nullopt, {}, clock, finance.code());
     show(sheet, [this](const ui::TenantSheet &s) { tenant = s.tenant(); });
     type("tenant-stall", u"B1"_s);
     sheet->done(false);

@@ -2,25 +2,27 @@
 // the listed bills and the headline, the branch filter, the profit right, the live refresh,
 // the manual rollup; and its dialogs (profit shares, all products) and cards.
 
+#include "ui/reports/dashboard_screen.h"
+
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
+#include "core/staff/perms.h"
+#include "core/tables/table_prefs.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
 #include "data/orders/order_corrections.h"
-#include "docs/excel_service.h"
 #include "data/reports/bill_corrections.h"
 #include "data/reports/dashboard_source.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/line_clamp_label.h"
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
-#include "core/staff/perms.h"
-#include "core/tables/table_prefs.h"
+#include "docs/excel_service.h"
+#include "support/money_values.h"
+#include "ui/kit/action_dialog.h"
+#include "ui/kit/line_clamp_label.h"
 #include "ui/kit/root_window.h"
 #include "ui/reports/dashboard_cards.h"
 #include "ui/reports/dashboard_product_sheet.h"
-#include "ui/reports/dashboard_screen.h"
 #include "ui/reports/profit_share_dialog.h"
-#include "support/money_values.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ protected:
             std::function<QCoro::Task<>(core::Order, ui::DashboardShopInfo)> print = {},
             docs::ExcelService *excel = nullptr)
     {
-        ui::SalesDashboardModel::Services s{*stats, *count, *source, prefs, clock, perms, excel, corrections};
+        ui::SalesDashboardModel::Services s{
+                *stats, *count, *source, prefs, clock, perms, finance, excel, corrections};
         s.printReceipt = std::move(print);
         screen = std::make_unique<ui::SalesDashboardScreen>(s, QList<core::Product>{});
         screen->resize(1000, 700);
@@ -81,6 +84,7 @@ protected:
     static qint64 today(int minute) { return localMs(2025, 1, 1, 0) + qint64(minute) * 60000; }
 
     core::Perms perms; // the rights of the person at the till
+    core::ShopFinance finance; // the shop's base currency, kip
     std::unique_ptr<ui::RootWindow> root;
     std::unique_ptr<data::OrderStats> count;
     std::unique_ptr<data::DashboardSource> source;

@@ -1,13 +1,15 @@
 // The local-data screen over a real store, box file and document facade, driven offscreen by
 // object names: the counts it shows, the progress of a fill, stop, and the clear question.
 
+#include "ui/reports/local_data_screen.h"
+
+#include "core/money/shop_currency.h"
 #include "data/orders/order_cache.h"
 #include "data/orders/order_count_source.h"
 #include "data/reports/stats_fixture.h"
 #include "ui/kit/lao_label.h"
-#include "ui/reports/local_data_model.h"
-#include "ui/reports/local_data_screen.h"
 #include "ui/kit/root_window.h"
+#include "ui/reports/local_data_model.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -54,7 +56,8 @@ protected:
     }
     void open()
     {
-        screen = std::make_unique<ui::LocalDataScreen>(*stats, *cache, u"s1"_s);
+        screen = std::make_unique<ui::LocalDataScreen>(
+                *stats, *cache, u"s1"_s, core::ShopCurrency::kip);
         screen->show();
         testsupport::spin();
     }

@@ -56,10 +56,11 @@ protected:
             const QString &cashierName, const QString &worker = {}, std::optional<double> commission = {})
     {
         core::Product p(u"p1"_s, u"Tea"_s, amount, u"Drinks"_s, QString());
-        core::CartItem item(p, QString(), QString(), {}, 1, amount);
+        core::CartItem item(p, QString(), QString(), {}, 1, amount, finance.code());
         core::Order o(id, cashierName,
-                core::DateTime::fromMs(QDateTime(QDate(2025, 3, 15), QTime(hour, 0)).toMSecsSinceEpoch()),
-                {item}, u"Cash"_s, amount, 0, amount, 1);
+                core::DateTime::fromMs(
+                        QDateTime(QDate(2025, 3, 15), QTime(hour, 0)).toMSecsSinceEpoch()),
+                {item}, u"Cash"_s, amount, 0, amount, 1, finance.code());
         o.status = status;
         o.cashierId = cashierId;
         Json doc = o.toJson();
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(StaffReportsTest, StaffSalesCardsFromTheStore)
 {
-    auto *screen = open(new ui::StaffSalesScreen(*shop, clock));
+    auto *screen = open(new ui::StaffSalesScreen(*shop, finance.code(), clock));
     EXPECT_EQ(labelText("staffSalesEmpty"), u"ບໍ່ມີການຂາຍໃນມື້ນີ້"_s);
 
     bill(u"a1"_s, 9, u"voided"_s, 3000, u"u1"_s, u"Ann"_s);
@@ -133,7 +134,7 @@ TEST_F(StaffReportsTest, CommissionsFollowTheStoreWhileOpen)
     bill(u"w2"_s, 9, u"voided"_s, 50000, QString(), u"Ann"_s, u"W1"_s, 5000);
     bill(u"w3"_s, 10, u"paid"_s, 30000, QString(), u"Ann"_s, u" W2 "_s);
     clock.setNowMs(QDateTime(QDate(2025, 3, 15), QTime(12, 0)).toMSecsSinceEpoch());
-    open(new ui::CommissionReportScreen(u"s1"_s, firestore, clock));
+    open(new ui::CommissionReportScreen(u"s1"_s, finance.code(), firestore, clock));
     ASSERT_TRUE(testsupport::spinUntil([&] { return find<QLabel>("commissionTotal") != nullptr; }));
     EXPECT_EQ(labelText("commissionRange"), u"ຊ່ວງ: 15/03/25 – 15/03/25  (ແຕະ 📅 ເພື່ອປ່ຽນ)"_s);
     EXPECT_EQ(labelText("commissionBills"), u"ລວມ 2 ຄັນ"_s);

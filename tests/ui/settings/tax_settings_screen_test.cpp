@@ -4,7 +4,6 @@
 #include "ui/settings/tax_settings_screen.h"
 
 #include "core/catalogue/product.h"
-#include "core/money/shop_currency.h"
 #include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/modal_dialog.h"
@@ -124,7 +123,7 @@ TEST_F(TaxScreenTest, TheLumpEstimateAndItsWarnings)
 
 TEST_F(TaxScreenTest, ABahtShopSeesOnlyTheText)
 {
-    core::ShopCurrency::setCode(u"THB"_s);
+    finance.setCode(u"THB"_s);
     shop->documents().saveShopConfig(Json{{"taxMode", "lump"}});
     open();
     EXPECT_TRUE(find<QLabel>("lump-baht"));

@@ -5,6 +5,7 @@
 
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "ui/tables/table_zones_editor.h"
 #include "ui/ui_fixture.h"
 
@@ -27,7 +28,8 @@ TEST(ZoneSettingsPage, ShowsTheStoredZonesAndSavesTheEditedList)
 
     // No shop signed in: this device only.
     core::FirebaseFirestore firestore;
-    ui::ZoneSettingsPage page(QString(), data::ZoneSettingsStore(prefs, firestore));
+    ui::ZoneSettingsPage page(
+            QString(), data::ZoneSettingsStore(prefs, firestore), core::ShopCurrency::kip);
     ASSERT_EQ(page.editor()->zones().size(), 1);
     EXPECT_EQ(page.editor()->zones()[0].name, u"ສວນ"_s);
 

@@ -33,8 +33,10 @@ protected:
     }
     ui::StockLedgerScreen *open(core::StockLedgerSource *source = nullptr)
     {
-        auto *screen = new ui::StockLedgerScreen(u"s1"_s, u"Shop"_s, source ? *source : reader, clock,
-                [this](core::StockLedgerRange, QList<core::StockLedgerRow> rows, QString shop) -> QCoro::Task<> {
+        auto *screen = new ui::StockLedgerScreen(u"s1"_s, u"Shop"_s, finance.code(),
+                source ? *source : reader, clock,
+                [this](core::StockLedgerRange, QList<core::StockLedgerRow> rows,
+                        QString shop) -> QCoro::Task<> {
                     QStringList names;
                     for (const auto &r : rows)
                         names << r.name;
@@ -230,7 +232,7 @@ TEST_F(StockLedger, OnlyTheLatestLoadIsShownAndAFailedExportIsShown)
     ui::Navigator::of(root.get())->pop();
     settle();
 
-    auto *failing = new ui::StockLedgerScreen(u"s1"_s, u"Shop"_s, reader, clock,
+    auto *failing = new ui::StockLedgerScreen(u"s1"_s, u"Shop"_s, finance.code(), reader, clock,
             [](core::StockLedgerRange, QList<core::StockLedgerRow>, QString) -> QCoro::Task<> {
                 throw base::Error(u"ບັນທຶກໄຟລ໌ບໍ່ໄດ້"_s, u"disk full"_s);
                 co_return;

@@ -3,7 +3,7 @@
 
 #include "base/prefs.h"
 #include "base/sqlite.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/staff/perms.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/stock/stock_room_watch.h"
@@ -30,7 +30,6 @@ protected:
     {
         openDevices(counter, "counter", kitchen, "kitchen");
         firestore.useBackend(counter.facade);
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         perms.setRole(u"Admin"_s);
         ui::RootWindow::Options options;
         options.home = [] { return new QWidget; };
@@ -43,7 +42,6 @@ protected:
     {
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        core::ShopCurrency::setCode(std::nullopt);
         TwoDevicesTest::TearDown();
     }
     template <typename T = QWidget> T *find(const QString &name) { return root->findChild<T *>(name); }
@@ -69,6 +67,7 @@ protected:
 
     testsupport::ServerDevice counter, kitchen;
     core::Perms perms; // the rights of the person at the till
+    core::ShopFinance finance; // the shop's base currency, kip
     std::unique_ptr<ui::RootWindow> root;
     base::MemoryPrefs prefs;
     data::StockRoomWatch source{firestore};
@@ -95,7 +94,8 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     auto tools = std::make_shared<ui::StockRoomTools>(*counter.shop, forms, perms, ui::StockRoomTools::ExportFn{});
     ui::StockManagementScreen::Actions actions;
     ui::StockRoomTools::install(tools, actions);
-    ui::StockManagementScreen::Services services{source, categories, prefs, clock, perms, {}, nullptr};
+    ui::StockManagementScreen::Services services{
+            source, categories, prefs, clock, perms, finance, {}, nullptr};
     ui::Navigator::of(root.get())->push(new ui::StockManagementScreen(owner.shopId, services, std::move(actions)));
     ASSERT_TRUE(pumpUntil([&] { return shownStock() != u"<none>"_s; }));
 

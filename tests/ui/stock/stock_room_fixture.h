@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        core::ShopCurrency::setCode(core::ShopCurrency::kip);
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
@@ -48,7 +47,6 @@ protected:
         firestore.useBackend(nullptr);
         backend.reset();
         repo.reset();
-        core::ShopCurrency::setCode(std::nullopt);
     }
 
     // A cashier holding exactly `keys` of the stock room's rights.
@@ -73,7 +71,8 @@ protected:
 
     ui::StockManagementScreen *openStock(ui::StockManagementScreen::Actions actions = {})
     {
-        ui::StockManagementScreen::Services services{source, categories, prefs, clock, staff.perms, {}, &images};
+        ui::StockManagementScreen::Services services{
+                source, categories, prefs, clock, staff.perms, finance, {}, &images};
         auto *screen = new ui::StockManagementScreen(QStringLiteral("s1"), services, std::move(actions));
         ui::Navigator::of(root.get())->push(screen);
         settle();

@@ -2,7 +2,7 @@
 #include "ui/storefront/listings_screen.h"
 
 #include "core/catalogue/product_variant.h"
-#include "storefront_root_fixture.h"
+#include "core/money/shop_currency.h"
 #include "data/storefront/listing_store.h"
 #include "support/temp_dir_test.h"
 #include "ui/kit/message_bar_host.h"
@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include "storefront_root_fixture.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ protected:
     template <typename T = QWidget> T *in(QWidget *page, const QString &name) { return page->findChild<T *>(name); }
     ui::ListingEditor *openEditor(const core::Product &p)
     {
-        auto *e = new ui::ListingEditor(context, p);
+        auto *e = new ui::ListingEditor(context, p, core::ShopCurrency::kip);
         root->navigator()->push(e);
         testsupport::spin();
         return e;
@@ -85,7 +87,7 @@ TEST_F(ListingsScreenTest, ListsSellableProductsAndTheSwitchWritesVisibleAlone)
             {{"visible", false}, {"images", Json::array({"a", "b"})}, {"description", "ຜ້າ"}});
 
     context.listAll = true;
-    auto *page = new ui::ListingsScreen(context);
+    auto *page = new ui::ListingsScreen(context, core::ShopCurrency::kip);
     root->navigator()->push(page);
     testsupport::spin();
     EXPECT_EQ(page->products().size(), 2);

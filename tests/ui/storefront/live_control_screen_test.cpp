@@ -4,10 +4,10 @@
 #include "ui/storefront/live_control_screen.h"
 
 #include "base/async.h"
+#include "core/money/shop_currency.h"
 #include "core/print/transport/system_printing.h"
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
-#include "storefront_root_fixture.h"
 #include "support/server_process.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/storefront/live_control_model.h"
@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include "storefront_root_fixture.h"
 
 namespace {
 
@@ -73,7 +75,8 @@ protected:
         ui::LiveControlOutputs out;
         out.shareText = [this](const QString &text) { shared << text; };
         out.urls = &urls;
-        auto *s = new ui::LiveControlScreen(*live, clock, key, std::move(out));
+        auto *s = new ui::LiveControlScreen(
+                *live, clock, key, std::move(out), core::ShopCurrency::kip);
         root->navigator()->push(s);
         EXPECT_TRUE(testsupport::spinUntil([s] { return s->model().live().has_value(); }));
         testsupport::spin();

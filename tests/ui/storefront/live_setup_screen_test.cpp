@@ -2,7 +2,7 @@
 #include "ui/storefront/live_setup_screen.h"
 
 #include "base/async.h"
-#include "storefront_root_fixture.h"
+#include "core/money/shop_currency.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 
@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include "storefront_root_fixture.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ protected:
     {
         core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString());
         core::Product topping(QStringLiteral("t"), QStringLiteral("ໄຂ່ມຸກ"), 1, QStringLiteral("Topping"), QString());
-        auto *s = new ui::LiveSetupScreen({liveSetupShirt(), cup, topping}, nullptr, std::nullopt);
+        auto *s = new ui::LiveSetupScreen(
+                {liveSetupShirt(), cup, topping}, nullptr, std::nullopt, core::ShopCurrency::kip);
         root->navigator()->push(s);
         testsupport::spin();
         return s;
@@ -104,7 +107,7 @@ TEST_F(LiveSetupScreenTest, OpensALiveThenAddsItemsAfterTheOpenOnes)
     core::Product bowl(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), 2000, QStringLiteral("Other"), QString());
 
     std::optional<core::LiveDetail> made;
-    auto *s = new ui::LiveSetupScreen({cup, bowl}, &live, std::nullopt);
+    auto *s = new ui::LiveSetupScreen({cup, bowl}, &live, std::nullopt, core::ShopCurrency::kip);
     QObject::connect(s, &ui::LiveSetupScreen::saved, [&](const core::LiveDetail &d) { made = d; });
     root->navigator()->push(s);
     testsupport::spin();
@@ -119,7 +122,7 @@ TEST_F(LiveSetupScreenTest, OpensALiveThenAddsItemsAfterTheOpenOnes)
     EXPECT_EQ(made->items[0].price(), 1001) << "the price rounded half away";
 
     std::optional<core::LiveDetail> grown;
-    auto *add = new ui::LiveSetupScreen({cup, bowl}, &live, made);
+    auto *add = new ui::LiveSetupScreen({cup, bowl}, &live, made, core::ShopCurrency::kip);
     QObject::connect(add, &ui::LiveSetupScreen::saved, [&](const core::LiveDetail &d) { grown = d; });
     root->navigator()->push(add);
     testsupport::spin();
@@ -143,7 +146,7 @@ TEST_F(LiveSetupScreenTest, HomeShowsTheIntroTheOpenLiveAndPastOnes)
     data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
     data::LiveApi live(storefront);
 
-    auto *home = new ui::LiveHomeScreen({}, live);
+    auto *home = new ui::LiveHomeScreen({}, live, core::ShopCurrency::kip);
     root->navigator()->push(home);
     testsupport::run(home->load());
     EXPECT_TRUE(home->findChild<QWidget *>(QStringLiteral("liveHomeIntro")));

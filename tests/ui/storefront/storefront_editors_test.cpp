@@ -1,14 +1,14 @@
 // The flash-sale and delivery-window editors offscreen, on a manual clock, with their dialogs
 // in a real root window.
 
+#include "base/clock.h"
+#include "core/money/shop_currency.h"
+#include "support/async_test.h"
+#include "ui/kit/root_window.h"
+#include "ui/kit/text_field.h"
 #include "ui/storefront/coupons_editor.h"
 #include "ui/storefront/eta_editors.h"
 #include "ui/storefront/flash_editor.h"
-
-#include "base/clock.h"
-#include "support/async_test.h"
-#include "ui/kit/text_field.h"
-#include "ui/kit/root_window.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,9 @@ protected:
 TEST_F(StorefrontEditorsTest, FlashEditorKeepsItsPriceAndShowsTheState)
 {
     std::vector<std::optional<FlashSale>> reported;
-    auto *editor = place(new ui::FlashEditor(15000, std::nullopt, [&](const std::optional<FlashSale> &s) { reported.push_back(s); }, now()));
+    auto *editor = place(new ui::FlashEditor(
+            15000, std::nullopt, [&](const std::optional<FlashSale> &s) { reported.push_back(s); },
+            now(), core::ShopCurrency::kip));
     EXPECT_FALSE(find(QStringLiteral("sfFlashPrice"))->isVisibleTo(host));
 
     find<QCheckBox>(QStringLiteral("sfFlashSwitch"))->click();
@@ -202,10 +204,32 @@ TEST_F(StorefrontEditorsTest, ListingWindowFollowsTheShopUntilItHasItsOwn)
               QStringLiteral("ລູກຄ້າສັ່ງຕອນນີ້ ຈະເຫັນ: ໄດ້ຮັບປະມານ 12–19 ກັນຍາ"));
 }
 
+// The editors speak the currency they are given: the flash sale's refusal and a coupon's
+// summary in a baht shop.
+TEST_F(StorefrontEditorsTest, TheEditorsShowAmountsInTheirCurrency)
+{
+    const QString baht = core::ccyWord(core::ShopCurrency::baht);
+    place(new ui::FlashEditor(
+            15000, std::nullopt, [](const std::optional<FlashSale> &) {}, now(),
+            core::ShopCurrency::baht));
+    find<QCheckBox>(QStringLiteral("sfFlashSwitch"))->click();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfFlashError"))->text(),
+            QStringLiteral("ລາຄາ Flash ຕ້ອງຕ່ຳກວ່າລາຄາປົກກະຕິ (15,000 %1)").arg(baht));
+    delete host;
+    host = nullptr;
+
+    auto *coupons = place(new ui::CouponsEditor(
+            [](const QString &) { return 2; }, now(), core::ShopCurrency::baht));
+    coupons->setCoupons({Json{{"code", "LIVE20"}, {"type", "amount"}, {"value", 10000}}});
+    EXPECT_EQ(find<QLabel>(QStringLiteral("sfCoupon0Summary"))->text(),
+            QStringLiteral("ຫຼຸດ 10,000 %1 · ໃຊ້ແລ້ວ 2").arg(baht));
+}
+
 TEST_F(StorefrontEditorsTest, CouponListStopsAtTwentyAndHandsOverNewLists)
 {
     std::vector<Json> handed;
-    auto *editor = place(new ui::CouponsEditor([](const QString &) { return 0; }, now()));
+    auto *editor = place(new ui::CouponsEditor(
+            [](const QString &) { return 0; }, now(), core::ShopCurrency::kip));
     QObject::connect(editor, &ui::CouponsEditor::listChanged, [&](const Json &l) { handed.push_back(l); });
     editor->setCoupons({});
     EXPECT_TRUE(host->findChild<QLabel *>(QStringLiteral("sfCouponsHint")));

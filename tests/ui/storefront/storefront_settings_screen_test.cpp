@@ -5,13 +5,14 @@
 
 #include "base/json_reader.h"
 #include "core/money/lao_qr.h"
+#include "core/money/shop_currency.h"
 #include "data/images/image_picker.h"
 #include "data/repo_fixture.h"
 #include "data/storefront/storefront_settings_store.h"
 #include "support/server_process.h"
-#include "ui/kit/text_field.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
+#include "ui/kit/text_field.h"
 #include "ui/storefront/coupons_editor.h"
 
 #include <QBuffer>
@@ -91,7 +92,7 @@ protected:
         _store = std::make_unique<data::StorefrontSettingsStore>(*shop, clock);
         _api = std::make_unique<data::StorefrontApi>(serverUrl, [token] { return std::optional<QString>(token); }, _nam);
         auto model = std::make_unique<StorefrontSettingsModel>(*_store, *_api, clock, &_picker);
-        _screen = new StorefrontSettingsScreen(std::move(model));
+        _screen = new StorefrontSettingsScreen(std::move(model), core::ShopCurrency::kip);
         _root->navigator()->push(_screen);
         testsupport::spin();
         return *_screen;
@@ -268,8 +269,10 @@ TEST_F(StorefrontSettingsScreenTest, APageMadeForAShopOwnsWhatItWorksThrough)
     testsupport::ServerProcess server;
     const auto owner = server.createShopOwner();
     const QString token = owner.token;
-    _screen = StorefrontSettingsScreen::create(*shop, server.baseUrl(), [token] { return std::optional<QString>(token); },
-            clock, [](QWidget *) { return std::make_unique<FixedPicturePicker>(); });
+    _screen = StorefrontSettingsScreen::create(
+            *shop, server.baseUrl(), [token] { return std::optional<QString>(token); }, clock,
+            core::ShopCurrency::kip,
+            [](QWidget *) { return std::make_unique<FixedPicturePicker>(); });
     _root->navigator()->push(_screen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("sfSlugPrefix"))->text(), server.baseUrl() + QStringLiteral("/s/"));

@@ -1,6 +1,8 @@
+#include "ui/tables/seat_views.h"
+
+#include "core/money/shop_currency.h"
 #include "core/tables/seat_ticker.h"
 #include "support/async_test.h"
-#include "ui/tables/seat_views.h"
 #include "ui/tables/zone_service_fields.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ class ZoneServiceFieldsTest : public testing::Test
 protected:
     ZoneServiceFields &make(const std::optional<core::TableZone> &zone)
     {
-        fields = std::make_unique<ZoneServiceFields>(zone, QColor(0xFF1565C0), QStringLiteral("VIP"));
+        fields = std::make_unique<ZoneServiceFields>(
+                zone, QColor(0xFF1565C0), QStringLiteral("VIP"), core::ShopCurrency::kip);
         fields->show();
         QObject::connect(fields.get(), &ZoneServiceFields::valueChanged, fields.get(),
                 [this](const ZoneServiceValue &v) { values.append(v); });
@@ -160,7 +163,7 @@ TEST_F(SeatTimerPanelTest, StartPauseAndTicks)
     core::TableZone zone;
     zone.name = "K";
     zone.timeRate = core::TimeRate{60000};
-    SeatTimerPanel panel(ticker, zone, std::nullopt);
+    SeatTimerPanel panel(ticker, zone, std::nullopt, core::ShopCurrency::kip);
     panel.show();
     QSignalSpy start(&panel, &SeatTimerPanel::startRequested);
     QSignalSpy toggle(&panel, &SeatTimerPanel::pauseResumeRequested);
@@ -198,7 +201,7 @@ TEST_F(SeatTimerPanelTest, ClockRowsAndBadges)
     zone.timeRate = core::TimeRate{60000};
     const core::TableTimer timer{"VIP 1", t0};
     SeatClock clockView(ticker, timer, zone.timeRate, Qt::blue);
-    SeatServiceRows rows(ticker, zone, "VIP 1", timer);
+    SeatServiceRows rows(ticker, zone, "VIP 1", timer, core::ShopCurrency::kip);
     EXPECT_EQ(rows.rowCount(), 2);
     clock.advance(65 * minute);
     EXPECT_EQ(child<QLabel>(clockView, "seat-clock-time")->text(), "1:05:00");

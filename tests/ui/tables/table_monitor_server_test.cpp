@@ -4,6 +4,7 @@
 // tablet's monitor runs with the tablet's backend installed.
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/seat_ticker.h"
 #include "core/tables/table_settle.h"
 #include "data/tables/table_rounds.h"
@@ -81,13 +82,14 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
     // The counter sends an order to table 2.
     use(counter);
     data::TableRounds rounds(firestore, owner.shopId, &queues, clock);
+    const QString lak = core::ShopCurrency::kip;
     const base::Json line = {{"product",
                                      {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
                                              {"category", "Food"}, {"image", ""}}},
             {"size", "Normal"}, {"ice", ""}, {"toppings", base::Json::array()}, {"quantity", 1},
             {"totalPrice", 25000}};
     const QString id = testsupport::run(
-            rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
+            rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line, lak)}));
     use(tablet);
     ASSERT_TRUE(pumpUntil([&] { return text(QStringLiteral("table-pill-2")) == u"1 ບິນ"; }))
             << "the card turns busy on the other device";
@@ -113,6 +115,7 @@ TEST_F(TableMonitorServer, ARoundSavedOnOneDeviceShowsOnTheOthersMonitorAndEdits
 TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherDevice)
 {
     core::TableZone main = core::legacyZone(QStringLiteral("ໂຕະ"), QStringLiteral("1-6"));
+    const QString lak = core::ShopCurrency::kip;
     const base::Json line = {{"product",
                                      {{"id", "p1"}, {"name", "ເຝີ"}, {"priceM", 25000.0},
                                              {"category", "Food"}, {"image", ""}}},
@@ -120,9 +123,10 @@ TEST_F(TableMonitorServer, APullFreesTheCardAndAMoveRelabelsTheRoundsOnTheOtherD
             {"totalPrice", 25000}};
     use(counter);
     data::TableRounds rounds(firestore, owner.shopId, &queues, clock);
-    testsupport::run(rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line)}));
+    testsupport::run(
+            rounds.saveRound(QStringLiteral("Table 2"), {core::CartItem::fromJson(line, lak)}));
     const QString moving = testsupport::run(
-            rounds.saveRound(QStringLiteral("Table 3"), {core::CartItem::fromJson(line)}));
+            rounds.saveRound(QStringLiteral("Table 3"), {core::CartItem::fromJson(line, lak)}));
     // The counter's own monitor, beside the tablet's.
     auto counterMonitor = std::make_unique<ui::TableMonitorScreen>(tables(),
             owner.shopId, QStringLiteral("ໂຕະ"), QStringList{}, QList<core::TableZone>{main},

@@ -34,7 +34,8 @@ class ZoneEditorTest : public uitest::RootTest
 protected:
     TableZonesEditor &editor(QList<core::TableZone> zones)
     {
-        _editor = std::make_unique<TableZonesEditor>(std::move(zones), root.get(), clock);
+        _editor = std::make_unique<TableZonesEditor>(
+                std::move(zones), finance.code(), root.get(), clock);
         _editor->show();
         QObject::connect(_editor.get(), &TableZonesEditor::zonesChanged, _editor.get(),
                 [this](const QList<core::TableZone> &z) { changed.append(z); });

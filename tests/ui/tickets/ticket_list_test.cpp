@@ -60,8 +60,8 @@ protected:
     }
     ui::TicketsScreen *open()
     {
-        ui::TicketsModel::Setup setup{*shop, prefs, clock, QString(), [] { return std::optional<QString>(); }, u"Noy"_s,
-                u"sh1"_s, 3000, &random};
+        ui::TicketsModel::Setup setup{*shop, prefs, clock, finance, QString(),
+                [] { return std::optional<QString>(); }, u"Noy"_s, u"sh1"_s, 3000, &random};
         ui::TicketsOutputs out;
         out.ticker = &ticker;
         screen = new ui::TicketsScreen(std::move(setup), false, std::move(out));

@@ -3,9 +3,7 @@
 // printing to a loopback printer that stops after one ticket, the narrow picture's QR code,
 // and sharing.
 
-#include "ui/tickets/ticket_types_screen.h"
-#include "ui/tickets/tickets_screen.h"
-
+#include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
 #include "core/tables/table_qr_read.h"
 #include "data/images/file_share.h"
@@ -15,6 +13,8 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/store_page_fixture.h"
+#include "ui/tickets/ticket_types_screen.h"
+#include "ui/tickets/tickets_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ protected:
     }
     ui::TicketsScreen *openTickets(bool isAdmin = false)
     {
-        ui::TicketsModel::Setup setup{*shop, prefs, clock, QString(), [] { return std::optional<QString>(); }, u"Noy"_s,
-                u"sh1"_s, 3000, &random};
+        ui::TicketsModel::Setup setup{*shop, prefs, clock, finance, QString(),
+                [] { return std::optional<QString>(); }, u"Noy"_s, u"sh1"_s, 3000, &random};
         ui::TicketsOutputs out;
         out.printing.prefs = &prefs;
         out.printing.printing = &printing;
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(TicketSellingTest, TypesPresetsSheetChecksAndDelete)
 {
-    auto *screen = new ui::TicketTypesScreen(*shop, clock, random);
+    auto *screen = new ui::TicketTypesScreen(*shop, clock, random, finance.code());
     root->navigator()->push(screen);
     settle();
     ASSERT_TRUE(find<QPushButton>("ticket-preset-entry")->isVisible());
@@ -312,6 +312,23 @@ TEST_F(TicketSellingTest, SellTabSheetsBatchesAndTheIssuedSheet)
     root->findChild<ui::ModalDialog *>(u"ticket-sell-sheet"_s)->done(false);
     settle();
     EXPECT_EQ(storedTickets().size(), 13u);
+}
+
+// The shop's currency reaches the type cards and the sell sheet.
+TEST_F(TicketSellingTest, ABahtShopPricesItsTicketsInBaht)
+{
+    finance.setCode(core::ShopCurrency::baht);
+    const QString baht = core::ccyWord(core::ShopCurrency::baht);
+    putTypes({type("adult", "ຜູ້ໃຫຍ່", core::TicketKind::Entry, 20000)});
+    openTickets();
+    auto *card = find<QWidget>("ticket-type-adult");
+    ASSERT_TRUE(card);
+    auto *price = card->findChild<QLabel *>(u"ticket-type-price"_s);
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->text(), u"20,000 "_s + baht);
+    click("ticket-type-adult");
+    sheetClick("ticket-sell-sheet", "ticket-qty-plus");
+    EXPECT_EQ(sheetText("ticket-sell-sheet", "ticket-total"), u"ລວມ · 40,000 "_s + baht);
 }
 
 TEST_F(TicketSellingTest, EmptyTabOffersTheSetUpToAdminsOnly)

@@ -7,23 +7,23 @@
 
 #include "base/random.h"
 #include "base/sqlite.h"
-#include "local_core/local_db.h"
 #include "core/tables/time_rate.h"
+#include "local_core/local_db.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"
 #include "ui/kit/navigator.h"
-#include "ui/store_page_fixture.h"
 #include "ui/services/haptics.h"
+#include "ui/store_page_fixture.h"
 #include "ui/tickets/camera_scan_gate.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
-
-#include <httplib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +46,7 @@ protected:
     }
     ui::TicketsScreen *open(data::PosRepository &repo, QString url = {}, QString token = {})
     {
-        ui::TicketsModel::Setup setup{repo, prefs, clock, std::move(url),
+        ui::TicketsModel::Setup setup{repo, prefs, clock, finance, std::move(url),
                 [token] { return std::optional<QString>(token); }, u"S"_s, u"shift1"_s, 3000};
         ui::TicketsOutputs outputs;
         outputs.haptics = &haptics;

@@ -99,12 +99,13 @@ QList<VarAgg> VariantSalesTally::rows() const
     return out;
 }
 
-QString variantSalesSubtitle(const VarAgg &row)
+QString variantSalesSubtitle(const VarAgg &row, const QString &currency)
 {
-    QString text = row.quantity < 1 ? QStringLiteral("ຍັງບໍ່ຂາຍ")
-                                    : QStringLiteral("ຂາຍໄດ້ %1 ອັນ · %2 %3")
-                                              .arg(row.quantity)
-                                              .arg(base::formatWhole(row.revenue), ccySign());
+    QString text = row.quantity < 1
+            ? QStringLiteral("ຍັງບໍ່ຂາຍ")
+            : QStringLiteral("ຂາຍໄດ້ %1 ອັນ · %2 %3")
+                      .arg(row.quantity)
+                      .arg(base::formatWhole(row.revenue), ccySign(currency));
     if (row.stock >= 0)
         text += QStringLiteral(" · ເຫຼືອ ") + quantityText(row.stock);
     return text;
@@ -117,10 +118,11 @@ RankTone rankTone(int position, const VarAgg &row)
     return position < 3 ? RankTone::Top : RankTone::Sold;
 }
 
-VariantSalesModel::VariantSalesModel(
-        QString shopId, VariantSalesSource &source, const base::Clock &clock, QObject *parent)
+VariantSalesModel::VariantSalesModel(QString shopId, QString currency, VariantSalesSource &source,
+        const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _currency(std::move(currency))
     , _source(&source)
     , _clock(clock)
     , _period(SalesPeriod::monthToDate(clock))
@@ -153,7 +155,7 @@ QCoro::Task<> VariantSalesModel::run(quint64 generation, QString shopId, SalesPe
     std::optional<QList<VarAgg>> rows;
     std::optional<QString> error;
     try {
-        auto loading = _source->load(std::move(shopId), period);
+        auto loading = _source->load(std::move(shopId), period, _currency);
         rows = co_await std::move(loading);
     } catch (const std::exception &e) {
         error = base::errorText(e);

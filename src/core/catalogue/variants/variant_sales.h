@@ -78,12 +78,14 @@ class VariantSalesSource
 public:
     virtual ~VariantSalesSource() = default;
     // Reads the shop's products, then its orders of the period (by `dateMs`), skipping
-    // documents that do not read; a failing read throws.
-    virtual QCoro::Task<QList<VarAgg>> load(QString shopId, SalesPeriod period) = 0;
+    // documents that do not read; a failing read throws. Amounts are read in `currency`, the
+    // shop's base currency.
+    virtual QCoro::Task<QList<VarAgg>> load(
+            QString shopId, SalesPeriod period, QString currency) = 0;
 };
 
 // "ຂາຍໄດ້ n ອັນ · 1,234 ₭" or "ຍັງບໍ່ຂາຍ", then " · ເຫຼືອ n" when the row has stock.
-QString variantSalesSubtitle(const VarAgg &row);
+QString variantSalesSubtitle(const VarAgg &row, const QString &currency);
 // The rank circle of the row at `position`: the first three with sales stand out.
 enum class RankTone { Top, Sold, Unsold };
 RankTone rankTone(int position, const VarAgg &row);
@@ -95,9 +97,10 @@ class VariantSalesModel : public QObject
 {
     Q_OBJECT
 public:
-    // `source` (borrowed) outlives the model.
-    VariantSalesModel(QString shopId, VariantSalesSource &source, const base::Clock &clock,
-            QObject *parent = nullptr);
+    // `source` (borrowed) outlives the model; `currency` is the shop's base currency.
+    VariantSalesModel(QString shopId, QString currency, VariantSalesSource &source,
+            const base::Clock &clock, QObject *parent = nullptr);
+    const QString &currency() const { return _currency; }
 
     const SalesPeriod &period() const { return _period; }
     QDate earliestPick() const { return SalesPeriod::earliestPick(_clock); }
@@ -117,6 +120,7 @@ private:
     QCoro::Task<> run(quint64 generation, QString shopId, SalesPeriod period);
 
     QString _shopId;
+    QString _currency;
     VariantSalesSource *_source;
     const base::Clock &_clock;
     SalesPeriod _period;

@@ -26,8 +26,8 @@ QString shopNameFor(const LabelStyle &style, const base::Prefs &prefs)
 
 } // namespace
 
-QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records, std::optional<LabelPaper> given,
-        PrintSystem sys)
+QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records,
+        std::optional<LabelPaper> given, PrintSystem sys, QString currency)
 {
     const LabelPaper paper = given ? *given : LabelPaper::load(sys.prefs);
     const LabelStyle style = LabelStyle::load(sys.prefs);
@@ -44,7 +44,7 @@ QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records, st
     const QSizeF pagePt(paper.rollWidth() * kPtPerMm, paper.h * kPtPerMm);
     PageDocument doc;
     for (const QList<LabelPrintData> &row : rows) {
-        const QImage image = labelRowPicture(row, paper, shop, style).toImage();
+        const QImage image = labelRowPicture(row, paper, shop, style, currency).toImage();
         doc.addPage(pagePt);
         doc.draw([image, pagePt](QPainter &p) { p.drawImage(QRectF(QPointF(0, 0), pagePt), image); });
     }
@@ -59,25 +59,30 @@ QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records, st
 }
 
 QList<QImage> a4LabelImages(const QList<LabelPrintData> &records, const LabelStyle &style,
-        const QString &shopName)
+        const QString &shopName, const QString &currency)
 {
     QHash<QString, QImage> rendered;
     QList<QImage> images;
     for (const QList<LabelPrintData> &one : labelRows(records, 1)) {
         const LabelPrintData &r = one.front();
-        const QString key = QStringList{r.name, r.sub, r.code, labelPriceText(r.price)}.join(QChar(0x0001));
+        const QString key =
+                QStringList{r.name, r.sub, r.code, labelPriceText(r.price, currency)}.join(
+                        QChar(0x0001));
         auto it = rendered.find(key);
         if (it == rendered.end())
-            it = rendered.insert(key, renderLabelCellImage(r, style, shopName, {.insetMm = 3, .border = true}));
+            it = rendered.insert(key,
+                    renderLabelCellImage(
+                            r, style, shopName, currency, {.insetMm = 3, .border = true}));
         images.append(*it);
     }
     return images;
 }
 
-PageDocument buildLabelsA4Pdf(const QList<LabelPrintData> &records, const base::Prefs &prefs)
+PageDocument buildLabelsA4Pdf(
+        const QList<LabelPrintData> &records, const base::Prefs &prefs, const QString &currency)
 {
     const LabelStyle style = LabelStyle::load(prefs);
-    const QList<QImage> images = a4LabelImages(records, style, shopNameFor(style, prefs));
+    const QList<QImage> images = a4LabelImages(records, style, shopNameFor(style, prefs), currency);
     PageDocument doc;
     for (qsizetype i = 0; i < images.size(); ++i) {
         const int slot = int(i % kSheetLabels);

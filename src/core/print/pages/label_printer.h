@@ -25,17 +25,18 @@ namespace core {
 // that printer failed (the receipt-class printing took the pages), no label printer chosen, or
 // no labels. `paper` absent: the stored roll. Errors of drawing and of the fallback reach the
 // caller.
-QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records, std::optional<LabelPaper> paper,
-        PrintSystem sys);
+QCoro::Task<QString> printLabelsOnLabelPrinter(QList<LabelPrintData> records,
+        std::optional<LabelPaper> paper, PrintSystem sys, QString currency);
 
 // The label image of every sticker of the A4 sheets, copies expanded, in order: a label is
 // rendered once (70 × 37 mm at 12 dots per mm, inset 3 mm, with a border) and the same image
 // stands for each of its copies and for every record with the same name, second line, code
 // and price.
 QList<QImage> a4LabelImages(const QList<LabelPrintData> &records, const LabelStyle &style,
-        const QString &shopName);
+        const QString &shopName, const QString &currency);
 
 // A4 pages of 24 stickers, 3 across and 8 down from 0.5 mm below the top, zero margins.
-PageDocument buildLabelsA4Pdf(const QList<LabelPrintData> &records, const base::Prefs &prefs);
+PageDocument buildLabelsA4Pdf(
+        const QList<LabelPrintData> &records, const base::Prefs &prefs, const QString &currency);
 
 } // namespace core

@@ -43,8 +43,9 @@ QLabel *destinationHeading(const QString &text, QWidget *parent)
 
 } // namespace
 
-LabelDestinationDialog::LabelDestinationDialog(base::Prefs &prefs, core::LabelPrintData sample)
-    : _model(new LabelDestinationModel(prefs, std::move(sample), this))
+LabelDestinationDialog::LabelDestinationDialog(
+        base::Prefs &prefs, core::LabelPrintData sample, QString currency)
+    : _model(new LabelDestinationModel(prefs, std::move(sample), std::move(currency), this))
 {
     setObjectName(QStringLiteral("labelDestinationDialog"));
     setMaxCardWidth(440);
@@ -258,11 +259,12 @@ int LabelDestinationDialog::cardHeightForWidth(int width) const
     return 18 + _title->sizeHint().height() + 10 + body + 10 + _actions->sizeHint().height() + 12;
 }
 
-QCoro::Task<int> pickLabelDestination(QWidget *context, base::Prefs &prefs, core::LabelPrintData sample)
+QCoro::Task<int> pickLabelDestination(
+        QWidget *context, base::Prefs &prefs, core::LabelPrintData sample, QString currency)
 {
     QPointer<QWidget> view(context);
     while (view && isMounted(view)) {
-        auto *dialog = new LabelDestinationDialog(prefs, sample);
+        auto *dialog = new LabelDestinationDialog(prefs, sample, currency);
         // The code outlives the dialog, which deletes itself once it has finished.
         auto code = std::make_shared<std::optional<int>>();
         QObject::connect(dialog, &LabelDestinationDialog::destinationChosen, dialog,

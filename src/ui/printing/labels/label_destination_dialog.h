@@ -41,7 +41,8 @@ class LabelDestinationDialog : public ModalDialog
 {
     Q_OBJECT
 public:
-    LabelDestinationDialog(base::Prefs &prefs, core::LabelPrintData sample);
+    // The sample's price is in `currency`, the shop's base currency.
+    LabelDestinationDialog(base::Prefs &prefs, core::LabelPrintData sample, QString currency);
 
     LabelDestinationModel *model() const { return _model; }
     // The code it closed with; none while open or when dismissed.
@@ -85,6 +86,7 @@ private:
 // printer settings page and opens the dialog again, with the roll, style and shop name as they
 // are then, once that page has closed. 0 when the dialog is cancelled or dismissed, or when
 // `context` is no longer shown. The roll and style are read from `prefs`.
-QCoro::Task<int> pickLabelDestination(QWidget *context, base::Prefs &prefs, core::LabelPrintData sample);
+QCoro::Task<int> pickLabelDestination(
+        QWidget *context, base::Prefs &prefs, core::LabelPrintData sample, QString currency);
 
 } // namespace ui

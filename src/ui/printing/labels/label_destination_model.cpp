@@ -12,11 +12,16 @@
 
 namespace ui {
 
-LabelDestinationModel::LabelDestinationModel(base::Prefs &prefs, core::LabelPrintData sample, QObject *parent)
+LabelDestinationModel::LabelDestinationModel(
+        base::Prefs &prefs, core::LabelPrintData sample, QString currency, QObject *parent)
     : QObject(parent)
     , _prefs(prefs)
     , _sample(std::move(sample))
-    , _renderer(&LabelDestinationModel::renderPreview)
+    , _renderer([currency = std::move(currency)](const core::LabelPrintData &sample,
+                        const core::LabelStyle &style, const QString &shopName,
+                        const core::LabelPaper &paper) {
+        return renderPreview(sample, style, shopName, paper, currency);
+    })
 {
     reload();
 }
@@ -32,10 +37,15 @@ void LabelDestinationModel::reload()
 }
 
 QByteArray LabelDestinationModel::renderPreview(const core::LabelPrintData &sample,
-        const core::LabelStyle &style, const QString &shopName, const core::LabelPaper &paper)
+        const core::LabelStyle &style, const QString &shopName, const core::LabelPaper &paper,
+        const QString &currency)
 {
-    return core::renderLabelCellPng(sample, style, shopName,
-            {.wMm = paper.w, .hMm = paper.h, .dpm = core::kLabelDotsPerMm, .insetMm = 0, .border = false});
+    return core::renderLabelCellPng(sample, style, shopName, currency,
+            {.wMm = paper.w,
+                    .hMm = paper.h,
+                    .dpm = core::kLabelDotsPerMm,
+                    .insetMm = 0,
+                    .border = false});
 }
 
 void LabelDestinationModel::setStyle(const core::LabelStyle &style)

@@ -34,15 +34,17 @@ public:
 
     enum class Switch { Name, Sub, Price, CodeText, Shop };
 
-    // Loads at once (reload()); `prefs` is borrowed.
-    LabelDestinationModel(base::Prefs &prefs, core::LabelPrintData sample, QObject *parent = nullptr);
+    // Loads at once (reload()); `prefs` is borrowed; the sample's price is in `currency`.
+    LabelDestinationModel(base::Prefs &prefs, core::LabelPrintData sample, QString currency,
+            QObject *parent = nullptr);
 
     // The roll, the style and the shop name from the preferences, in that order, and no
     // previews.
     void reload();
     // The label cell at the roll's label size, 8 dots per mm, no inset or border.
-    static QByteArray renderPreview(const core::LabelPrintData &sample, const core::LabelStyle &style,
-            const QString &shopName, const core::LabelPaper &paper);
+    static QByteArray renderPreview(const core::LabelPrintData &sample,
+            const core::LabelStyle &style, const QString &shopName, const core::LabelPaper &paper,
+            const QString &currency);
     void setRenderer(Renderer renderer) { _renderer = std::move(renderer); }
 
     const core::LabelPaper &paper() const { return _paper; }

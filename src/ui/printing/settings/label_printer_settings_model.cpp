@@ -210,7 +210,7 @@ void LabelPrinterSettingsModel::refreshPreview()
     const QList<core::LabelPrintData> row(_paper.cols, sample());
     const QString shop = style.shop ? core::labelShopName(*_services.prefs) : QString();
     try {
-        _preview = core::renderLabelRow(row, _paper, shop, style).png;
+        _preview = core::renderLabelRow(row, _paper, shop, style, _services.currency()).png;
         _previewLabels = int(row.size());
     } catch (const std::exception &e) {
         qWarning().noquote() << "label row preview:" << e.what();
@@ -238,7 +238,8 @@ QCoro::Task<QString> LabelPrinterSettingsModel::printTestRow()
     QList<core::LabelPrintData> records = testRow();
     std::optional<core::LabelPaper> paper = _paper;
     core::PrintSystem sys = _services.system();
-    co_return co_await core::printLabelsOnLabelPrinter(std::move(records), std::move(paper), std::move(sys));
+    co_return co_await core::printLabelsOnLabelPrinter(
+            std::move(records), std::move(paper), std::move(sys), _services.currency());
 }
 
 } // namespace ui
