@@ -43,7 +43,6 @@ AppServices::~AppServices()
     // The repository and the auth facade go before the objects they borrow; replies still
     // under way are aborted with the network access.
     _runtime.reset();
-    _registry.reset();
     core::BluetoothLink::install(nullptr);
 }
 

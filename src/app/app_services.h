@@ -6,16 +6,15 @@
 // the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
 // registry are members; the runtime (device repository, the document facade's backend, the
 // auth facade's configuration, the change log its repositories record in) is opened over them
-// by the start-up step initRuntime; the parts still process-wide are installed in this
-// object's service registry. Owned by `main` for the life of the program, after the
-// application object and before the start-up sequence.
+// by the start-up step initRuntime. Nothing of it is process-wide: what needs a service is
+// handed it. Owned by `main` for the life of the program, after the application object and
+// before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"
 #include "app/startup_steps.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_finance.h"
@@ -97,8 +96,6 @@ private:
     ui::CounterOutputs _counterOutputs;          // the counters' sounds and prints
     ui::WrittenCategoryLabels _categoryLabels;   // what the counters last wrote
     ui::CounterShared _counter; // the above as every counter shares them
-    // After what its parts borrow, so that they go first.
-    base::ServiceRegistry _registry;
     // The sign-in pages' and the sale screen's services, set once the runtime is open (the
     // pages read them when they are made, after start-up).
     ui::SignInServices _signIn;

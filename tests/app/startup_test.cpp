@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/runtime/legacy_runtime.h"
@@ -49,7 +48,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        reset();
         // As main does: every layer's log lines land in the boot log too.
         bootLog.installAsLogSink();
     }
@@ -59,11 +57,6 @@ protected:
         testsupport::spin();
         runtime.reset();
         base::setLogSink({});
-        reset();
-    }
-    static void reset()
-    {
-        base::ServiceRegistry::current().reset();
     }
 
     // Steps that succeed and record what ran.

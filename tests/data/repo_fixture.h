@@ -8,7 +8,6 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "core/staff/active_cashier.h"
 #include "data/audit/audit_log.h"
@@ -69,17 +68,11 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         device = openAt(path(QStringLiteral("vexlo_pos.db")));
         shop = &device->forShop(QStringLiteral("s1"));
         auto d = std::make_unique<CountingDriver>(clock);
         driver = d.get();
         device->setSyncDriver(std::move(d));
-    }
-
-    void TearDown() override
-    {
-        base::ServiceRegistry::current().reset();
     }
 
     std::unique_ptr<data::PosRepository> openAt(const QString &file)

@@ -7,7 +7,6 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -50,7 +49,6 @@ protected:
             const char *secondName)
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         _devices = {&first, &second};
         owner = server.createShopOwner();
         open(first, firstName, owner.token);
@@ -77,7 +75,6 @@ protected:
             d->facade.reset();
             d->repo.reset();
         }
-        base::ServiceRegistry::current().reset();
     }
 
     // Runs the event loop for network replies until `done`, the manual clock following real

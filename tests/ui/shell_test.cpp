@@ -282,7 +282,6 @@ class OrderListenerTest : public RootTest
 protected:
     void SetUp() override
     {
-        uitest::resetShellState();
         ui::RootWindow::Options o;
         o.orderFeed = &feed;
         o.sounds = [this] { return std::make_unique<FakePlayer>(bell); };

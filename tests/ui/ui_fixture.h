@@ -8,7 +8,6 @@
 #include "core/money/shop_finance.h"
 #include "app/app_pages.h"
 #include "base/clock.h"
-#include "base/service_registry.h"
 #include "core/print/relay/print_relay.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/till_staff.h"
@@ -43,20 +42,11 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The process's services afresh (cashier rights) and an empty boot log.
-inline void resetShellState()
-{
-    base::ServiceRegistry::current().reset();
-}
-
 class RootTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        // After the reset: the pages borrow the document facade of the services the test runs
-        // with, not one the reset has destroyed.
         signInServices.notifiers = &notifiers;
         app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
                                           counterShared, notifiers, finance});
@@ -68,7 +58,6 @@ protected:
         testsupport::spin();
         flushDeletes();
         firestore.useBackend(nullptr);
-        resetShellState();
     }
 
     void makeRoot(ui::RootWindow::Options options = {})

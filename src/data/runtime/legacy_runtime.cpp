@@ -6,7 +6,6 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "core/auth/auth_prefs.h"
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
@@ -61,7 +60,7 @@ struct LegacyRuntime::State
     // The shop whose sync the last session configured, until sign-out stops it.
     std::optional<QString> syncedShop;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
-    quint64 generation = base::ServiceRegistry::freshGeneration();
+    quint64 generation = 0;
 };
 
 namespace {

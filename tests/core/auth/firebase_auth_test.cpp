@@ -1,7 +1,6 @@
 #include "core/auth/firebase_auth.h"
 
 #include "base/clock.h"
-#include "base/service_registry.h"
 #include "core/auth/firebase_auth_exception.h"
 #include "support/async_test.h"
 
@@ -77,7 +76,6 @@ public:
 class FirebaseAuthTest : public testing::Test
 {
 protected:
-    void TearDown() override { base::ServiceRegistry::current().reset(); }
 
     FirebaseAuth auth;
 };

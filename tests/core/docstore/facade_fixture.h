@@ -4,7 +4,6 @@
 // no test sees another's documents or shared live snapshots.
 
 #include "base/clock.h"
-#include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/backend/memory_fs_backend.h"
 #include "support/async_test.h"
@@ -26,7 +25,6 @@ protected:
     void uninstall()
     {
         firestore.useBackend(nullptr);
-        base::ServiceRegistry::current().reset();
     }
 
     core::FirebaseFirestore &fs() { return firestore; }

@@ -4,7 +4,6 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/catalogue/product.h"
 #include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
@@ -27,7 +26,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         owner = server.createShopOwner();
         repo = testsupport::run(data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
                                                           path(QStringLiteral("till.db"))));
@@ -38,7 +36,6 @@ protected:
     {
         shop->stopSync();
         repo.reset();
-        base::ServiceRegistry::current().reset();
     }
 
     Json command(const char *action, const Json &body)

@@ -9,7 +9,6 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "core/auth/auth_session.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
@@ -219,7 +218,6 @@ TEST_F(LegacyRuntimeTest, AnAddressPinnedForThisRunWinsOverTheSavedOne)
         qputenv("VEXLO_SERVER_URL", "http://127.0.0.1:42000");
         qputenv("VEXLO_SERVER_URL_PINNED", c.pinned);
         {
-            base::ServiceRegistry run; // reads the environment afresh
             init();
             EXPECT_EQ(runtime.serverUrl(), c.expected);
             closeRuntime();

@@ -3,7 +3,6 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "base/sqlite.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
@@ -37,7 +36,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         reopen(nullptr);
     }
 
@@ -48,7 +46,6 @@ protected:
         server.releaseReconcile();
         testsupport::spin();
         device.reset();
-        base::ServiceRegistry::current().reset();
     }
 
     void reopen(data::NetImageCache *images)

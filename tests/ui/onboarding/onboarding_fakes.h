@@ -6,7 +6,6 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "base/service_registry.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/backend/memory_fs_backend.h"
 #include "ui/onboarding/onboarding_pictures.h"
@@ -58,7 +57,6 @@ public:
     ~FacadeInstall()
     {
         firestore.useBackend(nullptr);
-        base::ServiceRegistry::current().reset();
     }
 
     // The stored shop document, or an empty map when it does not exist.

@@ -109,7 +109,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         device = testsupport::run(data::PosRepository::open({&clock, &random}, path("pos.db")));
         shop = &device->forShop("s1");
         perms.setRole("Admin");
@@ -141,7 +140,6 @@ protected:
         manager.reset();
         base::setLogSink({});
         device.reset();
-        base::ServiceRegistry::current().reset();
     }
     QCoro::Task<> print(core::Shift s)
     {

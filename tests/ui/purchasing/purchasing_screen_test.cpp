@@ -6,7 +6,6 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
-#include "base/service_registry.h"
 #include "core/money/shop_currency.h"
 #include "data/purchasing/purchasing_api.h"
 #include "data/store/pos_repository.h"
@@ -35,7 +34,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        base::ServiceRegistry::current().reset();
         repo = testsupport::run(data::PosRepository::open({&clock, &random}, path(QStringLiteral("pos.db"))));
     }
     void TearDown() override
@@ -43,7 +41,6 @@ protected:
         screen.reset();
         testsupport::spin();
         repo.reset();
-        base::ServiceRegistry::current().reset();
     }
 
     ui::PurchasingScreen &open(const QString &url, const QString &shop = QStringLiteral("s1"),

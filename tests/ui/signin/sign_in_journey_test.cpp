@@ -79,7 +79,6 @@ protected:
         }
         runtime.reset();
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
-        uitest::resetShellState();
         // The next start has the theme, language and shop of a new process.
         notifiers.shopId.clear();
         notifiers.locale.setValue(u"lo"_s);

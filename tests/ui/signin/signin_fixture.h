@@ -9,7 +9,6 @@
 
 #include "base/prefs.h"
 #include "base/secrets.h"
-#include "base/service_registry.h"
 #include "core/staff/active_cashier.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
@@ -93,7 +92,6 @@ class SignInTest : public uitest::RootTest
 protected:
     void SetUp() override
     {
-        resetSignInState();
         uitest::RootTest::SetUp();
         backend = std::make_shared<core::MemoryFsBackend>(clock);
         firestore.useBackend(backend);
@@ -105,11 +103,8 @@ protected:
         root.reset();
         testsupport::spin();
         uitest::flushDeletes();
-        resetSignInState();
         uitest::RootTest::TearDown();
     }
-
-    static void resetSignInState() { base::ServiceRegistry::current().reset(); }
 
     // The services over this fixture's stores, as the pages get them (`signInServices`);
     // `serverUrl` is what the runtime holds.
