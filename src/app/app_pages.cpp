@@ -207,6 +207,18 @@ ui::GameServices gameServices(data::LegacyRuntime &runtime, QWidget *page,
     return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
 }
 
+// A game's page: a holder whose services (and member book) live with it, the game filling it.
+QWidget *gamePage(data::LegacyRuntime &runtime, const core::ShopUser &user, ui::GameSounds *sounds,
+        const core::ShopFinance &finance,
+        const std::function<QWidget *(ui::GameServices, QWidget *holder)> &makeGame)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeGame(gameServices(runtime, holder, user, sounds, finance), holder));
+    return holder;
+}
+
 // What the online pages share for as long as the registry lives: one storefront client per
 // server address (work a closed page started still finishes on it) and the parcel-label
 // printing, made at the first print over the printing set as it is then.
@@ -710,15 +722,13 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
                             QStringLiteral("lucky wheel without the counter"));
                 const ui::CounterTools tools = *args.counterTools;
-                auto *holder = new QWidget;
-                auto *layout = new QVBoxLayout(holder);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(new ui::LuckyWheelScreen(
-                        gameServices(runtime, holder, *args.user, sounds, finance),
-                        tools.members ? tools.members() : QList<core::Member>{},
-                        tools.rewards ? tools.rewards() : QList<core::Reward>{},
-                        tools.memberChanged, holder));
-                return holder;
+                return gamePage(runtime, *args.user, sounds, finance,
+                        [&tools](ui::GameServices services, QWidget *holder) -> QWidget * {
+                            return new ui::LuckyWheelScreen(std::move(services),
+                                    tools.members ? tools.members() : QList<core::Member>{},
+                                    tools.rewards ? tools.rewards() : QList<core::Reward>{},
+                                    tools.memberChanged, holder);
+                        });
             });
     pages.add(ui::pages::slotGame,
             [sounds, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
@@ -727,13 +737,11 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                     throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"),
                             QStringLiteral("slot machine without a player"));
                 const ui::CounterTools tools = *args.counterTools;
-                auto *holder = new QWidget;
-                auto *layout = new QVBoxLayout(holder);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(new ui::SlotMachineScreen(
-                        gameServices(runtime, holder, *args.user, sounds, finance),
-                        tools.members().front(), tools.memberChanged, holder));
-                return holder;
+                return gamePage(runtime, *args.user, sounds, finance,
+                        [&tools](ui::GameServices services, QWidget *holder) -> QWidget * {
+                            return new ui::SlotMachineScreen(std::move(services),
+                                    tools.members().front(), tools.memberChanged, holder);
+                        });
             });
     pages.add(ui::pages::rewardManagement, [&staff](const ui::ShopArgs &args) -> QWidget * {
         if (!staff.perms.can(QStringLiteral("member.manage")))
