@@ -29,11 +29,6 @@ namespace ui {
 
 namespace {
 
-QString commissionWord(const QString &currency)
-{
-    return currency == core::ShopCurrency::kip ? u"ກີບ"_s : u"ບາດ"_s;
-}
-
 QWidget *commissionCentred(const QString &text, const QString &key, kit::Tone tone, QWidget *parent)
 {
     auto *label = new kit::LaoLabel(text, tone, parent);
@@ -169,7 +164,7 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
     summary->body()->addLayout(sumRow);
     list->addWidget(summary);
 
-    const QString word = commissionWord(_currency);
+    const QString word = core::ccyWord(_currency);
     for (size_t i = 0; i < report.workers.size(); ++i) {
         const core::WorkerCommission &w = report.workers[i];
         auto *card = new kit::Card(inner, kit::Card::Look::Outlined);
