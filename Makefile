@@ -5,23 +5,30 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # SANITIZE=ON builds everything under AddressSanitizer and UBSan (CI builds and tests once that
 # way, in a folder of its own): `make test BUILD=build-ci SANITIZE=ON`.
 SANITIZE ?= OFF
+# BENCH=OFF leaves the benchmark programs out of the build (CI runs none of them, and under the
+# sanitizers they cost about as much to link as the whole test suite); `make bench` builds them.
+BENCH ?= ON
 SANITIZER_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
 	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: deps configure build test run bench clean sanitize
+.PHONY: deps configure build test check run bench clean sanitize
 
 deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVEXLO_SANITIZE=$(SANITIZE) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVEXLO_SANITIZE=$(SANITIZE) -DVEXLO_BUILD_BENCH=$(BENCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 test: build
+	@$(MAKE) --no-print-directory check
+
+# Runs the built suite without building (CI times the build and the run as steps of their own).
+check:
 	cd $(BUILD) && TZ=Asia/Vientiane QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(SANITIZER_ENV) \
 		ctest --output-on-failure -j$(JOBS) --timeout 900
 
@@ -42,6 +49,7 @@ run: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target vexlo-pos vexlo-server
 	@bash scripts/run
 
+bench: BENCH = ON
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
 
