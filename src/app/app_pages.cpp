@@ -197,26 +197,20 @@ QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &u
     return new ui::ExpenseScreen(std::move(services), cashier.isEmpty() ? user.name : cashier, branchId);
 }
 
-// The games' services over the shop's store; the member book lives with the game's page.
-ui::GameServices gameServices(data::LegacyRuntime &runtime, QWidget *page,
-        const core::ShopUser &user, ui::GameSounds *sounds, const core::ShopFinance &finance)
-{
-    auto *book = new data::MemberBook(
-            runtime.repoFor(user.shopId), base::Clock::system(), finance.code());
-    QObject::connect(page, &QObject::destroyed, [book] { delete book; });
-    return ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds};
-}
-
-// A game's page: a holder whose services (and member book) live with it, the game filling it.
+// A game's page: the game itself, so its back arrow and Escape find it on top of the
+// navigator. The member book its services read lives with it: a last child of the game lets
+// it go once the game and its other parts are gone.
 QWidget *gamePage(data::LegacyRuntime &runtime, const core::ShopUser &user, ui::GameSounds *sounds,
         const core::ShopFinance &finance,
-        const std::function<QWidget *(ui::GameServices, QWidget *holder)> &makeGame)
+        const std::function<QWidget *(ui::GameServices)> &makeGame)
 {
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makeGame(gameServices(runtime, holder, user, sounds, finance), holder));
-    return holder;
+    auto book = std::make_unique<data::MemberBook>(
+            runtime.repoFor(user.shopId), base::Clock::system(), finance.code());
+    QWidget *game = makeGame(
+            ui::GameServices{*book, base::Clock::system(), base::Random::secure(), sounds});
+    auto *keeper = new QObject(game);
+    QObject::connect(keeper, &QObject::destroyed, [owned = book.release()] { delete owned; });
+    return game;
 }
 
 // What the online pages share for as long as the registry lives: one storefront client per
@@ -723,11 +717,11 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                             QStringLiteral("lucky wheel without the counter"));
                 const ui::CounterTools tools = *args.counterTools;
                 return gamePage(runtime, *args.user, sounds, finance,
-                        [&tools](ui::GameServices services, QWidget *holder) -> QWidget * {
+                        [&tools](ui::GameServices services) -> QWidget * {
                             return new ui::LuckyWheelScreen(std::move(services),
                                     tools.members ? tools.members() : QList<core::Member>{},
                                     tools.rewards ? tools.rewards() : QList<core::Reward>{},
-                                    tools.memberChanged, holder);
+                                    tools.memberChanged);
                         });
             });
     pages.add(ui::pages::slotGame,
@@ -738,9 +732,9 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
                             QStringLiteral("slot machine without a player"));
                 const ui::CounterTools tools = *args.counterTools;
                 return gamePage(runtime, *args.user, sounds, finance,
-                        [&tools](ui::GameServices services, QWidget *holder) -> QWidget * {
+                        [&tools](ui::GameServices services) -> QWidget * {
                             return new ui::SlotMachineScreen(std::move(services),
-                                    tools.members().front(), tools.memberChanged, holder);
+                                    tools.members().front(), tools.memberChanged);
                         });
             });
     pages.add(ui::pages::rewardManagement, [&staff](const ui::ShopArgs &args) -> QWidget * {

@@ -22,9 +22,14 @@
 #include "ui/stock/stock_management_screen.h"
 #include "ui/stock/stock_room_tools.h"
 
+#include <QTimer>
+
 namespace app {
 
 namespace {
+
+// How long the stock ledger waits after the last write of a burst before it loads again.
+constexpr int kLedgerFollowMs = 300;
 
 // What the stock pages read and save through, made once with the registry over its document
 // facade: the stock workbooks (saved through the desktop's save dialog), the live stock room,
@@ -98,13 +103,26 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
                                                   }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
-    actions.ledger = [parts, &finance](ui::StockManagementScreen *screen) -> QWidget * {
-        return new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(),
+    actions.ledger = [parts, &finance, store = &repo](ui::StockManagementScreen *screen) -> QWidget * {
+        auto *ledger = new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(),
                 finance.code(), parts->ledger, base::Clock::system(),
                 [parts](core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
                         QString shopName) {
                     return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName));
                 });
+        // The ledger follows the stock as it moves: a restock, a write-off or a sale, here or
+        // from another device, loads the period again, once for a burst of writes.
+        auto *again = new QTimer(ledger);
+        again->setSingleShot(true);
+        again->setInterval(kLedgerFollowMs);
+        QObject::connect(again, &QTimer::timeout, ledger, [ledger] { ledger->model().reload(); });
+        store->documents().changes(
+                ledger,
+                [again](const QString &collection) {
+                    if (collection == u"stock_movements" || collection == u"products")
+                        again->start();
+                });
+        return ledger;
     };
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
 }

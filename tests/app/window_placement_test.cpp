@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
@@ -53,4 +54,38 @@ TEST(WindowPlacement, AShopThatChoseFullScreenGetsIt)
     EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
     window->close();
     EXPECT_FALSE(prefs.contains(QStringLiteral("window_geometry"))) << "not a size to remember";
+}
+
+TEST(WindowPlacement, AFilledWindowIsPlacedOnTheScreenBeforeAnyoneMaximisesIt)
+{
+    // Without a window manager nobody acts on "maximised": the window must already cover the
+    // screen's available area when it is first shown.
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen);
+        base::MemoryPrefs prefs;
+        prefs.setBool(QStringLiteral("full_screen"), fullScreen);
+        QWidget window;
+        new app::WindowPlacement(window, prefs);
+        QScreen *screen = window.screen();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(window.geometry(), fullScreen ? screen->geometry() : screen->availableGeometry());
+    }
+}
+
+TEST(WindowPlacement, TheSizeIsKeptWithoutAClose)
+{
+    base::MemoryPrefs prefs;
+    prefs.setBool(QStringLiteral("full_screen"), false);
+    auto window = placedWindow(prefs);
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(30, 50, 880, 540);
+    testsupport::spin();
+    // No close: the program may be ended by a signal or a power cut.
+    EXPECT_TRUE(testsupport::spinUntil(
+            [&] { return prefs.contains(QStringLiteral("window_geometry")); },
+            3 * app::WindowPlacement::kSaveDelayMs));
+    QWidget again;
+    new app::WindowPlacement(again, prefs);
+    EXPECT_EQ(again.size(), QSize(880, 540));
+    window->hide();
 }

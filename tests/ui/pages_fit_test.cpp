@@ -1,6 +1,7 @@
-// Every page of the shop the program opens, on the smallest screen shops have (1024×600): the
-// page lets the window keep that size, and each of its buttons is inside the window or inside
-// a scroll area that can bring it there.
+// Every page of the shop the program opens, on the screens shops have (1024×600 and 1366×768):
+// the page lets the window keep that size, each of its buttons is inside the window or inside a
+// scroll area that can bring it there, and so is each button of every sheet and dialog its
+// buttons open. Every page is left by its back arrow and by Escape.
 
 #include "core/docstore/firebase_firestore.h"
 #include "base/prefs.h"
@@ -13,6 +14,7 @@
 #include "core/staff/shop_user.h"
 #include "core/auth/firebase_auth.h"
 #include "data/runtime/legacy_runtime.h"
+#include "core/print/fake_printing.h"
 #include "core/print/transport/system_printing.h"
 #include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
@@ -21,10 +23,16 @@
 #include "ui/runtime_root_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -68,8 +76,21 @@ QScrollArea *scrollAreaOf(QWidget *w, QWidget *stop)
     return nullptr;
 }
 
-// What of `page` a cashier cannot reach in `root`: a visible button outside the window that no
-// scroll area holds, or a scroll area itself outside it.
+// Whether `r` (in `root`'s coordinates) lies inside every widget from `w`'s parent up to `root`:
+// a part of a widget outside its parent is cut off, however large the window.
+bool insideAncestors(QWidget *root, QWidget *w, const QRect &r)
+{
+    for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+        const QRect at(p->mapTo(root, QPoint(0, 0)), p->size());
+        if (!at.adjusted(-1, -1, 1, 1).contains(r))
+            return false;
+    }
+    return true;
+}
+
+// What of `page` a cashier cannot reach in `root`: a visible button outside the window (or cut off
+// by what holds it) that no scroll area holds, a scroll area itself outside it, or a scroll area
+// too small to show the button whole.
 QStringList outOfReach(QWidget *root, QWidget *page)
 {
     QStringList out;
@@ -81,16 +102,21 @@ QStringList outOfReach(QWidget *root, QWidget *page)
         if (!button->isVisibleTo(root) || button->size().isEmpty())
             continue;
         QWidget *holder = button;
-        if (QScrollArea *area = scrollAreaOf(button, page))
+        QScrollArea *area = scrollAreaOf(button, page);
+        if (area)
             holder = area;
         const QRect at(holder->mapTo(root, QPoint(0, 0)), holder->size());
         // A pixel of rounding at the edges is no cut.
-        if (!window.adjusted(-1, -1, 1, 1).contains(at))
+        if (!window.adjusted(-1, -1, 1, 1).contains(at) || !insideAncestors(root, holder, at))
             out << u"%1 at %2,%3 %4×%5"_s.arg(name(holder)).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+        else if (area && area->viewport()->height() + 1 < std::min(button->height(), 48))
+            out << u"%1 in %2 of %3 high"_s.arg(name(button), name(area)).arg(area->viewport()->height());
     }
     out.removeDuplicates();
     return out;
 }
+
+const QSize kFitScreens[] = {{1024, 600}, {1366, 768}};
 
 class PagesFitTest : public uitest::RuntimeRootTest
 {
@@ -98,10 +124,20 @@ protected:
     void SetUp() override
     {
         RuntimeRootTest::SetUp();
-        // The printing pages' set as the program makes it over the runtime's preferences.
-        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay};
+        // The printing pages' set over the runtime's preferences, with stand-ins for the
+        // system's printers, browser and network: pressing every button prints, opens and
+        // searches nothing outside the test.
+        printingServices = {&prefs, &fakePrinting, &fakeUrls, &base::Clock::system(), &fakeNet,
+                nullptr, &printRelay};
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
+        owner.username = u"owner@shop.la"_s;
+        owner.name = u"Owner"_s;
+        owner.role = u"Admin"_s;
+        owner.shopId = u"s1"_s;
+        owner.superAdmin = true; // the vendor console too
+        // The counter's hand-offs, as the side menu passes them (the games play for a member).
+        tools.members = [] { return QList<core::Member>{core::Member(u"m1"_s, u"Keo"_s, u"020 777"_s)}; };
+        tools.rewards = [] { return QList<core::Reward>{}; };
     }
     void TearDown() override
     {
@@ -112,63 +148,197 @@ protected:
         RuntimeRootTest::TearDown();
     }
 
-    std::unique_ptr<app::ReportServices> reports;
-};
-
-TEST_F(PagesFitTest, EveryShopPageKeepsTheWindowAtTheSmallestScreenAndItsButtonsInReach)
-{
-    core::ShopUser owner;
-    owner.username = u"owner@shop.la"_s;
-    owner.name = u"Owner"_s;
-    owner.role = u"Admin"_s;
-    owner.shopId = u"s1"_s;
-    owner.superAdmin = true; // the vendor console too
-    // The counter's hand-offs, as the side menu passes them (the games play for a member).
-    ui::CounterTools tools;
-    tools.members = [] { return QList<core::Member>{core::Member(u"m1"_s, u"Keo"_s, u"020 777"_s)}; };
-    tools.rewards = [] { return QList<core::Reward>{}; };
-    const ui::ShopArgs args{owner, tools};
-    const QSize screen(1024, 600);
-    const std::vector<ShopPage> list = shopPages();
-    ASSERT_GE(list.size(), 30u);
-    size_t made = 0;
-    for (const ShopPage &p : list) {
-        SCOPED_TRACE(p.name);
-        root->resize(screen);
-        testsupport::spin();
+    // The page `p` made and shown: a dialog opened, any other page pushed; null when its
+    // factory refuses (a right this user lacks, a service the page needs).
+    QWidget *show(const ShopPage &p)
+    {
         QWidget *page = nullptr;
         try {
-            page = pages.make(p.id, args);
+            page = pages.make(p.id, ui::ShopArgs{owner, tools});
         } catch (const std::exception &e) {
-            // A factory's own refusal (a right this user lacks, a service the page needs):
-            // nothing to lay out; the count below keeps the sweep from going empty.
             std::cout << "[ not made ] " << p.name << ": " << e.what() << std::endl;
-            continue;
+            return nullptr;
         }
-        ASSERT_TRUE(page);
-        ++made;
-        QPointer<QWidget> shown(page);
-        auto *dialog = qobject_cast<ui::ModalDialog *>(page);
-        if (dialog)
+        if (auto *dialog = qobject_cast<ui::ModalDialog *>(page))
             dialog->open(root.get());
         else
             root->navigator()->push(page);
         testsupport::spin();
-        root->resize(screen);
-        testsupport::spin();
-        EXPECT_EQ(root->size(), screen) << "the page asks the window for more than the screen";
-        if (shown) {
-            const QStringList cut = outOfReach(root.get(), shown);
-            EXPECT_TRUE(cut.isEmpty()) << cut.join(u"; "_s).toStdString();
-        }
-        if (dialog && shown)
+        return page;
+    }
+    // Takes `page` and whatever it left over it off the window.
+    void dismiss(QPointer<QWidget> page)
+    {
+        closeDialogs(nullptr);
+        if (auto *dialog = qobject_cast<ui::ModalDialog *>(page.data()))
             dialog->done(false);
-        else if (shown && root->navigator()->top() == shown)
-            ui::Navigator::leaveUnasked(shown);
+        while (page && root->navigator()->depth() > 1 && root->navigator()->top() != page)
+            ui::Navigator::leaveUnasked(root->navigator()->top());
+        if (page && root->navigator()->top() == page)
+            ui::Navigator::leaveUnasked(page);
         testsupport::spin();
         uitest::flushDeletes();
     }
-    EXPECT_GE(made, 44u) << "pages made of " << list.size();
+    // Closes the sheets and dialogs open over the window, each checked first by `check`.
+    void closeDialogs(const std::function<void(ui::ModalDialog *)> &check)
+    {
+        for (int round = 0; round < 5; ++round) {
+            const QList<ui::ModalDialog *> open = root->openDialogs();
+            if (open.isEmpty())
+                return;
+            for (ui::ModalDialog *d : open) {
+                if (check && d->isVisible())
+                    check(d);
+                d->done(false);
+            }
+            testsupport::spin();
+        }
+    }
+    // Whether `dialog` shows inside the window with each of its buttons in reach.
+    void expectFits(ui::ModalDialog *dialog, const QString &from)
+    {
+        SCOPED_TRACE((u"%1 from %2"_s.arg(dialog->objectName(), from)).toStdString());
+        const QRect card(dialog->card()->mapTo(root.get(), QPoint(0, 0)), dialog->card()->size());
+        EXPECT_TRUE(root->rect().adjusted(-1, -1, 1, 1).contains(card))
+                << card.x() << "," << card.y() << " " << card.width() << "×" << card.height();
+        const QStringList cut = outOfReach(root.get(), dialog);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u"; "_s).toStdString();
+    }
+    // Presses each button `page` shows but its way back, one at a time, and checks every sheet
+    // and dialog that comes up; pages a press pushed go again. Windows of their own and menus
+    // (a file picker, a message box) are closed as soon as they show.
+    void checkTheSheetsAndDialogsOf(QPointer<QWidget> page)
+    {
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w == root.get() || !w->isVisible())
+                    continue;
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                else if (auto *m = qobject_cast<QMenu *>(w))
+                    m->close();
+            }
+        });
+        closer.start();
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(root.get()) && b->isEnabled() && !b->isCheckable()
+                    && !b->property("pageBack").toBool())
+                buttons << b;
+        const int depth = root->navigator()->depth();
+        for (const QPointer<QAbstractButton> &b : std::as_const(buttons)) {
+            if (!page || root->navigator()->top() != page)
+                break;
+            if (!b || !b->isVisibleTo(root.get()) || !b->isEnabled())
+                continue;
+            const QString from = b->objectName().isEmpty() ? b->text() : b->objectName();
+            b->click();
+            testsupport::spin();
+            closeDialogs([&](ui::ModalDialog *d) { expectFits(d, from); });
+            while (page && root->navigator()->depth() > depth && root->navigator()->top() != page)
+                ui::Navigator::leaveUnasked(root->navigator()->top());
+            testsupport::spin();
+            uitest::flushDeletes();
+        }
+    }
+
+    testsupport::FakePrinting fakePrinting;
+    testsupport::FakeUrls fakeUrls;
+    testsupport::FakeNet fakeNet;
+    std::unique_ptr<app::ReportServices> reports;
+    core::ShopUser owner;
+    ui::CounterTools tools;
+};
+
+TEST_F(PagesFitTest, EveryShopPageAndItsSheetsKeepTheWindowAtShopScreensAndTheirButtonsInReach)
+{
+    const std::vector<ShopPage> list = shopPages();
+    ASSERT_GE(list.size(), 30u);
+    for (const QSize &screen : kFitScreens) {
+        SCOPED_TRACE(screen.width());
+        size_t made = 0;
+        for (const ShopPage &p : list) {
+            SCOPED_TRACE(p.name);
+            root->resize(screen);
+            testsupport::spin();
+            QPointer<QWidget> shown(show(p));
+            if (!shown)
+                continue;
+            ++made;
+            root->resize(screen);
+            testsupport::spin();
+            EXPECT_EQ(root->size(), screen) << "the page asks the window for more than the screen";
+            if (shown) {
+                const QStringList cut = outOfReach(root.get(), shown);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(u"; "_s).toStdString();
+            }
+            // What shows over the page as it opens (an introduction) is checked and closed first.
+            closeDialogs([&](ui::ModalDialog *d) {
+                if (d != shown)
+                    expectFits(d, u"opening"_s);
+            });
+            if (shown && !qobject_cast<ui::ModalDialog *>(shown.data()))
+                checkTheSheetsAndDialogsOf(shown);
+            dismiss(shown);
+        }
+        EXPECT_GE(made, 44u) << "pages made of " << list.size();
+    }
+}
+
+TEST_F(PagesFitTest, EveryShopPageIsLeftByItsBackArrowAndByEscape)
+{
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    testsupport::spin();
+    const std::vector<ShopPage> list = shopPages();
+    for (const ShopPage &p : list) {
+        SCOPED_TRACE(p.name);
+        for (const bool byEscape : {false, true}) {
+            SCOPED_TRACE(byEscape ? "Escape" : "back arrow");
+            root->resize(kFitScreens[0]);
+            QPointer<QWidget> shown(show(p));
+            if (!shown)
+                continue;
+            // A window of its own (the set-up wizard): its Escape closes it, and its own
+            // buttons are its way back.
+            if (auto *window = qobject_cast<QDialog *>(shown.data())) {
+                if (byEscape) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    testsupport::spin();
+                    EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape closes the window";
+                }
+                dismiss(shown);
+                continue;
+            }
+            const bool isDialog = qobject_cast<ui::ModalDialog *>(shown.data()) != nullptr;
+            const auto left = [&] {
+                testsupport::spin();
+                return !shown || (isDialog ? static_cast<ui::ModalDialog *>(shown.data())->isFinished()
+                                           : root->navigator()->top() != shown);
+            };
+            if (byEscape) {
+                // An introduction over a page takes the first Escape; the next leaves the page.
+                for (int press = 0; press < 3 && !left(); ++press)
+                    QTest::keyClick(root->windowHandle(), Qt::Key_Escape);
+                EXPECT_TRUE(left()) << "Escape leaves the page";
+            } else if (!isDialog) {
+                if (!root->openDialogs().isEmpty() && root->openDialogs().front() != shown)
+                    closeDialogs(nullptr);
+                QAbstractButton *back = nullptr;
+                for (QAbstractButton *b : shown->findChildren<QAbstractButton *>())
+                    if (b->property("pageBack").toBool() && b->isVisibleTo(root.get()) && b->isEnabled())
+                        back = b;
+                EXPECT_TRUE(back) << "the page shows a back arrow";
+                if (back) {
+                    QTest::mouseClick(back, Qt::LeftButton);
+                    EXPECT_TRUE(left()) << "the back arrow leaves the page";
+                }
+            }
+            dismiss(shown);
+        }
+    }
 }
 
 } // namespace

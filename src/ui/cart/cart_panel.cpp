@@ -12,6 +12,7 @@
 #include "ui/kit/label_text.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -294,6 +295,8 @@ void CartPanel::rebuild()
         c->setEnabled(hasLines);
 
     _main->setText(buttonText(_model.mainButtonText()));
+    _main->setToolTip(_model.mainButtonText() + u" ("_s
+            + QKeySequence(kMainKey).toString(QKeySequence::NativeText) + u')');
     const bool table = _model.orderFor().has_value();
     _main->setIcon(materialIcon(table ? u"soup_kitchen"_s : u"print"_s, AppColors::onFill()));
     kit::setState(_main, "table", table);

@@ -27,6 +27,8 @@ class CartPanel : public QFrame
     Q_OBJECT
 public:
     static constexpr int kNarrowPanel = 330;
+    // The counter's key for the main button (pay, or send to the table), wherever the focus is.
+    static constexpr Qt::Key kMainKey = Qt::Key_F12;
 
     explicit CartPanel(CounterModel &model, QWidget *parent = nullptr);
 

@@ -48,15 +48,19 @@ CategoryEditDialog::CategoryEditDialog(std::optional<core::CategoryDef> existing
     layout->addWidget(roleLabel(
             existing ? QStringLiteral("ແກ້ໄຂໝວດ") : QStringLiteral("ເພີ່ມໝວດໃໝ່"), "dialogTitle", card()));
 
+    // The fields scroll when the window is low; the title and the buttons stay in view.
+    auto *content = new QWidget;
+    auto *fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 0, 0, 0);
     _name = new QLineEdit(_state.name, card());
     _name->setObjectName(QStringLiteral("category-name"));
-    layout->addWidget(labelledField(QStringLiteral("ຊື່ໝວດ (ເຊັ່ນ ຢາເມັດ · ເຄື່ອງດື່ມ)"), _name, card()));
+    fields->addWidget(labelledField(QStringLiteral("ຊື່ໝວດ (ເຊັ່ນ ຢາເມັດ · ເຄື່ອງດື່ມ)"), _name, card()));
     connect(_name, &QLineEdit::textEdited, this, [this](const QString &t) {
         _state.name = t;
         sync();
     });
 
-    layout->addWidget(sectionTitle(QStringLiteral("ເລືອກໄອຄອນ:"), QString(), card()));
+    fields->addWidget(sectionTitle(QStringLiteral("ເລືອກໄອຄອນ:"), QString(), card()));
     auto *iconScroll = new QScrollArea(card());
     iconScroll->setWidgetResizable(true);
     iconScroll->setMaximumHeight(260);
@@ -77,9 +81,9 @@ CategoryEditDialog::CategoryEditDialog(std::optional<core::CategoryDef> existing
         _icons.insert(key, badge);
     }
     iconScroll->setWidget(icons);
-    layout->addWidget(iconScroll);
+    fields->addWidget(iconScroll);
 
-    layout->addWidget(sectionTitle(QStringLiteral("ປະເພດໝວດ:"),
+    fields->addWidget(sectionTitle(QStringLiteral("ປະເພດໝວດ:"),
             QStringLiteral("(ເລືອກໃຫ້ອັດຕະໂນມັດ · ປ່ຽນໄດ້)"), card(), &_kindHint));
     auto *kinds = new QWidget(card());
     auto *kindFlow = new FlowLayout(kinds, 6, 6);
@@ -94,12 +98,12 @@ CategoryEditDialog::CategoryEditDialog(std::optional<core::CategoryDef> existing
         });
         _kinds.insert(o.kind, chip);
     }
-    layout->addWidget(kinds);
+    fields->addWidget(kinds);
     _kindLine = roleLabel(QString(), "hint", card());
     _kindLine->setObjectName(QStringLiteral("kind-line"));
-    layout->addWidget(_kindLine);
+    fields->addWidget(_kindLine);
 
-    layout->addWidget(sectionTitle(QStringLiteral("ຊື່ຂະໜາດ:"), QStringLiteral("(ສິນຄ້າ 2–3 ລາຄາ)"), card()));
+    fields->addWidget(sectionTitle(QStringLiteral("ຊື່ຂະໜາດ:"), QStringLiteral("(ສິນຄ້າ 2–3 ລາຄາ)"), card()));
     auto *presets = new QWidget(card());
     auto *presetFlow = new FlowLayout(presets, 6, 6);
     auto addPreset = [&](const QString &id, const QString &label, const QString &name) {
@@ -118,7 +122,7 @@ CategoryEditDialog::CategoryEditDialog(std::optional<core::CategoryDef> existing
     for (const core::SizeNamePreset &p : core::sizeNamePresets())
         addPreset(p.id, p.label, QStringLiteral("size-preset-") + p.id);
     addPreset(QString(), QStringLiteral("✏️ ຕັ້ງເອງ"), QStringLiteral("size-preset-custom"));
-    layout->addWidget(presets);
+    fields->addWidget(presets);
 
     _customRow = new QWidget(card());
     _customRow->setObjectName(QStringLiteral("category-size-row"));
@@ -135,7 +139,9 @@ CategoryEditDialog::CategoryEditDialog(std::optional<core::CategoryDef> existing
                 [this, code](const QString &t) { _state.setSizeText(code, t); });
         _sizeFields[i] = edit;
     }
-    layout->addWidget(_customRow);
+    fields->addWidget(_customRow);
+
+    layout->addWidget(setScrollBody(content, QStringLiteral("category-edit-body")), 1);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = variantButton(QStringLiteral("ຍົກເລີກ"), "text", card());

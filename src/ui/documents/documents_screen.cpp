@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,6 +219,10 @@ void DocumentsScreen::placeFab()
 
 void DocumentsScreen::refresh()
 {
+    if (_building)
+        return;
+    _building = true;
+    const auto built = qScopeGuard([this] { _building = false; });
     _model.reload();
     // The search field survives the redraw so typing keeps its text, cursor and focus.
     const bool typing = _search->hasFocus();
@@ -523,7 +528,8 @@ QWidget *DocumentsScreen::previewPanel()
             if (!s || s->_sellerTicket != t)
                 co_return;
             s->_seller = std::move(co);
-            s->refresh();
+            if (!s->_building)
+                s->refresh();
         }(self, _model.host(), doc->type, ticket), QStringLiteral("documents: preview seller block"));
     }
     if (_seller)

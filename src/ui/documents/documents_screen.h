@@ -73,6 +73,9 @@ private:
     QWidget *_previewHolder = nullptr;
     std::optional<core::CompanySettings> _seller;
     quint64 _sellerTicket = 0;
+    // While refresh() builds the body: a seller record that arrives at once is drawn by the
+    // panel being built, never by a second build inside the first.
+    bool _building = false;
 };
 
 } // namespace ui::documents

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,22 +80,26 @@ ExpenseFormSheet::ExpenseFormSheet(Setup setup)
     const std::optional<core::Expense> &edited = _setup.edited;
     _date = edited ? edited->date : _setup.now;
 
+    // The card: the header, the fields in a scroll body and the save button under it, so the
+    // card takes what the window gives and the save button is always on screen.
+    auto *outer = new QVBoxLayout(card());
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
-    auto *headIcon = new QLabel(content);
+    auto *headIcon = new QLabel(card());
     headIcon->setFont(materialFont(22));
     headIcon->setText(materialGlyph(edited ? QStringLiteral("edit") : QStringLiteral("add_card")));
-    auto *headTitle = new QLabel(edited ? QStringLiteral("ແກ້ໄຂລາຍຈ່າຍ") : QStringLiteral("ເພີ່ມລາຍຈ່າຍ"), content);
+    auto *headTitle = new QLabel(edited ? QStringLiteral("ແກ້ໄຂລາຍຈ່າຍ") : QStringLiteral("ເພີ່ມລາຍຈ່າຍ"), card());
     headTitle->setObjectName(QStringLiteral("expenseFormTitle"));
     kit::setRole(headTitle, QStringLiteral("dialogTitle"));
     auto *close = kit::makeIconButton(QStringLiteral("expenseFormClose"), QStringLiteral("close"),
-            AppColors::textMuted(), content);
+            AppColors::textMuted(), card());
     header->addWidget(headIcon);
     header->addWidget(headTitle, 1);
     header->addWidget(close);
-    layout->addLayout(header);
+    outer->addLayout(header);
     connect(close, &QAbstractButton::clicked, this, [this] { done(false); });
 
     auto *amountRow = new QHBoxLayout;
@@ -192,14 +197,14 @@ ExpenseFormSheet::ExpenseFormSheet(Setup setup)
         showReceipt();
     });
 
-    auto *saveButton = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), content);
+    auto *saveButton = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), card());
     saveButton->setObjectName(QStringLiteral("expenseSave"));
     saveButton->setIcon(materialIcon(QStringLiteral("save"), AppColors::surface()));
     saveButton->setMinimumHeight(52);
     connect(saveButton, &QPushButton::clicked, this, &ExpenseFormSheet::save);
-    layout->addWidget(saveButton);
 
-    setScrollBody(content, QStringLiteral("expenseFormBody"));
+    outer->addWidget(setScrollBody(content, QStringLiteral("expenseFormBody")), 1);
+    outer->addWidget(saveButton);
     if (edited) {
         _title->setText(edited->title);
         _note->setPlainText(edited->note);

@@ -531,6 +531,21 @@ QString AppTheme::styleSheet(bool dark)
                          dark ? QStringLiteral("#4A1C1C") : QStringLiteral("#FDECEA"), orange,
                          hex(AppColors::errorRed()), hex(AppColors::successGreen()))
                  .arg(hex(AppColors::textStrong(dark)));
+    // The staff card's role badge: a band that fits a position's name, in readable type.
+    s += QStringLiteral(
+            "QLabel[uiRole=\"staffRoleBadge\"] { background: %1; color: %2; border-radius: 10px;"
+            " font-size: 12px; font-weight: bold; padding: 3px 10px; }\n")
+                 .arg(hex(AppColors::primaryTint(dark)), hex(AppColors::primaryDark(dark)));
+    // The menu editor's rows: each on a card of its own, its switch a box large enough to
+    // tap, filled orange when on.
+    s += QStringLiteral(
+            "QWidget[uiRole=\"menuRow\"] { background: %1; border: 1px solid %2; border-radius: 10px; }\n"
+            "QCheckBox[uiRole=\"menuSwitch\"]::indicator { width: 24px; height: 24px; border: 2px solid %3;"
+            " border-radius: 6px; background: %1; }\n"
+            "QCheckBox[uiRole=\"menuSwitch\"]::indicator:checked { background: %4; border-color: %4; }\n"
+            "QCheckBox[uiRole=\"menuSwitch\"]::indicator:disabled { background: %2; border-color: %2; }\n")
+                 .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)),
+                         hex(AppColors::textMuted(dark)), hex(AppColors::brandOrange()));
     s += kitRules(dark);
     // The keyboard's focus ring: last, so it shows over every button look. The strong text
     // colour stands out on the surface and on the brand orange alike, in both themes.

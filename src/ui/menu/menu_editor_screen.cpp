@@ -29,6 +29,8 @@ QWidget *switchRow(MenuEditorModel *model, const QString &id, QWidget *parent, Q
 {
     const core::MenuEntry *entry = core::findMenuEntry(id);
     auto *row = new QWidget(parent);
+    row->setAttribute(Qt::WA_StyledBackground);
+    kit::setRole(row, u"menuRow"_s);
     row->setObjectName(core::menuToggleKey(id));
     row->setProperty("menuId", id);
     auto *layout = new QHBoxLayout(row);
@@ -55,6 +57,7 @@ QWidget *switchRow(MenuEditorModel *model, const QString &id, QWidget *parent, Q
 
     auto *toggle = new QCheckBox(row);
     toggle->setObjectName(u"switch"_s);
+    kit::setRole(toggle, u"menuSwitch"_s);
     toggle->setEnabled(!model->isLocked(id));
     QObject::connect(
             toggle, &QCheckBox::toggled, model, [model, id](bool on) { model->setShown(id, on); });

@@ -638,10 +638,18 @@ void PosScreen::onSearchEnter()
 
 bool PosScreen::takeCounterKey(QKeyEvent *key)
 {
-    // Only the counter on top, with no dialog over it, takes keys meant for the search.
-    if (!_counter || !isVisible() || isEditableText(QApplication::focusWidget()))
+    // Only the counter on top, with no dialog over it, takes keys meant for it.
+    if (!_counter || !isVisible())
         return false;
     if (auto *root = qobject_cast<RootWindow *>(window()); !root || !root->openDialogs().isEmpty())
+        return false;
+    // The main button's key works from the search too: a cashier who typed and sold goes on
+    // to the payment without reaching for the mouse.
+    if (key->key() == CartPanel::kMainKey && key->modifiers() == Qt::NoModifier) {
+        _counter->requestMainAction();
+        return true;
+    }
+    if (isEditableText(QApplication::focusWidget()))
         return false;
     if (key->matches(QKeySequence::Find)) {
         _search->setFocus(Qt::ShortcutFocusReason);

@@ -301,9 +301,16 @@ void ProductGridView::mouseReleaseEvent(QMouseEvent *event)
 void ProductGridView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    // Tabbing in lands on a card, so the ring shows where Enter would sell.
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
+    // Tabbing in lands on a card, so the ring shows where Enter would sell: the first card in
+    // view, without scrolling. A tap that gives the grid the focus leaves the grid where it is,
+    // or the press would land on whatever card the scroll brought under the finger.
+    if (event->reason() == Qt::MouseFocusReason || currentIndex().isValid() || !model()
+            || model()->rowCount() == 0)
+        return;
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentIndex(model()->index(rowsInView().first, 0));
+    setAutoScroll(scrolls);
 }
 
 void ProductGridView::keyPressEvent(QKeyEvent *event)

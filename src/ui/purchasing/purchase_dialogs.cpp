@@ -3,6 +3,7 @@
 #include "core/catalogue/form/recipe_rules.h"
 
 #include "base/money.h"
+#include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/label_text.h"
@@ -16,7 +17,9 @@
 #include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -34,10 +37,31 @@ PurchaseDialog::PurchaseDialog(const QString &title)
     auto *body = new QWidget;
     _content = new QVBoxLayout(body);
     _content->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(setScrollBody(body, QStringLiteral("purchaseDialogBody")), 1);
+    _scroll = setScrollBody(body, QStringLiteral("purchaseDialogBody"));
+    column->addWidget(_scroll, 1);
+    _error = new kit::LaoLabel(kit::Tone::Error, card());
+    _error->setObjectName(QStringLiteral("purchaseDialogError"));
+    _error->hide();
+    column->addWidget(_error);
     _actions = new QHBoxLayout;
     _actions->addStretch(1);
     column->addLayout(_actions);
+}
+
+void PurchaseDialog::bringIntoView(QWidget *widget)
+{
+    // Once the content has laid out what just showed.
+    QTimer::singleShot(0, this, [scroll = QPointer<QScrollArea>(_scroll), widget = QPointer<QWidget>(widget)] {
+        if (scroll && widget)
+            scroll->ensureWidgetVisible(widget);
+    });
+}
+
+void PurchaseDialog::setError(const std::optional<QString> &text)
+{
+    _error->setWrappedText(text.value_or(QString()));
+    _error->setVisible(text.has_value());
+    relayout();
 }
 
 QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QString title,
@@ -46,22 +70,41 @@ QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QS
 {
     auto *dialog = new PurchaseDialog(title);
     std::map<QString, QLineEdit *> fields;
+    std::map<QString, kit::LaoLabel *> problems;
     for (const QString &key : spec.keys) {
         const auto label = labels.find(key);
         auto *caption = new kit::LaoLabel(label == labels.end() ? key : label->second, kit::Tone::Caption);
-        dialog->content()->addWidget(caption);
-        auto *edit = new QLineEdit(core::purchasing::initialText(spec, key));
+        if (spec.optional.contains(key)) {
+            dialog->content()->addWidget(caption);
+        } else {
+            // A field that must be filled says so beside its label.
+            auto *row = new QHBoxLayout;
+            row->addWidget(caption);
+            auto *mark = new kit::LaoLabel(QStringLiteral("*"), kit::Tone::Error);
+            mark->setObjectName(QStringLiteral("purchaseRequired_") + key);
+            mark->setToolTip(core::purchasing::kFillIn);
+            row->addWidget(mark);
+            row->addStretch(1);
+            dialog->content()->addLayout(row);
+        }
+        QString initial = core::purchasing::initialText(spec, key);
+        if (spec.numbers.contains(key))
+            initial = core::groupThousands(initial); // as the field's formatter shows what is typed
+        auto *edit = new QLineEdit(initial);
         edit->setObjectName(QStringLiteral("purchaseField_") + key);
         kit::nameInput(edit, caption);
         if (spec.numbers.contains(key))
             edit->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, edit));
         dialog->content()->addWidget(edit);
+        auto *problem = new kit::LaoLabel(kit::Tone::Error);
+        problem->setObjectName(QStringLiteral("purchaseFieldError_") + key);
+        problem->hide();
+        dialog->content()->addWidget(problem);
         fields[key] = edit;
+        problems[key] = problem;
     }
-    auto *error = new kit::LaoLabel(kit::Tone::Error);
+    kit::LaoLabel *error = dialog->error();
     error->setObjectName(QStringLiteral("purchaseFormError"));
-    error->hide();
-    dialog->content()->addWidget(error);
     auto *cancel = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ຍົກເລີກ"), dialog->card());
     cancel->setObjectName(QStringLiteral("purchaseCancel"));
     auto *save = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ບັນທຶກ"), dialog->card());
@@ -74,14 +117,31 @@ QCoro::Task<std::optional<std::map<QString, QString>>> form(QWidget *context, QS
 
     auto checked = std::make_shared<std::map<QString, QString>>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
-    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, fields, spec, error, checked] {
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, fields, problems, spec, checked] {
         std::map<QString, QString> texts;
         for (const auto &[key, edit] : fields)
             texts[key] = edit->text();
         auto result = core::purchasing::checkForm(spec, texts);
+        // Each field checked on its own, for the message under it.
+        QWidget *firstBad = nullptr;
+        for (const QString &key : spec.keys) {
+            core::purchasing::FormSpec one;
+            one.keys = {key};
+            if (spec.numbers.contains(key))
+                one.numbers.insert(key);
+            if (spec.optional.contains(key))
+                one.optional.insert(key);
+            const auto own = core::purchasing::checkForm(one, {{key, texts[key]}});
+            const QString *problem = std::get_if<QString>(&own);
+            problems.at(key)->setWrappedText(problem ? *problem : QString());
+            problems.at(key)->setVisible(problem != nullptr);
+            if (problem && !firstBad)
+                firstBad = problems.at(key);
+        }
         if (const QString *problem = std::get_if<QString>(&result)) {
-            error->setWrappedText(*problem);
-            error->show();
+            dialog->setError(*problem);
+            if (firstBad)
+                dialog->bringIntoView(firstBad);
             return;
         }
         *checked = std::get<std::map<QString, QString>>(result);

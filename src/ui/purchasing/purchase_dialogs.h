@@ -1,7 +1,9 @@
 #pragma once
 
 // The dialog kit of the purchasing forms: a titled dialog at most 600 wide whose content
-// scrolls, a form of text fields checked on "ບັນທຶກ" (core::purchasing::checkForm), a choice
+// scrolls, with the reason of a refusal between the content and the actions (in view however
+// far the content is scrolled), a form of text fields checked on "ບັນທຶກ"
+// (core::purchasing::checkForm; required fields marked, each failing one told under itself), a choice
 // among options, and a product picker with a case-blind search. Each opens over the root
 // window and completes when it closes, with nothing when it was cancelled; none runs a
 // nested event loop.
@@ -20,7 +22,12 @@
 #include <vector>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
+
+namespace ui::kit {
+class LaoLabel;
+}
 
 namespace ui::purchasing {
 
@@ -34,9 +41,16 @@ public:
     QVBoxLayout *content() const { return _content; }
     // The row of the actions under the content.
     QHBoxLayout *actions() const { return _actions; }
+    // The refusal line above the actions, hidden while it has no text.
+    kit::LaoLabel *error() const { return _error; }
+    void setError(const std::optional<QString> &text);
+    // Scrolls the content so `widget` (a part of it) is in view.
+    void bringIntoView(QWidget *widget);
 
 private:
+    QScrollArea *_scroll;
     QVBoxLayout *_content;
+    kit::LaoLabel *_error;
     QHBoxLayout *_actions;
 };
 

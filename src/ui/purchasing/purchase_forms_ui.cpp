@@ -60,7 +60,7 @@ struct LinesEditor
     QLineEdit *unitCost = nullptr;
     QWidget *linesBox = nullptr;
     kit::LaoLabel *total = nullptr;
-    kit::LaoLabel *error = nullptr;
+    purchasing::PurchaseDialog *dialog = nullptr;
     std::vector<core::purchasing::PurchaseLine> lines;
     std::vector<Product> products;
     QString currency; // the shop's base currency, of the costs
@@ -74,10 +74,14 @@ struct LinesEditor
                 return p.name;
         return l.productId;
     }
-    void setError(const std::optional<QString> &text)
+    void setError(const std::optional<QString> &text) { dialog->setError(text); }
+    // Saving before any line was added takes what the line fields hold, as "ເພີ່ມລາຍການ"
+    // would: whoever filled in one product and saved meant that product. Fields that make no
+    // line leave the list empty for the save's own refusal.
+    void takeFilledLine()
     {
-        error->setVisible(text.has_value());
-        error->setWrappedText(text.value_or(QString()));
+        if (lines.empty())
+            core::purchasing::addLine(lines, productId(), quantity->text(), unitCost->text(), QString(), QString());
     }
     void redrawLines(const QString &totalPrefix)
     {
@@ -154,9 +158,8 @@ void buildLinesEditor(LinesEditor &e, purchasing::PurchaseDialog *dialog, const 
     new QVBoxLayout(e.linesBox);
     e.total = new kit::LaoLabel(kit::Tone::Strong);
     e.total->setObjectName(QStringLiteral("purchaseTotal"));
-    e.error = new kit::LaoLabel(kit::Tone::Error);
-    e.error->setObjectName(QStringLiteral("purchaseError"));
-    e.error->hide();
+    e.dialog = dialog;
+    dialog->error()->setObjectName(QStringLiteral("purchaseError"));
 }
 
 // The product's cost as the unit cost text: rounded half away from zero, grouped.
@@ -241,7 +244,6 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
     c->addWidget(warehouse);
     c->addWidget(new kit::LaoLabel(QStringLiteral("ສະຕັອກເພີ່ມທັນທີ · ການຈ່າຍເປັນການບັນທຶກ ບໍ່ໄດ້ຫັກເງິນຈາກກະ"),
                                    kit::Tone::Caption));
-    c->addWidget(e->error);
 
     auto redraw = [e, mode, tiles, paidCaption, paid, daysCaption, days, referenceCaption, reference, warehouseCaption,
                    warehouse, lotted] {
@@ -291,7 +293,11 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
     dialog->actions()->addWidget(save);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
     QObject::connect(save, &QPushButton::clicked, dialog,
-                     [dialog, e, mode, paid, days, reference, number, warehouse, lotted, clock, body] {
+                     [dialog, e, mode, paid, days, reference, number, warehouse, lotted, clock, body, redraw] {
+                         if (e->lines.empty()) {
+                             e->takeFilledLine();
+                             redraw();
+                         }
                          QuickPurchase q;
                          q.supplierId = e->supplier->currentData().toString();
                          q.lines = e->lines;
@@ -367,7 +373,6 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
     auto *note = new QLineEdit(editing ? text(*editing, "note") : QString());
     note->setObjectName(QStringLiteral("purchaseNote"));
     c->addWidget(note);
-    c->addWidget(e->error);
     const QString totalPrefix = QStringLiteral("ລວມ ");
     QObject::connect(add, &QPushButton::clicked, dialog, [e, totalPrefix] {
         e->setError(addLine(e->lines, e->productId(), e->quantity->text(), e->unitCost->text(), kOrderBadNumbers,
@@ -382,7 +387,11 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(save);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });
-    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, e, note, editing, body] {
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, e, note, editing, body, totalPrefix] {
+        if (e->lines.empty()) {
+            e->takeFilledLine();
+            e->redrawLines(totalPrefix);
+        }
         auto result = purchaseOrderBody(e->supplier->currentData().toString(), e->lines, note->text(), editing);
         if (const QString *problem = std::get_if<QString>(&result)) {
             e->setError(*problem);

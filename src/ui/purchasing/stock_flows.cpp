@@ -189,10 +189,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
     pick->setObjectName(QStringLiteral("openExpiryPick"));
     expiryRow->addWidget(pick);
     c->addLayout(expiryRow);
-    auto *error = new kit::LaoLabel(kit::Tone::Error);
-    error->setObjectName(QStringLiteral("openError"));
-    error->hide();
-    c->addWidget(error);
+    dialog->error()->setObjectName(QStringLiteral("openError"));
 
     auto expiry = std::make_shared<std::optional<QDate>>();
     auto redraw = [=] {
@@ -232,8 +229,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
     auto body = std::make_shared<Json>();
     QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
         if (const std::optional<QString> problem = openingProblem(product, code->text())) {
-            error->setWrappedText(*problem);
-            error->show();
+            dialog->setError(problem);
             return;
         }
         *body = inventoryOpenBody(product, warehouse->currentData().toString(), code->text(), *expiry);

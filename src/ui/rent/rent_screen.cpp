@@ -11,8 +11,10 @@
 #include "data/images/file_share.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/lao_label.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/shared_dialogs.h"
 #include "ui/kit/style_role.h"
@@ -399,11 +401,15 @@ RentScreen::RentScreen(RentScreenArgs args, QString currency, QWidget *parent)
     PageBar bar = makePageBar(this, u"rent-back"_s, u"ເກັບຄ່າເຊົ່າ"_s);
     col->addWidget(bar.bar);
     if (_args.isAdmin) {
-        auto *closedButton = kit::makeButton(kit::ButtonKind::Text, u"📅"_s, bar.bar);
+        // Icons from the program's own icon font: a picture character the system's fonts may
+        // lack shows as an empty box.
+        auto *closedButton = kit::makeButton(kit::ButtonKind::Text, QString(), bar.bar);
+        closedButton->setIcon(materialIcon(u"event_busy"_s, AppColors::textStrong()));
         closedButton->setObjectName(u"rent-closed"_s);
         closedButton->setToolTip(u"ວັນຕະຫຼາດປິດ"_s);
         connect(closedButton, &QPushButton::clicked, this, &RentScreen::editClosed);
-        auto *add = kit::makeButton(kit::ButtonKind::Text, u"＋"_s, bar.bar);
+        auto *add = kit::makeButton(kit::ButtonKind::Text, QString(), bar.bar);
+        add->setIcon(materialIcon(u"add"_s, AppColors::textStrong()));
         add->setObjectName(u"rent-add"_s);
         add->setToolTip(u"ເພີ່ມແຜງ/ຜູ້ເຊົ່າ"_s);
         connect(add, &QPushButton::clicked, this, [this] { editTenant(std::nullopt); });

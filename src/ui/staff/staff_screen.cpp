@@ -197,9 +197,10 @@ void StaffScreen::rebuild()
         titles->addWidget(kit::makeNote(orDash(u.name), card, QStringLiteral("strong")));
         titles->addWidget(kit::makeNote(orDash(u.email), card, QStringLiteral("muted")));
         QLabel *chip = kit::makeNote(owner ? QStringLiteral("ເຈົ້າຂອງຮ້ານ (ທ່ານ)") : core::positionTitle(_config, u.uid, u.role), card,
-                QStringLiteral("countBadge"));
+                QStringLiteral("staffRoleBadge"));
         chip->setObjectName(QStringLiteral("staff-chip-") + u.uid);
-        titles->addWidget(chip);
+        chip->setWordWrap(false);
+        titles->addWidget(chip, 0, Qt::AlignLeft);
         if (hasPin) {
             QLabel *pin = kit::makeNote(QStringLiteral("ມີ PIN"), card, QStringLiteral("success"));
             pin->setObjectName(QStringLiteral("staff-haspin-") + u.uid);

@@ -221,6 +221,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
     StyledDialog *dialog = styledDialog(content, QStringLiteral("inventory"), confirm,
             QStringLiteral("ຮັບເຂົ້າ: ") + product.name);
     dialog->setInitialFocus(qty);
+    dialog->setDefaultButton(confirm); // Enter in a field receives, as the button does
     const PackedCount figures{product, qty, pack};
     figures.follow(dialog, preview, confirm, core::restockPreview);
     auto self = shared_from_this();

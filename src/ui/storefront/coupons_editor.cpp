@@ -199,6 +199,8 @@ CouponsEditor::CouponsEditor(
 {
     _rows = new QVBoxLayout(this);
     _rows->setContentsMargins(0, 0, 0, 0);
+    // An empty list is a list too: its hint and the add button show before any is handed.
+    rebuild();
 }
 
 void CouponsEditor::setCoupons(std::vector<base::Json> coupons)

@@ -233,6 +233,34 @@ TEST_F(DocumentsHomeTest, WidthChoosesTheLayoutAndEmptyStatesSpeak)
     EXPECT_TRUE(in<QLineEdit>(QStringLiteral("docsSearch"))) << "the field outlives the redraw";
 }
 
+TEST_F(DocumentsHomeTest, OnShopScreensTheWideLayoutShowsOnePreviewBesideAWideList)
+{
+    add(DocType::invoice, now(), 25000, "Keo");
+    // The seller record here arrives at once, inside the first build of the preview.
+    for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        root->resize(size);
+        screen = new DocumentsScreen(host, ui::documents::DocPreviewServices{}, {});
+        root->navigator()->push(screen.data());
+        testsupport::spin();
+        uitest::flushDeletes();
+        ASSERT_TRUE(screen->isWide());
+        int previews = 0;
+        for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("docsPreview")))
+            previews += w->isVisibleTo(screen) ? 1 : 0;
+        EXPECT_EQ(previews, 1);
+        auto *list = in(QStringLiteral("docsList"));
+        ASSERT_TRUE(list);
+        // The rail (210), the preview (360) and the two dividing lines leave the list the rest.
+        EXPECT_GE(list->width(), screen->width() - 210 - 360 - 12);
+        const QRect at(list->mapTo(root.get(), QPoint(0, 0)), list->size());
+        EXPECT_TRUE(root->rect().contains(at));
+        root->navigator()->pop();
+        testsupport::spin();
+        uitest::flushDeletes();
+    }
+}
+
 TEST_F(DocumentsHomeTest, UnpaidCardFiltersAndMarkPaidFollowsAtOnce)
 {
     const auto quote = add(DocType::quotation, now());

@@ -141,3 +141,32 @@ TEST_F(ExpenseScreenTest, SummaryPillsBranchesAndDelete)
     EXPECT_FALSE(shop->documents().doc(u"expenses"_s, u"c"_s));
     EXPECT_TRUE(find<QLabel>("expenseEmpty")->isVisible());
 }
+
+TEST_F(ExpenseScreenTest, TheFormSheetTakesTheWindowAndItsSaveButtonIsOnScreen)
+{
+    const QSize screens[] = {{1024, 600}, {1366, 768}};
+    open();
+    for (const QSize &size : screens) {
+        SCOPED_TRACE(size.width());
+        root->resize(size);
+        settle();
+        click("expenseAdd");
+        auto *sheet = find<ui::ModalDialog>("expenseFormSheet");
+        ASSERT_TRUE(sheet);
+        const QRect card(sheet->card()->mapTo(root.get(), QPoint(0, 0)), sheet->card()->size());
+        EXPECT_GE(card.height(), size.height() / 2) << "more than a strip";
+        EXPECT_TRUE(root->rect().contains(card));
+        auto *save = find<QPushButton>("expenseSave");
+        ASSERT_TRUE(save && save->isVisibleTo(root.get()));
+        const QRect at(save->mapTo(root.get(), QPoint(0, 0)), save->size());
+        EXPECT_TRUE(card.contains(at)) << "the save button is on the card without scrolling";
+        EXPECT_GE(at.height(), 52);
+        type("expenseAmount", u"25000"_s);
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        settle();
+        EXPECT_EQ(bar(), u"☁️ ບັນທຶກລາຍຈ່າຍແລ້ວ"_s);
+        uitest::flushDeletes();
+        EXPECT_FALSE(find<ui::ModalDialog>("expenseFormSheet"));
+    }
+    EXPECT_EQ(shop->documents().docs(u"expenses"_s).size(), 2u);
+}

@@ -1,14 +1,18 @@
 #include "support/async_test.h"
+#include "ui/kit/app_theme.h"
 #include "ui/menu/grouped_menu.h"
 #include "ui/menu/menu_editor_model.h"
 #include "ui/menu/menu_editor_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +167,36 @@ TEST(MenuEditorScreen, ParentClosingEndsTheWait)
     page.reset();
     ASSERT_TRUE(testsupport::spinUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuEditorScreen, SwitchesAreLargeEnoughToTapOnRowsOfTheirOwn)
+{
+    const QString before = qApp->styleSheet();
+    ui::AppTheme::apply(false);
+    {
+        QWidget page;
+        page.show();
+        auto running = openEditor(&page);
+        ui::MenuEditorScreen *editor = openedEditor(&page);
+        ASSERT_TRUE(editor);
+        QCheckBox *toggle = switchOf(editor, u"stock"_s);
+        ASSERT_TRUE(toggle);
+        QStyleOptionButton option;
+        option.initFrom(toggle);
+        const QRect box = toggle->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, toggle);
+        EXPECT_GE(box.width(), 22);
+        EXPECT_GE(box.height(), 22);
+        QWidget *row = toggle->parentWidget();
+        EXPECT_EQ(row->property("uiRole").toString(), u"menuRow"_s);
+        EXPECT_TRUE(row->testAttribute(Qt::WA_StyledBackground)) << "the row draws its card";
+        editor->reject();
+        testsupport::spin();
+    }
+    qApp->setStyleSheet(before);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/checkout/success_dialog.h"
 #include "ui/holds/hold_create_dialog.h"
 #include "ui/cart/cart_model.h"
+#include "ui/cart/cart_panel.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/label_text.h"
@@ -21,12 +22,15 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
 #include "ui/desk/counter_desk.h"
+#include "ui/pos/product_grid_view.h"
 #include "core/money/shop_currency.h"
 #include "support/money_values.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -110,6 +114,29 @@ ChipPixels measureChip(const QImage &image)
         }
     return out;
 }
+
+// Counts the focus the grid takes from a press.
+class GridFocusWatch : public QObject
+{
+public:
+    explicit GridFocusWatch(QWidget *grid) : _grid(grid) { grid->installEventFilter(this); }
+    ~GridFocusWatch() override
+    {
+        if (_grid)
+            _grid->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn
+                && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            ++mouseFocusIns;
+        return QObject::eventFilter(watched, event);
+    }
+    int mouseFocusIns = 0;
+
+private:
+    QPointer<QWidget> _grid;
+};
 
 class CounterScreenFit : public CounterScreenTest
 {
@@ -414,6 +441,77 @@ TEST_F(CounterScreenFit, TwoProductsAreSoldAndTheShiftOpenedByKeysAlone)
     ASSERT_EQ(o["items"].size(), 2u);
     EXPECT_TRUE(lines().isEmpty()) << "the cart is ready for the next customer";
     EXPECT_FALSE(find("actionDialog")) << "no digit reached the scanner";
+}
+
+TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus)
+{
+    for (int i = 0; i < 40; ++i)
+        shop->catalogue().saveProduct(fitProduct(qPrintable(u"d%1"_s.arg(i)),
+                qPrintable(u"Dish %1"_s.arg(i, 2, 10, QChar(u'0'))), 10000 + i, "Food"));
+    open("Admin", 1024);
+    for (const FitScreenSize &s : kFitScreens) {
+        SCOPED_TRACE(s.name);
+        counter().cartModel().clear();
+        showAt(s);
+        activate();
+        auto *tabs = find<QTabBar>("posCategoryTabs");
+        auto *grid = find<ui::ProductGridView>("posCategoryGrid");
+        ASSERT_TRUE(tabs && grid);
+        const auto &cats = screen()->model()->settings()->categories();
+        for (int i = 0; i < cats.size(); ++i)
+            if (cats.at(i).value() == u"Food")
+                tabs->setCurrentIndex(i);
+        testsupport::spin();
+        ASSERT_TRUE(grid->isVisibleTo(root.get()));
+        // The cashier last touched the tab: the grid has no focus and no current card.
+        tabs->setFocus(Qt::MouseFocusReason);
+        testsupport::spin();
+        ASSERT_TRUE(tabs->hasFocus()) << "the window is active";
+        // As a fresh grid is: no current card (the last size's tap left one).
+        grid->selectionModel()->clearCurrentIndex();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        testsupport::spin();
+        ASSERT_GT(grid->verticalScrollBar()->value(), 0) << "the grid scrolls at this size";
+        const int row = grid->rowsInView().second - 1;
+        ASSERT_GT(row, 0);
+        const QModelIndex index = grid->model()->index(row, 0);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        GridFocusWatch watch(grid);
+        // A press first gives the grid the focus, as the application does for a press that
+        // reaches a widget taking click focus (QTest's widget events skip that step), then
+        // lands where the finger is.
+        const QPoint at = grid->visualRect(index).center();
+        grid->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        testsupport::spin();
+        EXPECT_EQ(watch.mouseFocusIns, 1) << "the tap gave the grid the focus";
+        EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum())
+                << "the grid stayed where it was scrolled";
+        ASSERT_EQ(lines().size(), 1);
+        EXPECT_EQ(lines().at(0).product.name, name);
+    }
+}
+
+TEST_F(CounterScreenFit, TheMainKeyPaysWhateverHasTheFocusOnceTheCartHasLines)
+{
+    openWithThreeProducts();
+    int pays = 0;
+    QObject::connect(&counter(), &ui::CounterModel::payRequested, [&] { ++pays; });
+    auto *search = find<QLineEdit>("posSearch");
+    ASSERT_TRUE(search);
+    search->setFocus(Qt::OtherFocusReason);
+    key(ui::CartPanel::kMainKey);
+    EXPECT_EQ(pays, 0) << "an empty cart pays nothing";
+    type(u"885001"_s);
+    key(Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 1);
+    ASSERT_TRUE(search->hasFocus());
+    key(ui::CartPanel::kMainKey);
+    EXPECT_EQ(pays, 1) << "from the search";
+    auto *main = inPanel<QPushButton>("cartMainButton");
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->toolTip().startsWith(u"ຄິດເງິນ"_s)) << main->toolTip().toStdString();
+    EXPECT_TRUE(main->toolTip().contains(u"F12"_s)) << "the button says its key";
 }
 
 TEST_F(CounterScreenFit, TheSuccessDialogSaysWhetherTheMoneyCameAndClosesOnEnter)

@@ -4,6 +4,7 @@
 #include "ui/purchasing/purchase_dialogs.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <QPushButton>
 
 namespace {
@@ -42,6 +43,46 @@ TEST_F(PurchaseDialogs, FormIsCheckedOnlyOnSaveAndGivesTrimmedTexts)
     testsupport::spin();
     press("purchaseCancel");
     EXPECT_FALSE(testsupport::run(std::move(cancelled)));
+}
+
+TEST_F(PurchaseDialogs, RequiredFieldsAreMarkedNumbersGroupedAndEachRefusalToldWhereItIsSeen)
+{
+    FormSpec spec;
+    for (int i = 0; i < 12; ++i)
+        spec.keys << QStringLiteral("note%1").arg(i);
+    spec.optional = QSet<QString>(spec.keys.begin(), spec.keys.end());
+    spec.keys << QStringLiteral("amount") << QStringLiteral("reference");
+    spec.numbers.insert(QStringLiteral("amount"));
+    spec.initial[QStringLiteral("amount")] = QStringLiteral("456000");
+    root->resize(1024, 600);
+    testsupport::spin();
+    auto task = ui::purchasing::form(root.get(), QStringLiteral("ບັນທຶກການໂອນຈ່າຍ"), spec, {});
+    testsupport::spin();
+    EXPECT_EQ(find<QLineEdit>("purchaseField_amount")->text(), QStringLiteral("456,000"));
+    EXPECT_TRUE(find("purchaseRequired_amount"));
+    EXPECT_TRUE(find("purchaseRequired_reference"));
+    EXPECT_FALSE(find("purchaseRequired_note0")) << "an optional field carries no mark";
+    press("purchaseSave");
+    EXPECT_EQ(labelText("purchaseFormError"), QStringLiteral("ກະລຸນາໃສ່ຂໍ້ມູນ"));
+    EXPECT_EQ(labelText("purchaseFieldError_reference"), QStringLiteral("ກະລຸນາໃສ່ຂໍ້ມູນ"));
+    EXPECT_FALSE(find("purchaseFieldError_amount")->isVisibleTo(root.get()));
+    for (const char *name : {"purchaseFormError", "purchaseSave"}) {
+        QWidget *w = find(name);
+        const QRect at(w->mapTo(root.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(w->isVisibleTo(root.get()) && root->rect().contains(at)) << name;
+    }
+    // The field told is brought into the scrolled part's view.
+    QWidget *told = find("purchaseFieldError_reference");
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+        QWidget *viewport = told->parentWidget()->parentWidget();
+        const QRect at(told->mapTo(viewport, QPoint(0, 0)), told->size());
+        return viewport->rect().contains(at);
+    }, 2000));
+    type("purchaseField_reference", QStringLiteral("T1"));
+    press("purchaseSave");
+    const auto values = testsupport::run(std::move(task));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->at("amount"), QStringLiteral("456,000")) << "callers read it with the separators";
 }
 
 TEST_F(PurchaseDialogs, ChoosingAsksEvenForOneOptionAndSaysWhenThereIsNone)

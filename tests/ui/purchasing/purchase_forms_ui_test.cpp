@@ -4,6 +4,8 @@
 #include "ui/purchasing/purchase_forms_ui.h"
 #include "ui/purchasing/purchasing_fixture.h"
 
+#include <QScrollArea>
+
 namespace {
 
 using base::Json;
@@ -103,6 +105,62 @@ TEST_F(PurchaseFormsUi, OrderFormEditsADraftKeepingItsLines)
         EXPECT_EQ(r["lines"][1]["productId"], "beans");
         EXPECT_EQ(r["note"], "");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PurchaseFormsUi, SavingWithTheLineFilledButNotAddedTakesItAndRefusalsStayInView)
+{
+    product("rice", "Rice", 0, 120);
+    ui::PurchasingModel &model = openScreen();
+    root->resize(1024, 600);
+    testsupport::spin();
+    // A quick purchase in part payment with too much paid: the refusal is in view without
+    // scrolling the long form.
+    auto quick = ui::quickPurchase(screen.get(), &model, shop, &clock, std::nullopt);
+    testsupport::spin();
+    ASSERT_TRUE(find("quickPurchaseDialog"));
+    type("purchaseQuantity", QStringLiteral("5"));
+    press("quickMode_part");
+    type("quickPaid", QStringLiteral("999,999"));
+    press("purchaseSave");
+    ASSERT_TRUE(find("purchaseLine_rice")) << "the filled line was taken";
+    auto *error = find<QWidget>("purchaseError");
+    ASSERT_TRUE(error && error->isVisibleTo(root.get()));
+    EXPECT_TRUE(labelText("purchaseError").startsWith(QStringLiteral("ຍອດຈ່າຍຕ້ອງຢູ່ລະຫວ່າງ 0 ຫາ ")));
+    const QRect at(error->mapTo(root.get(), QPoint(0, 0)), error->size());
+    EXPECT_TRUE(root->rect().contains(at)) << at.y() << " of " << root->height();
+    auto *body = find<QScrollArea>("purchaseDialogBody");
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(body->widget()->isAncestorOf(error)) << "the refusal is not in the scrolled part";
+    press("quickMode_full");
+    press("purchaseSave");
+    testsupport::run(std::move(quick));
+    int invoices = 0;
+    for (const Json &r : model.records().of(QStringLiteral("invoice"))) {
+        ++invoices;
+        EXPECT_EQ(r["total"], 600);
+    }
+    EXPECT_EQ(invoices, 1);
+
+    // An order whose only line was filled in and never added is saved with it.
+    auto order = ui::purchaseOrderForm(screen.get(), &model, shop, std::nullopt, std::nullopt);
+    testsupport::spin();
+    ASSERT_TRUE(find("purchaseOrderDialog"));
+    type("purchaseQuantity", QStringLiteral("4"));
+    type("purchaseUnitCost", QStringLiteral("100"));
+    press("purchaseSave");
+    testsupport::run(std::move(order));
+    int orders = 0;
+    for (const Json &r : model.records().of(QStringLiteral("po"))) {
+        ++orders;
+        ASSERT_EQ(r["lines"].size(), 1u);
+        EXPECT_EQ(r["lines"][0]["productId"], "rice");
+        EXPECT_EQ(r["lines"][0]["quantity"], 4);
+    }
+    EXPECT_EQ(orders, 1);
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(SettlementFlows, InvoiceKeepsItsDaysInAYearAndQuickPayGoesStraightToTheOn
     auto pay = ui::quickPay(flows(model), QString::fromStdString(supplier));
     step();
     EXPECT_EQ(labelText("purchaseDialogTitle"), QStringLiteral("ບັນທຶກການໂອນຈ່າຍ")); // no choice first
-    EXPECT_EQ(field("amount"), QStringLiteral("1000"));
+    EXPECT_EQ(field("amount"), QStringLiteral("1,000")); // the balance, grouped as the field groups typing
     fill("amount", QStringLiteral("600"));
     fill("reference", QStringLiteral("T-1"));
     save();

@@ -16,6 +16,7 @@
 #include "support/loopback_printer.h"
 #include "support/share_log.h"
 #include "ui/kit/action_dialog.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 #include "ui/rent/rent_sheets.h"
@@ -380,6 +381,25 @@ TEST_F(RentScreenTest, ANonAdminHasNoTenantOrClosingDayButtons)
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add"_s), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-closed"_s), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(u"rent-add-first"_s), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RentScreenTest, TheBarsButtonsDrawTheirIconsFromTheProgramsFont)
+{
+    open();
+    for (const char *name : {"rent-closed", "rent-add"}) {
+        SCOPED_TRACE(name);
+        auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(b->text().isEmpty()) << "no picture character the system's fonts may lack";
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+    EXPECT_TRUE(ui::hasMaterialIcon(QStringLiteral("event_busy")));
+    EXPECT_TRUE(ui::hasMaterialIcon(QStringLiteral("add")));
 }
 
 } // namespace

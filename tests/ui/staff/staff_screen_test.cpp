@@ -149,6 +149,16 @@ TEST_F(StaffScreenTest, TheOwnersCardOffersOnlyPinEntriesAndOnlyToAnAdmin)
     EXPECT_TRUE(action(u"c1"_s, "staff-pin"));
 }
 
+TEST_F(StaffScreenTest, TheRoleBadgeReadsInTypeOfItsOwnOnABandThatHoldsIt)
+{
+    open();
+    auto *chip = find<QLabel>("staff-chip-c1");
+    ASSERT_TRUE(chip);
+    EXPECT_GE(chip->fontInfo().pixelSize(), 12) << "not the counter's tiny count badge";
+    EXPECT_GE(chip->height(), chip->fontMetrics().height());
+    EXPECT_GE(chip->width(), chip->fontMetrics().horizontalAdvance(chip->text()));
+}
+
 TEST_F(StaffScreenTest, TheSyncNoteRetriesAndADeleteOfAGoneAccountStillCleansUp)
 {
     testsupport::ServerProcess server;

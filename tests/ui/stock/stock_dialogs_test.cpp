@@ -112,6 +112,24 @@ TEST_F(StockDialogsTest, RestockLeftAsOpenedKeepsTheFullCost)
     EXPECT_EQ(row->findChild<QLabel *>(u"stock-row-stock"_s)->text(), u"ສະຕ໊ອກ: 20"_s);
 }
 
+TEST_F(StockDialogsTest, EnterInTheRestockCountReceivesAsTheButtonDoes)
+{
+    saveProduct(plain(u"p"_s, 4));
+    open();
+    click(u"stock-restock-p"_s);
+    type(u"restock-qty"_s, u"1.5"_s);
+    auto *qty = root->findChild<QLineEdit *>(u"restock-qty"_s);
+    ASSERT_TRUE(qty);
+    QTest::keyClick(qty, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, 4) << "a count the button refuses, Enter refuses too";
+    type(u"restock-qty"_s, u"6"_s);
+    QTest::keyClick(qty, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, 10);
+    EXPECT_EQ(bar(), u"✅ ຮັບເຂົ້າ +6 ສຳເລັດ!"_s);
+}
+
 TEST_F(StockDialogsTest, StockOutWarnsBelowZeroAndNeedsACount)
 {
     saveProduct(plain(u"p"_s, 5));

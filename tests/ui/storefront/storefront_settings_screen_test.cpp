@@ -334,6 +334,32 @@ TEST_F(StorefrontSettingsScreenTest, AnInvalidPaymentTextLeavesTheDepositUnpayab
     EXPECT_EQ(screen.lastMessage(), QStringLiteral("ບັນທຶກແລ້ວ"));
 }
 
+TEST_F(StorefrontSettingsScreenTest, AShopWithoutCouponsGetsTheHintAndMakesItsFirstCode)
+{
+    StorefrontSettingsScreen &screen = open();
+    EXPECT_TRUE(shown(QStringLiteral("sfCouponsHint")));
+    ASSERT_TRUE(shown(QStringLiteral("sfAddCoupon")));
+    click(QStringLiteral("sfAddCoupon"));
+    ui::CouponDialog *dialog = find<ui::CouponsEditor>(QStringLiteral("sfCoupons"))->dialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->findChild<ui::kit::TextField *>(QStringLiteral("sfCouponCode"))->edit(),
+            QStringLiteral("FIRST1"));
+    QTest::keyClicks(dialog->findChild<ui::kit::TextField *>(QStringLiteral("sfCouponValue"))->edit(),
+            QStringLiteral("10"));
+    dialog->confirm();
+    testsupport::spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown(QStringLiteral("sfCoupon0")));
+    EXPECT_FALSE(_screen->findChild<QLabel *>(QStringLiteral("sfCouponsHint")));
+    screen.save();
+    ASSERT_EQ(stored()["coupons"].size(), 1u);
+    EXPECT_EQ(stored()["coupons"][0]["code"], "FIRST1");
+    click(QStringLiteral("sfCoupon0Delete"));
+    testsupport::spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown(QStringLiteral("sfCouponsHint"))) << "the last one gone, the hint is back";
+}
+
 TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheRest)
 {
     for (const char *status : {"rejected", "new", "new"})
