@@ -105,6 +105,22 @@ void checkSlipHeight(const QByteArray &png)
         throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ — ບໍ່ພິມ"), QStringLiteral("kitchen slip of %1 rows").arg(rows));
 }
 
+// A relayed picture prints no longer than the longest slip (kMaxSlipRows), once scaled to the
+// paper's `width`: judged from its PNG header, before anything is decoded. One that is no
+// PNG is left to the decoder, which refuses it.
+void checkRelayedPictureLength(const QByteArray &png, int width)
+{
+    if (png.size() <= 24 || !png.startsWith("\x89PNG"))
+        return;
+    const auto *head = reinterpret_cast<const uchar *>(png.constData());
+    const quint64 columns = qFromBigEndian<quint32>(head + 16);
+    const quint64 rows = qFromBigEndian<quint32>(head + 20);
+    const quint64 printed = columns > quint64(width) ? rows * quint64(width) / columns : rows;
+    if (printed > quint64(kMaxSlipRows))
+        throw relayedJobError(QStringLiteral("ຮູບງານພິມຍາວເກີນ — ບໍ່ພິມ"),
+                QStringLiteral("picture of %1 × %2 pixels").arg(columns).arg(rows));
+}
+
 // The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
 // braced JSON temporaries in a coroutine frame.
 base::Json testOrder(const QDateTime &now)
@@ -317,10 +333,11 @@ QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
 
     const QString broken = QStringLiteral("ຮູບງານພິມເສຍ");
     QByteArray png = relayedPart(job, "png", broken);
+    const int width = is80mm(slipPaper) ? 576 : 384;
+    checkRelayedPictureLength(png, width);
     const std::optional<QImage> picture = decodeUiImage(png);
     if (!picture)
         throw relayedJobError(broken, QStringLiteral("picture does not decode"));
-    const int width = is80mm(slipPaper) ? 576 : 384;
     if (picture->width() > width)
         png = encodePng(picture->scaledToWidth(width, Qt::SmoothTransformation));
     std::optional<QByteArray> qr;
