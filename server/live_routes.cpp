@@ -31,6 +31,9 @@ constexpr qint64 kHourMs = 3600LL * 1000;
 constexpr size_t kMaxItems = 200;
 constexpr int kRecentLives = 10;
 constexpr size_t kLiveBodyLimit = 256 * 1024;
+// A unit's price and deposit: with at most 10^6 units of 200 codes, a buyer's total stays
+// far inside 64 bits.
+constexpr qint64 kMaxLivePrice = 1000000000;
 
 // A JSON number that is whole (an integer, or a real without a fraction); nullopt otherwise.
 std::optional<qint64> liveWhole(const Json &v)
@@ -115,7 +118,7 @@ Json checkedItems(const Json *items, qint64 minQty)
         item["qty"] = *qty;
         const Json *priceValue = liveField(in, "price");
         const auto price = priceValue ? liveWhole(*priceValue) : std::optional<qint64>(0);
-        if (!price || *price < 0)
+        if (!price || *price < 0 || *price > kMaxLivePrice)
             throw liveRefusal(400, "ລາຄາ ແລະ ມັດຈຳ ຕ້ອງບໍ່ຕິດລົບ");
         item["price"] = *price;
         const std::string code = bodyText(in, "code", 13);
@@ -545,7 +548,7 @@ void LiveRoutes::install(HttpServer &http)
         if (!holdHours || (*holdHours != 12 && *holdHours != 24 && *holdHours != 48))
             throw liveRefusal(400, "ເວລາຈ່າຍຕ້ອງເປັນ 12, 24 ຫຼື 48 ຊົ່ວໂມງ");
         const auto deposit = bodyWhole(body, "deposit").value_or(0);
-        if (deposit < 0)
+        if (deposit < 0 || deposit > kMaxLivePrice)
             throw liveRefusal(400, "ລາຄາ ແລະ ມັດຈຳ ຕ້ອງບໍ່ຕິດລົບ");
         const bool cod = bodyFlag(body, "allowCod");
         const std::string title = liveTrimmed(liveBodyText(body, "title"));

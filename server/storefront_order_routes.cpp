@@ -168,7 +168,7 @@ std::string assistVariantLabel(const base::Json &variant)
 
 // A stored number as a whole count within ±kAssistMaxTotal: stored documents are the
 // devices', and a value past any count must not reach a conversion to an integer.
-qint64 assistCount(double v)
+qint64 assistStoredCount(double v)
 {
     if (!std::isfinite(v))
         return 0;
@@ -215,7 +215,7 @@ base::Json assistItemOf(const std::string &id, const base::Json &p, const base::
             const double left = assistNumberOf(v, "stock");
             const double price = assistNumberOf(v, "price");
             variants.push_back(base::Json{{"label", assistVariantLabel(v)}, {"price", price > 0 ? price : own},
-                                          {"inStock", left >= 1}, {"left", assistCount(left)}});
+                                          {"inStock", left >= 1}, {"left", assistStoredCount(left)}});
         }
     if (!variants.empty()) {
         bool any = false;
@@ -225,7 +225,7 @@ base::Json assistItemOf(const std::string &id, const base::Json &p, const base::
     } else {
         item["inStock"] = !tracked || stock >= 1;
         if (tracked)
-            item["left"] = assistCount(stock);
+            item["left"] = assistStoredCount(stock);
     }
     item["variants"] = std::move(variants);
     return item;
@@ -264,8 +264,8 @@ std::vector<AssistCoupon> activeCoupons(const base::Json &storefront)
         coupon.value = assistNumberOf(c, "value");
         coupon.maxDiscount = assistNumberOf(c, "maxDiscount");
         coupon.minSpend = assistNumberOf(c, "minSpend");
-        coupon.maxUses = assistCount(assistNumberOf(c, "maxUses"));
-        coupon.expiresMs = assistCount(assistNumberOf(c, "expiresMs"));
+        coupon.maxUses = assistStoredCount(assistNumberOf(c, "maxUses"));
+        coupon.expiresMs = assistStoredCount(assistNumberOf(c, "expiresMs"));
         out.push_back(std::move(coupon));
     }
     return out;

@@ -52,6 +52,18 @@ TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
     EXPECT_EQ(again.pages, 3); // one empty page per stream
 }
 
+// A server may cut a page short of what was asked (the stand-in at 16 MB): the pull goes on
+// from the page's cursor until a page comes back empty, in one call.
+TEST_F(PullTest, APageCutShortIsNoEnd)
+{
+    serverMembers(30);
+    target.cutDocPagesAt(7);
+    const auto r = pull();
+    EXPECT_EQ(r.applied, 30);
+    EXPECT_FALSE(r.more);
+    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 30u);
+}
+
 TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
 {
     serverMembers(1050);

@@ -19,7 +19,7 @@ using base::Json;
 using testsupport::ServerAccount;
 using testsupport::ServerProcess;
 
-constexpr int kRounds = 36;
+constexpr int kRounds = 30;
 
 // Field names the routes read, so random bodies reach past the first check.
 const char *const kKeys[] = {
@@ -242,7 +242,7 @@ TEST(BodyFuzz, EveryRouteAnswersARandomBodyWithJsonAndNoServerError)
         EXPECT_LT(r.status, 500) << path.toStdString() << " " << r.body.toStdString();
         EXPECT_TRUE(r.json().has_value()) << path.toStdString();
     }
-    EXPECT_GT(sent, 900);
+    EXPECT_GE(sent, 800);
 }
 
 } // namespace

@@ -158,6 +158,8 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
         base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
     if (relays()) {
+        // A slip no station would print never goes into the shop's collection.
+        checkSlipSize(order);
         co_await _ctx.printRelay->sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
         co_return 1;
     }
@@ -299,6 +301,8 @@ QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
         if (order == job.end() || !order->is_object())
             throw relayedJobError(
                     QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ"), QStringLiteral("kitchen job without an order"));
+        // Refused on its size before it is split among the stations or decoded.
+        checkSlipSize(*order);
         std::optional<QString> only;
         if (const auto it = job.find("onlyStation"); it != job.end() && !it->is_null())
             only = FieldReader::textOf(*it);
