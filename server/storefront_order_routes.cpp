@@ -629,11 +629,10 @@ void StorefrontOrderRoutes::install(HttpServer &http)
                 throw ApiError(409, "ໂຄ້ດນີ້ໝົດອາຍຸ ຫຼື ໃຊ້ຄົບແລ້ວ");
         }
         if (coupon && subtotal >= coupon->minSpend) {
-            const double value = std::clamp(coupon->value, 0.0, kAssistMaxTotal);
             if (coupon->amount) {
-                couponOff = qint64(value);
+                couponOff = qint64(std::clamp(coupon->value, 0.0, kAssistMaxTotal));
             } else {
-                couponOff = qint64(subtotal * value / 100.0);
+                couponOff = qint64(subtotal * std::clamp(coupon->value, 0.0, 100.0) / 100.0);
                 const qint64 cap = qint64(std::clamp(coupon->maxDiscount, 0.0, kAssistMaxTotal));
                 if (cap > 0 && couponOff > cap)
                     couponOff = cap;
