@@ -81,11 +81,18 @@ inline void keepPrintJobSender(const CollectionSpec &c, base::Json &body, const 
     if (!payload)
         return;
     const std::optional<base::Json> before = print_jobs::payloadOf(stored);
-    for (const char *key : {"sentBy", "sentDevice", "fromId"}) {
+    for (const char *key : {"sentBy", "sentDevice"}) {
         if (before && before->contains(key))
             (*payload)[key] = (*before)[key];
         else
             payload->erase(key);
+    }
+    // What the job names of itself may be left out of a later write, never changed.
+    if (payload->contains("fromId")) {
+        if (before && before->contains("fromId"))
+            (*payload)["fromId"] = (*before)["fromId"];
+        else
+            payload->erase("fromId");
     }
     print_jobs::setPayload(body, *payload);
 }
