@@ -1,5 +1,6 @@
 #include "server/audit_stamp.h"
 
+#include "base/clock.h"
 #include "server/auth_user.h"
 
 namespace server {
@@ -9,6 +10,11 @@ void stampAuditEntry(base::Json &entry, const AuthUser &writer)
     entry["account_uid"] = writer.uid;
     entry["account_email"] = writer.email;
     entry["account_role"] = writer.role;
+    if (const auto claimed = entry.find("at"); claimed != entry.end())
+        entry["device_at"] = *claimed;
+    else
+        entry.erase("device_at");
+    entry["at"] = base::Clock::system().nowMs();
 }
 
 } // namespace server

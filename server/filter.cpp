@@ -14,6 +14,9 @@ namespace {
 constexpr size_t kMaxFilterLength = 4096;
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxLikePattern = 512; // bytes of a `~` pattern
+// `~` terms of one filter: each one scans a field's text of every candidate record, so their
+// number bounds what one list may cost (the audit search uses three).
+constexpr int kMaxLikeTerms = 8;
 
 enum class Op { Eq, Ne, Gt, Ge, Lt, Le, Like };
 
@@ -262,6 +265,8 @@ private:
         const size_t opPos = _tok.pos;
         advance();
         node->rhs = operand();
+        if (node->op == Op::Like && ++_likeTerms > kMaxLikeTerms)
+            fail("more than 8 '~' terms", opPos);
         if (node->op == Op::Like)
             for (const Operand *o : {&node->lhs, &node->rhs})
                 if (!o->isField && o->literal.is_string() && o->literal.get_ref<const std::string &>().size() > kMaxLikePattern)
@@ -301,6 +306,7 @@ private:
 
     Lexer _lex;
     Token _tok;
+    int _likeTerms = 0;
 };
 
 const base::Json &nullValue()

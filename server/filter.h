@@ -11,7 +11,8 @@
 //   op      := = != > >= < <= ~
 // Texts take backslash escapes (\" \' \\; any other escaped character stands for itself).
 // A field is a name of letters, digits and "_", with "." to reach into a map value.
-// Comparisons follow value_compare.h. Immutable and thread-safe once parsed.
+// Comparisons follow value_compare.h. Immutable and thread-safe once parsed. Bounds: 4096
+// bytes of text, 64 levels of parentheses, 512 bytes per `~` pattern and 8 `~` terms.
 
 #include "base/json.h"
 

@@ -23,7 +23,15 @@
 //     it: after a quantity is raised, a hold is cancelled or expires;
 //  3. a closed live takes no change: no claim, update, extension or cancellation (409); its
 //     waiting claims were cancelled when it closed.
-// Lives live in live.db in the data folder, one JSON document each, changed under one lock.
+//  4. a live changes only under its own lock: lives of other shops, or another live, never
+//     wait for it.
+// Limits: a held claim is extended by 1–168 hours at a time (24 when none is named) and at
+// most kMaxExtensions times (409 past it); a shop takes at most kClaimsPerWindow claims in
+// kClaimWindowMs (429 past it).
+// Lives live in live.db in the data folder: one row per live (its session and items) and one
+// row per claim, so a claim reads and writes its own row and counts, never the whole live.
+
+#include "server/shop_rate_limit.h"
 
 #include <memory>
 
@@ -35,6 +43,11 @@ struct ServerContext;
 class LiveRoutes
 {
 public:
+    static constexpr qint64 kMaxExtensions = 3;
+    static constexpr qint64 kMaxExtendHours = 168;
+    static constexpr int kClaimsPerWindow = 300;
+    static constexpr qint64 kClaimWindowMs = 60 * 1000;
+
     explicit LiveRoutes(ServerContext &ctx);
     ~LiveRoutes();
     void install(HttpServer &http);
@@ -43,6 +56,7 @@ private:
     struct Impl;
     ServerContext &_ctx;
     std::unique_ptr<Impl> _impl;
+    ShopRateLimit _claimRate;
 };
 
 } // namespace server

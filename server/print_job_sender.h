@@ -1,11 +1,15 @@
 #pragma once
 
 // A print job in the shop's documents names the account whose token wrote it, as `sentBy` in
-// its payload, and the device its session was opened on, as `sentDevice` (when its sign-in
-// named one): set on create, kept as stored on every later write. A print station trusts
-// these, not what the job says of its own sender. Inline: two record routes use it.
+// its payload, and its sender, as `sentDevice`: the device its session was opened on, or,
+// when its sign-in named none, "account:" and the account's id (no device id has a ":"), so
+// every job has a sender the server vouches for. A job of a session with a device that names
+// another device as its `fromId` is refused (403). All three are set on create and kept as
+// stored on every later write. A print station trusts these, not what the job says of its
+// own sender. Inline: two record routes use it.
 
 #include "base/json.h"
+#include "server/api_error.h"
 #include "server/auth_user.h"
 #include "server/collections.h"
 
@@ -58,11 +62,14 @@ inline void stampPrintJobSender(const CollectionSpec &c, base::Json &body, const
     if (!payload)
         return;
     (*payload)["sentBy"] = user.uid;
-    // The device of the token's session; none when its sign-in named none.
-    if (user.device.empty())
-        payload->erase("sentDevice");
-    else
+    if (user.device.empty()) {
+        (*payload)["sentDevice"] = "account:" + user.uid;
+    } else {
+        const auto from = payload->find("fromId");
+        if (from != payload->end() && !(from->is_string() && from->get_ref<const std::string &>() == user.device))
+            throw ApiError::forbidden("A print job cannot name another device as its sender.");
         (*payload)["sentDevice"] = user.device;
+    }
     print_jobs::setPayload(body, *payload);
 }
 
@@ -79,6 +86,13 @@ inline void keepPrintJobSender(const CollectionSpec &c, base::Json &body, const 
             (*payload)[key] = (*before)[key];
         else
             payload->erase(key);
+    }
+    // What the job names of itself may be left out of a later write, never changed.
+    if (payload->contains("fromId")) {
+        if (before && before->contains("fromId"))
+            (*payload)["fromId"] = (*before)["fromId"];
+        else
+            payload->erase("fromId");
     }
     print_jobs::setPayload(body, *payload);
 }

@@ -72,11 +72,24 @@ qint64 integerField(const Json &body, const char *key)
     return n;
 }
 
+// Invariant of every figure the book stores: a quantity is at most kMaxQuantity and an amount
+// (a cost, a total, a payment) at most kMaxAmount, so no sum or product of them the book
+// forms can leave 64 bits, and a command that would go past them is refused, never wrapped.
+constexpr qint64 kMaxQuantity = 1000000000LL;      // 10^9 units of one line
+constexpr qint64 kMaxAmount = 1000000000000000LL;  // 10^15 in the shop's currency
+
+ApiError amountTooLarge()
+{
+    return refusal("ຍອດເງິນເກີນກຳນົດ");
+}
+
 qint64 quantityField(const Json &body, const char *key = "quantity")
 {
     const qint64 n = integerField(body, key);
     if (n <= 0)
         throw refusal("ຈຳນວນຕ້ອງຫຼາຍກວ່າ 0");
+    if (n > kMaxQuantity)
+        throw refusal("ຈຳນວນເກີນກຳນົດ");
     return n;
 }
 
@@ -85,7 +98,27 @@ qint64 amountField(const Json &body, const char *key)
     const qint64 n = integerField(body, key);
     if (n < 0)
         throw refusal("ຈຳນວນເງິນຫ້າມຕິດລົບ");
+    if (n > kMaxAmount)
+        throw amountTooLarge();
     return n;
+}
+
+// An amount of money that must be above 0.
+qint64 positiveAmountField(const Json &body, const char *key)
+{
+    const qint64 n = amountField(body, key);
+    if (n <= 0)
+        throw refusal("ຈຳນວນຕ້ອງຫຼາຍກວ່າ 0");
+    return n;
+}
+
+// quantity × unit cost, refused past kMaxAmount.
+qint64 lineAmount(qint64 quantity, qint64 unitCost)
+{
+    qint64 out = 0;
+    if (__builtin_mul_overflow(quantity, unitCost, &out) || out > kMaxAmount || out < -kMaxAmount)
+        throw amountTooLarge();
+    return out;
 }
 
 Json linesField(const Json &body, bool mayBeEmpty = false)
@@ -101,12 +134,22 @@ Json linesField(const Json &body, bool mayBeEmpty = false)
     return *v;
 }
 
+// A stored figure, held within ±2^53 (what every figure the book writes lies within), so
+// sums of a few of them never leave 64 bits.
 qint64 numberAt(const Json &record, const char *key)
 {
+    constexpr qint64 kLimit = 1LL << 53;
     const auto it = record.find(key);
     if (it == record.end() || !it->is_number())
         return 0;
-    return it->is_number_integer() ? it->get<qint64>() : qint64(std::llround(it->get<double>()));
+    if (it->is_number_unsigned())
+        return qint64(std::min<quint64>(it->get<quint64>(), quint64(kLimit)));
+    if (it->is_number_integer())
+        return std::clamp<qint64>(it->get<qint64>(), -kLimit, kLimit);
+    const double d = it->get<double>();
+    if (!std::isfinite(d))
+        return 0;
+    return qint64(std::llround(std::clamp(d, -double(kLimit), double(kLimit))));
 }
 
 std::string textAt(const Json &record, const char *key)
@@ -135,8 +178,11 @@ const char *invoiceStatus(qint64 balance)
 Json linesTotal(const Json &lines)
 {
     qint64 total = 0;
-    for (const Json &l : lines)
-        total += numberAt(l, "quantity") * numberAt(l, "unitCost");
+    for (const Json &l : lines) {
+        total += lineAmount(numberAt(l, "quantity"), numberAt(l, "unitCost"));
+        if (total > kMaxAmount)
+            throw amountTooLarge();
+    }
     return total;
 }
 
@@ -772,7 +818,7 @@ Json PurchasingBook::moneyCreate(const Json &b, const char *kind)
 {
     const bool payment = std::string_view(kind) == "payment";
     Json &invoice = referenced(b, "invoiceId", "invoice");
-    const qint64 amount = quantityField(b, "amount");
+    const qint64 amount = positiveAmountField(b, "amount");
     const std::string reference = textField(b, "reference", false);
     if (amount > (payment ? balanceOf(invoice) : -balanceOf(invoice)))
         throw tooMuch();

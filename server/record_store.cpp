@@ -114,6 +114,25 @@ void checkRecordSize(const base::Json &fields, const std::string &text)
         throw ApiError::badRequest("The record holds too many values.");
 }
 
+// Invariant 7: a shop document's `payload` is the document, a map, or the JSON text of one.
+// A device decodes every pulled document from it; anything else would reach every device of
+// the shop as a record none can read.
+void checkDocumentPayload(const CollectionSpec &c, const base::Json &fields)
+{
+    if (std::string_view(c.name) != "docs")
+        return;
+    const auto it = fields.find("payload");
+    if (it == fields.end() || it->is_null() || it->is_object())
+        return;
+    if (it->is_string()) {
+        const auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>(), requestLimits());
+        if (v && v->is_object())
+            return;
+    }
+    throw ApiError::invalidField("payload", "validation_invalid_value", "The payload must be a JSON object.",
+                                 "Failed to process the submitted data.");
+}
+
 ApiError notUnique(const std::string &field)
 {
     return ApiError::invalidField(field, "validation_not_unique", "Value must be unique.", "Failed to create record.");
@@ -283,6 +302,7 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
         if (taken)
             throw notUnique(c.uniqueField);
     }
+    checkDocumentPayload(c, fields);
     const std::string text = fields.dump();
     checkRecordSize(fields, text);
     chargeLocked(recordShop, qint64(text.size()));
@@ -431,6 +451,8 @@ base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string 
             throw ApiError::invalidField(c.uniqueField, "validation_not_unique", "Value must be unique.",
                                          "Failed to update record.");
     }
+    if (clean.contains("payload"))
+        checkDocumentPayload(c, fields);
     const std::string text = fields.dump();
     checkRecordSize(fields, text);
     chargeLocked(shop, qint64(text.size()) - before);
@@ -523,6 +545,21 @@ std::optional<base::Json> RecordStore::Batch::findUnique(const CollectionSpec &c
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());
+}
+
+std::vector<base::Json> RecordStore::Batch::matching(const CollectionSpec &c, const Filter &filter)
+{
+    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
+                                  "ORDER BY created, id");
+    st.bindAll(std::string(c.name), _shop);
+    std::vector<base::Json> out;
+    while (st.step()) {
+        base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3)));
+        if (filter.matches(rec))
+            out.push_back(std::move(rec));
+    }
+    st.reset();
+    return out;
 }
 
 std::vector<base::Json> RecordStore::Batch::after(const CollectionSpec &c, const std::string &updated,

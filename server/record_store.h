@@ -19,6 +19,8 @@
 //  6. A sorted list holds, per matched record, its sort keys (each capped, see SortOrder) and
 //     its id, and reads the fields of the page's records only after the sort: the memory of
 //     one list does not grow with the size of the records it sorts.
+//  7. A `docs` record's `payload` is a map or the JSON text of one (400 otherwise), whoever
+//     writes it: every device decodes the shop's documents from it.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
 #include "base/json.h"
@@ -210,6 +212,8 @@ public:
     qint64 count(const CollectionSpec &c);
     // The record stored under the collection's unique key `key`.
     std::optional<base::Json> findUnique(const CollectionSpec &c, const std::string &key);
+    // Records the filter matches, oldest first.
+    std::vector<base::Json> matching(const CollectionSpec &c, const Filter &filter);
     // Records whose (updated, id) comes after the given pair, in that order.
     std::vector<base::Json> after(const CollectionSpec &c, const std::string &updated, const std::string &id);
     base::Json create(const CollectionSpec &c, base::Json fields);

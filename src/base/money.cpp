@@ -188,16 +188,28 @@ qint64 scaleOf(int decimals)
     return scale;
 }
 
+qint64 checkedUnits(qint64 units)
+{
+    if (units > Money::kMaxUnits || units < -Money::kMaxUnits)
+        throw MoneyOverflow();
+    return units;
+}
+
 // A count of units worked out in floating point, to the nearest whole one (halves away from
-// zero on the decimal value the double stands for).
+// zero on the decimal value the double stands for); past kMaxUnits it throws.
 qint64 roundedUnits(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    return qint64(std::llround(roundHalfAway(value, 0)));
+    const double rounded = roundHalfAway(value, 0);
+    if (!(std::fabs(rounded) <= double(Money::kMaxUnits)))
+        throw MoneyOverflow();
+    return qint64(rounded);
 }
 
 } // namespace
+
+MoneyOverflow::MoneyOverflow() : Error(QStringLiteral("ຈຳນວນເງິນເກີນກຳນົດ"), QStringLiteral("money overflow")) {}
 
 int Money::decimals(const QString &currency)
 {
@@ -216,7 +228,7 @@ Money Money::fromDouble(double amount, const QString &currency)
     const int places = decimals(currency);
     // Rounded on the decimal value first, so 2.675 dollars are 268 cents, not 267.
     const double rounded = roundHalfAway(amount, places);
-    return {qint64(std::llround(rounded * double(scaleOf(places)))), currency};
+    return {roundedUnits(rounded * double(scaleOf(places))), currency};
 }
 
 double Money::toDouble() const
@@ -248,16 +260,27 @@ void Money::checkSame(const Money &other) const
     BASE_CHECK(_units == 0 || other._units == 0 || _currency == other._currency, return);
 }
 
+Money Money::operator-() const
+{
+    return {-checkedUnits(_units), _currency};
+}
+
 Money Money::operator+(const Money &other) const
 {
     checkSame(other);
-    return {_units + other._units, _units == 0 ? other._currency : _currency};
+    qint64 sum = 0;
+    if (__builtin_add_overflow(_units, other._units, &sum))
+        throw MoneyOverflow();
+    return {checkedUnits(sum), _units == 0 ? other._currency : _currency};
 }
 
 Money Money::operator-(const Money &other) const
 {
     checkSame(other);
-    return {_units - other._units, _units == 0 ? other._currency : _currency};
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(_units, other._units, &difference))
+        throw MoneyOverflow();
+    return {checkedUnits(difference), _units == 0 ? other._currency : _currency};
 }
 
 std::strong_ordering Money::operator<=>(const Money &other) const

@@ -4,12 +4,22 @@
 // the number stands for (2.675 rounds to 2.68), not the C library's ties-to-even on the
 // binary value. Every screen, receipt and document formats amounts through here.
 
+#include "base/error.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <compare>
 
 namespace base {
+
+// An amount past what money may hold (Money::kMaxUnits): a product, sum or conversion that
+// would leave it is refused with this instead of wrapping or losing digits.
+class MoneyOverflow : public Error
+{
+public:
+    MoneyOverflow();
+};
 
 // An amount of money: a whole count of its currency's unit plus the currency. Kip and baht are
 // counted in whole units, the dollar and the yuan in hundredths. A value made from a double
@@ -20,13 +30,19 @@ namespace base {
 class Money
 {
 public:
+    // The largest amount in units that arithmetic gives: every amount up to it is a double
+    // exactly, so what is stored and sent as a JSON number reads back the same. A result past
+    // it, either side of zero, throws MoneyOverflow (times, percent, converted, fromDouble,
+    // sums, differences, negation).
+    static constexpr qint64 kMaxUnits = (qint64(1) << 53) - 1;
+
     // Zero kip.
     Money() = default;
 
     // `units` whole units of `currency`'s smallest counted unit (kip: 1 kip; dollar: 1 cent).
     static Money ofUnits(qint64 units, const QString &currency);
     // `amount` in `currency`, rounded half away from zero to the unit; not a number and the
-    // infinities give zero.
+    // infinities give zero, a finite amount past kMaxUnits throws MoneyOverflow.
     static Money fromDouble(double amount, const QString &currency);
     // Decimal places of the unit: 0 for "LAK", "THB" and unknown codes, 2 for "USD", "CNY".
     static int decimals(const QString &currency);
@@ -39,7 +55,7 @@ public:
     bool isZero() const { return _units == 0; }
     bool isNegative() const { return _units < 0; }
     bool isPositive() const { return _units > 0; }
-    Money abs() const { return {_units < 0 ? -_units : _units, _currency}; }
+    Money abs() const { return _units < 0 ? -*this : *this; }
     // This amount, or zero when it is below zero.
     Money atLeastZero() const { return {_units < 0 ? 0 : _units, _currency}; }
 
@@ -52,7 +68,7 @@ public:
 
     // Amounts of one currency; adding or comparing two currencies is a programmer's mistake
     // (logged, and the right-hand side is taken as if it were of this currency).
-    Money operator-() const { return {-_units, _currency}; }
+    Money operator-() const;
     Money operator+(const Money &other) const;
     Money operator-(const Money &other) const;
     Money &operator+=(const Money &other) { return *this = *this + other; }

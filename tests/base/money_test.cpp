@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -126,6 +127,39 @@ TEST(MoneyArithmetic, PercentAndRateRoundOnceWhereMade)
     EXPECT_LT(off, total);
     // Zero takes the currency of what is added to it.
     EXPECT_EQ((base::Money() + baht).currency(), QStringLiteral("THB"));
+}
+
+// A product, sum or conversion past what money holds is refused with a typed error, never
+// wrapped or rounded into another amount; at the bound itself it still works.
+TEST(MoneyArithmetic, ResultsPastTheBoundAreRefused)
+{
+    const QString lak = QStringLiteral("LAK");
+    const base::Money top = base::Money::ofUnits(base::Money::kMaxUnits, lak);
+    const base::Money one = base::Money::ofUnits(1, lak);
+    const base::Money huge = base::Money::ofUnits(std::numeric_limits<qint64>::max(), lak);
+    struct Case
+    {
+        const char *what;
+        std::function<base::Money()> make;
+    };
+    const Case refused[] = {
+            {"sum past the bound", [&] { return top + one; }},
+            {"difference past the bound", [&] { return -top - one; }},
+            {"sum that would wrap", [&] { return huge + huge; }},
+            {"negation of the lowest", [&] { return -base::Money::ofUnits(std::numeric_limits<qint64>::min(), lak); }},
+            {"product past the bound", [&] { return base::Money::ofUnits(1LL << 32, lak).times(double(1LL << 32)); }},
+            {"percent past the bound", [&] { return top.percent(200); }},
+            {"conversion past the bound", [&] { return top.converted(30000, QStringLiteral("USD")); }},
+            {"amount past the bound", [&] { return base::Money::fromDouble(1e300, lak); }},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.make(), base::MoneyOverflow);
+    }
+    EXPECT_EQ((top - one + one).units(), base::Money::kMaxUnits);
+    EXPECT_EQ((-top).units(), -base::Money::kMaxUnits);
+    EXPECT_EQ(base::Money::ofUnits(3, lak).times(1e9).units(), 3000000000LL);
+    EXPECT_EQ(base::Money::fromDouble(std::numeric_limits<double>::infinity(), lak).units(), 0);
 }
 
 } // namespace

@@ -423,8 +423,9 @@ QCoro::Task<std::vector<local_core::RemoteDoc>> InMemoryTarget::fetchDocsSince(
 {
     checkFetch();
     std::vector<local_core::RemoteDoc> page;
+    const int limit = _docPageCut > 0 ? std::min(pageSize, _docPageCut) : pageSize;
     for (auto it = _docIndex.upper_bound(afterKey(cursor));
-            it != _docIndex.end() && int(page.size()) < pageSize; ++it) {
+            it != _docIndex.end() && int(page.size()) < limit; ++it) {
         const Doc &d = _docs.at(it->second);
         if (d.shop != shopId)
             continue;

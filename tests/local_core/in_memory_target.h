@@ -65,6 +65,9 @@ public:
     // The fetch after `okFirst` successful ones fails, `times` times in a row.
     void failNextFetches(local_core::SyncFailureKind kind, int times = 1, int okFirst = 0);
     // While held, every push waits before it reaches the server.
+    // Document pages hold at most `records`, whatever was asked (a server cutting a page by
+    // its bytes); 0: as asked.
+    void cutDocPagesAt(int records) { _docPageCut = records; }
     void hold() { _held = true; }
     void release();
     int waitingPushes() const { return _waiting; }
@@ -160,6 +163,7 @@ private:
     std::map<QString, int> _applied;
     bool _held = false;
     int _waiting = 0;
+    int _docPageCut = 0;
     PushGate _gate;
 };
 

@@ -37,7 +37,7 @@ TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
     serverOrders(120);
     target.serverPutDoc(q("other"), q("members"), q("x"), Json::object()); // another shop's
     const auto r = pull();
-    EXPECT_EQ(r.pages, 5); // docs 30, stock empty, orders 50 + 50 + 20
+    EXPECT_EQ(r.pages, 7); // docs 30 and an empty page, stock empty, orders 50 + 50 + 20 and an empty page
     EXPECT_EQ(r.applied, 150);
     EXPECT_EQ(r.skipped, 0);
     EXPECT_FALSE(r.more);
@@ -50,6 +50,18 @@ TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
     const auto again = pull();
     EXPECT_EQ(again.applied, 0);
     EXPECT_EQ(again.pages, 3); // one empty page per stream
+}
+
+// A server may cut a page short of what was asked (the stand-in at 16 MB): the pull goes on
+// from the page's cursor until a page comes back empty, in one call.
+TEST_F(PullTest, APageCutShortIsNoEnd)
+{
+    serverMembers(30);
+    target.cutDocPagesAt(7);
+    const auto r = pull();
+    EXPECT_EQ(r.applied, 30);
+    EXPECT_FALSE(r.more);
+    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 30u);
 }
 
 TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
@@ -66,7 +78,7 @@ TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
     EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
 
     r = pull();
-    EXPECT_EQ(r.pages, 4); // the last full page, an empty one, movements, orders
+    EXPECT_EQ(r.pages, 6); // the last full page, an empty one, movements and orders, each with an empty one
     EXPECT_EQ(r.applied, 50 + 1 + 3);
     EXPECT_FALSE(r.more);
     EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 1050u);
@@ -187,12 +199,12 @@ TEST_F(PullTest, AFailureWhileFetchingOrdersKeepsWhatWasAppliedBefore)
     serverMembers(2);
     target.serverAddMoves(q("s1"), q("p1"), 1, q("other-device"));
     serverOrders(2);
-    target.failNextFetches(SyncFailureKind::retryable, 1, 2);
+    target.failNextFetches(SyncFailureKind::retryable, 1, 4); // docs, their end, stock, its end
     const auto r = pull();
     EXPECT_EQ(r.message, q("ດຶງ records ລົ້ມ 503"));
     EXPECT_FALSE(r.more);
     EXPECT_EQ(r.applied, 3);
-    EXPECT_EQ(r.pages, 2);
+    EXPECT_EQ(r.pages, 4);
     EXPECT_TRUE(db->pullCursorFor(q("s1"), q("docs")));
     EXPECT_TRUE(db->pullCursorFor(q("s1"), q("stock")));
     EXPECT_FALSE(db->pullCursor(q("s1")));

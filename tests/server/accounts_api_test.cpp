@@ -338,7 +338,7 @@ namespace {
 
 // A session opened with a device names it on the print jobs its token writes, over what the
 // job says, kept on later writes and through a refresh; a sign-in naming an unfit device (or
-// none) names none.
+// none) names the account instead.
 TEST_F(AccountsApi, PrintJobsNameTheDeviceTheirSessionWasOpenedOn)
 {
     const auto signIn = [](const Json &device) {
@@ -355,7 +355,7 @@ TEST_F(AccountsApi, PrintJobsNameTheDeviceTheirSessionWasOpenedOn)
         const std::string id = "pj_dev_" + std::to_string(++n);
         const Json job{{"doc_uid", owner.shopId.toStdString() + "/print_jobs/" + id}, {"shop", owner.shopId.toStdString()},
                 {"col", "print_jobs"}, {"doc_id", id},
-                {"payload", Json{{"kind", "raw"}, {"fromId", "zzzzzzzzzz"}, {"sentDevice", "zzzzzzzzzz"}}.dump()}};
+                {"payload", Json{{"kind", "raw"}, {"sentDevice", "zzzzzzzzzz"}}.dump()}};
         const auto created = server->post(docs, job, token);
         EXPECT_EQ(created.status, 200) << created.body.toStdString();
         const QString record = docs + "/" + QString::fromStdString(AccountsApi::body(created).value("id", std::string()));
@@ -371,8 +371,42 @@ TEST_F(AccountsApi, PrintJobsNameTheDeviceTheirSessionWasOpenedOn)
     EXPECT_EQ(sentDevice(QString::fromStdString(body(refreshed).value("token", std::string()))), "k7qm2xa1b2");
     for (const Json &unfit : {Json(), Json("bad device!"), Json(std::string(33, 'a')), Json(7)}) {
         SCOPED_TRACE(unfit.dump());
-        EXPECT_EQ(sentDevice(signIn(unfit)), "none");
+        EXPECT_EQ(sentDevice(signIn(unfit)), "account:" + owner.uid.toStdString());
     }
+}
+
+// A job's sender is the server's word: a session opened on one device cannot write a job
+// naming another as its sender, nor rename it later; a session naming no device sends as its
+// account, whatever device the job names.
+TEST_F(AccountsApi, APrintJobCannotClaimAnotherDevice)
+{
+    const auto session = [](const char *device) {
+        Json body{{"identity", "owner@shop.test"}, {"password", "secret123"}};
+        if (device)
+            body["device"] = device;
+        const auto r = server->post("/api/collections/users/auth-with-password", body);
+        return QString::fromStdString(AccountsApi::body(r).value("token", std::string()));
+    };
+    const QString docs = QStringLiteral("/api/collections/docs/records");
+    const auto job = [&](const std::string &id, const char *fromId) {
+        return Json{{"doc_uid", owner.shopId.toStdString() + "/print_jobs/" + id}, {"shop", owner.shopId.toStdString()},
+                    {"col", "print_jobs"}, {"doc_id", id},
+                    {"payload", Json{{"kind", "raw"}, {"status", "new"}, {"fromId", fromId}}.dump()}};
+    };
+    const QString counter = session("counter001");
+    EXPECT_EQ(server->post(docs, job("pj_claim_1", "station01"), counter).status, 403);
+    const auto own = server->post(docs, job("pj_claim_2", "counter001"), counter);
+    ASSERT_EQ(own.status, 200) << own.body.toStdString();
+    const QString record = docs + "/" + QString::fromStdString(body(own).value("id", std::string()));
+    const auto renamed = server->patch(record, Json{{"payload", Json{{"status", "new"}, {"fromId", "station01"}}.dump()}},
+                                       counter);
+    ASSERT_EQ(renamed.status, 200);
+    EXPECT_EQ(Json::parse(body(renamed).value("payload", std::string("{}"))).value("fromId", std::string()), "counter001");
+
+    const auto anonymous = server->post(docs, job("pj_claim_3", "station01"), session(nullptr));
+    ASSERT_EQ(anonymous.status, 200) << anonymous.body.toStdString();
+    const Json payload = Json::parse(body(anonymous).value("payload", std::string("{}")));
+    EXPECT_EQ(payload.value("sentDevice", std::string()), "account:" + owner.uid.toStdString());
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(HostileInput, BodiesOverTheRouteLimitAre413AndCostNothingToRefuse)
     const QByteArray bigRecord = "{\"payload\":\"" + QByteArray(5 * 1024 * 1024, 'a') + "\"}";
     EXPECT_EQ(raw("POST", "/api/collections/orders/records", bigRecord, a.token).status, 413);
     // A document of a few hundred kilobytes is an ordinary record.
-    const QByteArray doc = "{\"payload\":\"" + QByteArray(300 * 1024, 'a') + "\"}";
+    const QByteArray doc = "{\"payload\":{\"text\":\"" + QByteArray(300 * 1024, 'a') + "\"}}";
     EXPECT_EQ(raw("POST", "/api/collections/docs/records", doc, a.token).status, 200);
     expectServing();
 }

@@ -258,6 +258,48 @@ TEST_F(PurchasingApi, BadCommandsAreRefusedWithAMessage)
     EXPECT_EQ(badId.status, 400);
 }
 
+// Figures within the command's own bounds whose product or sum would leave 64 bits, and stock
+// moves of absurd size, are refused whole: no invoice of a wrapped total, no movement sent.
+TEST_F(PurchasingApi, TotalsPastTheBoundsAreRefusedNeverWrapped)
+{
+    const ServerAccount b = server->createShopOwner();
+    const std::string sup = supplier(b);
+    auto line = [](qint64 quantity, qint64 unitCost) {
+        return Json{{"productId", "P1"}, {"quantity", quantity}, {"unitCost", unitCost}};
+    };
+    struct Case
+    {
+        const char *what;
+        QString action;
+        Json body;
+    };
+    // 2^32 × 2^32 is 2^64: 0 once wrapped, so the invoice read as paid.
+    const qint64 big = qint64(1) << 32;
+    const Case cases[] = {
+            {"product wraps", "purchase.quick",
+             Json{{"supplierId", sup}, {"lines", Json::array({line(big, big)})}, {"payAmount", 0}, {"dueMs", 0}}},
+            {"sum of lines past the bound", "purchase.quick",
+             Json{{"supplierId", sup}, {"lines", Json::array({line(1000000, 900000000), line(1000000, 900000000)})},
+                  {"payAmount", 0}, {"dueMs", 0}}},
+            {"absurd quantity", "purchase.quick",
+             Json{{"supplierId", sup}, {"lines", Json::array({line(1000000000000LL, 1)})}, {"payAmount", 0}, {"dueMs", 0}}},
+            {"absurd unit cost", "po.create", Json{{"supplierId", sup}, {"lines", Json::array({line(1, qint64(1) << 51)})}}},
+            {"order of a wrapping product", "po.create", Json{{"supplierId", sup}, {"lines", Json::array({line(big, big)})}}},
+    };
+    for (const Case &c : cases) {
+        const base::HttpReply r = send(b, c.action, c.body);
+        EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.toStdString();
+    }
+    EXPECT_TRUE(ofKind(b, "invoice").empty());
+    EXPECT_TRUE(ofKind(b, "po").empty());
+    const Json moves = server->get(QStringLiteral("/api/collections/stock_moves/records?perPage=50"), b.token).json().value();
+    EXPECT_EQ(moves["items"].size(), 0u) << "no movement of a refused command reaches the devices";
+    // At the bounds themselves it still works.
+    const Json invoice = quickInvoice(b, 1000000000, 1000000, 0);
+    EXPECT_EQ(invoice["total"], 1000000000000000LL);
+    EXPECT_EQ(invoice["status"], "unpaid");
+}
+
 TEST_F(PurchasingApi, EveryRequestStaysInTheTokensShop)
 {
     const ServerAccount b = server->createShopOwner();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 
@@ -150,10 +151,10 @@ TEST_F(RecordsApi, ListAnswersPagesInTheRecordApiShape)
 {
     const std::string tag = uniq("list-");
     for (int at : {3, 1, 2})
-        server->createRecord("audit_log", Json{{"tag", tag}, {"at", at}}, a.token);
+        server->createRecord("orders", Json{{"order_uid", uniq("rank-")}, {"tag", tag}, {"rank", at}}, a.token);
     const QString filter = q(QStringLiteral("tag=\"%1\"").arg(QString::fromStdString(tag)));
 
-    auto r = server->get(list("audit_log", "page=1&perPage=2&sort=-at,-created&filter=" + filter), a.token);
+    auto r = server->get(list("orders", "page=1&perPage=2&sort=-rank,-created&filter=" + filter), a.token);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     Json j = body(r);
     EXPECT_EQ(j["page"], 1);
@@ -161,14 +162,14 @@ TEST_F(RecordsApi, ListAnswersPagesInTheRecordApiShape)
     EXPECT_EQ(j["totalItems"], 3);
     EXPECT_EQ(j["totalPages"], 2);
     ASSERT_EQ(j["items"].size(), 2u);
-    EXPECT_EQ(j["items"][0]["at"], 3);
-    EXPECT_EQ(j["items"][1]["at"], 2);
+    EXPECT_EQ(j["items"][0]["rank"], 3);
+    EXPECT_EQ(j["items"][1]["rank"], 2);
 
-    j = body(server->get(list("audit_log", "page=2&perPage=2&sort=-at&skipTotal=1&filter=" + filter), a.token));
+    j = body(server->get(list("orders", "page=2&perPage=2&sort=-rank&skipTotal=1&filter=" + filter), a.token));
     EXPECT_EQ(j["totalItems"], -1);
     EXPECT_EQ(j["totalPages"], -1);
     ASSERT_EQ(j["items"].size(), 1u);
-    EXPECT_EQ(j["items"][0]["at"], 1);
+    EXPECT_EQ(j["items"][0]["rank"], 1);
 }
 
 TEST_F(RecordsApi, AnotherShopsRecordsNeverShow)
@@ -359,6 +360,48 @@ TEST_F(RecordsApi, RepeatedIdempotencyKeyAnswersTheFirstOutcome)
     EXPECT_EQ(body(write("PATCH", one, Json{{"n", 10}}, a, {}))["n"], 10);
     EXPECT_EQ(body(write("PATCH", one, Json{{"n", 11}}, a, {}))["n"], 11);
     EXPECT_EQ(write("PATCH", one, Json{{"n", 1}}, a, std::string(201, 'k')).status, 400);
+}
+
+} // namespace
+
+namespace {
+
+// An audit entry's time is the server's, through both ways of writing one; the time the
+// writer claimed is kept beside it.
+TEST_F(RecordsApi, AuditEntriesAreTimedByTheServer)
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const Json one = server->createRecord("audit_log", Json{{"kind", "stock"}, {"at", 1000}}, a.token);
+    const base::HttpReply batch = server->post(
+            "/api/vexlo/audit",
+            Json{{"entries", Json::array({Json{{"shop", a.shopId.toStdString()}, {"kind", "stock"}, {"at", 4102444800000LL},
+                                               {"tag", "audit-time"}}})}},
+            a.token);
+    ASSERT_EQ(batch.status, 200) << batch.body.toStdString();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_GE(one["at"].get<qint64>(), before);
+    EXPECT_LE(one["at"].get<qint64>(), after);
+    EXPECT_EQ(one["device_at"], 1000);
+    const Json listed =
+            body(server->get(list("audit_log", "filter=" + q(QStringLiteral("tag=\"audit-time\""))), a.token));
+    ASSERT_EQ(listed["items"].size(), 1u);
+    EXPECT_LE(listed["items"][0]["at"].get<qint64>(), after) << "not the future the writer claimed";
+    EXPECT_EQ(listed["items"][0]["device_at"], 4102444800000LL);
+}
+
+// A filter's `~` terms are bounded: past eight the list is refused before any record is read.
+TEST_F(RecordsApi, AFilterOfManyLikeTermsIsRefused)
+{
+    auto likeTerms = [](int n) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i)
+            terms << QStringLiteral("note ~ \"%1\"").arg(i);
+        return terms.join(QStringLiteral(" || "));
+    };
+    EXPECT_EQ(server->get(list("orders", "filter=" + q(likeTerms(8))), a.token).status, 200);
+    const base::HttpReply many = server->get(list("orders", "filter=" + q(likeTerms(9))), a.token);
+    expectErrorShape(many, 400);
+    EXPECT_EQ(body(many)["data"]["filter"]["code"], "validation_invalid_filter");
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(VendorApi, AuditBatchIsStoredOnceEvenWhenSentAgain)
     EXPECT_EQ(items[0]["id"], "aud000000000002"); // newest first
     EXPECT_EQ(items[0]["target_name"], "ເຂົ້າໜຽວ");
     EXPECT_EQ(items[0]["changes"][0]["to"], "12,000");
-    EXPECT_EQ(items[1]["at"], 1000);
+    EXPECT_EQ(items[1]["device_at"], 1000) << "the time the device claimed, beside the server's";
     EXPECT_TRUE(auditOf(b)["items"].empty());
 }
 
@@ -118,7 +118,8 @@ TEST_F(VendorApi, AuditEntriesCarryTheWritingAccountBesideWhatTheyClaim)
         EXPECT_EQ(e["account_role"], "Cashier");
         EXPECT_EQ(e["who"], "Owner") << "the claim is kept beside";
         EXPECT_EQ(e["who_uid"], a.uid.toStdString());
-        EXPECT_EQ(e["at"], 1500000000000);
+        EXPECT_EQ(e["device_at"], 1500000000000);
+        EXPECT_GT(e["at"].get<qint64>(), 1500000000000) << "the time is the server's";
         EXPECT_GE(e["created"].get<std::string>(), std::string("2025-")) << "arrival time is the server's";
     }
     EXPECT_EQ(seen, 2);

@@ -105,6 +105,22 @@ void checkSlipHeight(const QByteArray &png)
         throw base::Error(QStringLiteral("ໃບຄົວຍາວເກີນ — ບໍ່ພິມ"), QStringLiteral("kitchen slip of %1 rows").arg(rows));
 }
 
+// A relayed picture prints no longer than the longest slip (kMaxSlipRows), once scaled to the
+// paper's `width`: judged from its PNG header, before anything is decoded. One that is no
+// PNG is left to the decoder, which refuses it.
+void checkRelayedPictureLength(const QByteArray &png, int width)
+{
+    if (png.size() <= 24 || !png.startsWith("\x89PNG"))
+        return;
+    const auto *head = reinterpret_cast<const uchar *>(png.constData());
+    const quint64 columns = qFromBigEndian<quint32>(head + 16);
+    const quint64 rows = qFromBigEndian<quint32>(head + 20);
+    const quint64 printed = columns > quint64(width) ? rows * quint64(width) / columns : rows;
+    if (printed > quint64(kMaxSlipRows))
+        throw relayedJobError(QStringLiteral("ຮູບງານພິມຍາວເກີນ — ບໍ່ພິມ"),
+                QStringLiteral("picture of %1 × %2 pixels").arg(columns).arg(rows));
+}
+
 // The sample order of a route's test slip. Built outside the coroutines: GCC 12 mishandles
 // braced JSON temporaries in a coroutine frame.
 base::Json testOrder(const QDateTime &now)
@@ -142,6 +158,8 @@ QCoro::Task<int> BluetoothPrintService::printKitchenRouted(
         base::Json order, KitchenPrintMode mode, std::optional<QString> onlyStation)
 {
     if (relays()) {
+        // A slip no station would print never goes into the shop's collection.
+        checkSlipSize(order);
         co_await _ctx.printRelay->sendKitchen(_ctx.relay(), std::move(order), std::move(onlyStation));
         co_return 1;
     }
@@ -283,6 +301,8 @@ QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
         if (order == job.end() || !order->is_object())
             throw relayedJobError(
                     QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ"), QStringLiteral("kitchen job without an order"));
+        // Refused on its size before it is split among the stations or decoded.
+        checkSlipSize(*order);
         std::optional<QString> only;
         if (const auto it = job.find("onlyStation"); it != job.end() && !it->is_null())
             only = FieldReader::textOf(*it);
@@ -317,10 +337,11 @@ QCoro::Task<> BluetoothPrintService::printRelayedHere(base::Json job)
 
     const QString broken = QStringLiteral("ຮູບງານພິມເສຍ");
     QByteArray png = relayedPart(job, "png", broken);
+    const int width = is80mm(slipPaper) ? 576 : 384;
+    checkRelayedPictureLength(png, width);
     const std::optional<QImage> picture = decodeUiImage(png);
     if (!picture)
         throw relayedJobError(broken, QStringLiteral("picture does not decode"));
-    const int width = is80mm(slipPaper) ? 576 : 384;
     if (picture->width() > width)
         png = encodePng(picture->scaledToWidth(width, Qt::SmoothTransformation));
     std::optional<QByteArray> qr;

@@ -374,9 +374,10 @@ int pageForBytes(const std::vector<Record> &came, const std::function<size_t(con
 // `bytesOf` tells a record's size), each handed whole (moved, with the cursor of its last record) to `apply`, which
 // writes the page and its cursor in one transaction. The next page is asked for before the
 // current one is written, so the server and the network work while the store does. Ends
-// at an empty or short page, a SyncFailure (its message in the report; the page is not
-// counted; also once `stopped` says the store was closed meanwhile) or after `maxPages`
-// pages (more set when the last was full). An error of
+// at an empty page, a SyncFailure (its message in the report; the page is not counted; also
+// once `stopped` says the store was closed meanwhile) or after `maxPages` pages (more set).
+// A page shorter than asked is no end: a server cuts a page by its bytes too (the stand-in at
+// 16 MB), so only the cursor reaching the end, an empty page, says there is no more. An error of
 // `apply` escapes, after the page already asked for has come back: no request of the pull
 // outlives it.
 template<typename Record>
@@ -391,7 +392,6 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
     int ask = pageSize; // what the page on its way was asked for with
     next.emplace(fetch(cursor, ask));
     for (int page = 1; page <= maxPages; ++page) {
-        const int asked = ask;
         std::vector<Record> records;
         try {
             QCoro::Task<std::vector<Record>> asked = std::move(*next);
@@ -407,9 +407,8 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
         if (records.empty())
             break;
         const QString pageCursor = records.back().cursor;
-        const bool full = records.size() >= size_t(asked);
         ask = pageForBytes(records, bytesOf, pageBytes, pageSize);
-        if (full && page < maxPages)
+        if (page < maxPages)
             next.emplace(fetch(pageCursor, ask));
         std::exception_ptr failed;
         try {
@@ -460,8 +459,6 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
                 break;
             std::rethrow_exception(failed);
         }
-        if (!full)
-            break;
         if (page == maxPages) {
             report.more = true;
             break;

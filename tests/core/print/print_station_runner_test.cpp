@@ -199,12 +199,16 @@ TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
     for (int i = 0; i < 40; ++i) {
         Json j = job(("burst" + std::to_string(i)).c_str(), 0);
         j["ms"] = clock.nowMs() + i; // 40 jobs within a tenth of a second
+        j["sentDevice"] = "counter001";
         jobs.push_back(j);
     }
-    jobs.push_back(job("other", 0, QStringLiteral("counter002")));
-    // Another account naming the same device spends a budget of its own.
+    Json other = job("other", 0, QStringLiteral("counter002"));
+    other["sentDevice"] = "counter002";
+    jobs.push_back(other);
+    // Another account sending from the same device spends a budget of its own.
     Json forged = job("forged", 0);
     forged["sentBy"] = "u_cashier2";
+    forged["sentDevice"] = "counter001";
     jobs.push_back(forged);
     core::PrintStationRunner runner(callbacks(), prefs, clock);
     EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 2);
@@ -246,6 +250,29 @@ TEST_F(StationRunner, TheRecordedDeviceOverTheOneAJobNames)
     for (const Json &j : jobs)
         refused += j["status"] == "error";
     EXPECT_EQ(refused, 30 - core::PrintStationRunner::kJobBudget);
+}
+
+// Where the server recorded no sender, what a job names of itself never makes it another
+// sender: jobs naming ever new devices still share one budget. A failed job keeps its status
+// and error, and loses what was to be printed.
+TEST_F(StationRunner, AJobsOwnNameIsNoSenderAndAFailedJobIsCompacted)
+{
+    for (int i = 0; i < 30; ++i) {
+        Json j = job(("named" + std::to_string(i)).c_str(), 0, QStringLiteral("fake%1").arg(i));
+        j["sentBy"] = "u_cashier";
+        jobs.push_back(j);
+    }
+    Json heavy = job("heavy", 0, QStringLiteral("counter003"));
+    heavy["sentBy"] = "u_other";
+    heavy["png"] = std::string(100000, 'A');
+    jobs.push_back(heavy);
+    failing << QStringLiteral("heavy");
+    core::PrintStationRunner runner(callbacks(), prefs, clock);
+    EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget));
+    ASSERT_TRUE(find("heavy"));
+    EXPECT_EQ(find("heavy")->at("status"), "error");
+    EXPECT_EQ(find("heavy")->at("error"), "ກະດາດໝົດ");
+    EXPECT_TRUE(find("heavy")->at("png").is_null());
 }
 
 TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
@@ -409,6 +436,11 @@ TEST_F(RelayedJob, RefusedJobsSayWhy)
             {"picture of the wrong kind", {{"kind", "png"}, {"png", 5}}, broken},
             {"kitchen without an order", {{"kind", "kitchen"}, {"order", "INV-1"}},
                     QStringLiteral("ໃບຄົວບໍ່ມີຂໍ້ມູນ")},
+            // A few kilobytes of PNG that would print metres of paper.
+            {"picture longer than any slip", {{"kind", "png"}, {"png", b64(picture(384, 12001))}},
+                    QStringLiteral("ຮູບງານພິມຍາວເກີນ — ບໍ່ພິມ")},
+            {"wide picture longer than any slip once narrowed", {{"kind", "png"}, {"png", b64(picture(1152, 40000))}},
+                    QStringLiteral("ຮູບງານພິມຍາວເກີນ — ບໍ່ພິມ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

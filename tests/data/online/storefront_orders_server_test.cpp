@@ -40,7 +40,8 @@ TEST(StorefrontOrdersServer, AppliesActionsInTheirStatuses)
     EXPECT_EQ(confirmed["revision"], 4);
     EXPECT_EQ(confirmed["history"].size(), 1u);
     server.post(path, Json{{"action", "recorded"}}, owner.token);
-    const Json cancelled = *server.post(path, Json{{"action", "cancel"}, {"reason", "no stock"}}, owner.token).json();
+    const Json cancelled =
+            *server.post(path, Json{{"action", "cancel"}, {"revision", 4}, {"reason", "no stock"}}, owner.token).json();
     EXPECT_EQ(cancelled["status"], "cancelled");
     EXPECT_EQ(cancelled["reason"], "no stock");
     EXPECT_EQ(cancelled["posRecorded"], true);

@@ -596,7 +596,10 @@ TEST_F(ServerSync, PrintJobsReachOnlyTheStationAndTheirSender)
     }
     for (const Json &r : records("docs", QStringLiteral("col=\"print_jobs\""))) {
         EXPECT_EQ(r["deleted"], true);
-        EXPECT_EQ(payloadOf(r), (Json{{"sentBy", owner.uid.toStdString()}})); // the server's own stamp alone
+        // The server's own stamps alone: the writing account, and as its sender the account
+        // too, since its session named no device.
+        EXPECT_EQ(payloadOf(r), (Json{{"sentBy", owner.uid.toStdString()},
+                                        {"sentDevice", "account:" + owner.uid.toStdString()}}));
         EXPECT_EQ(r["device"], senderId.toStdString());
     }
     EXPECT_EQ(records("docs", QStringLiteral("col=\"print_jobs\"")).size(), 2u);

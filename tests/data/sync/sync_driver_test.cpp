@@ -318,7 +318,7 @@ TEST_F(SyncDriverTest, ARealtimeEventPullsEachAutoSyncedShopOnce)
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->applied, 1);
     testsupport::spin();
-    EXPECT_EQ(server.docFetches[QStringLiteral("s1")], 2);
+    EXPECT_EQ(server.docFetches[QStringLiteral("s1")], 3); // the page with m1, then the empty one that ends the pull
     EXPECT_EQ(server.docFetches[QStringLiteral("s2")], 2);
     EXPECT_EQ((*shop->documents().doc(QStringLiteral("members"), QStringLiteral("m1")))["name"],
             "Noy");
@@ -394,7 +394,7 @@ TEST_F(SyncDriverTest, AReconciliationWaitsForAPullAndHoldsItsPlaces)
     QCoro::Task<std::optional<local_core::PullReport>> during = shop->pullNow();
     sale(*shop, QStringLiteral("A"));
     testsupport::spin();
-    EXPECT_EQ(server.docFetches[QStringLiteral("s1")], 1);
+    EXPECT_EQ(server.docFetches[QStringLiteral("s1")], 2); // the pull before: its page and the empty one after it
     EXPECT_FALSE(during.isReady());
     EXPECT_TRUE(server.attempts.isEmpty());
 

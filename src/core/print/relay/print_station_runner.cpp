@@ -38,6 +38,9 @@ bool inWindow(const base::Json &job, qint64 now)
     return ms && now - *ms <= PrintStationRunner::kStaleMs && *ms - now <= PrintStationRunner::kStaleMs;
 }
 
+// The parts of a job that carry what is printed.
+constexpr const char *kPrintedParts[] = {"order", "png", "bytes", "qr", "qrData"};
+
 // Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in a coroutine frame.
 base::Json statusFields(const char *status, const QString &by)
 {
@@ -100,7 +103,7 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
         }
         if (_seen.contains(id))
             continue;
-        if (base::jAnyText(job, "status") == u"new" && senderDevice(job) != me)
+        if (base::jAnyText(job, "status") == u"new" && !isOwn(job, me))
             jobs.push_back(job);
     }
     std::stable_sort(jobs.begin(), jobs.end(), [](const base::Json &a, const base::Json &b) {
@@ -111,8 +114,15 @@ std::vector<base::Json> PrintStationRunner::takeableJobs(const QString &me)
 
 QString PrintStationRunner::senderDevice(const base::Json &job)
 {
-    const QString recorded = base::jAnyText(job, "sentDevice");
-    return recorded.isEmpty() ? base::jAnyText(job, "fromId") : recorded;
+    return base::jAnyText(job, "sentDevice");
+}
+
+bool PrintStationRunner::isOwn(const base::Json &job, const QString &me)
+{
+    const QString sender = senderDevice(job);
+    // A server that stamps no sender leaves only the job's own word, which is taken here
+    // alone: believing it can only make this station leave a job to another one.
+    return sender.isEmpty() ? base::jAnyText(job, "fromId") == me : sender == me;
 }
 
 bool PrintStationRunner::withinBudget(const QString &sender)
@@ -179,6 +189,11 @@ QCoro::Task<int> PrintStationRunner::process()
             } else {
                 base::Json fields = statusFields("error", me);
                 fields["error"] = error->toStdString();
+                // The sender reads only the status and the error: what was to be printed goes,
+                // so a refused job of a megabyte does not weigh on every later listing.
+                for (const char *heavy : kPrintedParts)
+                    if (job.contains(heavy))
+                        fields[heavy] = nullptr;
                 _callbacks.updateJob(id, std::move(fields));
             }
             _callbacks.onResult(from, error);

@@ -17,13 +17,15 @@
 //     round, however many changes arrive.
 //  2. A job is taken at most once per runner (`_seen` only grows).
 //  3. A station never takes its own device's jobs; they wait for another station. A job's
-//     device is the one the server recorded for the session that wrote it (`sentDevice`),
-//     else the one the job names (`fromId`).
+//     device is the one the server recorded for the session that wrote it (`sentDevice`);
+//     what the job names (`fromId`) never stands for its sender, and only marks a job as the
+//     station's own where the server recorded no sender.
 //  4. Nothing outlives 30 minutes in the collection: a job a stopped station left "printing",
 //     or one that failed, would otherwise stay on every device of the shop for good. Every
 //     pass applies it to every job, seen or not.
 //  5. A sending device gets at most kJobBudget jobs taken per minute, counted per account
 //     that wrote them (`sentBy`, set by the server) and their device as in invariant 3.
+//  6. A job that failed keeps its status and error but not what was to be printed.
 //
 // Owned by the sale screen; event-loop thread.
 
@@ -98,8 +100,10 @@ private:
     std::vector<base::Json> takeableJobs(const QString &me);
     // Counts a job of `sender` against its budget; false when the budget is spent.
     bool withinBudget(const QString &sender);
-    // The sending device of `job` (invariant 3).
+    // The sending device of `job` as the server recorded it, empty when it recorded none
+    // (invariant 3).
     static QString senderDevice(const base::Json &job);
+    static bool isOwn(const base::Json &job, const QString &me);
 
     Callbacks _callbacks;
     base::Prefs &_prefs;
