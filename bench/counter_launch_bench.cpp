@@ -21,6 +21,7 @@
 #include "core/auth/firebase_auth.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/staff/till_staff.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
@@ -28,6 +29,7 @@
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
+#include "ui/kit/shell_notifiers.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/signin/signin_services.h"
 #include "bench/bench_main.h"
@@ -103,8 +105,12 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         core::FirebaseAuth auth;
         base::MemoryPrefs prefs;
         base::MemorySecretStore secrets;
+        core::TillStaff staff;
+        ui::ShellNotifiers notifiers;
         // The session's services as the program's start-up installs them; no server.
         ui::SignInServices services;
+        services.staff = &staff;
+        services.notifiers = &notifiers;
         services.prefs = &prefs;
         services.secrets = &secrets;
         services.clock = &clock;
@@ -113,7 +119,9 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
         services.auth = &auth;
         services.docs = &firestore;
-        ui::RootWindow root(clock, ui::RootWindow::Options{});
+        ui::RootWindow::Options options;
+        options.notifiers = &notifiers;
+        ui::RootWindow root(clock, options);
         root.resize(1366, 768);
         root.show();
         QCoreApplication::processEvents();
@@ -129,7 +137,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         user.name = QStringLiteral("Owner");
         user.role = QStringLiteral("Admin");
         user.shopId = kLaunchShop;
-        auto *screen = new ui::PosScreen(user, services, {&shop, &prefs, &clock, &random});
+        auto *screen = new ui::PosScreen(user, services, {&shop, &prefs, &clock, &random, &firestore, &staff});
         root.navigator()->replaceAll(screen);
         auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
         QTimer turn;

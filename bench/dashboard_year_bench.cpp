@@ -51,7 +51,7 @@ void FacadeYearRead(benchmark::State &state)
         benchmark::DoNotOptimize(docs.size());
     }
 }
-BENCHMARK(FacadeYearRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FacadeYearRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FirstFigures(benchmark::State &state)
 {
@@ -84,7 +84,7 @@ void DetailLoad(benchmark::State &state)
             state.SkipWithError("wrong bills");
     }
 }
-BENCHMARK(DetailLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DetailLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "local_core/savepoint.h"
+#include "local_core/local_db.h"
 #include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
@@ -53,15 +53,28 @@ struct Store
     {
         device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
-        PosRepository &shop = device->forShop(QStringLiteral("shop1"));
         const qint64 now = clock.nowMs();
-        local_core::Savepoint tx(device->localDb().database());
-        // Earlier days: up to about 270 bills a day going back from yesterday.
-        for (int i = 0; i < older; ++i)
-            shop.orders().saveOrderMap(orderOf(i, now - kDay - qint64(i) * (kDay / 270)));
-        for (int i = 0; i < kToday; ++i)
-            shop.orders().saveOrderMap(orderOf(i, now - qint64(i) * 60000));
-        tx.release();
+        // Written as a pull writes the shop's bills, in one transaction (saving them one by one
+        // as this device's new sales counts its unsent sales after each, which takes minutes).
+        local_core::LocalDb &store = device->localDb();
+        const auto pulled = [&store](const Json &m) {
+            const Json line = m["items"][0];
+            const Json payload = {{"shopId", "shop1"}, {"orderId", m["id"]}, {"dateMs", m["dateMs"]},
+                    {"finalAmount", m["finalAmount"]}, {"cost", 0}, {"paymentMethod", m["paymentMethod"]},
+                    {"status", m["status"]}, {"orderType", m["orderType"]},
+                    {"items", Json::array({{{"productId", line["product"]["id"]},
+                            {"name", line["product"]["name"]}, {"qty", 1}, {"price", 30000}, {"cost", 0}}})},
+                    {"raw", m}};
+            store.applyRemoteOrder(QString::fromStdString(m["id"].get<std::string>()), QStringLiteral("shop1"),
+                    std::nullopt, m["dateMs"].get<qint64>(), payload);
+        };
+        store.atomically([&] {
+            // Earlier days: up to about 270 bills a day going back from yesterday.
+            for (int i = 0; i < older; ++i)
+                pulled(orderOf(i, now - kDay - qint64(i) * (kDay / 270)));
+            for (int i = 0; i < kToday; ++i)
+                pulled(orderOf(i, now - qint64(i) * 60000));
+        });
         backend = std::make_shared<data::RepoFsBackend>(*device);
         firestore.useBackend(backend);
     }

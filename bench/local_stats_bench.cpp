@@ -37,7 +37,7 @@ void FacadePages(benchmark::State &state)
         benchmark::DoNotOptimize(statsbench::readPages(s.firestore, 0));
     (void)s;
 }
-BENCHMARK(FacadePages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FacadePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FirstDownload(benchmark::State &state)
 {
@@ -50,7 +50,7 @@ void FirstDownload(benchmark::State &state)
                 QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK"))));
     }
 }
-BENCHMARK(FirstDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FirstDownload)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DeltaDownload(benchmark::State &state)
 {

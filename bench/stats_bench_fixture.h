@@ -14,7 +14,6 @@
 #include "data/reports/order_day_journal.h"
 #include "data/store/pos_repository.h"
 #include "local_core/box_store.h"
-#include "local_core/savepoint.h"
 
 #include <QCoro/QCoroTask>
 
@@ -82,23 +81,39 @@ struct Shop
         return item.toJson();
     }
 
-    // `n` more sales from `fromMs`, `stepMs` apart.
+    // `n` more sales from `fromMs`, `stepMs` apart, written as a pull writes the shop's sales
+    // from its server: in one transaction through the store's import of pulled orders. (Saving
+    // them one by one as new sales of this device counts the device's unsent sales after each,
+    // which makes a year of them take many minutes.)
     void add(int n, qint64 fromMs, qint64 stepMs)
     {
-        local_core::Savepoint tx(device->localDb().database());
-        for (int i = 0; i < n; ++i, ++_next) {
-            Json items = Json::array();
-            for (int l = 0; l < 3; ++l)
-                items.push_back(line(_next, l, l == 2 && _next % 5 == 0));
-            Json m = {{"id", QStringLiteral("INV-%1").arg(_next).toStdString()},
-                    {"dateMs", fromMs + qint64(i) * stepMs}, {"items", items},
-                    {"totalAmount", 60000}, {"finalAmount", 60000},
-                    {"paymentMethod", _next % 3 == 0 ? "QR" : "Cash"}};
-            if (_next % 10 == 0)
-                m["status"] = "voided";
-            shop->orders().saveOrderMap(m);
-        }
-        tx.release();
+        local_core::LocalDb &store = device->localDb();
+        store.atomically([&] {
+            for (int i = 0; i < n; ++i, ++_next) {
+                Json items = Json::array();
+                Json lines = Json::array();
+                double cost = 0;
+                for (int l = 0; l < 3; ++l) {
+                    const Json item = line(_next, l, l == 2 && _next % 5 == 0);
+                    const double qty = item["quantity"].get<double>();
+                    const double lineCost = item["product"]["cost"].get<double>();
+                    lines.push_back({{"productId", item["product"]["id"]}, {"name", item["product"]["name"]},
+                            {"qty", qty}, {"price", item["totalPrice"].get<double>() / qty}, {"cost", lineCost}});
+                    cost += lineCost * qty;
+                    items.push_back(item);
+                }
+                const QString id = QStringLiteral("INV-%1").arg(_next);
+                const qint64 dateMs = fromMs + qint64(i) * stepMs;
+                Json m = {{"id", id.toStdString()}, {"dateMs", dateMs}, {"items", items},
+                        {"totalAmount", 60000}, {"finalAmount", 60000},
+                        {"paymentMethod", _next % 3 == 0 ? "QR" : "Cash"},
+                        {"status", _next % 10 == 0 ? "voided" : "completed"}};
+                const Json pulled = {{"shopId", "s1"}, {"orderId", id.toStdString()}, {"dateMs", dateMs},
+                        {"finalAmount", 60000}, {"cost", cost}, {"paymentMethod", m["paymentMethod"]},
+                        {"status", m["status"]}, {"items", lines}, {"raw", m}};
+                store.applyRemoteOrder(id, QStringLiteral("s1"), std::nullopt, dateMs, pulled);
+            }
+        });
     }
 
     QTemporaryDir dir;

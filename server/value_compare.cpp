@@ -150,16 +150,27 @@ char32_t folded(char32_t c)
 }
 
 // One run of a pattern between `%`s, matched by the shift-and method: bit j of the state is
-// set when the last j+1 characters of the text match the first j+1 of the segment.
+// set when the last j+1 characters of the text match the first j+1 of the segment. Each
+// character fed costs one step per 64 characters of the segment, plus the look-up of its mask:
+// one step for ASCII, a binary search over the segment's other characters otherwise.
 class Segment
 {
 public:
-    explicit Segment(std::vector<char32_t> chars) : _length(chars.size()), _words((chars.size() + 63) / 64)
+    Segment(std::vector<char32_t> chars, size_t &steps)
+        : _length(chars.size()), _words((chars.size() + 63) / 64), _steps(steps)
     {
         _any.assign(_words, 0);
         for (size_t j = 0; j < _length; ++j)
             if (chars[j] == kAnyChar)
                 _any[j / 64] |= uint64_t(1) << (j % 64);
+        std::vector<char32_t> others;
+        for (const char32_t c : chars)
+            if (c >= 128 && c != kAnyChar)
+                others.push_back(c);
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        for (const char32_t c : others)
+            _other.emplace_back(c, _any);
         for (size_t j = 0; j < _length; ++j) {
             if (chars[j] == kAnyChar)
                 continue;
@@ -175,6 +186,7 @@ public:
     bool feed(char32_t c)
     {
         const std::vector<uint64_t> &m = maskOf(c);
+        _steps += _words;
         uint64_t carry = 1;
         for (size_t w = 0; w < _words; ++w) {
             const uint64_t next = (_state[w] >> 63) & 1;
@@ -201,6 +213,26 @@ public:
     }
 
 private:
+    using Mask = std::pair<char32_t, std::vector<uint64_t>>;
+
+    // The entry of `c` in the sorted `_other`, or its end.
+    std::vector<Mask>::const_iterator otherOf(char32_t c) const
+    {
+        size_t n = _other.size();
+        auto it = _other.begin();
+        while (n > 0) {
+            ++_steps;
+            const size_t half = n / 2;
+            if (it[std::ptrdiff_t(half)].first < c) {
+                it += std::ptrdiff_t(half + 1);
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        return it != _other.end() && it->first == c ? it : _other.end();
+    }
+
     std::vector<uint64_t> &maskFor(char32_t c)
     {
         if (c < 128) {
@@ -208,28 +240,26 @@ private:
                 _ascii[c] = _any;
             return _ascii[c];
         }
-        for (auto &[k, m] : _other)
-            if (k == c)
-                return m;
-        _other.emplace_back(c, _any);
-        return _other.back().second;
+        // Every character of the segment has its entry, made in the constructor.
+        return _other[size_t(otherOf(c) - _other.begin())].second;
     }
 
     const std::vector<uint64_t> &maskOf(char32_t c) const
     {
-        if (c < 128)
+        if (c < 128) {
+            ++_steps;
             return _ascii[c].empty() ? _any : _ascii[c];
-        for (const auto &[k, m] : _other)
-            if (k == c)
-                return m;
-        return _any;
+        }
+        const auto it = otherOf(c);
+        return it == _other.end() ? _any : it->second;
     }
 
     size_t _length;
     size_t _words;
+    size_t &_steps;
     std::vector<uint64_t> _any;
     std::vector<uint64_t> _ascii[128];
-    std::vector<std::pair<char32_t, std::vector<uint64_t>>> _other;
+    std::vector<Mask> _other; // sorted by character
     std::vector<uint64_t> _state;
 };
 
@@ -237,6 +267,13 @@ private:
 
 bool likeMatch(std::string_view text, std::string_view pattern)
 {
+    size_t steps = 0;
+    return likeMatch(text, pattern, steps);
+}
+
+bool likeMatch(std::string_view text, std::string_view pattern, size_t &steps)
+{
+    steps = 0;
     const bool contains = pattern.find('%') == std::string_view::npos;
     const bool openStart = contains || pattern.front() == '%';
     const bool openEnd = contains || pattern.back() == '%';
@@ -246,7 +283,7 @@ bool likeMatch(std::string_view text, std::string_view pattern)
         if (pattern[i] == '%') {
             ++i;
             if (!run.empty())
-                segments.emplace_back(std::exchange(run, {}));
+                segments.emplace_back(std::exchange(run, {}), steps);
             continue;
         }
         if (pattern[i] == '_') {
@@ -257,7 +294,7 @@ bool likeMatch(std::string_view text, std::string_view pattern)
         run.push_back(folded(nextChar(pattern, i)));
     }
     if (!run.empty())
-        segments.emplace_back(std::move(run));
+        segments.emplace_back(std::move(run), steps);
     if (segments.empty())
         return openStart || openEnd || text.empty();
 

@@ -26,6 +26,10 @@ int sortOrder(const base::Json &a, const base::Json &b);
 // pattern it matches anywhere in the text (contains). Time grows with the text's length
 // times the pattern's length / 64 (no backtracking), however the two are made.
 bool likeMatch(std::string_view text, std::string_view pattern);
+// The same, counting in `steps` the matcher's steps over the text: per character of the text
+// read, one per 64 characters of the segment it is fed to, and the look-up of its mask (one
+// step for ASCII, a binary search over the segment's other characters).
+bool likeMatch(std::string_view text, std::string_view pattern, size_t &steps);
 // True when `s` is well-formed UTF-8.
 bool isUtf8(std::string_view s);
 // A value as text: texts as they are, numbers and booleans written out, null empty.

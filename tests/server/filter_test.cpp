@@ -119,12 +119,64 @@ TEST(Filter, LowerBoundOfUpdatedFollowsTheTree)
     }
 }
 
+// Three bytes of UTF-8 for a code point of the Thai and Lao blocks.
+std::string likeChar3(char32_t c)
+{
+    return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+// The patterns a client may send (at most 512 bytes) that make a backtracking matcher try
+// every split of the text: each costs at most one step per character of the text per 64 of
+// the pattern, and twice the text costs twice the steps.
 TEST(Filter, LikeMatchingStaysLinearOnHostilePatterns)
 {
-    const std::string text(5000, 'a');
-    EXPECT_FALSE(server::likeMatch(text, std::string(50, '%') + "b"));
+    std::string manySegments;
+    for (int i = 0; i < 255; ++i)
+        manySegments += "%a";
+    std::string distinctWide;
+    for (char32_t c = 0x0E01; c < 0x0E01 + 170; ++c)
+        distinctWide += likeChar3(c);
+    std::string wideText;
+    for (int i = 0; i < 400; ++i)
+        wideText += likeChar3(0x0E01 + char32_t(i % 169));
+    struct Case
+    {
+        const char *name;
+        std::string pattern;
+        std::string text; // repeated to make the texts
+        bool matches;
+    };
+    const Case cases[] = {
+            {"runs of percent then a missing letter", std::string(50, '%') + "b", "a", false},
+            {"many one-letter segments", manySegments + "%b", "a", false},
+            {"many one-letter segments that match", manySegments + "%", "a", true},
+            {"one segment of 511 underscores", std::string(511, '_') + "b", "a", false},
+            {"a long contains pattern that almost matches", std::string(500, 'a') + "b", "a", false},
+            {"underscores and letters anchored at both ends", "a" + std::string(200, '_') + "b", "a", false},
+            {"170 distinct wide characters", "%" + distinctWide + "%", wideText, false},
+            {"wide text against a letter pattern", std::string(100, '%') + "x_y", wideText, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.pattern.size(), 512u);
+        std::string text;
+        size_t before = 0;
+        for (const size_t bytes : {4000u, 8000u, 16000u}) {
+            while (text.size() < bytes)
+                text += c.text;
+            size_t steps = 0;
+            EXPECT_EQ(server::likeMatch(text, c.pattern, steps), c.matches) << bytes;
+            if (!c.matches)
+                EXPECT_GT(steps, text.size() / 8) << bytes; // the whole text was read
+            EXPECT_LE(steps, text.size() * (c.pattern.size() / 64 + 2)) << bytes;
+            if (before > 0)
+                EXPECT_LE(steps, 2 * before + 64) << bytes;
+            before = steps;
+        }
+    }
     EXPECT_TRUE(server::likeMatch("", "%"));
     EXPECT_TRUE(server::likeMatch("abc", "a_c%"));
+    EXPECT_TRUE(server::likeMatch("x" + distinctWide + "y", "x%" + distinctWide.substr(30) + "_"));
 }
 
 TEST(SortOrder, OrdersByKeysWithDirections)

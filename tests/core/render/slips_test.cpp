@@ -4,8 +4,10 @@
 #include "core/render/shift_report.h"
 
 #include "base/clock.h"
+#include "core/print/escpos/qr_image.h"
 #include "core/sale/cart_item.h"
 
+#include "core/render/label_helpers.h"
 #include "core/render/trace_helpers.h"
 #include "support/money_values.h"
 
@@ -258,37 +260,69 @@ TEST(ShiftReport, CountedForeignRoundsAndLayout)
     EXPECT_EQ(img.rect, QRectF(158, 18, 260, 130));
 }
 
-TEST(QrSlip, Geometry)
-{
-    QImage qr(300, 300, QImage::Format_RGB32);
-    qr.fill(Qt::black);
-    const Picture shortCaption = buildQrSlipPicture(qr, "ໂຕະ 5");
-    const Picture longCaption
-            = buildQrSlipPicture(qr, "ຫ້ອງ VIP ຊັ້ນສອງ ຝັ່ງແມ່ນ້ຳຂອງ ສຳລັບ ງານລ້ຽງ ແລະ ງານວັນເກີດ");
-    for (const Picture *p : {&shortCaption, &longCaption}) {
-        const QList<DrawItem> &items = p->items();
-        ASSERT_EQ(items.size(), 3);
-        const DrawItem &caption = items[0];
-        const DrawItem &code = items[1];
-        const DrawItem &hint = items[2];
-        EXPECT_EQ(p->size().width(), 384);
-        EXPECT_EQ(caption.rect.top(), 14);
-        EXPECT_LE(caption.rect.width(), 360);
-        EXPECT_EQ(code.rect, QRectF(42, caption.rect.height() + 28, 300, 300));
-        EXPECT_FALSE(code.smooth);
-        EXPECT_EQ(hint.text.text(), "ສະແກນສັ່ງ");
-        EXPECT_DOUBLE_EQ(hint.rect.top(), code.rect.bottom() + 10);
-        EXPECT_DOUBLE_EQ(p->size().height(), std::ceil(hint.rect.bottom() + 16));
-        EXPECT_DOUBLE_EQ(caption.text.height(), caption.text.lineCount() * 30 * 1.15);
-    }
-    const double extra = longCaption.items()[0].rect.height() - shortCaption.items()[0].rect.height();
-    EXPECT_GT(extra, 0);
-    EXPECT_DOUBLE_EQ(longCaption.items()[2].rect.top() - shortCaption.items()[2].rect.top(), extra);
-    expectBlackWhiteOfHeight(buildQrSlipPng(qr, "ໂຕະ 5"), shortCaption);
+namespace {
 
+// Black pixels of `image` in the pixels `r` touches.
+int qrSlipInk(const QImage &image, const QRectF &r)
+{
+    const QRect box = r.toAlignedRect().intersected(image.rect());
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += image.pixel(x, y) == 0xFF000000;
+    return n;
+}
+
+} // namespace
+
+// What a guest holding the slip sees: the caption above the code, the hint below it, the code
+// scanning with nothing drawn into its square (its white border included), and nothing cut off
+// at the slip's edges, on a slip as tall as its caption needs.
+TEST(QrSlip, TheCodeScansAndTheTextsStandApart)
+{
+    const QString payload = QStringLiteral("https://shop.example/m/s1?table=t5&k=8f3a2c");
+    const std::optional<QImage> qr = crispQr(payload, 300);
+    ASSERT_TRUE(qr);
+    const int codeInk = qrSlipInk(*qr, qr->rect());
+    struct Case
+    {
+        const char *name;
+        QString caption;
+        int height; // of the slip, in dots
+    };
+    const Case cases[] = {
+            {"short caption", QStringLiteral("ໂຕະ 5"), 373},
+            {"caption of three lines",
+                    QStringLiteral("ຫ້ອງ VIP ຊັ້ນສອງ ຝັ່ງແມ່ນ້ຳຂອງ ສຳລັບ ງານລ້ຽງ ແລະ ງານວັນເກີດ ຂອງລູກຄ້າ"), 442},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture p = buildQrSlipPicture(*qr, c.caption);
+        QImage slip;
+        ASSERT_TRUE(slip.loadFromData(buildQrSlipPng(*qr, c.caption), "PNG"));
+        EXPECT_EQ(slip.width(), 384);
+        EXPECT_EQ(slip.height(), c.height);
+        EXPECT_EQ(rendertest::readBack(slip, ZXing::BarcodeFormat::QRCode), payload.toStdString());
+
+        QRectF code;
+        for (const DrawItem &i : p.items())
+            if (i.kind == DrawItem::Kind::Image)
+                code = i.rect;
+        const QRectF rows(0, code.top(), slip.width(), code.height());
+        EXPECT_EQ(qrSlipInk(slip, rows), codeInk); // the code alone across its rows
+        EXPECT_GT(qrSlipInk(slip, QRectF(0, 0, slip.width(), code.top())), 0); // the caption
+        EXPECT_GT(qrSlipInk(slip, QRectF(0, code.bottom(), slip.width(), slip.height())), 0); // the hint
+        EXPECT_EQ(qrSlipInk(slip, QRectF(0, 0, slip.width(), 1)), 0);
+        EXPECT_EQ(qrSlipInk(slip, QRectF(0, slip.height() - 1, slip.width(), 1)), 0);
+        EXPECT_EQ(qrSlipInk(slip, QRectF(0, 0, 1, slip.height())), 0);
+        EXPECT_EQ(qrSlipInk(slip, QRectF(slip.width() - 1, 0, 1, slip.height())), 0);
+        expectBlackWhiteOfHeight(buildQrSlipPng(*qr, c.caption), p);
+    }
+
+    // A code wider than the slip keeps its size, centred: the printer crops both sides alike.
     QImage wide(420, 420, QImage::Format_RGB32);
     wide.fill(Qt::black);
     const QRectF overflow = buildQrSlipPicture(wide, "x").items()[1].rect;
-    EXPECT_EQ(overflow.left(), -18);
-    EXPECT_EQ(overflow.right(), 402);
+    EXPECT_EQ(overflow.width(), 420);
+    EXPECT_EQ(overflow.left(), 384 - overflow.right());
 }

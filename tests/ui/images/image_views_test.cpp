@@ -2,6 +2,7 @@
 #include "data/images/image_codec.h"
 #include "data/images/image_loader.h"
 #include "data/images/net_image_cache.h"
+#include "support/server_process.h"
 #include "support/stub_server.h"
 #include "ui/images/cached_net_image.h"
 #include "ui/images/custom_image_view.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -96,6 +99,51 @@ TEST(CachedNetImage, ShowsThePlaceholderThenThePictureOrTheErrorView)
             &cache, QString::fromStdString(stub.baseUrl() + "/api/files/gone.png"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return plain.model()->failed(); }));
     EXPECT_EQ(plain.state(), ui::ImagePane::State::Placeholder);
+}
+
+// A product picture kept with its record in the shop server's files: the view shows it for a
+// session of the shop, and the error view for a file of another shop, which the server hides.
+TEST(CachedNetImage, ShowsAPictureFromTheShopServersFiles)
+{
+    testsupport::ServerProcess server;
+    const testsupport::ServerAccount owner = server.createShopOwner();
+    const testsupport::ServerAccount other = server.createShopOwner();
+    // The address of `name` kept with a new document of `account`'s shop.
+    const auto placeFile = [&](const testsupport::ServerAccount &account, const QString &name,
+                                   const QByteArray &bytes) {
+        const base::Json record = server.createRecord(QStringLiteral("docs"),
+                {{"doc_uid", account.shopId.toStdString() + "/products/p1"}, {"payload", "{}"}},
+                account.token);
+        const QString id = QString::fromStdString(record["id"].get<std::string>());
+        const QString dir = QDir(server.dataDir()).filePath(QStringLiteral("files/docs/") + id);
+        QDir().mkpath(dir);
+        QFile file(QDir(dir).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return server.baseUrl() + QStringLiteral("/api/files/docs/") + id + QLatin1Char('/') + name;
+    };
+    const QString mine = placeFile(owner, QStringLiteral("front.png"), uitest::png(uitest::solid(64, 48)));
+    const QString theirs = placeFile(other, QStringLiteral("front.png"), uitest::png(uitest::solid(8, 8)));
+
+    QTemporaryDir dir;
+    data::NetImageCache cache(dir.path());
+    cache.setAccess([&] { return server.baseUrl(); },
+            [&]() -> std::optional<QString> { return owner.token; });
+    data::ImageLoader loader(&cache);
+    QWidget host;
+    auto *view = qobject_cast<ui::CachedNetImage *>(ui::makeCustomImageView(
+            loader.buildCustomImage(mine, 60.0, 60.0), &cache, errorLabel, &host));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return view->state() != ui::ImagePane::State::Placeholder;
+    }));
+    ASSERT_EQ(view->state(), ui::ImagePane::State::Picture);
+    EXPECT_EQ(view->image().size(), QSize(64, 48));
+
+    view->setUrl(theirs);
+    ASSERT_TRUE(
+            testsupport::spinUntil([&] { return view->state() == ui::ImagePane::State::Error; }));
+    EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("imageError")));
 }
 
 } // namespace
