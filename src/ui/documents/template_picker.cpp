@@ -22,8 +22,17 @@ namespace {
 constexpr int kLookCardWidth = 84;
 constexpr int kLookThumbHeight = 76;
 
+// The card's colour, which its border and caption take while it is chosen, comes from the
+// document's look: the theme's rule reads it from the palette's highlight.
+void setLookCardColor(QWidget *card, QRgb color)
+{
+    QPalette palette = card->palette();
+    palette.setColor(QPalette::Highlight, QColor::fromRgb(color));
+    card->setPalette(palette);
+}
+
 QToolButton *lookCard(const QString &name, const QString &caption, const QImage &thumb,
-        bool selected, QWidget *parent)
+        bool selected, QRgb color, QWidget *parent)
 {
     auto *card = new QToolButton(parent);
     card->setObjectName(name);
@@ -32,6 +41,7 @@ QToolButton *lookCard(const QString &name, const QString &caption, const QImage 
     card->setIcon(QIcon(QPixmap::fromImage(thumb)));
     card->setIconSize(thumb.size());
     card->setFixedWidth(kLookCardWidth + 10);
+    setLookCardColor(card, color);
     kit::setRole(card, QStringLiteral("lookCard"));
     kit::setState(card, "selected", selected);
     return card;
@@ -169,7 +179,8 @@ void TemplatePicker::rebuild()
         for (const docs::LookKey &t : docs::templateKeys()) {
             const QString key = t.key;
             auto *c = lookCard(QStringLiteral("template-") + key, t.name,
-                    templateThumb(key, d, kLookCardWidth - 10), d.templateKey == key, box);
+                    templateThumb(key, d, kLookCardWidth - 10), d.templateKey == key,
+                    docs::templateCardColor(key, d), box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.templateKey = key; }); });
             g->addWidget(c, i / 4, i % 4);
@@ -212,7 +223,7 @@ void TemplatePicker::rebuild()
                     p.drawPolyline(QPolygonF({QPointF(14, 21), QPointF(19, 26), QPointF(28, 16)}));
                 }
             }
-            auto *c = lookCard(QStringLiteral("accent-") + key, a.name, disc, key == chosen, box);
+            auto *c = lookCard(QStringLiteral("accent-") + key, a.name, disc, key == chosen, a.color, box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.accent = key; }); });
             g->addWidget(c, i / 6, i % 6);
@@ -227,7 +238,7 @@ void TemplatePicker::rebuild()
         for (const docs::LookKey &t : docs::tableStyleKeys()) {
             const QString key = t.key;
             auto *c = lookCard(QStringLiteral("tableStyle-") + key, t.name, tableThumb(key, color),
-                    d.tableStyle == key, box);
+                    d.tableStyle == key, color, box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.tableStyle = key; }); });
             g->addWidget(c, i / 4, i % 4);
@@ -247,6 +258,7 @@ void TemplatePicker::rebuild()
             QFont font(docs::docFontFamily(key));
             font.setPointSize(12);
             c->setFont(font);
+            setLookCardColor(c, docs::currentAccentColor(d));
             kit::setRole(c, QStringLiteral("lookCard"));
             kit::setState(c, "selected", on);
             connect(c, &QPushButton::clicked, this,
