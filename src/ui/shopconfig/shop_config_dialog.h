@@ -28,6 +28,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -157,7 +158,7 @@ private:
     QLineEdit *_phone;
     QLineEdit *_emv;
     QLabel *_emvStatus;
-    QLineEdit *_holdTerms;
+    QPlainTextEdit *_holdTerms;
     QLineEdit *_washers;
     QLineEdit *_commission;
     QLabel *_commissionLabel;
@@ -184,6 +185,7 @@ private:
     QPushButton *_zonesAsk;
     QVBoxLayout *_stationList;
     QCheckBox *_webOrders;
+    QLabel *_webOrdersNote;
     QCheckBox *_cod;
     QHash<QString, QPushButton *> _menuChips;
     QCheckBox *_carWash;

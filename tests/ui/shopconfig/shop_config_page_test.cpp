@@ -375,3 +375,53 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
 }
 
 } // namespace
+
+#include "ui/kit/app_colors.h"
+#include "ui/kit/app_theme.h"
+
+#include <QPlainTextEdit>
+
+TEST_F(ShopConfigPageTest, SwitchesCarryTheirSubtitlesAndClosedWebOrdersWarnInRed)
+{
+    shop->documents().saveShopConfig(Json{{"shopName", "Noy Cafe"}, {"webOrdersOpen", false}});
+    ui::ShopConfigDialog *page = open();
+    page->setStyleSheet(ui::AppTheme::styleSheet(false)); // the program's rules, on this page alone
+    for (const char *key : {"shopConfigMultiCurrency", "allow-negative-stock", "shopConfigTableOrders",
+                 "shopConfigHoldBills", "shopConfigWebOrders", "shopConfigCod", "shopConfigGeofence",
+                 "shopConfigCarWash", "shopConfigAgri"}) {
+        auto *note = find<QLabel>((std::string(key) + "-subtitle").c_str());
+        ASSERT_TRUE(note) << key;
+        EXPECT_FALSE(note->text().isEmpty()) << key;
+    }
+    EXPECT_TRUE(find<QLabel>("shopConfigCod-subtitle")->text().remove(QChar(0x200B)).endsWith(u"ຕ້ອງຕັ້ງ QR ຣ້ານກ່ອນ"_s))
+            << "COD needs the shop's QR first";
+
+    ASSERT_FALSE(find<QCheckBox>("shopConfigWebOrders")->isChecked());
+    auto *web = find<QLabel>("shopConfigWebOrders-subtitle");
+    EXPECT_TRUE(web->text().remove(QChar(0x200B)).startsWith(u"⛔ ປິດຢູ່ — ເວັບຈະສັ່ງບໍ່ໄດ້ເລີຍ"_s));
+    web->ensurePolished();
+    EXPECT_TRUE(web->font().bold());
+    EXPECT_EQ(web->palette().color(QPalette::WindowText), ui::AppColors::errorRed());
+    find<QCheckBox>("shopConfigWebOrders")->click();
+    EXPECT_EQ(web->text().remove(QChar(0x200B)), u"ເປີດຢູ່ — ລູກຄ້າສັ່ງຜ່ານເວັບໄດ້ປົກກະຕິ"_s);
+    web->ensurePolished();
+    EXPECT_FALSE(web->font().bold());
+
+    // Each section's header has its icon; the open one is framed in its colour.
+    for (const char *id : {"shop", "money", "sales", "online", "modes"})
+        EXPECT_TRUE(find<QLabel>((std::string("section-") + id + "-icon").c_str())) << id;
+    testsupport::spin();
+    auto *open = find<QWidget>("section-shop");
+    const QColor edge = open->grab().toImage().pixelColor(0, open->height() / 2);
+    EXPECT_LT(std::abs(edge.red() - ui::AppColors::brandOrange().red()) + std::abs(edge.green() - ui::AppColors::brandOrange().green())
+                    + std::abs(edge.blue() - ui::AppColors::brandOrange().blue()),
+            60)
+            << edge.name().toStdString();
+
+    // The terms' hint is two lines.
+    click("shopConfigHoldBills");
+    auto *terms = find<QPlainTextEdit>("shopConfigHoldTerms");
+    ASSERT_TRUE(terms);
+    EXPECT_EQ(terms->placeholderText(),
+            u"1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ\n2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"_s);
+}
