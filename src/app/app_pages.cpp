@@ -549,7 +549,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
         return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(), finance,
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
-                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
+                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args,
+                        onlineNetImages()});
     });
     pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

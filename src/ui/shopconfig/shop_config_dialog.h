@@ -44,6 +44,7 @@ class UrlOpener;
 
 namespace data {
 class ImagePicker;
+class NetImageCache;
 class PosRepository;
 }
 
@@ -61,6 +62,9 @@ struct ShopConfigTools
     // A picture chooser for the logo and the payment QR picture, made per pick.
     std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> pickers;
     ShopArgs args; // handed on to the tax screen
+    // The program's web pictures: a logo held as a web address is loaded through it; none, such
+    // a logo is left out of the job ticket's preview.
+    data::NetImageCache *images = nullptr;
 };
 
 class ShopConfigDialog : public QWidget, public LeaveGuard
