@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <httplib.h>
+
 namespace {
 
 using base::Json;

@@ -234,8 +234,11 @@ TEST(CourierLogoView, TruckWithoutALogoAndCoverCrop)
 void dragSheetGrip(QWidget *grip, int dy)
 {
     const QPoint from(grip->width() / 2, grip->height() / 2);
-    const auto send = [grip](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), QPointF(grip->mapToGlobal(at)), button, held, Qt::NoModifier);
+    // The finger's place on the screen: the grip moves under it as the sheet follows.
+    const QPoint origin = grip->mapToGlobal(QPoint(0, 0));
+    const auto send = [grip, origin](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint global = origin + at;
+        QMouseEvent event(type, QPointF(grip->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
         QApplication::sendEvent(grip, &event);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
