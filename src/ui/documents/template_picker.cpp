@@ -22,13 +22,45 @@ namespace {
 constexpr int kLookCardWidth = 84;
 constexpr int kLookThumbHeight = 76;
 
-// The card's colour, which its border and caption take while it is chosen, comes from the
-// document's look: the theme's rule reads it from the palette's highlight.
-void setLookCardColor(QWidget *card, QRgb color)
+// The chosen card's border, in the colour of the look it stands for (the document's own
+// colour, not the theme's): a ring over the card that lets every touch through.
+class LookRing : public QWidget
 {
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Highlight, QColor::fromRgb(color));
-    card->setPalette(palette);
+public:
+    LookRing(QWidget *card, QRgb color)
+        : QWidget(card)
+        , _color(QColor::fromRgb(color))
+    {
+        setObjectName(QStringLiteral("lookRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->installEventFilter(this);
+        setGeometry(card->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(_color, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+
+private:
+    QColor _color;
+};
+
+void setLookCardColor(QWidget *card, QRgb color, bool selected)
+{
+    if (selected)
+        (new LookRing(card, color))->raise();
 }
 
 QToolButton *lookCard(const QString &name, const QString &caption, const QImage &thumb,
@@ -41,7 +73,7 @@ QToolButton *lookCard(const QString &name, const QString &caption, const QImage 
     card->setIcon(QIcon(QPixmap::fromImage(thumb)));
     card->setIconSize(thumb.size());
     card->setFixedWidth(kLookCardWidth + 10);
-    setLookCardColor(card, color);
+    setLookCardColor(card, color, selected);
     kit::setRole(card, QStringLiteral("lookCard"));
     kit::setState(card, "selected", selected);
     return card;
@@ -258,7 +290,7 @@ void TemplatePicker::rebuild()
             QFont font(docs::docFontFamily(key));
             font.setPointSize(12);
             c->setFont(font);
-            setLookCardColor(c, docs::currentAccentColor(d));
+            setLookCardColor(c, docs::currentAccentColor(d), on);
             kit::setRole(c, QStringLiteral("lookCard"));
             kit::setState(c, "selected", on);
             connect(c, &QPushButton::clicked, this,

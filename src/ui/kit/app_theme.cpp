@@ -111,15 +111,16 @@ QString kitRules(bool dark)
                         "QLabel[uiRole=\"assistNoImage\"] { background: %5; border-radius: 8px; }\n")
                  .arg(hex(AppColors::successGreen()), hex(AppColors::warningTint(dark)), orange,
                          hex(AppColors::warningDark(dark)), hex(AppColors::primaryTint(dark)));
-    // The document look picker's cards: the chosen one bordered and captioned in its own
-    // colour (the document's, handed as the card's highlight), the others quiet.
+    // The document look picker's cards: the chosen one bold, bordered in its own colour (the
+    // document's, drawn by the picker as a ring over the card), the others quiet.
     s += QStringLiteral("QToolButton[uiRole=\"lookCard\"], QPushButton[uiRole=\"lookCard\"] { background: transparent;"
                         " border: 1px solid %1; border-radius: 10px; color: %2; font-weight: 500; }\n"
                         "QToolButton[uiRole=\"lookCard\"][selected=\"true\"],"
-                        " QPushButton[uiRole=\"lookCard\"][selected=\"true\"] { border: 2px solid palette(highlight);"
-                        " color: palette(highlight); font-weight: bold; }\n")
+                        " QPushButton[uiRole=\"lookCard\"][selected=\"true\"] { border: 2px solid transparent;"
+                        " color: %3; font-weight: bold; }\n")
                  .arg(dark ? hex(AppColors::border(dark)) : QStringLiteral("#E0D6CC"),
-                         dark ? hex(AppColors::textMuted(dark)) : QStringLiteral("#8A7F76"));
+                         dark ? hex(AppColors::textMuted(dark)) : QStringLiteral("#8A7F76"),
+                         hex(AppColors::textStrong(dark)));
     // The shop configuration page: each section framed, thicker and in its own colour while
     // open, its icon on a tint of that colour; sub-headings' icons in it; the closed web
     // orders' warning in bold red.

@@ -116,13 +116,14 @@ TEST_F(TemplatePickerTest, TheChosenCardsAreBorderedInTheirColour)
     EXPECT_TRUE(chosen->font().bold());
     EXPECT_FALSE(other->font().bold());
 
-    // A table card takes the document's colour once chosen.
+    // A table card takes the ring once chosen; the others drop it.
     p->findChild<QToolButton *>(QStringLiteral("tableStyle-lines"))->click();
     testsupport::spin();
+    uitest::flushDeletes(); // the cards drawn again
     auto *lines = p->findChild<QToolButton *>(QStringLiteral("tableStyle-lines"));
-    ASSERT_TRUE(lines);
-    EXPECT_TRUE(lookNear(lookEdge(lines), QColor::fromRgb(docs::currentAccentColor(*doc))));
-    EXPECT_TRUE(lookNear(lookEdge(p->findChild<QToolButton *>(QStringLiteral("tableStyle-grid"))),
-            QColor(0xE0, 0xD6, 0xCC)));
+    auto *grid = p->findChild<QToolButton *>(QStringLiteral("tableStyle-grid"));
+    ASSERT_TRUE(lines && grid);
+    EXPECT_TRUE(lines->findChild<QWidget *>(QStringLiteral("lookRing")));
+    EXPECT_FALSE(grid->findChild<QWidget *>(QStringLiteral("lookRing")));
     p->done(false);
 }
