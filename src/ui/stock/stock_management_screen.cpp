@@ -124,7 +124,7 @@ StockManagementScreen::StockManagementScreen(
     _tabs->addTab(buildProductTab(), QStringLiteral("ສິນຄ້າ (Products)"));
     _tabs->addTab(buildLowStockTab(), QStringLiteral("ໃກ້ໝົດ / ສັ່ງຊື້"));
     _tabs->addTab(buildMovementsTab(), QStringLiteral("ປະຫວັດການເຄື່ອນໄຫວ"));
-    applyRights();
+    applyRights(false);
     _tabs->setCurrentIndex(0);
     layout->addWidget(_tabs, 1);
 
@@ -136,7 +136,7 @@ StockManagementScreen::StockManagementScreen(
     // Queued: the switch names the new cashier before it sets the rights.
     if (_services.cashier)
         connect(_services.cashier, &core::ActiveCashier::changesChanged, this, [this] {
-            applyRights();
+            applyRights(true);
             refreshProducts();
             refreshMovements();
         }, Qt::QueuedConnection);
@@ -146,14 +146,14 @@ StockManagementScreen::StockManagementScreen(
     refreshMovements();
 }
 
-void StockManagementScreen::applyRights()
+void StockManagementScreen::applyRights(bool redrawBar)
 {
     _rights = core::StockRoomRights::of(_services.perms);
     if (_addButton)
         _addButton->setVisible(_rights.add);
     if (_viewOnly)
         _viewOnly->setVisible(!_rights.manage);
-    if (_actionBar) {
+    if (_actionBar && redrawBar) {
         QWidget *fresh = actionBar();
         if (QLayout *holder = _actionBar->parentWidget() ? _actionBar->parentWidget()->layout() : nullptr) {
             delete holder->replaceWidget(_actionBar, fresh);

@@ -89,8 +89,9 @@ private:
     QWidget *buildLowStockTab();
     QWidget *buildMovementsTab();
     QWidget *actionBar();
-    // Shows what the rights of the person now at the till allow.
-    void applyRights();
+    // Shows what the rights of the person now at the till allow; `redrawBar` draws the action
+    // bar again (after a PIN switch).
+    void applyRights(bool redrawBar);
     void rebuildChips();
     void syncCategoryChips();
     void refreshProducts();
