@@ -277,16 +277,17 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
     openers.printLabels = [desk](QWidget *from, QList<core::ShippingLabel> labels) {
         desk->printLabels(from, std::move(labels));
     };
-    openers.assist = [repo, desk](QWidget *from) {
+    openers.assist = [repo, desk, images](QWidget *from, QString shopUrl) {
         ui::OnlineAssistArgs assist;
-        assist.printLabel = [repo, desk](QWidget *page, const base::Json &order) {
+        assist.images = images;
+        assist.printLabel = [repo, desk, shopUrl](QWidget *page, const base::Json &order) {
             const base::Json storefront =
                     repo->documents()
                             .doc(QStringLiteral("config"), QStringLiteral("storefront"))
                             .value_or(base::Json::object());
             desk->printLabels(page,
                     {core::shippingLabelFor(
-                            order, repo->documents().shopConfig(), storefront, QString())});
+                            order, repo->documents().shopConfig(), storefront, shopUrl)});
         };
         assist.api = &desk->storefront();
         assist.shopName = base::jAnyText(repo->documents().shopConfig(), "shopName");
@@ -386,7 +387,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     pages.add(ui::pages::printerSettings,
             [&printing](const ui::ShopArgs &) { return new ui::PrinterSettingsScreen(printing); });
     registerTableMonitorPage(pages, runtime, docs, ticker, printing);
-    registerStockPages(pages, runtime, docs, staff.perms, printing, finance);
+    registerStockPages(pages, runtime, docs, staff, printing, finance);
     registerRentPage(pages, runtime, staff.cashier, printing, finance);
     registerAdminPage(pages, runtime);
     registerDocumentPages(pages, runtime, printing, notifiers.shopId);
@@ -542,7 +543,8 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
         return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(), finance,
                 ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
-                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args});
+                        [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args,
+                        onlineNetImages()});
     });
     pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)

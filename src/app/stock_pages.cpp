@@ -1,5 +1,7 @@
 #include "app/stock_pages.h"
 
+#include "core/staff/till_staff.h"
+
 #include "app/shop_pictures.h"
 #include "base/clock.h"
 #include "base/error.h"
@@ -76,14 +78,15 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices p
 }
 
 QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<StockPageParts> &parts,
-        const core::Perms &perms, const ui::PrintingServices &printing,
+        const core::TillStaff &staff, const ui::PrintingServices &printing,
         const core::ShopFinance &finance, const ui::ShopArgs &args)
 {
     if (!args.user)
         throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
     data::PosRepository &repo = runtime.repoFor(args.user->shopId);
     ui::StockManagementScreen::Services services{parts->source, parts->categories, runtime.prefs(),
-            base::Clock::system(), perms, finance, args, &shopImages()};
+            base::Clock::system(), staff.perms, finance, args, &shopImages(), &staff.cashier};
+    const core::Perms &perms = staff.perms;
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
     ui::LabelPrintFn printLabels = [repo = &repo, &printing](QWidget *context, QString, QList<core::Product> products,
@@ -130,12 +133,12 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
 } // namespace
 
 void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
-        core::FirebaseFirestore &docs, const core::Perms &perms,
+        core::FirebaseFirestore &docs, const core::TillStaff &staff,
         const ui::PrintingServices &printing, const core::ShopFinance &finance)
 {
-    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &perms, &printing,
+    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &staff, &printing,
                               &finance](const ui::ShopArgs &args) {
-        return makeStockScreen(runtime, parts, perms, printing, finance, args);
+        return makeStockScreen(runtime, parts, staff, printing, finance, args);
     };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

@@ -161,14 +161,10 @@ TEST(DocLooks, EachLookReadsBackFromItsPdf)
                 docs::buildInvoicePdf(makeDoc(DocType::invoice, QString::fromLatin1(look)), looksSeller()));
         auto pdf = Poppler::Document::loadFromData(bytes);
         ASSERT_TRUE(pdf);
-        // Marks compared apart and white space dropped: a Lao font of the system's (the
-        // "Phetsarath" look) reads back its marks as spaces.
-        const auto squeezed = [](const QString &t) {
-            return withoutMarks(t).remove(QRegularExpression(QStringLiteral("\\s")));
-        };
-        const QString text = squeezed(pdf->page(0)->text(QRectF()));
-        EXPECT_TRUE(text.contains(squeezed(QString::fromUtf8(key)))) << text.toStdString();
-        EXPECT_TRUE(text.contains(squeezed(core::docTypeTitle(DocType::invoice))));
+        // The exact words, marks and all: only runs of white space count as one.
+        const QString text = pdf->page(0)->text(QRectF()).simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(key))) << text.toStdString();
+        EXPECT_TRUE(text.contains(core::docTypeTitle(DocType::invoice))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("3,000")));
     }
 }
@@ -229,9 +225,51 @@ TEST(DocLooks, OfficialAndLetterReadBackFromTheirPdf)
         const QByteArray bytes = testsupport::run(docs::buildInvoicePdf(d, looksSeller()));
         auto pdf = Poppler::Document::loadFromData(bytes);
         ASSERT_TRUE(pdf);
-        const QString text = withoutMarks(pdf->page(0)->text(QRectF())).simplified();
-        EXPECT_TRUE(text.contains(withoutMarks(QStringLiteral("ສາທາລະນະລັດ ປະຊາທິປະໄຕ ປະຊາຊົນລາວ")))) << text.toStdString();
+        const QString text = pdf->page(0)->text(QRectF()).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("ສາທາລະນະລັດ ປະຊາທິປະໄຕ ປະຊາຊົນລາວ"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("INV-0007")));
         EXPECT_TRUE(text.contains(std::string(look) == "letter" ? QStringLiteral("Desk chairs") : QStringLiteral("3,000"))) << text.toStdString();
+    }
+}
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// What pdftotext reads from `pdf`, white space runs as one blank.
+QString looksPdfToText(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("q.pdf"));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+} // namespace
+
+// Searching and copying a PDF gives the words it shows: marks in their place, nothing split,
+// whichever font draws it (the bundled family, or the system's Lao font where there is one).
+TEST(DocLooks, AQuotationsLaoWordsReadBackWhole)
+{
+    for (const char *font : {"noto", "phetsarath"}) {
+        for (const char *look : {"ocean", "business", "official"}) {
+            SCOPED_TRACE(std::string(font) + " " + look);
+            core::InvoiceDoc d = makeDoc(DocType::quotation, QString::fromLatin1(look), 0);
+            d.font = QString::fromLatin1(font);
+            d.items.append(core::LineItem::of(QStringLiteral("ເຂົ້າຜັດໄກ່"), 35000, 2));
+            d.items.append(core::LineItem::of(QStringLiteral("ນ້ຳໝາກພ້າວ ຄຳ"), 15000, 1));
+            const QString text = looksPdfToText(testsupport::run(docs::buildInvoicePdf(d, looksSeller())));
+            for (const char *word : {"ເຂົ້າຜັດໄກ່", "ນ້ຳໝາກພ້າວ ຄຳ", "ສະແກນຈ່າຍ", "ທ້າວ ສົມໃຈ", "INV-0007", "70,000"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral(" \u0EC9"))) << "no lone tone mark";
+        }
     }
 }

@@ -260,6 +260,15 @@ Picture storeQrPicture(const QString &id, const StoreQrTexts &texts)
     return tentCard(texts);
 }
 
+Picture storeQrLinkPicture(const StoreQrTexts &texts, double side)
+{
+    constexpr double margin = 10;
+    Picture pic(QSizeF(side + 2 * margin, side + 2 * margin));
+    pic.addRect(QRectF(QPointF(0, 0), pic.size()), 0xFFFFFFFF);
+    addStoreQr(pic, texts.qrLink, QRectF(margin, margin, side, side), false, texts.logo);
+    return pic;
+}
+
 QImage renderPictureScaled(const Picture &picture, double scale)
 {
     const QSize px(int(std::ceil(picture.size().width() * scale)), int(std::ceil(picture.size().height() * scale)));

@@ -53,6 +53,9 @@ QString storeQrLetter(const QString &shopName);
 QString storeQrShopName(const QString &stored);
 
 Picture storeQrPicture(const QString &id, const StoreQrTexts &texts);
+// The screen's own code of the link, unchanged: a QR of side `side` (with the logo when there
+// is one) on a white square with a margin of 10 around it.
+Picture storeQrLinkPicture(const StoreQrTexts &texts, double side = 180);
 // The material at canvas × scale as PNG bytes.
 QByteArray storeQrPng(const QString &id, const StoreQrTexts &texts);
 // The picture painted at `scale` (transparent parts white).

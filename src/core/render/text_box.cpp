@@ -4,8 +4,12 @@
 #include "base/lao_text.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -51,6 +55,30 @@ QList<Range> breakLines(QTextLayout &layout, double width)
     }
     layout.endLayout();
     return out;
+}
+
+// The bundled font of the text layer for `c`: the Lao family for Lao, else the Latin one;
+// invalid when neither has a glyph for it.
+QRawFont textLayerFont(char32_t c, const QRawFont &lao, const QRawFont &latin)
+{
+    if (lao.isValid() && (QChar::script(c) == QChar::Script_Lao || !latin.isValid()) && lao.supportsCharacter(uint(c)))
+        return lao;
+    if (latin.isValid() && latin.supportsCharacter(uint(c)))
+        return latin;
+    if (lao.isValid() && lao.supportsCharacter(uint(c)))
+        return lao;
+    return QRawFont();
+}
+
+QRawFont bundledRawFont(const QString &family, QFontDatabase::WritingSystem system, double pixelSize, int weight)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    font.setWeight(QFont::Weight(weight));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont raw = QRawFont::fromFont(font, system);
+    return raw.familyName() == family ? raw : QRawFont();
 }
 
 } // namespace
@@ -118,6 +146,7 @@ TextBox::TextBox(const QString &text, const TextStyle &style)
                 run.setPositions(pos);
                 line.glyphs.append(run);
             }
+            line.origin = QPointF(x, y);
         } else {
             // The last kept line takes the rest of the text, cut to fit with "…".
             QString rest = shown(prepared.mid(ranges[i].start));
@@ -145,6 +174,7 @@ TextBox::TextBox(const QString &text, const TextStyle &style)
                 run.setPositions(pos);
                 line.glyphs.append(run);
             }
+            line.origin = QPointF(x, y);
             _elided = true;
         }
         _lines.append(std::move(line));
@@ -160,8 +190,97 @@ QStringList TextBox::lineTexts() const
     return out;
 }
 
+TextBox::TextLayer TextBox::textLayer(const Line &line) const
+{
+    TextLayer layer;
+    const QString &text = line.text;
+    const QRawFont lao = bundledRawFont(base::laoFamily(), QFontDatabase::Lao, _style.pixelSize, _style.weight);
+    const QRawFont latin = bundledRawFont(base::latinFamily(), QFontDatabase::Latin, _style.pixelSize, _style.weight);
+    // A mark has no advance of its own: a little keeps the characters of a cluster in order.
+    const double least = _style.pixelSize * 0.02;
+    double x = 0;
+    QRawFont runFont;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto flush = [&] {
+        if (glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(runFont);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        layer.runs.append(run);
+        glyphs.clear();
+        positions.clear();
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text.at(i).unicode();
+        qsizetype n = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            n = 2;
+        }
+        const QString one = text.mid(i, n);
+        i += n;
+        if (c == kZeroWidthSpace.unicode() || c == QChar::LineSeparator || c == u'\n')
+            continue;
+        const QRawFont font = textLayerFont(c, lao, latin);
+        if (!font.isValid())
+            continue;
+        const QList<quint32> glyph = font.glyphIndexesForString(one);
+        if (glyph.size() != 1 || glyph.front() == 0)
+            continue;
+        if (!(font == runFont)) {
+            flush();
+            runFont = font;
+        }
+        glyphs.append(glyph.front());
+        positions.append(QPointF(x, 0));
+        x += std::max(least, font.advancesForGlyphIndexes(glyph).value(0).x());
+    }
+    flush();
+    layer.scale = x > 0 && line.width > 0 ? line.width / x : 1.0;
+    return layer;
+}
+
+void TextBox::paintForPdf(QPainter &painter, QPointF topLeft) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = QColor::fromRgba(_style.color);
+    for (const Line &l : _lines) {
+        QPainterPath outlines;
+        for (const QGlyphRun &run : l.glyphs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                outlines.addPath(font.pathForGlyph(glyphs[i]).translated(topLeft + positions[i]));
+        }
+        painter.fillPath(outlines, colour);
+    }
+    // The words, drawn fully transparent: there to be read, never seen.
+    painter.setPen(QColor(0, 0, 0, 0));
+    for (const Line &l : _lines) {
+        const TextLayer layer = textLayer(l);
+        if (layer.runs.isEmpty())
+            continue;
+        painter.save();
+        painter.translate(topLeft + l.origin);
+        painter.scale(layer.scale, 1);
+        for (const QGlyphRun &run : layer.runs)
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        painter.restore();
+    }
+    painter.restore();
+}
+
 void TextBox::paint(QPainter &painter, QPointF topLeft) const
 {
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+        paintForPdf(painter, topLeft);
+        return;
+    }
     painter.setPen(QColor::fromRgba(_style.color));
     for (const Line &l : _lines)
         for (const QGlyphRun &run : l.glyphs)

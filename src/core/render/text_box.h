@@ -6,6 +6,13 @@
 // broken between words (base/lao_text.h) before it is laid out. Laid out once, when made;
 // painting only places the shaped glyphs. Value type (glyph runs are implicitly shared); the
 // thread that has the application object.
+//
+// On a PDF the text must read back as its words (searching, copying, pdftotext). Qt's PDF
+// writer maps a glyph back to text only through the font's character map, so the glyphs that
+// shaping substitutes or reorders (Lao tone marks over an upper vowel, ຳ split in two) read
+// back wrong or not at all. There the shaped glyphs are drawn as outlines, which carry no text,
+// and under them goes an invisible text layer: each character's own glyph from the bundled
+// fonts, in reading order, stretched over the line as it shows.
 
 #include <QGlyphRun>
 #include <QList>
@@ -59,7 +66,17 @@ private:
         QString text;
         double width = 0;
         QList<QGlyphRun> glyphs; // positioned relative to the box's top left
+        QPointF origin;          // the line's left end on its baseline, from the box's top left
     };
+    // The PDF text layer of `line`: glyph runs from its left end on its baseline, to be drawn
+    // `scale` times as wide so that they span the line as it shows. Made only for a PDF.
+    struct TextLayer
+    {
+        QList<QGlyphRun> runs;
+        double scale = 1;
+    };
+    TextLayer textLayer(const Line &line) const;
+    void paintForPdf(QPainter &painter, QPointF topLeft) const;
     QString _text;
     TextStyle _style;
     double _width = 0;

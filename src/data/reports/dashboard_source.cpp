@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/json_reader.h"
 #include "base/log.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
@@ -30,8 +31,27 @@ QList<core::Order> DashboardSource::orders(
     filter.toMs = endMs;
     filter.ascending = false;
     filter.limit = kListed;
+    // Bills still pending or awaiting their payment are never listed: read on past them, so a
+    // full list holds kListed listable bills rather than fewer.
+    std::vector<base::Json> listable;
+    while (int(listable.size()) < kListed) {
+        const std::vector<base::Json> page = _repo.orders().orderDocs(filter);
+        for (const base::Json &doc : page) {
+            const QString status = base::jAnyText(doc, "status");
+            if (status == u"pending" || status == u"awaiting")
+                continue;
+            listable.push_back(doc);
+            if (int(listable.size()) == kListed)
+                break;
+        }
+        if (int(page.size()) < filter.limit || page.empty())
+            break;
+        const base::Json &last = page.back();
+        filter.after = local_core::OrderPosition{
+                base::jTruncated(last, "dateMs").value_or(0), base::jAnyText(last, "id")};
+    }
     QList<core::Order> out;
-    for (const base::Json &doc : _repo.orders().orderDocs(filter)) {
+    for (const base::Json &doc : listable) {
         try {
             core::Order o = core::Order::fromJson(
                     local_core::LocalDb::stripOrderImages(doc), currency, _clock);

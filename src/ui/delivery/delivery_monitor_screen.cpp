@@ -25,7 +25,7 @@
 #include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 #include "ui/online/online_pill.h"
-#include "ui/online/zoom_image_view.h"
+#include "ui/kit/zoom_image_view.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

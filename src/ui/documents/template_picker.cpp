@@ -22,8 +22,49 @@ namespace {
 constexpr int kLookCardWidth = 84;
 constexpr int kLookThumbHeight = 76;
 
+// The chosen card's border, in the colour of the look it stands for (the document's own
+// colour, not the theme's): a ring over the card that lets every touch through.
+class LookRing : public QWidget
+{
+public:
+    LookRing(QWidget *card, QRgb color)
+        : QWidget(card)
+        , _color(QColor::fromRgb(color))
+    {
+        setObjectName(QStringLiteral("lookRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->installEventFilter(this);
+        setGeometry(card->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(_color, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+
+private:
+    QColor _color;
+};
+
+void setLookCardColor(QWidget *card, QRgb color, bool selected)
+{
+    if (selected)
+        (new LookRing(card, color))->raise();
+}
+
 QToolButton *lookCard(const QString &name, const QString &caption, const QImage &thumb,
-        bool selected, QWidget *parent)
+        bool selected, QRgb color, QWidget *parent)
 {
     auto *card = new QToolButton(parent);
     card->setObjectName(name);
@@ -32,6 +73,7 @@ QToolButton *lookCard(const QString &name, const QString &caption, const QImage 
     card->setIcon(QIcon(QPixmap::fromImage(thumb)));
     card->setIconSize(thumb.size());
     card->setFixedWidth(kLookCardWidth + 10);
+    setLookCardColor(card, color, selected);
     kit::setRole(card, QStringLiteral("lookCard"));
     kit::setState(card, "selected", selected);
     return card;
@@ -169,7 +211,8 @@ void TemplatePicker::rebuild()
         for (const docs::LookKey &t : docs::templateKeys()) {
             const QString key = t.key;
             auto *c = lookCard(QStringLiteral("template-") + key, t.name,
-                    templateThumb(key, d, kLookCardWidth - 10), d.templateKey == key, box);
+                    templateThumb(key, d, kLookCardWidth - 10), d.templateKey == key,
+                    docs::templateCardColor(key, d), box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.templateKey = key; }); });
             g->addWidget(c, i / 4, i % 4);
@@ -212,7 +255,7 @@ void TemplatePicker::rebuild()
                     p.drawPolyline(QPolygonF({QPointF(14, 21), QPointF(19, 26), QPointF(28, 16)}));
                 }
             }
-            auto *c = lookCard(QStringLiteral("accent-") + key, a.name, disc, key == chosen, box);
+            auto *c = lookCard(QStringLiteral("accent-") + key, a.name, disc, key == chosen, a.color, box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.accent = key; }); });
             g->addWidget(c, i / 6, i % 6);
@@ -227,7 +270,7 @@ void TemplatePicker::rebuild()
         for (const docs::LookKey &t : docs::tableStyleKeys()) {
             const QString key = t.key;
             auto *c = lookCard(QStringLiteral("tableStyle-") + key, t.name, tableThumb(key, color),
-                    d.tableStyle == key, box);
+                    d.tableStyle == key, color, box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.tableStyle = key; }); });
             g->addWidget(c, i / 4, i % 4);
@@ -247,6 +290,7 @@ void TemplatePicker::rebuild()
             QFont font(docs::docFontFamily(key));
             font.setPointSize(12);
             c->setFont(font);
+            setLookCardColor(c, docs::currentAccentColor(d), on);
             kit::setRole(c, QStringLiteral("lookCard"));
             kit::setState(c, "selected", on);
             connect(c, &QPushButton::clicked, this,

@@ -76,7 +76,7 @@ ExpenseFormSheet::ExpenseFormSheet(Setup setup)
     , _setup(std::move(setup))
 {
     setObjectName(QStringLiteral("expenseFormSheet"));
-    setMaxCardHeightRatio(0.85);
+    setDraggable({0.85, 0.5, 0.95});
     const std::optional<core::Expense> &edited = _setup.edited;
     _date = edited ? edited->date : _setup.now;
 

@@ -3,6 +3,8 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/style_role.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
@@ -203,8 +205,13 @@ CelebrationDialog::CelebrationDialog(const QString &text, std::vector<core::Conf
     _pop->setDuration(700);
     _pop->setEasingCurve(QEasingCurve(QEasingCurve::Linear));
     connect(_pop, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        // The card's pop, kept for the look to read; widgets here are not scaled.
-        card()->setProperty("popScale", core::elasticOut(v.toDouble()));
+        // The card pops: it grows from its centre past its size and settles back.
+        const double scale = core::elasticOut(v.toDouble());
+        card()->setProperty("popScale", scale);
+        relayout();
+        const QRect full = card()->geometry();
+        const QSize shown(std::max(1, int(full.width() * scale)), std::max(1, int(full.height() * scale)));
+        card()->setGeometry(QRect(full.center() - QPoint(shown.width() / 2, shown.height() / 2), shown));
     });
     _confetti->start();
     _pop->start();

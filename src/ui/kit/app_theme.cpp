@@ -101,6 +101,67 @@ QString kitRules(bool dark)
                         " border: 2px solid #F57C00; }\n"
                         "QPushButton[changed=\"true\"] { border: 2px solid #F57C00; }\n")
                  .arg(hex(AppColors::warningTint(dark)));
+    // A field the chat message filled (green) and one it only guessed (orange, with its help
+    // line in bold orange), until the user types in it.
+    s += QStringLiteral("QLineEdit[filled=\"true\"], QComboBox[filled=\"true\"] { background: rgba(46, 125, 50, 18);"
+                        " border: 1px solid %1; }\n"
+                        "QLineEdit[guessed=\"true\"], QComboBox[guessed=\"true\"] { background: %2;"
+                        " border: 2px solid %3; }\n"
+                        "QLabel[uiRole=\"error\"][guessed=\"true\"] { color: %4; font-weight: bold; }\n"
+                        "QLabel[uiRole=\"assistNoImage\"] { background: %5; border-radius: 8px; }\n")
+                 .arg(hex(AppColors::successGreen()), hex(AppColors::warningTint(dark)), orange,
+                         hex(AppColors::warningDark(dark)), hex(AppColors::primaryTint(dark)));
+    // The document look picker's cards: the chosen one bold, bordered in its own colour (the
+    // document's, drawn by the picker as a ring over the card), the others quiet.
+    s += QStringLiteral("QToolButton[uiRole=\"lookCard\"], QPushButton[uiRole=\"lookCard\"] { background: transparent;"
+                        " border: 1px solid %1; border-radius: 10px; color: %2; font-weight: 500; }\n"
+                        "QToolButton[uiRole=\"lookCard\"][selected=\"true\"],"
+                        " QPushButton[uiRole=\"lookCard\"][selected=\"true\"] { border: 2px solid transparent;"
+                        " color: %3; font-weight: bold; }\n")
+                 .arg(dark ? hex(AppColors::border(dark)) : QStringLiteral("#E0D6CC"),
+                         dark ? hex(AppColors::textMuted(dark)) : QStringLiteral("#8A7F76"),
+                         hex(AppColors::textStrong(dark)));
+    // The shop configuration page: each section framed, thicker and in its own colour while
+    // open, its icon on a tint of that colour; sub-headings' icons in it; the closed web
+    // orders' warning in bold red.
+    {
+        const std::pair<const char *, QColor> sections[] = {{"shop", AppColors::brandOrange()},
+                {"money", AppColors::successDark(dark)}, {"sales", AppColors::infoDark(dark)},
+                {"online", AppColors::tablesDark(dark)}, {"modes", AppColors::warningDark(dark)}};
+        s += QStringLiteral("QFrame[uiRole=\"configSection\"] { background: %1; border: 1px solid %2;"
+                            " border-radius: 14px; }\n"
+                            "QLabel[uiRole=\"dangerLine\"] { color: %3; font-weight: bold; font-size: 12px; }\n")
+                     .arg(hex(AppColors::surface(dark)), hex(AppColors::border(dark)), hex(AppColors::errorRed()));
+        for (const auto &[id, colour] : sections) {
+            s += QStringLiteral("QFrame[uiRole=\"configSection\"][section=\"%1\"][open=\"true\"] { border: 2px solid %2; }\n"
+                                "QLabel[uiRole=\"configSectionIcon\"][section=\"%1\"] { color: %2; background: %3;"
+                                " border-radius: 10px; }\n"
+                                "QLabel[uiRole=\"configSubIcon\"][section=\"%1\"] { color: %2; }\n")
+                         .arg(QLatin1String(id), hex(colour),
+                                 QStringLiteral("rgba(%1, %2, %3, 36)").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+        }
+    }
+    // The storefront's promotions: a coupon's ticket orange while the code is on, grey when
+    // off; the flash sale's box violet while there is a sale.
+    s += QStringLiteral("QLabel[uiRole=\"couponTicket\"] { color: %1; }\n"
+                        "QLabel[uiRole=\"couponTicket\"][active=\"true\"] { color: %2; }\n"
+                        "QFrame[uiRole=\"outlinedCard\"][flashOn=\"true\"] { border: 2px solid %3; }\n")
+                 .arg(hex(AppColors::textFaint(dark)), orange, dark ? QStringLiteral("#CE93D8") : QStringLiteral("#7B1FA2"));
+    // Staff cards: each role's icon on a tint of its colour and its chip in it (owner orange,
+    // manager blue, sales staff green).
+    {
+        const std::pair<const char *, QColor> roles[] = {{"Admin", AppColors::brandOrange()},
+                {"Manager", AppColors::infoDark(dark)}, {"Cashier", AppColors::successDark(dark)}};
+        for (const auto &[role, colour] : roles)
+            s += QStringLiteral("QLabel[uiRole=\"staffRoleIcon\"][staffRole=\"%1\"] { color: %2;"
+                                " background: rgba(%3, %4, %5, 36); border-radius: 22px; }\n"
+                                "QLabel[uiRole=\"staffRoleChip\"][staffRole=\"%1\"] { color: white; background: %2;"
+                                " border-radius: 10px; padding: 3px 10px; font-size: 12px; font-weight: bold; }\n")
+                         .arg(QLatin1String(role), hex(colour))
+                         .arg(colour.red())
+                         .arg(colour.green())
+                         .arg(colour.blue());
+    }
     s += QStringLiteral("ui--MenuRow[current=\"true\"] { background: rgba(245, 124, 0, 31);"
                         " border: none; border-radius: 8px; }\n");
     s += QStringLiteral(
@@ -197,6 +258,9 @@ QString kitRules(bool dark)
     s += QStringLiteral(
             "QPushButton[uiRole=\"dangerText\"] { background: transparent; color: %1;"
             " border: none; padding: 6px 10px; }\n"
+            "QPushButton[uiRole=\"dangerMenuEntry\"] { background: transparent; color: %1; border: none;"
+            " border-radius: 0; padding: 6px 24px; text-align: left; font-weight: normal; }\n"
+            "QPushButton[uiRole=\"dangerMenuEntry\"]:hover { background: rgba(198, 40, 40, 24); }\n"
             "QFrame[uiRole=\"cartPanel\"] { background: %2; border-left: 1px solid %3; }\n"
             "QFrame[uiRole=\"cartHeaderBar\"] { background: %4; border: none; }\n"
             "QLabel[uiRole=\"cartHeader\"] { color: %5; font-size: 15px; font-weight: bold; }\n"
@@ -531,11 +595,6 @@ QString AppTheme::styleSheet(bool dark)
                          dark ? QStringLiteral("#4A1C1C") : QStringLiteral("#FDECEA"), orange,
                          hex(AppColors::errorRed()), hex(AppColors::successGreen()))
                  .arg(hex(AppColors::textStrong(dark)));
-    // The staff card's role badge: a band that fits a position's name, in readable type.
-    s += QStringLiteral(
-            "QLabel[uiRole=\"staffRoleBadge\"] { background: %1; color: %2; border-radius: 10px;"
-            " font-size: 12px; font-weight: bold; padding: 3px 10px; }\n")
-                 .arg(hex(AppColors::primaryTint(dark)), hex(AppColors::primaryDark(dark)));
     // The menu editor's rows: each on a card of its own, its switch a box large enough to
     // tap, filled orange when on.
     s += QStringLiteral(

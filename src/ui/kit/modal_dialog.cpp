@@ -8,11 +8,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <optional>
 
 namespace ui {
@@ -38,6 +41,90 @@ ModalDialog::~ModalDialog()
     }
     if (_root)
         _root->detachModal(this);
+}
+
+void ModalDialog::setDraggable(Drag drag)
+{
+    if (_placement != Placement::Bottom)
+        return;
+    drag.least = std::clamp(drag.least, 0.1, 1.0);
+    drag.most = std::clamp(drag.most, drag.least, 1.0);
+    _drag = drag;
+    if (drag.open > 0)
+        _dragRatio = std::clamp(drag.open, drag.least, drag.most);
+    if (!_grip) {
+        // The grip takes the card's top, which its layout leaves free.
+        _grip = new QWidget(_card);
+        _grip->setObjectName(QStringLiteral("sheetGrip"));
+        _grip->setCursor(Qt::SizeVerCursor);
+        _grip->setAccessibleName(QStringLiteral("ລາກເພື່ອປັບຄວາມສູງ"));
+        auto *handle = new QLabel(_grip);
+        handle->setObjectName(QStringLiteral("sheetHandle"));
+        handle->setProperty("uiRole", "sheetHandle");
+        handle->setFixedSize(36, 4);
+        handle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(_grip);
+        row->setContentsMargins(0, 8, 0, 8);
+        row->addWidget(handle, 0, Qt::AlignCenter);
+        _grip->installEventFilter(this);
+        QMargins m = _card->contentsMargins();
+        m.setTop(m.top() + kGripHeight);
+        _card->setContentsMargins(m);
+    }
+}
+
+int ModalDialog::sheetHeightFor(int wanted, int areaHeight) const
+{
+    if (!_drag)
+        return qMax(80, qMin(wanted, int(areaHeight * _maxHeightRatio)));
+    const int least = int(areaHeight * _drag->least);
+    const int most = int(areaHeight * _drag->most);
+    if (_dragRatio)
+        return std::clamp(int(areaHeight * *_dragRatio), qMin(least, most), most);
+    return qMax(qMin(80, most), qMin(wanted, most));
+}
+
+bool ModalDialog::dragEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const int areaHeight = qMax(1, rect().height());
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        _dragFromY = int(mouse->globalPosition().y());
+        _dragFromHeight = _card->height();
+        return true;
+    case QEvent::MouseMove: {
+        if (!_dragFromY)
+            return false;
+        const int height = std::clamp(_dragFromHeight - (int(mouse->globalPosition().y()) - *_dragFromY),
+                kGripHeight, int(areaHeight * _drag->most));
+        QRect g = _card->geometry();
+        g.setTop(g.bottom() + 1 - height);
+        _card->setGeometry(g);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!_dragFromY)
+            return false;
+        _dragFromY.reset();
+        const int least = int(areaHeight * _drag->least);
+        // Let go well below the least height: dragged away.
+        if (_dismissible && _card->height() < least * 3 / 4) {
+            done(false);
+            return true;
+        }
+        _dragRatio = std::clamp(double(_card->height()) / areaHeight, _drag->least, _drag->most);
+        relayout();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void ModalDialog::setDefaultButton(QAbstractButton *button)
@@ -129,12 +216,15 @@ void ModalDialog::relayout()
     const QRect area = rect();
     const int margin = _placement == Placement::Center ? 24 : 0;
     const int width = qMax(200, qMin(_maxWidth, area.width() - 2 * margin));
-    const int maxHeight = int(area.height() * _maxHeightRatio);
-    const int height = qMax(80, qMin(cardHeightForWidth(width), maxHeight));
+    const int height = sheetHeightFor(cardHeightForWidth(width), area.height());
     const int x = area.x() + (area.width() - width) / 2;
     const int y = _placement == Placement::Center ? area.y() + (area.height() - height) / 2
                                                   : area.bottom() + 1 - height;
     _card->setGeometry(x, y, width, height);
+    if (_grip) {
+        _grip->setGeometry(0, 0, width, kGripHeight);
+        _grip->raise();
+    }
 }
 
 void ModalDialog::paintEvent(QPaintEvent *)
@@ -169,6 +259,8 @@ void ModalDialog::keyPressEvent(QKeyEvent *event)
 
 bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _grip && _drag && !_finished && dragEvent(event))
+        return true;
     if (watched == _root && event->type() == QEvent::Resize) {
         setGeometry(_root->rect());
         relayout();

@@ -7,6 +7,10 @@
 // A tap on the dim layer or the Escape key closes it with false (when dismissible); Enter or
 // Return that no child took presses the default button.
 //
+// A bottom sheet made draggable (setDraggable) has a grip at its top: dragging it moves the
+// sheet's top edge between its least and greatest height (fractions of the window's height),
+// and letting go well below the least height closes it with false, as a tap outside does.
+//
 // Dialogs live in the root window of the widget that opens them rather than in that widget, so
 // one stays while its screen goes; a dialog asked for with no widget in a root window (its
 // screen already gone) shows nothing.
@@ -34,6 +38,17 @@ class ModalDialog : public QWidget
 public:
     enum class Placement { Center, Bottom };
 
+    // How a draggable bottom sheet sizes: fractions of the window's height. An `open` of 0
+    // opens at the content's height (within the bounds); a drag then holds the height chosen.
+    struct Drag
+    {
+        double open = 0;
+        double least = 0.5;
+        double most = 0.95;
+    };
+    // The grip's height at the top of a draggable sheet's card.
+    static constexpr int kGripHeight = 20;
+
     explicit ModalDialog(Placement placement = Placement::Center);
     ~ModalDialog() override;
 
@@ -41,6 +56,11 @@ public:
     void setMaxCardWidth(int px) { _maxWidth = px; }
     void setMaxCardHeightRatio(double ratio) { _maxHeightRatio = ratio; }
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    // Makes a bottom sheet draggable (see above); call before open(). A centred dialog ignores it.
+    void setDraggable(Drag drag);
+    bool isDraggable() const { return _drag.has_value(); }
+    // The grip a draggable sheet is dragged by (named "sheetGrip"), else null.
+    QWidget *grip() const { return _grip; }
     // The button Enter presses: a text field's Enter reaches it, as does Enter on a chip; a
     // multi-line text keeps its own Enter. Pressed only while visible and enabled.
     void setDefaultButton(QAbstractButton *button);
@@ -79,8 +99,17 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The card's height in a window `areaHeight` high, its layout wanting `wanted`.
+    int sheetHeightFor(int wanted, int areaHeight) const;
+    bool dragEvent(QEvent *event);
+
     Placement _placement;
     QFrame *_card;
+    std::optional<Drag> _drag;
+    QWidget *_grip = nullptr;
+    std::optional<double> _dragRatio; // the height a drag left, a fraction of the window's
+    std::optional<int> _dragFromY;    // the pointer's global y at the press on the grip
+    int _dragFromHeight = 0;
     QPointer<RootWindow> _root;
     int _maxWidth = 560;
     double _maxHeightRatio = 0.9;

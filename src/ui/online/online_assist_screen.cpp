@@ -8,10 +8,13 @@
 #include "core/online/chat_address_parser.h"
 #include "core/online/online_orders_view.h"
 #include "core/print/transport/system_printing.h"
+#include "data/images/custom_image.h"
 #include "data/images/file_share.h"
 #include "data/images/image_pick.h"
 #include "data/images/image_picker.h"
+#include "ui/images/cached_net_image.h"
 #include "ui/images/desktop_share_ui.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
@@ -27,6 +30,7 @@
 #include "ui/online/online_pill.h"
 #include "ui/online/online_assist_model.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -52,6 +56,37 @@ QString assistNewRequestId()
 std::optional<qint64> assistLeftOf(const base::Json &map)
 {
     return base::jTruncated(map, "left");
+}
+
+// The box icon in orange on light orange: an item without a web photo, or one that failed.
+QLabel *assistNoImage(QWidget *parent)
+{
+    auto *box = new QLabel(parent);
+    box->setObjectName(QStringLiteral("assist-noimg"));
+    kit::setRole(box, QStringLiteral("assistNoImage"));
+    box->setFixedSize(46, 46);
+    box->setAlignment(Qt::AlignCenter);
+    box->setPixmap(materialIcon(QStringLiteral("inventory_2"), AppColors::brandOrange()).pixmap(24, 24));
+    return box;
+}
+
+// The item's 46 × 46 thumbnail: its first image when that is a web address, cropped to fill.
+QWidget *assistThumb(const base::Json &item, data::NetImageCache *images, QWidget *parent)
+{
+    QString first;
+    if (const base::Json *list = base::jFind(item, "images"); list && list->is_array() && !list->empty()
+            && (*list)[0].is_string())
+        first = QString::fromStdString((*list)[0].get<std::string>());
+    if (!images || !first.startsWith(QLatin1String("http")))
+        return assistNoImage(parent);
+    auto *view = new CachedNetImage(images, QString(), parent);
+    view->setObjectName(QStringLiteral("assist-thumb"));
+    view->setFixedSize(46, 46);
+    view->setBoxSize(46, 46);
+    view->setFit(data::ImageFit::Cover);
+    view->setErrorBuilder([](QWidget *holder, const QString &) { return assistNoImage(holder); });
+    view->setUrl(first);
+    return view;
 }
 
 bool assistInStock(const base::Json &map)
@@ -209,6 +244,7 @@ QWidget *OnlineAssistScreen::buildProducts(QWidget *parent)
             row->setEnabled(inStock);
             auto *line = new QHBoxLayout;
             row->body()->addLayout(line);
+            line->addWidget(assistThumb(item, _args.images, row), 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->addWidget(onlineTextLabel(base::jAnyText(item, "name"), QStringLiteral("strong"), row));
             texts->addWidget(onlineTextLabel(
@@ -342,8 +378,22 @@ QWidget *OnlineAssistScreen::buildCustomer(QWidget *parent)
     column->addWidget(pastePanel);
 
     auto marks = [this](QWidget *w, const QString &key) {
-        kit::setState(w, "guessed", _model->guessed().contains(key));
-        kit::setState(w, "filled", _model->filled().contains(key) && !_model->guessed().contains(key));
+        const bool guessed = _model->guessed().contains(key);
+        const bool filled = _model->filled().contains(key) && !guessed;
+        kit::setState(w, "guessed", guessed);
+        kit::setState(w, "filled", filled);
+        // A filled input ends with a green check.
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            QAction *check = edit->findChild<QAction *>(QStringLiteral("assist-filled-check"));
+            if (filled && !check) {
+                check = edit->addAction(materialIcon(QStringLiteral("check_circle"), AppColors::successGreen()),
+                        QLineEdit::TrailingPosition);
+                check->setObjectName(QStringLiteral("assist-filled-check"));
+            } else if (!filled && check) {
+                edit->removeAction(check);
+                delete check;
+            }
+        }
     };
     auto field = [&](QWidget *panel, QVBoxLayout *into, const QString &key, const QString &label, QString &value, int max) {
         auto *tf = new kit::TextField(label, panel);
@@ -351,6 +401,7 @@ QWidget *OnlineAssistScreen::buildCustomer(QWidget *parent)
         tf->edit()->setMaxLength(max);
         tf->setText(value);
         marks(tf->edit(), key);
+        kit::setState(tf->errorLine(), "guessed", true);
         if (_model->guessed().contains(key))
             tf->setError(QStringLiteral("ກວດອີກເທື່ອ"));
         connect(tf->edit(), &QLineEdit::textEdited, tf, [this, tf, key, &value, marks](const QString &t) {

@@ -24,6 +24,7 @@ class QScrollArea;
 
 namespace data {
 class ImagePicker;
+class NetImageCache;
 class ShareUi;
 class StorefrontApi;
 } // namespace data
@@ -33,12 +34,14 @@ namespace ui {
 class ModalDialog;
 class OnlineAssistModel;
 
-// What the page is opened with: the storefront client, the shop's name for the message, and
-// the parcel label printing of one order.
+// What the page is opened with: the storefront client, the shop's name for the message, the
+// parcel label printing of one order and the network pictures of the products' thumbnails
+// (borrowed; none shows the placeholder).
 struct OnlineAssistArgs
 {
     data::StorefrontApi *api = nullptr;
     QString shopName;
+    data::NetImageCache *images = nullptr;
     std::function<void(QWidget *from, const base::Json &order)> printLabel;
     std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> picker;
 };

@@ -14,7 +14,7 @@
 #include "ui/kit/courier_logo.h"
 #include "ui/online/online_order_edit_screen.h"
 #include "ui/kit/placeholder_page.h"
-#include "ui/online/zoom_image_view.h"
+#include "ui/kit/zoom_image_view.h"
 #include "core/online/online_order.h"
 #include "core/online/online_orders_view.h"
 #include "core/online/order_status.h"

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -183,6 +184,12 @@ OnlineOrdersScreen::OnlineOrdersScreen(OnlineOrdersModel::Context context, Opene
             QStringLiteral("ແບ່ງປັນລິ້ງຮ້ານ"), bar.bar);
     _settingsButton = onlineBarButton(QStringLiteral("online-settings"), QStringLiteral("settings"),
             QStringLiteral("ຕັ້ງຄ່າໜ້າຮ້ານ"), bar.bar);
+    // The refresh: pulls the shop's changes and asks the storefront again; stays disabled, with
+    // the bar under it running, until the storefront answers.
+    _refreshButton = onlineBarButton(QStringLiteral("online-refresh"), QStringLiteral("refresh"),
+            QStringLiteral("ໂຫຼດໃໝ່"), bar.bar);
+    _refreshButton->setShortcut(QKeySequence::Refresh);
+    bar.row->addWidget(_refreshButton);
     bar.row->addWidget(live);
     bar.row->addWidget(_shareButton);
     bar.row->addWidget(_settingsButton);
@@ -206,6 +213,15 @@ OnlineOrdersScreen::OnlineOrdersScreen(OnlineOrdersModel::Context context, Opene
         whenBackOnTop([this] { base::spawn(_model->refresh(), QStringLiteral("online orders refresh")); });
         _openers.settings(this);
     });
+
+    connect(_refreshButton, &QToolButton::clicked, this, &OnlineOrdersScreen::refreshNow);
+    _refreshing = new QProgressBar(this);
+    _refreshing->setObjectName(QStringLiteral("online-refreshing"));
+    _refreshing->setRange(0, 0);
+    _refreshing->setTextVisible(false);
+    _refreshing->setFixedHeight(3);
+    _refreshing->hide();
+    layout->addWidget(_refreshing);
 
     _stack = new QStackedWidget(this);
     _stack->addWidget(makeLoadingPane(_stack, QStringLiteral("online-loading")));
@@ -537,7 +553,23 @@ void OnlineOrdersScreen::assist()
                 s->_model->selectTab(0);
         }(QPointer<OnlineOrdersScreen>(this)), QStringLiteral("online orders after an assisted order"));
     });
-    _openers.assist(this);
+    _openers.assist(this, _model->info() ? _model->info()->url : QString());
+}
+
+void OnlineOrdersScreen::refreshNow()
+{
+    if (!_refreshButton->isEnabled())
+        return;
+    _refreshing->show();
+    _refreshButton->setEnabled(false);
+    base::spawn([](QPointer<OnlineOrdersScreen> s) -> QCoro::Task<> {
+        auto refresh = s->_model->refresh();
+        co_await refresh;
+        if (!s)
+            co_return;
+        s->_refreshing->hide();
+        s->_refreshButton->setEnabled(true);
+    }(QPointer<OnlineOrdersScreen>(this)), QStringLiteral("online orders refresh"));
 }
 
 void OnlineOrdersScreen::whenBackOnTop(std::function<void()> then)
@@ -560,7 +592,7 @@ void OnlineOrdersScreen::openDetail(const QString &id)
         _detail->done(false);
     auto *sheet = new ModalDialog(ModalDialog::Placement::Bottom);
     sheet->setObjectName(QStringLiteral("online-detail"));
-    sheet->setMaxCardHeightRatio(0.92);
+    sheet->setDraggable({0.92, 0.5, 0.95});
     kit::setRole(sheet->card(), QStringLiteral("sheetCard"));
     auto *column = new QVBoxLayout(sheet->card());
     column->setContentsMargins(0, 0, 0, 0);

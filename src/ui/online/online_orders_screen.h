@@ -22,6 +22,7 @@
 
 class QLabel;
 class QPushButton;
+class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -41,11 +42,13 @@ class OnlineOrdersScreen : public QWidget
 public:
     // What the desk opens elsewhere: parcel labels of some orders, the assisted order page,
     // live selling and the storefront settings. When the assisted order or the settings page
-    // closes (the desk is on top again) the desk pulls / refreshes.
+    // closes (the desk is on top again) the desk pulls / refreshes. The assisted order is
+    // handed the storefront's address (empty while unknown), which its parcel label's tracking
+    // QR needs.
     struct Openers
     {
         std::function<void(QWidget *from, QList<core::ShippingLabel> labels)> printLabels;
-        std::function<void(QWidget *from)> assist;
+        std::function<void(QWidget *from, QString shopUrl)> assist;
         std::function<void(QWidget *from)> live;
         std::function<void(QWidget *from)> settings;
     };
@@ -61,6 +64,9 @@ public:
     // The detail sheet while it is open (tests).
     ModalDialog *detailSheet() const { return _detail; }
     void printLabels(std::vector<base::Json> orders);
+    // The bar's "ໂຫຼດໃໝ່" (also F5): pulls and asks the storefront again; a press while one
+    // runs does nothing.
+    void refreshNow();
 
 private:
     class DialogPrompts;
@@ -87,6 +93,8 @@ private:
     QPushButton *_assist;
     QToolButton *_shareButton;
     QToolButton *_settingsButton;
+    QToolButton *_refreshButton;
+    QProgressBar *_refreshing;
     QPointer<ModalDialog> _detail;
     bool _rebuildQueued = false;
     // The cards built so far of the shown tab, and where more are added.

@@ -9,6 +9,7 @@
 #include "ui/kit/lao_label.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/step_bar.h"
+#include "ui/kit/style_role.h"
 #include "ui/purchasing/purchase_dialogs.h"
 #include "ui/purchasing/purchase_forms_ui.h"
 #include "ui/purchasing/purchasing_kit.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace ui {
 
@@ -186,7 +188,25 @@ DocumentCard::DocumentCard(PurchasingFlows flows, Json record, bool canWrite, st
             more->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(more);
             for (const CardAction &a : actions.menu) {
-                QAction *entry = menu->addAction(a.label);
+                QAction *entry = nullptr;
+                if (a.danger) {
+                    // A menu draws every entry in one colour: a dangerous one is a red button
+                    // of its own that triggers the entry and closes the menu.
+                    auto *red = new QWidgetAction(menu);
+                    auto *button = new QPushButton(a.label, menu);
+                    button->setObjectName(cardActName(a.act) + QStringLiteral("Button"));
+                    button->setFlat(true);
+                    kit::setRole(button, QStringLiteral("dangerMenuEntry"));
+                    button->setEnabled(a.enabled);
+                    red->setDefaultWidget(button);
+                    red->setText(a.label);
+                    connect(button, &QPushButton::clicked, red, &QAction::trigger);
+                    connect(button, &QPushButton::clicked, menu, &QMenu::close);
+                    menu->addAction(red);
+                    entry = red;
+                } else {
+                    entry = menu->addAction(a.label);
+                }
                 entry->setObjectName(cardActName(a.act));
                 entry->setEnabled(a.enabled);
                 entry->setProperty("danger", a.danger);

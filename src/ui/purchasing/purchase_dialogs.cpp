@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QString>> choose(QWidget *context, QString title, std:
 
 QCoro::Task<std::optional<core::Product>> pickProduct(QWidget *context, std::vector<core::Product> products)
 {
-    auto *dialog = new PurchaseDialog(QStringLiteral("ເລືອກສິນຄ້າ"));
+    auto *dialog = new PurchaseDialog(QStringLiteral("ເລືອກສິນຄ້າທີ່ຈະນຳເຂົ້າຄັງ"));
     dialog->setMaxCardWidth(520);
     dialog->card()->setMinimumSize(520, 420);
     auto *search = new QLineEdit;

@@ -79,7 +79,7 @@ RentCollectSheet::RentCollectSheet(core::RentCollectState state, bool isAdmin, A
 {
     setObjectName(u"rent-sheet"_s);
     setMaxCardWidth(560);
-    setMaxCardHeightRatio(0.94);
+    setDraggable({0, 0.5, 0.94});
     kit::setRole(card(), u"sheetCard"_s);
     const core::Tenant &t = _state.tenant;
 

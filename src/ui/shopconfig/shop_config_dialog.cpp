@@ -14,6 +14,8 @@
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/text_field.h"
 #include "ui/kit/page_bar.h"
 #include "ui/kit/placeholder_page.h"
 #include "ui/kit/shared_dialogs.h"
@@ -25,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,10 +44,24 @@ QLineEdit *configField(const QString &key, QWidget *parent)
     return edit;
 }
 
-QCheckBox *configSwitch(const QString &key, const QString &text, QWidget *parent)
+// A switch with its subtitle under it, added to `body` as one row (hide the row through the
+// switch's parent). The subtitle is named `key` + "-subtitle".
+QCheckBox *configSwitch(const QString &key, const QString &text, const QString &subtitle, QVBoxLayout *body)
 {
-    auto *box = new QCheckBox(text, parent);
+    auto *row = new QWidget(body->parentWidget());
+    row->setObjectName(key + QStringLiteral("-row"));
+    auto *col = new QVBoxLayout(row);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(2);
+    auto *box = new QCheckBox(text, row);
     box->setObjectName(key);
+    kit::setRole(box, QStringLiteral("configSwitch"));
+    col->addWidget(box);
+    QLabel *note = kit::makeNote(subtitle, row, QStringLiteral("caption"));
+    note->setObjectName(key + QStringLiteral("-subtitle"));
+    note->setContentsMargins(26, 0, 0, 0); // under the title, past the box
+    col->addWidget(note);
+    body->addWidget(row);
     return box;
 }
 
@@ -56,16 +73,40 @@ QWidget *configDivider(QWidget *parent)
     return line;
 }
 
-// A heading inside a section: the title in bold, the note under it when there is one.
-QWidget *subHead(const QString &title, const QString &note, QWidget *parent)
+// A heading inside a section: the icon (in its section's colour), the title in bold, and the
+// note in small grey text under them when there is one.
+QWidget *subHead(const QString &icon, const QString &section, const QString &title, const QString &note,
+        QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 8, 0, 0);
-    col->addWidget(kit::makeNote(title, box, QStringLiteral("strong")));
+    auto *line = new QHBoxLayout;
+    auto *glyph = new QLabel(materialGlyph(icon), box);
+    glyph->setObjectName(QStringLiteral("subhead-icon"));
+    glyph->setFont(materialFont(20));
+    kit::setRole(glyph, QStringLiteral("configSubIcon"));
+    glyph->setProperty("section", section);
+    line->addWidget(glyph);
+    line->addWidget(kit::makeNote(title, box, QStringLiteral("strong")), 1);
+    col->addLayout(line);
     if (!note.isEmpty())
-        col->addWidget(kit::makeNote(note, box));
+        col->addWidget(kit::makeNote(note, box, QStringLiteral("caption")));
     return box;
+}
+
+// The icon of each section's header.
+QString sectionIcon(const QString &id)
+{
+    if (id == u"shop")
+        return QStringLiteral("storefront");
+    if (id == u"money")
+        return QStringLiteral("payments");
+    if (id == u"sales")
+        return QStringLiteral("point_of_sale");
+    if (id == u"online")
+        return QStringLiteral("language");
+    return QStringLiteral("tune");
 }
 
 struct MenuView
@@ -127,15 +168,24 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
         Section sec;
         auto *frame = new QFrame(content);
         frame->setObjectName(QStringLiteral("section-") + s.id);
-        kit::setRole(frame, QStringLiteral("outlinedCard"));
+        kit::setRole(frame, QStringLiteral("configSection"));
+        frame->setProperty("section", s.id);
         auto *col = new QVBoxLayout(frame);
         auto *head = new QPushButton(frame);
         head->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-head"));
         head->setFlat(true);
         auto *headRow = new QHBoxLayout(head);
+        auto *icon = new QLabel(materialGlyph(sectionIcon(s.id)), head);
+        icon->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-icon"));
+        icon->setFont(materialFont(22));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setFixedSize(40, 40);
+        kit::setRole(icon, QStringLiteral("configSectionIcon"));
+        icon->setProperty("section", s.id);
+        headRow->addWidget(icon);
         auto *titles = new QVBoxLayout;
         titles->addWidget(kit::makeNote(s.title, head, QStringLiteral("strong")));
-        sec.summary = kit::makeNote(QString(), head);
+        sec.summary = kit::makeNote(QString(), head, QStringLiteral("caption"));
         sec.summary->setObjectName(QStringLiteral("section-") + s.id + QStringLiteral("-summary"));
         titles->addWidget(sec.summary);
         headRow->addLayout(titles, 1);
@@ -172,9 +222,10 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
     for (QCheckBox *box : {_multiCurrency, _agriMode, _tableOrders, _holdBills, _negativeStock, _webOrders, _cod,
                  _carWash, _geofence})
         connect(box, &QCheckBox::toggled, this, &ShopConfigDialog::refresh);
-    for (QLineEdit *edit : {_name, _address, _phone, _emv, _holdTerms, _washers, _commission, _location, _radius,
+    for (QLineEdit *edit : {_name, _address, _phone, _emv, _washers, _commission, _location, _radius,
                  _rates[0], _rates[1], _rates[2]})
         connect(edit, &QLineEdit::textChanged, this, &ShopConfigDialog::refresh);
+    connect(_holdTerms, &QPlainTextEdit::textChanged, this, &ShopConfigDialog::refresh);
     scroll->setWidget(outer);
     layout->addWidget(scroll, 1);
 
@@ -262,8 +313,8 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     body->addWidget(_bahtPending);
 
     _multiCurrency = configSwitch(QStringLiteral("shopConfigMultiCurrency"),
-            QStringLiteral("ຮັບເງິນຫຼາຍສະກຸນ (ໂດລາ/ບາດ/ຢວນ)"), parent);
-    body->addWidget(_multiCurrency);
+            QStringLiteral("ຮັບເງິນຫຼາຍສະກຸນ (ໂດລາ/ບາດ/ຢວນ)"),
+            QStringLiteral("ກີບຍັງເປັນສະກຸນຫຼັກ · ຮັບເງິນຕ່າງປະເທດ ແປງເປັນກີບຕາມເລດ ທອນເປັນກີບ"), body);
     _rateRows = new QWidget(parent);
     _rateRows->setObjectName(QStringLiteral("rate-rows"));
     auto *rates = new QFormLayout(_rateRows);
@@ -279,7 +330,8 @@ void ShopConfigDialog::buildMoney(QVBoxLayout *body)
     body->addWidget(_rateRows);
 
     body->addWidget(configDivider(parent));
-    body->addWidget(subHead(QStringLiteral("QR ຮັບເງິນ — ໃສ່ຍອດອັດຕະໂນມັດ"),
+    body->addWidget(subHead(QStringLiteral("qr_code_2"), QStringLiteral("money"),
+            QStringLiteral("QR ຮັບເງິນ — ໃສ່ຍອດອັດຕະໂນມັດ"),
             QStringLiteral("ສະແກນ QR ຮັບເງິນຂອງທະນາຄານຮ້ານ (BCEL/LDB/JDB) ຄັ້ງດຽວ · ເວລາຂາຍ ລູກຄ້າສະແກນແລ້ວຍອດຂຶ້ນເອງ ບໍ່ຕ້ອງພິມ"),
             parent));
     auto *scan = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ສະແກນ QR ທະນາຄານຮ້ານ"), parent);
@@ -310,13 +362,16 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
 {
     QWidget *parent = body->parentWidget();
     _negativeStock = configSwitch(QStringLiteral("allow-negative-stock"),
-            QStringLiteral("ຂາຍໄດ້ເຖິງສະຕັອກໝົດ (ໃຫ້ຕິດລົບ)"), parent);
-    body->addWidget(_negativeStock);
+            QStringLiteral("ຂາຍໄດ້ເຖິງສະຕັອກໝົດ (ໃຫ້ຕິດລົບ)"),
+            QStringLiteral("ເປີດແລ້ວ ສິນຄ້າທີ່ສະຕັອກເປັນ 0 ຍັງຂາຍໄດ້ (ຂຶ້ນຄຳເຕືອນສັ້ນໆ) · ເຕີມສະຕັອກພາຍຫຼັງ ແອັບຫັກຈາກລົບໃຫ້ເອງ ເຊັ່ນ −3 ເຕີມ 10 → ເຫຼືອ 7 · ປິດ = ໝົດແລ້ວຂາຍບໍ່ໄດ້ (ຄືເດີມ)"),
+            body);
     body->addWidget(configDivider(parent));
-    _tableOrders = configSwitch(QStringLiteral("shopConfigTableOrders"), QStringLiteral("ໃຊ້ລະບົບໂຕະ (ສົ່ງເຂົ້າໂຕະ)"), parent);
-    body->addWidget(_tableOrders);
-    _holdBills = configSwitch(QStringLiteral("shopConfigHoldBills"), QStringLiteral("ໃຊ້ບິນພັກ / ໃບຮັບງານ"), parent);
-    body->addWidget(_holdBills);
+    _tableOrders = configSwitch(QStringLiteral("shopConfigTableOrders"), QStringLiteral("ໃຊ້ລະບົບໂຕະ (ສົ່ງເຂົ້າໂຕະ)"),
+            QStringLiteral("ເປີດແລ້ວ ໜ້າຂາຍຈະມີປຸ່ມ 'ສົ່ງເຂົ້າໂຕະ (ເປີດບິນຄ້າງ)' — ພະນັກງານສັ່ງເຂົ້າໂຕະ ຈ່າຍທີຫຼັງຜ່ານ Monitor"),
+            body);
+    _holdBills = configSwitch(QStringLiteral("shopConfigHoldBills"), QStringLiteral("ໃຊ້ບິນພັກ / ໃບຮັບງານ"),
+            QStringLiteral("ອອກໃບຮັບເຄື່ອງໃຫ້ລູກຄ້າກ່ອນ (ຮັບມັດຈຳໄດ້) · ລູກຄ້າສະແກນ QR ເບິ່ງສະຖານະງານ · ມາຮັບເຄື່ອງແລ້ວຈຶ່ງຄິດເງິນ — ເໝາະກັບຮ້ານແປງມືຖື/ຄອມ ຕັດຫຍິບ ຊັກລີດ ສັ່ງເຄ້ກ"),
+            body);
 
     _holdBlock = new QWidget(parent);
     _holdBlock->setObjectName(QStringLiteral("hold-block"));
@@ -361,8 +416,17 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     styles->addStretch();
     hold->addLayout(styles);
     hold->addWidget(kit::makeNote(QStringLiteral("ເງື່ອນໄຂທ້າຍໃບ (ບໍ່ໃສ່ກໍໄດ້)"), _holdBlock));
-    _holdTerms = configField(QStringLiteral("shopConfigHoldTerms"), _holdBlock);
-    _holdTerms->setPlaceholderText(QStringLiteral("1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ / 2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"));
+    _holdTerms = new QPlainTextEdit(_holdBlock);
+    _holdTerms->setObjectName(QStringLiteral("shopConfigHoldTerms"));
+    _holdTerms->setPlaceholderText(QStringLiteral("1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ\n2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"));
+    // Two to four lines high.
+    {
+        const int line = _holdTerms->fontMetrics().lineSpacing();
+        const int frame = 2 * int(_holdTerms->document()->documentMargin()) + 2 * _holdTerms->frameWidth() + 4;
+        _holdTerms->setMinimumHeight(2 * line + frame);
+        _holdTerms->setMaximumHeight(4 * line + frame);
+    }
+    kit::nameInput(_holdTerms, QStringLiteral("ເງື່ອນໄຂທ້າຍໃບ"));
     hold->addWidget(_holdTerms);
     body->addWidget(_holdBlock);
 
@@ -370,7 +434,7 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     _zonesBlock->setObjectName(QStringLiteral("zones-block"));
     auto *zones = new QVBoxLayout(_zonesBlock);
     zones->setContentsMargins(0, 0, 0, 0);
-    zones->addWidget(subHead(QStringLiteral("ບ່ອນນັ່ງ: ໂຕະ · ຫ້ອງ · ຕູບ"),
+    zones->addWidget(subHead(QStringLiteral("chair"), QStringLiteral("sales"), QStringLiteral("ບ່ອນນັ່ງ: ໂຕະ · ຫ້ອງ · ຕູບ"),
             QStringLiteral("ແບ່ງເປັນໂຊນ ແຕ່ລະໂຊນມີຊື່ ເລກ ແລະ ສີ — ບິນ ຈໍຄົວ ແລະ QR ຂຶ້ນ \"ຕູບ 4\" ຖືກຕ້ອງ"), _zonesBlock));
     _zones = new TableZonesEditor(_form.zones, _finance.code(), _zonesBlock);
     _zones->setObjectName(QStringLiteral("shopConfigZones"));
@@ -405,11 +469,14 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
 void ShopConfigDialog::buildOnline(QVBoxLayout *body)
 {
     QWidget *parent = body->parentWidget();
-    _webOrders = configSwitch(QStringLiteral("shopConfigWebOrders"), QStringLiteral("ຮັບອໍເດີຜ່ານເວັບ (QR ໂຕະ / Delivery)"), parent);
-    body->addWidget(_webOrders);
-    _cod = configSwitch(QStringLiteral("shopConfigCod"), QStringLiteral("ຮັບ COD (ຈ່າຍປາຍທາງ) ສຳລັບ Delivery"), parent);
-    body->addWidget(_cod);
-    body->addWidget(subHead(QStringLiteral("ຮູບແບບເມນູ QR"),
+    // Its subtitle follows the switch (see refresh): bold red while web orders are closed.
+    _webOrders = configSwitch(QStringLiteral("shopConfigWebOrders"), QStringLiteral("ຮັບອໍເດີຜ່ານເວັບ (QR ໂຕະ / Delivery)"),
+            QString(), body);
+    _webOrdersNote = _webOrders->parentWidget()->findChild<QLabel *>(QStringLiteral("shopConfigWebOrders-subtitle"));
+    _cod = configSwitch(QStringLiteral("shopConfigCod"), QStringLiteral("ຮັບ COD (ຈ່າຍປາຍທາງ) ສຳລັບ Delivery"),
+            QStringLiteral("ເປີດ = ລູກຄ້າເລືອກ COD ຫຣືອ ໂອນ+ສລິປ · ປິດ = ຕ້ອງໂອນ+ແນບສລິປກ່ອນຖຶງສັ່ງໄດ້ (ກັນສັ່ງເລ່ນ/ມັ່ວ) · ຕ້ອງຕັ້ງ QR ຣ້ານກ່ອນ"),
+            body);
+    body->addWidget(subHead(QStringLiteral("restaurant_menu"), QStringLiteral("online"), QStringLiteral("ຮູບແບບເມນູ QR"),
             QStringLiteral("ແບບທີ່ລູກຄ້າເຫັນກ່ອນ · ລູກຄ້າກົດສະຫຼັບເອງໄດ້ · ອັດຕະໂນມັດ = ສິນຄ້າມີຮູບໜ້ອຍ ສະແດງເປັນລາຍການ, ມີຮູບ ສະແດງ 2 ຖັນ"),
             parent));
     auto *views = new QHBoxLayout;
@@ -425,8 +492,8 @@ void ShopConfigDialog::buildOnline(QVBoxLayout *body)
     }
     views->addStretch();
     body->addLayout(views);
-    _geofence = configSwitch(QStringLiteral("shopConfigGeofence"), QStringLiteral("ຈຳກັດພື້ນທີ່ສັ່ງ QR (ຕ້ອງຢູ່ໃນຮ້ານ)"), parent);
-    body->addWidget(_geofence);
+    _geofence = configSwitch(QStringLiteral("shopConfigGeofence"), QStringLiteral("ຈຳກັດພື້ນທີ່ສັ່ງ QR (ຕ້ອງຢູ່ໃນຮ້ານ)"),
+            QStringLiteral("ລູກຄ້າສະແກນ QR ໂຕະ ສັ່ງໄດ້ສະເພາະເມື່ອຢູ່ໃນລັດສະໝີຮ້ານ"), body);
     _geoBlock = new QWidget(parent);
     _geoBlock->setObjectName(QStringLiteral("geo-block"));
     auto *geo = new QFormLayout(_geoBlock);
@@ -456,8 +523,8 @@ void ShopConfigDialog::buildOnline(QVBoxLayout *body)
 void ShopConfigDialog::buildModes(QVBoxLayout *body)
 {
     QWidget *parent = body->parentWidget();
-    _carWash = configSwitch(QStringLiteral("shopConfigCarWash"), QStringLiteral("ໂໝດລ້າງລົດ"), parent);
-    body->addWidget(_carWash);
+    _carWash = configSwitch(QStringLiteral("shopConfigCarWash"), QStringLiteral("ໂໝດລ້າງລົດ"),
+            QStringLiteral("ເປີດແລ້ວ ໜ້າຈ່າຍເງິນຈະໃສ່ 'ທະບຽນລົດ' + ເລືອກ 'ພະນັກງານທີ່ລ້າງ' → ມີລາຍງານຄ່າຄອມຕ່ອຄັນ"), body);
     _carWashBlock = new QWidget(parent);
     _carWashBlock->setObjectName(QStringLiteral("carwash-block"));
     auto *wash = new QFormLayout(_carWashBlock);
@@ -476,8 +543,8 @@ void ShopConfigDialog::buildModes(QVBoxLayout *body)
     wash->addRow(seed);
     body->addWidget(_carWashBlock);
     body->addWidget(configDivider(parent));
-    _agriMode = configSwitch(QStringLiteral("shopConfigAgri"), QStringLiteral("ໂໝດຮັບຊື້ພືດ (ສາງ)"), parent);
-    body->addWidget(_agriMode);
+    _agriMode = configSwitch(QStringLiteral("shopConfigAgri"), QStringLiteral("ໂໝດຮັບຊື້ພືດ (ສາງ)"),
+            QStringLiteral("ຮ້ານຮັບຊື້ຢາງ/ມັນຕົ້ນ/ສາລີ ຕາມນ້ຳໜັກ — ເປີດແລ້ວມີເມນູ 'ຮັບຊື້ພືດ' ໃນ ☰"), body);
 }
 
 void ShopConfigDialog::load()
@@ -502,7 +569,7 @@ void ShopConfigDialog::showForm()
     _address->setText(_form.shopAddress);
     _phone->setText(_form.shopPhone);
     _emv->setText(_form.paymentEmv);
-    _holdTerms->setText(_form.holdTerms);
+    _holdTerms->setPlainText(_form.holdTerms);
     _washers->setText(_form.carWashWorkers);
     _commission->setText(_form.carWashCommission);
     _location->setText(_form.location);
@@ -531,7 +598,7 @@ void ShopConfigDialog::readFields()
     _form.shopAddress = _address->text();
     _form.shopPhone = _phone->text();
     _form.paymentEmv = _emv->text();
-    _form.holdTerms = _holdTerms->text();
+    _form.holdTerms = _holdTerms->toPlainText();
     _form.carWashWorkers = _washers->text();
     _form.carWashCommission = _commission->text();
     _form.location = _location->text();
@@ -559,6 +626,7 @@ void ShopConfigDialog::refresh()
         const bool open = _view.isOpen(s.id);
         sec.frame->setVisible(_view.isShown(s.id));
         sec.body->setVisible(open);
+        kit::setState(sec.frame, "open", open);
         sec.arrow->setText(open ? QStringLiteral("▲") : QStringLiteral("▼"));
         sec.summary->setText(core::sectionSummary(s.id, _form));
     }
@@ -578,7 +646,7 @@ void ShopConfigDialog::refresh()
             text += QStringLiteral(" (ກີບ ÷ ") + core::groupThousands(QString::number(qRound64(_form.pendingBaht->rate))) + u')';
         _bahtPending->setText(text);
     }
-    _multiCurrency->setVisible(kip);
+    _multiCurrency->parentWidget()->setVisible(kip);
     _rateRows->setVisible(kip && _form.multiCurrency);
     const QString emv = _form.paymentEmv.trimmed();
     if (emv.isEmpty()) {
@@ -606,6 +674,10 @@ void ShopConfigDialog::refresh()
     _zonesAsk->setVisible(!seating);
     for (auto it = _menuChips.begin(); it != _menuChips.end(); ++it)
         kit::selectChip(it.value(), it.key() == _form.menuView);
+    _webOrdersNote->setText(_form.webOrdersOpen
+                    ? QStringLiteral("ເປີດຢູ່ — ລູກຄ້າສັ່ງຜ່ານເວັບໄດ້ປົກກະຕິ")
+                    : QStringLiteral("⛔ ປິດຢູ່ — ເວັບຈະສັ່ງບໍ່ໄດ້ເລີຍ (ໃຊ້ຕອນຖືກສະແປມ) · ຝັ່ງເຊີບເວີບລັອກໃຫ້ ບອດກໍ່ຍິງເຂົ້າບໍ່ໄດ້"));
+    kit::setRole(_webOrdersNote, _form.webOrdersOpen ? QStringLiteral("caption") : QStringLiteral("dangerLine"));
     _geoBlock->setVisible(_form.geofence);
     _geoUse->setEnabled(!_locating);
     _geoUse->setText(_locating ? QStringLiteral("ກຳລັງປັກຫມຸດ...") : QStringLiteral("ໃຊ້ຕຳແໜ່ງຕອນນີ້ (GPS)"));

@@ -28,6 +28,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,6 +44,7 @@ class UrlOpener;
 
 namespace data {
 class ImagePicker;
+class NetImageCache;
 class PosRepository;
 }
 
@@ -60,6 +62,9 @@ struct ShopConfigTools
     // A picture chooser for the logo and the payment QR picture, made per pick.
     std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> pickers;
     ShopArgs args; // handed on to the tax screen
+    // The program's web pictures: a logo held as a web address is loaded through it; none, such
+    // a logo is left out of the job ticket's preview.
+    data::NetImageCache *images = nullptr;
 };
 
 class ShopConfigDialog : public QWidget, public LeaveGuard
@@ -157,7 +162,7 @@ private:
     QLineEdit *_phone;
     QLineEdit *_emv;
     QLabel *_emvStatus;
-    QLineEdit *_holdTerms;
+    QPlainTextEdit *_holdTerms;
     QLineEdit *_washers;
     QLineEdit *_commission;
     QLabel *_commissionLabel;
@@ -184,6 +189,7 @@ private:
     QPushButton *_zonesAsk;
     QVBoxLayout *_stationList;
     QCheckBox *_webOrders;
+    QLabel *_webOrdersNote;
     QCheckBox *_cod;
     QHash<QString, QPushButton *> _menuChips;
     QCheckBox *_carWash;

@@ -14,6 +14,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/modal_dialog.h"
+#include "ui/kit/zoom_image_view.h"
 #include "ui/services/camera_scan.h"
 #include "ui/shopconfig/shop_config_dialog.h"
 
@@ -22,7 +23,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -99,7 +99,7 @@ QCoro::Task<> ShopConfigDialog::showHoldA5Preview()
     readFields();
     std::optional<QImage> logo;
     if (_form.logo && !_form.logo->isEmpty()) {
-        data::ImageLoader loader(nullptr); // web pictures are left out of the preview
+        data::ImageLoader loader(_tools.images); // without a cache, a web logo is left out
         auto task = loader.loadImageBytesAny(*_form.logo, data::ImageOrigin::Device);
         if (const std::optional<QByteArray> bytes = co_await task)
             logo = core::decodeUiImage(*bytes);
@@ -120,13 +120,12 @@ QCoro::Task<> ShopConfigDialog::showHoldA5Preview()
     dialog->setObjectName(QStringLiteral("hold-a5-preview-dialog"));
     dialog->setMaxCardWidth(720);
     auto *col = new QVBoxLayout(dialog->card());
-    auto *image = new QLabel;
+    // The page fitted to the view's width first, then zoomed with the wheel and panned by dragging.
+    auto *image = new ZoomImageView(page, dialog->card());
     image->setObjectName(QStringLiteral("hold-a5-image"));
-    image->setPixmap(QPixmap::fromImage(page));
-    auto *scroll = new QScrollArea(dialog->card());
-    scroll->setWidget(image); // the page at full size, panned by scrolling
-    scroll->setMinimumHeight(480);
-    col->addWidget(scroll, 1);
+    image->setMinimumHeight(480);
+    image->zoomBy(640.0 / page.width());
+    col->addWidget(image, 1);
     auto *close = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("ປິດ"), dialog->card());
     close->setObjectName(QStringLiteral("hold-a5-close"));
     QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->done(false); });

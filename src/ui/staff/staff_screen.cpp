@@ -11,6 +11,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/kit/action_dialog.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"
@@ -191,13 +192,29 @@ void StaffScreen::rebuild()
         auto *card = new QFrame(_list);
         card->setObjectName(QStringLiteral("staff-card-") + u.uid);
         kit::setRole(card, QStringLiteral("card"));
-        card->setProperty("staffRole", u.role == u"Admin" ? QStringLiteral("Admin") : u.role == u"Manager" ? QStringLiteral("Manager") : QStringLiteral("Cashier"));
+        const QString staffRole = u.role == u"Admin" ? QStringLiteral("Admin")
+                : u.role == u"Manager"                ? QStringLiteral("Manager")
+                                                      : QStringLiteral("Cashier");
+        card->setProperty("staffRole", staffRole);
         auto *row = new QHBoxLayout(card);
+        // The role's icon on a tint of the role's colour (the theme's, by the role).
+        auto *roleIcon = new QLabel(materialGlyph(staffRole == u"Admin" ? QStringLiteral("workspace_premium")
+                        : staffRole == u"Manager"                      ? QStringLiteral("manage_accounts")
+                                                                       : QStringLiteral("point_of_sale")),
+                card);
+        roleIcon->setObjectName(QStringLiteral("staff-role-icon-") + u.uid);
+        roleIcon->setFont(materialFont(22));
+        roleIcon->setAlignment(Qt::AlignCenter);
+        roleIcon->setFixedSize(44, 44);
+        kit::setRole(roleIcon, QStringLiteral("staffRoleIcon"));
+        roleIcon->setProperty("staffRole", staffRole);
+        row->addWidget(roleIcon, 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
         titles->addWidget(kit::makeNote(orDash(u.name), card, QStringLiteral("strong")));
         titles->addWidget(kit::makeNote(orDash(u.email), card, QStringLiteral("muted")));
         QLabel *chip = kit::makeNote(owner ? QStringLiteral("ເຈົ້າຂອງຮ້ານ (ທ່ານ)") : core::positionTitle(_config, u.uid, u.role), card,
-                QStringLiteral("staffRoleBadge"));
+                QStringLiteral("staffRoleChip"));
+        chip->setProperty("staffRole", staffRole);
         chip->setObjectName(QStringLiteral("staff-chip-") + u.uid);
         chip->setWordWrap(false);
         titles->addWidget(chip, 0, Qt::AlignLeft);

@@ -279,7 +279,7 @@ void StockLedgerScreen::showStockCard(const core::StockLedgerRow &row)
 {
     auto *sheet = new ModalDialog(ModalDialog::Placement::Bottom);
     sheet->setObjectName(QStringLiteral("stock-card"));
-    sheet->setMaxCardHeightRatio(0.8);
+    sheet->setDraggable({0.8, 0.5, 0.95});
     auto *body = new QWidget;
     auto *v = new QVBoxLayout(body);
     auto *title = roleLabel(QStringLiteral("🧾 ບັດສະຕັອກ · ") + row.name, "sectionTitle", body);

@@ -1,5 +1,7 @@
 #include "ui/stock/stock_management_screen.h"
 
+#include "core/staff/active_cashier.h"
+
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/money.h"
@@ -103,14 +105,16 @@ StockManagementScreen::StockManagementScreen(
     layout->setSpacing(0);
 
     PageBar bar = makePageBar(this, QStringLiteral("stock-back"), QStringLiteral("ຄັງສິນຄ້າ"));
-    if (_rights.add) {
+    {
         auto *add = rowButton(QStringLiteral("stock-add-product"), QStringLiteral("+"),
                 QStringLiteral("ເພີ່ມສິນຄ້າໃໝ່"), bar.bar);
         connect(add, &QToolButton::clicked, this, [this] {
-            if (_actions.add)
+            if (_actions.add && _rights.add)
                 _actions.add(this);
         });
         bar.row->addWidget(add);
+        add->setVisible(_rights.add);
+        _addButton = add;
     }
     layout->addWidget(bar.bar);
 
@@ -120,12 +124,7 @@ StockManagementScreen::StockManagementScreen(
     _tabs->addTab(buildProductTab(), QStringLiteral("ສິນຄ້າ (Products)"));
     _tabs->addTab(buildLowStockTab(), QStringLiteral("ໃກ້ໝົດ / ສັ່ງຊື້"));
     _tabs->addTab(buildMovementsTab(), QStringLiteral("ປະຫວັດການເຄື່ອນໄຫວ"));
-    if (_rights.seeCost()) {
-        QWidget *ledger = _actions.ledger ? _actions.ledger(this) : new QWidget;
-        if (ledger->objectName().isEmpty())
-            ledger->setObjectName(QStringLiteral("stock-ledger-tab"));
-        _tabs->addTab(ledger, QStringLiteral("ບັນຊີຄຸມສະຕັອກ"));
-    }
+    applyRights(false);
     _tabs->setCurrentIndex(0);
     layout->addWidget(_tabs, 1);
 
@@ -134,9 +133,49 @@ StockManagementScreen::StockManagementScreen(
     connect(_model, &core::StockRoomModel::movementsChanged, this, &StockManagementScreen::refreshMovements);
     connect(_model, &core::StockRoomModel::categoriesChanged, this, &StockManagementScreen::rebuildChips);
 
+    // Queued: the switch names the new cashier before it sets the rights.
+    if (_services.cashier)
+        connect(_services.cashier, &core::ActiveCashier::changesChanged, this, [this] {
+            applyRights(true);
+            refreshProducts();
+            refreshMovements();
+        }, Qt::QueuedConnection);
+
     base::spawn(_model->loadCategories(&_services.categories), QStringLiteral("stock categories"));
     refreshProducts();
     refreshMovements();
+}
+
+void StockManagementScreen::applyRights(bool redrawBar)
+{
+    _rights = core::StockRoomRights::of(_services.perms);
+    if (_addButton)
+        _addButton->setVisible(_rights.add);
+    if (_viewOnly)
+        _viewOnly->setVisible(!_rights.manage);
+    if (_actionBar && redrawBar) {
+        QWidget *fresh = actionBar();
+        if (QLayout *holder = _actionBar->parentWidget() ? _actionBar->parentWidget()->layout() : nullptr) {
+            delete holder->replaceWidget(_actionBar, fresh);
+            _actionBar->hide();
+            _actionBar->deleteLater();
+            _actionBar = fresh;
+        } else {
+            delete fresh;
+        }
+    }
+    const bool ledger = _rights.seeCost();
+    if (ledger && !_ledgerTab) {
+        _ledgerTab = _actions.ledger ? _actions.ledger(this) : new QWidget;
+        if (_ledgerTab->objectName().isEmpty())
+            _ledgerTab->setObjectName(QStringLiteral("stock-ledger-tab"));
+        _tabs->addTab(_ledgerTab, QStringLiteral("ບັນຊີຄຸມສະຕັອກ"));
+    } else if (!ledger && _ledgerTab) {
+        _tabs->removeTab(_tabs->indexOf(_ledgerTab));
+        _ledgerTab->hide();
+        _ledgerTab->deleteLater();
+        _ledgerTab = nullptr;
+    }
 }
 
 StockManagementScreen::~StockManagementScreen() = default;
@@ -209,8 +248,10 @@ QWidget *StockManagementScreen::buildProductTab()
     tab->setObjectName(QStringLiteral("stock-products-tab"));
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (!_rights.manage) {
+    {
         auto *banner = new QFrame(tab);
+        _viewOnly = banner;
+        banner->setVisible(!_rights.manage);
         banner->setObjectName(QStringLiteral("stock-view-only"));
         kit::setRole(banner, QStringLiteral("infoBanner"));
         auto *row = new QHBoxLayout(banner);
@@ -223,7 +264,8 @@ QWidget *StockManagementScreen::buildProductTab()
         row->addWidget(text, 1);
         layout->addWidget(banner);
     }
-    layout->addWidget(actionBar());
+    _actionBar = actionBar();
+    layout->addWidget(_actionBar);
 
     _summary = new QWidget(tab);
     _summary->setObjectName(QStringLiteral("stock-summary"));

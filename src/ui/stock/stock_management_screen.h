@@ -28,6 +28,7 @@ class Prefs;
 }
 
 namespace core {
+class ActiveCashier;
 class CategoryStore;
 class ShopFinance;
 }
@@ -69,6 +70,9 @@ public:
         const core::ShopFinance &finance; // the shop's base currency, of the stock's value
         ShopArgs args; // what the screen was opened with, handed to the pages it opens
         data::ImageLoader *images = nullptr; // the product pictures; none: the broken-picture mark
+        // Who is at the till: a PIN switch redraws what the rights show (the add button, the
+        // ledger tab, the action bar, the view-only banner) at once. None: drawn once.
+        const core::ActiveCashier *cashier = nullptr;
     };
 
     StockManagementScreen(const QString &shopId, Services services, Actions actions,
@@ -85,6 +89,9 @@ private:
     QWidget *buildLowStockTab();
     QWidget *buildMovementsTab();
     QWidget *actionBar();
+    // Shows what the rights of the person now at the till allow; `redrawBar` draws the action
+    // bar again (after a PIN switch).
+    void applyRights(bool redrawBar);
     void rebuildChips();
     void syncCategoryChips();
     void refreshProducts();
@@ -103,6 +110,10 @@ private:
     core::StockRoomRights _rights;
 
     QTabWidget *_tabs = nullptr;
+    QWidget *_addButton = nullptr;
+    QWidget *_ledgerTab = nullptr;
+    QWidget *_actionBar = nullptr;
+    QWidget *_viewOnly = nullptr;
     QLineEdit *_search = nullptr;
     QWidget *_chipRow = nullptr;
     QWidget *_summary = nullptr;

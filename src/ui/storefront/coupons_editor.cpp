@@ -7,6 +7,8 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/label_text.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 #include "ui/storefront/layout_rows.h"
 
@@ -93,6 +95,22 @@ CouponDialog::CouponDialog(std::optional<size_t> editing, std::vector<core::Coup
     column->addWidget(_value);
     _cap = couponNumberField(QStringLiteral("sfCouponCap"), QStringLiteral("ຫຼຸດສູງສຸດ (ວ່າງ = ບໍ່ຈຳກັດ)"), 10,
             start.maxDiscount, true, card());
+    {
+        // The currency word after the input and what a cap means under it.
+        auto *capWord = new QLabel(word, _cap);
+        capWord->setObjectName(QStringLiteral("sfCouponCapWord"));
+        _cap->edit()->setTextMargins(0, 0, capWord->sizeHint().width() + 8, 0);
+        auto *capRow = new QHBoxLayout(_cap->edit());
+        capRow->setContentsMargins(0, 0, 8, 0);
+        capRow->addStretch(1);
+        capRow->addWidget(capWord);
+        auto *capNote = new QLabel(QStringLiteral("ສິນຄ້າແພງ ກໍ່ຫຼຸດບໍ່ເກີນນີ້ — ເຊັ່ນ ຫຼຸດ 10% ສູງສຸດ 50,000"), _cap);
+        capNote->setObjectName(QStringLiteral("sfCouponCapNote"));
+        capNote->setWordWrap(true);
+        kit::setRole(capNote, QStringLiteral("caption"));
+        capNote->setMaximumHeight(2 * capNote->fontMetrics().lineSpacing() + 4);
+        _cap->layout()->addWidget(capNote);
+    }
     column->addWidget(_cap);
     _min = couponNumberField(QStringLiteral("sfCouponMin"), QStringLiteral("ຊື້ຂັ້ນຕ່ຳ (ວ່າງ = ບໍ່ມີ)"), 10, start.minSpend,
             true, card());
@@ -234,6 +252,13 @@ void CouponsEditor::rebuild()
         auto *card = new kit::Card(this, kit::Card::Look::Outlined);
         card->setObjectName(key);
         auto *row = new QHBoxLayout();
+        // The ticket: orange while the code is on, grey when it is off.
+        auto *ticket = new QLabel(materialGlyph(QStringLiteral("confirmation_number")), card);
+        ticket->setObjectName(key + QStringLiteral("Ticket"));
+        ticket->setFont(materialFont(22));
+        kit::setRole(ticket, QStringLiteral("couponTicket"));
+        kit::setState(ticket, "active", c.active);
+        row->addWidget(ticket);
         auto *texts = new QVBoxLayout();
         auto *open = kit::makeButton(kit::ButtonKind::Text, buttonText(c.code), card);
         open->setObjectName(key + QStringLiteral("Open"));
@@ -251,6 +276,7 @@ void CouponsEditor::rebuild()
         auto *remove = kit::makeButton(kit::ButtonKind::Text, QStringLiteral("ລຶບ"), card);
         remove->setObjectName(key + QStringLiteral("Delete"));
         remove->setToolTip(QStringLiteral("ລຶບ"));
+        kit::setRole(remove, QStringLiteral("dangerText"));
         row->addWidget(remove);
         card->body()->addLayout(row);
         _rows->addWidget(card);

@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/style_role.h"
 #include "ui/kit/text_field.h"
 #include "ui/storefront/layout_rows.h"
 
@@ -164,6 +165,8 @@ void FlashEditor::redraw()
     _switch->setChecked(_sale.has_value());
     _switch->setText(core::flashTitle(_sale, _now()) + QStringLiteral("\nລາຄາພິເສດສະເພາະຊ່ວງເວລາ · ໜ້າຮ້ານມີໂມງນັບຖອຍຫຼັງ"));
     _body->setVisible(_sale.has_value());
+    // The box turns violet while there is a sale.
+    kit::setState(_switch->parentWidget(), "flashOn", _sale.has_value());
     if (_sale) {
         _start->setText(QStringLiteral("ເລີ່ມ ") + flashWhen(_sale->startMs));
         _end->setText(QStringLiteral("ຈົບ ") + flashWhen(_sale->endMs));

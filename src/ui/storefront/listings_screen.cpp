@@ -5,7 +5,10 @@
 #include "core/catalogue/variants/variant_axes.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
+#include "data/images/custom_image.h"
+#include "data/images/image_loader.h"
 #include "data/storefront/listing_store.h"
+#include "ui/images/cached_net_image.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icons.h"
@@ -35,10 +38,21 @@ namespace ui {
 
 namespace {
 
-// A thumbnail of an image reference: an inline picture, else the image icon.
-QLabel *listingThumb(const QString &ref, int side, QWidget *parent)
+// A thumbnail of an image reference: an inline picture, a web picture through `images`'
+// network cache, else the image icon.
+QWidget *listingThumb(const QString &ref, int side, data::ImageLoader *images, QWidget *parent)
 {
+    if (images && images->netCache() && ref.startsWith(QLatin1String("http"))) {
+        auto *view = new CachedNetImage(images->netCache(), QString(), parent);
+        view->setObjectName(QStringLiteral("listingThumb"));
+        view->setFixedSize(side, side);
+        view->setBoxSize(side, side);
+        view->setFit(data::ImageFit::Cover);
+        view->setUrl(ref);
+        return view;
+    }
     auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("listingThumb"));
     l->setFixedSize(side, side);
     l->setAlignment(Qt::AlignCenter);
     const QPixmap pix = inlinePictureCover(ref, QSize(side, side));
@@ -112,7 +126,7 @@ void ListingsScreen::refresh()
         row->setFlat(true);
         row->setMinimumHeight(64);
         auto *line = new QHBoxLayout(row);
-        line->addWidget(listingThumb(core::listingCover(listing, p), 48, row));
+        line->addWidget(listingThumb(core::listingCover(listing, p), 48, _context.images, row));
         auto *texts = new QVBoxLayout;
         texts->addWidget(new QLabel(p.name, row));
         auto *note = new QLabel(core::listingRowNote(listing), row);
@@ -275,7 +289,7 @@ void ListingEditor::rebuildPhotos()
         cell->setObjectName(QStringLiteral("listingPhoto-%1").arg(i));
         auto *v = new QVBoxLayout(cell);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(listingThumb(_draft.photos[i], 96, cell));
+        v->addWidget(listingThumb(_draft.photos[i], 96, _context.images, cell));
         auto *tools = new QHBoxLayout;
         if (i > 0) {
             auto *star = new QToolButton(cell);

@@ -185,6 +185,11 @@ LiveSetupScreen::LiveSetupScreen(std::vector<core::Product> products, data::Live
         _cod = new QCheckBox(QStringLiteral("ຮັບຈ່າຍປາຍທາງ (COD)"), content);
         _cod->setObjectName(QStringLiteral("liveCod"));
         column->addWidget(_cod);
+        auto *codNote = new QLabel(QStringLiteral("ປົກກະຕິໄລບ໌ໃຫ້ໂອນກ່ອນ — ເປີດສະເພາະຮ້ານທີ່ຮັບ COD"), content);
+        codNote->setObjectName(QStringLiteral("liveCodNote"));
+        codNote->setWordWrap(true);
+        kit::setRole(codNote, QStringLiteral("caption"));
+        column->addWidget(codNote);
     }
     auto *head = new QHBoxLayout;
     _heading = new QLabel(content);

@@ -39,6 +39,7 @@ public:
     // "ບັນທຶກຮູບ": a new file each time; says where, or why not (in red). The dialog stays.
     void save();
     const QString &lastMessage() const { return _lastMessage; }
+    const QByteArray &png() const { return _png; }
 
 private:
     QByteArray _png;

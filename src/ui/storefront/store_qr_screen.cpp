@@ -66,6 +66,30 @@ private:
     std::function<core::StoreQrTexts()> _texts;
 };
 
+// The link's own code, drawn at its size.
+class QrLinkCodeView : public QWidget
+{
+public:
+    QrLinkCodeView(std::function<core::StoreQrTexts()> texts, QWidget *parent)
+        : QWidget(parent)
+        , _texts(std::move(texts))
+    {
+        setObjectName(QStringLiteral("qrLinkCode"));
+        setFixedSize(core::storeQrLinkPicture(_texts()).size().toSize());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        core::storeQrLinkPicture(_texts()).paint(p);
+    }
+
+private:
+    std::function<core::StoreQrTexts()> _texts;
+};
+
 } // namespace
 
 StoreQrModel::StoreQrModel(data::PosRepository &repo, QString qrUrl, QColor brand)
@@ -174,6 +198,9 @@ StoreQrScreen::StoreQrScreen(data::PosRepository &repo, QString qrUrl, QColor br
     column->setSpacing(12);
     const auto texts = [this] { return _model.texts(); };
 
+    auto *code = new QrLinkCodeView(texts, content);
+    _previews << code;
+    column->addWidget(code, 0, Qt::AlignHCenter);
     auto *link = new QLabel(_model.qrUrl(), content);
     link->setObjectName(QStringLiteral("qrLink"));
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -196,6 +196,9 @@ QWidget *StorefrontSettingsScreen::thumb(const QString &name, const QString &pic
 void StorefrontSettingsScreen::setNetImages(data::NetImageCache *images)
 {
     _netImages = images;
+    // The listings and QR pages opened from here load their web pictures through it too.
+    if (_parts)
+        _parts->images = std::make_unique<data::ImageLoader>(images);
     refresh();
 }
 

@@ -83,8 +83,9 @@ public:
 
     // How the QR materials print and share (the program's printing and save/share).
     void setQrOutputs(StoreQrOutputs outputs) { _qrOutputs = std::move(outputs); }
-    // Where banner and QR pictures stored as web links are loaded from (borrowed; none shows
-    // only pictures stored in the document).
+    // Where banner, QR, listing and post pictures stored as web links are loaded from
+    // (borrowed; none shows only pictures stored in the documents). Set before the page opens
+    // its listings or QR materials, which borrow the loader made over it.
     void setNetImages(data::NetImageCache *images);
     // The storefront's public address, shown before "/s/" in the link field; empty shows none.
     void setPublicAddress(const QString &address);

@@ -161,3 +161,34 @@ TEST_F(DashboardLoad, DetailOfALeftPeriodIsNotInstalled)
 }
 
 } // namespace
+
+#include "core/money/shop_currency.h"
+#include "data/reports/dashboard_source.h"
+
+namespace {
+
+using statstest::StatsTest;
+
+class DashboardList : public StatsTest
+{ };
+
+TEST_F(DashboardList, AwaitingBillsAmongTheNewestLeaveTheListFull)
+{
+    const qint64 start = localMs(2025, 3, 14, 0);
+    for (int i = 0; i < 60; ++i)
+        sale(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), start + i * 60000, 1000);
+    // The three newest wait for their payment, one more is pending.
+    for (const char *id : {"b59", "b58", "b57"})
+        sale(QString::fromLatin1(id), start + QString::fromLatin1(id).mid(1).toInt() * 60000, 1000,
+                Json{{"status", "awaiting"}});
+    sale(QStringLiteral("b40"), start + 40 * 60000, 1000, Json{{"status", "pending"}});
+    const data::DashboardSource source(*shop, firestore, clock, QStringLiteral("s1"));
+    const QList<core::Order> listed = source.orders(start, localMs(2025, 3, 15, 0), core::ShopCurrency::kip);
+    ASSERT_EQ(listed.size(), data::DashboardSource::kListed);
+    EXPECT_EQ(listed.front().id, QStringLiteral("b56")) << "newest first, past the awaiting ones";
+    for (const core::Order &o : listed)
+        EXPECT_TRUE(o.status != u"awaiting" && o.status != u"pending") << o.id.toStdString();
+    EXPECT_EQ(listed.back().id, QStringLiteral("b06")) << "fifty listable bills, b40 skipped";
+}
+
+} // namespace

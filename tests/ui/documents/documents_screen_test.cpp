@@ -3,10 +3,13 @@
 #include "doc_host_fixture.h"
 #include "ui/documents/doc_editor_screen.h"
 #include "ui/kit/message_bar_host.h"
+#include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/ui_fixture.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -346,4 +349,56 @@ TEST_F(DocumentsHomeTest, ConvertPullAndPreviewActions)
     uitest::flushDeletes();
     EXPECT_EQ(pulled, QList<QString>{quote.number});
     EXPECT_FALSE(screen) << "the home closes after handing the document over";
+}
+
+TEST_F(DocumentsHomeTest, ALongPressOpensTheRowsMenuAndASwipeLeftAsksToDelete)
+{
+    const auto a = add(DocType::quotation, now(), 1000, "A");
+    const auto b = add(DocType::invoice, now() - kDocDayMs, 2000, "B");
+    openHome(500);
+    auto *row = in<QWidget>(QStringLiteral("doc-") + a.id);
+    ASSERT_TRUE(row);
+    const QPoint at(row->width() - 40, row->height() / 2);
+
+    // Held past half a second: the same menu as the dots, and no document opens.
+    QTest::mousePress(row, Qt::LeftButton, {}, at);
+    QTest::qWait(600);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+    testsupport::spin();
+    ASSERT_TRUE(find<QPushButton>("docMenuLine-edit")) << "the long press opens the row's menu";
+    EXPECT_TRUE(find<QPushButton>("docMenuLine-del"));
+    EXPECT_FALSE(root->findChild<ui::documents::DocEditorScreen *>());
+    auto *sheet = root->findChild<ui::ModalDialog *>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    testsupport::spin();
+    uitest::flushDeletes();
+
+    // Dragged right to left by more than 80 pixels: the delete question; refused, the row stays.
+    row = in<QWidget>(QStringLiteral("doc-") + b.id);
+    ASSERT_TRUE(row);
+    const QPoint from(row->width() - 20, row->height() / 2);
+    const auto swipe = [&](QWidget *r) {
+        QTest::mousePress(r, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(120, 0)), r->mapToGlobal(QPointF(from - QPoint(120, 0))),
+                Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(r, &move);
+        QTest::mouseRelease(r, Qt::LeftButton, {}, from - QPoint(120, 0));
+        testsupport::spin();
+    };
+    swipe(row);
+    auto *cancel = find<QPushButton>("action-close");
+    ASSERT_TRUE(cancel) << "the swipe asks before deleting";
+    cancel->click();
+    testsupport::spin();
+    uitest::flushDeletes();
+    EXPECT_EQ(host.store->all().size(), 2);
+    EXPECT_EQ(rowIds().size(), 2);
+
+    swipe(in<QWidget>(QStringLiteral("doc-") + b.id));
+    ASSERT_TRUE(find<QPushButton>("action-primary"));
+    find<QPushButton>("action-primary")->click();
+    testsupport::spin();
+    EXPECT_EQ(rowIds(), QStringList{a.id});
+    EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("ລຶບ ") + b.number + QStringLiteral(" ແລ້ວ"));
 }

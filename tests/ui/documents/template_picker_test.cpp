@@ -81,3 +81,49 @@ TEST_F(TemplatePickerTest, ThumbnailsAreA4AndDrawnInTheAccent)
     const QImage lines = ui::documents::TemplatePicker::tableThumb(QStringLiteral("lines"), 0xFF1A1A1A);
     EXPECT_EQ(qAlpha(lines.pixel(5, 5)), 0);
 }
+
+#include "docs/doc_look_keys.h"
+#include "ui/kit/app_theme.h"
+
+namespace {
+
+bool lookNear(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+            && std::abs(a.blue() - b.blue()) < 40;
+}
+
+QColor lookEdge(QWidget *card)
+{
+    return card->grab().toImage().pixelColor(0, card->height() / 2);
+}
+
+} // namespace
+
+TEST_F(TemplatePickerTest, TheChosenCardsAreBorderedInTheirColour)
+{
+    auto *p = openFor(QStringLiteral("ocean"));
+    p->setStyleSheet(ui::AppTheme::styleSheet(false)); // the program's rules, on this sheet alone
+    testsupport::spin();
+    const QColor ocean = QColor::fromRgb(docs::templateCardColor(QStringLiteral("ocean"), *doc));
+    auto *chosen = p->findChild<QToolButton *>(QStringLiteral("template-ocean"));
+    auto *other = p->findChild<QToolButton *>(QStringLiteral("template-classic"));
+    ASSERT_TRUE(chosen && other);
+    EXPECT_TRUE(lookNear(lookEdge(chosen), ocean)) << lookEdge(chosen).name().toStdString();
+    EXPECT_TRUE(lookNear(lookEdge(other), QColor(0xE0, 0xD6, 0xCC))) << lookEdge(other).name().toStdString();
+    chosen->ensurePolished();
+    other->ensurePolished();
+    EXPECT_TRUE(chosen->font().bold());
+    EXPECT_FALSE(other->font().bold());
+
+    // A table card takes the ring once chosen; the others drop it.
+    p->findChild<QToolButton *>(QStringLiteral("tableStyle-lines"))->click();
+    testsupport::spin();
+    uitest::flushDeletes(); // the cards drawn again
+    auto *lines = p->findChild<QToolButton *>(QStringLiteral("tableStyle-lines"));
+    auto *grid = p->findChild<QToolButton *>(QStringLiteral("tableStyle-grid"));
+    ASSERT_TRUE(lines && grid);
+    EXPECT_TRUE(lines->findChild<QWidget *>(QStringLiteral("lookRing")));
+    EXPECT_FALSE(grid->findChild<QWidget *>(QStringLiteral("lookRing")));
+    p->done(false);
+}

@@ -12,6 +12,8 @@
 
 #include "data/online/cod_guard.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -226,6 +228,58 @@ TEST(CourierLogoView, TruckWithoutALogoAndCoverCrop)
     EXPECT_EQ(shown.pixelColor(22, 15), QColor(Qt::blue));
     EXPECT_EQ(shown.pixelColor(15, 1).alpha(), 255) << "the picture covers the square top to bottom";
     EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0) << "rounded corners";
+}
+
+// Drags a sheet's grip by `dy` pixels (negative: up) and lets go.
+void dragSheetGrip(QWidget *grip, int dy)
+{
+    const QPoint from(grip->width() / 2, grip->height() / 2);
+    // The finger's place on the screen: the grip moves under it as the sheet follows.
+    const QPoint origin = grip->mapToGlobal(QPoint(0, 0));
+    const auto send = [grip, origin](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint global = origin + at;
+        QMouseEvent event(type, QPointF(grip->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, dy / 2), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(0, dy), Qt::LeftButton, Qt::NoButton);
+    testsupport::spin();
+}
+
+TEST_F(OnlineDetailTest, TheSheetDragsTallerShorterAndAway)
+{
+    useUrl(QStringLiteral("http://127.0.0.1:1"));
+    putOrder(deskOrder("d-drag", "new", 1));
+    open();
+    settle();
+    ASSERT_TRUE(openSheet(QStringLiteral("d-drag")));
+    ui::ModalDialog *sheet = _screen->detailSheet();
+    ASSERT_TRUE(sheet->isDraggable());
+    QWidget *grip = sheet->grip();
+    ASSERT_TRUE(grip);
+    EXPECT_EQ(grip->objectName(), QStringLiteral("sheetGrip"));
+    const int window = sheet->height();
+    const auto height = [&] { return sheet->card()->height(); };
+    EXPECT_NEAR(height(), window * 0.92, 2) << "opens at 92 %";
+
+    dragSheetGrip(grip, -300);
+    EXPECT_NEAR(height(), window * 0.95, 2) << "no taller than 95 %";
+    dragSheetGrip(grip, 400);
+    const int shorter = height();
+    EXPECT_NEAR(shorter, window * 0.95 - 400, 2);
+    EXPECT_EQ(sheet->card()->geometry().bottom(), sheet->rect().bottom()) << "it stays on the bottom edge";
+    sheet->relayout();
+    EXPECT_EQ(height(), shorter) << "the dragged height holds";
+    dragSheetGrip(grip, shorter - int(window * 0.5) + 20);
+    EXPECT_NEAR(height(), window * 0.5, 2) << "let go a little below the least height: back to it";
+    ASSERT_TRUE(_screen->detailSheet());
+
+    dragSheetGrip(grip, height() - 40);
+    testsupport::spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(_screen->detailSheet()) << "dragged away, it closes";
 }
 
 } // namespace

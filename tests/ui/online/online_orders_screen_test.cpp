@@ -228,3 +228,26 @@ TEST_F(OnlineDeskTest, BulkSendsRunsOf500AndStopsAtTheFirstRefusal)
 }
 
 } // namespace
+
+TEST_F(OnlineDeskTest, TheBarsRefreshAsksTheStorefrontAgain)
+{
+    useServer();
+    _server->addFault({.method = "GET", .path = QStringLiteral("/api/storefront"), .status = 500, .times = 1});
+    open();
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("online-offline"))) << "the first answer failed";
+    EXPECT_FALSE(find(QStringLiteral("online-link")));
+
+    _server->addFault({.method = "GET", .path = QStringLiteral("/api/storefront"), .delayMs = 600, .times = 1});
+    auto *refresh = find<QAbstractButton>(QStringLiteral("online-refresh"));
+    ASSERT_TRUE(refresh);
+    refresh->click();
+    EXPECT_FALSE(refresh->isEnabled()) << "one refresh at a time";
+    EXPECT_TRUE(find(QStringLiteral("online-refreshing"))->isVisibleTo(_screen));
+    refresh->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return refresh->isEnabled(); }));
+    testsupport::spin();
+    EXPECT_FALSE(find(QStringLiteral("online-refreshing"))->isVisibleTo(_screen));
+    EXPECT_TRUE(find(QStringLiteral("online-link"))) << "the link card once the storefront answered";
+    EXPECT_FALSE(find(QStringLiteral("online-offline")));
+}

@@ -11,12 +11,15 @@
 #include "core/print/transport/system_printing.h"
 #include "data/images/image_picker.h"
 #include "ui/kit/root_window.h"
+#include "ui/kit/zoom_image_view.h"
 #include "ui/shopconfig/location_source.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,9 +368,9 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
     click("section-sales-head");
     click("a5-modern");
     click("hold-a5-preview");
-    auto *image = find<QLabel>("hold-a5-image");
+    auto *image = find<ui::ZoomImageView>("hold-a5-image");
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pixmap().size(), QSize(1240, 1754));
+    EXPECT_EQ(image->scene()->itemsBoundingRect().size().toSize(), QSize(1240, 1754));
     click("hold-a5-close");
     EXPECT_EQ(page->form().holdA5Style, u"modern"_s);
     EXPECT_FALSE(shop->documents().shopConfig().contains("holdA5Style"))
@@ -375,3 +378,144 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
 }
 
 } // namespace
+
+#include "ui/kit/app_colors.h"
+#include "ui/kit/app_theme.h"
+
+#include <QPlainTextEdit>
+
+TEST_F(ShopConfigPageTest, SwitchesCarryTheirSubtitlesAndClosedWebOrdersWarnInRed)
+{
+    shop->documents().saveShopConfig(Json{{"shopName", "Noy Cafe"}, {"webOrdersOpen", false}});
+    ui::ShopConfigDialog *page = open();
+    page->setStyleSheet(ui::AppTheme::styleSheet(false)); // the program's rules, on this page alone
+    for (const char *key : {"shopConfigMultiCurrency", "allow-negative-stock", "shopConfigTableOrders",
+                 "shopConfigHoldBills", "shopConfigWebOrders", "shopConfigCod", "shopConfigGeofence",
+                 "shopConfigCarWash", "shopConfigAgri"}) {
+        auto *note = find<QLabel>((std::string(key) + "-subtitle").c_str());
+        ASSERT_TRUE(note) << key;
+        EXPECT_FALSE(note->text().isEmpty()) << key;
+    }
+    EXPECT_TRUE(find<QLabel>("shopConfigCod-subtitle")->text().remove(QChar(0x200B)).endsWith(u"ຕ້ອງຕັ້ງ QR ຣ້ານກ່ອນ"_s))
+            << "COD needs the shop's QR first";
+
+    ASSERT_FALSE(find<QCheckBox>("shopConfigWebOrders")->isChecked());
+    auto *web = find<QLabel>("shopConfigWebOrders-subtitle");
+    EXPECT_TRUE(web->text().remove(QChar(0x200B)).startsWith(u"⛔ ປິດຢູ່ — ເວັບຈະສັ່ງບໍ່ໄດ້ເລີຍ"_s));
+    web->ensurePolished();
+    EXPECT_TRUE(web->font().bold());
+    EXPECT_EQ(web->palette().color(QPalette::WindowText), ui::AppColors::errorRed());
+    find<QCheckBox>("shopConfigWebOrders")->click();
+    EXPECT_EQ(web->text().remove(QChar(0x200B)), u"ເປີດຢູ່ — ລູກຄ້າສັ່ງຜ່ານເວັບໄດ້ປົກກະຕິ"_s);
+    web->ensurePolished();
+    EXPECT_FALSE(web->font().bold());
+
+    // Each section's header has its icon; the open one is framed in its colour.
+    for (const char *id : {"shop", "money", "sales", "online", "modes"})
+        EXPECT_TRUE(find<QLabel>((std::string("section-") + id + "-icon").c_str())) << id;
+    testsupport::spin();
+    auto *open = find<QWidget>("section-shop");
+    const QColor edge = open->grab().toImage().pixelColor(0, open->height() / 2);
+    EXPECT_LT(std::abs(edge.red() - ui::AppColors::brandOrange().red()) + std::abs(edge.green() - ui::AppColors::brandOrange().green())
+                    + std::abs(edge.blue() - ui::AppColors::brandOrange().blue()),
+            60)
+            << edge.name().toStdString();
+
+    // The terms' hint is two lines.
+    click("shopConfigHoldBills");
+    auto *terms = find<QPlainTextEdit>("shopConfigHoldTerms");
+    ASSERT_TRUE(terms);
+    EXPECT_EQ(terms->placeholderText(),
+            u"1. ກະລຸນານຳໃບນີ້ມາຮັບເຄື່ອງ\n2. ເຄື່ອງທີ່ບໍ່ມາຮັບເກີນ 30 ວັນ ຮ້ານບໍ່ຮັບຜິດຊອບ"_s);
+}
+
+#include "data/images/net_image_cache.h"
+#include "support/stub_server.h"
+
+#include <QGraphicsPixmapItem>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <httplib.h>
+
+namespace {
+
+// The pixels of `page` that are plainly red.
+int redPixels(const QImage &page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); y += 2)
+        for (int x = 0; x < rgb.width(); x += 2) {
+            const QColor c = rgb.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 50 && c.blue() < 50;
+        }
+    return n;
+}
+
+QImage shownPage(ui::ZoomImageView *view)
+{
+    for (QGraphicsItem *item : view->scene()->items())
+        if (auto *pixmap = dynamic_cast<QGraphicsPixmapItem *>(item))
+            return pixmap->pixmap().toImage();
+    return {};
+}
+
+} // namespace
+
+TEST_F(ShopConfigPageTest, TheJobTicketPreviewZoomsPansAndShowsALogoHeldAsAWebAddress)
+{
+    QImage logo(160, 160, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    testsupport::StubServer stub;
+    stub.get("/logo.png", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(png.toStdString(), "image/png");
+    });
+    stub.start();
+    shop->documents().saveShopConfig(Json{{"useHoldBills", true}, {"logo", stub.baseUrl() + "/logo.png"}});
+
+    const auto previewOf = [this](ui::ShopConfigTools tools) -> ui::ZoomImageView * {
+        auto *page = new ui::ShopConfigDialog(prefs, shop, clock, finance, std::move(tools));
+        root->navigator()->push(page);
+        settle();
+        click("section-sales-head");
+        click("hold-a5-preview");
+        ui::ZoomImageView *view = nullptr;
+        testsupport::spinUntil([&] { return (view = find<ui::ZoomImageView>("hold-a5-image")) != nullptr; });
+        return view;
+    };
+    // Without the program's pictures the web logo is left out; the preview still opens.
+    ui::ZoomImageView *bare = previewOf({});
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(redPixels(shownPage(bare)), 0);
+    click("hold-a5-close");
+    root->navigator()->pop();
+    settle();
+
+    QTemporaryDir dir;
+    data::NetImageCache cache(dir.path());
+    ui::ShopConfigTools tools;
+    tools.images = &cache;
+    ui::ZoomImageView *view = previewOf(std::move(tools));
+    ASSERT_TRUE(view);
+    EXPECT_GT(redPixels(shownPage(view)), 200) << "the logo at its web address is on the sample ticket";
+
+    // The page opens fitted to the view's width; the wheel zooms in and out, a drag pans.
+    EXPECT_LT(view->zoom(), 1.0);
+    EXPECT_EQ(view->dragMode(), QGraphicsView::ScrollHandDrag);
+    const double fitted = view->zoom();
+    const QPointF centre = QPointF(view->viewport()->rect().center());
+    QWheelEvent in(centre, view->viewport()->mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &in);
+    EXPECT_NEAR(view->zoom(), fitted * 1.25, 1e-9);
+    QWheelEvent out(centre, view->viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &out);
+    EXPECT_NEAR(view->zoom(), fitted, 1e-9);
+    click("hold-a5-close");
+}

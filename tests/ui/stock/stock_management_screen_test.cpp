@@ -189,6 +189,36 @@ TEST_F(StockScreen, RightsDecideTabsBannerAndButtons)
     }
 }
 
+TEST_F(StockScreen, APinSwitchRedrawsWhatTheRightsShowAtOnce)
+{
+    saveProduct(tracked(u"p"_s, u"Plain"_s, 10));
+    grant({"stock.view"});
+    openStock();
+    auto *tabs = root->findChild<QTabWidget *>(u"stock-tabs"_s);
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_TRUE(shown(u"stock-view-only"_s));
+    EXPECT_FALSE(shown(u"stock-add-product"_s));
+    EXPECT_FALSE(shown(u"stock-action-reconcile"_s));
+
+    // The owner takes the till: the switch names the cashier, then sets the rights.
+    staff.cashier.set(u"owner"_s, u"Noy"_s, u"Admin"_s);
+    grant({"stock.manage", "product.add"});
+    settle();
+    EXPECT_EQ(tabs->count(), 4) << "the ledger tab";
+    EXPECT_FALSE(shown(u"stock-view-only"_s));
+    EXPECT_TRUE(shown(u"stock-add-product"_s));
+    EXPECT_TRUE(shown(u"stock-action-reconcile"_s));
+    EXPECT_TRUE(shown(u"stock-restock-p"_s));
+
+    staff.cashier.set(u"c1"_s, u"Kham"_s, u"Cashier"_s);
+    grant({"stock.view"});
+    settle();
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_TRUE(shown(u"stock-view-only"_s));
+    EXPECT_FALSE(shown(u"stock-add-product"_s));
+    EXPECT_FALSE(shown(u"stock-action-export"_s));
+}
+
 TEST_F(StockScreen, MovementsListTheNewest300AndNarrowByDay)
 {
     clock.setNowMs(localAt(2026, 3, 10, 0, 1));

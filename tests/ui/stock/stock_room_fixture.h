@@ -72,7 +72,7 @@ protected:
     ui::StockManagementScreen *openStock(ui::StockManagementScreen::Actions actions = {})
     {
         ui::StockManagementScreen::Services services{
-                source, categories, prefs, clock, staff.perms, finance, {}, &images};
+                source, categories, prefs, clock, staff.perms, finance, {}, &images, &staff.cashier};
         auto *screen = new ui::StockManagementScreen(QStringLiteral("s1"), services, std::move(actions));
         ui::Navigator::of(root.get())->push(screen);
         settle();

@@ -130,3 +130,33 @@ TEST_F(StoreQrScreenTest, SharingOffersTheStoryPicture)
     ASSERT_TRUE(png.loadFromData(sharedBytes, "PNG"));
     EXPECT_EQ(png.size(), QSize(1080, 1920));
 }
+
+#include "data/images/image_loader.h"
+#include "core/tables/table_qr_read.h"
+
+#include <QBuffer>
+
+TEST_F(StoreQrScreenTest, TheLinkCardShowsTheLinksOwnCodeWithTheLogo)
+{
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    shop->documents().saveShopConfig({{"shopName", "ກາເຟ"},
+            {"logo", "data:image/png;base64," + png.toBase64().toStdString()}});
+    data::ImageLoader images(nullptr);
+    auto *s = new ui::StoreQrScreen(*shop, QStringLiteral("https://s.example/q/abc"), QColor(0xF5, 0x7C, 0x00),
+            outputs, &images);
+    root->navigator()->push(s);
+    auto *code = s->findChild<QWidget *>(QStringLiteral("qrLinkCode"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->size(), QSize(200, 200)) << "a 180 code in a margin of 10";
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return code->grab().toImage().pixelColor(100, 100).rgb() == QColor(Qt::red).rgb();
+    })) << "the logo sits in the middle once loaded";
+    const QImage shot = code->grab().toImage().scaled(600, 600);
+    EXPECT_EQ(tabletest::readQrCodes(shot), QStringList{QStringLiteral("https://s.example/q/abc")})
+            << "the screen's own code is the link unchanged";
+}

@@ -516,3 +516,60 @@ TEST_F(StorefrontSettingsScreenTest, LinkFieldCountsItsLettersAndQrMaterialsWait
     EXPECT_TRUE(shown(QStringLiteral("sfQrMaterials")));
 }
 
+
+#include "data/catalogue/repository_catalogue.h"
+#include "support/async_test.h"
+#include "ui/storefront/listings_screen.h"
+#include "ui/storefront/post_image_flow.h"
+
+TEST_F(StorefrontSettingsScreenTest, ListingsAndPostsOpenedFromThePageLoadWebPhotos)
+{
+    const QByteArray png = sfSolidPng(Qt::blue);
+    testsupport::StubServer stub;
+    stub.get("/img/shirt.png", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(png.toStdString(), "image/png");
+    });
+    stub.start();
+    const std::string url = stub.baseUrl() + "/img/shirt.png";
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000,
+            QStringLiteral("Other"), QString()));
+    shop->documents().setDoc(QStringLiteral("listings"), QStringLiteral("p1"),
+            {{"visible", true}, {"images", Json::array({url})}});
+
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    const QString token = owner.token;
+    QTemporaryDir dir;
+    data::NetImageCache cache(dir.path());
+    _screen = StorefrontSettingsScreen::create(*shop, server.baseUrl(),
+            [token] { return std::optional<QString>(token); }, clock, core::ShopCurrency::kip, {});
+    _screen->setNetImages(&cache);
+    _root->navigator()->push(_screen);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown(QStringLiteral("sfSlug")); }));
+    typeInto(QStringLiteral("sfSlug"), QStringLiteral("web-photo"));
+    click(QStringLiteral("sfClaim"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !_screen->lastMessage().isEmpty(); }));
+
+    click(QStringLiteral("sfListings"));
+    testsupport::spin();
+    auto *listings = _root->findChild<ui::ListingsScreen *>();
+    ASSERT_TRUE(listings);
+    auto *row = listings->findChild<QPushButton *>(QStringLiteral("listing-p1"));
+    ASSERT_TRUE(row);
+    auto *thumb = row->findChild<ui::CachedNetImage *>(QStringLiteral("listingThumb"));
+    ASSERT_TRUE(thumb) << "a web photo is no bare icon";
+    EXPECT_TRUE(testsupport::spinUntil([&] { return thumb->state() == ui::ImagePane::State::Picture; }));
+
+    row->click();
+    testsupport::spin();
+    auto *editor = _root->findChild<ui::ListingEditor *>();
+    ASSERT_TRUE(editor);
+    testsupport::run(editor->makePost());
+    auto *preview = _root->findChild<ui::PostPreviewDialog *>(QStringLiteral("postPreview"));
+    ASSERT_TRUE(preview);
+    const QImage post = QImage::fromData(preview->png());
+    ASSERT_FALSE(post.isNull());
+    EXPECT_EQ(post.pixelColor(post.width() / 2, post.height() / 4).rgb(), QColor(Qt::blue).rgb())
+            << "the post's photo is the web picture";
+    preview->done(false);
+}

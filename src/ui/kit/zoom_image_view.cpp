@@ -1,4 +1,4 @@
-#include "ui/online/zoom_image_view.h"
+#include "ui/kit/zoom_image_view.h"
 
 #include "ui/kit/buttons.h"
 #include "ui/kit/modal_dialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// A picture that can be zoomed with the wheel (or pinch) and panned by dragging, for checking a
-// transfer slip. Opened full size in a dialog by `showZoomedImage`.
+// A picture that can be zoomed with the wheel (or pinch) and panned by dragging: a transfer
+// slip to check, a sample page to read. Opened full size in a dialog by `showZoomedImage`.
 
 #include <QGraphicsView>
 #include <QImage>
