@@ -201,6 +201,8 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
         res = Response();
         res.setJson(500, ApiError(500, "Something went wrong while processing your request.").toJson());
     }
+    if (fault)
+        faults->finished(fault->id);
     if (fault && fault->drop && dropConnection(in.local_port, in.remote_port))
         return; // nothing more can reach the client
 
