@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 using base::Json;
@@ -90,19 +93,38 @@ TEST(BoundedJson, ReadsWhatThePlainParserReads)
 }
 
 // The plain parser's key-order-keeping objects cost the square of their keys; this reader
-// stays linear, repeated keys included.
+// stays linear, repeated keys included: ten times the keys cost about ten times as much (the
+// square would be a hundred), timed against the same reader's smaller object in this test so
+// a slow or busy machine changes both alike.
 TEST(BoundedJson, ManyKeysCostLinearTime)
 {
-    std::string text = objectOfKeys(100000);
-    text.insert(text.size() - 1, ",\"k5\":\"again\"");
-    QElapsedTimer t;
-    t.start();
-    const auto v = base::tryParseBoundedJson(text);
+    const auto withRepeat = [](int keys) {
+        std::string text = objectOfKeys(keys);
+        text.insert(text.size() - 1, ",\"k5\":\"again\"");
+        return text;
+    };
+    const std::string small = withRepeat(10000);
+    const std::string large = withRepeat(100000);
+    const auto v = base::tryParseBoundedJson(large);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->size(), 100000u);
     EXPECT_EQ((*v)["k5"], "again");
     EXPECT_EQ(std::next(v->begin(), 5).key(), "k5");
-    EXPECT_LT(t.elapsed(), 3000); // the plain parser takes tens of seconds here
+
+    // The fastest of a few turns each, taken in turn, so a passing stall counts for neither.
+    const auto time = [](const std::string &text) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(base::tryParseBoundedJson(text));
+        return t.nsecsElapsed();
+    };
+    qint64 smallNs = std::numeric_limits<qint64>::max(), largeNs = smallNs;
+    for (int turn = 0; turn < 3; ++turn) {
+        smallNs = std::min(smallNs, time(small));
+        largeNs = std::min(largeNs, time(large));
+    }
+    EXPECT_LT(largeNs, 30 * smallNs) << "10,000 keys: " << smallNs / 1000 << " us, 100,000 keys: "
+                                     << largeNs / 1000 << " us";
 }
 
 } // namespace
