@@ -59,17 +59,17 @@ FaultInjector::Uses FaultInjector::uses(int id)
     return it == _uses.end() ? Uses() : it->second;
 }
 
-void FaultInjector::sleep(int ms)
+void FaultInjector::hold(const FaultRule &rule)
 {
     std::unique_lock guard(_lock);
-    const quint64 releases = _releases;
-    _wake.wait_for(guard, std::chrono::milliseconds(ms), [&] { return _stopping || _releases != releases; });
+    _wake.wait_for(guard, std::chrono::milliseconds(rule.delayMs),
+            [&] { return _stopping || rule.id <= _releasedUpTo; });
 }
 
 void FaultInjector::release()
 {
     std::lock_guard guard(_lock);
-    ++_releases;
+    _releasedUpTo = _added;
     _wake.notify_all();
 }
 

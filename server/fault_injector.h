@@ -7,10 +7,8 @@
 // request is used, `times` times (or until cleared). Exists only when the server was started
 // with --enable-faults. Each rule counts the requests it was applied to and those it has
 // finished (handled after any hold, the reply about to go), so a test can wait for a held
-// request to arrive and for its end instead of guessing times; release() ends every hold at
-// once. Thread-safe.
-
-#include <QtGlobal>
+// request to arrive and for its end instead of guessing times; release() ends the holds of
+// every rule added so far at once, those of requests still to come included. Thread-safe.
 
 #include <condition_variable>
 #include <map>
@@ -53,8 +51,8 @@ public:
     void finished(int id);
     // What rule `id` did so far; kept after the rule is used up or cleared.
     Uses uses(int id);
-    // Sleeps `ms`, cut short by release() (for the holds begun before it) and shutdown().
-    void sleep(int ms);
+    // Holds a request for the rule's delay, cut short by release() and shutdown().
+    void hold(const FaultRule &rule);
     void release();
     void shutdown();
 
@@ -64,7 +62,7 @@ private:
     std::vector<FaultRule> _rules;
     std::map<int, Uses> _uses;
     int _added = 0;
-    quint64 _releases = 0;
+    int _releasedUpTo = 0; // rules up to this id hold nothing any more
     bool _stopping = false;
 };
 

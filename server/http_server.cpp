@@ -177,7 +177,7 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
         fault = faults->take(req.method, req.path);
     try {
         if (fault && fault->delayMs > 0)
-            faults->sleep(fault->delayMs);
+            faults->hold(*fault);
         if (fault && fault->status > 0 && !fault->body.empty()) {
             res.status = fault->status;
             res.body = fault->body;

@@ -87,6 +87,14 @@ TEST_F(FaultsApi, AHeldRequestIsCountedAndGoesOnWhenReleased)
     EXPECT_EQ(uses.taken, 1);
     EXPECT_EQ(uses.finished, 1);
     EXPECT_EQ(server->faultUses(id + 1000).taken, 0) << "an unknown rule has done nothing";
+
+    // A release covers the rules' requests still to come too: one sent after it is not held.
+    const int later = server->addFault(ServerFault{"POST", kOrders, 0, 600000, false, 1});
+    server->releaseFaults();
+    req.setJson(Json{{"order_uid", "F-5"}});
+    req.timeoutMs = 20000;
+    EXPECT_EQ(server->send(req).status, 200);
+    EXPECT_EQ(server->faultUses(later).finished, 1);
 }
 
 TEST_F(FaultsApi, DroppedConnectionLosesTheReplyNotTheWrite)

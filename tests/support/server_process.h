@@ -136,7 +136,8 @@ public:
     // exactly until the test lets it go.
     bool waitForFaultTaken(int id, int n = 1, int timeoutMs = 30000);
     bool waitForFaultFinished(int id, int n = 1, int timeoutMs = 30000);
-    // Every request held by a delay goes on at once.
+    // The delays of every fault added so far end: held requests go on at once, and one still
+    // on its way is not held (so a test need not know whether it has arrived).
     void releaseFaults();
     // Ends every open realtime stream; returns how many there were.
     int closeRealtimeStreams();
