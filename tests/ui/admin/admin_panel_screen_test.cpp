@@ -256,7 +256,8 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     g_consoleMessages = &messages;
     qInstallMessageHandler(recordConsoleMessage);
     auto *page = open(vendor.token);
-    server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 500}); // busy meanwhile
+    // Busy meanwhile: each create is held until the busy state has been seen.
+    server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 600000});
 
     const struct
     {
@@ -285,7 +286,8 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
         EXPECT_TRUE(page->model().busy());
         EXPECT_FALSE(find<QToolButton>("admin-create")->isEnabled());
         EXPECT_TRUE(find<QProgressBar>("admin-progress")->isVisible());
-        ASSERT_TRUE(testsupport::spinUntil([&] { return find<QWidget>("shopCreatedDialog") != nullptr; }));
+        server->releaseFaults();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return find<QWidget>("shopCreatedDialog") != nullptr; }, 30000));
 
         const QString welcome = u"ບັນຊີ Vexlo Plondi POS ຂອງທ່ານ\nອີເມລ: "_s + c.email + u"\nລະຫັດຜ່ານ: "_s + password
                 + u"\nດາວໂຫຼດແອັບ: https://dl.example/app"_s;
