@@ -335,10 +335,9 @@ TEST(AttackLoad, AnotherShopStaysFastUnderEachAttack)
         EXPECT_EQ(f.failed, 0);
         EXPECT_LE(f.percentile(0.5), std::max(kMedianFloorMs, kMedianRatio * calm.percentile(0.5)))
                 << "the other shop's median list time, against " << calm.percentile(0.5) << " ms with no attack";
-        // The attacker's connections wind down: the streams it left are ended, and the server
-        // takes up an ordinary request again.
+        // The attacker's connections are closed, and the server takes up an ordinary request
+        // again (the next attack's own build-up is waited for on its own).
         floods.clear();
-        server.closeRealtimeStreams();
         EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", victim.token).status, 200);
         EXPECT_TRUE(server.isRunning());
     }
