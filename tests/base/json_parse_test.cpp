@@ -93,9 +93,10 @@ TEST(BoundedJson, ReadsWhatThePlainParserReads)
 }
 
 // The plain parser's key-order-keeping objects cost the square of their keys; this reader
-// stays linear, repeated keys included: ten times the keys cost about ten times as much (the
-// square would be a hundred), timed against the same reader's smaller object in this test so
-// a slow or busy machine changes both alike.
+// stays linear, repeated keys included: one object of 100,000 keys costs about what ten of
+// 10,000 do (the square would cost ten times that). Timed against each other in this test,
+// each turn the same amount of work so a busy machine slows both alike, the fastest of a few
+// turns each.
 TEST(BoundedJson, ManyKeysCostLinearTime)
 {
     const auto withRepeat = [](int keys) {
@@ -111,20 +112,20 @@ TEST(BoundedJson, ManyKeysCostLinearTime)
     EXPECT_EQ((*v)["k5"], "again");
     EXPECT_EQ(std::next(v->begin(), 5).key(), "k5");
 
-    // The fastest of a few turns each, taken in turn, so a passing stall counts for neither.
-    const auto time = [](const std::string &text) {
+    const auto time = [](const std::string &text, int times) {
         QElapsedTimer t;
         t.start();
-        EXPECT_TRUE(base::tryParseBoundedJson(text));
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(base::tryParseBoundedJson(text));
         return t.nsecsElapsed();
     };
-    qint64 smallNs = std::numeric_limits<qint64>::max(), largeNs = smallNs;
+    qint64 tenSmallNs = std::numeric_limits<qint64>::max(), largeNs = tenSmallNs;
     for (int turn = 0; turn < 3; ++turn) {
-        smallNs = std::min(smallNs, time(small));
-        largeNs = std::min(largeNs, time(large));
+        tenSmallNs = std::min(tenSmallNs, time(small, 10));
+        largeNs = std::min(largeNs, time(large, 1));
     }
-    EXPECT_LT(largeNs, 30 * smallNs) << "10,000 keys: " << smallNs / 1000 << " us, 100,000 keys: "
-                                     << largeNs / 1000 << " us";
+    EXPECT_LT(largeNs, 4 * tenSmallNs) << "ten of 10,000 keys: " << tenSmallNs / 1000 << " us, one of 100,000: "
+                                       << largeNs / 1000 << " us";
 }
 
 } // namespace

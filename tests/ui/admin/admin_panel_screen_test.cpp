@@ -256,8 +256,6 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     g_consoleMessages = &messages;
     qInstallMessageHandler(recordConsoleMessage);
     auto *page = open(vendor.token);
-    // Busy meanwhile: each create is held until the busy state has been seen.
-    server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 600000});
 
     const struct
     {
@@ -265,6 +263,8 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     } cases[] = {{u"noy@shop.la"_s, u"020 5555 1234"_s, u"8562055551234"_s}, {u"kham@shop.la"_s, u"0 12 345"_s, u""_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.email.toStdString());
+        // Busy meanwhile: the create is held until the busy state has been seen.
+        server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 600000, .times = 1});
         click("admin-create");
         ASSERT_TRUE(find<QWidget>("createShopDialog"));
         const QString password = find<QLineEdit>("create-password")->text();
