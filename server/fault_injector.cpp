@@ -20,8 +20,9 @@ bool pathMatches(const std::string &rule, const std::string &path)
 int FaultInjector::add(FaultRule rule)
 {
     std::lock_guard guard(_lock);
+    rule.id = ++_added;
     _rules.push_back(std::move(rule));
-    return ++_added;
+    return _added;
 }
 
 void FaultInjector::clear()
@@ -37,6 +38,7 @@ std::optional<FaultRule> FaultInjector::take(const std::string &method, const st
         if ((!it->method.empty() && it->method != method) || !pathMatches(it->path, path))
             continue;
         FaultRule rule = *it;
+        ++_uses[rule.id].taken;
         if (it->times > 0 && --it->times == 0)
             _rules.erase(it);
         return rule;
@@ -44,10 +46,31 @@ std::optional<FaultRule> FaultInjector::take(const std::string &method, const st
     return std::nullopt;
 }
 
-void FaultInjector::sleep(int ms)
+void FaultInjector::finished(int id)
+{
+    std::lock_guard guard(_lock);
+    ++_uses[id].finished;
+}
+
+FaultInjector::Uses FaultInjector::uses(int id)
+{
+    std::lock_guard guard(_lock);
+    auto it = _uses.find(id);
+    return it == _uses.end() ? Uses() : it->second;
+}
+
+void FaultInjector::hold(const FaultRule &rule)
 {
     std::unique_lock guard(_lock);
-    _wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return _stopping; });
+    _wake.wait_for(guard, std::chrono::milliseconds(rule.delayMs),
+            [&] { return _stopping || rule.id <= _releasedUpTo; });
+}
+
+void FaultInjector::release()
+{
+    std::lock_guard guard(_lock);
+    _releasedUpTo = _added;
+    _wake.notify_all();
 }
 
 void FaultInjector::shutdown()

@@ -49,6 +49,14 @@ void FaultRoutes::install(HttpServer &http)
         _ctx.faults->clear();
         res.setEmpty(204);
     });
+    http.route(M::Post, prefix + "/release", [this](const Request &, Response &res) {
+        _ctx.faults->release();
+        res.setEmpty(204);
+    });
+    http.route(M::Get, prefix + "/([0-9]{1,9})", [this](const Request &req, Response &res) {
+        const FaultInjector::Uses uses = _ctx.faults->uses(std::stoi(req.pathParams.at(0)));
+        res.setJson(200, base::Json{{"taken", uses.taken}, {"finished", uses.finished}});
+    });
     http.route(M::Post, prefix + "/close-streams", [this](const Request &, Response &res) {
         res.setJson(200, base::Json{{"closed", _ctx.hub.closeAll()}});
     });

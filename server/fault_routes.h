@@ -5,6 +5,10 @@
 //                                          contentType} -> {id}
 //   DELETE /api/vexlo/faults               removes every rule
 //   POST   /api/vexlo/faults/close-streams ends every realtime stream -> {closed}
+//   POST   /api/vexlo/faults/release       the delays of every rule added so far end: held
+//                                          requests go on at once, later ones are not held
+//   GET    /api/vexlo/faults/{id}          requests the rule was applied to and of those the
+//                                          ones handled to their end -> {taken, finished}
 
 #include <string>
 

@@ -177,7 +177,7 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
         fault = faults->take(req.method, req.path);
     try {
         if (fault && fault->delayMs > 0)
-            faults->sleep(fault->delayMs);
+            faults->hold(*fault);
         if (fault && fault->status > 0 && !fault->body.empty()) {
             res.status = fault->status;
             res.body = fault->body;
@@ -201,6 +201,8 @@ void HttpServer::Impl::dispatch(const Handler &handler, const httplib::Request &
         res = Response();
         res.setJson(500, ApiError(500, "Something went wrong while processing your request.").toJson());
     }
+    if (fault)
+        faults->finished(fault->id);
     if (fault && fault->drop && dropConnection(in.local_port, in.remote_port))
         return; // nothing more can reach the client
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -40,8 +41,9 @@ TEST(Http, SendsJsonAndReadsStatusBodyAndHeaders)
 TEST(Http, TimeoutAndRefusedGiveStatusZero)
 {
     testsupport::StubServer stub;
-    stub.get("/slow", [](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    testsupport::Gate answer; // opened when the test ends: the reply comes after the time-out
+    stub.get("/slow", [hold = answer.waiter()](const httplib::Request &, httplib::Response &res) {
+        hold();
         res.set_content("{}", "application/json");
     });
     stub.start();
@@ -84,19 +86,21 @@ TEST(Http, BodyOverLimitIsRefused)
 // one still ends it. A request whose manager is deleted on the way resumes with an error.
 TEST(Http, EveryRequestResumes)
 {
+    std::atomic<bool> slowArrived = false;
     testsupport::StubServer stub;
-    stub.get("/trickle", [](const httplib::Request &, httplib::Response &res) {
-        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink &sink) {
-            for (int i = 0; i < 20 && sink.is_writable(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testsupport::Gate ended; // opened when the test ends
+    // A byte every 100 ms for as long as the client listens.
+    stub.get("/trickle", [pause = ended.pacer()](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/json", [pause](size_t, httplib::DataSink &sink) {
+            while (sink.is_writable() && !pause(std::chrono::milliseconds(100)))
                 sink.write(" ", 1);
-            }
             sink.done();
             return true;
         });
     });
-    stub.get("/slow", [](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    stub.get("/slow", [&slowArrived, hold = ended.waiter()](const httplib::Request &, httplib::Response &res) {
+        slowArrived = true;
+        hold();
         res.set_content("{}", "application/json");
     });
     stub.start();
@@ -110,11 +114,20 @@ TEST(Http, EveryRequestResumes)
     EXPECT_EQ(cut.status, 0);
     EXPECT_TRUE(cut.timedOut);
 
+    // The manager goes once its request has reached the server, which holds the reply.
     auto *doomed = new QNetworkAccessManager();
     base::HttpRequest slow;
     slow.url = QUrl(QString::fromStdString(stub.baseUrl() + "/slow"));
-    QTimer::singleShot(100, [doomed] { delete doomed; });
+    QTimer reaper;
+    QObject::connect(&reaper, &QTimer::timeout, &reaper, [&] {
+        if (slowArrived && doomed)
+            delete std::exchange(doomed, nullptr);
+    });
+    reaper.start(5);
     const auto gone = testsupport::run(base::send(*doomed, slow));
+    reaper.stop();
+    EXPECT_FALSE(doomed) << "the manager went while its request was held";
+    delete doomed;
     EXPECT_EQ(gone.status, 0);
     EXPECT_FALSE(gone.networkError.isEmpty());
 }

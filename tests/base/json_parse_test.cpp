@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 using base::Json;
@@ -90,19 +93,39 @@ TEST(BoundedJson, ReadsWhatThePlainParserReads)
 }
 
 // The plain parser's key-order-keeping objects cost the square of their keys; this reader
-// stays linear, repeated keys included.
+// stays linear, repeated keys included: one object of 100,000 keys costs about what ten of
+// 10,000 do (the square would cost ten times that). Timed against each other in this test,
+// each turn the same amount of work so a busy machine slows both alike, the fastest of a few
+// turns each.
 TEST(BoundedJson, ManyKeysCostLinearTime)
 {
-    std::string text = objectOfKeys(100000);
-    text.insert(text.size() - 1, ",\"k5\":\"again\"");
-    QElapsedTimer t;
-    t.start();
-    const auto v = base::tryParseBoundedJson(text);
+    const auto withRepeat = [](int keys) {
+        std::string text = objectOfKeys(keys);
+        text.insert(text.size() - 1, ",\"k5\":\"again\"");
+        return text;
+    };
+    const std::string small = withRepeat(10000);
+    const std::string large = withRepeat(100000);
+    const auto v = base::tryParseBoundedJson(large);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->size(), 100000u);
     EXPECT_EQ((*v)["k5"], "again");
     EXPECT_EQ(std::next(v->begin(), 5).key(), "k5");
-    EXPECT_LT(t.elapsed(), 3000); // the plain parser takes tens of seconds here
+
+    const auto time = [](const std::string &text, int times) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(base::tryParseBoundedJson(text));
+        return t.nsecsElapsed();
+    };
+    qint64 tenSmallNs = std::numeric_limits<qint64>::max(), largeNs = tenSmallNs;
+    for (int turn = 0; turn < 3; ++turn) {
+        tenSmallNs = std::min(tenSmallNs, time(small, 10));
+        largeNs = std::min(largeNs, time(large, 1));
+    }
+    EXPECT_LT(largeNs, 4 * tenSmallNs) << "ten of 10,000 keys: " << tenSmallNs / 1000 << " us, one of 100,000: "
+                                       << largeNs / 1000 << " us";
 }
 
 } // namespace

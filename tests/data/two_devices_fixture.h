@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,10 +38,13 @@ struct ServerDevice
 class TwoDevicesTest : public TempDirTest
 {
 protected:
-    // `pumpTimeoutMs`: how long pumpUntil waits unless told otherwise.
-    TwoDevicesTest(quint64 seed, int pumpTimeoutMs)
+    // `pumpTimeoutMs`: how long pumpUntil waits unless told otherwise; `pumpClockSpanMs`: the
+    // most one pumpUntil moves the manual clock (-1: as far as real time goes), so that a wait
+    // made long by a busy machine cannot reach a timer the test means to stay short of.
+    TwoDevicesTest(quint64 seed, int pumpTimeoutMs, qint64 pumpClockSpanMs = -1)
         : random(seed)
         , _pumpTimeoutMs(pumpTimeoutMs)
+        , _pumpClockSpanMs(pumpClockSpanMs)
     { }
 
     // Makes the shop's owner, opens both devices (the second signed in anew) syncing
@@ -78,7 +82,7 @@ protected:
     }
 
     // Runs the event loop for network replies until `done`, the manual clock following real
-    // time meanwhile.
+    // time meanwhile (up to the fixture's span).
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 0)
     {
         if (timeoutMs <= 0)
@@ -88,7 +92,8 @@ protected:
         const qint64 from = clock.nowMs();
         while (!done() && t.elapsed() < timeoutMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            clock.setNowMs(from + t.elapsed());
+            const qint64 moved = _pumpClockSpanMs < 0 ? t.elapsed() : std::min(t.elapsed(), _pumpClockSpanMs);
+            clock.setNowMs(std::max(clock.nowMs(), from + moved));
         }
         return done();
     }
@@ -112,6 +117,7 @@ private:
     }
 
     const int _pumpTimeoutMs;
+    const qint64 _pumpClockSpanMs;
     std::vector<ServerDevice *> _devices;
 };
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
+#include <QTest>
 
 namespace {
 
@@ -326,8 +326,15 @@ TEST(SignInLimit, RepeatedFailuresWaitThenTheRightPasswordWorks)
     // Other accounts and ordinary requests are not held up.
     EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", owner.token).status, 200);
 
-    QThread::msleep(1700);
-    const auto again = server.post(signIn, right);
+    // A refused try does not lengthen the wait: the right password, tried until the wait is
+    // over, is let in then.
+    base::HttpReply again;
+    ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                again = server.post(signIn, right);
+                return again.status != 429;
+            },
+            30000));
     ASSERT_EQ(again.status, 200) << again.body.toStdString();
     EXPECT_EQ((*again.json())["record"]["id"], owner.uid.toStdString());
 }

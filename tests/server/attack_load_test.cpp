@@ -59,7 +59,7 @@ class Flood : public QObject
 {
 public:
     Flood(quint16 port, QByteArray request, int connections, bool again)
-        : _port(port), _request(std::move(request)), _again(again)
+        : _port(port), _request(std::move(request)), _again(again), _connections(connections)
     {
         // Twenty connections every 10 ms: the server's listening queue is short, and a
         // connection the kernel refused there would only be retried seconds later.
@@ -80,6 +80,14 @@ public:
         auto it = _statuses.find(status);
         return it == _statuses.end() ? 0 : it->second;
     }
+    // Every connection was made once and the server answered (or refused) at least one.
+    bool builtUp() const
+    {
+        int seen = 0;
+        for (const auto &[status, n] : _statuses)
+            seen += n;
+        return _launches >= _connections && seen > 0;
+    }
     QString summary() const
     {
         QStringList parts;
@@ -91,6 +99,7 @@ public:
 private:
     void launch()
     {
+        ++_launches;
         auto *s = new QTcpSocket(this);
         auto seen = std::make_shared<QByteArray>();
         connect(s, &QTcpSocket::connected, s, [this, s] { s->write(_request); });
@@ -121,6 +130,8 @@ private:
     quint16 _port;
     QByteArray _request;
     bool _again;
+    int _connections;
+    int _launches = 0;
     std::map<int, int> _statuses;
 };
 
@@ -308,7 +319,10 @@ TEST(AttackLoad, AnotherShopStaysFastUnderEachAttack)
     for (const Attack &attack : attacks) {
         SCOPED_TRACE(attack.name);
         auto floods = attack.start();
-        testsupport::spinUntil([] { return false; }, 300); // let the attack build up
+        ASSERT_TRUE(testsupport::spinUntil(
+                [&] { return std::all_of(floods.begin(), floods.end(), [](const auto &fl) { return fl->builtUp(); }); },
+                60000))
+                << "the attack builds up";
         const Figures f = measureVictim(port, victim.token.toStdString());
         testsupport::spin(5);
         attack.check(floods);
@@ -321,8 +335,10 @@ TEST(AttackLoad, AnotherShopStaysFastUnderEachAttack)
         EXPECT_EQ(f.failed, 0);
         EXPECT_LE(f.percentile(0.5), std::max(kMedianFloorMs, kMedianRatio * calm.percentile(0.5)))
                 << "the other shop's median list time, against " << calm.percentile(0.5) << " ms with no attack";
+        // The attacker's connections are closed, and the server takes up an ordinary request
+        // again (the next attack's own build-up is waited for on its own).
         floods.clear();
-        testsupport::spinUntil([] { return false; }, 300); // the attacker's connections wind down
+        EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", victim.token).status, 200);
         EXPECT_TRUE(server.isRunning());
     }
     const qint64 peak = peakMemoryKb(server.processId());

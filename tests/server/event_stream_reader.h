@@ -29,7 +29,7 @@ public:
     ~EventStreamReader() override;
 
     // Spins until PB_CONNECT arrived; its client id, or empty after `timeoutMs`.
-    QString waitForClientId(int timeoutMs = 5000);
+    QString waitForClientId(int timeoutMs = 30000);
     const std::vector<SseEvent> &events() const { return _events; }
     int comments() const { return _comments; }
     bool finished() const { return _finished; }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -63,6 +62,39 @@ TEST_F(FaultsApi, DelayedReplyOutlastsTheClientsTimeout)
     EXPECT_TRUE(r.timedOut);
     // The server went on with the request after the delay: the write happened.
     EXPECT_TRUE(testsupport::spinUntil([] { return countOf("F-2") == 1; }, 5000));
+}
+
+// A rule counts the requests it holds and those it has finished, so a test waits for either
+// instead of guessing times; a held request goes on when the test releases it.
+TEST_F(FaultsApi, AHeldRequestIsCountedAndGoesOnWhenReleased)
+{
+    const int id = server->addFault(ServerFault{"POST", kOrders, 0, 600000, false, 1});
+    base::HttpRequest req;
+    req.method = "POST";
+    req.url = server->url(kOrders);
+    req.setJson(Json{{"order_uid", "F-4"}});
+    req.setHeader("Authorization", a.token.toUtf8());
+    req.timeoutMs = 300;
+    const auto r = server->send(req);
+    EXPECT_TRUE(r.timedOut);
+    ASSERT_TRUE(server->waitForFaultTaken(id));
+    EXPECT_EQ(server->faultUses(id).finished, 0);
+    EXPECT_EQ(countOf("F-4"), 0) << "held, not yet handled";
+    server->releaseFaults();
+    ASSERT_TRUE(server->waitForFaultFinished(id));
+    EXPECT_EQ(countOf("F-4"), 1);
+    const ServerProcess::FaultUses uses = server->faultUses(id);
+    EXPECT_EQ(uses.taken, 1);
+    EXPECT_EQ(uses.finished, 1);
+    EXPECT_EQ(server->faultUses(id + 1000).taken, 0) << "an unknown rule has done nothing";
+
+    // A release covers the rules' requests still to come too: one sent after it is not held.
+    const int later = server->addFault(ServerFault{"POST", kOrders, 0, 600000, false, 1});
+    server->releaseFaults();
+    req.setJson(Json{{"order_uid", "F-5"}});
+    req.timeoutMs = 20000;
+    EXPECT_EQ(server->send(req).status, 200);
+    EXPECT_EQ(server->faultUses(later).finished, 1);
 }
 
 TEST_F(FaultsApi, DroppedConnectionLosesTheReplyNotTheWrite)

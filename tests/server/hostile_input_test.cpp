@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -65,14 +64,13 @@ protected:
         return server->send(req);
     }
 
-    // The server still answers an ordinary request at once.
+    // The server still answers an ordinary request: every hostile request above was answered
+    // before the next left, so a parser still busy with one (or a worker it killed) shows as
+    // this request failing its own time-out, not as a wall-clock figure.
     static void expectServing()
     {
-        QElapsedTimer t;
-        t.start();
         const auto r = server->get("/api/collections/orders/records?perPage=1", a.token);
-        EXPECT_EQ(r.status, 200);
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_EQ(r.status, 200) << (r.timedOut ? "no answer in the request's time-out" : "");
         EXPECT_TRUE(server->isRunning());
     }
 

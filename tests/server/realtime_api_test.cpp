@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QTest>
 
 namespace {
 
@@ -204,11 +205,16 @@ TEST(RealtimeLimits, StreamsBeyondTheLimitAre429)
     EXPECT_EQ(refused.status, 429);
     EXPECT_FALSE(refused.header("Retry-After").isEmpty());
     EXPECT_EQ(server.get("/api/collections/orders/records?perPage=1", a.token).status, 200);
-    // A stream that ends gives its place back.
+    // A stream that ends gives its place back, once its writer notices (at the next
+    // keep-alive): until then a new stream is refused.
     open.pop_back();
-    testsupport::spinUntil([] { return false; }, 500);
-    auto again = std::make_unique<EventStreamReader>(nams[0], server.url("/api/realtime"));
-    EXPECT_FALSE(again->waitForClientId().isEmpty());
+    std::unique_ptr<EventStreamReader> again;
+    EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                again = std::make_unique<EventStreamReader>(nams[0], server.url("/api/realtime"));
+                return !again->waitForClientId().isEmpty();
+            },
+            30000));
 }
 
 // Anyone can open a stream without a token: such streams are few per address, and one that

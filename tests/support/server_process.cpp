@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <stdexcept>
@@ -305,6 +306,29 @@ void ServerProcess::clearFaults()
     const auto reply = del(QStringLiteral("/api/vexlo/faults"));
     if (reply.status != 204)
         refuse(QStringLiteral("clearing faults"), reply);
+}
+
+ServerProcess::FaultUses ServerProcess::faultUses(int id)
+{
+    const base::Json j = replyJson(QStringLiteral("fault uses"), get(QStringLiteral("/api/vexlo/faults/%1").arg(id)));
+    return {j.value("taken", 0), j.value("finished", 0)};
+}
+
+bool ServerProcess::waitForFaultTaken(int id, int n, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return faultUses(id).taken >= n; }, timeoutMs);
+}
+
+bool ServerProcess::waitForFaultFinished(int id, int n, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return faultUses(id).finished >= n; }, timeoutMs);
+}
+
+void ServerProcess::releaseFaults()
+{
+    const auto reply = post(QStringLiteral("/api/vexlo/faults/release"), base::Json::object());
+    if (reply.status != 204)
+        refuse(QStringLiteral("releasing faults"), reply);
 }
 
 int ServerProcess::closeRealtimeStreams()

@@ -123,6 +123,22 @@ public:
     // Fault injection (Options::enableFaults, on by default).
     int addFault(const ServerFault &fault);
     void clearFaults();
+    // Requests fault `id` (addFault's answer) was applied to, and of those the ones the server
+    // has handled to their end (after any delay: a write is stored, the reply about to go).
+    struct FaultUses
+    {
+        int taken = 0;
+        int finished = 0;
+    };
+    FaultUses faultUses(int id);
+    // Waits until fault `id` holds a request (taken) or has finished `n` (spinning the event
+    // loop); false after `timeoutMs`. A long delayMs with releaseFaults() holds a request
+    // exactly until the test lets it go.
+    bool waitForFaultTaken(int id, int n = 1, int timeoutMs = 30000);
+    bool waitForFaultFinished(int id, int n = 1, int timeoutMs = 30000);
+    // The delays of every fault added so far end: held requests go on at once, and one still
+    // on its way is not held (so a test need not know whether it has arrived).
+    void releaseFaults();
     // Ends every open realtime stream; returns how many there were.
     int closeRealtimeStreams();
 

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,22 @@ inline std::set<QString> jobFiles()
     return {files.begin(), files.end()};
 }
 
-// The file of the job that appeared since `before`, waiting a few seconds for it.
+// The file of the job that appeared since `before`, waiting up to half a minute for it.
 inline QString newJobFile(const std::set<QString> &before)
 {
-    for (int i = 0; i < 80; ++i) {
-        for (const QString &f : jobFiles()) {
-            if (!before.count(f))
-                return QDir(kSpool).filePath(f);
-        }
-        QThread::msleep(125);
-    }
-    return {};
+    QString found;
+    QTest::qWaitFor(
+            [&] {
+                for (const QString &f : jobFiles()) {
+                    if (!before.count(f)) {
+                        found = QDir(kSpool).filePath(f);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30000);
+    return found;
 }
 
 inline QString tool(const QString &program, const QStringList &args)

@@ -284,6 +284,8 @@ QCoro::Task<> PocketBaseRealtime::subscribe(quint64 g, QString clientId)
     QPointer<PocketBaseRealtime> self(this);
     base::HttpRequest req = subscription(_base, clientId, _token, _timeoutMs);
     const base::HttpReply r = co_await base::send(*_nam, std::move(req));
+    if (self)
+        ++self->_subscriptionReplies;
     if (!self || g != self->_generation)
         co_return; // stopped, replaced or timed out meanwhile
     self->cancelAnswerTimer();

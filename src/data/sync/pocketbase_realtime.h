@@ -58,6 +58,9 @@ public:
     void start(const QString &token) override;
     void stop() override;
     bool connected() const override { return _connected; }
+    // Replies to subscription requests taken in so far, whatever they said and whether the
+    // link still wanted them (a late one after stop() is counted and dropped).
+    int subscriptionReplies() const { return _subscriptionReplies; }
 
     // "orders/*", "docs/*", "stock_moves/*": every record of the three collections, named
     // as the shops' servers name them now (the bare collection name is an old alias there).
@@ -105,6 +108,7 @@ private:
     QNetworkAccessManager *_streamNam = nullptr;
     QPointer<QNetworkReply> _stream;
     bool _headersChecked = false;
+    int _subscriptionReplies = 0;
     std::unique_ptr<EventStreamParser> _parser;
 };
 

@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -345,7 +344,7 @@ void IngredientScreen::maybeIntro()
 {
     if (core::devicePrefs::ingredientIntroSeen.read(_s.prefs))
         return;
-    QTimer::singleShot(kIntroDelayMs, this, [this] {
+    _s.clock.callAfter(kIntroDelayMs, this, [this] {
         if (!isMounted(this))
             return; // closed meanwhile: the introduction waits for the next visit
         ActionDialogOptions options;

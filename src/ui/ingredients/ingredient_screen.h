@@ -40,7 +40,7 @@ public:
     {
         data::PosRepository &repo;
         base::Prefs &prefs; // the introduction's "seen" mark
-        const base::Clock &clock;
+        base::Clock &clock; // the report's dates and the introduction's delay
         const core::ShopFinance &finance; // the shop's base currency
     };
     static constexpr int kIntroDelayMs = 300;

@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace ui {
 
 SalesDashboardModel::SalesDashboardModel(Services services, QList<core::Product> products, QObject *parent)
@@ -29,12 +31,6 @@ SalesDashboardModel::SalesDashboardModel(Services services, QList<core::Product>
     , _products(std::move(products))
     , _loader(std::make_unique<data::DashboardLoader>(_source.docs(), services.stats, services.count, _source.shopId(), _products))
 {
-    _refresh.setSingleShot(true);
-    _refresh.setInterval(800);
-    connect(&_refresh, &QTimer::timeout, this, [this] {
-        if (_open)
-            startLoad();
-    });
     connect(_loader.get(), &data::DashboardLoader::changed, this, [this] {
         if (_open)
             Q_EMIT changed();
@@ -60,7 +56,14 @@ void SalesDashboardModel::start()
             return;
         if (collection == u"orders") {
             readOrders();
-            _refresh.start(); // a burst of changes gives one reload, after the last
+            // A burst of changes gives one reload, after the last.
+            if (_refresh)
+                _clock.cancel(_refresh);
+            _refresh = _clock.callAfter(_refreshDelayMs, this, [this] {
+                _refresh = 0;
+                if (_open)
+                    startLoad();
+            });
         } else {
             readLists();
         }
@@ -73,7 +76,8 @@ void SalesDashboardModel::close()
     _open = false;
     _loader->setShown(false);
     disconnect(_watch);
-    _refresh.stop();
+    if (_refresh)
+        _clock.cancel(std::exchange(_refresh, 0));
 }
 
 void SalesDashboardModel::startLoad()

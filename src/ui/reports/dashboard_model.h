@@ -20,7 +20,6 @@
 
 #include <QObject>
 #include <QWidget>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -131,8 +130,9 @@ public:
     // The shop's base currency, of every figure.
     const QString &currency() const;
 
-    // The live refresh's wait (800 ms).
-    void setRefreshDelayMs(int ms) { _refresh.setInterval(ms); }
+    // The live refresh's wait after the last change of the orders, on the screen's clock.
+    static constexpr qint64 kRefreshMs = 800;
+    void setRefreshDelayMs(int ms) { _refreshDelayMs = ms; }
     int statsLoads() const { return _statsLoads; }
 
     // Every bill of the period to the workbook; `progress` gets the texts to show.
@@ -170,7 +170,8 @@ private:
     QList<core::Expense> _expenses;
     base::Money _outstanding;
     std::vector<data::BranchEntry> _branches;
-    QTimer _refresh;
+    qint64 _refreshDelayMs = kRefreshMs;
+    quint64 _refresh = 0; // the reload due after a change of the orders, on the clock
     QMetaObject::Connection _watch;
     int _statsLoads = 0;
 };

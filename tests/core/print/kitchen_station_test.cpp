@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 using base::Json;
@@ -339,20 +342,23 @@ TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
     Json many = Json::array();
     for (int i = 0; i < 3000; ++i)
         many.push_back(steak);
-    QElapsedTimer took;
-    took.start();
-    try {
-        testsupport::runOnClock(service().printRelayedJob(Json{{"kind", "kitchen"}, {"order", order(many)}}), clock);
-        FAIL() << "a slip of 3000 lines printed";
-    } catch (const base::Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("ໃບຄົວຍາວເກີນ (3000 ລາຍການ) — ບໍ່ພິມ"));
+    const Json relayed{{"kind", "kitchen"}, {"order", order(many)}};
+    // Refused by counting, before drawing: it costs less than drawing five slips of 150 lines
+    // as below would (drawing its 3000 lines would cost twenty). The fastest of a few
+    // refusals, timed against that drawing in this test, so a slow or busy machine changes
+    // both alike.
+    qint64 refusalNs = std::numeric_limits<qint64>::max();
+    for (int turn = 0; turn < 3; ++turn) {
+        QElapsedTimer took;
+        took.start();
+        try {
+            testsupport::runOnClock(service().printRelayedJob(relayed), clock);
+            FAIL() << "a slip of 3000 lines printed";
+        } catch (const base::Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("ໃບຄົວຍາວເກີນ (3000 ລາຍການ) — ບໍ່ພິມ"));
+        }
+        refusalNs = std::min(refusalNs, took.nsecsElapsed());
     }
-#ifdef VEXLO_SANITIZE
-    constexpr qint64 kRefusalMs = 10000; // the sanitizers slow the JSON walk several times over
-#else
-    constexpr qint64 kRefusalMs = 1000;
-#endif
-    EXPECT_LT(took.elapsed(), kRefusalMs);
     EXPECT_TRUE(printing.directs.empty());
 
     Json long_ = Json::array();
@@ -362,9 +368,14 @@ TEST_F(KitchenPrint, ARelayedOrderIsCappedDrawnOffTheLoopAndNeverOpensADialog)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(0);
+    QElapsedTimer drawing;
+    drawing.start();
     const QByteArray png = run(service().drawKitchenSlip(order(long_), QStringLiteral("80mm"), QString()));
+    const qint64 drawNs = drawing.nsecsElapsed();
     ticker.stop();
     EXPECT_FALSE(png.isEmpty());
+    EXPECT_LT(refusalNs, 5 * drawNs) << "refusing 3000 lines: " << refusalNs / 1000 << " us, drawing 150: "
+                                 << drawNs / 1000 << " us";
     EXPECT_GT(ticks, 0) << "the loop stood still while the slip was drawn";
 
     // No printer takes it: the station neither asks in a dialog nor opens a viewer.

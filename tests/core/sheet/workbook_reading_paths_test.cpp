@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 #include "sheet_fixtures.h"
@@ -98,6 +99,28 @@ void expectRefused(const QByteArray &bytes, const core::SheetReading &reading,
     } catch (const base::DecodeError &e) {
         EXPECT_EQ(e.message(), core::workbookReadErrorText());
     }
+}
+
+// A workbook whose one sheet is `sheetBytes` of blanks after its opening tags (a few
+// kilobytes deflated), behind `strings` shared strings.
+QByteArray bombOf(int sheetBytes, int strings)
+{
+    core::ZipWriter bomb;
+    bomb.add(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" "
+            "r:id=\"rId1\"/></sheets></workbook>");
+    bomb.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+            "Target=\"worksheets/sheet1.xml\"/>"
+            "</Relationships>");
+    if (strings > 0) {
+        QByteArray sst = "<sst>";
+        for (int i = 0; i < strings; ++i)
+            sst += "<si><t>s" + QByteArray::number(i) + "</t></si>";
+        bomb.add(QStringLiteral("xl/sharedStrings.xml"), sst + "</sst>");
+    }
+    bomb.add(QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>" + QByteArray(sheetBytes, ' '));
+    return bomb.finish();
 }
 
 // A sheet of every kind of cell, written as most writers write it (`plain`) or with the same
@@ -334,27 +357,32 @@ TEST(WorkbookReadingPaths, RefusalsOnEitherThreadEndTheReading)
             dump(core::readWorkbook(good, {}, oneThread())));
 
     // A zip bomb as the sheet, behind shared strings this thread reads meanwhile.
-    core::ZipWriter bomb;
-    bomb.add(QStringLiteral("xl/workbook.xml"),
-            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" "
-            "r:id=\"rId1\"/></sheets></workbook>");
-    bomb.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
-            "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
-            "Target=\"worksheets/sheet1.xml\"/>"
-            "</Relationships>");
-    QByteArray strings = "<sst>";
-    for (int i = 0; i < 20'000; ++i)
-        strings += "<si><t>s" + QByteArray::number(i) + "</t></si>";
-    bomb.add(QStringLiteral("xl/sharedStrings.xml"), strings + "</sst>");
-    bomb.add(QStringLiteral("xl/worksheets/sheet1.xml"),
-            "<worksheet><sheetData>" + QByteArray(64 << 20, ' '));
-    const QByteArray bombBytes = bomb.finish();
+    const QByteArray bombBytes = bombOf(64 << 20, 20'000);
     core::WorkbookLimits tight;
     tight.zip.maxEntryBytes = 16 << 20;
-    QElapsedTimer timer;
-    timer.start();
     expectRefused(bombBytes, core::SheetReading::forThisMachine(), tight);
-    EXPECT_LT(timer.elapsed(), 5000);
+
+    // What a refusal costs is bounded by the cap, not by what the bomb would inflate to: past
+    // a 1 MB cap, the 64 MB bomb is refused at about the cost of a 2 MB one (inflating it all
+    // would cost some thirty times as much). Timed against each other in this test, the
+    // fastest of a few turns each, so a slow or busy machine changes both alike.
+    const QByteArray smallBomb = bombOf(2 << 20, 0);
+    const QByteArray bigBomb = bombOf(64 << 20, 0);
+    core::WorkbookLimits capped;
+    capped.zip.maxEntryBytes = 1 << 20;
+    const auto refusalNs = [&](const QByteArray &bytes) {
+        QElapsedTimer t;
+        t.start();
+        expectRefused(bytes, core::SheetReading::forThisMachine(), capped);
+        return t.nsecsElapsed();
+    };
+    qint64 smallNs = std::numeric_limits<qint64>::max(), bigNs = smallNs;
+    for (int turn = 0; turn < 3; ++turn) {
+        smallNs = std::min(smallNs, refusalNs(smallBomb));
+        bigNs = std::min(bigNs, refusalNs(bigBomb));
+    }
+    EXPECT_LT(bigNs, 8 * smallNs) << "2 MB bomb: " << smallNs / 1000 << " us, 64 MB bomb: " << bigNs / 1000
+                                  << " us";
 }
 
 TEST(WorkbookReadingPaths, DamagedSheetsReadOrFailAlikeWhileTheyArrive)

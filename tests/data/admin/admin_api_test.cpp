@@ -94,9 +94,10 @@ TEST_F(AdminApiTest, ALoadFailsWithTheTextOfItsCause)
     server->clearFaults();
 
     // A late storefront reply fails the load like the shops' own.
-    server->addFault({.method = "GET", .path = "/api/admin/storefronts", .delayMs = 1500});
+    server->addFault({.method = "GET", .path = "/api/admin/storefronts", .delayMs = 600000}); // until released
     EXPECT_EQ(testsupport::run(api(vendor.token, 400).load()).error, kLoadUnreachable);
     server->clearFaults();
+    server->releaseFaults();
 
     server->stop();
     EXPECT_EQ(testsupport::run(api(vendor.token).load()).error, kLoadUnreachable);

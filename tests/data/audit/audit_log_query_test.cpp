@@ -155,14 +155,22 @@ TEST_F(AuditLogQueryServerTest, AReloadWhileAPageIsHeldBackKeepsOnlyTheNewKind)
     auto query = make();
     testsupport::run(query->reload());
     ASSERT_EQ(query->entries().size(), 50u);
-    server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/audit_log"),
-            .delayMs = 800, .times = 1});
-    base::spawn(query->more(), QStringLiteral("test: page 2"));
+    const int held = server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/audit_log"),
+            .delayMs = 600000, .times = 1});
+    bool pageTwoEnded = false, reloadEnded = false;
+    const auto noting = [](QCoro::Task<> task, bool *ended) -> QCoro::Task<> {
+        co_await std::move(task);
+        *ended = true;
+    };
+    base::spawn(noting(query->more(), &pageTwoEnded), QStringLiteral("test: page 2"));
     ASSERT_TRUE(query->isLoading());
+    ASSERT_TRUE(server.waitForFaultTaken(held));
     query->setKind(QStringLiteral("staff"));
-    base::spawn(query->reload(), QStringLiteral("test: reload"));
+    base::spawn(noting(query->reload(), &reloadEnded), QStringLiteral("test: reload"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return reloadEnded; }, 30000));
     // The held-back page 2 of all kinds comes after the staff page and is dropped.
-    testsupport::spinUntil([&] { return false; }, 1500);
+    server.releaseFaults();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pageTwoEnded; }, 30000));
     EXPECT_FALSE(query->isLoading());
     ASSERT_EQ(query->entries().size(), 2u);
     for (const Json &e : query->entries())

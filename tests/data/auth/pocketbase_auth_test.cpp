@@ -165,10 +165,12 @@ TEST(PocketBaseAuth, RefreshResetAndTransportFailures)
 TEST(PocketBaseAuth, NoAnswerInTimeIsServerNotAnswering)
 {
     testsupport::StubServer stub;
-    stub.post("/api/collections/users/auth-with-password", [](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        res.status = 200;
-    });
+    testsupport::Gate answer; // opened when the test ends: the reply comes after the time-out
+    stub.post("/api/collections/users/auth-with-password",
+            [hold = answer.waiter()](const httplib::Request &, httplib::Response &res) {
+                hold();
+                res.status = 200;
+            });
     stub.start();
     QNetworkAccessManager nam;
     data::PocketBaseAuth auth(QUrl(QString::fromStdString(stub.baseUrl())), nam, 150);

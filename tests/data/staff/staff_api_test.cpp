@@ -137,9 +137,12 @@ TEST_F(StaffListTest, DeletingOnTheServer)
     EXPECT_FALSE(signedOut.headers());
     EXPECT_FALSE(testsupport::run(signedOut.list(true, owner.shopId)));
 
-    server.addFault({.method = "DELETE", .path = "/api/collections/users/records", .delayMs = 800});
+    const int held = server.addFault(
+            {.method = "DELETE", .path = "/api/collections/users/records", .delayMs = 600000, .times = 1});
     StaffApi impatient(server.baseUrl(), tokenOf(owner.token), nam, 200);
     EXPECT_EQ(testsupport::run(impatient.remove(cashier.uid)), QStringLiteral("ເຊື່ອມເຊີເວີບໍ່ໄດ້ — ກວດອິນເຕີເນັດ ແລ້ວລອງໃໝ່"));
+    server.releaseFaults(); // the held delete goes on: the next one meets its end
+    ASSERT_TRUE(server.waitForFaultFinished(held));
     server.clearFaults();
     server.addFault({.method = "DELETE", .path = "/api/collections/users/records", .status = 500, .times = 1});
     EXPECT_EQ(testsupport::run(asOwner.remove(cashier.uid)), QStringLiteral("ເຊີເວີຕອບ 500"));

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -48,19 +47,27 @@ protected:
     std::unique_ptr<PocketBaseRealtime> link;
 };
 
-TEST_F(RealtimeTest, AnotherClientsChangeReachesTheCallbackWithinASecond)
+// The link has no timer but the debounce and the back-off, so a debounce started on the
+// manual clock is the stream's event: the callback follows one debounce later, not a poll.
+TEST_F(RealtimeTest, AnotherClientsChangeReachesTheCallbackOneDebounceLater)
 {
     const testsupport::ServerAccount cashier = server.createStaff(owner);
-    make(base::Clock::system());
+    make(clock);
     link->start(owner.token);
-    ASSERT_TRUE(spinUntil([&] { return calls == 1; })); // the pull after subscribing
-    EXPECT_TRUE(link->connected());
+    ASSERT_TRUE(spinUntil([&] { return link->connected(); }));
+    clock.advance(PocketBaseRealtime::kDebounceMs);
+    ASSERT_EQ(calls, 1); // the pull after subscribing
+    ASSERT_EQ(clock.pendingTimers(), 0);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     server.createRecord(QStringLiteral("stock_moves"), {{"product", "p1"}, {"delta", 1.0}}, cashier.token);
-    ASSERT_TRUE(spinUntil([&] { return calls == 2; }, 3000));
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    ASSERT_TRUE(spinUntil([&] { return pendingDelay() == PocketBaseRealtime::kDebounceMs; }, 30000))
+            << "the change arrives on the stream";
+    EXPECT_EQ(calls, 1);
+    clock.advance(PocketBaseRealtime::kDebounceMs - 1);
+    EXPECT_EQ(calls, 1);
+    clock.advance(1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(link->connected());
 }
 
 TEST_F(RealtimeTest, LostStreamsBackOffThenReconnectAndPull)
@@ -131,11 +138,14 @@ TEST_F(RealtimeTest, TokenChangesStartAndStop)
     EXPECT_FALSE(link->connected());
 
     // A subscription answered after stop changes nothing.
-    server.addFault({.method = "POST", .path = QStringLiteral("/api/realtime"), .delayMs = 300});
+    const int held = server.addFault({.method = "POST", .path = QStringLiteral("/api/realtime"), .delayMs = 600000, .times = 1});
+    const int replies = link->subscriptionReplies();
     link->start(owner.token);
-    spinUntil([] { return false; }, 150); // the stream opens and the subscription leaves
+    ASSERT_TRUE(server.waitForFaultTaken(held)); // the stream opened and the subscription left
     link->stop();
-    spinUntil([&] { return link->connected() || clock.pendingTimers() > 0; }, 700);
+    server.releaseFaults();
+    ASSERT_TRUE(spinUntil([&] { return link->subscriptionReplies() > replies; }, 30000));
+    testsupport::spin();
     EXPECT_FALSE(link->connected());
     EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_EQ(calls, 1);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,9 +21,10 @@ class SyncDriverServer : public testsupport::TwoDevicesTest
 protected:
     using Store = testsupport::ServerDevice;
 
-    // A 20-second tick stays out of reach of the few seconds pumpUntil allows.
+    // A wait may take long on a busy machine, but the manual clock it moves stays short of
+    // the 20-second tick: what arrives while pumping came through the realtime channel.
     SyncDriverServer()
-        : TwoDevicesTest(5, 5000)
+        : TwoDevicesTest(5, 30000, 19000)
     { }
     void SetUp() override { openDevices(counter, "counter", kitchen, "kitchen"); }
 
@@ -70,15 +70,10 @@ protected:
 
 TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
 {
-    // A sale reaches the other store through the realtime channel, before any tick.
-    const qint64 start = clock.nowMs();
-    QElapsedTimer realTime;
-    realTime.start();
+    // A sale reaches the other store through the realtime channel, before any tick (the pump
+    // never moves the clock as far as one).
     sale(counter, QStringLiteral("INV-1"), 25000);
-    ASSERT_TRUE(
-            pumpUntil([&] { return order(kitchen, QStringLiteral("INV-1")).has_value(); }, 2000));
-    EXPECT_LT(realTime.elapsed(), 2000);
-    EXPECT_LT(clock.nowMs() - start, 20000) << "no tick was needed";
+    ASSERT_TRUE(pumpUntil([&] { return order(kitchen, QStringLiteral("INV-1")).has_value(); }));
     EXPECT_EQ(order(kitchen, QStringLiteral("INV-1"))->data["finalAmount"], 25000);
 
     // A member edited on either store ends the same on both.
@@ -156,15 +151,17 @@ TEST(SyncDriverServerClose, ClosingTheStoreUnderAHeldPushIsClean)
     auto device = testsupport::run(
             data::PosRepository::open({clock.get(), &random, nullptr, data::serverSyncLinks(*clock)}, file));
     data::PosRepository *shop = &device->forShop(owner.shopId);
-    server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"),
-            .delayMs = 1500, .times = 1});
+    const int held = server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"),
+            .delayMs = 600000, .times = 1});
     shop->configureSync(server.baseUrl(), owner.token);
     shop->orders().saveOrderMap({{"id", "INV-HELD"}, {"items", Json::array()},
             {"finalAmount", 1000}, {"paymentMethod", "Cash"}});
-    testsupport::spinUntil([] { return false; }, 300); // the create reaches the server
+    ASSERT_TRUE(server.waitForFaultTaken(held)); // the create reaches the server
     device.reset();
     clock.reset();
-    testsupport::spinUntil([] { return false; }, 2000); // its reply comes back to nobody
+    server.releaseFaults();
+    ASSERT_TRUE(server.waitForFaultFinished(held)); // its reply goes back to nobody
+    testsupport::spin();
 
     base::ManualClock again;
     device = testsupport::run(

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QUrl>
 
 #include <array>
@@ -183,24 +183,16 @@ protected:
         return f;
     }
 
-    void addFault(const ServerFault &f)
+    int addFault(const ServerFault &f)
     {
-        server.addFault(f);
+        const int id = server.addFault(f);
         log << QStringLiteral("fault %1 %2 status %3 delay %4 drop %5 times %6")
                         .arg(QString::fromLatin1(f.method), f.path)
                         .arg(f.status)
                         .arg(f.delayMs)
                         .arg(f.drop)
                         .arg(f.times);
-    }
-
-    // Spins the event loop for `ms`, so requests on their way reach the server.
-    static void pump(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return id;
     }
 
     // --- Sync steps -----------------------------------------------------------------------
@@ -260,9 +252,12 @@ protected:
         const bool midPass = d.db->outboxCount() > 0 && chance(70);
         std::optional<QCoro::Task<local_core::SyncReport>> pass;
         if (midPass) {
-            addFault({.path = q("/api/collections"), .delayMs = 5000, .times = 1});
+            const int held = addFault({.path = q("/api/collections"), .delayMs = 600000, .times = 1});
             pass.emplace(d.engine->drain());
-            pump(50);
+            // The pass's first request is on its way (the server holds it when it dies), or the
+            // pass had nothing it could send yet.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pass->isReady() || server.faultUses(held).taken > 0; }, 30000))
+                    << "the pass neither ended nor reached the server";
         }
         server.restart(testsupport::ServerProcess::Stop::Kill);
         log << QStringLiteral("SIGKILL and restart%1").arg(midPass ? q(" during a pass of ") + d.name : QString());

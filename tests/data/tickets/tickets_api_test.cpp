@@ -82,9 +82,10 @@ class TicketsApiStub : public testing::Test
 protected:
     void SetUp() override
     {
-        _stub.post("/api/tickets/scan", [this](const httplib::Request &req, httplib::Response &res) {
+        _stub.post("/api/tickets/scan", [this, hold = _held.waiter()](const httplib::Request &req, httplib::Response &res) {
             std::string body, type;
-            int status = 200, delayMs = 0;
+            int status = 200;
+            bool held = false;
             {
                 std::lock_guard g(_lock);
                 _sent.push_back(Json::parse(req.body));
@@ -92,22 +93,23 @@ protected:
                 body = _body;
                 type = _type;
                 status = _status;
-                delayMs = _delayMs;
+                held = _hold;
             }
-            if (delayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            if (held)
+                hold();
             res.status = status;
             res.set_content(body, type);
         });
         _stub.start();
     }
-    void answer(int status, std::string body, std::string type = "application/json", int delayMs = 0)
+    // `held`: the reply waits until the test ends, past any time-out of the client.
+    void answer(int status, std::string body, std::string type = "application/json", bool held = false)
     {
         std::lock_guard g(_lock);
         _status = status;
         _body = std::move(body);
         _type = std::move(type);
-        _delayMs = delayMs;
+        _hold = held;
     }
     std::optional<TicketScanResult> scan(std::optional<qint64> fee = {}, const QString &gate = {}, int timeoutMs = 8000)
     {
@@ -126,7 +128,9 @@ protected:
     std::mutex _lock;
     std::vector<Json> _sent;
     std::string _auth, _body = "{}", _type = "application/json";
-    int _status = 200, _delayMs = 0;
+    int _status = 200;
+    bool _hold = false;
+    testsupport::Gate _held; // goes before the stub, letting a held reply end
 };
 
 TEST_F(TicketsApiStub, AVerdictIsAnAnswerWhateverTheStatus)
@@ -170,7 +174,7 @@ TEST_F(TicketsApiStub, RefusalsAndNonAnswers)
     EXPECT_FALSE(scan());
     answer(200, "[1,2]");
     EXPECT_FALSE(scan());
-    answer(200, Json{{"verdict", "ok"}}.dump(), "application/json", 600);
+    answer(200, Json{{"verdict", "ok"}}.dump(), "application/json", true);
     EXPECT_FALSE(scan(std::nullopt, {}, 200)); // past the client's time limit
 }
 

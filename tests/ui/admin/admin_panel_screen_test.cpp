@@ -256,7 +256,6 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     g_consoleMessages = &messages;
     qInstallMessageHandler(recordConsoleMessage);
     auto *page = open(vendor.token);
-    server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 500}); // busy meanwhile
 
     const struct
     {
@@ -264,6 +263,8 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
     } cases[] = {{u"noy@shop.la"_s, u"020 5555 1234"_s, u"8562055551234"_s}, {u"kham@shop.la"_s, u"0 12 345"_s, u""_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.email.toStdString());
+        // Busy meanwhile: the create is held until the busy state has been seen.
+        server->addFault({.method = "POST", .path = "/api/admin/shops/create", .delayMs = 600000, .times = 1});
         click("admin-create");
         ASSERT_TRUE(find<QWidget>("createShopDialog"));
         const QString password = find<QLineEdit>("create-password")->text();
@@ -285,7 +286,8 @@ TEST_F(AdminPanelTest, ACreatedShopIsHandedOverAndItsPasswordReachesNoLog)
         EXPECT_TRUE(page->model().busy());
         EXPECT_FALSE(find<QToolButton>("admin-create")->isEnabled());
         EXPECT_TRUE(find<QProgressBar>("admin-progress")->isVisible());
-        ASSERT_TRUE(testsupport::spinUntil([&] { return find<QWidget>("shopCreatedDialog") != nullptr; }));
+        server->releaseFaults();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return find<QWidget>("shopCreatedDialog") != nullptr; }, 30000));
 
         const QString welcome = u"ບັນຊີ Vexlo Plondi POS ຂອງທ່ານ\nອີເມລ: "_s + c.email + u"\nລະຫັດຜ່ານ: "_s + password
                 + u"\nດາວໂຫຼດແອັບ: https://dl.example/app"_s;

@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QHostAddress>
@@ -35,10 +36,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWindow>
+
+#include <optional>
 
 #include "../pos/counter_fixture.h"
 
@@ -663,8 +667,14 @@ TEST_F(CheckoutFlowTest, ASaleIsMadeByAccessibilityActionsAlone)
         ASSERT_TRUE(iface->actionInterface()->actionNames().contains(
                 QAccessibleActionInterface::pressAction()))
                 << iface->text(QAccessible::Name).toStdString();
+        // A button's press is an animated click: it lands a moment later.
+        auto *button = qobject_cast<QAbstractButton *>(iface->object());
+        std::optional<QSignalSpy> clicked;
+        if (button)
+            clicked.emplace(button, &QAbstractButton::clicked);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTest::qWait(150); // a button's press is an animated click: it lands 100 ms later
+        if (clicked)
+            ASSERT_TRUE(clicked->count() > 0 || clicked->wait(30000)) << "the press lands";
         testsupport::spin();
     };
     // The card named `name` among the search results.

@@ -167,8 +167,10 @@ TEST_F(IngredientScreenTest, IntroductionOncePerDevice)
 {
     prefs.remove(u"seen_ingredient_intro"_s);
     open();
+    clock.advance(ui::IngredientScreen::kIntroDelayMs - 1);
+    settle();
     EXPECT_FALSE(find<QWidget>("ingredientIntro"));
-    QTest::qWait(ui::IngredientScreen::kIntroDelayMs + 100);
+    clock.advance(1);
     settle();
     auto *intro = find<ui::ActionDialog>("ingredientIntro");
     ASSERT_TRUE(intro);
@@ -178,7 +180,7 @@ TEST_F(IngredientScreenTest, IntroductionOncePerDevice)
     root->navigator()->pop();
     settle();
     open();
-    QTest::qWait(ui::IngredientScreen::kIntroDelayMs + 100);
+    clock.advance(ui::IngredientScreen::kIntroDelayMs);
     settle();
     EXPECT_FALSE(find<QWidget>("ingredientIntro"));
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 
@@ -157,12 +158,20 @@ TEST_F(OnlineDetailTest, SlipFromTheStandIn)
     ASSERT_TRUE(inSheet<ui::ImagePane>(QStringLiteral("detail-slip")));
     EXPECT_EQ(inSheet<ui::ImagePane>(QStringLiteral("detail-slip"))->state(), ui::ImagePane::State::Broken);
 
-    // A reply after the sheet closed is dropped.
-    _server->addFault({.method = "GET", .path = QStringLiteral("/api/storefront/orders/d-slip"), .delayMs = 400, .times = 1});
+    // A reply after the sheet closed is dropped: the server holds it until the sheet is gone.
+    const int held = _server->addFault(
+            {.method = "GET", .path = QStringLiteral("/api/storefront/orders/d-slip"), .delayMs = 600000, .times = 1});
+    int slipReplies = 0;
+    QObject watch; // the connection's context, gone with the test
+    QObject::connect(&_nam, &QNetworkAccessManager::finished, &watch, [&](QNetworkReply *reply) {
+        slipReplies += reply->url().path().endsWith(QStringLiteral("/d-slip"));
+    });
     openSheet(QStringLiteral("d-slip"));
+    ASSERT_TRUE(_server->waitForFaultTaken(held));
     _screen->detailSheet()->done(false);
     testsupport::spin();
-    QTest::qWait(700);
+    _server->releaseFaults();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slipReplies > 0; }, 30000)) << "the held reply arrives";
     testsupport::spin();
     EXPECT_FALSE(_screen->detailSheet());
 }

@@ -28,10 +28,11 @@ using ui::OnlineOrdersScreen;
 TEST_F(OnlineDeskTest, SpinnerWhileTheLinkLoadsThenTheOfflineView)
 {
     useServer();
-    _server->addFault({.method = "GET", .path = QStringLiteral("/api/storefront"), .delayMs = 1500, .times = 1});
+    _server->addFault({.method = "GET", .path = QStringLiteral("/api/storefront"), .delayMs = 600000, .times = 1});
     open();
     EXPECT_EQ(_screen->findChild<QStackedWidget *>()->currentIndex(), 0) << "only the spinner while nothing is known";
     EXPECT_FALSE(find(QStringLiteral("online-tab-0")));
+    _server->releaseFaults();
     settle();
     EXPECT_TRUE(find(QStringLiteral("online-link")));
 

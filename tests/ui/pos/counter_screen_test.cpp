@@ -361,7 +361,7 @@ TEST_F(CounterScreen, TheProfilePhotoIsPickedRemovedAndKeptPerPersonAtTheCounter
             button->click();
         else
             sheet->done(false);
-        testsupport::spinUntil([&] { return !openDialog("profilePhotoSheet"); }, 2000);
+        testsupport::spinUntil([&] { return !openDialog("profilePhotoSheet"); }, 30000);
         testsupport::spin(10);
         return button != nullptr;
     };

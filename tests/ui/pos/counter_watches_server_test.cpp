@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,8 +24,17 @@ using base::Json;
 
 namespace {
 
-QCoro::Task<> printKitchen(base::Prefs *prefs, base::Clock *clock, Json order)
+// Kitchen prints the watches started, and of those the ones that ended.
+struct KitchenPrints
 {
+    int started = 0;
+    int ended = 0;
+};
+
+QCoro::Task<> printKitchen(base::Prefs *prefs, base::Clock *clock, Json order, KitchenPrints *prints)
+{
+    ++prints->started;
+    const auto ended = qScopeGuard([prints] { ++prints->ended; });
     core::BluetoothPrintService service(core::PrintContext{*prefs, *clock});
     co_await service.printKitchenRouted(std::move(order), core::KitchenPrintMode::Automatic);
 }
@@ -55,7 +65,7 @@ protected:
                 clock, soundtest::recordingFactory(sounds), u"bell.mp3"_s);
         watches = std::make_unique<ui::CounterWatches>(ui::CounterWatches::Services{*counter.shop,
                 prefs, clock, *alarm,
-                [this](Json order) { return printKitchen(&prefs, &clock, std::move(order)); },
+                [this](Json order) { return printKitchen(&prefs, &clock, std::move(order), &prints); },
                 [] { return true; }, [](const QString &table) { return table; }});
         watches->listenToOrders(owner.shopId);
         watches->listenToCalls();
@@ -70,7 +80,16 @@ protected:
     // Waits until the printer has had its connection and every print has ended.
     bool printedOnce()
     {
-        return pumpUntil([&] { return connections >= 1 && received.size() > 100; });
+        return pumpUntil([&] {
+            return connections >= 1 && received.size() > 100 && prints.started == 1 && prints.ended == 1;
+        });
+    }
+    // Waits until the watches have taken in order `id` (they give it a queue number first,
+    // then decide on the alarm and the print at once): what they did not do by then, they
+    // will not do for it.
+    bool handled(const QString &id)
+    {
+        return pumpUntil([&] { return counter.shop->documents().doc(u"orders_meta"_s, id).has_value(); });
     }
 
     testsupport::ServerDevice counter;
@@ -79,6 +98,7 @@ protected:
     QTcpServer printer;
     int connections = 0;
     QByteArray received;
+    KitchenPrints prints;
     std::shared_ptr<soundtest::SoundLog> sounds = std::make_shared<soundtest::SoundLog>();
     std::unique_ptr<ui::OrderAlarm> alarm;
     std::unique_ptr<ui::CounterWatches> watches;
@@ -96,7 +116,6 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
 
     ASSERT_TRUE(printedOnce()) << "the kitchen ticket reaches the printer";
     // The print's own waits are over: the clock may jump.
-    pumpUntil([] { return false; }, 600);
     const int played = int(sounds->played.size());
     clock.advance(3000);
     EXPECT_EQ(int(sounds->played.size()), played + 1) << "and again every 3 s";
@@ -110,8 +129,10 @@ TEST_F(CounterWatchesServer, TabletTableOrderRingsAndPrintsButTheCountersOwnDoes
     watches->addOwnRound(u"T-counter-1"_s);
     counter.shop->orders().saveOrderMap(
             pendingtest::pendingOrder(u"T-counter-1"_s, clock.nowMs(), {}, u"A2"_s));
-    pumpUntil([] { return false; }, 1500);
+    ASSERT_TRUE(handled(u"T-counter-1"_s));
     EXPECT_EQ(alarm->count(), 0);
+    EXPECT_EQ(prints.started, 1);
+    testsupport::spin();
     EXPECT_EQ(connections, before);
 }
 
@@ -120,7 +141,9 @@ TEST_F(CounterWatchesServer, RemotePrintingOffRingsWithoutPrinting)
     prefs.setBool(u"kitchen_on_remote"_s, false);
     tablet.shop->orders().saveOrderMap(pendingtest::pendingOrder(u"T-tablet-2"_s, clock.nowMs()));
     ASSERT_TRUE(pumpUntil([&] { return alarm->count() == 1; }));
-    pumpUntil([] { return false; }, 1000);
+    ASSERT_TRUE(handled(u"T-tablet-2"_s));
+    EXPECT_EQ(prints.started, 0);
+    testsupport::spin();
     EXPECT_EQ(connections, 0);
 }
 

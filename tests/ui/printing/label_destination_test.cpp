@@ -47,7 +47,7 @@ protected:
     {
         if (auto *d = dialog())
             d->done(false);
-        testsupport::spinUntil([this] { return result.has_value(); }, 2000);
+        testsupport::spinUntil([this] { return result.has_value(); }, 30000);
     }
     bool checked(const char *name) const
     {

@@ -180,14 +180,17 @@ TEST_F(PurchasingScreenTest, ACommandThatTimesOutLeavesThePendingBannerUntilItIs
     open(server.baseUrl(), owner.shopId, owner.token, 300);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(screen->model().canWrite());
-    server.addFault(testsupport::ServerFault{"POST", QStringLiteral("/api/purchasing/commands"), 0, 1500, false, 1});
+    // Held until the client has given up on it.
+    const int held = server.addFault(
+            testsupport::ServerFault{"POST", QStringLiteral("/api/purchasing/commands"), 0, 600000, false, 1});
     EXPECT_FALSE(testsupport::run(screen->model().post(QStringLiteral("supplier.create"), Json{{"name", "Late"}, {"creditDays", 0}})));
     ASSERT_TRUE(settled());
     EXPECT_TRUE(shown("purchasingPendingBanner"));
     EXPECT_FALSE(screen->model().canWrite());
     EXPECT_FALSE(testsupport::run(screen->model().post(QStringLiteral("supplier.create"), Json{{"name", "Other"}, {"creditDays", 0}})));
 
-    testsupport::spinUntil([] { return false; }, 1600); // the server carries out the late request
+    server.releaseFaults();
+    ASSERT_TRUE(server.waitForFaultFinished(held)) << "the server carries out the late request";
     part<QToolButton>("purchasingRetry")->click();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().busy() && !screen->model().pending(); }, 10000));
     EXPECT_FALSE(shown("purchasingPendingBanner"));

@@ -185,22 +185,30 @@ TEST_F(DashboardScreenTest, SeeAllZonesAndTheComparisonsExpenses)
 
 TEST_F(DashboardScreenTest, ABurstOfSalesGivesOneReload)
 {
+    constexpr qint64 wait = ui::SalesDashboardModel::kRefreshMs;
     open();
     const int before = screen->model().statsLoads();
     for (int i = 0; i < 10; ++i) {
         sale(u"INV-%1"_s.arg(i), today(i), 1000);
-        testsupport::spinUntil([] { return false; }, 60);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return rows() == i + 1; }, 30000)) << "the list follows at once";
+        clock.advance(60);
     }
     EXPECT_EQ(screen->model().statsLoads(), before);
-    testsupport::spinUntil([this, before] { return screen->model().statsLoads() > before; }, 2000);
+    clock.advance(wait - 61);
+    EXPECT_EQ(screen->model().statsLoads(), before) << "not before the wait after the last change";
+    clock.advance(1);
     EXPECT_EQ(screen->model().statsLoads(), before + 1);
-    testsupport::spinUntil([] { return false; }, 900);
+    clock.advance(10 * wait);
     EXPECT_EQ(screen->model().statsLoads(), before + 1);
-    EXPECT_EQ(rows(), 10); // the list follows at once
+    EXPECT_EQ(rows(), 10);
 
+    // A closed board reloads nothing: a change it saw before closing, or one after.
+    sale(u"INV-closing"_s, today(20), 1000);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return rows() == 11; }, 30000));
     screen->model().close();
     sale(u"INV-late"_s, today(30), 1000);
-    testsupport::spinUntil([] { return false; }, 900);
+    testsupport::spin();
+    clock.advance(10 * wait);
     EXPECT_EQ(screen->model().statsLoads(), before + 1);
 }
 
@@ -242,7 +250,8 @@ TEST_F(DashboardScreenTest, BillActionsFromTheRows)
     const auto rowsNow = screen->findChildren<QPushButton *>(u"billRow"_s);
     ASSERT_EQ(rowsNow.size(), 2);
     EXPECT_TRUE(rowsNow[1]->property("voided").toBool());
-    testsupport::spinUntil([this] { return screen->reportData().sales == testmoney::kip(2000); });
+    clock.advance(ui::SalesDashboardModel::kRefreshMs); // the figures reload after the change
+    testsupport::spinUntil([this] { return screen->reportData().sales == testmoney::kip(2000); }, 30000);
     EXPECT_EQ(screen->reportData().sales, testmoney::kip(2000)); // the figures without it
 
     // A bill deleted meanwhile: the store's own error, nothing written.

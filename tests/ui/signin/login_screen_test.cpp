@@ -99,16 +99,18 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheDialogAndAllowsAnotherTry)
 {
     const auto owner = server->createShopOwner();
     openLogin();
+    // Held until the busy state has been seen.
     server->addFault({.method = "POST", .path = u"/api/collections/users/auth-with-password"_s,
-            .delayMs = 300, .times = 1});
+            .delayMs = 600000, .times = 1});
     signIn(owner.email, u"wrong-one"_s);
     testsupport::spin();
     EXPECT_FALSE(find<QPushButton>("loginButton")->isEnabled()) << "busy while signing in";
     EXPECT_FALSE(find<QPushButton>("forgotPassword")->isEnabled());
     EXPECT_TRUE(find("loginBusy")->isVisible()) << "a ring in the button's place";
     find<QPushButton>("loginButton")->click(); // ignored while busy
+    server->releaseFaults();
 
-    ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return openDialog("actionDialog"); }, 30000));
     EXPECT_EQ(labelText("actionTitle"), u"ເຂົ້າລະບົບບໍ່ໄດ້"_s);
     EXPECT_EQ(labelText("actionMessage"), u"Login ບໍ່ຜ່ານ: ອີເມລ ຫຼື ລະຫັດຜ່ານບໍ່ຖືກຕ້ອງ"_s);
     EXPECT_EQ(find<QPushButton>("action-close")->text(), u"ລອງໃໝ່"_s);

@@ -50,12 +50,13 @@ protected:
         auto *label = find<QLabel>(name);
         return label ? label->text() : u"<missing>"_s;
     }
+    // Presses the button once it is on the screen (a dialog opens a moment after the press
+    // that asks for it), then lets what the press started run.
     void press(const QString &name)
     {
-        auto *b = find<QAbstractButton>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->click();
-        pumpUntil([] { return false; }, 50);
+        ASSERT_TRUE(pumpUntil([&] { return find<QAbstractButton>(name) != nullptr; })) << name.toStdString();
+        find<QAbstractButton>(name)->click();
+        testsupport::spin();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QString shownStock()

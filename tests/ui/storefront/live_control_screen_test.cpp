@@ -414,9 +414,9 @@ TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
     testsupport::ServerFault held;
     held.method = "GET";
     held.path = QStringLiteral("/api/live/sessions");
-    held.delayMs = 400;
+    held.delayMs = 600000; // until the closed live is on screen
     held.times = 1;
-    server->addFault(held);
+    const int heldId = server->addFault(held);
     bool reloaded = false;
     base::spawn([](ui::LiveControlModel *m, bool *done) -> QCoro::Task<> {
         auto t = m->load(true);
@@ -426,8 +426,10 @@ TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
             QStringLiteral("test: reload"));
     core::LiveDetail closed = *s->model().live();
     closed.session["status"] = "closed";
+    ASSERT_TRUE(server->waitForFaultTaken(heldId));
     s->model().show(closed);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return reloaded; }));
+    server->releaseFaults();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return reloaded; }, 30000));
     EXPECT_FALSE(s->model().live()->isOpen()) << "the late reply did not bring the open live back";
     EXPECT_FALSE(s->model().reloading());
 

@@ -247,7 +247,7 @@ protected:
     {
         if (auto *p = root->findChild<SpotPicker *>())
             p->done(false);
-        testsupport::spinUntil([&] { return result.has_value(); }, 1000);
+        testsupport::spinUntil([&] { return result.has_value(); }, 30000);
         uitest::RootTest::TearDown();
     }
     std::optional<std::optional<QString>> result;

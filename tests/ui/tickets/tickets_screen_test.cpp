@@ -77,14 +77,11 @@ protected:
         field->setFocus();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
-        for (int i = 0; i < 200 && screen->model().busy(); ++i)
-            QTest::qWait(10);
-        settle();
+        waitIdle();
     }
     void waitIdle()
     {
-        for (int i = 0; i < 200 && screen->model().busy(); ++i)
-            QTest::qWait(10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->model().busy(); }, 30000)) << "the scan ends";
         settle();
     }
     base::Json docOf(data::PosRepository &repo, const QString &code)
