@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -361,8 +362,12 @@ TEST_F(DocumentsHomeTest, ALongPressOpensTheRowsMenuAndASwipeLeftAsksToDelete)
     const QPoint at(row->width() - 40, row->height() / 2);
 
     // Held past half a second: the same menu as the dots, and no document opens.
+    // The row times its press from the press on: once a timer started after the press has run
+    // half a second, the row's own has too.
     QTest::mousePress(row, Qt::LeftButton, {}, at);
-    QTest::qWait(600);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.elapsed() > 500; }, 30000));
     QTest::mouseRelease(row, Qt::LeftButton, {}, at);
     testsupport::spin();
     ASSERT_TRUE(find<QPushButton>("docMenuLine-edit")) << "the long press opens the row's menu";
