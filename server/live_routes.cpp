@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/sqlite.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/http_server.h"
@@ -407,6 +408,7 @@ void LiveRoutes::install(HttpServer &http)
 
     http.route(M::Post, "/api/live/sessions", [this, clock](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        requireRight(_ctx.store, user, "settings.shop");
         const Json body = requestObject(req.body);
         const Json items = checkedItems(liveField(body, "items"), 1);
         const Json *hold = liveField(body, "holdHours");
@@ -444,6 +446,7 @@ void LiveRoutes::install(HttpServer &http)
 
     http.route(M::Post, R"(/api/live/sessions/([^/]+))", [this, clock](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        requireRight(_ctx.store, user, "settings.shop");
         const Json body = requestObject(req.body);
         const std::string action = liveAction(body, "update", "close");
         std::lock_guard guard(_impl->lock);

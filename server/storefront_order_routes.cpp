@@ -1,6 +1,7 @@
 #include "server/storefront_order_routes.h"
 
 #include "base/json.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
@@ -267,6 +268,7 @@ void StorefrontOrderRoutes::install(HttpServer &http)
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const std::string &id = req.pathParams.at(0);
         const base::Json body = requestObject(req.body);
+        requireOrderActionRight(_ctx.store, user, orderTextOf(body, "action"));
         std::lock_guard guard(_lock);
         const base::Json record = find(user.shopId, id);
         base::Json order = orderOf(record, id);
@@ -278,6 +280,7 @@ void StorefrontOrderRoutes::install(HttpServer &http)
                                                                                      Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const base::Json body = requestObject(req.body);
+        requireOrderActionRight(_ctx.store, user, orderTextOf(body, "action"));
         const auto ids = body.find("ids");
         if (ids == body.end() || !ids->is_array() || ids->size() > kBulkMaxIds)
             throw ApiError(400, "ເລືອກໄດ້ບໍ່ເກີນ 500 ອໍເດີ");
