@@ -1,6 +1,5 @@
 #include "server/staff_routes.h"
 
-#include "server/access_rules.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
 #include "server/http_server.h"
@@ -31,7 +30,6 @@ void StaffRoutes::install(HttpServer &http)
 {
     http.route(HttpServer::Method::Get, "/api/vexlo/staff", [this](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
-        requireRight(_ctx.store, user, "staff.manage");
         base::Json items = base::Json::array();
         ListQuery q;
         q.collection = &usersCollection();

@@ -135,8 +135,10 @@ TEST_F(AccessApi, EveryBackOfficeRouteAndRecordKindAnswersEachCallerByItsRole)
                                      t);
              },
              {200, 200, 403, 403, 403, 200, 401}},
+            // The till shows its shop's staff by name everywhere (reports, the PIN pad): every
+            // member reads the list, which holds no secret.
             {"staff list", [&](const QString &t) { return server->get(QStringLiteral("/api/vexlo/staff"), t); },
-             {200, 200, 403, 403, 403, 200, 401}},
+             {200, 200, 200, 200, 200, 200, 401}},
             {"open and close a live",
              [&](const QString &t) {
                  const auto opened = server->post(QStringLiteral("/api/live/sessions"),

@@ -63,9 +63,7 @@ protected:
 
 TEST_F(ConsoleApi, StaffListsTheCallersShopOnlyWithoutSecrets)
 {
-    // The list is the staff screen's: "staff.manage", which a cashier does not hold.
-    EXPECT_EQ(server->get(QStringLiteral("/api/vexlo/staff"), cashier.token).status, 403);
-    const auto r = server->get(QStringLiteral("/api/vexlo/staff"), a.token);
+    const auto r = server->get(QStringLiteral("/api/vexlo/staff"), cashier.token);
     ASSERT_EQ(r.status, 200);
     const Json items = body(r).at("items");
     ASSERT_EQ(items.size(), 2u);
@@ -76,7 +74,7 @@ TEST_F(ConsoleApi, StaffListsTheCallersShopOnlyWithoutSecrets)
     }
     EXPECT_EQ(emails, (std::set<std::string>{"owner-a@shop.la", "cashier-a@shop.la"}));
     server->createStaff(a, QStringLiteral("Manager"), QStringLiteral("third-a@shop.la"));
-    EXPECT_EQ(body(server->get(QStringLiteral("/api/vexlo/staff"), a.token))["items"].size(), 3u);
+    EXPECT_EQ(body(server->get(QStringLiteral("/api/vexlo/staff"), cashier.token))["items"].size(), 3u);
     EXPECT_EQ(server->get(QStringLiteral("/api/vexlo/staff")).status, 401);
 }
 

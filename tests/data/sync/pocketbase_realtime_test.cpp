@@ -58,7 +58,7 @@ TEST_F(RealtimeTest, AnotherClientsChangeReachesTheCallbackWithinASecond)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    server.createRecord(QStringLiteral("stock_moves"), {{"product", "p1"}, {"delta", 1.0}}, cashier.token);
+    server.createRecord(QStringLiteral("stock_moves"), {{"product", "p1"}, {"delta", -1.0}}, cashier.token);
     ASSERT_TRUE(spinUntil([&] { return calls == 2; }, 3000));
     EXPECT_LT(elapsed.elapsed(), 1000);
 }
