@@ -237,33 +237,23 @@ base::Json AccountService::create(const base::Json &body, const std::optional<Au
     } catch (const PasswordHasher::Busy &) {
         throw ApiError::tooManyRequests(1, "The server is busy.");
     }
-    base::Json record = _store.createAccount(std::move(fields), emailKey(email), hash, shop);
-    if (isVendorEmail(email))
-        record = _store.update(usersCollection(), record["shopId"].get<std::string>(),
-                               record["id"].get<std::string>(), base::Json{{"superAdmin", true}});
-    return record;
+    return _store.createAccount(std::move(fields), emailKey(email), hash, shop);
 }
 
-void AccountService::setVendors(const std::vector<std::string> &emails)
+std::vector<std::string> AccountService::setVendorAccounts(const std::vector<std::string> &ids)
 {
-    _vendorKeys.clear();
-    for (const std::string &email : emails) {
-        const std::string key = emailKey(email);
-        _vendorKeys.push_back(key);
-        const auto cred = _store.credential(key);
-        if (!cred)
-            continue;
-        const auto record = _store.findUser(cred->userId);
-        if (record && !record->value("superAdmin", false))
-            _store.update(usersCollection(), record->value("shopId", std::string()), cred->userId,
-                          base::Json{{"superAdmin", true}});
+    std::vector<std::string> missing;
+    for (const std::string &id : ids)
+        if (!_store.findUser(id))
+            missing.push_back(id);
+    for (const base::Json &account : _store.allAccounts()) {
+        const std::string id = account.value("id", std::string());
+        const bool vendor = std::find(ids.begin(), ids.end(), id) != ids.end();
+        if (account.value("superAdmin", false) != vendor)
+            _store.update(usersCollection(), account.value("shopId", std::string()), id,
+                          base::Json{{"superAdmin", vendor}});
     }
-}
-
-bool AccountService::isVendorEmail(const std::string &email) const
-{
-    const std::string key = emailKey(email);
-    return std::find(_vendorKeys.begin(), _vendorKeys.end(), key) != _vendorKeys.end();
+    return missing;
 }
 
 base::Json AccountService::signIn(const base::Json &body, const std::string &address)
@@ -339,6 +329,8 @@ base::Json AccountService::update(const AuthUser &actor, const std::string &id, 
     if (!target)
         throw ApiError::notFound();
     const bool self = actor.uid == id;
+    if (!self && target->value("shopId", std::string()) == id)
+        throw ApiError::forbidden("The shop's owner is changed by nobody but the owner.");
     base::Json changes = base::Json::object();
     for (auto it = body.begin(); it != body.end(); ++it) {
         const std::string &key = it.key();
@@ -378,10 +370,13 @@ base::Json AccountService::update(const AuthUser &actor, const std::string &id, 
 base::Json AccountService::remove(const AuthUser &actor, const std::string &id)
 {
     const CollectionSpec &users = usersCollection();
-    if (!_store.get(users, actor.shopId, id))
+    const auto target = _store.get(users, actor.shopId, id);
+    if (!target)
         throw ApiError::notFound();
     if (actor.uid != id && !actor.isAdmin())
         throw ApiError::forbidden();
+    if (actor.uid != id && target->value("shopId", std::string()) == id)
+        throw ApiError::forbidden("The shop's owner is deleted by nobody but the owner.");
     return _store.remove(users, actor.shopId, id);
 }
 

@@ -7,11 +7,14 @@
 //     `shopId` and its role is "Admin". Such a request may not name a shop or another role.
 //  2. Creating an account with a token is an Admin adding staff to their own shop; the new
 //     account's role comes from the request ("Cashier" when it names none).
-//  3. Nobody sets `superAdmin` through the API, and no account changes shops (the server's
-//     own vendor list, `--vendor`, marks the vendor's staff).
+//  3. Nobody sets `superAdmin` through the API, and no account changes shops: the vendor's
+//     staff are named out of band, by account id (`--vendor-account`), never by an address
+//     someone could sign up.
 //  4. A user cannot change their own `role`; only an Admin of the same shop changes roles.
 //     Writing the value an account already has is no change.
 //  5. A user edits their own profile fields; an Admin also edits those of their shop's staff.
+//  6. The shop's owner (the account that opened it, whose id is the shop id) is changed and
+//     deleted by nobody but itself: no staff account, Admin or not, demotes or removes it.
 // E-mail addresses are one account when they read alike: the key of an address is its
 // compatibility- and case-folded form, and invisible or blank characters are refused.
 // Thread-safe; password hashing runs outside the store's lock.
@@ -49,10 +52,10 @@ public:
     base::Json update(const AuthUser &actor, const std::string &id, const base::Json &body);
     base::Json remove(const AuthUser &actor, const std::string &id);
 
-    // Accounts of these e-mail addresses are the vendor's own staff (`superAdmin`): marked at
-    // once when they exist, and when they are created. Called before the server serves.
-    void setVendors(const std::vector<std::string> &emails);
-    bool isVendorEmail(const std::string &email) const;
+    // The accounts of these ids are the vendor's own staff (`superAdmin`), every other
+    // account is not: the marks are set once, before the server serves. An id of no account
+    // is skipped and returned.
+    std::vector<std::string> setVendorAccounts(const std::vector<std::string> &ids);
 
     static bool validEmail(const std::string &email);
     static std::string emailKey(const std::string &email);
@@ -64,7 +67,6 @@ private:
     PasswordHasher &_hasher;
     const TokenSigner &_tokens;
     SignInLimiter &_limiter;
-    std::vector<std::string> _vendorKeys; // e-mail keys; fixed before the server serves
 };
 
 } // namespace server

@@ -93,10 +93,10 @@ std::string shopNameOf(RecordStore &store, const std::string &shop)
     return name.toStdString();
 }
 
-bool holdsVendor(const ServerContext &ctx, const ShopAccounts &s)
+bool holdsVendor(const ShopAccounts &s)
 {
-    return std::any_of(s.members.begin(), s.members.end(), [&](const base::Json &a) {
-        return a.value("superAdmin", false) || ctx.accounts.isVendorEmail(textAt(a, "email"));
+    return std::any_of(s.members.begin(), s.members.end(), [](const base::Json &a) {
+        return a.value("superAdmin", false);
     });
 }
 
@@ -141,7 +141,7 @@ AdminRoutes::TestShops AdminRoutes::testShops() const
     TestShops out;
     for (const ShopAccounts &s : shopsOf(_ctx.store.allAccounts())) {
         const std::string email = textAt(s.owner, "email");
-        if (!inTestDomain(email, _testDomains) || holdsVendor(_ctx, s))
+        if (!inTestDomain(email, _testDomains) || holdsVendor(s))
             continue;
         out.shops.push_back(s.shop);
         out.accounts += qint64(s.members.size());

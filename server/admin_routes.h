@@ -1,7 +1,7 @@
 #pragma once
 
 // The vendor console, "/api/admin/…": for the vendor's own staff only (accounts marked
-// `superAdmin`, see AccountService::setVendors). 401 without a valid token, 403 {message}
+// `superAdmin`, see AccountService::setVendorAccounts). 401 without a valid token, 403 {message}
 // for any other account, on every route.
 //   GET  "shops"               {items: [{id, shopName, name, email, phone, createdMs,
 //                              lastLoginMs, orders, staff, superAdmin}]}: every shop, by its

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/json_parse.h"
 #include "base/sqlite.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/http_server.h"
@@ -542,6 +543,7 @@ void LiveRoutes::install(HttpServer &http)
 
     http.route(M::Post, "/api/live/sessions", [this, clock](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        requireRight(_ctx.store, user, "settings.shop");
         const Json body = requestObject(req.body);
         const Json items = checkedItems(bodyField(body, "items"), 1);
         const auto holdHours = bodyWhole(body, "holdHours");
@@ -594,6 +596,7 @@ void LiveRoutes::install(HttpServer &http)
 
     http.route(M::Post, R"(/api/live/sessions/([^/]+))", [this, clock, onLive](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        requireRight(_ctx.store, user, "settings.shop");
         const Json body = requestObject(req.body);
         const std::string action = liveAction(body, "update", "close");
         const bool newItems = bodyField(body, "items") != nullptr;

@@ -1,6 +1,7 @@
 #include "server/purchasing_routes.h"
 
 #include "base/clock.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/auth_user.h"
 #include "server/authenticator.h"
@@ -30,6 +31,8 @@ AuthUser purchasingUser(const ServerContext &ctx, const Request &req)
     const std::string named = req.header("x-vexlo-shop");
     if (!named.empty() && named != user.shopId)
         throw ApiError(403, "ຮ້ານບໍ່ກົງກັບບັນຊີທີ່ເຂົ້າລະບົບ");
+    // Purchasing, reading included, is the right of its own.
+    requireRight(ctx.store, user, "purchasing");
     return user;
 }
 

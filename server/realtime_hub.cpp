@@ -1,6 +1,7 @@
 #include "server/realtime_hub.h"
 
 #include "base/json.h"
+#include "server/access_rules.h"
 #include "server/collections.h"
 #include "server/random_text.h"
 #include "server/record_store.h"
@@ -129,6 +130,7 @@ void RealtimeHub::publish(const ChangeEvent &event)
     const std::string collection = event.collection->name;
     const std::string id = event.record.value("id", std::string());
     std::string data; // serialised once, on the first stream that wants it
+    std::string staffData; // as a stream of a non-Admin account hears it
     std::lock_guard guard(_lock);
     for (auto &[clientId, s] : _streams) {
         if (s->_closed || s->_shop.empty() || s->_shop != event.shop)
@@ -137,13 +139,17 @@ void RealtimeHub::publish(const ChangeEvent &event)
         for (const std::string &topic : s->_topics) {
             if (!topicMatches(topic, collection, id))
                 continue;
-            if (data.empty())
-                data = base::Json{{"action", event.action}, {"record", announced(collection, event.record)}}.dump();
+            const bool admin = s->_role == "Admin";
+            std::string &shown = admin ? data : staffData;
+            if (shown.empty())
+                shown = base::Json{{"action", event.action},
+                                   {"record", shownRecord(collection, announced(collection, event.record), admin)}}
+                                .dump();
             if (s->_frames.size() >= _maxQueued) {
                 s->_closed = true; // too slow: end it; the client reconnects and pulls
                 break;
             }
-            s->_frames.push_back(frame(clientId, topic, data));
+            s->_frames.push_back(frame(clientId, topic, shown));
         }
         // Wake the writer when its queue starts or its batch is full (see nextFrame), not
         // for every frame in between.

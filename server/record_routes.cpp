@@ -1,5 +1,6 @@
 #include "server/record_routes.h"
 
+#include "server/access_rules.h"
 #include "server/account_service.h"
 #include "server/api_error.h"
 #include "server/audit_stamp.h"
@@ -92,6 +93,28 @@ void checkInventoryVersion(const CollectionSpec &c, const Request &req)
         throw ApiError::badRequest("Unsupported inventory protocol version.");
 }
 
+bool isTicketRecord(const CollectionSpec &c, const base::Json &record)
+{
+    const auto col = record.find("col");
+    return std::string(c.name) == "docs" && col != record.end() && col->is_string()
+            && col->get_ref<const std::string &>() == "tickets";
+}
+
+// A config write from an account that is never shown the staff's PIN verifiers sends its
+// entries without them: each keeps the verifier stored.
+void keepStaffPinVerifiers(const CollectionSpec &c, base::Json &body, const base::Json &stored)
+{
+    const auto col = stored.find("col");
+    if (std::string(c.name) != "docs" || col == stored.end() || *col != "config")
+        return;
+    const auto sent = body.find("payload");
+    if (sent == body.end())
+        return;
+    base::Json payload = recordPayloadOf(body);
+    if (keepPinVerifiers(payload, recordPayloadOf(stored)))
+        *sent = sent->is_object() ? payload : base::Json(payload.dump());
+}
+
 } // namespace
 
 RecordRoutes::RecordRoutes(ServerContext &ctx) : _ctx(ctx) {}
@@ -126,7 +149,7 @@ void RecordRoutes::install(HttpServer &http)
         out["totalPages"] = page.totalItems < 0 ? -1 : (page.totalItems + q.perPage - 1) / q.perPage;
         out["items"] = base::Json::array();
         for (auto &item : page.items)
-            out["items"].push_back(std::move(item));
+            out["items"].push_back(shownRecord(c.name, item, user.isAdmin()));
         res.setJson(200, out);
     });
 
@@ -149,7 +172,8 @@ void RecordRoutes::install(HttpServer &http)
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();
         const std::string key = _ctx.fieldContract ? std::string() : idempotencyKeyOf(req);
-        res.setJson(200, _ctx.store.create(c, user.shopId, std::move(body), id, key));
+        res.setJson(200, shownRecord(c.name, _ctx.store.create(c, user.shopId, std::move(body), id, key),
+                                     user.isAdmin()));
     };
     // Signing up carries a few fields: its body limit is that of the other account routes.
     // Routes match in the order they are added, so this one comes first.
@@ -162,7 +186,7 @@ void RecordRoutes::install(HttpServer &http)
         const auto record = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
         if (!record)
             throw ApiError::notFound();
-        res.setJson(200, *record);
+        res.setJson(200, shownRecord(c.name, *record, user.isAdmin()));
     });
 
     http.route(M::Patch, one, [this](const Request &req, Response &res) {
@@ -179,16 +203,17 @@ void RecordRoutes::install(HttpServer &http)
         if (c.appendOnly)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
         keepPrintJobSender(c, body, *stored);
+        if (!user.isAdmin())
+            keepStaffPinVerifiers(c, body, *stored);
         if (body.contains(c.shopField))
             claimShop(c, body, user);
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Update, stored, body);
         // The field contract writes unconditionally and applies every repeat.
-        if (_ctx.fieldContract) {
-            res.setJson(200, updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body, {}, {}));
-            return;
-        }
-        res.setJson(200, updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body,
-                                                   ifUpdatedOf(req), idempotencyKeyOf(req)));
+        const base::Json written = _ctx.fieldContract
+                ? updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body, {}, {})
+                : updateKeepingFinalTickets(_ctx.store, c, user.shopId, req.pathParams.at(1), body, ifUpdatedOf(req),
+                                            idempotencyKeyOf(req));
+        res.setJson(200, shownRecord(c.name, written, user.isAdmin()));
     }, kRecordBodyLimit);
 
     http.route(M::Delete, one, [this](const Request &req, Response &res) {
@@ -203,7 +228,12 @@ void RecordRoutes::install(HttpServer &http)
             if (c.appendOnly)
                 throw ApiError::forbidden("Records of this collection cannot be deleted.");
             WriteRules(_ctx.store).check(user, c, WriteRules::Write::Delete, stored, base::Json::object());
-            _ctx.store.remove(c, user.shopId, req.pathParams.at(1));
+            // A ticket's record stays as a tombstone: its code is never issued again, and a
+            // gate asked about it answers that it is no longer valid.
+            if (isTicketRecord(c, *stored))
+                _ctx.store.update(c, user.shopId, req.pathParams.at(1), base::Json{{"deleted", true}});
+            else
+                _ctx.store.remove(c, user.shopId, req.pathParams.at(1));
         }
         res.setEmpty(204);
     });

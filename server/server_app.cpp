@@ -31,6 +31,8 @@
 
 #include <QDir>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -87,7 +89,8 @@ struct ServerApp::Impl
           admin(ctx, options.testDomains, [this] { return storefront.links(); }),
           purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize)
     {
-        accounts.setVendors(options.vendors);
+        for (const std::string &id : accounts.setVendorAccounts(options.vendorAccounts))
+            std::fprintf(stderr, "vexlo-server: --vendor-account %s names no account\n", id.c_str());
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
             // A deleted account, or one whose role changed, hears nothing more on the

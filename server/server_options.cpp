@@ -21,7 +21,7 @@ const char *ServerOptions::usage()
     return "usage: vexlo-server --data DIR [--listen HOST:PORT] [--seed-demo] [--enable-faults]\n"
            "                    [--token-key-file FILE] [--password-hash interactive|moderate|minimal]\n"
            "                    [--keepalive-ms N] [--threads N] [--sign-in-lockout-ms N]\n"
-           "                    [--contract full|field] [--vendor EMAIL]... [--test-domains D,D]\n"
+           "                    [--contract full|field] [--vendor-account ID]... [--test-domains D,D]\n"
            "                    [--purchasing on|off] [--purchasing-page-size N]\n"
            "  --listen HOST:PORT   address to serve (default 127.0.0.1:8090; port 0 picks a free one)\n"
            "  --data DIR           folder of the database, the token key and stored files\n"
@@ -35,7 +35,8 @@ const char *ServerOptions::usage()
            "  --sign-in-lockout-ms N  how long sign-ins wait after too many failures (default 60000)\n"
            "  --contract C         full (default), or field: ignore Idempotency-Key and If-Match,\n"
            "                       as the shops' own servers do\n"
-           "  --vendor EMAIL       the account of EMAIL is the vendor's staff (repeatable)\n"
+           "  --vendor-account ID  the existing account of id ID is the vendor's staff (repeatable);\n"
+           "                       every other account is not\n"
            "  --test-domains D,D   e-mail domains of test accounts (default example.com, example.net,\n"
            "                       example.org, example, test, invalid, localhost)\n"
            "  --purchasing on|off  open the purchasing module to the shops (default on)\n"
@@ -127,13 +128,18 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
         } else if (a == "--vendor") {
+            // Vendor rights once went to whoever signed up an address first.
+            error = "--vendor is gone: name an existing account with --vendor-account ID";
+            return std::nullopt;
+        } else if (a == "--vendor-account") {
             if (!value(v))
                 return std::nullopt;
-            if (v.empty() || v.find('@') == std::string::npos) {
-                error = "--vendor wants an e-mail address";
+            if (v.empty() || v.size() > 64
+                || !std::all_of(v.begin(), v.end(), [](unsigned char ch) { return std::isalnum(ch) != 0; })) {
+                error = "--vendor-account wants an account id";
                 return std::nullopt;
             }
-            o.vendors.push_back(v);
+            o.vendorAccounts.push_back(v);
         } else if (a == "--test-domains") {
             if (!value(v))
                 return std::nullopt;

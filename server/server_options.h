@@ -31,8 +31,8 @@ struct ServerOptions
     // order and realtime stay.
     enum class Contract { Full, Field };
     Contract contract = Contract::Full;
-    // Accounts of these e-mail addresses are the vendor's own staff (`superAdmin`).
-    std::vector<std::string> vendors;
+    // The accounts of these ids are the vendor's own staff (`superAdmin`), and no other is.
+    std::vector<std::string> vendorAccounts;
     // E-mail domains of test accounts (a domain matches itself and its subdomains): the
     // reserved example names and the .test, .invalid and .localhost names by default.
     std::vector<std::string> testDomains = {"example.com", "example.net", "example.org", "example",

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/json.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
@@ -393,6 +394,7 @@ void StorefrontOrderRoutes::install(HttpServer &http)
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const std::string &id = req.pathParams.at(0);
         const base::Json body = requestObject(req.body);
+        requireOrderActionRight(_ctx.store, user, orderTextOf(body, "action"));
         std::lock_guard guard(_lock);
         const base::Json record = find(user.shopId, id);
         base::Json order = orderOf(record, id);
@@ -404,6 +406,7 @@ void StorefrontOrderRoutes::install(HttpServer &http)
                                                                                      Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
         const base::Json body = requestObject(req.body);
+        requireOrderActionRight(_ctx.store, user, bodyText(body, "action"));
         const base::Json *ids = bodyField(body, "ids");
         if (!ids || !ids->is_array() || ids->size() > kBulkMaxIds)
             throw ApiError(400, "ເລືອກໄດ້ບໍ່ເກີນ 500 ອໍເດີ");

@@ -1,6 +1,7 @@
 #include "server/storefront_routes.h"
 
 #include "base/sqlite.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/http_server.h"
@@ -93,6 +94,7 @@ void StorefrontRoutes::install(HttpServer &http)
     });
     http.route(M::Post, "/api/storefront/slug", [this](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
+        requireRight(_ctx.store, user, "settings.shop");
         const base::Json body = requestObject(req.body);
         const base::Json *slugValue = body.contains("slug") ? &body["slug"] : nullptr;
         const std::string slug = slugValue && slugValue->is_string() ? slugValue->get<std::string>() : std::string();

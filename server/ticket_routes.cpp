@@ -95,7 +95,7 @@ std::optional<StoredTicket> findTicket(RecordStore &store, const std::string &sh
     // The code passed its check (alphabet characters only); the JSON text quotes it anyway.
     q.filter = Filter::parse("doc_uid = " + base::Json(shop + "/tickets/" + code).dump());
     ListPage page = store.list(q);
-    if (page.items.empty() || isDeletedRecord(page.items.front()))
+    if (page.items.empty())
         return std::nullopt;
     auto ticket = ticketPayload(page.items.front());
     if (!ticket)
@@ -177,7 +177,9 @@ base::Json updateKeepingFinalTickets(RecordStore &store, const CollectionSpec &c
         if (!isTicketDoc(*current))
             return store.update(c, shop, id, changes, clientIfUpdated, idempotencyKey);
         const auto ticket = ticketPayload(*current);
-        if (ticket && isFinalStatus(ticketStatus(*ticket)) && !isDeletedRecord(*current))
+        // A finished ticket stays finished, and a deleted one (its tombstone) is never
+        // written again: no write turns either back into a valid ticket.
+        if ((ticket && isFinalStatus(ticketStatus(*ticket))) || isDeletedRecord(*current))
             return *current;
         const std::string stamp = current->value("updated", std::string());
         if (clientIfUpdated && *clientIfUpdated != stamp)
@@ -218,8 +220,10 @@ void TicketRoutes::install(HttpServer &http)
                 return;
             }
             const std::string status = ticketStatus(found->ticket);
-            const char *verdict = verdictOfStatus(status);
-            if (mode == "check" || isFinalStatus(status)) {
+            // A deleted ticket admits nobody: a used one still reads as used.
+            const bool deleted = isDeletedRecord(found->record);
+            const char *verdict = deleted && status != "used" ? "voided" : verdictOfStatus(status);
+            if (mode == "check" || deleted || isFinalStatus(status)) {
                 res.setJson(200, verdictReply(verdict, found->ticket));
                 return;
             }

@@ -12,6 +12,8 @@
 // 400 {message}: a body that is not an object, a code failing its check character, a mode
 // other than "check" or "redeem", a `fee` that is not a whole number of 0 or more, a gate
 // name over 60 characters; 401 without a valid token; another shop's ticket is "unknown".
+// A deleted ticket's record stays as a tombstone (the record routes mark it `deleted`): it is
+// "voided" to a gate ("used" when it was used) and never redeemed.
 
 #include "base/json.h"
 
@@ -37,7 +39,8 @@ private:
 
 // A record write that never reopens a finished ticket: a change of a `docs` record of col
 // "tickets" whose stored ticket is "used" or "void" (a late push of a copy the device sold
-// or scanned before the server redeemed it) is not applied; the stored record is the
+// or scanned before the server redeemed it), or whose record is a tombstone, is not
+// applied; the stored record is the
 // answer, as if the write had been taken, so the device's outbox moves on and its next pull
 // brings it the server's ticket. Decided on a fresh read and written only if that read is
 // still the record's state (read again when it is not). Any other write is

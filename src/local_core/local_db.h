@@ -191,9 +191,11 @@ public:
     void setMeta(const QString &key, const QString &value);
 
     // --- Outbox --------------------------------------------------------------------------
-    // A change of a variant's stock names the variant by its label.
+    // A change of a variant's stock names the variant by its label; one a sale makes (its
+    // sale, its void or its edit) names the sale's order id, so the server can tell stock a
+    // sale puts back from stock added.
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-            const QString &variantLabel = {});
+            const QString &variantLabel = {}, const QString &sale = {});
     // `before`: the document as held before the change (see OutboxStore::enqueueDocPut).
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
             const base::Json &data, const std::optional<QStringList> &mergeKeys = {},

@@ -30,9 +30,9 @@ bool LocalDb::hasJob(const QString &op, const QString &refId)
 }
 
 void LocalDb::enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-        const QString &variantLabel)
+        const QString &variantLabel, const QString &sale)
 {
-    _outbox->enqueueStockDelta(shopId, productId, delta, variantLabel);
+    _outbox->enqueueStockDelta(shopId, productId, delta, variantLabel, sale);
 }
 
 void LocalDb::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,

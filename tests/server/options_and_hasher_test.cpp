@@ -41,12 +41,12 @@ TEST(ServerOptions, ReadsTheCommandLine)
     EXPECT_EQ(defaults->contract, server::ServerOptions::Contract::Full);
     EXPECT_EQ(parse({"--data", "d", "--listen", "[::1]:9000"})->host, "::1");
 
-    const auto console = parse({"--data", "d", "--vendor", "a@vendor.la", "--vendor", "b@vendor.la", "--test-domains",
-                                " .Example.COM, test,,"});
+    const auto console = parse({"--data", "d", "--vendor-account", "u1abc", "--vendor-account", "u2def",
+                                "--test-domains", " .Example.COM, test,,"});
     ASSERT_TRUE(console);
-    EXPECT_EQ(console->vendors, (std::vector<std::string>{"a@vendor.la", "b@vendor.la"}));
+    EXPECT_EQ(console->vendorAccounts, (std::vector<std::string>{"u1abc", "u2def"}));
     EXPECT_EQ(console->testDomains, (std::vector<std::string>{"example.com", "test"}));
-    EXPECT_TRUE(defaults->vendors.empty());
+    EXPECT_TRUE(defaults->vendorAccounts.empty());
     EXPECT_FALSE(defaults->testDomains.empty());
 }
 
@@ -63,8 +63,10 @@ TEST(ServerOptions, RefusesBadOrUnsafeCommandLines)
             {"--data", "d", "--password-hash", "weak"},
             {"--data", "d", "--keepalive-ms", "0"},
             {"--data", "d", "--contract", "strict"},
-            {"--data", "d", "--vendor", "not-an-address"},
-            {"--data", "d", "--vendor"},
+            // Vendor rights go to an account named by id, never to an address signed up.
+            {"--data", "d", "--vendor", "staff@vendor.la"},
+            {"--data", "d", "--vendor-account", "staff@vendor.la"},
+            {"--data", "d", "--vendor-account"},
             // Faults need no token and minimal hashes are cheap to crack: loopback only.
             {"--data", "d", "--listen", "0.0.0.0:8090", "--enable-faults"},
             {"--data", "d", "--listen", "192.168.1.5:8090", "--password-hash", "minimal"},

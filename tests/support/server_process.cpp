@@ -87,8 +87,8 @@ void ServerProcess::start()
         args << QStringLiteral("--password-hash") << _options.passwordHash;
     if (_options.keepAliveMs > 0)
         args << QStringLiteral("--keepalive-ms") << QString::number(_options.keepAliveMs);
-    for (const QString &vendor : _options.vendors)
-        args << QStringLiteral("--vendor") << vendor;
+    for (const QString &id : _vendorAccounts)
+        args << QStringLiteral("--vendor-account") << id;
     args << _options.extraArgs;
 
     // Output goes to a file, not a pipe: a pipe nobody reads would stall the server once
@@ -262,7 +262,10 @@ ServerAccount ServerProcess::createVendor(const QString &email)
     const QString address = email.isEmpty() ? _options.vendors.value(0) : email;
     if (address.isEmpty() || !_options.vendors.contains(address))
         throw std::runtime_error("createVendor: the address is not among Options::vendors");
-    return createShopOwner(address);
+    const ServerAccount made = createShopOwner(address);
+    _vendorAccounts << made.uid;
+    restart();
+    return signIn(address, made.password);
 }
 
 ServerAccount ServerProcess::createStaff(const ServerAccount &admin, const QString &role, const QString &email,

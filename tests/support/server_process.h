@@ -69,7 +69,7 @@ public:
         QString passwordHash = QStringLiteral("minimal");
         QString dataDir;       // empty: a fresh temporary folder, removed with the fixture
         QStringList extraArgs; // more command-line options
-        QStringList vendors;   // --vendor: these e-mail addresses are the vendor's staff
+        QStringList vendors;   // addresses createVendor may make vendor accounts of
     };
 
     // Starts at once with default options.
@@ -114,7 +114,8 @@ public:
     ServerAccount createStaff(const ServerAccount &admin, const QString &role = QStringLiteral("Cashier"),
                               const QString &email = {}, const QString &password = QStringLiteral("secret123"));
     // A shop owner whose e-mail is one of Options::vendors (the first when `email` is
-    // empty), so the server marks the account `superAdmin`; then signed in.
+    // empty), made the vendor's staff as an operator does it: the server restarts with
+    // `--vendor-account` naming the account, which it marks `superAdmin`; then signed in.
     ServerAccount createVendor(const QString &email = {});
     ServerAccount signIn(const QString &email, const QString &password);
     // POST to the collection's records; the stored record. Throws unless 200.
@@ -154,6 +155,7 @@ private:
     QString _logPath;
     int _port = 0;
     int _accounts = 0;
+    QStringList _vendorAccounts; // ids the server is started with as --vendor-account
 };
 
 } // namespace testsupport

@@ -513,20 +513,20 @@ void RepositoryCatalogue::deleteProduct(const QString &id)
     afterWrite();
 }
 
-void RepositoryStock::adjustStock(const QString &productId, double delta)
+void RepositoryStock::adjustStock(const QString &productId, double delta, const QString &sale)
 {
     if (productId.isEmpty() || delta == 0)
         return;
     local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
         store.applyStockDeltaLocal(shopId(), productId, delta);
-        store.enqueueStockDelta(shopId(), productId, delta);
+        store.enqueueStockDelta(shopId(), productId, delta, {}, sale);
     });
     afterWrite();
 }
 
 bool RepositoryStock::adjustVariantStock(
-        const QString &productId, const QString &variantLabel, double delta)
+        const QString &productId, const QString &variantLabel, double delta, const QString &sale)
 {
     if (productId.isEmpty())
         return false;
@@ -540,7 +540,7 @@ bool RepositoryStock::adjustVariantStock(
     store.atomically([&] { // invariant 2
         found = store.applyVariantStockDeltaLocal(shopId(), productId, variantLabel, delta);
         if (found)
-            store.enqueueStockDelta(shopId(), productId, delta, variantLabel);
+            store.enqueueStockDelta(shopId(), productId, delta, variantLabel, sale);
     });
     if (found)
         afterWrite();

@@ -87,6 +87,7 @@ qint64 OrderCorrections::applyEdit(
         points[*edited.memberId] += earned - edited.pointsRedeemed;
 
     StockBook stock(_repo, _user);
+    stock.forSale(old.id);
     _repo.atomically([&] { // invariant 1
         // Serial units stay sold: an edit changes amounts, not which unit left the shop.
         for (const core::CartItem &line : old.items) {
@@ -145,6 +146,7 @@ OrderCorrections::Outcome OrderCorrections::reverse(const core::Order &given, co
     core::Order order = given;
 
     StockBook stock(_repo, _user);
+    stock.forSale(given.id);
     _repo.atomically([&] { // invariant 1
         // What was booked is decided from the stored bill, read inside the transaction: a
         // copy from a list shown earlier (here or on another counter) may be stale.

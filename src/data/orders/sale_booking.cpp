@@ -184,6 +184,7 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
         // The id and the queue number are taken inside the transaction: a failed booking
         // leaves no gap in the day's numbers.
         order.id = _repo.counterSaleId();
+        stock.forSale(order.id);
         if (request.reservedQueueNo) {
             order.queueNumber = *request.reservedQueueNo;
         } else {
@@ -294,6 +295,7 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
                         {"warrantyEndMs", warrantyEnd ? base::Json(*warrantyEnd) : base::Json()}},
                 PosRepository::Merge::Yes);
         StockBook(_repo, order.cashierName)
+                .forSale(order.id)
                 .move(product.id,
                         product.name + QStringLiteral(" (IMEI ") + line.imei + QLatin1Char(')'),
                         -1, StockBook::saleReason(), double(product.stock));

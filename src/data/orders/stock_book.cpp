@@ -64,7 +64,7 @@ void StockBook::record(StockMovement m, const std::function<void()> &alongside)
                     _repo.stock().storedStock(m.productId);
             m.previous = stored ? stored->stock : 0.0; // invariant 1
         }
-        _repo.stock().adjustStock(m.productId, m.change);
+        _repo.stock().adjustStock(m.productId, m.change, _sale);
         if (alongside)
             alongside();
         write(_repo, m);
@@ -126,7 +126,7 @@ bool StockBook::adjustVariantStock(const QString &productId, const QString &vari
         // counters selling one variant each both count on every device.
         const double previous = v.stock;
         _repo.atomically([&] { // invariant 2
-            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta));
+            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta), _sale);
             write(_repo,
                     {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
                             double(delta), previous, reason, _user});

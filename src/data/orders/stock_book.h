@@ -98,12 +98,21 @@ public:
     // product by delta x unitQty, else nothing. Serial units are the caller's.
     void applyLine(const core::CartItem &line, qint64 delta, const QString &reason);
 
+    // The movements this book makes from now on are the sale `orderId`'s own (its stock out,
+    // its void or its edit), and say so to the server.
+    StockBook &forSale(QString orderId)
+    {
+        _sale = std::move(orderId);
+        return *this;
+    }
+
     // The products whose stock this book changed.
     const QSet<QString> &touched() const { return _touched; }
 
 private:
     PosRepository &_repo;
     QString _user;
+    QString _sale;
     QSet<QString> _touched;
 };
 

@@ -41,12 +41,14 @@ public:
         : RepositoryArea(repo)
     { }
 
-    // Nothing for an empty id or a zero delta.
-    void adjustStock(const QString &productId, double delta);
+    // Nothing for an empty id or a zero delta. `sale`: the order id of the sale whose own
+    // change this is (its stock out, its void or its edit), empty for any other.
+    void adjustStock(const QString &productId, double delta, const QString &sale = {});
     // The stored stock of the product's variant labelled `variantLabel` by `delta`, queued as
     // a stock_delta naming the variant, one transaction; false, changing nothing, when the
     // product or the variant is not stored. True for a zero delta of a stored variant.
-    bool adjustVariantStock(const QString &productId, const QString &variantLabel, double delta);
+    bool adjustVariantStock(const QString &productId, const QString &variantLabel, double delta,
+            const QString &sale = {});
     // None without the product.
     std::optional<StoredStock> storedStock(const QString &productId);
     // Nothing for an empty product id or a zero quantity.

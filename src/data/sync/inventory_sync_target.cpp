@@ -32,13 +32,16 @@ Json moveBody(const Json &job, const QString &key)
     body["device"] = valueOf(job, "device");
     if (const Json variant = valueOf(job, "variant"); variant.is_string())
         body["variant"] = variant;
+    // The sale whose own movement this is (its stock out, or put back by its void or edit).
+    if (const Json sale = valueOf(job, "sale"); sale.is_string())
+        body["sale"] = sale;
     body["movementKey"] = key.toStdString();
     return body;
 }
 
 bool sameMovement(const Json &a, const Json &b)
 {
-    for (const char *k : {"shopId", "productId", "device", "delta", "variant"})
+    for (const char *k : {"shopId", "productId", "device", "delta", "variant", "sale"})
         if (valueOf(a, k) != valueOf(b, k))
             return false;
     return true;
@@ -95,8 +98,12 @@ QCoro::Task<> InventorySyncTarget::applyStockDelta(Json payload, QString refId)
     // stock reconciliation does not add it to the server's totals a second time.
     if (r.body.contains("validation_not_unique"))
         co_return;
-    throw SyncFailure(SyncFailureKind::permanent,
-                      QStringLiteral("Stock sync %1: ").arg(r.status) + QString::fromUtf8(r.body).left(300));
+    SyncFailure refusal(SyncFailureKind::permanent,
+                        QStringLiteral("Stock sync %1: ").arg(r.status) + QString::fromUtf8(r.body).left(300));
+    // The server's role rules refusing this account the movement: no try will pass.
+    if (r.status == 403)
+        refusal.parkingAtOnce();
+    throw refusal;
 }
 
 } // namespace data

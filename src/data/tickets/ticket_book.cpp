@@ -38,17 +38,19 @@ std::vector<core::Ticket> TicketBook::sell(
         codes.push_back(base::toStd(t.code));
     }
     _repo.atomically([&] {
+        // The sale is queued before its tickets: the server issues a paid ticket only when
+        // the sale that lists its code is already stored.
+        if (sum > 0) {
+            QString name = QStringLiteral("ປີ້ ") + r.type.name;
+            if (!plate.isEmpty())
+                name += QStringLiteral(" (") + plate + QStringLiteral(")");
+            const core::CartItem line = core::serviceLineQty(
+                    QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count, currency);
+            ServiceSale(_repo).record(r.by, base::Json{{"tickets", codes}}, QStringLiteral("TKT-") + batch, {line},
+                    r.method, r.shiftId);
+        }
         for (const core::Ticket &t : tickets)
             _repo.documents().setDoc(kTicketDocs, t.code, t.toJson());
-        if (sum <= 0)
-            return;
-        QString name = QStringLiteral("ປີ້ ") + r.type.name;
-        if (!plate.isEmpty())
-            name += QStringLiteral(" (") + plate + QStringLiteral(")");
-        const core::CartItem line = core::serviceLineQty(
-                QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count, currency);
-        ServiceSale(_repo).record(r.by, base::Json{{"tickets", codes}}, QStringLiteral("TKT-") + batch, {line},
-                r.method, r.shiftId);
     });
     return tickets;
 }

@@ -82,7 +82,7 @@ bool OutboxStore::hasJob(const QString &op, const QString &refId)
 }
 
 void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-        const QString &variantLabel)
+        const QString &variantLabel, const QString &sale)
 {
     Savepoint tx(*_db);
     // Every change is its own job, never folded, so each one reaches the server as one
@@ -95,6 +95,8 @@ void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &produc
             {"delta", base::jReal(delta)}, {"device", deviceId().toStdString()}};
     if (!variantLabel.isEmpty())
         payload["variant"] = variantLabel.toStdString();
+    if (!sale.isEmpty())
+        payload["sale"] = sale.toStdString();
     enqueue(QStringLiteral("stock_delta"), ref, payload);
     tx.release();
 }

@@ -20,7 +20,7 @@ public:
     void upsertJob(const QString &op, const QString &refId, const Json &payload);
     bool hasJob(const QString &op, const QString &refId);
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-            const QString &variantLabel = {});
+            const QString &variantLabel = {}, const QString &sale = {});
     // `before`: the document as this device held it before the change, kept on a whole put so
     // that the push can tell a server copy changed by another device meanwhile and merge
     // instead of overwriting it. A folded put keeps the oldest base of its waiting job.

@@ -1,5 +1,8 @@
 #include "ui/desk/cashier_sheet.h"
 
+#include "core/staff/pin_attempts.h"
+#include "core/staff/pin_settings.h"
+#include "core/staff/staff_pin.h"
 #include "core/staff/till_staff.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_model.h"
@@ -7,6 +10,8 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <memory>
 
 namespace ui {
 
@@ -64,14 +69,26 @@ QCoro::Task<> CashierSwitch::switchCashier()
         co_return;
     const QString shopId = _shopId;
     const QString entryUid = entry->uid;
-    std::function<bool(const QString &)> check = [config, shopId, entryUid](const QString &pin) {
-        return core::checkPin(config, shopId, entryUid, pin);
+    // Checked on this till against the verifiers its Admin session was given (the server
+    // serves them to no staff token), with the pad's guard against guessing. A PIN stored in
+    // the old one-salt form is rewritten in the current form at its first right entry.
+    auto attempts = std::make_shared<core::PinAttempts>(_repo.clock(), &_settings.prefStore());
+    auto upgraded = std::make_shared<std::optional<base::Json>>();
+    const core::PinSettings pinSettings = core::PinSettings::fromPrefs(_settings.prefStore());
+    std::function<bool(const QString &)> check = [config, shopId, entryUid, attempts, upgraded,
+                                                         pinSettings](const QString &pin) {
+        core::PinAttempts::Result r = attempts->tryPin(config, shopId, entryUid, pin, pinSettings);
+        if (r.upgradedPins)
+            *upgraded = std::move(r.upgradedPins);
+        return r.outcome == core::PinAttempts::Outcome::Accepted;
     };
     QString name = entry->name;
     auto asking = _prompts.askPin(std::move(name), std::move(check));
     const bool accepted = co_await std::move(asking);
     if (!self || !accepted || _settings.isDisposed())
         co_return;
+    if (*upgraded)
+        _repo.documents().saveShopConfig(base::Json{{"staffPins", **upgraded}});
     _settings.becomeCashier(entry, _repo.documents().shopConfig());
     _prompts.passThroughToast(QStringLiteral("ດຽວນີ້ຂາຍໃນຊື່ ") + entry->name);
 }

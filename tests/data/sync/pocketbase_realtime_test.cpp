@@ -59,7 +59,7 @@ TEST_F(RealtimeTest, AnotherClientsChangeReachesTheCallbackOneDebounceLater)
     ASSERT_EQ(calls, 1); // the pull after subscribing
     ASSERT_EQ(clock.pendingTimers(), 0);
 
-    server.createRecord(QStringLiteral("stock_moves"), {{"product", "p1"}, {"delta", 1.0}}, cashier.token);
+    server.createRecord(QStringLiteral("stock_moves"), {{"product", "p1"}, {"delta", -1.0}}, cashier.token);
     ASSERT_TRUE(spinUntil([&] { return pendingDelay() == PocketBaseRealtime::kDebounceMs; }, 30000))
             << "the change arrives on the stream";
     EXPECT_EQ(calls, 1);

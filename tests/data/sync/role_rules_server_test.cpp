@@ -89,6 +89,29 @@ TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndParksAtOnceOnTheDevice)
     EXPECT_EQ(Json::parse(serverOrder(id)["payload"].get<std::string>())["finalAmount"], 25000.0);
 }
 
+TEST_F(RoleRules, ASalesOwnStockComesBackAndNoOtherStockIn)
+{
+    const QString id = QStringLiteral("POS-1735689600000-c4");
+    cashierTill.db->saveSale(sale(id));
+    // The sale's stock out and its void's stock back name the sale; a bare stock in does not.
+    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), -2, {}, id);
+    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), 2, {}, id);
+    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), 500);
+    const local_core::SyncReport report = drain(cashierTill);
+    EXPECT_EQ(report.pushed, 3) << report.text().toStdString();
+    EXPECT_EQ(report.parked, 1);
+    EXPECT_TRUE(report.parkedReason && report.parkedReason->contains(QStringLiteral("stock.manage")))
+            << report.parkedReason.value_or(QString()).toStdString();
+    const base::HttpReply moves = server.get(QStringLiteral("/api/collections/stock_moves/records"), owner.token);
+    double sum = 0;
+    ASSERT_EQ((*moves.json())["items"].size(), 2u) << moves.body.toStdString();
+    for (const Json &m : (*moves.json())["items"]) {
+        EXPECT_EQ(m["sale"], id.toStdString());
+        sum += m["delta"].get<double>();
+    }
+    EXPECT_EQ(sum, 0);
+}
+
 TEST_F(RoleRules, EachWriteNeedsItsRight)
 {
     lockCashier();

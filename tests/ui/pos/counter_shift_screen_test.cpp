@@ -6,6 +6,7 @@
 #include "ui/kit/label_text.h"
 #include "ui/kit/message_bar_host.h"
 
+#include "core/staff/pin_attempts.h"
 #include "core/staff/staff_pin.h"
 #include "data/orders/sale_booking.h"
 #include "ui/ui_fixture.h"
@@ -253,6 +254,33 @@ TEST_F(CashierScreen, WrongPinThenCancelKeepsTheCashier)
     click("pinCancel");
     EXPECT_FALSE(openDialog("pinPad"));
     EXPECT_EQ(staff.cashier.uid(), u"uid1"_s);
+}
+
+TEST_F(CashierScreen, GuessingWaitsBeforeTheNextPinIsChecked)
+{
+    // Five wrong PINs in a row: the right one is not even checked until the wait is over.
+    openCounter();
+    chooseRow("c1");
+    for (int i = 0; i < core::PinAttempts::kFreeTries; ++i)
+        typePin("0000");
+    typePin("1234");
+    settle();
+    EXPECT_EQ(staff.cashier.uid(), u"uid1"_s);
+}
+
+TEST_F(CashierScreen, AnOldFormPinOpensOnceAndIsStoredInTheCurrentForm)
+{
+    Json pins = core::mergedPins(shop->documents().shopConfig(), u"c2"_s,
+            core::StaffPin{u"c2"_s, u"Kham"_s, u"Cashier"_s, core::legacyPinHash(u"s1"_s, u"c2"_s, u"2468"_s)});
+    shop->documents().saveShopConfig({{"staffPins", pins}});
+    openCounter();
+    chooseRow("c2");
+    typePin("2468");
+    settle();
+    EXPECT_EQ(staff.cashier.uid(), u"c2"_s);
+    const Json stored = shop->documents().shopConfig()["staffPins"]["c2"];
+    EXPECT_TRUE(core::isCurrentPinHash(QString::fromStdString(stored.value("pin", std::string()))));
+    EXPECT_EQ(stored.value("name", std::string()), "Kham");
 }
 
 TEST_F(CounterShiftScreen, NoStaffPinsShowsNothing)

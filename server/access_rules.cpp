@@ -1,0 +1,175 @@
+#include "server/access_rules.h"
+
+#include "base/json_parse.h"
+#include "server/api_error.h"
+#include "server/auth_user.h"
+#include "server/collections.h"
+#include "server/filter.h"
+#include "server/record_store.h"
+
+namespace server {
+
+namespace {
+
+struct AccessRightDefault
+{
+    const char *key;
+    bool manager;
+    bool cashier;
+};
+
+// The shop's permission table: each right's default for a Manager and for a Cashier.
+const AccessRightDefault kAccessRights[] = {
+        {"sale.void", true, true},       {"sale.edit", true, true},        {"sale.paymethod", true, true},
+        {"sale.discount", true, true},   {"sale.wholesale", true, true},   {"sale.credit", true, true},
+        {"sale.backdate", false, false}, {"product.add", true, false},     {"product.edit", true, false},
+        {"stock.manage", true, false},   {"stock.view", false, false},     {"purchasing", false, false},
+        {"promo.manage", true, false},   {"report.view", true, false},     {"report.profit", true, false},
+        {"expense.manage", true, true},  {"shift.close", true, true},      {"member.manage", true, false},
+        {"branch.switch", true, false},  {"table.qr", true, false},        {"settings.shop", true, false},
+        {"printer.setup", true, true},   {"staff.manage", false, false},   {"ai.assistant", true, false},
+};
+
+// The shop's configuration document as stored, or an empty map.
+base::Json accessShopConfig(RecordStore &store, const std::string &shop)
+{
+    ListQuery q;
+    q.collection = findCollection("docs");
+    q.shop = shop;
+    q.perPage = 1;
+    q.skipTotal = true;
+    q.filter = Filter::parse("doc_uid = " + base::Json(shop + "/config/main").dump());
+    const ListPage page = store.list(q);
+    if (page.items.empty())
+        return base::Json::object();
+    const base::Json &record = page.items.front();
+    const auto payload = record.find("payload");
+    if (payload == record.end())
+        return base::Json::object();
+    if (payload->is_object())
+        return *payload;
+    if (payload->is_string())
+        if (auto v = base::tryParseBoundedJson(payload->get_ref<const std::string &>()); v && v->is_object())
+            return std::move(*v);
+    return base::Json::object();
+}
+
+std::optional<base::Json> accessPayloadOf(const base::Json &record)
+{
+    const auto it = record.find("payload");
+    if (it == record.end())
+        return std::nullopt;
+    if (it->is_object())
+        return *it;
+    if (it->is_string())
+        if (auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>()); v && v->is_object())
+            return std::move(*v);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool roleDefaultRight(const std::string &role, const std::string &key)
+{
+    if (role == "Admin")
+        return true;
+    for (const AccessRightDefault &r : kAccessRights)
+        if (key == r.key)
+            return role == "Manager" ? r.manager : r.cashier;
+    return false;
+}
+
+bool holdsRight(RecordStore &store, const AuthUser &user, const std::string &key)
+{
+    if (user.isAdmin())
+        return true;
+    if (user.shopId.empty())
+        return false;
+    const base::Json config = accessShopConfig(store, user.shopId);
+    const auto perms = config.find("staffPerms");
+    if (perms != config.end() && perms->is_object()) {
+        const auto mine = perms->find(user.uid);
+        if (mine != perms->end() && mine->is_object()) {
+            const auto v = mine->find(key);
+            if (v != mine->end() && v->is_boolean())
+                return v->get<bool>();
+        }
+    }
+    return roleDefaultRight(user.role, key);
+}
+
+void requireRight(RecordStore &store, const AuthUser &user, const std::string &key)
+{
+    if (!holdsRight(store, user, key))
+        throw ApiError::forbidden("The account's role does not have the right \"" + key + "\" for this change.");
+}
+
+void requireOrderActionRight(RecordStore &store, const AuthUser &user, const std::string &action)
+{
+    if (action == "reject" || action == "cancel" || action == "return" || action == "delete")
+        requireRight(store, user, "sale.void");
+    else if (action == "edit")
+        requireRight(store, user, "sale.edit");
+}
+
+void requireShopAdmin(const AuthUser &user)
+{
+    if (!user.isAdmin())
+        throw ApiError::forbidden("Only an Admin of the shop may do this.");
+}
+
+base::Json shownRecord(const std::string &collection, const base::Json &record, bool admin)
+{
+    if (admin || collection != "docs")
+        return record;
+    const auto col = record.find("col");
+    if (col == record.end() || !col->is_string() || col->get_ref<const std::string &>() != "config")
+        return record;
+    auto payload = accessPayloadOf(record);
+    if (!payload)
+        return record;
+    const auto pins = payload->find("staffPins");
+    if (pins == payload->end() || !pins->is_object())
+        return record;
+    for (auto it = pins->begin(); it != pins->end(); ++it)
+        if (it->is_object())
+            it->erase("pin");
+    base::Json shown = record;
+    if (record["payload"].is_object())
+        shown["payload"] = std::move(*payload);
+    else
+        shown["payload"] = payload->dump();
+    return shown;
+}
+
+bool keepPinVerifiers(base::Json &payload, const base::Json &stored)
+{
+    bool changed = false;
+    const auto pins = payload.find("staffPins");
+    const auto before = stored.find("staffPins");
+    if (pins == payload.end() || !pins->is_object() || before == stored.end() || !before->is_object())
+        return false;
+    for (auto it = pins->begin(); it != pins->end(); ++it) {
+        if (!it->is_object())
+            continue;
+        const auto pin = it->find("pin");
+        if (pin != it->end() && pin->is_string() && !pin->get_ref<const std::string &>().empty())
+            continue;
+        const auto old = before->find(it.key());
+        if (old == before->end() || !old->is_object())
+            continue;
+        const auto oldPin = old->find("pin");
+        if (oldPin != old->end() && oldPin->is_string()) {
+            (*it)["pin"] = *oldPin;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool isCurrentPinVerifier(const std::string &hash)
+{
+    return hash.rfind("pbkdf2-sha256$", 0) == 0;
+}
+
+} // namespace server

@@ -1,0 +1,46 @@
+#pragma once
+
+// Who may do what in a shop, as the server decides it: the caller's stored role and the
+// shop's stored permissions, never what a client says of itself. A route handler calls one
+// of these first; the record routes call WriteRules, which is built on the same rights.
+//
+// Roles: the shop's owner is the account that opened it (its id is the shop id) and holds
+// role "Admin"; a staff "Admin" may do everything but change or delete the owner; "Manager"
+// takes the Manager column of the shop's permission table, every other role the Cashier
+// column. The owner's overrides per account (`staffPerms` of config/main: uid -> key ->
+// bool) replace the defaults for that account. Thread-safe, stateless.
+
+#include "base/json.h"
+
+#include <string>
+
+namespace server {
+
+class RecordStore;
+struct AuthUser;
+
+// The default of `key` for `role`, as the shop's permission table has it ("Admin": all).
+bool roleDefaultRight(const std::string &role, const std::string &key);
+// The effective right: Admin always; else the account's override in the shop's stored
+// configuration, else the role's default.
+bool holdsRight(RecordStore &store, const AuthUser &user, const std::string &key);
+// Throws ApiError 403 naming the right when `user` does not hold it.
+void requireRight(RecordStore &store, const AuthUser &user, const std::string &key);
+// The right an online order's action needs, or none: dropping an order (reject, cancel,
+// return, delete) is "sale.void", changing its lines or fees ("edit") "sale.edit"; moving it
+// along (confirm, pack, ship, trust ...) is every member's.
+void requireOrderActionRight(RecordStore &store, const AuthUser &user, const std::string &action);
+// Throws ApiError 403 unless `user` is an Admin of the shop.
+void requireShopAdmin(const AuthUser &user);
+
+// A record as a reader may see it: the PIN verifiers of the shop's staff (`pin` of each
+// `staffPins` entry of a config document) only go to an Admin. Anything else is unchanged.
+base::Json shownRecord(const std::string &collection, const base::Json &record, bool admin);
+// A config write by an account that never sees the verifiers: each `staffPins` entry the
+// write names without a `pin` keeps the stored one. `stored` is the stored payload. True
+// when `payload` changed.
+bool keepPinVerifiers(base::Json &payload, const base::Json &stored);
+// Whether `hash` is a PIN verifier in the form the server stores: "pbkdf2-sha256$...".
+bool isCurrentPinVerifier(const std::string &hash);
+
+} // namespace server
