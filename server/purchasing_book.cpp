@@ -379,7 +379,8 @@ Json PurchasingBook::orderLines(const Json &body)
 
 // --- stock ----------------------------------------------------------------------------------
 
-void PurchasingBook::stockMove(const std::string &productId, double delta, const std::string &key)
+void PurchasingBook::stockMove(const std::string &productId, double delta, const std::string &key,
+                               const std::string &reason)
 {
     Json move = Json::object();
     move["product"] = productId;
@@ -387,6 +388,18 @@ void PurchasingBook::stockMove(const std::string &productId, double delta, const
     move["device"] = kDevice;
     move["movementKey"] = std::string(kDevice) + "/" + key;
     _batch.create(*findCollection("stock_moves"), std::move(move));
+    // The movement the devices' stock ledgers read, dated as the devices date theirs: local
+    // time as text without a zone, so text order is time order.
+    Json movement = Json::object();
+    movement["productId"] = productId;
+    movement["productName"] = productName(productId, Json::object());
+    movement["quantityChange"] = delta;
+    movement["reason"] = reason;
+    movement["date"] = QDateTime::fromMSecsSinceEpoch(_now).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    movement["userId"] = "ຈັດຊື້";
+    std::string id = std::string(kDevice) + "-" + key;
+    std::replace(id.begin(), id.end(), '/', '-');
+    putDoc("stock_movements", id, movement);
 }
 
 Json &PurchasingBook::warehouse(const std::string &id)
@@ -673,7 +686,7 @@ Json PurchasingBook::receiptCreate(const Json &b)
             line["lotId"] = lot["lotId"];
             lots.emplace_back(std::move(lot), q);
         } else {
-            stockMove(productId, double(q), receiptKey + "/" + lineId);
+            stockMove(productId, double(q), receiptKey + "/" + lineId, "ຮັບເຂົ້າ (ໃບສັ່ງຊື້)");
         }
         lines.push_back(std::move(line));
     }
@@ -744,7 +757,7 @@ Json PurchasingBook::quickPurchase(const Json &b)
             line["lotId"] = lot["lotId"];
             addToLot(warehouseId, lot, q);
         } else {
-            stockMove(productId, double(q), receiptKey + "/" + textAt(line, "lineId"));
+            stockMove(productId, double(q), receiptKey + "/" + textAt(line, "lineId"), "ຮັບເຂົ້າ (ຊື້ດ່ວນ)");
         }
     }
     Json receipt = Json::object();
@@ -915,7 +928,7 @@ Json PurchasingBook::returnCreate(const Json &b)
             line["lotId"] = lotId;
             line["warehouseId"] = warehouseId;
         } else {
-            stockMove(productId, -double(q), returnKey + "/" + lineId);
+            stockMove(productId, -double(q), returnKey + "/" + lineId, "ສົ່ງກັບຜູ້ສະໜອງ");
         }
         lines.push_back(std::move(line));
     }
@@ -952,7 +965,7 @@ Json PurchasingBook::returnReverse(const Json &b)
                           {"name", textAt(line, "name")}},
                      q);
         } else {
-            stockMove(textAt(line, "productId"), double(q), key + "/" + textAt(line, "lineId"));
+            stockMove(textAt(line, "productId"), double(q), key + "/" + textAt(line, "lineId"), "ຍົກເລີກການສົ່ງກັບຜູ້ສະໜອງ");
         }
     }
     change(receiptId, Json{{"lines", receiptLines}});

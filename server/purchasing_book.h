@@ -120,7 +120,9 @@ private:
     base::Json orderLines(const base::Json &body);
 
     // Stock.
-    void stockMove(const std::string &productId, double delta, const std::string &key);
+    // A change of a product's stock: the stock delta the devices apply, and the stock movement
+    // the shop's stock ledger counts it by, under `reason`.
+    void stockMove(const std::string &productId, double delta, const std::string &key, const std::string &reason);
     base::Json &warehouse(const std::string &id);
     std::optional<std::string> balanceAt(const std::string &warehouseId, const std::string &lotId) const;
     void addToLot(const std::string &warehouseId, const base::Json &lot, qint64 quantity);

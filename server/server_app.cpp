@@ -14,6 +14,7 @@
 #include "server/file_routes.h"
 #include "server/http_server.h"
 #include "server/live_routes.h"
+#include "server/online_claim_routes.h"
 #include "server/password_hasher.h"
 #include "server/purchasing_routes.h"
 #include "server/random_text.h"
@@ -83,6 +84,7 @@ struct ServerApp::Impl
           faultRoutes(ctx),
           storefront(ctx),
           storefrontOrders(ctx),
+          onlineClaims(ctx),
           live(ctx),
           tickets(ctx),
           staff(ctx),
@@ -116,6 +118,7 @@ struct ServerApp::Impl
         appFiles.install(http);
         storefront.install(http);
         storefrontOrders.install(http);
+        onlineClaims.install(http);
         live.install(http);
         tickets.install(http);
         staff.install(http);
@@ -148,6 +151,7 @@ struct ServerApp::Impl
     FaultRoutes faultRoutes;
     StorefrontRoutes storefront;
     StorefrontOrderRoutes storefrontOrders;
+    OnlineClaimRoutes onlineClaims;
     LiveRoutes live;
     TicketRoutes tickets;
     StaffRoutes staff;

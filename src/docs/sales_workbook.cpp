@@ -1,6 +1,7 @@
 #include "docs/sales_workbook.h"
 
 #include "core/money/shop_currency.h"
+#include "core/reports/daily_rollup.h"
 #include "core/sale/expense_cat.h"
 #include "core/sale/expense_list.h"
 #include "docs/excel_service.h"
@@ -40,7 +41,14 @@ struct SalesLine
 
 } // namespace
 
-SalesWorkbook::SalesWorkbook(const SalesWorkbookInput &input, qint64 nowMs) : _in(input), _nowMs(nowMs)
+SalesWorkbook::SalesWorkbook(const SalesWorkbookInput &input, qint64 nowMs)
+    : _in(input)
+    , _nowMs(nowMs)
+    , _sales(base::Money::ofUnits(0, input.currency))
+    , _cash(_sales)
+    , _transfer(_sales)
+    , _credit(_sales)
+    , _cogs(_sales)
 {
     for (const core::Product &p : _in.products)
         _catalogueCost.insert(p.id, p.cost); // a later product of one id wins
@@ -103,6 +111,7 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
         return false; // a value of the wrong kind: the order is skipped whole
     }
 
+    const auto whole = [this](double amount) { return base::Money::fromDouble(amount, _in.currency); };
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(dateMs);
     const QString day = when.date().toString(QStringLiteral("yyyy-MM-dd"));
     QStringList itemTexts;
@@ -110,7 +119,7 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
         itemTexts << l.name + QStringLiteral(" x") + QString::number(l.quantity);
         const auto known = _catalogueCost.constFind(l.id);
         const double unitCost = known != _catalogueCost.constEnd() ? known.value() : l.cost;
-        _cogs += unitCost * double(l.quantity) * double(l.unitQty);
+        _cogs += whole(unitCost * double(l.quantity) * double(l.unitQty));
         auto it = _itemSales.find(l.name);
         if (it == _itemSales.end()) {
             _itemOrder.push_back(l.name);
@@ -136,24 +145,26 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
     _book.setText(s, 4, _row, type, text);
     _book.setText(s, 5, _row, method, text);
     _book.setText(s, 6, _row, itemTexts.join(QStringLiteral(", ")), text);
-    _book.setNumber(s, 7, _row, totalAmount, money);
-    _book.setNumber(s, 8, _row, discount, money);
-    _book.setNumber(s, 9, _row, finalAmount, money);
+    const base::Money amount = whole(finalAmount);
+    _book.setNumber(s, 7, _row, whole(totalAmount).toDouble(), money);
+    _book.setNumber(s, 8, _row, whole(discount).toDouble(), money);
+    _book.setNumber(s, 9, _row, amount.toDouble(), money);
     ++_row;
 
-    _sales += finalAmount;
+    _sales += amount;
     ++_bills;
-    if (method == u"Split" && split) {
-        _cash += split->first;
-        _transfer += split->second;
-    } else if (method == u"QR" || method == u"Transfer") {
-        _transfer += finalAmount;
-    } else if (method == u"Credit") {
-        _credit += creditBalance;
-        _cash += finalAmount - creditBalance;
-    } else {
-        _cash += finalAmount;
-    }
+    if (method == u"Credit")
+        _credit += whole(creditBalance);
+    // The rollup's rule: a split's change comes out of its cash part; a credit bill's cash
+    // is what its amount leaves above its balance.
+    base::Json splitMap;
+    if (split)
+        splitMap = base::Json{{"Cash", split->first}, {"Transfer", split->second}};
+    const core::rollup::PaymentSplit pay = core::rollup::paymentSplit(method,
+            split ? &splitMap : nullptr, amount.toDouble(),
+            method == u"Credit" ? whole(creditBalance).toDouble() : 0.0);
+    _cash += whole(pay.cash);
+    _transfer += whole(pay.transfer);
     return true;
 }
 
@@ -185,13 +196,13 @@ core::WorkbookWriter SalesWorkbook::finish()
     const int s = _billsSheet;
     const CellStyle total = excelLook(ExcelPalette::lightOrange, {}, true);
     _book.setText(s, 6, _row, QStringLiteral("ລວມທັງໝົດ"), total);
-    _book.setNumber(s, 9, _row, _sales, asThousands(total));
+    _book.setNumber(s, 9, _row, _sales.toDouble(), asThousands(total));
     for (int c = 0; c < 10; ++c)
         _book.setColumnWidth(s, c, c == 0 ? 20 : c == 6 ? 36 : 13);
 
-    double expenseTotal = 0;
+    base::Money expenseTotal = base::Money::ofUnits(0, _in.currency);
     for (const core::Expense &e : _in.expenses)
-        expenseTotal += e.amount;
+        expenseTotal += core::shopMoney(e.amount, _in.currency);
     writeSummary(expenseTotal);
     writeBestSellers();
     if (!_in.expenses.isEmpty())
@@ -201,7 +212,7 @@ core::WorkbookWriter SalesWorkbook::finish()
     return std::move(_book);
 }
 
-void SalesWorkbook::writeSummary(double expenseTotal)
+void SalesWorkbook::writeSummary(const base::Money &expenseTotal)
 {
     const int s = _book.sheet(QStringLiteral("ສະຫຼຸບ"));
     const CellStyle heading = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
@@ -209,8 +220,8 @@ void SalesWorkbook::writeSummary(double expenseTotal)
     _book.setText(s, 0, 1,
                   QStringLiteral("ຊ່ວງ: ") + _in.start.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
                       + _in.end.toString(QStringLiteral("dd/MM/yyyy")));
-    const double gross = _sales - _cogs;
-    const double net = gross - expenseTotal;
+    const double gross = (_sales - _cogs).toDouble();
+    const double net = gross - expenseTotal.toDouble();
     const auto signColour = [](double v) { return v >= 0 ? ExcelPalette::green : ExcelPalette::red; };
     const struct
     {
@@ -219,15 +230,15 @@ void SalesWorkbook::writeSummary(double expenseTotal)
         QString colour;
         bool profit; // shown only to a user with the profit right
     } figures[] = {
-        {QStringLiteral("ຍອດຂາຍລວມ"), _sales, ExcelPalette::green, false},
-        {QStringLiteral("ຕົ້ນທຶນສິນຄ້າ (COGS)"), _cogs, ExcelPalette::orange, true},
+        {QStringLiteral("ຍອດຂາຍລວມ"), _sales.toDouble(), ExcelPalette::green, false},
+        {QStringLiteral("ຕົ້ນທຶນສິນຄ້າ (COGS)"), _cogs.toDouble(), ExcelPalette::orange, true},
         {QStringLiteral("ກຳໄລຈາກສິນຄ້າ"), gross, signColour(gross), true},
-        {QStringLiteral("ລາຍຈ່າຍ"), expenseTotal, ExcelPalette::red, false},
+        {QStringLiteral("ລາຍຈ່າຍ"), expenseTotal.toDouble(), ExcelPalette::red, false},
         {QStringLiteral("ກຳໄລສຸດທິ"), net, signColour(net), true},
         {QStringLiteral("ຈຳນວນບິນ"), double(_bills), ExcelPalette::orange, false},
-        {QStringLiteral("💵 ເງິນສົດ"), _cash, ExcelPalette::green, false},
-        {QStringLiteral("🏦 ເງິນໂອນ / QR"), _transfer, ExcelPalette::green, false},
-        {QStringLiteral("💳 ຂາຍເຊື່ອ"), _credit, ExcelPalette::red, false},
+        {QStringLiteral("💵 ເງິນສົດ"), _cash.toDouble(), ExcelPalette::green, false},
+        {QStringLiteral("🏦 ເງິນໂອນ / QR"), _transfer.toDouble(), ExcelPalette::green, false},
+        {QStringLiteral("💳 ຂາຍເຊື່ອ"), _credit.toDouble(), ExcelPalette::red, false},
     };
     const CellStyle label = excelLook(ExcelPalette::lightOrange, {}, true);
     int row = 3;

@@ -8,6 +8,7 @@
 // place. Value type; event-loop thread.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/catalogue/product.h"
 #include "core/sale/expense.h"
 #include "core/sheet/workbook_writer.h"
@@ -56,7 +57,7 @@ public:
     void addStockMove(const base::Json &move);
 
     qint64 billCount() const { return _bills; }
-    double salesTotal() const { return _sales; }
+    double salesTotal() const { return _sales.toDouble(); }
 
     core::WorkbookWriter finish();
 
@@ -65,7 +66,7 @@ public:
     static QString shareText(const QString &shopName, qint64 bills);
 
 private:
-    void writeSummary(double expenseTotal);
+    void writeSummary(const base::Money &expenseTotal);
     void writeBestSellers();
     void writeExpenses();
     void writeStockMoves();
@@ -81,12 +82,15 @@ private:
     QHash<QString, std::pair<qint64, double>> _itemSales;
     std::map<QString, qint64> _sold, _received, _adjusted; // "id|yyyy-MM-dd"
     QHash<QString, QString> _itemNames;
-    double _sales = 0;
+    // Each bill's amounts and each line's cost are rounded once to the unit of the shop's
+    // currency as they are read, as the dashboard and the daily rollup read them, so the
+    // workbook's totals are the exact sums of the rounded amounts every report shows.
+    base::Money _sales;
     qint64 _bills = 0;
-    double _cash = 0;
-    double _transfer = 0;
-    double _credit = 0;
-    double _cogs = 0;
+    base::Money _cash;
+    base::Money _transfer;
+    base::Money _credit;
+    base::Money _cogs;
 };
 
 } // namespace docs

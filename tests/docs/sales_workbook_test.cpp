@@ -5,8 +5,13 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/reports/daily_rollup.h"
+#include "core/reports/dashboard_detail.h"
+#include "core/sale/order.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/file_share.h"
+#include "data/orders/sale_booking.h"
+#include "data/shift/shift_totals.h"
 #include "data/store/pos_repository.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -329,4 +334,56 @@ TEST_F(SalesWorkbookExport, PagesRetriesAndFailures)
     // A workbook the writer refuses fails instead of ending as if exported.
     EXPECT_THROW(exportBook(input(QString(40'000, u'a').toUtf8().constData())), base::Error);
     EXPECT_TRUE(ui.askedName.isEmpty());
+}
+
+// One split sale booked at the counter with change, and five bills an older device stored
+// with fractions: the booked change, the shift's drawer, the daily rollup, the dashboard and
+// the workbook all count the same rounded amounts, the change coming out of cash.
+TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
+{
+    const QString lak = QStringLiteral("LAK");
+    data::PosRepository &shop = repo->forShop(QStringLiteral("s1"));
+    const core::Product tea(QStringLiteral("p1"), QStringLiteral("Tea"), 95000, QStringLiteral("Drink"), QString());
+    data::SaleRequest request;
+    request.lines = {core::CartItem(tea, QStringLiteral("M"), QString(), {}, 1, 95000, lak)};
+    request.cashierName = QStringLiteral("Noy");
+    request.payment.method = QStringLiteral("Split");
+    request.payment.received = base::Money::ofUnits(50000, lak);
+    request.payment.split = core::SplitAmounts{base::Money::ofUnits(50000, lak), base::Money::ofUnits(50000, lak)};
+    const data::BookedSale sale = data::SaleBooking(shop).book(request, lak);
+    EXPECT_EQ(sale.change, base::Money::ofUnits(5000, lak));
+    for (int i = 0; i < 5; ++i) {
+        Json old = salesOrder(salesMs(3), 9005.4, "QR");
+        old["totalAmount"] = 9005.4;
+        old["status"] = "completed";
+        store(QStringLiteral("old-%1").arg(i), old);
+    }
+
+    const data::ShiftTotals drawer = data::shiftTotalsFromStore(shop, {}, 0, lak);
+    EXPECT_EQ(drawer.cashSales, base::Money::ofUnits(45000, lak));
+    core::rollup::DayFigures day;
+    core::DetailFigures detail;
+    for (const Json &stored : shop.orders().orderDocs({})) {
+        core::rollup::addOrder(day, stored, {}, {}, lak);
+        core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak), {}, {});
+    }
+    EXPECT_EQ(day[0], 95000 + 45025);
+    EXPECT_EQ(day[3], 45000);
+    EXPECT_EQ(day[4], 50000 + 45025);
+    EXPECT_EQ(detail.sales, base::Money::ofUnits(95000 + 45025, lak));
+    EXPECT_EQ(detail.cash, base::Money::ofUnits(45000, lak));
+    EXPECT_EQ(detail.transfer, base::Money::ofUnits(50000 + 45025, lak));
+
+    const ReadBack wb = exportBook(input());
+    qint64 rows = 0;
+    for (const char *ref : {"J2", "J3", "J4", "J5", "J6", "J7"}) {
+        const std::optional<qint64> bill = wb.integer(bills, ref);
+        ASSERT_TRUE(bill) << ref << ": each bill as it shows, in whole kip";
+        rows += *bill;
+    }
+    EXPECT_EQ(rows, 95000 + 45025);
+    EXPECT_EQ(wb.integer(bills, "J8"), 95000 + 45025) << "the total of the bills";
+    EXPECT_EQ(wb.integer(summary, "B4"), 95000 + 45025);
+    EXPECT_EQ(wb.integer(summary, "B10"), 45000);
+    EXPECT_EQ(wb.integer(summary, "B11"), 50000 + 45025);
 }

@@ -342,8 +342,14 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
                 transfer = base::jNumber(*o.splitPayments, "Transfer");
             } catch (const base::DecodeError &) {
             }
+            // The change of a split comes out of its cash part, as every report counts it.
+            const double over = cash + transfer - o.finalAmount.toDouble();
+            if (over > 0)
+                cash -= over;
             kit.sumRow(QStringLiteral("ເງິນສົດ:"), cash);
             kit.sumRow(QStringLiteral("ເງິນໂອນ:"), transfer);
+            if (over > 0)
+                kit.sumRow(QStringLiteral("ເງິນທອນ:"), over, {.c = kBlue});
         }
     } else {
         const HoldTicketPrint &t = *r.ticket;

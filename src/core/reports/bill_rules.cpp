@@ -126,8 +126,17 @@ base::Money startCash(const Order &order)
 {
     if (order.splitPayments && order.splitPayments->is_object()) {
         const auto cash = order.splitPayments->find("Cash");
-        if (cash != order.splitPayments->end() && cash->is_number())
-            return shopMoney(cash->get<double>(), order.finalAmount.currency());
+        if (cash != order.splitPayments->end() && cash->is_number()) {
+            // What stayed in cash: a split's change came out of its cash part.
+            const auto transfer = order.splitPayments->find("Transfer");
+            const double over = cash->get<double>()
+                    + (transfer != order.splitPayments->end() && transfer->is_number()
+                                    ? transfer->get<double>()
+                                    : 0.0)
+                    - order.finalAmount.toDouble();
+            return shopMoney(cash->get<double>() - std::max(over, 0.0),
+                    order.finalAmount.currency());
+        }
     }
     return order.finalAmount;
 }

@@ -43,7 +43,8 @@ std::vector<TotalRow> totalRows(const Order &order);
 
 // The payment change: "Split" for a split bill, "Cash" for cash, "QR" for anything else.
 QString firstChoice(const Order &order);
-// The cash the field starts with: the split's "Cash", else the bill total.
+// The cash the field starts with: the split's "Cash" less its change (what the split paid
+// beyond the total), else the bill total.
 base::Money startCash(const Order &order);
 struct PayParts
 {

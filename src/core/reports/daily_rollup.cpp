@@ -84,8 +84,14 @@ bool isCountedStatus(const QString &status)
 PaymentSplit paymentSplit(const QString &method, const Json *splitPayments, double finalAmount,
         double creditBalance)
 {
-    if (method == u"Split" && splitPayments && splitPayments->is_object())
-        return {numberAt(*splitPayments, "Cash", 0), numberAt(*splitPayments, "Transfer", 0)};
+    if (method == u"Split" && splitPayments && splitPayments->is_object()) {
+        const double cash = numberAt(*splitPayments, "Cash", 0);
+        const double transfer = numberAt(*splitPayments, "Transfer", 0);
+        const double over = cash + transfer - finalAmount;
+        if (over > 0)
+            return {cash - over, transfer, over};
+        return {cash, transfer, 0};
+    }
     if (method == u"QR" || method == u"Transfer")
         return {0, finalAmount};
     if (method == u"Credit")

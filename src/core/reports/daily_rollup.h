@@ -64,11 +64,16 @@ base::Json recordOf(const DayFigures &figures);
 
 // The payment split of one sale by its method: "Split" with a splitPayments map gives its
 // Cash and Transfer parts, "QR" and "Transfer" the whole amount as transfer, "Credit" the
-// amount less the open creditBalance as cash, anything else the whole amount as cash.
+// amount less the open creditBalance as cash, anything else the whole amount as cash. A
+// split stores the parts as they were handed over; what they pay beyond the amount is the
+// change, and it comes out of the cash part (95,000 paid 50,000 cash + 50,000 transfer is
+// cash 45,000, transfer 50,000, change 5,000), as the shift's drawer counts it, so every
+// report, the receipt and the drawer agree.
 struct PaymentSplit
 {
     double cash = 0;
     double transfer = 0;
+    double change = 0; // of a split; 0 for every other method
 };
 PaymentSplit paymentSplit(const base::Json &order, double finalAmount);
 // The same rule over an order's fields; `splitPayments` may be null (none stored).

@@ -23,6 +23,8 @@ void DrawerTally::addOrder(const OrderValues &o)
             || o.status == QLatin1String("pending"))
         return;
     totalSales += o.finalAmount;
+    if (o.courierCash)
+        return; // the courier's cash and a deposit paid by transfer: nothing reaches the drawer
     const base::Money deposit = o.holdDeposit.atLeastZero();
     base::Money amount = o.finalAmount;
     base::Money credit = o.creditBalance;
@@ -95,6 +97,8 @@ void DrawerTally::addOrderMap(const base::Json &order)
     o.paidKipExtra = money(r.real("paidKipExtra"));
     o.holdDeposit = money(r.real("holdDeposit"));
     o.holdDepositMethod = r.anyText("holdDepositMethod", kCash);
+    o.courierCash = o.paymentMethod == QLatin1String("COD")
+            || r.numeric("codDeposit").value_or(0) > 0;
     addOrder(o);
 }
 

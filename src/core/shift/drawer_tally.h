@@ -40,6 +40,10 @@ public:
         base::Money paidKipExtra;
         base::Money holdDeposit; // taken earlier on the held bill this sale settles
         QString holdDepositMethod = QStringLiteral("Cash");
+        // Cash on delivery of an online order: its cash part is what the courier collects
+        // at the door and hands over later, never this shift's drawer cash, with or without
+        // a transfer deposit taken first (stored as "Split" with "codDeposit").
+        bool courierCash = false;
     };
     // Whether a deposit or refund event (its time in epoch ms, its shift id) belongs to the
     // shift being closed.

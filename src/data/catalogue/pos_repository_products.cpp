@@ -9,6 +9,7 @@
 #include "data/catalogue/product_cache.h"
 #include "data/catalogue/repository_catalogue.h"
 #include "data/images/net_image_cache.h"
+#include "data/orders/stock_book.h"
 #include "data/stock/repository_stock.h"
 #include "data/store/pos_repository.h"
 #include "local_core/sync/sync_engine.h"
@@ -411,9 +412,25 @@ RepositoryCatalogue::VariantStockChanges RepositoryCatalogue::variantStockChange
     return out;
 }
 
-void RepositoryCatalogue::saveProduct(
-        const core::Product &given, double stockChange, const VariantStockChanges &variantChanges)
+QString RepositoryCatalogue::editStockInReason()
 {
+    return QStringLiteral("ຮັບເຄື່ອງ/ເຕີມສະຕັອກ");
+}
+
+QString RepositoryCatalogue::editStockOutReason()
+{
+    return QStringLiteral("ປັບສະຕັອກ (ແກ້ເອງ)");
+}
+
+void RepositoryCatalogue::saveProduct(const core::Product &given, double stockChange,
+        const VariantStockChanges &variantChanges, const StockNote &note)
+{
+    const auto reasonOf = [&note](double change) {
+        if (!note.reason.isEmpty())
+            return note.reason;
+        return change > 0 ? editStockInReason() : editStockOutReason();
+    };
+    std::vector<StockMovement> movements; // left empty when the caller writes them
     local_core::LocalDb &store = localDb();
     const std::optional<Json> row = store.productRow(shopId(), given.id);
     const std::optional<core::Product> before =
@@ -437,6 +454,9 @@ void RepositoryCatalogue::saveProduct(
         v.stock = (stored ? stored->stock : 0.0) + change;
         if (change != 0)
             variantDeltas.emplace_back(label, change);
+        if (stored && change != 0 && note.movement == StockNote::Movement::Written)
+            movements.emplace_back(p.id, p.name + QStringLiteral(" (") + label + QLatin1Char(')'), change,
+                    stored->stock, reasonOf(change), note.user);
     }
     // A save never sets stock: a product the store holds keeps its stock as stored, fraction
     // included (another counter's sale may have arrived since the editor opened it), and
@@ -444,6 +464,11 @@ void RepositoryCatalogue::saveProduct(
     // never carries stock. A new product starts with its stock as one change from zero.
     const double change = (row ? 0.0 : double(p.stock)) + stockChange;
     const double stored = row ? columnReal(*row, "stock") : 0.0;
+    if (row && stockChange != 0 && note.movement == StockNote::Movement::Written) {
+        const std::optional<RepositoryStock::StoredStock> shown = repo().stock().storedStock(p.id);
+        movements.emplace_back(p.id, p.name, stockChange, shown ? shown->stock : stored,
+                reasonOf(stockChange), note.user);
+    }
 
     const Json json = p.toJson();
     local_core::LocalProduct lp;
@@ -474,14 +499,26 @@ void RepositoryCatalogue::saveProduct(
         }
     }
 
-    store.atomically([&] { // invariant 2
-        store.upsertProduct(lp);
-        store.enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
-        if (change != 0)
-            store.enqueueStockDelta(shopId(), p.id, change);
-        for (const auto &[label, delta] : variantDeltas)
-            store.enqueueStockDelta(shopId(), p.id, delta, label);
-    });
+    const auto write = [&] {
+        store.atomically([&] { // invariant 2
+            store.upsertProduct(lp);
+            store.enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
+            if (change != 0)
+                store.enqueueStockDelta(shopId(), p.id, change);
+            for (const auto &[label, delta] : variantDeltas)
+                store.enqueueStockDelta(shopId(), p.id, delta, label);
+        });
+    };
+    if (movements.empty()) {
+        write();
+    } else {
+        // The changes and their movements together (StockBook invariant 2).
+        repo().atomically([&] {
+            write();
+            for (const StockMovement &m : movements)
+                StockBook::write(repo(), m);
+        });
+    }
 
     if (AuditLog *log = audit())
         log->productSaved(log->enabled() ? before : std::nullopt, p);

@@ -31,6 +31,15 @@ struct Product;
 
 namespace data {
 
+// Why a product save (RepositoryCatalogue::saveProduct) changed its stock, and who changed it.
+struct ProductStockNote
+{
+    QString reason; // empty: by the change's sign
+    QString user;
+    // A document write's stock increment comes with the movement its writer adds itself.
+    enum class Movement { Written, ByCaller } movement = Movement::Written;
+};
+
 class RepositoryCatalogue : public RepositoryArea
 {
 public:
@@ -70,9 +79,16 @@ public:
     // stock_delta. A new product starts at its `stock` plus `stockChange`. Variants alike: one
     // the stored product has keeps its stored stock and moves by its entry in
     // `variantChanges`; one new to it starts at its `stock`; each change travels as a
-    // stock_delta naming the variant.
+    // stock_delta naming the variant. Every change of a stored product's or stored variant's
+    // stock is written with its stock movement in the same transaction, so the stock ledger
+    // counts it (a new product's or variant's opening stock is no movement): `note` gives its
+    // reason and who made it, the reason otherwise by its sign (editStockInReason,
+    // editStockOutReason).
+    using StockNote = ProductStockNote;
     void saveProduct(const core::Product &product, double stockChange = 0,
-            const VariantStockChanges &variantChanges = {});
+            const VariantStockChanges &variantChanges = {}, const StockNote &note = {});
+    static QString editStockInReason(); // "ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"
+    static QString editStockOutReason(); // "ປັບສະຕັອກ (ແກ້ເອງ)"
     // Edited minus shown stock of every variant both hold, by label; zeros left out.
     static VariantStockChanges variantStockChanges(
             const core::Product &shown, const core::Product &edited);

@@ -127,7 +127,9 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
     const double change = stockIncrement && stockIncrement->is_number()
             ? stockIncrement->get<double>()
             : 0.0;
-    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), change);
+    // Whoever increments the stock through the document store adds its movement itself.
+    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), change, {},
+            {QString(), QString(), RepositoryCatalogue::StockNote::Movement::ByCaller});
 }
 
 Json RepoFsBackend::_cleanOrder(Json order)

@@ -44,14 +44,33 @@ QCoro::Task<void> OnlineOrderSync::report(QString id, QString action)
     base::spawn(onlineSyncPull(&_repo), QStringLiteral("online order pull"));
 }
 
+QString OnlineOrderSync::recordedElsewhereText()
+{
+    return QStringLiteral("ອໍເດີນີ້ລົງບິນຂາຍແລ້ວຢູ່ເຄື່ອງອື່ນ — ເຄື່ອງນີ້ບໍ່ໄດ້ຕັດສະຕັອກ");
+}
+
 QCoro::Task<OnlineSyncNote> OnlineOrderSync::record(base::Json order, QString currency)
 {
+    const QString id = base::jAnyText(order, "id");
     try {
+        if (!id.isEmpty() && !_repo.orders().orderExists(id)) {
+            // Only the device that wins the server's claim books the sale and takes its stock;
+            // without an answer nothing is booked and the order keeps its warning.
+            try {
+                auto claim = _api.claimRecording(id, _repo.stockDeviceId());
+                co_await claim;
+            } catch (const StorefrontError &e) {
+                if (e.code() != 409)
+                    throw;
+                base::spawn(onlineSyncPull(&_repo), QStringLiteral("online order pull"));
+                co_return OnlineSyncNote{recordedElsewhereText(), false};
+            }
+        }
         _recorder.record(order, _staff, currency);
     } catch (const std::exception &e) {
         co_return OnlineSyncNote{QStringLiteral("ລົງບິນບໍ່ໄດ້: ") + base::errorText(e), true};
     }
-    auto sent = report(base::jAnyText(order, "id"), QStringLiteral("recorded"));
+    auto sent = report(id, QStringLiteral("recorded"));
     co_await sent;
     co_return OnlineSyncNote{};
 }

@@ -29,7 +29,11 @@ class OnlineOrderSync
 public:
     OnlineOrderSync(OnlineOrderRecorder &recorder, StorefrontApi &api, PosRepository &repository, QString staffName);
 
-    // Records the sale (a second time gives nothing new) and reports "recorded".
+    // Records the sale (a second time gives nothing new) and reports "recorded". A sale this
+    // device does not hold yet is booked only once the server's claim of the order names
+    // this device: another device's claim books nothing here and says so
+    // (recordedElsewhereText); no answer (offline) books nothing and fails, so the repair
+    // waits until the claim can be made.
     QCoro::Task<OnlineSyncNote> record(base::Json order, QString currency);
     // Voids the sale and reports "reversed". When this device holds no sale of the order it
     // pulls first; still none, nothing is reported (the stock never came back here) and the
@@ -39,6 +43,7 @@ public:
     QCoro::Task<OnlineSyncNote> fix(base::Json order, QString currency);
 
     static QString noLocalSaleText();
+    static QString recordedElsewhereText();
 
 private:
     QCoro::Task<void> report(QString id, QString action);

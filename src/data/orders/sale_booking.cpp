@@ -226,8 +226,14 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
     out.order = order;
     out.due = due;
     const base::Money rest = hold ? due - hold->deposit : due;
-    if (pay.method == u"Cash" && received > rest)
+    if (pay.method == u"Cash" && received > rest) {
         out.change = received - rest;
+    } else if (order.paymentMethod == u"Split" && split) {
+        // Paid beyond the amount in a split: the change is handed back from its cash part.
+        const base::Money over = split->cash + split->transfer - finalAmount;
+        if (over.isPositive())
+            out.change = over;
+    }
     out.pointsEarned = earned;
     out.pointsTotal = member ? earned + member->points - pay.pointsRedeemed : 0;
     return out;

@@ -105,6 +105,10 @@ ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,
         v.paidKipExtra = o.paidKipExtra;
         v.holdDeposit = o.holdDeposit;
         v.holdDepositMethod = o.holdDepositMethod;
+        // An online order's split is only ever a cash-on-delivery deposit (the record keeps
+        // its "codDeposit" beside the fields an Order reads).
+        v.courierCash = o.paymentMethod == QLatin1String("COD")
+                || (o.orderType == QLatin1String("Online") && o.paymentMethod == QLatin1String("Split"));
         tally.addOrder(v);
     }
     base::Money totalExpenses;

@@ -95,7 +95,8 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 double stockChange = 0;
                 if (has("stock"))
                     stockChange = (p.trackStock ? double(r->stock) : 0.0) - stored->stock;
-                _repo.catalogue().saveProduct(p, stockChange);
+                // A stock column in an update is a count of the product.
+                _repo.catalogue().saveProduct(p, stockChange, {}, {countReason(), countUser()});
                 ++counts.updated;
                 continue;
             }

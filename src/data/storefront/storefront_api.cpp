@@ -100,6 +100,15 @@ QCoro::Task<base::Json> StorefrontApi::act(QString id, QString action, ActOption
     co_return co_await request;
 }
 
+QCoro::Task<base::Json> StorefrontApi::claimRecording(QString id, QString device)
+{
+    base::Json body = base::Json::object();
+    body["device"] = device.toStdString();
+    auto request = send(QStringLiteral("POST"), QStringLiteral("/api/storefront/order-claims/") + segment(id),
+            std::move(body));
+    co_return co_await request;
+}
+
 QCoro::Task<base::Json> StorefrontApi::bulk(QStringList ids, QString action, QString reason)
 {
     base::Json list = base::Json::array();

@@ -92,6 +92,10 @@ public:
     // the action ("confirm", "reject", "trust", "pack", "ship", "complete", "cancel",
     // "return", "recorded", "reversed").
     QCoro::Task<base::Json> act(QString id, QString action, ActOptions options = {});
+    // POST /api/storefront/order-claims/{id} {device}: this device becomes the one that records
+    // the order as its sale ({"claimed": true}); 409 when another device already claimed or
+    // recorded it. Claiming again from the winning device answers the same.
+    QCoro::Task<base::Json> claimRecording(QString id, QString device);
     // POST /api/storefront/orders-bulk {ids, action, reason?}: {"done", "failed"}. The caller
     // sends at most kBulkMaxIds ids at a time.
     static constexpr int kBulkMaxIds = 500;

@@ -142,7 +142,8 @@ QCoro::Task<> ProductFormFlow::editProduct(QPointer<QWidget> context, core::Prod
         // Only what the stock field was changed by travels, never the stock it showed.
         const qint64 diff = changed.stock - old.stock;
         _repo.catalogue().saveProduct(changed, double(diff),
-                data::RepositoryCatalogue::variantStockChanges(old, changed));
+                data::RepositoryCatalogue::variantStockChanges(old, changed),
+                {QString(), _actingName ? _actingName() : QString()});
         if (_options.logStockMoves && changed.trackStock) {
             if (diff > 0)
                 logMove(changed, u"in"_s, diff, u"ຮັບເຄື່ອງ/ເຕີມສະຕັອກ"_s);

@@ -234,6 +234,16 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "0");
     EXPECT_FALSE(findText(p, "ຊຳລະໂດຍ:"));
     EXPECT_FALSE(findText(p, "ມັດຈຳແລ້ວ (ເງິນສົດ):"));
+    EXPECT_FALSE(findText(p, "ເງິນທອນ:"));
+
+    // Paid beyond the total: the change comes out of the cash part, as the reports count it.
+    o = sale({line(product("f", "ເຂົ້າ", 95000), 1, 95000)}, 95000, 95000);
+    o.paymentMethod = "Split";
+    o.splitPayments = base::Json{{"Cash", 50000}, {"Transfer", 50000}};
+    p = buildReceiptPicture(requestFor(o));
+    EXPECT_EQ(rightOf(p, "ເງິນສົດ:"), "45,000");
+    EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "50,000");
+    EXPECT_EQ(rightOf(p, "ເງິນທອນ:"), "5,000");
 
     o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Credit";

@@ -57,6 +57,11 @@ TEST(DailyRollup, AddsAnOrderByItsPayment)
                     {{"finalAmount", 1000}, {"paymentMethod", "Split"},
                             {"splitPayments", {{"Cash", 400}, {"Transfer", 600}}}},
                     1000, 0, 400, 600},
+            // Paid beyond the amount: the change comes out of the cash part.
+            {"split with change",
+                    {{"finalAmount", 95000}, {"paymentMethod", "Split"},
+                            {"splitPayments", {{"Cash", 50000}, {"Transfer", 50000}}}},
+                    95000, 0, 45000, 50000},
             {"split without map", {{"finalAmount", 1000}, {"paymentMethod", "Split"}}, 1000, 0,
                     1000, 0},
             {"credit", {{"finalAmount", 100000}, {"paymentMethod", "Credit"}, {"creditBalance", 40000}},

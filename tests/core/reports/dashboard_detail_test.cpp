@@ -1,5 +1,6 @@
 #include "core/reports/dashboard_detail.h"
 
+#include "core/reports/bill_rules.h"
 #include "support/money_values.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,28 @@ TEST(DashboardDetail, MergesTheFilteredBranches)
     const auto other = dash::detailFor(loaded, QStringLiteral("1-2"), QStringLiteral("1-2"), QStringLiteral("B9"));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->bills, 0);
+}
+
+// The payment dialog of a stored bill starts from the cash the bill kept.
+TEST(BillRules, StartCashIsWhatTheSplitKeptInCash)
+{
+    const struct
+    {
+        const char *name;
+        const char *method;
+        std::optional<base::Json> split;
+        qint64 expected;
+    } cases[] = {
+            {"change out of cash", "Split", base::Json{{"Cash", 50000}, {"Transfer", 50000}}, 45000},
+            {"exact split", "Split", base::Json{{"Cash", 30000}, {"Transfer", 65000}}, 30000},
+            {"no split", "Cash", std::nullopt, 95000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Order o;
+        o.paymentMethod = QString::fromUtf8(c.method);
+        o.finalAmount = testmoney::kip(95000);
+        o.splitPayments = c.split;
+        EXPECT_EQ(core::bill::startCash(o), testmoney::kip(c.expected));
+    }
 }

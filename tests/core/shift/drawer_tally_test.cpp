@@ -69,6 +69,12 @@ const TallyCase tallyCases[] = {
                 R"({"paymentMethod":"Credit","finalAmount":100000,"creditBalance":50000,
                     "holdDeposit":30000,"holdDepositMethod":"Transfer"})",
                 100000, 20000, 0},
+        // Cash on delivery: the courier collects the cash, with or without a deposit.
+        {"codWithDeposit",
+                R"({"paymentMethod":"Split","finalAmount":150000,"codDeposit":20000,"online":true,
+                    "splitPayments":{"Transfer":20000,"Cash":130000}})",
+                150000, 0, 0},
+        {"cod", R"({"paymentMethod":"COD","finalAmount":150000,"online":true})", 150000, 0, 0},
         {"lowerCaseMethod", R"({"paymentMethod":"cash","finalAmount":100000})", 100000, 0, 0},
         // Amounts an older device stored with fractions, each rounded once as it is read.
         {"fractionsOfKipAndBaht",

@@ -94,14 +94,17 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
     EXPECT_EQ(put["base"]["name"], "Latte");
     EXPECT_FALSE(put["base"].contains("stock"));
 
-    // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save.
+    // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save,
+    // with the movement the stock ledger counts it by.
     for (const auto &e : entries())
         store().outboxDone(e);
     shop->catalogue().saveProduct(product("p1", "Latte", 12), 2);
-    ASSERT_EQ(jobs().size(), 2);
+    ASSERT_EQ(jobs().size(), 3);
     EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
     EXPECT_TRUE(jobs()[1].startsWith(QStringLiteral("stock_delta s1/p1#")))
             << jobs()[1].toStdString();
+    EXPECT_TRUE(jobs()[2].startsWith(QStringLiteral("doc_put s1/stock_movements/")))
+            << jobs()[2].toStdString();
     EXPECT_EQ(deltas(), std::vector<double>{2.0});
     EXPECT_EQ(shop->stock().storedStock(QStringLiteral("p1"))->stock, 8.75);
 }

@@ -29,8 +29,9 @@ protected:
         _stub.post(".*", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard guard(_lock);
             _posts.push_back(req.target + " " + req.body);
-            res.status = _status;
-            res.set_content("{}", "application/json");
+            const bool claim = req.target.rfind("/api/storefront/order-claims/", 0) == 0;
+            res.status = claim ? _claimStatus : _status;
+            res.set_content(claim && _claimStatus == 409 ? R"({"message":"taken"})" : "{}", "application/json");
         });
         _stub.start();
         _api = std::make_unique<data::StorefrontApi>(QString::fromStdString(_stub.baseUrl()),
@@ -49,6 +50,16 @@ protected:
         std::lock_guard guard(_lock);
         _status = 500;
     }
+    void claimTakenElsewhere()
+    {
+        std::lock_guard guard(_lock);
+        _claimStatus = 409;
+    }
+    // The claim this device sent for o-1.
+    std::string claimPost() const
+    {
+        return "/api/storefront/order-claims/o-1 {\"device\":\"" + shop->stockDeviceId().toStdString() + "\"}";
+    }
 
     static Json syncOrder(const char *status)
     {
@@ -66,6 +77,7 @@ private:
     std::mutex _lock;
     std::vector<std::string> _posts;
     int _status = 200;
+    int _claimStatus = 200;
 };
 
 TEST_F(OnlineSyncTest, ReportsWhatWasDoneLocally)
@@ -80,12 +92,12 @@ TEST_F(OnlineSyncTest, ReportsWhatWasDoneLocally)
     EXPECT_EQ(note.text, data::OnlineOrderSync::noLocalSaleText());
     EXPECT_TRUE(posts().empty());
 
-    // Recording twice reports twice; one sale.
+    // Recording twice claims once and reports twice; one sale.
     EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")))
                         .text.isEmpty());
     EXPECT_TRUE(testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")))
                         .text.isEmpty());
-    EXPECT_EQ(posts(), (std::vector<std::string>{recorded, recorded}));
+    EXPECT_EQ(posts(), (std::vector<std::string>{claimPost(), recorded, recorded}));
 
     // The repair of a cancelled order voids with its reason; an already voided sale still reports.
     Json cancelled = syncOrder("cancelled");
@@ -106,11 +118,23 @@ TEST_F(OnlineSyncTest, FailuresShowOrStaySilent)
     EXPECT_EQ(noId.text, QStringLiteral("ລົງບິນບໍ່ໄດ້: order id"));
     EXPECT_TRUE(posts().empty());
 
+    // Another device holds the claim: nothing is booked here, nothing reported.
+    claimTakenElsewhere();
+    const data::OnlineSyncNote taken =
+            testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")));
+    EXPECT_FALSE(taken.failed);
+    EXPECT_EQ(taken.text, data::OnlineOrderSync::recordedElsewhereText());
+    EXPECT_EQ(posts(), std::vector<std::string>{claimPost()});
+    EXPECT_FALSE(shop->orders().orderExists(QStringLiteral("o-1")));
+}
+
+TEST_F(OnlineSyncTest, ARefusedReportIsSilent)
+{
     refuseReports();
     const data::OnlineSyncNote refused =
             testsupport::run(_sync->record(syncOrder("confirmed"), QStringLiteral("LAK")));
     EXPECT_FALSE(refused.failed);
-    EXPECT_EQ(posts().size(), 1u);
+    EXPECT_EQ(posts().size(), 2u);
     EXPECT_TRUE(shop->orders().orderExists(QStringLiteral("o-1")));
 }
 

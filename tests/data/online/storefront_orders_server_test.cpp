@@ -102,3 +102,35 @@ TEST(StorefrontOrdersServer, ShippingEditsReplaceTheDataOnTheirRevision)
 }
 
 } // namespace
+
+namespace {
+
+// One device of a shop wins the recording of an order; the others are told it is taken.
+TEST(StorefrontOrdersServer, OneDeviceClaimsTheRecordingOfAnOrder)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    const auto other = server.createShopOwner();
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "o-1", "confirmed"), owner.token);
+    server.createRecord(QStringLiteral("docs"), storefrontOrderRecord(owner, "o-2", "confirmed"), owner.token);
+    const QString claims = QStringLiteral("/api/storefront/order-claims/");
+
+    const base::HttpReply won = server.post(claims + "o-1", Json{{"device", "dev-a"}}, owner.token);
+    EXPECT_EQ(won.status, 200);
+    EXPECT_EQ(won.json().value_or(Json::object()).value("claimed", false), true);
+    EXPECT_EQ(server.post(claims + "o-1", Json{{"device", "dev-a"}}, owner.token).status, 200)
+            << "the winner asking again after a lost reply";
+    const base::HttpReply lost = server.post(claims + "o-1", Json{{"device", "dev-b"}}, owner.token);
+    EXPECT_EQ(lost.status, 409);
+    EXPECT_FALSE(lost.json().value_or(Json::object()).value("message", "").empty());
+
+    // Recorded before any claim: taken as well.
+    server.post(QStringLiteral("/api/storefront/orders/o-2"), Json{{"action", "recorded"}}, owner.token);
+    EXPECT_EQ(server.post(claims + "o-2", Json{{"device", "dev-b"}}, owner.token).status, 409);
+
+    EXPECT_EQ(server.post(claims + "o-9", Json{{"device", "dev-a"}}, owner.token).status, 404);
+    EXPECT_EQ(server.post(claims + "o-1", Json{{"device", "dev-a"}}, other.token).status, 404);
+    EXPECT_EQ(server.post(claims + "o-1", Json::object(), owner.token).status, 400);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "core/catalogue/product.h"
+#include "core/stock/stock_ledger.h"
 #include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/sync_links.h"
@@ -119,6 +120,36 @@ TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesThe
     EXPECT_EQ(balance("OPEN")["quantity"], 0);
     EXPECT_EQ(balance("B")["quantity"], 2);
     EXPECT_EQ(stockAfterPull(), 2);
+}
+
+// Goods received from a purchase order reach the device as a stock change and as the
+// movement its stock ledger counts them by.
+TEST_F(PurchasingLots, GoodsReceivedFromAnOrderLandInTheLedgersReceipts)
+{
+    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), 3000, QString(), QString());
+    salt.trackStock = true;
+    salt.stock = 4;
+    shop->catalogue().saveProduct(salt);
+    testsupport::run(shop->syncNow());
+    ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
+
+    const std::string sup = command("supplier.create", Json{{"name", "Farm"}, {"creditDays", 0}})["id"];
+    const std::string po = command("po.create", Json{{"supplierId", sup},
+                                                     {"lines", Json::array({Json{{"productId", "salt"}, {"quantity", 6}, {"unitCost", 2000}}})}})["id"];
+    command("po.approve", Json{{"id", po}, {"revision", 1}});
+    command("receipt.create", Json{{"poId", po}, {"revision", 2}, {"lines", Json::array({Json{{"lineId", "1"}, {"quantity", 6}}})}});
+    testsupport::run(shop->pullNow());
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"));
+    EXPECT_EQ(stored.stock, 10);
+
+    QList<core::StockMoveEntry> moves;
+    for (const Json &doc : shop->documents().docs(QStringLiteral("stock_movements")))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc))
+            moves.append(*e);
+    const core::StockLedgerResult ledger = core::buildStockLedger(true, moves, {stored}, {}, false);
+    ASSERT_EQ(ledger.rows.size(), 1);
+    EXPECT_EQ(ledger.rows[0].receive, 6);
+    EXPECT_EQ(ledger.rows[0].computedClosing(), 10);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "data/shift/shift_totals.h"
 
-#include "data/repo_fixture.h"
 #include "core/money/shop_currency.h"
+#include "data/online/online_order_recorder.h"
+#include "data/repo_fixture.h"
 #include "support/money_values.h"
 
 using namespace repotest;
@@ -153,3 +154,37 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
 }
 
 } // namespace
+
+// Cash on delivery is collected by the courier at the door: an online order recorded as a
+// sale in this shift puts nothing in the drawer, whether a transfer deposit was taken first
+// (stored as "Split" with its cash part) or not; the counter's own cash sale still counts.
+TEST_F(ShiftTotalsTest, CourierCashOfOnlineOrdersStaysOutOfTheDrawer)
+{
+    clock.setNowMs(kOpen + kHour);
+    data::OnlineOrderRecorder recorder(*shop, clock);
+    const auto onlineOrder = [](const char *id, Json payment) {
+        return Json{{"id", id}, {"status", "confirmed"}, {"total", 150000},
+                {"payment", std::move(payment)},
+                {"items", Json::array({Json{{"productId", "gone"}, {"price", 150000}}})}};
+    };
+    ASSERT_TRUE(recorder.record(onlineOrder("sf-deposit", Json{{"method", "cod"}, {"deposit", 20000}}),
+            QStringLiteral("Noy"), core::ShopCurrency::kip));
+    ASSERT_TRUE(recorder.record(onlineOrder("sf-cod", Json{{"method", "cod"}}),
+            QStringLiteral("Noy"), core::ShopCurrency::kip));
+    sale("INV-1", kOpen + kHour, 40000);
+    ASSERT_EQ((*shop->orders().orderDoc(QStringLiteral("sf-deposit")))["paymentMethod"], "Split");
+
+    const data::ShiftTotals stored =
+            data::shiftTotalsFromStore(*shop, "S1", kOpen, core::ShopCurrency::kip);
+    EXPECT_EQ(stored.totalSales, kip(150000 + 150000 + 40000));
+    EXPECT_EQ(stored.cashSales, kip(40000));
+
+    QList<core::Order> sales;
+    for (const char *id : {"sf-deposit", "sf-cod"})
+        sales << core::Order::fromJson(*shop->orders().orderDoc(QString::fromUtf8(id)),
+                core::ShopCurrency::kip);
+    const data::ShiftTotals memory =
+            data::shiftTotalsFromMemory(sales, {}, kOpen, core::ShopCurrency::kip);
+    EXPECT_EQ(memory.totalSales, kip(300000));
+    EXPECT_EQ(memory.cashSales, kip(0));
+}
