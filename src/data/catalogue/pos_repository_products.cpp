@@ -425,10 +425,10 @@ QString RepositoryCatalogue::editStockOutReason()
 void RepositoryCatalogue::saveProduct(const core::Product &given, double stockChange,
         const VariantStockChanges &variantChanges, const StockNote &note)
 {
-    const auto reasonOf = [&note](double change) {
+    const auto reasonOf = [&note](double stockDelta) {
         if (!note.reason.isEmpty())
             return note.reason;
-        return change > 0 ? editStockInReason() : editStockOutReason();
+        return stockDelta > 0 ? editStockInReason() : editStockOutReason();
     };
     std::vector<StockMovement> movements; // left empty when the caller writes them
     local_core::LocalDb &store = localDb();
