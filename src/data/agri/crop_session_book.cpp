@@ -86,11 +86,12 @@ QCoro::Task<Json> CropSessionBook::readOpen(QString sessionId) const
 QCoro::Task<> CropSessionBook::addEntry(QString sessionId, core::CropEntry entry) const
 {
     auto read = readOpen(sessionId);
-    const Json stored = co_await read;
-    Json entries = cropStoredEntries(stored);
-    entries.push_back(entry.toJson());
+    co_await read;
+    // A field of its own under a new id: the write changes only that field, so an entry
+    // another device adds meanwhile is another field and both stay.
+    const std::string field = core::kCropEntryPrefix + base::toStd(collection().doc().id());
     Json change = Json::object();
-    change["entries"] = std::move(entries);
+    change[field] = entry.toJson();
     auto write = collection().doc(sessionId).update(std::move(change));
     co_await write;
 }
@@ -99,14 +100,20 @@ QCoro::Task<bool> CropSessionBook::removeEntry(QString sessionId, qint64 ms, QSt
 {
     auto read = readOpen(sessionId);
     const Json stored = co_await read;
-    Json entries = cropStoredEntries(stored);
-    for (size_t i = entries.size(); i-- > 0;) {
-        const core::CropEntry e = core::CropEntry::fromJson(entries[i]);
-        if (e.ms != ms || e.name != name)
+    const std::vector<core::CropEntrySlot> slots = core::cropEntrySlots(stored);
+    for (size_t i = slots.size(); i-- > 0;) {
+        const core::CropEntrySlot &slot = slots[i];
+        if (slot.entry.ms != ms || slot.entry.name != name)
             continue;
-        entries.erase(entries.begin() + std::ptrdiff_t(i));
         Json change = Json::object();
-        change["entries"] = std::move(entries);
+        if (!slot.field.empty()) {
+            change[slot.field] = nullptr; // the entry's field alone, emptied
+        } else {
+            // An older session's list is written whole, as it was made.
+            Json entries = cropStoredEntries(stored);
+            entries.erase(entries.begin() + slot.listIndex);
+            change["entries"] = std::move(entries);
+        }
         auto write = collection().doc(sessionId).update(std::move(change));
         co_await write;
         co_return true;
