@@ -9,6 +9,7 @@
 #include "server/auth_routes.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
+#include "server/doc_number_routes.h"
 #include "server/fault_injector.h"
 #include "server/fault_routes.h"
 #include "server/file_routes.h"
@@ -85,7 +86,8 @@ struct ServerApp::Impl
           tickets(ctx),
           staff(ctx),
           admin(ctx, options.testDomains, [this] { return storefront.links(); }),
-          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize)
+          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize),
+          docNumbers(ctx)
     {
         accounts.setVendors(options.vendors);
         store.setListener([this](const ChangeEvent &e) {
@@ -118,6 +120,7 @@ struct ServerApp::Impl
         staff.install(http);
         admin.install(http);
         purchasing.install(http);
+        docNumbers.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -150,6 +153,7 @@ struct ServerApp::Impl
     StaffRoutes staff;
     AdminRoutes admin;
     PurchasingRoutes purchasing;
+    DocNumberRoutes docNumbers;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

@@ -319,3 +319,17 @@ TEST_F(DocumentsHomeTest, ConvertPullAndPreviewActions)
     EXPECT_EQ(pulled, QList<QString>{quote.number});
     EXPECT_FALSE(screen) << "the home closes after handing the document over";
 }
+
+// Two devices numbered offline and their documents met: both rows say their number is shared.
+TEST_F(DocumentsHomeTest, ASharedNumberIsMarkedOnEveryRowCarryingIt)
+{
+    const auto first = add(DocType::invoice, now());
+    core::InvoiceDoc other = host.store->blank(DocType::invoice, QStringLiteral("LAK"));
+    other.number = first.number; // as it arrived from the other device
+    other = host.store->save(other);
+    const auto alone = add(DocType::invoice, now());
+    openHome(1200);
+    EXPECT_EQ(rowText(first, "docNumberShared"), QStringLiteral("⚠️ ເລກຊ້ຳ"));
+    EXPECT_EQ(rowText(other, "docNumberShared"), QStringLiteral("⚠️ ເລກຊ້ຳ"));
+    EXPECT_EQ(rowText(alone, "docNumberShared"), QStringLiteral("<none>"));
+}
