@@ -86,10 +86,18 @@ QCoro::Task<Json> CropSessionBook::readOpen(QString sessionId) const
 QCoro::Task<> CropSessionBook::addEntry(QString sessionId, core::CropEntry entry) const
 {
     auto read = readOpen(sessionId);
-    co_await read;
+    const Json stored = co_await read;
     // A field of its own under a new id: the write changes only that field, so an entry
-    // another device adds meanwhile is another field and both stay.
-    const std::string field = core::kCropEntryPrefix + base::toStd(collection().doc().id());
+    // another device adds meanwhile is another field and both stay. The field's name starts
+    // with the time and the number of entry fields the session had (removed ones too), so
+    // entries of one moment keep the order they were weighed in.
+    int fields = 0;
+    if (stored.is_object())
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            fields += it.key().starts_with(core::kCropEntryPrefix);
+    const std::string field = core::kCropEntryPrefix
+            + base::toStd(QStringLiteral("%1_%2_").arg(_clock.nowMs(), 15, 10, QLatin1Char('0')).arg(fields, 6, 10, QLatin1Char('0'))
+                    + collection().doc().id());
     Json change = Json::object();
     change[field] = entry.toJson();
     auto write = collection().doc(sessionId).update(std::move(change));
