@@ -9,6 +9,7 @@
 #include "server/auth_routes.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
+#include "server/doc_number_routes.h"
 #include "server/fault_injector.h"
 #include "server/fault_routes.h"
 #include "server/file_routes.h"
@@ -89,7 +90,8 @@ struct ServerApp::Impl
           tickets(ctx),
           staff(ctx),
           admin(ctx, options.testDomains, [this] { return storefront.links(); }),
-          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize)
+          purchasing(ctx, options.purchasingEnabled, options.purchasingPageSize),
+          docNumbers(ctx)
     {
         for (const std::string &id : accounts.setVendorAccounts(options.vendorAccounts))
             std::fprintf(stderr, "vexlo-server: --vendor-account %s names no account\n", id.c_str());
@@ -124,6 +126,7 @@ struct ServerApp::Impl
         staff.install(http);
         admin.install(http);
         purchasing.install(http);
+        docNumbers.install(http);
         if (faults) {
             faultRoutes.install(http);
             http.setFaults(faults.get(), FaultRoutes::kPrefix);
@@ -157,6 +160,7 @@ struct ServerApp::Impl
     StaffRoutes staff;
     AdminRoutes admin;
     PurchasingRoutes purchasing;
+    DocNumberRoutes docNumbers;
 };
 
 ServerApp::ServerApp(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}

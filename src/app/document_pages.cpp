@@ -80,6 +80,7 @@ void openBillDocument(data::LegacyRuntime &runtime, ui::Navigator *nav, const ui
     sources.prefs = &runtime.prefs();
     sources.clock = &base::Clock::system();
     sources.products = [products = std::move(products)] { return products; };
+    sources.server = runtime.serverAccess();
     ui::DocEditorArgs editor;
     editor.host = docs::buildDocHost(std::move(sources));
     editor.doc = std::make_shared<core::InvoiceDoc>(docs::docFromOrder(editor.host, order, type));

@@ -1,5 +1,6 @@
 #include "docs/doc_bridge.h"
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/money.h"
@@ -9,6 +10,7 @@
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
 #include "core/shop/shop_prefs.h"
+#include "data/documents/doc_numbers_api.h"
 #include "data/images/image_loader.h"
 #include "data/store/pos_repository.h"
 
@@ -124,7 +126,11 @@ QList<core::DocProduct> docProductsOf(const QList<core::Product> &products)
 data::DocHost buildDocHost(DocHostSources sources, std::function<void(const core::InvoiceDoc &)> onPullToCart)
 {
     data::DocHost host;
-    host.store = std::make_shared<data::DocStore>(*sources.repo, *sources.clock);
+    const bool numbered = bool(sources.server.url);
+    host.store = std::make_shared<data::DocStore>(*sources.repo, *sources.clock,
+            numbered ? data::docNumbersFromServer(sources.server) : data::DocNumberSource());
+    if (numbered)
+        base::spawn(host.store->reserveNumbers(), QStringLiteral("document numbers"));
     host.currency = baseDocCurrency(sources.currency);
     host.onPullToCart = std::move(onPullToCart);
     std::shared_ptr<data::ImageLoader> images = sources.images

@@ -11,6 +11,7 @@
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
 #include "data/documents/doc_store.h"
+#include "data/runtime/server_access.h"
 
 #include <QCoro/QCoroTask>
 
@@ -43,6 +44,9 @@ struct DocHostSources
     // Loads the logo and payment QR; null: a loader of the host's own (no web pictures).
     data::ImageLoader *images = nullptr;
     QString currency = QStringLiteral("LAK"); // the shop's base currency
+    // The shop's server, which hands out document numbers; none: numbers from the shop's
+    // counter alone.
+    data::ServerAccess server;
 };
 
 // The host over `sources`: its loaders read their sources afresh at every call, so a host

@@ -163,6 +163,25 @@ QStringList cropNames()
             QStringLiteral("ເຂົ້າ")};
 }
 
+std::vector<CropEntrySlot> cropEntrySlots(const Json &data)
+{
+    std::vector<CropEntrySlot> slots;
+    int index = 0;
+    for (const Json &item : cropChildAt(data, "entries", true))
+        slots.push_back({std::string(), index++, CropEntry::fromJson(item)});
+    std::vector<CropEntrySlot> own;
+    if (data.is_object())
+        for (auto it = data.begin(); it != data.end(); ++it)
+            if (it.key().starts_with(kCropEntryPrefix) && it.value().is_object())
+                own.push_back({it.key(), -1, CropEntry::fromJson(it.value())});
+    std::stable_sort(own.begin(), own.end(), [](const CropEntrySlot &a, const CropEntrySlot &b) {
+        return a.entry.ms != b.entry.ms ? a.entry.ms < b.entry.ms : a.field < b.field;
+    });
+    for (CropEntrySlot &slot : own)
+        slots.push_back(std::move(slot));
+    return slots;
+}
+
 CropSession CropSession::fromJson(const QString &id, const Json &data)
 {
     CropSession s;
@@ -171,8 +190,8 @@ CropSession CropSession::fromJson(const QString &id, const Json &data)
     s.openTimeMs = cropMsAt(data, "openTimeMs");
     s.openedBy = cropTextAt(data, "openedBy");
     s.capital = CropBuckets::fromJson(cropChildAt(data, "capital", false));
-    for (const Json &item : cropChildAt(data, "entries", true))
-        s.entries.push_back(CropEntry::fromJson(item));
+    for (CropEntrySlot &slot : cropEntrySlots(data))
+        s.entries.push_back(std::move(slot.entry));
     s.closeTimeMs = cropMsAt(data, "closeTimeMs");
     s.closedBy = cropTextAt(data, "closedBy");
     s.summary = cropChildAt(data, "summary", false);

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,21 @@ struct CropEntry
 // The crop names offered first, in their order; the first is preselected.
 QStringList cropNames();
 
+// The field of a session document that holds one entry: "entry_" + the entry's id. Each entry
+// is a field of its own, so entries weighed on two devices of one session are two changes
+// that both stay; older sessions keep theirs in the `entries` list.
+inline constexpr char kCropEntryPrefix[] = "entry_";
+
+// Where each entry of a stored session document sits, in the order CropSession lists them:
+// `listIndex` in the older `entries` list, or the entry's own `field`.
+struct CropEntrySlot
+{
+    std::string field; // empty for an entry of the list
+    int listIndex = -1;
+    CropEntry entry;
+};
+std::vector<CropEntrySlot> cropEntrySlots(const base::Json &data);
+
 // A stored session document.
 struct CropSession
 {
@@ -89,6 +105,8 @@ struct CropSession
     qint64 openTimeMs = 0;
     QString openedBy;
     CropBuckets capital;
+    // The `entries` list of an older session first, then the entry fields (kCropEntryPrefix)
+    // by time; a field that is no map (a removed entry) is left out.
     std::vector<CropEntry> entries;
     qint64 closeTimeMs = 0; // 0 when missing
     QString closedBy;

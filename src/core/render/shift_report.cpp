@@ -91,6 +91,8 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
     money(QStringLiteral("+ ຂາຍເງິນສົດ:"), shift.cashSales);
     if (!shift.depositCash.isZero())
         money(QStringLiteral("+ ມັດຈຳໃບຮັບງານ:"), shift.depositCash);
+    if (!shift.debtCash.isZero())
+        money(QStringLiteral("+ ຮັບຊຳລະໜີ້:"), shift.debtCash);
     money(QStringLiteral("− ຈ່າຍເງິນສົດ:"), shift.cashExpenses, false, QStringLiteral("-"));
     gapSpace();
     kit.solid(solidH);

@@ -2,6 +2,8 @@
 
 #include "core/tables/service_line.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 
 namespace core {
@@ -180,6 +182,17 @@ QString rentPaymentId(qint64 ms, int random)
 {
     const int r = std::clamp(random, 0, 46655);
     return QStringLiteral("rp") + QString::number(ms, 36) + QString::number(r, 36).rightJustified(3, u'0');
+}
+
+QString rentReceiptId(const QString &tenantId, const QString &firstKey, int generation)
+{
+    const QByteArray seed = tenantId.toUtf8() + '\n' + firstKey.toUtf8() + '\n' + QByteArray::number(generation);
+    const QByteArray digest = QCryptographicHash::hash(seed, QCryptographicHash::Sha256);
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString id = QStringLiteral("rp");
+    for (int i = 0; i < 11; ++i)
+        id += QLatin1Char(kDigits[quint8(digest[i]) % 36]);
+    return id;
 }
 
 RentPayment makeRentPayment(const Tenant &tenant, QStringList keys, const QString &method, qint64 ms,

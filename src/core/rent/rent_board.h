@@ -56,6 +56,12 @@ QString rentCollectButton(const Tenant &tenant, const QStringList &due, RentBuck
 
 // "rp" + ms in base 36 + `random` (below 46656) in base 36 padded to three characters.
 QString rentPaymentId(qint64 ms, int random);
+// The id of a receipt that follows from what it collects: "rp" + 11 characters of a-z and 0-9
+// taken from SHA-256 of the tenant id, the receipt's first period and `generation` (how many
+// voided receipts of the tenant held that period when it was made). Two devices collecting
+// one period make one receipt, so the second device's copy meets the first instead of
+// standing beside it; a period collected again after a void gets a new id.
+QString rentReceiptId(const QString &tenantId, const QString &firstKey, int generation);
 // The receipt of a collection of `keys` (sorted here) at `ms`: the tenant's stall and name,
 // rate x periods, and the sale id "RNT-" + id when the amount is at least 1.
 RentPayment makeRentPayment(const Tenant &tenant, QStringList keys, const QString &method, qint64 ms,

@@ -81,6 +81,7 @@ Shift read(const base::Json &map, Source source, const QString &currency, const 
     s.cashExpenses = money("cashExpenses");
     s.cashDifference = money("cashDifference");
     s.depositCash = money("depositCash");
+    s.debtCash = money("debtCash");
     s.foreignCash = readAmounts(r, "foreignCash", source);
     s.startForeign = readAmounts(r, "startForeign", source);
     s.countedForeign = readAmounts(r, "countedForeign", source);
@@ -134,6 +135,8 @@ base::Json Shift::toJson() const
     out["cashDifference"] = base::jReal(cashDifference.toDouble());
     if (!depositCash.isZero())
         out["depositCash"] = base::jReal(depositCash.toDouble());
+    if (!debtCash.isZero())
+        out["debtCash"] = base::jReal(debtCash.toDouble());
     out["foreignCash"] = moneyMapJson(foreignCash);
     if (!startForeign.isEmpty())
         out["startForeign"] = moneyMapJson(startForeign);

@@ -37,6 +37,7 @@ struct Shift
     base::Money cashExpenses;
     base::Money cashDifference; // counted minus expected
     base::Money depositCash; // deposits on held bills taken during the shift
+    base::Money debtCash; // members' debts paid in cash during the shift
     MoneyMap foreignCash; // currency code -> cash taken in that currency
     MoneyMap startForeign;
     MoneyMap countedForeign;

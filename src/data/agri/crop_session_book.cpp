@@ -87,10 +87,19 @@ QCoro::Task<> CropSessionBook::addEntry(QString sessionId, core::CropEntry entry
 {
     auto read = readOpen(sessionId);
     const Json stored = co_await read;
-    Json entries = cropStoredEntries(stored);
-    entries.push_back(entry.toJson());
+    // A field of its own under a new id: the write changes only that field, so an entry
+    // another device adds meanwhile is another field and both stay. The field's name starts
+    // with the time and the number of entry fields the session had (removed ones too), so
+    // entries of one moment keep the order they were weighed in.
+    int fields = 0;
+    if (stored.is_object())
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            fields += it.key().starts_with(core::kCropEntryPrefix);
+    const std::string field = core::kCropEntryPrefix
+            + base::toStd(QStringLiteral("%1_%2_").arg(_clock.nowMs(), 15, 10, QLatin1Char('0')).arg(fields, 6, 10, QLatin1Char('0'))
+                    + collection().doc().id());
     Json change = Json::object();
-    change["entries"] = std::move(entries);
+    change[field] = entry.toJson();
     auto write = collection().doc(sessionId).update(std::move(change));
     co_await write;
 }
@@ -99,14 +108,20 @@ QCoro::Task<bool> CropSessionBook::removeEntry(QString sessionId, qint64 ms, QSt
 {
     auto read = readOpen(sessionId);
     const Json stored = co_await read;
-    Json entries = cropStoredEntries(stored);
-    for (size_t i = entries.size(); i-- > 0;) {
-        const core::CropEntry e = core::CropEntry::fromJson(entries[i]);
-        if (e.ms != ms || e.name != name)
+    const std::vector<core::CropEntrySlot> slots = core::cropEntrySlots(stored);
+    for (size_t i = slots.size(); i-- > 0;) {
+        const core::CropEntrySlot &slot = slots[i];
+        if (slot.entry.ms != ms || slot.entry.name != name)
             continue;
-        entries.erase(entries.begin() + std::ptrdiff_t(i));
         Json change = Json::object();
-        change["entries"] = std::move(entries);
+        if (!slot.field.empty()) {
+            change[slot.field] = nullptr; // the entry's field alone, emptied
+        } else {
+            // An older session's list is written whole, as it was made.
+            Json entries = cropStoredEntries(stored);
+            entries.erase(entries.begin() + slot.listIndex);
+            change["entries"] = std::move(entries);
+        }
         auto write = collection().doc(sessionId).update(std::move(change));
         co_await write;
         co_return true;

@@ -4,10 +4,12 @@
 // through the document facade (so they are stored on the device and synchronised like the
 // shop's other documents). Owns the shape of those documents and every write to them.
 //
-// Adding and removing an entry write the whole `entries` list, built from the session read
-// again just before the write, so an entry that arrived by synchronisation in the meantime
-// is kept; an entry is removed by its time and name, not by its position. A closed session is
-// never written again. UI thread; every write is a task the caller awaits.
+// Each entry is a field of its own of the session document (core::kCropEntryPrefix + a new
+// id): adding one writes that field alone and removing one empties it, so entries weighed on
+// two devices of one session all stay once both have synchronised. The `entries` list of an
+// older session is still read, and an entry of it is removed by writing the list again. An
+// entry is removed by its time and name, not by its position. A closed session is never
+// written again. UI thread; every write is a task the caller awaits.
 
 #include "base/clock.h"
 #include "core/agri/crop_session.h"
@@ -41,7 +43,7 @@ public:
 
     // Opens a session with `capital` (zero accepted); gives its id.
     QCoro::Task<QString> open(QString openedBy, core::CropBuckets capital) const;
-    // Appends `entry` to the stored entries of the open session `sessionId`.
+    // Adds `entry` to the open session `sessionId`, as a field of its own.
     QCoro::Task<> addEntry(QString sessionId, core::CropEntry entry) const;
     // Removes the last stored entry of `ms` and `name`; false (nothing written) when there is
     // none any more.

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
+#include "data/shift/shift_book.h"
 #include "data/store/pos_repository.h"
 
 #include <algorithm>
@@ -141,12 +142,20 @@ std::optional<MemberBook::Payment> MemberBook::collect(
             return;
         Payment p;
         p.amount = paid;
-        p.entryId = _repo.documents().addDoc(ledgerOf(memberId),
-                base::Json{{"type", "payment"}, {"amount", paid.toDouble()},
-                        {"dateMs", _clock.nowMs()}, {"method", method.toStdString()},
-                        {"note", "ຮັບຊຳລະໜີ້"}});
+        base::Json entry{{"type", "payment"}, {"amount", paid.toDouble()}, {"dateMs", _clock.nowMs()},
+                {"method", method.toStdString()}, {"note", "ຮັບຊຳລະໜີ້"}};
+        // Cash taken at the counter is in the drawer: the open shift counts it (an increment,
+        // so payments on several counters add up).
+        const std::optional<QString> shiftId =
+                method == QLatin1String("Cash") ? ShiftBook(_repo).openShiftId() : std::nullopt;
+        if (shiftId)
+            entry["shiftId"] = base::toStd(*shiftId);
+        p.entryId = _repo.documents().addDoc(ledgerOf(memberId), entry);
         _repo.documents().incField(
                 kMembers, memberId, QStringLiteral("balance"), base::Json(-paid.toDouble()));
+        if (shiftId)
+            _repo.documents().incField(QStringLiteral("shifts"), *shiftId, QStringLiteral("debtCash"),
+                    base::Json(paid.toDouble()));
         out = p;
     });
     return out;

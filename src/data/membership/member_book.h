@@ -68,7 +68,8 @@ public:
         QString entryId;
     };
     // Records a payment of `amount` (the shop's currency) by "Cash" or "Transfer": none when
-    // the amount is 0 or below or nothing is owed.
+    // the amount is 0 or below or nothing is owed. Cash taken while a shift is open is that
+    // shift's drawer cash: the entry names the shift and the shift's `debtCash` rises with it.
     std::optional<Payment> collect(
             const QString &memberId, const base::Money &amount, const QString &method);
 

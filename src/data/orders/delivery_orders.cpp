@@ -68,9 +68,33 @@ bool DeliveryOrders::change(const QString &id, const std::function<void(const ba
     return found;
 }
 
+QString DeliveryOrders::paidAlreadyReason()
+{
+    return QStringLiteral("ອໍເດີນີ້ຊຳລະເງິນແລ້ວ");
+}
+
+QString DeliveryOrders::cancelledReason()
+{
+    return QStringLiteral("ອໍເດີນີ້ຖືກຍົກເລີກແລ້ວ");
+}
+
+namespace {
+
+bool deliveryOrderCancelled(const base::Json &stored)
+{
+    return base::jAnyText(stored, "status") == QLatin1String("voided")
+            || core::deliveryStatusOf(stored) == QLatin1String("Cancelled");
+}
+
+} // namespace
+
 bool DeliveryOrders::setStatus(const QString &id, const QString &status)
 {
     return change(id, [&](const base::Json &order) {
+        // A step from a list shown before the order was cancelled here or on another counter
+        // would bring it back as completed.
+        if (deliveryOrderCancelled(order))
+            throw base::Error(cancelledReason(), QStringLiteral("delivery step on a cancelled order"));
         _repo.orders().updateOrder(id, core::deliveryStepFields(order, status));
     });
 }
@@ -100,6 +124,12 @@ bool DeliveryOrders::pay(const QString &id, const QString &method, const QString
     if (!_shiftId || _shiftId->isEmpty())
         throw base::Error(QStringLiteral("ຍັງບໍ່ໄດ້ເປີດກະ"), QStringLiteral("delivery payment without an open shift"));
     return change(id, [&](const base::Json &stored) {
+        // Decided from the stored order: a second tap, or a list shown before another counter
+        // took the money or cancelled the order, must not take stock and money again.
+        if (deliveryOrderCancelled(stored))
+            throw base::Error(cancelledReason(), QStringLiteral("delivery payment of a cancelled order"));
+        if (!core::deliveryUnpaid(stored))
+            throw base::Error(paidAlreadyReason(), QStringLiteral("delivery payment of a paid order"));
         const core::Order order = core::Order::fromJson(stored, currency);
         StockBook book(_repo, _user);
         for (const core::CartItem &line : order.items)

@@ -33,6 +33,7 @@ public:
     std::vector<base::Json> recent(int limit = kRecent);
 
     // Each returns false, writing nothing, when the shop holds no such order.
+    // A cancelled order takes no further step (base::Error with cancelledReason).
     bool setStatus(const QString &id, const QString &status);
     // A blank reason becomes "ຍົກເລີກການຈັດສົ່ງ". A paid order is voided as a sale is (its
     // stock back, its money out of the totals) together with the delivery fields.
@@ -41,7 +42,8 @@ public:
     bool setFee(const QString &id, double fee);
     // "Cash" or "Transfer": the lines' stock out as a sale takes it ("ຂາຍອອກ (Delivery)"), the
     // open shift's totals raised, the order paid and stamped with the shift, in one
-    // transaction. base::Error without an open shift.
+    // transaction. base::Error without an open shift, and (nothing written) for an order the
+    // store holds paid already (paidAlreadyReason) or cancelled (cancelledReason).
     bool pay(const QString &id, const QString &method, const QString &currency);
     bool markPaid(const QString &id);
 
@@ -57,6 +59,8 @@ public:
 
     static QString deliverySaleReason(); // "ຂາຍອອກ (Delivery)"
     static QString defaultCancelReason(); // "ຍົກເລີກການຈັດສົ່ງ"
+    static QString paidAlreadyReason(); // "ອໍເດີນີ້ຊຳລະເງິນແລ້ວ"
+    static QString cancelledReason(); // "ອໍເດີນີ້ຖືກຍົກເລີກແລ້ວ"
 
 private:
     // Runs `write` on the stored order in one transaction; false when there is none.

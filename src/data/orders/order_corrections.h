@@ -62,6 +62,8 @@ public:
 
     // Applies the edit of `old` into `edited`; `lists`, when given, follow it and are
     // mirrored ("products", "sales", "members"). Returns the points the edited bill earns.
+    // `old` must be the bill as the store held it before the edit (BillCorrections reads it
+    // in the edit's transaction): a copy shown earlier would move stock from what it showed.
     qint64 applyEdit(const core::Order &old, const core::Order &edited,
             CounterLists *lists = nullptr);
 

@@ -1,7 +1,7 @@
 #include "data/rent/rent_book.h"
 
 #include "base/clock.h"
-#include "base/random.h"
+#include "base/error.h"
 #include "core/rent/rent_board.h"
 #include "core/tables/service_line.h"
 #include "data/orders/service_sale.h"
@@ -18,10 +18,14 @@ const QString kPayments = QStringLiteral("rent_payments");
 
 } // namespace
 
-RentBook::RentBook(PosRepository &repo, base::Random *random)
+RentBook::RentBook(PosRepository &repo)
     : _repo(repo)
-    , _random(random ? *random : base::Random::secure())
 { }
+
+QString RentBook::alreadyCollected()
+{
+    return QStringLiteral("ງວດນີ້ເກັບແລ້ວ: ");
+}
 
 RentLoad RentBook::load()
 {
@@ -46,9 +50,31 @@ core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringLis
         const QString &currency)
 {
     const qint64 ms = _repo.clock().nowMs();
-    const core::RentPayment payment =
-            core::makeRentPayment(tenant, keys, method, ms, by, int(_random.bounded(46656)));
+    core::RentPayment payment = core::makeRentPayment(tenant, keys, method, ms, by, 0);
     _repo.atomically([&] {
+        // What is collected already is read from the store, not from the sheet's copy: a second
+        // tap, or a list shown before another collection of this tenant, must not charge a
+        // period twice.
+        std::vector<core::RentPayment> stored;
+        for (const base::Json &doc : _repo.documents().docs(kPayments))
+            if (std::optional<core::RentPayment> p = core::RentPayment::fromJson(doc); p && p->tenantId == tenant.id)
+                stored.push_back(std::move(*p));
+        const QSet<QString> paid = core::paidPeriods(tenant.id, stored);
+        QStringList taken;
+        for (const QString &k : payment.periods)
+            if (paid.contains(k))
+                taken << k;
+        if (!taken.isEmpty())
+            throw base::Error(alreadyCollected() + taken.join(QStringLiteral(", ")),
+                    QStringLiteral("rent period collected already"));
+        const QString first = payment.periods.value(0);
+        const int generation = int(std::count_if(stored.begin(), stored.end(), [&](const core::RentPayment &p) {
+            return p.voided && p.periods.contains(first);
+        }));
+        payment.id = core::rentReceiptId(tenant.id, first, generation);
+        if (!payment.saleId.isEmpty())
+            payment.saleId = QStringLiteral("RNT-") + payment.id;
+
         _repo.documents().setDoc(kPayments, payment.id, payment.toJson());
         if (payment.saleId.isEmpty())
             return;

@@ -12,10 +12,6 @@
 #include <optional>
 #include <vector>
 
-namespace base {
-class Random;
-}
-
 namespace data {
 
 class PosRepository;
@@ -30,14 +26,16 @@ struct RentLoad
 class RentBook
 {
 public:
-    // `random` draws the receipts' ids; the system's secure one unless given.
-    explicit RentBook(PosRepository &repo, base::Random *random = nullptr);
+    explicit RentBook(PosRepository &repo);
 
     RentLoad load();
 
     // Collects `keys` from the tenant now: stores the receipt whole and, when its amount is at
     // least 1, books its "Service" sale "RNT-" + receipt id with the one line "rent:" + tenant
-    // id, in one transaction: both stay or neither does. Gives the receipt.
+    // id, in one transaction: both stay or neither does. Gives the receipt, whose id follows
+    // from the tenant and its first period (core::rentReceiptId). A period the store holds a
+    // receipt for that is not voided is not collected again: base::Error (alreadyCollected
+    // and the periods), nothing written.
     core::RentPayment collect(const core::Tenant &tenant, const QStringList &keys,
             const QString &method, const QString &by, const std::optional<QString> &shiftId,
             const QString &currency);
@@ -47,12 +45,13 @@ public:
     // does not have or has voided already.
     bool voidPayment(const QString &paymentId, const QString &by);
 
+    static QString alreadyCollected(); // "ງວດນີ້ເກັບແລ້ວ: "
+
     void saveTenant(const core::Tenant &tenant);
     void saveClosed(const core::RentClosed &closed);
 
 private:
     PosRepository &_repo;
-    base::Random &_random;
 };
 
 } // namespace data

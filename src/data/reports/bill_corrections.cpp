@@ -50,12 +50,24 @@ bool BillCorrections::voidBill(
     return done;
 }
 
-void BillCorrections::editBill(const core::Order &old, const core::Order &edited)
+QString BillCorrections::voidedNotEditable()
+{
+    return QStringLiteral("ບິນນີ້ຖືກຍົກເລີກແລ້ວ — ແກ້ໄຂບໍ່ໄດ້");
+}
+
+void BillCorrections::editBill(const core::Order &old, const core::Order &edited, const QString &currency)
 {
     _repo.atomically([&] {
-        storedOrThrow(old.id);
-        _repo.orders().updateOrder(old.id, edited.toJson());
-        _corrections.applyEdit(old, edited);
+        // The stock and points come back from the bill as stored now, not from the copy the
+        // editor was opened with: a second edit from one copy, or a bill changed on another
+        // counter meanwhile, would otherwise move them from amounts the store no longer holds.
+        const core::Order stored = core::Order::fromJson(storedOrThrow(old.id), currency, _repo.clock());
+        if (stored.status == u"voided")
+            throw base::Error(voidedNotEditable(), QStringLiteral("edit of a voided bill"));
+        base::Json fields = edited.toJson();
+        fields["status"] = base::toStd(stored.status);
+        _repo.orders().updateOrder(old.id, fields);
+        _corrections.applyEdit(stored, edited);
     });
 }
 

@@ -30,7 +30,11 @@ public:
             const std::optional<base::Json> &split, const QString &currency);
     // False when the bill was voided already.
     bool voidBill(const QString &orderId, const QString &reason, const QString &currency);
-    void editBill(const core::Order &old, const core::Order &edited);
+    // Replaces the stored bill `old.id` with `edited` and moves stock and points from the bill
+    // as stored (not from `old`, which may be a stale copy); the stored status stays. A voided
+    // bill is not edited (base::Error with voidedNotEditable()).
+    void editBill(const core::Order &old, const core::Order &edited, const QString &currency);
+    static QString voidedNotEditable(); // "ບິນນີ້ຖືກຍົກເລີກແລ້ວ — ແກ້ໄຂບໍ່ໄດ້"
 
 private:
     base::Json storedOrThrow(const QString &orderId);

@@ -1,5 +1,6 @@
 #include "data/shift/shift_book.h"
 
+#include "core/common/field_reader.h"
 #include "data/store/pos_repository.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,14 @@ void ShiftBook::close(const QString &shiftId, const base::Json &fields) const
         _repo->documents().setDoc(QStringLiteral("meta"), QStringLiteral("shift_lock"),
                 base::Json{{"openShiftId", nullptr}}, PosRepository::Merge::Yes);
     });
+}
+
+std::optional<QString> ShiftBook::openShiftId() const
+{
+    for (const base::Json &doc : _repo->documents().docs(kShiftDocs))
+        if (core::FieldReader(doc).isExactlyTrue("isOpen"))
+            return core::FieldReader(doc).optText("id");
+    return std::nullopt;
 }
 
 void ShiftBook::setBranch(const QString &shiftId, const std::optional<QString> &branchId) const

@@ -31,6 +31,8 @@ public:
     // Merges the closing `fields` into shift `shiftId` and clears the lock's `openShiftId`,
     // together (the invariant); a failure leaves both as they were.
     void close(const QString &shiftId, const base::Json &fields) const;
+    // The id of the shift the store holds open (isOpen exactly true), none when none is.
+    std::optional<QString> openShiftId() const;
     // Merges the branch (null when none) into shift `shiftId`.
     void setBranch(const QString &shiftId, const std::optional<QString> &branchId) const;
 

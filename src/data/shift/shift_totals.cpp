@@ -77,7 +77,13 @@ ShiftTotals shiftTotalsFromStore(
         addExpense(core::shopMoney(r.real("amount"), currency),
                 r.anyText("paymentMethod", QStringLiteral("cash")), totalExpenses, cashExpenses);
     }
-    return fromTally(tally, totalExpenses, cashExpenses);
+    ShiftTotals totals = fromTally(tally, totalExpenses, cashExpenses);
+
+    // Rule 5.
+    if (!shiftId.isEmpty())
+        if (const std::optional<base::Json> shift = repo.documents().doc(QStringLiteral("shifts"), shiftId))
+            totals.debtCash = core::shopMoney(core::FieldReader(*shift).real("debtCash"), currency);
+    return totals;
 }
 
 ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,

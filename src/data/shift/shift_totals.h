@@ -14,6 +14,9 @@
 //  4. Amounts are base::Money in the shop's base currency (core::ShopCurrency), each order's
 //     and expense's amount rounded once to the unit as it is read; the foreign cash each in its
 //     own currency. The sums are exact.
+//  5. Members' debts paid in cash while the shift is open are drawer cash: MemberBook raises
+//     the shift's `debtCash` by an increment with each such payment, so payments taken on
+//     several counters add up; the store road reads it from the shift's document.
 // Stateless functions; event-loop thread (the store's).
 
 #include "base/money.h"
@@ -33,24 +36,25 @@ struct ShiftTotals
     base::Money totalSales;
     base::Money cashSales;
     base::Money depositCash; // net cash deposits of held bills
+    base::Money debtCash; // members' debts paid in cash (rule 5)
     core::MoneyMap foreignCash;
     base::Money totalExpenses;
     base::Money cashExpenses;
 
-    // startCash + cash sales + deposit cash - cash expenses.
+    // startCash + cash sales + deposit cash + debt cash - cash expenses.
     base::Money expectedCash(const base::Money &startCash) const
     {
-        return startCash + cashSales + depositCash - cashExpenses;
+        return startCash + cashSales + depositCash + debtCash - cashExpenses;
     }
 };
 
-// From the store (rules 1-3). A failing read or an unreadable record (a number field holding
+// From the store (rules 1-5). A failing read or an unreadable record (a number field holding
 // another kind) reaches the caller, which then falls back to memory.
 ShiftTotals shiftTotalsFromStore(
         PosRepository &repo, const QString &shiftId, qint64 openMs, const QString &currency);
 
 // From the counter's day lists: the sales and expenses dated after the opening. Held-bill
-// deposits and refunds are not on this road.
+// deposits and refunds and debt payments are not on this road.
 ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,
         const QList<core::Expense> &expenses, qint64 openMs, const QString &currency);
 

@@ -191,6 +191,11 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
         deposit->setObjectName(u"closeShiftDeposit"_s);
         addRow(summaryGrid, body, u"+ ມັດຈຳໃບຮັບງານ"_s, deposit);
     }
+    if (!t.debtCash.isZero()) {
+        auto *debt = label(body, amount(t.debtCash) + u' ' + ccy, u"success"_s);
+        debt->setObjectName(u"closeShiftDebt"_s);
+        addRow(summaryGrid, body, u"+ ຮັບຊຳລະໜີ້"_s, debt);
+    }
     addRow(summaryGrid, body, u"− ຈ່າຍເງິນສົດ"_s, label(body, amount(-t.cashExpenses) + u' ' + ccy, u"error"_s));
     layout->addLayout(summaryGrid);
     layout->addWidget(divider(body));

@@ -211,6 +211,9 @@ void ShiftHistoryScreen::showDetail(const core::Shift &shift)
     if (!shift.depositCash.isZero())
         shiftRow(cash, dialog->card(), u"+ ມັດຈຳໃບຮັບງານ"_s, shiftMoney(shift.depositCash), kit::Tone::Success,
                 u"shiftDetailDeposit"_s);
+    if (!shift.debtCash.isZero())
+        shiftRow(cash, dialog->card(), u"+ ຮັບຊຳລະໜີ້"_s, shiftMoney(shift.debtCash), kit::Tone::Success,
+                u"shiftDetailDebt"_s);
     shiftRow(cash, dialog->card(), u"− ຈ່າຍເງິນສົດ"_s, shiftMoney(-shift.cashExpenses), kit::Tone::Error);
     layout->addLayout(cash);
     layout->addWidget(shiftDivider(dialog->card()));

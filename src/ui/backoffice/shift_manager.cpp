@@ -182,6 +182,8 @@ QCoro::Task<> ShiftManager::writeClose(
         fields["cashExpenses"] = base::jReal(totals.cashExpenses.toDouble());
         if (!totals.depositCash.isZero())
             fields["depositCash"] = base::jReal(totals.depositCash.toDouble());
+        // `debtCash` stays as the payments' increments made it: a value written here would
+        // undo a payment another counter sends later.
         fields["cashDifference"] = base::jReal(difference.toDouble());
         fields["totalSales"] = base::jReal(totals.totalSales.toDouble());
         fields["totalExpenses"] = base::jReal(totals.totalExpenses.toDouble());
@@ -209,6 +211,7 @@ QCoro::Task<> ShiftManager::writeClose(
     report.cashExpenses = totals.cashExpenses;
     report.cashDifference = difference;
     report.depositCash = totals.depositCash;
+    report.debtCash = totals.debtCash;
     report.foreignCash = totals.foreignCash;
     report.countedForeign = count.countedForeign;
     report.isOpen = false;

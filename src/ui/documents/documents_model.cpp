@@ -111,6 +111,7 @@ DocumentsModel::DocumentsModel(data::DocHost host)
 void DocumentsModel::reload()
 {
     _all = _host.store->all();
+    _sharedNumbers = _host.store->duplicateNumbers();
     _shown.clear();
     for (const core::InvoiceDoc &d : std::as_const(_all))
         if (passes(d))

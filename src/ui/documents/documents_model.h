@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QRgb>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -72,6 +73,9 @@ public:
     void reload();
     const QList<core::InvoiceDoc> &all() const { return _all; }
     const QList<core::InvoiceDoc> &shown() const { return _shown; }
+    // Whether another live document carries this one's number (two devices numbered offline),
+    // as of the last reload.
+    bool numberShared(const core::InvoiceDoc &doc) const { return _sharedNumbers.contains(doc.number.trimmed()); }
     QList<DocDayGroup> groups(qint64 nowMs) const;
     int countOf(std::optional<core::DocType> type) const;
     DocStats stats(qint64 nowMs) const { return docStats(_all, nowMs); }
@@ -118,6 +122,7 @@ private:
     data::DocHost _host;
     QList<core::InvoiceDoc> _all;
     QList<core::InvoiceDoc> _shown;
+    QSet<QString> _sharedNumbers;
     std::optional<core::DocType> _type;
     bool _unpaid = false;
     QString _query;

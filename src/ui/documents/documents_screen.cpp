@@ -426,6 +426,10 @@ QWidget *DocumentsScreen::row(const core::InvoiceDoc &doc, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *first = new QHBoxLayout;
     first->addWidget(docsLabel(QStringLiteral("docNumber"), doc.number.isEmpty() ? QStringLiteral("—") : doc.number, frame, "strong"));
+    if (_model.numberShared(doc)) {
+        first->addSpacing(6);
+        first->addWidget(docsLabel(QStringLiteral("docNumberShared"), QStringLiteral("⚠️ ເລກຊ້ຳ"), frame, "errorText"));
+    }
     first->addSpacing(12);
     first->addWidget(doc.customerName.isEmpty()
                     ? docsLabel(QStringLiteral("docCustomer"), QStringLiteral("ບໍ່ລະບຸລູກຄ້າ"), frame, "muted")

@@ -28,6 +28,7 @@ data::DocHost CounterDocuments::host()
     sources.prefs = _services.prefs;
     sources.clock = _services.clock;
     sources.products = _products;
+    sources.server = _services.server;
     QPointer<CounterDocuments> self(this);
     return docs::buildDocHost(sources, [self](const core::InvoiceDoc &doc) {
         if (self)

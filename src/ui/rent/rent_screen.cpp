@@ -650,8 +650,16 @@ void RentScreen::collect(const core::Tenant &tenant, const RentCollectResult &re
 {
     if (result.keys.isEmpty())
         return;
-    const core::RentPayment payment =
-            _book.collect(tenant, result.keys, result.method, _args.by, _args.shiftId, _currency);
+    core::RentPayment payment;
+    try {
+        payment = _book.collect(tenant, result.keys, result.method, _args.by, _args.shiftId, _currency);
+    } catch (const std::exception &e) {
+        // A period collected meanwhile (on this counter or another) is refused: show why and
+        // what the store holds now.
+        reload();
+        showErrorDialog(this, u"ບັນທຶກບໍ່ໄດ້"_s, e);
+        return;
+    }
     if (_args.haptics)
         _args.haptics->impulse(HapticKind::Medium);
     reload();

@@ -469,11 +469,11 @@ BillArgs SalesDashboardScreen::billArgs(const core::Order &order)
             showMessageBar(self, QStringLiteral("ຍົກເລີກບິນສຳເລັດ!"), MessageKind::Success, 4000);
     };
     if (services.openEditor) {
-        args.onEdit = [self, attempt, corrections, open = services.openEditor](const core::Order &old) {
+        args.onEdit = [self, attempt, corrections, currency, open = services.openEditor](const core::Order &old) {
             if (!self)
                 return;
-            open(self, old, self->_model->products(), [attempt, corrections, old](const core::Order &edited) {
-                attempt([&] { corrections->editBill(old, edited); }, QStringLiteral("ແກ້ໄຂບິນສຳເລັດ!"));
+            open(self, old, self->_model->products(), [attempt, corrections, old, currency](const core::Order &edited) {
+                attempt([&] { corrections->editBill(old, edited, currency); }, QStringLiteral("ແກ້ໄຂບິນສຳເລັດ!"));
             });
         };
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 using core::RentBucket;
@@ -126,6 +128,16 @@ TEST(RentBoard, SearchDateAndReceipt)
     t.rate = 0;
     EXPECT_TRUE(core::makeRentPayment(t, {QStringLiteral("2025-03-05")}, QStringLiteral("Cash"), 1, {}, 0)
                         .saleId.isEmpty());
+
+    // A receipt's id follows from what it collects: the same on every device, another after a void.
+    const QString id = core::rentReceiptId(QStringLiteral("tnA"), QStringLiteral("2025-01"), 0);
+    EXPECT_EQ(id.size(), 13);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rp[0-9a-z]{11}$")).match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(core::rentReceiptId(QStringLiteral("tnA"), QStringLiteral("2025-01"), 0), id);
+    for (const QString &other : {core::rentReceiptId(QStringLiteral("tnA"), QStringLiteral("2025-01"), 1),
+                 core::rentReceiptId(QStringLiteral("tnA"), QStringLiteral("2025-02"), 0),
+                 core::rentReceiptId(QStringLiteral("tnB"), QStringLiteral("2025-01"), 0)})
+        EXPECT_NE(other, id);
 }
 
 TEST(RentCollectSheetState, TenOwedDays)

@@ -5,6 +5,7 @@
 #include "data/docstore/repo_fs_backend.h"
 
 #include "data/repo_fixture.h"
+#include "data/two_devices_fixture.h"
 
 namespace {
 
@@ -62,14 +63,10 @@ TEST_F(CropSessionBookTest, SessionRunsFromOpeningToItsStoredSummary)
     EXPECT_TRUE(open[0].entries.empty());
 
     run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 100, 2500, "cash", "LAK", 10)));
-    // An entry that came in by synchronisation after this device last read the session.
-    {
-        Json entries = Json::array();
-        for (const CropEntry &e : session(id).entries)
-            entries.push_back(e.toJson());
-        entries.push_back(CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "transfer", "THB", 11).toJson());
-        run(book.collection().doc(id).update(Json{{"entries", entries}}));
-    }
+    // An entry another device added, come in by synchronisation after this device last read
+    // the session.
+    run(book.collection().doc(id).update(
+            Json{{"entry_other", CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "transfer", "THB", 11).toJson()}}));
     run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 20, 2500, "cash", "LAK", 12)));
     run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 1, 3000, "cash", "LAK", 13)));
     ASSERT_EQ(session(id).entries.size(), 4u);
@@ -148,6 +145,87 @@ TEST_F(CropSessionBookTest, FailedWritesReachTheCallerAndStoreNothing)
     EXPECT_TRUE(s.isOpen());
     ASSERT_EQ(s.entries.size(), 1u);
     EXPECT_EQ(s.entries[0].name, QStringLiteral("ສາລີ"));
+}
+
+// A session stored before entries were fields of their own keeps its list: it is read, added
+// to and removed from, the list written again only when one of its own entries goes.
+TEST_F(CropSessionBookTest, OlderSessionsKeepTheirEntriesList)
+{
+    Json older{{"status", "open"}, {"openTimeMs", 1},
+            {"entries", Json::array({CropEntry::purchase(QStringLiteral("ສາລີ"), 10, 100, "cash", "LAK", 1).toJson(),
+                                CropEntry::purchase(QStringLiteral("ກາເຟ"), 2, 50, "cash", "LAK", 2).toJson()})}};
+    run(book.collection().doc(QStringLiteral("old")).set(older));
+    run(book.addEntry(QStringLiteral("old"), CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 3, 10, "cash", "LAK", 3)));
+    const auto names = [&] {
+        QStringList out;
+        for (const CropEntry &e : session(QStringLiteral("old")).entries)
+            out << e.name;
+        return out.join(u' ');
+    };
+    EXPECT_EQ(names(), QStringLiteral("ສາລີ ກາເຟ ເຂົ້າ"));
+    EXPECT_TRUE(run(book.removeEntry(QStringLiteral("old"), 2, QStringLiteral("ກາເຟ"))));
+    EXPECT_EQ(names(), QStringLiteral("ສາລີ ເຂົ້າ"));
+    EXPECT_TRUE(run(book.removeEntry(QStringLiteral("old"), 3, QStringLiteral("ເຂົ້າ"))));
+    EXPECT_EQ(names(), QStringLiteral("ສາລີ"));
+    EXPECT_FALSE(run(book.removeEntry(QStringLiteral("old"), 3, QStringLiteral("ເຂົ້າ"))));
+    EXPECT_DOUBLE_EQ(core::cropFigures(session(QStringLiteral("old"))).totalWeightKg, 10);
+}
+
+class CropSessionTwoDevices : public testsupport::TwoDevicesTest
+{
+protected:
+    CropSessionTwoDevices()
+        : TwoDevicesTest(37, 20000)
+    { }
+    void SetUp() override
+    {
+        openDevices(a, "a", b, "b");
+        onA.useBackend(a.facade);
+        onB.useBackend(b.facade);
+    }
+    void TearDown() override
+    {
+        onA.useBackend(nullptr);
+        onB.useBackend(nullptr);
+        TwoDevicesTest::TearDown();
+    }
+    static QStringList names(data::CropSessionBook &book, const QString &id)
+    {
+        QStringList out;
+        const core::DocumentSnapshot snap = run(book.collection().doc(id).get());
+        for (const CropEntry &e : core::CropSession::fromJson(id, snap.data()).entries)
+            out << e.name;
+        return out;
+    }
+
+    testsupport::ServerDevice a;
+    testsupport::ServerDevice b;
+    core::FirebaseFirestore onA;
+    core::FirebaseFirestore onB;
+};
+
+// Both scales weigh into one session before either has seen the other's entry: every entry
+// stays on both, and removing one on one device removes only that one.
+TEST_F(CropSessionTwoDevices, EntriesWeighedOnTwoDevicesAllStay)
+{
+    data::CropSessionBook bookA{onA, owner.shopId, clock};
+    data::CropSessionBook bookB{onB, owner.shopId, clock};
+    const QString id = run(bookA.open(QStringLiteral("Noy"), core::CropBuckets()));
+    ASSERT_TRUE(pumpUntil([&] { return run(bookB.collection().doc(id).get()).exists(); }));
+    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 100, 2500, "cash", "LAK", 10)));
+    run(bookB.addEntry(id, CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "cash", "LAK", 11)));
+    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 1, 3000, "cash", "LAK", 12)));
+    const QString all = QStringLiteral("ສາລີ ກາເຟ ເຂົ້າ");
+    ASSERT_TRUE(pumpUntil([&] {
+        return names(bookA, id).join(u' ') == all && names(bookB, id).join(u' ') == all;
+    })) << names(bookA, id).join(u' ').toStdString() << " / " << names(bookB, id).join(u' ').toStdString();
+
+    EXPECT_TRUE(run(bookB.removeEntry(id, 10, QStringLiteral("ສາລີ"))));
+    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ຖົ່ວ"), 2, 100, "cash", "LAK", 13)));
+    const QString after = QStringLiteral("ກາເຟ ເຂົ້າ ຖົ່ວ");
+    ASSERT_TRUE(pumpUntil([&] {
+        return names(bookA, id).join(u' ') == after && names(bookB, id).join(u' ') == after;
+    })) << names(bookA, id).join(u' ').toStdString() << " / " << names(bookB, id).join(u' ').toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "data/repo_fixture.h"
 
+#include <map>
+
 using core::DocStatus;
 using core::DocType;
 using core::InvoiceDoc;
@@ -126,3 +128,69 @@ TEST_F(DocStoreTest, BlankFollowsThePrefs)
     EXPECT_EQ(s.blank(DocType::invoice, QStringLiteral("LAK")).tableStyle, QStringLiteral("grid"));
     EXPECT_TRUE(data::DocPrefs::of(base::parseJson(R"({"docTerms":"x"})")).docTerms.isEmpty());
 }
+
+namespace {
+
+// A server that hands out blocks from its own counter, as the shop's does, and can go away.
+struct FakeDocNumbers
+{
+    std::map<QString, qint64> last; // by prefix
+    bool online = true;
+    data::DocNumberSource source()
+    {
+        return [this](QString prefix, int count, qint64 atLeast) -> QCoro::Task<std::optional<data::DocNumberBlock>> {
+            if (!online)
+                co_return std::nullopt;
+            qint64 &l = last[prefix];
+            const qint64 from = std::max(l + 1, atLeast);
+            l = from + count - 1;
+            co_return data::DocNumberBlock{from, l};
+        };
+    }
+};
+
+TEST_F(DocStoreTest, NumbersComeFromTheServersBlocksThenFromTheCounter)
+{
+    FakeDocNumbers server;
+    server.last[QStringLiteral("INV")] = 40; // other devices' blocks
+    auto s = std::make_shared<data::DocStore>(*shop, clock, server.source());
+    testsupport::run(s->reserveNumbers());
+    EXPECT_EQ(s->numbersLeft(DocType::invoice), data::DocStore::kBlockSize);
+    EXPECT_EQ(s->save(s->blank(DocType::invoice, QStringLiteral("LAK"))).number, QStringLiteral("INV-0041"));
+    EXPECT_EQ(s->save(s->blank(DocType::receipt, QStringLiteral("LAK"))).number, QStringLiteral("REC-0001"));
+    EXPECT_EQ(seq("INV"), 0) << "the shop's counter is not used";
+
+    // Offline: the device goes on with the block it holds, then, with none left, takes the
+    // counter past the server's blocks as last pulled.
+    server.online = false;
+    shop->documents().setDoc(QStringLiteral("doc_numbers"), QStringLiteral("INV"), Json{{"last", 70}});
+    QStringList numbers;
+    for (int i = 0; i < 10; ++i)
+        numbers << s->save(s->blank(DocType::invoice, QStringLiteral("LAK"))).number;
+    EXPECT_EQ(numbers.first(), QStringLiteral("INV-0042"));
+    EXPECT_EQ(numbers[8], QStringLiteral("INV-0050"));
+    EXPECT_EQ(numbers.last(), QStringLiteral("INV-0071"));
+    EXPECT_EQ(s->numbersLeft(DocType::invoice), 0);
+
+    // Back online: the next block starts past what the device took from the counter.
+    server.online = true;
+    server.last[QStringLiteral("INV")] = 0;
+    testsupport::run(s->reserveNumbers());
+    EXPECT_EQ(s->save(s->blank(DocType::invoice, QStringLiteral("LAK"))).number, QStringLiteral("INV-0072"));
+    EXPECT_EQ(s->numbersLeft(DocType::invoice), data::DocStore::kBlockSize - 1);
+    EXPECT_TRUE(s->duplicateNumbers().isEmpty());
+}
+
+TEST_F(DocStoreTest, ADuplicateNumberIsFound)
+{
+    data::DocStore s = store();
+    InvoiceDoc a = s.save(s.blank(DocType::invoice, QStringLiteral("LAK")));
+    InvoiceDoc b = s.blank(DocType::invoice, QStringLiteral("LAK"));
+    b.number = QStringLiteral(" INV-0001 "); // arrived from another device
+    s.save(b);
+    EXPECT_EQ(s.duplicateNumbers(), QSet<QString>{QStringLiteral("INV-0001")});
+    s.remove(b);
+    EXPECT_TRUE(s.duplicateNumbers().isEmpty()) << "a deleted document is listed nowhere";
+}
+
+} // namespace

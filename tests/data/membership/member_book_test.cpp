@@ -8,6 +8,7 @@
 #include "core/money/shop_currency.h"
 #include "data/repo_fixture.h"
 #include "data/reports/dashboard_source.h"
+#include "data/shift/shift_totals.h"
 #include "data/two_devices_fixture.h"
 #include "support/money_values.h"
 
@@ -125,6 +126,30 @@ TEST_F(MemberBookTest, PaymentsAreCappedAtTheStoredBalanceAndKeepOtherCharges)
     EXPECT_EQ(book().member(busy)->balance, testmoney::kip(85000));
 }
 
+// Cash taken for a debt while a shift is open is that shift's drawer cash; a transfer, or cash
+// taken with no shift open, is not.
+TEST_F(MemberBookTest, CashDebtPaymentsCountInTheOpenShift)
+{
+    const QString id = member(0, 300000);
+    const auto debtCash = [&] {
+        return data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0, core::ShopCurrency::kip);
+    };
+    ASSERT_TRUE(book().collect(id, testmoney::kip(20000), QStringLiteral("Cash"))) << "no shift open";
+    shop->documents().setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}, {"openedMs", 0}});
+    ASSERT_TRUE(book().collect(id, testmoney::kip(100000), QStringLiteral("Cash")));
+    ASSERT_TRUE(book().collect(id, testmoney::kip(50000), QStringLiteral("Transfer")));
+    ASSERT_TRUE(book().collect(id, testmoney::kip(30000), QStringLiteral("Cash")));
+    const data::ShiftTotals t = debtCash();
+    EXPECT_EQ(t.debtCash, testmoney::kip(130000));
+    EXPECT_EQ(t.expectedCash(testmoney::kip(500000)), testmoney::kip(630000));
+    EXPECT_TRUE(t.cashSales.isZero()) << "a debt payment is no sale";
+    int inShift = 0;
+    for (const Json &e : ledger(id))
+        inShift += e.value("shiftId", std::string()) == "S1";
+    EXPECT_EQ(inShift, 2);
+    EXPECT_EQ(book().member(id)->balance, testmoney::kip(100000));
+}
+
 TEST_F(MemberBookTest, AMissingMemberOrAnOpenDebtWritesNothing)
 {
     const QString id = member(0, 20000);
@@ -203,6 +228,29 @@ TEST_F(MemberBookTwoDevices, PointsAndPaymentsFromBothDevicesAddUp)
     EXPECT_THROW(onA.collect(id, testmoney::kip(1000), QStringLiteral("Cash")), base::Error);
     EXPECT_EQ(a.shop->documents().docs(MemberBook::ledgerOf(id)).size(), 2u)
             << "the two earlier payments only";
+}
+
+// One debt, one shift, two counters taking cash for it: the shift's expected cash holds both.
+TEST_F(MemberBookTwoDevices, CashTakenOnTwoCountersIsInTheShift)
+{
+    const QString id = *MemberBook(*a.shop, clock, core::ShopCurrency::kip).add(QStringLiteral("Ann"), QStringLiteral("020"), false);
+    a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
+    a.shop->documents().setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    ASSERT_TRUE(pumpUntil([&] {
+        auto m = at(b, id);
+        return m && m->balance == testmoney::kip(100000)
+                && b.shop->documents().doc(QStringLiteral("shifts"), QStringLiteral("S1"));
+    }));
+    MemberBook(*a.shop, clock, core::ShopCurrency::kip).collect(id, testmoney::kip(40000), QStringLiteral("Cash"));
+    MemberBook(*b.shop, clock, core::ShopCurrency::kip).collect(id, testmoney::kip(30000), QStringLiteral("Cash"));
+    const auto expected = [&](testsupport::ServerDevice &d) {
+        return data::shiftTotalsFromStore(*d.shop, QStringLiteral("S1"), 0, core::ShopCurrency::kip)
+                .expectedCash(testmoney::kip(0));
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        return expected(a) == testmoney::kip(70000) && expected(b) == testmoney::kip(70000)
+                && at(a, id)->balance == testmoney::kip(30000) && at(b, id)->balance == testmoney::kip(30000);
+    })) << expected(a).toDouble() << " / " << expected(b).toDouble();
 }
 
 } // namespace

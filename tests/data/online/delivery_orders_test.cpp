@@ -4,6 +4,7 @@
 
 #include "data/orders/delivery_orders.h"
 
+#include "base/error.h"
 #include "data/orders/booking_fixture.h"
 #include "data/shift/shift_totals.h"
 #include "support/money_values.h"
@@ -113,6 +114,47 @@ TEST_F(DeliveryOrdersTest, AFailedPaymentWritesNothing)
     exec("DROP TRIGGER fail");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(stockOf("cup"), 10);
+}
+
+// A second tap, or a list shown before the order was paid or cancelled: the stored order
+// decides, and nothing is taken twice or brought back.
+TEST_F(DeliveryOrdersTest, APaidOrCancelledOrderIsNotPaidAgain)
+{
+    shop->documents().setDoc(
+            QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
+    data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
+    putDelivery(QStringLiteral("D1"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
+    ASSERT_TRUE(orders.pay(QStringLiteral("D1"), QStringLiteral("Cash"), lak));
+    putDelivery(QStringLiteral("D2"), {lineOf(tracked("cup", "Cup", 10), 2, 200)});
+    ASSERT_TRUE(orders.cancel(QStringLiteral("D2"), QString(), lak));
+
+    const struct
+    {
+        const char *id;
+        QString reason;
+    } cases[] = {{"D1", data::DeliveryOrders::paidAlreadyReason()},
+            {"D2", data::DeliveryOrders::cancelledReason()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString before = snapshot();
+        const Json stored = order(c.id);
+        try {
+            orders.pay(QString::fromLatin1(c.id), QStringLiteral("Transfer"), lak);
+            FAIL() << "paid again";
+        } catch (const base::Error &e) {
+            EXPECT_EQ(e.message(), c.reason);
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(order(c.id), stored);
+    }
+    EXPECT_EQ(stockOf("cup"), 7);
+    EXPECT_EQ(shiftField("cashSales"), 500.0);
+    EXPECT_EQ(shiftField("transferSales"), 0.0);
+    EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0, lak).totalSales,
+            testmoney::kip(500));
+    EXPECT_THROW(orders.setStatus(QStringLiteral("D2"), QStringLiteral("Delivered")), base::Error);
+    EXPECT_EQ(order("D2")["status"], "voided");
 }
 
 TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)

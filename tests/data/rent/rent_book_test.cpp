@@ -3,9 +3,11 @@
 
 #include "data/rent/rent_book.h"
 
+#include "base/error.h"
 #include "core/rent/rent_board.h"
 #include "data/orders/booking_fixture.h"
 #include "data/store/pos_repository.h"
+#include "data/two_devices_fixture.h"
 
 namespace {
 
@@ -125,6 +127,95 @@ TEST_F(RentBookTest, LoadSortsAndSavesClosingDays)
         order << t.stall;
     EXPECT_EQ(order.join(u' '), QStringLiteral("3 A2 A10 B B1"));
     EXPECT_EQ(l.closed, closed) << "a removed date stays removed";
+}
+
+// A second tap, or a sheet opened before the period was collected: the stored receipts decide.
+// Voiding the receipt makes the period collectable again, under a receipt of its own.
+TEST_F(RentBookTest, APeriodIsCollectedOnceUntilItsReceiptIsVoided)
+{
+    data::RentBook book(*shop);
+    const core::Tenant t = stallTenant(300000);
+    const QStringList jan{QStringLiteral("2025-01")};
+    core::Tenant monthly = t;
+    monthly.period = core::RentPeriod::Month;
+    const core::RentPayment first = book.collect(monthly, jan, QStringLiteral("Cash"), {}, std::nullopt, lak);
+    const QString before = snapshot();
+    try {
+        book.collect(monthly, {QStringLiteral("2025-02"), QStringLiteral("2025-01")}, QStringLiteral("Cash"), {},
+                std::nullopt, lak);
+        FAIL() << "2025-01 charged twice";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), data::RentBook::alreadyCollected() + QStringLiteral("2025-01"));
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    ASSERT_TRUE(book.voidPayment(first.id, QStringLiteral("Boss")));
+    const core::RentPayment again = book.collect(monthly, jan, QStringLiteral("Cash"), {}, std::nullopt, lak);
+    EXPECT_NE(again.id, first.id);
+    EXPECT_EQ(book.load().payments.size(), 2u);
+    EXPECT_EQ(orderPayload(again.saleId)["status"], "completed");
+    EXPECT_EQ(orderPayload(first.saleId)["status"], "voided");
+}
+
+class RentBookTwoDevices : public testsupport::TwoDevicesTest
+{
+protected:
+    RentBookTwoDevices()
+        : TwoDevicesTest(31, 20000)
+    { }
+    void SetUp() override { openDevices(a, "a", b, "b"); }
+
+    static std::vector<core::RentPayment> receipts(testsupport::ServerDevice &d)
+    {
+        return data::RentBook(*d.shop).load().payments;
+    }
+    // The rent sales the device holds, and what they add up to.
+    static std::pair<int, double> rentSales(testsupport::ServerDevice &d)
+    {
+        int count = 0;
+        double sum = 0;
+        for (const Json &o : d.shop->orders().orderDocs(local_core::OrderFilter()))
+            if (o.value("tenantId", std::string()) == "tnA" && o.value("status", std::string()) != "voided") {
+                ++count;
+                sum += o.value("finalAmount", 0.0);
+            }
+        return {count, sum};
+    }
+
+    testsupport::ServerDevice a;
+    testsupport::ServerDevice b;
+};
+
+// Both counters collect January before either has seen the other's receipt: the receipts are
+// one record, so the month is charged once on both once they have synced.
+TEST_F(RentBookTwoDevices, OnePeriodCollectedOnTwoDevicesIsChargedOnce)
+{
+    core::Tenant t;
+    t.id = QStringLiteral("tnA");
+    t.stall = QStringLiteral("A1");
+    t.rate = 300000;
+    t.period = core::RentPeriod::Month;
+    t.start = QStringLiteral("2024-12-01");
+    const QStringList jan{QStringLiteral("2025-01")};
+    const core::RentPayment onA = data::RentBook(*a.shop).collect(
+            t, jan, QStringLiteral("Cash"), QStringLiteral("Ann"), std::nullopt, QStringLiteral("LAK"));
+    const core::RentPayment onB = data::RentBook(*b.shop).collect(
+            t, jan, QStringLiteral("Cash"), QStringLiteral("Bee"), std::nullopt, QStringLiteral("LAK"));
+    EXPECT_EQ(onA.id, onB.id);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto ra = receipts(a);
+        const auto rb = receipts(b);
+        return ra.size() == 1 && rb.size() == 1 && ra[0].by == rb[0].by && a.shop->pending() == 0
+                && b.shop->pending() == 0;
+    })) << receipts(a).size() << " / " << receipts(b).size();
+    for (testsupport::ServerDevice *d : {&a, &b}) {
+        const auto [count, sum] = rentSales(*d);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(sum, 300000.0);
+    }
+    EXPECT_THROW(data::RentBook(*a.shop).collect(t, jan, QStringLiteral("Cash"), {}, std::nullopt,
+                         QStringLiteral("LAK")),
+            base::Error);
 }
 
 } // namespace

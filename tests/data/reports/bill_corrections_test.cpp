@@ -3,6 +3,7 @@
 
 #include "data/reports/bill_corrections.h"
 
+#include "base/error.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
@@ -91,8 +92,41 @@ TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
             local_core::StoreStateError);
     core::Order edited = gone;
     edited.finalAmount = testmoney::kip(1);
-    EXPECT_THROW(bills->editBill(gone, edited), local_core::StoreStateError);
+    EXPECT_THROW(bills->editBill(gone, edited, lak), local_core::StoreStateError);
     EXPECT_EQ(snapshot(), before); // no stock moved
+}
+
+// The editor's copy goes stale after its first save: every edit moves stock from the bill as
+// stored, and a bill voided meanwhile is not edited back to life.
+TEST_F(BillCorrectionsTest, EditsWorkAgainstTheStoredBill)
+{
+    const core::Order sold = sell(QStringLiteral("Cash"));
+    const auto stock = [&] { return shop->catalogue().productById(QStringLiteral("water"))->stock; };
+    const auto withWater = [&](qint64 qty) {
+        core::Order e = sold;
+        e.items = {lineOf(tracked("water", "Water", 100), qty, 10000.0 * double(qty))};
+        e.totalAmount = e.finalAmount = testmoney::kip(10000 * qty);
+        return e;
+    };
+    ASSERT_EQ(stock(), 98);
+    bills->editBill(sold, withWater(5), lak);
+    EXPECT_EQ(stock(), 95);
+    bills->editBill(sold, withWater(3), lak); // the same, now stale, copy
+    EXPECT_EQ(stock(), 97);
+    EXPECT_EQ(core::Order::fromJson(stored(sold.id), lak).items.front().quantity, 3);
+
+    ASSERT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong"), lak));
+    EXPECT_EQ(stock(), 100);
+    const QString before = snapshot();
+    try {
+        bills->editBill(sold, withWater(4), lak);
+        FAIL() << "a voided bill was edited";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), data::BillCorrections::voidedNotEditable());
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(stored(sold.id)["status"], "voided");
+    EXPECT_EQ(stock(), 100);
 }
 
 } // namespace

@@ -406,4 +406,16 @@ TEST_F(DocumentsHomeTest, ALongPressOpensTheRowsMenuAndASwipeLeftAsksToDelete)
     testsupport::spin();
     EXPECT_EQ(rowIds(), QStringList{a.id});
     EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("ລຶບ ") + b.number + QStringLiteral(" ແລ້ວ"));
+// Two devices numbered offline and their documents met: both rows say their number is shared.
+TEST_F(DocumentsHomeTest, ASharedNumberIsMarkedOnEveryRowCarryingIt)
+{
+    const auto first = add(DocType::invoice, now());
+    core::InvoiceDoc other = host.store->blank(DocType::invoice, QStringLiteral("LAK"));
+    other.number = first.number; // as it arrived from the other device
+    other = host.store->save(other);
+    const auto alone = add(DocType::invoice, now());
+    openHome(1200);
+    EXPECT_EQ(rowText(first, "docNumberShared"), QStringLiteral("⚠️ ເລກຊ້ຳ"));
+    EXPECT_EQ(rowText(other, "docNumberShared"), QStringLiteral("⚠️ ເລກຊ້ຳ"));
+    EXPECT_EQ(rowText(alone, "docNumberShared"), QStringLiteral("<none>"));
 }
