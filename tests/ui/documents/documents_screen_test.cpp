@@ -406,6 +406,8 @@ TEST_F(DocumentsHomeTest, ALongPressOpensTheRowsMenuAndASwipeLeftAsksToDelete)
     testsupport::spin();
     EXPECT_EQ(rowIds(), QStringList{a.id});
     EXPECT_EQ(root->messageBars()->currentText(), QStringLiteral("ລຶບ ") + b.number + QStringLiteral(" ແລ້ວ"));
+}
+
 // Two devices numbered offline and their documents met: both rows say their number is shared.
 TEST_F(DocumentsHomeTest, ASharedNumberIsMarkedOnEveryRowCarryingIt)
 {
