@@ -230,6 +230,11 @@ void WriteRules::checkDoc(const AuthUser &user, Write write, const std::optional
     // The col of a stored record is fixed (checkFixedFields): the stored and the new record
     // are of one kind.
     const std::string col = textAt(stored ? *stored : after, "col");
+    // The shop's document-number counters and the online orders' recording claims are the
+    // server's own: written by their routes alone, never through the record API, or a device
+    // could set a counter back or take a claim another device won.
+    if (col == "doc_numbers" || col == "online_order_claims")
+        throw ApiError::forbidden("Records of this kind are written by the server alone.");
     if (col == "config") {
         const base::Json before = stored ? recordPayloadOf(*stored) : base::Json::object();
         const base::Json next = write == Write::Delete ? base::Json::object() : recordPayloadOf(after);

@@ -108,4 +108,29 @@ TEST_F(DocNumbersApi, RefusesWhatIsNoRequestForNumbers)
     EXPECT_EQ(r.status, 401);
 }
 
+// The counters are the server's: no token, the owner's included, writes one through the record
+// API, so a device can neither set a counter back nor forge another device's recording claim.
+TEST_F(DocNumbersApi, TheServersCountersAreWrittenByItsRoutesAlone)
+{
+    ask(Json{{"prefix", "QT"}, {"count", 5}}, a);
+    const std::string shop = a.uid.toStdString();
+    const QString records = QStringLiteral("/api/collections/docs/records");
+    for (const char *col : {"doc_numbers", "online_order_claims"}) {
+        const Json doc{{"doc_uid", shop + "/" + col + "/ZZ"}, {"shop", shop}, {"col", col},
+                       {"doc_id", "ZZ"}, {"payload", Json{{"last", 0}}.dump()}};
+        const auto r = server->post(records, doc, a.token);
+        EXPECT_EQ(r.status, 403) << col << " " << r.body.toStdString();
+    }
+    const auto list = server->get(records + QStringLiteral("?perPage=50&filter=")
+                                          + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("doc_id = \"QT\""))),
+                                  a.token);
+    ASSERT_EQ(list.status, 200) << list.body.toStdString();
+    const Json items = (*list.json())["items"];
+    ASSERT_EQ(items.size(), 1u);
+    const auto reset = server->patch(records + u'/' + QString::fromStdString(items[0]["id"].get<std::string>()),
+                                     Json{{"payload", Json{{"last", 0}}.dump()}}, a.token);
+    EXPECT_EQ(reset.status, 403) << "a counter set back by a device: " << reset.body.toStdString();
+    EXPECT_EQ(ask(Json{{"prefix", "QT"}, {"count", 1}}, a).value("from", 0), 6) << "the counter went on";
+}
+
 } // namespace
